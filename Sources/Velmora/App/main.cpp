@@ -1,0 +1,23 @@
+#include "Velmora/App/AppDelegate.h"
+#include "VelmoraCore/Platform/UnixSignalWatcher.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dantrel"));
+    QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
+    QApplication::setDesktopFileName(QStringLiteral("dantrel"));
+    // The app lives in the tray: closing the last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &velmora::UnixSignalWatcher::signalReceived, &application,
+                     &QApplication::quit);
+
+    velmora::AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
+}

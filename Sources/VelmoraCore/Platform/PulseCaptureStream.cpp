@@ -1,0 +1,119 @@
+#include "PulseCaptureStream.h"
+
+#include "PulseHandles.h"
+
+namespace velmora {
+
+struct PulseCaptureStream::State {
+    QString sourceName;
+    PulseCaptureFormat format;
+    SamplesHandler handler;
+    pa_threaded_mainloop* mainLoop = nullptr;
+    pa_stream* stream = nullptr;
+};
+
+namespace {
+
+void signalOnStreamStateChange(pa_stream* /*stream*/, void* mainLoop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
+}
+
+void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
+    const auto* handler = static_cast<const PulseCaptureStream::SamplesHandler*>(userData);
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(stream) > 0) {
+        if (pa_stream_peek(stream, &data, &bytes) < 0) {
+            return;
+        }
+        if (bytes == 0) {
+            break; // buffer empty
+        }
+        if (data != nullptr) {
+            (*handler)(std::span(static_cast<const float*>(data), bytes / sizeof(float)));
+        } else {
+            // A hole in the stream: the server dropped data; report silence.
+            const std::vector<float> silence(bytes / sizeof(float), 0.0F);
+            (*handler)(silence);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+} // namespace
+
+PulseCaptureStream::PulseCaptureStream(std::shared_ptr<PulseConnection> connection,
+                                       QString sourceName, PulseCaptureFormat format,
+                                       SamplesHandler handler)
+    : connection_(std::move(connection))
+    , state_(std::make_unique<State>(State{std::move(sourceName), format, std::move(handler),
+                                           connection_->handles().mainLoop, nullptr})) {}
+
+PulseCaptureStream::~PulseCaptureStream() {
+    stop();
+}
+
+void PulseCaptureStream::start() {
+    if (isRunning()) {
+        return;
+    }
+    const PulseConnection::Handles& handles = connection_->handles();
+    const PulseLock lock(handles.mainLoop);
+
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, state_->format.sampleRate,
+                              state_->format.channelCount};
+    pa_stream* stream = pa_stream_new(handles.context, "Dantrel capture", &spec, nullptr);
+    if (stream == nullptr) {
+        throwPulseError(contextFailure(handles.context));
+    }
+    pa_stream_set_state_callback(stream, signalOnStreamStateChange, handles.mainLoop);
+    pa_stream_set_read_callback(stream, deliverSamples, &state_->handler);
+
+    // Small fragments keep level meters responsive: about 20 ms per delivery.
+    const uint32_t fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(20'000, &spec));
+    const pa_buffer_attr attributes{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                                    static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                                    fragmentBytes};
+    const QByteArray device = state_->sourceName.toUtf8();
+    const char* deviceName = state_->sourceName.isEmpty() ? nullptr : device.constData();
+    int failure = PA_OK;
+    if (pa_stream_connect_record(stream, deviceName, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
+        failure = contextFailure(handles.context);
+    }
+    while (failure == PA_OK) {
+        const pa_stream_state_t streamState = pa_stream_get_state(stream);
+        if (streamState == PA_STREAM_READY) {
+            break;
+        }
+        if (!PA_STREAM_IS_GOOD(streamState)) {
+            failure = contextFailure(handles.context);
+            break;
+        }
+        pa_threaded_mainloop_wait(handles.mainLoop);
+    }
+    if (failure != PA_OK) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        throwPulseError(failure);
+    }
+    state_->stream = stream;
+}
+
+void PulseCaptureStream::stop() {
+    if (state_->stream == nullptr) {
+        return;
+    }
+    const PulseLock lock(state_->mainLoop);
+    pa_stream_set_state_callback(state_->stream, nullptr, nullptr);
+    pa_stream_set_read_callback(state_->stream, nullptr, nullptr);
+    pa_stream_disconnect(state_->stream);
+    pa_stream_unref(state_->stream);
+    state_->stream = nullptr;
+}
+
+bool PulseCaptureStream::isRunning() const {
+    return state_->stream != nullptr;
+}
+
+} // namespace velmora

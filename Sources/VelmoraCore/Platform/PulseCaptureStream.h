@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace velmora {
+
+class PulseConnection;
+
+struct PulseCaptureFormat {
+    std::uint32_t sampleRate = 16000;
+    std::uint8_t channelCount = 1;
+
+    bool operator==(const PulseCaptureFormat&) const = default;
+};
+
+// A record stream of 32-bit float samples from one source. The sound server
+// converts to the requested format. Samples arrive interleaved on the sound
+// server's thread, so the handler must not block.
+class PulseCaptureStream {
+public:
+    using SamplesHandler = std::function<void(std::span<const float> interleavedSamples)>;
+
+    // An empty source name records from the server's default source.
+    PulseCaptureStream(std::shared_ptr<PulseConnection> connection, QString sourceName,
+                       PulseCaptureFormat format, SamplesHandler handler);
+    ~PulseCaptureStream();
+    PulseCaptureStream(const PulseCaptureStream&) = delete;
+    PulseCaptureStream& operator=(const PulseCaptureStream&) = delete;
+
+    // Connects the stream and waits until it records. Throws PlatformError
+    // (domain "PulseAudio") when the source cannot be opened.
+    void start();
+    // Disconnects; no handler call happens after this returns.
+    void stop();
+    bool isRunning() const;
+
+private:
+    struct State;
+    std::shared_ptr<PulseConnection> connection_;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace velmora

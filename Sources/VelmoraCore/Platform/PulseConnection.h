@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PulseSource.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// A connection to the PulseAudio (or PipeWire-Pulse) server, driven by its own
+// threaded main loop. Construction connects and waits until the server is
+// ready; failures throw PlatformError (domain "PulseAudio", the server's
+// error code).
+class PulseConnection {
+public:
+    struct Handles;
+
+    explicit PulseConnection(const QString& clientName = QStringLiteral("Dantrel"));
+    ~PulseConnection();
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+
+    std::vector<PulseSource> listSources() const;
+    std::optional<QString> defaultSourceName() const;
+
+    // The main loop and context, for the stream classes of this folder.
+    const Handles& handles() const { return *handles_; }
+
+private:
+    std::unique_ptr<Handles> handles_;
+};
+
+} // namespace velmora

@@ -1,0 +1,105 @@
+#include "SqliteDatabase.h"
+
+#include "PlatformError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace velmora {
+namespace {
+
+const QString errorDomain = QStringLiteral("SQLite");
+
+QVariant singleValue(const QSqlDatabase& database, const QString& statement) {
+    QSqlQuery query(database);
+    if (!query.exec(statement) || !query.next()) {
+        throw PlatformError(errorDomain, query.lastError().nativeErrorCode().toInt(),
+                            query.lastError().text());
+    }
+    return query.value(0);
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(QString connectionName)
+    : connectionName_(std::move(connectionName)) {}
+
+SqliteDatabase SqliteDatabase::open(const QString& databaseName) {
+    SqliteDatabase database(QStringLiteral("dantrel-sqlite-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QSqlDatabase connection =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), database.connectionName_);
+    connection.setDatabaseName(databaseName);
+    if (!connection.open()) {
+        throw PlatformError(errorDomain, connection.lastError().nativeErrorCode().toInt(),
+                            connection.lastError().text());
+    }
+    return database;
+}
+
+SqliteDatabase SqliteDatabase::openFile(const QString& path) {
+    SqliteDatabase database = open(path);
+    const QString mode =
+        singleValue(database.connection(), QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+    if (mode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+        throw PlatformError(errorDomain, 0,
+                            QStringLiteral("The database could not switch to WAL mode"));
+    }
+    return database;
+}
+
+SqliteDatabase SqliteDatabase::openInMemory() {
+    return open(QStringLiteral(":memory:"));
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
+    : connectionName_(std::exchange(other.connectionName_, QString())) {}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
+    if (this != &other) {
+        close();
+        connectionName_ = std::exchange(other.connectionName_, QString());
+    }
+    return *this;
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
+
+void SqliteDatabase::close() noexcept {
+    if (connectionName_.isEmpty()) {
+        return;
+    }
+    {
+        QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    connectionName_.clear();
+}
+
+QSqlDatabase SqliteDatabase::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QString SqliteDatabase::journalMode() const {
+    return singleValue(connection(), QStringLiteral("PRAGMA journal_mode")).toString();
+}
+
+int SqliteDatabase::userVersion() const {
+    return singleValue(connection(), QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+void SqliteDatabase::setUserVersion(int version) {
+    QSqlQuery query(connection());
+    // PRAGMA takes no bound parameters; the value is an integer, never text.
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))) {
+        throw PlatformError(errorDomain, query.lastError().nativeErrorCode().toInt(),
+                            query.lastError().text());
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace dantrel::test {
+
+// A private pair of sound devices for one test: a null sink and a microphone
+// that hears whatever is played into it. Loaded on the running PulseAudio
+// server under unique names and unloaded again when the object goes away, so
+// tests running side by side never hear each other.
+class PulseTestDevices {
+public:
+    PulseTestDevices();
+    ~PulseTestDevices();
+    PulseTestDevices(const PulseTestDevices&) = delete;
+    PulseTestDevices& operator=(const PulseTestDevices&) = delete;
+
+    const QString& sinkName() const { return sinkName_; }
+    const QString& microphoneName() const { return microphoneName_; }
+
+    // Plays a sound file into the sink and waits until it has been played.
+    void play(const QString& soundFile) const;
+
+private:
+    QString sinkName_;
+    QString microphoneName_;
+    std::vector<QString> modules_;
+};
+
+} // namespace dantrel::test

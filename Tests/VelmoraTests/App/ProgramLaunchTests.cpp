@@ -1,0 +1,37 @@
+#include "Support/FakeSystemTray.h"
+#include "Support/X11WindowProbe.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProgramLaunchTest, ShowsTrayIconAndMainWindowThenQuitsOnSigterm) {
+    const dantrel::test::FakeSystemTray tray;
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    EXPECT_TRUE(tray.waitForDockRequest(10s).has_value()) << "no tray icon asked to dock";
+    const auto window =
+        dantrel::test::X11WindowProbe::waitForMappedWindow(QStringLiteral("Dantrel"), 10s);
+    ASSERT_TRUE(window.has_value()) << "the main window did not appear";
+    EXPECT_GE(window->width(), 400);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "the program ignored SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what Dantrel needs on a Debian 12 machine, fetches the pinned
+# third-party sources and builds. Safe to run again: every step checks first.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+build_type="${DANTREL_BUILD_TYPE:-RelWithDebInfo}"
+build_dir="${DANTREL_BUILD_DIR:-$root/build}"
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite
+  qt6-qpa-plugins qcoro-qt6-dev
+  libsecret-1-dev libsecret-tools libpulse-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libsndfile1-dev libicu-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libssl-dev libsodium-dev
+  libx11-dev libxtst-dev libxi-dev
+  libtorch-dev libopenblas-dev libkissfft-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  xvfb xdotool x11-utils dbus dbus-x11 gnome-keyring
+  pulseaudio pulseaudio-utils espeak-ng sox
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+# npm only fetches the whisper.cpp sources; keep a Node.js that is already here.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing ${#missing[@]} packages: ${missing[*]}"
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+"$root/scripts/fetch-whisper.sh"
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+cmake --build "$build_dir" --parallel "$(nproc)"
