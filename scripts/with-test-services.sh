@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs a command with the services the tests need: an X server, a D-Bus
+# session with an unlocked keyring and a PulseAudio server with a test
+# microphone. Starts each one only when it is not already there, stops what it
+# started, and exits with the command's status.
+#   scripts/with-test-services.sh build/VelmoraCoreTests --gtest_filter='Pulse*'
+set -euo pipefail
+
+if [ "$#" -eq 0 ]; then
+  echo "usage: $0 command [arguments...]" >&2
+  exit 2
+fi
+
+state_dir="$(mktemp -d "${TMPDIR:-/tmp}/dantrel-services-XXXXXX")"
+chmod 700 "$state_dir"
+started_pids=()
+loaded_modules=()
+
+cleanup() {
+  local module pid
+  for module in "${loaded_modules[@]}"; do
+    pactl unload-module "$module" >/dev/null 2>&1 || true
+  done
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" >/dev/null 2>&1 || true
+  done
+  for pid in "${started_pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" >/dev/null 2>&1 || true
+  done
+  rm -rf "$state_dir"
+}
+trap cleanup EXIT
+
+wait_for() { # description, attempts of 0.1 s, command...
+  local description="$1" attempts="$2"
+  shift 2
+  for _ in $(seq "$attempts"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  echo "test.sh: $description did not come up" >&2
+  return 1
+}
+
+# Runtime folder for the session services started here.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
+  export XDG_RUNTIME_DIR="$state_dir/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+# X server.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  display=99
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":${display}" -screen 0 1920x1080x24 -nolisten tcp >"$state_dir/xvfb.log" 2>&1 &
+  started_pids+=("$!")
+  export DISPLAY=":${display}"
+  wait_for "Xvfb on $DISPLAY" 100 xdpyinfo
+fi
+
+# D-Bus session bus.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || ! dbus-send --session --dest=org.freedesktop.DBus \
+    --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames >/dev/null 2>&1; then
+  bus_socket="$state_dir/bus"
+  dbus-daemon --session --nofork --address="unix:path=$bus_socket" >"$state_dir/dbus.log" 2>&1 &
+  started_pids+=("$!")
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket"
+  wait_for "the D-Bus session bus" 100 dbus-send --session --dest=org.freedesktop.DBus \
+    --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames
+fi
+
+# Secret Service: gnome-keyring with an unlocked login keyring of its own.
+if ! dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
+       /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets \
+       2>/dev/null | grep -q true; then
+  keyring_home="$state_dir/keyring"
+  mkdir -p "$keyring_home"
+  (
+    export XDG_DATA_HOME="$keyring_home"
+    printf 'dantrel-test' | gnome-keyring-daemon --unlock --components=secrets \
+      >"$state_dir/keyring.env" 2>"$state_dir/keyring.log"
+  )
+  keyring_pid="$(sed -n 's/^GNOME_KEYRING_PID=//p' "$state_dir/keyring.env")"
+  if [ -n "$keyring_pid" ]; then started_pids+=("$keyring_pid"); fi
+  wait_for "gnome-keyring" 100 dbus-send --session --dest=org.freedesktop.secrets \
+    --type=method_call --print-reply /org/freedesktop/secrets org.freedesktop.DBus.Peer.Ping
+fi
+
+# PulseAudio with a null sink whose monitor is remapped into a microphone.
+if ! pactl info >/dev/null 2>&1; then
+  pulse_dir="$state_dir/pulse"
+  mkdir -p "$pulse_dir"
+  export PULSE_RUNTIME_PATH="$pulse_dir"
+  export PULSE_STATE_PATH="$pulse_dir"
+  export PULSE_SERVER="unix:$pulse_dir/native"
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --disable-shm=yes \
+    -n --load="module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+    --load="module-always-sink" >"$state_dir/pulse.log" 2>&1 &
+  started_pids+=("$!")
+  wait_for "PulseAudio" 100 pactl info
+fi
+if ! pactl list short sinks | grep -q $'\tdantrel_test_sink\t'; then
+  loaded_modules+=("$(pactl load-module module-null-sink sink_name=dantrel_test_sink \
+    sink_properties=device.description=Dantrel_Test_Sink)")
+fi
+if ! pactl list short sources | grep -q $'\tdantrel_test_mic\t'; then
+  loaded_modules+=("$(pactl load-module module-remap-source source_name=dantrel_test_mic \
+    master=dantrel_test_sink.monitor source_properties=device.description=Dantrel_Test_Microphone)")
+fi
+pactl set-default-sink dantrel_test_sink
+pactl set-default-source dantrel_test_mic
+
+export DANTREL_TEST_SINK=dantrel_test_sink
+export DANTREL_TEST_MICROPHONE=dantrel_test_mic
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+
+status=0
+"$@" || status=$?
+exit "$status"
