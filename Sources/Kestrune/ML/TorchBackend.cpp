@@ -1,0 +1,53 @@
+#include "TorchBackend.h"
+
+namespace kestrune::ml {
+namespace {
+
+// The reason a view cannot be handed to LibTorch, or nothing.
+std::optional<std::string> viewProblem(const TensorView& view) {
+    if (view.strides.size() != view.shape.size()) {
+        return "has " + std::to_string(view.shape.size()) + " dimensions but " +
+               std::to_string(view.strides.size()) + " strides";
+    }
+    for (std::size_t i = 0; i < view.shape.size(); ++i) {
+        if (view.shape[i] < 0) {
+            return "has a negative size in dimension " + std::to_string(i);
+        }
+        if (view.strides[i] < 0) {
+            return "has a negative stride in dimension " + std::to_string(i);
+        }
+    }
+    if (view.data == nullptr && elementCount(view.shape) != 0) {
+        return "has no data";
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+T valueOrThrow(TorchOutcome<T>&& outcome) {
+    if (!outcome.value) {
+        throw TorchBackendError(outcome.error);
+    }
+    return std::move(*outcome.value);
+}
+
+} // namespace
+
+TorchBackendError::TorchBackendError(const std::string& message) : std::runtime_error(message) {}
+
+TorchBackendError::~TorchBackendError() = default;
+
+TensorBufferMap TorchModel::forward(const TensorViewMap& inputs) const {
+    for (const auto& [name, view] : inputs) {
+        if (const std::optional<std::string> problem = viewProblem(view)) {
+            throw TorchBackendError("The input \"" + name + "\" " + *problem + ".");
+        }
+    }
+    return valueOrThrow(doForward(inputs));
+}
+
+std::unique_ptr<TorchModel> TorchBackend::load(const std::filesystem::path& file) const {
+    return valueOrThrow(doLoad(file));
+}
+
+} // namespace kestrune::ml

@@ -1,0 +1,103 @@
+#include "TorchTestModelWriter.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace kestrune::test {
+namespace {
+
+const char* rawValue(TestFeatureType type) {
+    switch (type) {
+    case TestFeatureType::float32:
+        return "float32";
+    case TestFeatureType::float16:
+        return "float16";
+    case TestFeatureType::int32:
+        return "int32";
+    }
+    throw std::invalid_argument("unknown feature type");
+}
+
+nlohmann::json describe(const std::vector<TestFeature>& features) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const TestFeature& feature : features) {
+        list.push_back({{"name", feature.name},
+                        {"dataType", rawValue(feature.dataType)},
+                        {"shape", feature.shape}});
+    }
+    return list;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::stringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
+// Compiles the source with the compiler program, which links LibTorch so that
+// the test process does not have to.
+void writeModule(const std::filesystem::path& file, const std::string& source) {
+    const std::filesystem::path sourceFile = file.parent_path() / "model.torchscript";
+    const std::filesystem::path errorFile = file.parent_path() / "compiler-errors.txt";
+    {
+        std::ofstream stream(sourceFile);
+        stream << source;
+        if (!stream) {
+            throw std::runtime_error("cannot write " + sourceFile.string());
+        }
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = KESTRUNE_TORCHSCRIPT_COMPILER;
+    std::string sourceArgument = sourceFile.string();
+    std::string modelArgument = file.string();
+    char* const arguments[] = {program.data(), sourceArgument.data(), modelArgument.data(),
+                               nullptr};
+    pid_t child = 0;
+    const int spawnError =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::string errors = readFile(errorFile);
+    std::filesystem::remove(sourceFile);
+    std::filesystem::remove(errorFile);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(errors.empty() ? "the TorchScript compiler failed" : errors);
+    }
+}
+
+void writeDescription(const std::filesystem::path& file, const TestModel& model) {
+    const nlohmann::json description = {{"inputs", describe(model.inputs)},
+                                        {"outputs", describe(model.outputs)}};
+    std::ofstream stream(file);
+    stream << description.dump(2) << '\n';
+    if (!stream) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+} // namespace
+
+void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model) {
+    std::filesystem::create_directories(folder);
+    writeModule(folder / testModelFileName, model.source);
+    writeDescription(folder / testDescriptionFileName, model);
+}
+
+} // namespace kestrune::test

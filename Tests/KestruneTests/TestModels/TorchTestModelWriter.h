@@ -1,0 +1,54 @@
+#pragma once
+
+// Writes small TorchScript model folders for tests.
+//
+// A model folder holds:
+//   model.pt          the TorchScript module, whose forward takes and returns
+//                     Dict[str, Tensor]
+//   description.json  the features the module reads and writes:
+//     {
+//       "inputs":  [{"name": "x",   "dataType": "float32", "shape": [2, 3]}, ...],
+//       "outputs": [{"name": "sum", "dataType": "float32", "shape": [2, 3]}, ...]
+//     }
+//     "dataType" is "float32", "float16" or "int32"; "shape" lists the sizes
+//     of the dimensions, outermost first.
+//
+// This header stays free of LibTorch so tests that include it do not.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrune::test {
+
+enum class TestFeatureType {
+    float32,
+    float16,
+    int32,
+};
+
+struct TestFeature {
+    std::string name;
+    TestFeatureType dataType = TestFeatureType::float32;
+    std::vector<std::int64_t> shape;
+};
+
+struct TestModel {
+    // TorchScript source defining the module's methods, at least
+    //   def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    std::string source;
+    std::vector<TestFeature> inputs;
+    std::vector<TestFeature> outputs;
+};
+
+// The file names inside a model folder.
+inline constexpr const char* testModelFileName = "model.pt";
+inline constexpr const char* testDescriptionFileName = "description.json";
+
+// Compiles the source into a module and writes the model folder, creating it
+// when needed. Throws std::runtime_error with LibTorch's message when the
+// source does not compile or a file cannot be written.
+void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
+
+} // namespace kestrune::test
