@@ -117,6 +117,9 @@ pactl set-default-source dantrel_test_mic
 export DANTREL_TEST_SINK=dantrel_test_sink
 export DANTREL_TEST_MICROPHONE=dantrel_test_mic
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+# whisper.cpp's OpenMP workers spin while waiting by default; with several test
+# programs running side by side that spinning starves everyone.
+export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 
 status=0
 "$@" || status=$?

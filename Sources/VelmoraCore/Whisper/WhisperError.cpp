@@ -1,0 +1,28 @@
+#include "WhisperError.h"
+
+#include <utility>
+
+namespace velmora {
+
+WhisperError::WhisperError(Case errorCase, QString payload)
+    : std::runtime_error(describe(errorCase, payload).toStdString())
+    , case_(errorCase)
+    , payload_(std::move(payload)) {}
+
+QString WhisperError::describe(Case errorCase, const QString& payload) {
+    switch (errorCase) {
+    case Case::modelLoadFailed:
+        return QStringLiteral("Failed to load whisper model at: ") + payload;
+    case Case::modelNotFound:
+        return QStringLiteral("Model not found: ") + payload;
+    case Case::contextReleased:
+        return QStringLiteral("Whisper context has been released");
+    case Case::transcriptionFailed:
+        return QStringLiteral("Whisper transcription failed");
+    case Case::aborted:
+        return QStringLiteral("Whisper transcription was aborted (timeout or cancellation)");
+    }
+    return {};
+}
+
+} // namespace velmora
