@@ -1,5 +1,7 @@
 #include "AppDistributionCapability.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(AppDistributionCapability capability) {
@@ -44,12 +46,7 @@ QString toRawValue(AppDistributionCapability capability) {
 
 std::optional<AppDistributionCapability>
 appDistributionCapabilityFromRawValue(const QString& rawValue) {
-    for (const auto capability : allAppDistributionCapabilities) {
-        if (toRawValue(capability) == rawValue) {
-            return capability;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allAppDistributionCapabilities, rawValue);
 }
 
 } // namespace velmora

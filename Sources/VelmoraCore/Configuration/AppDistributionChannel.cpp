@@ -1,5 +1,7 @@
 #include "AppDistributionChannel.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -44,12 +46,7 @@ QString toRawValue(AppDistributionChannel channel) {
 }
 
 std::optional<AppDistributionChannel> appDistributionChannelFromRawValue(const QString& rawValue) {
-    for (const auto channel : allAppDistributionChannels) {
-        if (toRawValue(channel) == rawValue) {
-            return channel;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allAppDistributionChannels, rawValue);
 }
 
 QString analyticsName(AppDistributionChannel channel) {

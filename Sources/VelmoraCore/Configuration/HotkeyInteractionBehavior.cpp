@@ -1,5 +1,7 @@
 #include "HotkeyInteractionBehavior.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(HotkeyInteractionBehavior behavior) {
@@ -19,12 +21,7 @@ QString toRawValue(HotkeyInteractionBehavior behavior) {
 
 std::optional<HotkeyInteractionBehavior>
 hotkeyInteractionBehaviorFromRawValue(const QString& rawValue) {
-    for (const auto behavior : allHotkeyInteractionBehaviors) {
-        if (toRawValue(behavior) == rawValue) {
-            return behavior;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allHotkeyInteractionBehaviors, rawValue);
 }
 
 HotkeyInteractionBehavior hotkeyInteractionBehaviorFromLegacyRecordingMode(

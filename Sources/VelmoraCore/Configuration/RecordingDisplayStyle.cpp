@@ -1,5 +1,7 @@
 #include "RecordingDisplayStyle.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(RecordingDisplayStyle style) {
@@ -14,12 +16,7 @@ QString toRawValue(RecordingDisplayStyle style) {
 }
 
 std::optional<RecordingDisplayStyle> recordingDisplayStyleFromRawValue(const QString& rawValue) {
-    for (const auto style : allRecordingDisplayStyles) {
-        if (toRawValue(style) == rawValue) {
-            return style;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allRecordingDisplayStyles, rawValue);
 }
 
 QString id(RecordingDisplayStyle style) {

@@ -1,5 +1,7 @@
 #include "TextInsertionMethod.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(TextInsertionMethod method) {
@@ -14,12 +16,7 @@ QString toRawValue(TextInsertionMethod method) {
 }
 
 std::optional<TextInsertionMethod> textInsertionMethodFromRawValue(const QString& rawValue) {
-    for (const auto method : allTextInsertionMethods) {
-        if (toRawValue(method) == rawValue) {
-            return method;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allTextInsertionMethods, rawValue);
 }
 
 QString id(TextInsertionMethod method) {

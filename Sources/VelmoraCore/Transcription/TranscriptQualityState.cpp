@@ -1,5 +1,7 @@
 #include "TranscriptQualityState.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(TranscriptQualityState state) {
@@ -24,12 +26,7 @@ QString toRawValue(TranscriptQualityState state) {
 }
 
 std::optional<TranscriptQualityState> transcriptQualityStateFromRawValue(const QString& rawValue) {
-    for (const auto state : allTranscriptQualityStates) {
-        if (toRawValue(state) == rawValue) {
-            return state;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allTranscriptQualityStates, rawValue);
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "TranscriptionQualityIssueKind.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(TranscriptionQualityIssueKind kind) {
@@ -17,12 +19,7 @@ QString toRawValue(TranscriptionQualityIssueKind kind) {
 
 std::optional<TranscriptionQualityIssueKind>
 transcriptionQualityIssueKindFromRawValue(const QString& rawValue) {
-    for (const auto kind : allTranscriptionQualityIssueKinds) {
-        if (toRawValue(kind) == rawValue) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allTranscriptionQualityIssueKinds, rawValue);
 }
 
 } // namespace velmora
