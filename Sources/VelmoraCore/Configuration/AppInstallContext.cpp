@@ -1,0 +1,201 @@
+#include "AppInstallContext.h"
+
+#include "AppBranding.h"
+#include "CodeSignatureInspector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <array>
+
+namespace velmora {
+
+namespace {
+
+// The folder path with exactly one trailing "/".
+QString asFolderPrefix(const QString& folder) {
+    QString prefix = folder;
+    while (prefix.endsWith(u'/')) {
+        prefix.chop(1);
+    }
+    return prefix + u'/';
+}
+
+CodeSignatureStability inspectedStability(const QString& bundlePath) {
+    const QString mainBundlePath = QCoreApplication::instance() != nullptr
+                                       ? QCoreApplication::applicationFilePath()
+                                       : QString();
+    if (!mainBundlePath.isEmpty() && bundlePath == mainBundlePath) {
+        return CodeSignatureInspector::inspect(bundlePath);
+    }
+    return CodeSignatureStability::unknown();
+}
+
+} // namespace
+
+AppInstallContext::AppInstallContext(QString path, QString homePath,
+                                     std::optional<CodeSignatureStability> givenStability)
+    : bundlePath(std::move(path))
+    , homeDirectoryPath(std::move(homePath))
+    , codeSignatureStability(givenStability ? *givenStability : inspectedStability(bundlePath))
+    , applicationsBundlePath(AppBranding::installedApplicationsBundlePath()) {}
+
+AppInstallContext AppInstallContext::current() {
+    return AppInstallContext(QCoreApplication::applicationFilePath(), QDir::homePath());
+}
+
+QString AppInstallContext::standardizedPath(const QString& path) {
+    QString expanded = path;
+    if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/"))) {
+        expanded = QDir::homePath() + expanded.mid(1);
+    }
+    return expanded.isEmpty() ? expanded : QDir::cleanPath(expanded);
+}
+
+bool AppInstallContext::isTranslocated() const {
+    return bundlePath.contains(QStringLiteral("/AppTranslocation/"));
+}
+
+bool AppInstallContext::isRunningFromDMG() const {
+    return bundlePath.startsWith(QStringLiteral("/Volumes/"));
+}
+
+bool AppInstallContext::isStableApplicationsInstall() const {
+    const QString path = standardizedPath(bundlePath);
+    const QString home = asFolderPrefix(homeDirectoryPath);
+    // /usr covers /usr/local.
+    const std::array installLocations{
+        QStringLiteral("/Applications/"), home + QStringLiteral("Applications/"),
+        QStringLiteral("/usr/"),          QStringLiteral("/opt/"),
+        home + QStringLiteral(".local/"),
+    };
+    return std::ranges::any_of(installLocations,
+                               [&](const QString& location) { return path.startsWith(location); });
+}
+
+bool AppInstallContext::hasStableCodeSignature() const {
+    switch (codeSignatureStability.kind()) {
+    case CodeSignatureStability::Kind::adHoc:
+    case CodeSignatureStability::Kind::unsignedCode:
+        return false;
+    case CodeSignatureStability::Kind::certificateBacked:
+    case CodeSignatureStability::Kind::unknown:
+        return true;
+    }
+    Q_UNREACHABLE();
+    return true;
+}
+
+bool AppInstallContext::shouldWarnAboutPermissionResets() const {
+    return !isStableApplicationsInstall() || !hasStableCodeSignature();
+}
+
+bool AppInstallContext::shouldPromptToMoveToApplications() const {
+    return !isStableApplicationsInstall() && (isTranslocated() || isRunningFromDMG());
+}
+
+QString AppInstallContext::preferredPermissionBundlePath() const {
+    return isStableApplicationsInstall() ? standardizedPath(bundlePath) : applicationsBundlePath;
+}
+
+AppInstallContext::Situation AppInstallContext::situation() const {
+    if (!isStableApplicationsInstall()) {
+        return Situation::developmentBundle;
+    }
+    switch (codeSignatureStability.kind()) {
+    case CodeSignatureStability::Kind::adHoc:
+        return Situation::adHocSignedInstall;
+    case CodeSignatureStability::Kind::unsignedCode:
+        return Situation::unsignedInstall;
+    case CodeSignatureStability::Kind::certificateBacked:
+    case CodeSignatureStability::Kind::unknown:
+        return Situation::stableInstall;
+    }
+    Q_UNREACHABLE();
+    return Situation::stableInstall;
+}
+
+QString AppInstallContext::permissionStabilityTitle() const {
+    switch (situation()) {
+    case Situation::developmentBundle:
+        return QStringLiteral("Running from a development bundle");
+    case Situation::adHocSignedInstall:
+        return QStringLiteral("Running from /Applications with ad hoc signing");
+    case Situation::unsignedInstall:
+        return QStringLiteral("Running from /Applications without stable signing");
+    case Situation::stableInstall:
+        return QStringLiteral("Running from a stable Applications install");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString AppInstallContext::permissionStabilityDetail() const {
+    switch (situation()) {
+    case Situation::developmentBundle:
+        return QStringLiteral(
+            "Linux can treat developer launches from a build folder or other changing paths as "
+            "separate apps for Microphone, Accessibility, and Input Monitoring.");
+    case Situation::adHocSignedInstall:
+        return QStringLiteral(
+            "This /Applications copy is ad hoc signed, so Linux can still treat each rebuild as a "
+            "different app identity for privacy permissions.");
+    case Situation::unsignedInstall:
+        return QStringLiteral(
+            "This /Applications copy is not signed with a stable certificate, so Linux may not "
+            "preserve privacy permissions across rebuilds.");
+    case Situation::stableInstall:
+        return QStringLiteral(
+            "This app is running from /Applications with a stable app identity, so permissions "
+            "should persist across normal in-place updates.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<QString> AppInstallContext::permissionStabilityFooter() const {
+    switch (situation()) {
+    case Situation::developmentBundle:
+        return QStringLiteral(
+            "Developer launches like these often need their permissions granted again.");
+    case Situation::adHocSignedInstall:
+    case Situation::unsignedInstall:
+        return QStringLiteral(
+            "Path stability is not enough here. Local installs also need a consistent Apple "
+            "Development or Developer ID signature.");
+    case Situation::stableInstall:
+        return QStringLiteral(
+            "If permissions still reset here, the install/update flow is replacing the app "
+            "identity instead of updating it in place.");
+    }
+    Q_UNREACHABLE();
+    return std::nullopt;
+}
+
+QString AppInstallContext::manualPermissionSetupMessage() const {
+    switch (situation()) {
+    case Situation::developmentBundle:
+        return QStringLiteral(
+            "Developer bundles can confuse Linux privacy tracking. Use the installed "
+            "/Applications copy for stable permission prompts.");
+    case Situation::adHocSignedInstall:
+        return QStringLiteral(
+            "This /Applications copy is ad hoc signed, so Linux may ask for permissions again "
+            "after rebuilds. Sign local installs with Apple Development or Developer ID to keep "
+            "permissions stable.");
+    case Situation::unsignedInstall:
+        return QStringLiteral(
+            "This /Applications copy is not signed with a stable certificate, so Linux may ask "
+            "for permissions again after rebuilds. Sign local installs with Apple Development or "
+            "Developer ID to keep permissions stable.");
+    case Situation::stableInstall:
+        return QStringLiteral("This installed copy should appear automatically in Linux privacy "
+                              "panes when ") +
+               AppBranding::displayName + QStringLiteral(" asks for access.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CodeSignatureStability.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// Where and how the running copy of the program is installed, and whether
+// the privacy permissions granted to it can be expected to survive updates.
+//
+// A copy counts as installed when it runs from an install location: an
+// Applications folder (the system's or the user's), or one of the install
+// prefixes /usr (with /usr/local), /opt and ~/.local. A copy run from a build
+// folder or a temporary folder does not.
+struct AppInstallContext {
+    QString bundlePath;
+    QString homeDirectoryPath;
+    CodeSignatureStability codeSignatureStability;
+    // Where an installed copy is expected to live.
+    QString applicationsBundlePath;
+
+    // Without a stability, the running program's own path is inspected and
+    // any other path reads `unknown`.
+    AppInstallContext(QString bundlePath, QString homeDirectoryPath,
+                      std::optional<CodeSignatureStability> codeSignatureStability = std::nullopt);
+
+    // The running program, in the current user's home folder.
+    static AppInstallContext current();
+
+    // A leading "~" expanded to the home folder, empty and "." components
+    // dropped, ".." components resolved.
+    static QString standardizedPath(const QString& path);
+
+    bool operator==(const AppInstallContext&) const = default;
+
+    // Running from the randomised read-only copy a quarantined download is
+    // launched from (a path holding "/AppTranslocation/").
+    bool isTranslocated() const;
+    // Launched from a mounted disk image (a path under "/Volumes/").
+    bool isRunningFromDMG() const;
+    bool isStableApplicationsInstall() const;
+    bool hasStableCodeSignature() const;
+    bool shouldWarnAboutPermissionResets() const;
+    bool shouldPromptToMoveToApplications() const;
+
+    QString preferredPermissionBundlePath() const;
+    QString permissionStabilityTitle() const;
+    QString permissionStabilityDetail() const;
+    std::optional<QString> permissionStabilityFooter() const;
+    QString manualPermissionSetupMessage() const;
+
+private:
+    enum class Situation {
+        developmentBundle,
+        adHocSignedInstall,
+        unsignedInstall,
+        stableInstall,
+    };
+    Situation situation() const;
+};
+
+} // namespace velmora

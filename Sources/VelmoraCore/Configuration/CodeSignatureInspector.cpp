@@ -1,0 +1,9 @@
+#include "CodeSignatureInspector.h"
+
+namespace velmora::CodeSignatureInspector {
+
+CodeSignatureStability inspect(const QString& /*bundlePath*/) {
+    return CodeSignatureStability::unknown();
+}
+
+} // namespace velmora::CodeSignatureInspector

@@ -1,0 +1,20 @@
+#include "PermissionStatus.h"
+
+namespace velmora {
+
+QString caseName(PermissionStatus status) {
+    switch (status) {
+    case PermissionStatus::granted:
+        return QStringLiteral("granted");
+    case PermissionStatus::denied:
+        return QStringLiteral("denied");
+    case PermissionStatus::notDetermined:
+        return QStringLiteral("notDetermined");
+    case PermissionStatus::restricted:
+        return QStringLiteral("restricted");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// Asks the sound server whether the program may capture audio: a capture
+// source opens, or the server can be reached at all. Each question connects
+// afresh and disconnects again, so a restarted server is noticed. Blocking;
+// callable from any thread.
+class PulseCaptureAccessProbe {
+public:
+    enum class Outcome {
+        // A record stream on the source opened.
+        opened,
+        // The server refused the program (access or authentication denied).
+        refused,
+        // No server to talk to, or no source that could be opened.
+        unavailable,
+    };
+
+    PulseCaptureAccessProbe() = delete;
+
+    // Opens a record stream on the source (the server's default source when
+    // empty) and closes it at once.
+    static Outcome openSource(const QString& sourceName = {});
+
+    // True when the server lists a monitor source: the capture of what a
+    // sink plays, which is how other applications' audio is recorded.
+    static bool hasMonitorSource();
+};
+
+} // namespace velmora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// What the X server offers the program for working with other applications'
+// input: XTest to type and paste into them, XInput2 to observe keys
+// anywhere. Without an X display (a Wayland session without XWayland, a
+// server that refuses the connection) neither is available.
+struct X11InputCapabilities {
+    bool displayAvailable = false;
+    bool hasXTest = false;
+    bool hasXInput2 = false;
+
+    bool operator==(const X11InputCapabilities&) const = default;
+
+    // Connects to the display named displayName ($DISPLAY when empty), asks
+    // for both extensions and disconnects. Never fails.
+    static X11InputCapabilities probe(const QString& displayName = {});
+
+    // Synthetic paste is possible.
+    bool canSynthesizeInput() const { return displayAvailable && hasXTest; }
+    // Global key events can be observed.
+    bool canObserveInput() const { return displayAvailable && hasXInput2; }
+};
+
+} // namespace velmora

@@ -1,0 +1,69 @@
+#include "LinuxPermissionSystem.h"
+
+#include "VelmoraCore/Platform/PulseCaptureAccessProbe.h"
+#include "VelmoraCore/Platform/X11InputCapabilities.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace velmora {
+
+namespace {
+
+MicrophoneAuthorization authorizationFor(PulseCaptureAccessProbe::Outcome outcome) {
+    switch (outcome) {
+    case PulseCaptureAccessProbe::Outcome::opened:
+        return MicrophoneAuthorization::authorized;
+    case PulseCaptureAccessProbe::Outcome::refused:
+        return MicrophoneAuthorization::denied;
+    case PulseCaptureAccessProbe::Outcome::unavailable:
+        return MicrophoneAuthorization::restricted;
+    }
+    return MicrophoneAuthorization::notDetermined;
+}
+
+} // namespace
+
+LinuxPermissionSystem::LinuxPermissionSystem(QString displayName,
+                                             SystemSettingsOpener settingsOpener)
+    : displayName_(std::move(displayName)), settingsOpener_(std::move(settingsOpener)) {}
+
+MicrophoneAuthorization LinuxPermissionSystem::microphoneAuthorization() {
+    return authorizationFor(PulseCaptureAccessProbe::openSource());
+}
+
+QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
+    const PulseCaptureAccessProbe::Outcome outcome =
+        co_await QtConcurrent::run([] { return PulseCaptureAccessProbe::openSource(); });
+    co_return outcome == PulseCaptureAccessProbe::Outcome::opened;
+}
+
+bool LinuxPermissionSystem::isAccessibilityTrusted() {
+    return X11InputCapabilities::probe(displayName_).canSynthesizeInput();
+}
+
+void LinuxPermissionSystem::promptForAccessibilityTrust() {
+    // X11 grants XTest to every client of the display: nothing to ask.
+}
+
+bool LinuxPermissionSystem::isListenEventAccessGranted() {
+    return X11InputCapabilities::probe(displayName_).canObserveInput();
+}
+
+bool LinuxPermissionSystem::requestListenEventAccess() {
+    return isListenEventAccessGranted();
+}
+
+bool LinuxPermissionSystem::isScreenCaptureAccessGranted() {
+    return PulseCaptureAccessProbe::hasMonitorSource();
+}
+
+bool LinuxPermissionSystem::requestScreenCaptureAccess() {
+    return isScreenCaptureAccessGranted();
+}
+
+bool LinuxPermissionSystem::openPrivacySettings(const QString& anchor) {
+    return settingsOpener_.open(anchor);
+}
+
+} // namespace velmora

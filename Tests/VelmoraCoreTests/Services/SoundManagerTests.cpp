@@ -1,0 +1,126 @@
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "Support/PulseTestDevices.h"
+#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
+#include "VelmoraCore/Platform/PulseCaptureStream.h"
+#include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Services/SoundManager.h"
+
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+using dantrel::test::LogCapture;
+using dantrel::test::runEventLoopUntil;
+
+// What a microphone hears, measured on the sound server's thread: whether
+// anything loud arrived, and how many quiet samples followed the last loud
+// one.
+class Listener {
+public:
+    explicit Listener(const QString& microphone)
+        : stream_(std::make_shared<PulseConnection>(), microphone, PulseCaptureFormat{},
+                  [this](std::span<const float> samples) { hear(samples); }) {
+        stream_.start();
+    }
+
+    void forget() { heardSound_ = false; }
+    bool heardSound() const { return heardSound_; }
+    // A tenth of a second without sound.
+    bool isQuiet() const { return quietSamples_ >= 1600; }
+
+private:
+    void hear(std::span<const float> samples) {
+        for (const float sample : samples) {
+            if (std::abs(sample) > loud) {
+                heardSound_ = true;
+                quietSamples_ = 0;
+            } else {
+                ++quietSamples_;
+            }
+        }
+    }
+
+    static constexpr float loud = 0.02F;
+    std::atomic<bool> heardSound_ = false;
+    std::atomic<int> quietSamples_ = 0;
+    PulseCaptureStream stream_;
+};
+
+class SoundManagerTests : public testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder.filePath("defaults.json"));
+    LogCapture log{QStringLiteral("com.dantrel.Sound")};
+};
+
+TEST_F(SoundManagerTests, TheProgramShipsAllSevenSoundsAsWaveFiles) {
+    const SoundManager manager(defaults, SoundManager::defaultSoundDirectories());
+    for (const SoundEffect effect : allSoundEffects) {
+        const std::optional<QString> path = manager.soundFilePath(effect);
+        ASSERT_TRUE(path) << toRawValue(effect).toStdString();
+        EXPECT_TRUE(path->endsWith(u'/' + toRawValue(effect) + ".wav"));
+        QFile file(*path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(12);
+        EXPECT_TRUE(header.startsWith("RIFF") && header.endsWith("WAVE"));
+        EXPECT_LT(file.size(), 200'000); // short sounds
+    }
+}
+
+TEST_F(SoundManagerTests, EverySoundIsHeardOnTheOutput) {
+    const dantrel::test::PulseTestDevices devices;
+    const QByteArray sink = devices.sinkName().toUtf8();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const auto outputs = QMediaDevices::audioOutputs();
+        return std::ranges::any_of(outputs,
+                                   [&](const QAudioDevice& device) { return device.id() == sink; });
+    }));
+    SoundManager manager(defaults, SoundManager::defaultSoundDirectories(), sink);
+    Listener listener(devices.microphoneName());
+
+    for (const SoundEffect effect : allSoundEffects) {
+        SCOPED_TRACE(toRawValue(effect).toStdString());
+        ASSERT_TRUE(runEventLoopUntil([&] { return listener.isQuiet(); }));
+        listener.forget();
+        manager.play(effect);
+        EXPECT_TRUE(runEventLoopUntil([&] { return listener.heardSound(); }));
+    }
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
+TEST_F(SoundManagerTests, AMissingSoundIsLoggedAndSkipped) {
+    const QTemporaryDir empty;
+    SoundManager manager(defaults, {empty.path()});
+    manager.play(SoundEffect::processingComplete);
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_EQ(log.messages()[0], std::make_pair(QtCriticalMsg, QString("Sound not found: Glass")));
+}
+
+TEST_F(SoundManagerTests, TheCompletionSoundSettingSilencesEverySound) {
+    const QTemporaryDir empty;
+    SoundManager manager(defaults, {empty.path()});
+    defaults->setBoolean(AppPreferencesKeys::playSoundOnComplete, false);
+    for (const SoundEffect effect : allSoundEffects) {
+        manager.play(effect); // would log "Sound not found" if it tried
+    }
+    EXPECT_TRUE(log.messages().isEmpty());
+
+    defaults->setInteger(AppPreferencesKeys::playSoundOnComplete, 0); // not a Boolean: on
+    manager.play(SoundEffect::cancel);
+    EXPECT_EQ(log.messages().size(), 1);
+}
+
+} // namespace
+} // namespace velmora
