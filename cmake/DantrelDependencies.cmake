@@ -14,6 +14,8 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(Sodium REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(OpenBLAS REQUIRED IMPORTED_TARGET openblas)
 pkg_check_modules(KissFFT REQUIRED IMPORTED_TARGET kissfft-float)
+# Only the tests use it: a real HTTP server on 127.0.0.1 speaking each peer's protocol.
+pkg_check_modules(HttpLib REQUIRED IMPORTED_TARGET cpp-httplib)
 
 find_package(CURL REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)

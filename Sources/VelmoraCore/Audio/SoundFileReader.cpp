@@ -1,0 +1,42 @@
+#include "SoundFileReader.h"
+
+#include "VelmoraCore/Platform/PlatformError.h"
+
+#include <sndfile.h>
+
+namespace velmora {
+
+namespace {
+
+const QString errorDomain = QStringLiteral("libsndfile");
+
+[[noreturn]] void throwSoundFileError(SNDFILE* file) {
+    throw PlatformError(errorDomain, sf_error(file), QString::fromUtf8(sf_strerror(file)));
+}
+
+} // namespace
+
+SoundFileReader::SoundFileReader(const std::filesystem::path& path) {
+    SF_INFO info{};
+    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (file_ == nullptr) {
+        throwSoundFileError(nullptr);
+    }
+    frameCount_ = static_cast<qint64>(info.frames);
+    channelCount_ = info.channels;
+    sampleRate_ = info.samplerate;
+}
+
+SoundFileReader::~SoundFileReader() {
+    sf_close(file_);
+}
+
+qint64 SoundFileReader::readFrames(float* frames, qint64 frameCapacity) {
+    const sf_count_t read = sf_readf_float(file_, frames, static_cast<sf_count_t>(frameCapacity));
+    if (read < frameCapacity && sf_error(file_) != SF_ERR_NO_ERROR) {
+        throwSoundFileError(file_);
+    }
+    return static_cast<qint64>(read);
+}
+
+} // namespace velmora
