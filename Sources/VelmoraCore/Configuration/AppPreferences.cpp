@@ -1,12 +1,16 @@
 #include "AppPreferences.h"
 
 #include "AppPreferencesDefaults.h"
+#include "VelmoraCore/Audio/AudioSourceDecodingError.h"
+#include "VelmoraCore/Platform/KeyCodes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -507,6 +511,176 @@ std::optional<qint64> AppPreferences::retainedRecordingStorageLimitBytes() const
 
 std::optional<qint64> AppPreferences::meetingAssetStorageLimitBytes() const {
     return megabytesToBytes(meetingAssetsStorageLimitMB());
+}
+
+// Stored audio sources and the recording hotkey's texts.
+
+namespace {
+
+// The decimal device number under "selectedAudioDevice": digits after an
+// optional "+", at most 32 bits.
+std::optional<quint32> legacyDeviceNumber(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QStringView digits =
+        text->startsWith(QLatin1Char('+')) ? QStringView(*text).mid(1) : QStringView(*text);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar character) {
+            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        })) {
+        return std::nullopt;
+    }
+    bool fits = false;
+    const quint32 number = digits.toUInt(&fits);
+    return fits ? std::optional(number) : std::nullopt;
+}
+
+} // namespace
+
+AppPreferences::AudioSourceMap AppPreferences::audioSourceConfigurations() const {
+    const std::optional<QByteArray> data = defaults_->data(Keys::audioSourceConfigurations);
+    if (!data) {
+        return {};
+    }
+    const auto fail = [](const QString& error) {
+        qCCritical(preferencesLog).noquote()
+            << QStringLiteral("Failed to decode audio source configurations: %1").arg(error);
+        return AudioSourceMap();
+    };
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return fail(parseError.errorString());
+    }
+    if (!document.isObject()) {
+        return fail(QStringLiteral("the data is not a JSON object"));
+    }
+    const QJsonObject object = document.object();
+    AudioSourceMap configurations;
+    try {
+        for (auto entry = object.begin(); entry != object.end(); ++entry) {
+            if (!entry.value().isObject()) {
+                return fail(
+                    QStringLiteral("the value for \"%1\" is not an object").arg(entry.key()));
+            }
+            configurations.insert(entry.key(),
+                                  AudioSourceConfiguration::fromJson(entry.value().toObject()));
+        }
+    } catch (const AudioSourceDecodingError& error) {
+        return fail(error.description());
+    }
+    return configurations;
+}
+
+void AppPreferences::setAudioSourceConfigurations(const AudioSourceMap& configurations) const {
+    QJsonObject object;
+    for (auto entry = configurations.begin(); entry != configurations.end(); ++entry) {
+        object.insert(entry.key(), entry.value().toJson());
+    }
+    defaults_->setData(Keys::audioSourceConfigurations,
+                       QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+AudioSourceConfiguration AppPreferences::audioSourceConfiguration(AudioCaptureIntent intent) const {
+    const AudioSourceMap configurations = audioSourceConfigurations();
+    if (const auto stored = configurations.constFind(toRawValue(intent));
+        stored != configurations.constEnd()) {
+        return *stored;
+    }
+    if (intent == AudioCaptureIntent::dictation) {
+        if (const std::optional<quint32> device =
+                legacyDeviceNumber(optionalString(Keys::selectedAudioDevice))) {
+            return AudioSourceConfiguration{
+                .intent = AudioCaptureIntent::dictation,
+                .source =
+                    AudioSourceIdentity{
+                        .coreAudioDeviceID = device,
+                        .deviceUID = std::nullopt,
+                        .avCaptureUniqueID = std::nullopt,
+                        .displayName = QStringLiteral("Audio Device %1").arg(*device),
+                    },
+                .channelPolicy = AudioChannelPolicy::automaticActiveChannel(),
+                .storesSeparateTrack = false,
+            };
+        }
+    }
+    return AudioSourceConfiguration::defaultFor(intent);
+}
+
+void AppPreferences::setAudioSourceConfiguration(const AudioSourceConfiguration& configuration,
+                                                 AudioCaptureIntent intent) const {
+    AudioSourceMap configurations = audioSourceConfigurations();
+    configurations.insert(toRawValue(intent), configuration);
+    setAudioSourceConfigurations(configurations);
+    if (intent != AudioCaptureIntent::dictation) {
+        return;
+    }
+    const std::optional<quint32> device =
+        configuration.source ? configuration.source->coreAudioDeviceID : std::nullopt;
+    setOptionalString(Keys::selectedAudioDevice,
+                      device ? std::optional(QString::number(*device)) : std::nullopt);
+}
+
+void AppPreferences::clearAudioSourceConfiguration(AudioCaptureIntent intent) const {
+    AudioSourceMap configurations = audioSourceConfigurations();
+    configurations.remove(toRawValue(intent));
+    setAudioSourceConfigurations(configurations);
+    if (intent == AudioCaptureIntent::dictation) {
+        defaults_->removeObject(Keys::selectedAudioDevice);
+    }
+}
+
+struct AppPreferences::HotkeyDisplayConfiguration {
+    // The modifier glyphs joined with no separator.
+    QString modifierSymbols;
+    // The modifier names, in the same order.
+    QStringList modifierWords;
+    QString keyDisplay;
+    QString keyPhrase;
+};
+
+AppPreferences::HotkeyDisplayConfiguration
+AppPreferences::hotkeyDisplayConfiguration(const UserDefaultsStore& defaults) {
+    qint64 keyCode = defaults.integer(Keys::hotkeyKeyCode);
+    if (keyCode == 0) {
+        keyCode = KeyCodes::space;
+    }
+    if (const std::optional<KeyCodes::ModifierKey> modifierKey = KeyCodes::modifierKey(keyCode)) {
+        return {QString(), QStringList(), modifierKey->symbol, modifierKey->phrase};
+    }
+    // Modifier flags are never negative; such a value reads like no value.
+    qint64 modifiers = std::max<qint64>(defaults.integer(Keys::hotkeyModifiers), 0);
+    if (modifiers == 0) {
+        modifiers = KeyCodes::optionFlag;
+    }
+    HotkeyDisplayConfiguration configuration;
+    for (const KeyCodes::ModifierFlag& flag : KeyCodes::modifierFlagsIn(modifiers)) {
+        configuration.modifierSymbols += flag.symbol;
+        configuration.modifierWords.append(flag.word);
+    }
+    configuration.keyDisplay =
+        KeyCodes::keyName(keyCode).value_or(QStringLiteral("Key%1").arg(keyCode));
+    configuration.keyPhrase = KeyCodes::keyPhrase(keyCode).value_or(configuration.keyDisplay);
+    return configuration;
+}
+
+QString AppPreferences::hotkeyDisplayString() {
+    return hotkeyDisplayString(*UserDefaultsStore::standard());
+}
+
+QString AppPreferences::hotkeyDisplayString(const UserDefaultsStore& defaults) {
+    const HotkeyDisplayConfiguration configuration = hotkeyDisplayConfiguration(defaults);
+    return configuration.modifierSymbols + configuration.keyDisplay;
+}
+
+QString AppPreferences::hotkeyDisplayPhrase() {
+    return hotkeyDisplayPhrase(*UserDefaultsStore::standard());
+}
+
+QString AppPreferences::hotkeyDisplayPhrase(const UserDefaultsStore& defaults) {
+    const HotkeyDisplayConfiguration configuration = hotkeyDisplayConfiguration(defaults);
+    return (configuration.modifierWords + QStringList{configuration.keyPhrase})
+        .join(QLatin1Char('-'));
 }
 
 } // namespace velmora

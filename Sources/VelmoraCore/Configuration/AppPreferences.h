@@ -5,6 +5,8 @@
 #include "RecordingDisplayStyle.h"
 #include "TextInsertionMethod.h"
 #include "UserDefaultsStore.h"
+#include "VelmoraCore/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
 
 #include <QMap>
 #include <QString>
@@ -144,7 +146,37 @@ public:
     std::optional<qint64> retainedRecordingStorageLimitBytes() const;
     std::optional<qint64> meetingAssetStorageLimitBytes() const;
 
+    // Stored audio sources and the recording hotkey's texts.
+    // The input source of a capture purpose. Without a stored entry,
+    // dictation falls back to the device number under the legacy
+    // "selectedAudioDevice", and every purpose to its default configuration.
+    // A stored map that cannot be read counts as empty (and is logged).
+    AudioSourceConfiguration audioSourceConfiguration(AudioCaptureIntent intent) const;
+    // Stores the configuration under the purpose (its own intent field is
+    // not compared). For dictation, "selectedAudioDevice" follows: the
+    // source's device number, or removed without one.
+    void setAudioSourceConfiguration(const AudioSourceConfiguration& configuration,
+                                     AudioCaptureIntent intent) const;
+    // Removes the purpose's entry (an emptied map stays as an empty object);
+    // for dictation also "selectedAudioDevice".
+    void clearAudioSourceConfiguration(AudioCaptureIntent intent) const;
+    // The recording hotkey as modifier glyphs followed by the key's name:
+    // "⌥Space" with nothing stored, "⇧⌘R", "Right ⌘" for a modifier key
+    // alone. Over the application's store, or over the given one.
+    static QString hotkeyDisplayString();
+    static QString hotkeyDisplayString(const UserDefaultsStore& defaults);
+    // The same as words joined with "-": "Alt-Space", "Control-Alt-Return",
+    // "Fn".
+    static QString hotkeyDisplayPhrase();
+    static QString hotkeyDisplayPhrase(const UserDefaultsStore& defaults);
+
 private:
+    struct HotkeyDisplayConfiguration;
+    static HotkeyDisplayConfiguration hotkeyDisplayConfiguration(const UserDefaultsStore& defaults);
+    using AudioSourceMap = QMap<QString, AudioSourceConfiguration>;
+    AudioSourceMap audioSourceConfigurations() const;
+    void setAudioSourceConfigurations(const AudioSourceMap& configurations) const;
+
     bool booleanOr(QLatin1StringView key, bool fallback) const;
     QString stringOr(QLatin1StringView key, QLatin1StringView fallback) const;
     qint64 integerOr(QLatin1StringView key, qint64 fallback) const;

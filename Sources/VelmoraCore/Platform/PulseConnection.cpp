@@ -106,6 +106,7 @@ void collectSource(pa_context* /*context*/, const pa_source_info* info, int eol,
         .name = QString::fromUtf8(info->name),
         .description = QString::fromUtf8(info->description),
         .isMonitor = info->monitor_of_sink != PA_INVALID_INDEX,
+        .isHardware = (info->flags & PA_SOURCE_HARDWARE) != 0,
         .channelCount = info->sample_spec.channels,
         .sampleRate = info->sample_spec.rate,
     });

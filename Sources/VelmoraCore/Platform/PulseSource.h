@@ -14,6 +14,9 @@ struct PulseSource {
     QString description;
     // A monitor source hears what a sink plays rather than a microphone.
     bool isMonitor = false;
+    // The server drives a sound card directly; false for software sources
+    // (null sinks, remapped and virtual sources).
+    bool isHardware = false;
     std::uint32_t channelCount = 0;
     std::uint32_t sampleRate = 0;
 

@@ -1,0 +1,23 @@
+#include "AudioCaptureError.h"
+
+#include <utility>
+
+namespace velmora {
+
+AudioCaptureError::AudioCaptureError(Case errorCase, QString payload)
+    : std::runtime_error(describe(errorCase, payload).toStdString())
+    , case_(errorCase)
+    , payload_(std::move(payload)) {}
+
+QString AudioCaptureError::describe(Case errorCase, const QString& payload) {
+    switch (errorCase) {
+    case Case::engineStartFailed:
+        return payload;
+    case Case::noInputDevice:
+        return QStringLiteral("No audio input device available");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,142 @@
+#include "AudioSourceDiagnosticsSession.h"
+
+#include "AudioCaptureError.h"
+#include "AudioChannelProjector.h"
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Platform/PulseInputEngine.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(diagnosticsLog, "com.dantrel.AudioSourceDiagnostics")
+
+} // namespace
+
+const QString AudioSourceDiagnosticsSession::noInputDeviceMessage =
+    QStringLiteral("No audio input device is available.");
+
+AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
+                                                             QObject* parent)
+    : AudioSourceDiagnosticsSession(
+          autoStopAfter, ContinuousClock::shared(),
+          [] { return std::make_unique<PulseInputEngine>(); }, parent) {}
+
+AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
+                                                             ContinuousClock& clock,
+                                                             EngineFactory makeEngine,
+                                                             QObject* parent)
+    : QObject(parent)
+    , defaultAutoStopAfter_(autoStopAfter)
+    , clock_(clock)
+    , makeEngine_(std::move(makeEngine)) {}
+
+AudioSourceDiagnosticsSession::~AudioSourceDiagnosticsSession() {
+    // The tap posts to this object; once it is removed nothing more arrives.
+    stopTask_.cancel();
+    if (engine_) {
+        engine_->removeTap();
+        engine_->stop();
+    }
+}
+
+void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& configuration) {
+    start(configuration, defaultAutoStopAfter_);
+}
+
+void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& configuration,
+                                          std::optional<double> autoStopAfter) {
+    stop();
+    std::unique_ptr<AudioInputEngine> engine = makeEngine_();
+
+    QString sourceName = AudioSourceConfiguration::systemDefaultSourceName;
+    if (configuration.source) {
+        sourceName = configuration.source->displayName;
+        if (const std::optional<quint32> device = configuration.source->coreAudioDeviceID) {
+            if (const int status = engine->setInputDevice(*device); status != 0) {
+                // The test goes on with the default input under the chosen name.
+                qCCritical(diagnosticsLog).noquote()
+                    << QStringLiteral("Failed to set diagnostics input device %1: "
+                                      "PulseAudio error %2.")
+                           .arg(*device)
+                           .arg(status);
+            }
+        }
+    }
+    const AudioChannelPolicy policy = configuration.channelPolicy;
+    const std::optional<AudioCaptureIntent> intent = configuration.intent;
+    const auto snapshotWith = [&](QList<AudioChannelActivity> channels, AudioSourceHealth health) {
+        return AudioSourceDiagnosticsSnapshot{sourceName, std::move(channels), std::move(health),
+                                              policy, intent};
+    };
+
+    const AudioInputEngine::Format format = engine->inputFormat();
+    if (!(format.sampleRate > 0) || format.channelCount == 0) {
+        publish(snapshotWith({}, AudioSourceHealth::unavailable(noInputDeviceMessage)));
+        throw AudioCaptureError::noInputDevice();
+    }
+
+    // Runs on the sound system's thread. The destructor removes the tap
+    // before this object goes, and Qt drops what is still queued for it.
+    engine->installTap(
+        bufferFrames, [this, sourceName, policy, intent](const AudioPCMBuffer& buffer) {
+            QList<AudioChannelActivity> channels = AudioChannelProjector::diagnostics(buffer);
+            AudioSourceHealth health = AudioChannelProjector::health(channels, policy);
+            AudioSourceDiagnosticsSnapshot snapshot{sourceName, std::move(channels),
+                                                    std::move(health), policy, intent};
+            QMetaObject::invokeMethod(
+                this, [this, snapshot = std::move(snapshot)] { publish(snapshot); },
+                Qt::QueuedConnection);
+        });
+
+    try {
+        engine->start();
+    } catch (const PlatformError& error) {
+        engine->removeTap();
+        publish(snapshotWith({}, AudioSourceHealth::unavailable(error.description())));
+        qCCritical(diagnosticsLog).noquote()
+            << QStringLiteral("Audio source diagnostics failed: %1").arg(error.description());
+        throw;
+    }
+    engine_ = std::move(engine);
+    setRunning(true);
+    publish(snapshotWith({}, AudioSourceHealth::silent()));
+    scheduleAutoStop(autoStopAfter);
+}
+
+void AudioSourceDiagnosticsSession::stop() {
+    stopTask_ = {};
+    if (engine_) {
+        engine_->removeTap();
+        engine_->stop();
+        engine_.reset();
+    }
+    setRunning(false);
+}
+
+void AudioSourceDiagnosticsSession::publish(AudioSourceDiagnosticsSnapshot snapshot) {
+    snapshot_ = std::move(snapshot);
+    Q_EMIT snapshotChanged();
+}
+
+void AudioSourceDiagnosticsSession::setRunning(bool running) {
+    if (isRunning_ == running) {
+        return;
+    }
+    isRunning_ = running;
+    Q_EMIT isRunningChanged();
+}
+
+void AudioSourceDiagnosticsSession::scheduleAutoStop(std::optional<double> seconds) {
+    if (!seconds || !(*seconds > 0)) {
+        return;
+    }
+    stopTask_ = DelayedMainActorTask::schedule(
+        clock_, ContinuousClock::durationFromSeconds(*seconds), [this] { stop(); });
+}
+
+} // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+
+// Hotkeys are stored as the virtual key codes and modifier-flag masks of the
+// keyboard layer the settings format was first written for (Space is 49,
+// Option is 524288). These tables give those numbers their names and their
+// X11 counterparts, so the settings keep one format whatever reads them.
+namespace velmora::KeyCodes {
+
+inline constexpr qint64 space = 49;
+
+// One modifier flag of the stored modifier mask.
+struct ModifierFlag {
+    qint64 mask = 0;
+    // The glyph shown in a compact hotkey text.
+    QString symbol;
+    // The name used in a spoken or written hotkey phrase.
+    QString word;
+    // The matching X11 modifier mask (ShiftMask, ControlMask, Mod1Mask, ...).
+    unsigned int x11Mask = 0;
+
+    bool operator==(const ModifierFlag&) const = default;
+};
+
+inline constexpr qint64 controlFlag = 262144;
+inline constexpr qint64 optionFlag = 524288;
+inline constexpr qint64 shiftFlag = 131072;
+inline constexpr qint64 commandFlag = 1048576;
+
+// Control, Option (Alt), Shift, Command (Super): the order in which hotkey
+// texts list modifiers.
+const std::array<ModifierFlag, 4>& modifierFlags();
+
+// The flags of modifierFlags() set in a stored mask, in their order. Other
+// bits are ignored.
+QList<ModifierFlag> modifierFlagsIn(qint64 storedMask);
+
+// The X11 modifier mask of a stored mask, and back. Bits without a
+// counterpart are dropped.
+unsigned int x11ModifierMask(qint64 storedMask);
+qint64 storedModifierMask(unsigned int x11Mask);
+
+// The name of a key in a compact hotkey text ("A", "Space", "↩", "←"), for
+// the letters and the keys a hotkey usually uses; none for other codes.
+std::optional<QString> keyName(qint64 keyCode);
+// The name of a key in a hotkey phrase ("Return", "Left Arrow"); none where
+// the phrase uses the key name.
+std::optional<QString> keyPhrase(qint64 keyCode);
+
+// A modifier key (54, right Command, to 63, Fn) used alone as the hotkey.
+struct ModifierKey {
+    QString symbol;
+    QString phrase;
+
+    bool operator==(const ModifierKey&) const = default;
+};
+std::optional<ModifierKey> modifierKey(qint64 keyCode);
+
+// The X11 keysym of a stored key code (letters as their lower-case keysym),
+// and the stored key code of a keysym; none where the keyboards differ.
+std::optional<quint32> x11Keysym(qint64 keyCode);
+std::optional<qint64> keyCode(quint32 x11Keysym);
+
+} // namespace velmora::KeyCodes
