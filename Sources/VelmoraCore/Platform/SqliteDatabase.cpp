@@ -12,6 +12,10 @@ namespace {
 
 const QString errorDomain = QStringLiteral("SQLite");
 
+PlatformError errorOf(const QSqlError& error) {
+    return PlatformError(errorDomain, error.nativeErrorCode().toInt(), error.text());
+}
+
 QVariant singleValue(const QSqlDatabase& database, const QString& statement) {
     QSqlQuery query(database);
     if (!query.exec(statement) || !query.next()) {
@@ -26,12 +30,13 @@ QVariant singleValue(const QSqlDatabase& database, const QString& statement) {
 SqliteDatabase::SqliteDatabase(QString connectionName)
     : connectionName_(std::move(connectionName)) {}
 
-SqliteDatabase SqliteDatabase::open(const QString& databaseName) {
+SqliteDatabase SqliteDatabase::open(const QString& databaseName, const QString& connectOptions) {
     SqliteDatabase database(QStringLiteral("dantrel-sqlite-") +
                             QUuid::createUuid().toString(QUuid::WithoutBraces));
     QSqlDatabase connection =
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), database.connectionName_);
     connection.setDatabaseName(databaseName);
+    connection.setConnectOptions(connectOptions);
     if (!connection.open()) {
         throw PlatformError(errorDomain, connection.lastError().nativeErrorCode().toInt(),
                             connection.lastError().text());
@@ -48,6 +53,10 @@ SqliteDatabase SqliteDatabase::openFile(const QString& path) {
                             QStringLiteral("The database could not switch to WAL mode"));
     }
     return database;
+}
+
+SqliteDatabase SqliteDatabase::openFileReadOnly(const QString& path) {
+    return open(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
 }
 
 SqliteDatabase SqliteDatabase::openInMemory() {
@@ -99,6 +108,39 @@ void SqliteDatabase::setUserVersion(int version) {
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))) {
         throw PlatformError(errorDomain, query.lastError().nativeErrorCode().toInt(),
                             query.lastError().text());
+    }
+}
+
+QSqlQuery SqliteDatabase::execute(const QString& statement, const QVariantList& values) const {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        throw errorOf(query.lastError());
+    }
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        throw errorOf(query.lastError());
+    }
+    return query;
+}
+
+void SqliteDatabase::inTransaction(const std::function<void()>& work) {
+    QSqlDatabase database = connection();
+    if (!database.transaction()) {
+        throw errorOf(database.lastError());
+    }
+    try {
+        work();
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+    if (!database.commit()) {
+        const PlatformError failure = errorOf(database.lastError());
+        database.rollback();
+        throw failure;
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 namespace velmora {
 
@@ -15,6 +19,10 @@ public:
     // (domain "SQLite") when the file cannot be opened or the journal mode
     // cannot be switched to WAL.
     static SqliteDatabase openFile(const QString& path);
+    // Opens an existing file for reading only, without changing its journal
+    // mode. SQLite may still create the "-wal" and "-shm" companions of a
+    // database in WAL mode. Throws PlatformError (domain "SQLite").
+    static SqliteDatabase openFileReadOnly(const QString& path);
     // A private database that lives in memory for as long as this object.
     static SqliteDatabase openInMemory();
 
@@ -29,9 +37,18 @@ public:
     int userVersion() const;
     void setUserVersion(int version);
 
+    // Runs one statement with its values bound in order (never spliced into
+    // the text) and returns the query positioned before its first row.
+    // Throws PlatformError (domain "SQLite", the SQLite result code).
+    QSqlQuery execute(const QString& statement, const QVariantList& values = {}) const;
+    // Runs work inside one transaction: committed when work returns, rolled
+    // back when it throws (the exception is passed on). Throws PlatformError
+    // when the transaction cannot begin or commit.
+    void inTransaction(const std::function<void()>& work);
+
 private:
     explicit SqliteDatabase(QString connectionName);
-    static SqliteDatabase open(const QString& databaseName);
+    static SqliteDatabase open(const QString& databaseName, const QString& connectOptions = {});
     void close() noexcept;
 
     QString connectionName_;

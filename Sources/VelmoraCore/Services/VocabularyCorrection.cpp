@@ -1,9 +1,10 @@
 #include "VocabularyCorrection.h"
 
+#include "VelmoraCore/Configuration/ReferenceDateSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -11,23 +12,13 @@ namespace velmora {
 
 namespace {
 
+using ReferenceDateSupport::dateFromSecondsSinceReferenceDate;
+using ReferenceDateSupport::secondsSinceReferenceDate;
+
 const QString originalKey = QStringLiteral("original");
 const QString correctedKey = QStringLiteral("corrected");
 const QString countKey = QStringLiteral("count");
 const QString lastSeenKey = QStringLiteral("lastSeen");
-
-// Stored dates count seconds from 2001-01-01 00:00:00 UTC.
-QDateTime referenceDate() {
-    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-}
-
-double secondsSinceReferenceDate(const QDateTime& date) {
-    return double(referenceDate().msecsTo(date)) / 1000.0;
-}
-
-QDateTime dateFromSecondsSinceReferenceDate(double seconds) {
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
-}
 
 std::optional<qint64> integerValue(const QJsonValue& value) {
     if (!value.isDouble()) {

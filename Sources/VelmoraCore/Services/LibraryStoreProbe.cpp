@@ -1,0 +1,146 @@
+#include "LibraryStoreProbe.h"
+
+#include "MeetingCaptureRecordTable.h"
+#include "TranscriptionRecordTable.h"
+#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Platform/SqliteDatabase.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+namespace velmora::LibraryStoreProbe {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// SQLite's own result code for a file that is not a database.
+constexpr int notADatabaseCode = 26;
+
+PlatformError storeError(int code, const QString& description) {
+    return PlatformError(QStringLiteral("LibraryStore"), code, description);
+}
+
+QString pathText(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+fs::path withSuffix(const fs::path& file, const char* suffix) {
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+// An empty file is an empty database; anything else starts with SQLite's
+// 16-byte header string.
+void checkHeader(const fs::path& file) {
+    QFile store(pathText(file));
+    if (!store.open(QIODevice::ReadOnly)) {
+        throw storeError(
+            store.error(),
+            QStringLiteral("The saved Library could not be read (%1)").arg(store.errorString()));
+    }
+    if (store.size() == 0) {
+        return;
+    }
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (store.read(header.size()) != header) {
+        throw PlatformError(QStringLiteral("SQLite"), notADatabaseCode,
+                            QStringLiteral("file is not a database"));
+    }
+}
+
+QStringList userTables(const SqliteDatabase& database) {
+    QSqlQuery query = database.execute(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY name"));
+    QStringList tables;
+    while (query.next()) {
+        tables.append(query.value(0).toString());
+    }
+    return tables;
+}
+
+QStringList columnsOf(const SqliteDatabase& database, const QString& table) {
+    QSqlQuery query = database.execute(
+        QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QStringList columns;
+    while (query.next()) {
+        columns.append(query.value(0).toString());
+    }
+    return columns;
+}
+
+void checkCurrentTables(const SqliteDatabase& database) {
+    const QStringList tables = userTables(database);
+    for (const char* table :
+         {VelmoraMigrationPlan::transcriptionRecordTable, VelmoraMigrationPlan::meetingRecordTable,
+          VelmoraMigrationPlan::transcriptionSearchIndex}) {
+        if (!tables.contains(QLatin1String(table))) {
+            throw storeError(
+                0, QStringLiteral("The saved Library has no %1 table").arg(QLatin1String(table)));
+        }
+    }
+    for (const char* table : {VelmoraMigrationPlan::transcriptionRecordTable,
+                              VelmoraMigrationPlan::meetingRecordTable}) {
+        const QString name = QLatin1String(table);
+        if (columnsOf(database, name) != VelmoraMigrationPlan::expectedColumns(name)) {
+            throw storeError(0, QStringLiteral("The saved Library's %1 table has other columns "
+                                               "than this version of the app expects")
+                                    .arg(name));
+        }
+    }
+}
+
+Result check(const fs::path& file) {
+    checkHeader(file);
+    const SqliteDatabase database = SqliteDatabase::openFileReadOnly(pathText(file));
+    Result result;
+    result.storeVersion = database.userVersion();
+    if (result.storeVersion > VelmoraMigrationPlan::currentStoreVersion) {
+        throw storeError(result.storeVersion,
+                         QStringLiteral("The saved Library was written by a newer version of the "
+                                        "app (store version %1)")
+                             .arg(result.storeVersion));
+    }
+    if (result.storeVersion == 0) {
+        if (!userTables(database).isEmpty()) {
+            throw storeError(0,
+                             QStringLiteral("The saved Library holds tables of another program"));
+        }
+        return result;
+    }
+    if (result.storeVersion == VelmoraMigrationPlan::currentStoreVersion) {
+        checkCurrentTables(database);
+        result.records = TranscriptionRecordTable::fetch(database, QString());
+        MeetingCaptureRecordTable::fetch(database, QString());
+    }
+    return result;
+}
+
+} // namespace
+
+Result probe(const fs::path& file) {
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        return Result{};
+    }
+    QList<fs::path> companionsMadeByProbe;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path companion = withSuffix(file, suffix);
+        if (!fs::exists(companion, error)) {
+            companionsMadeByProbe.append(companion);
+        }
+    }
+    try {
+        return check(file);
+    } catch (...) {
+        for (const fs::path& companion : companionsMadeByProbe) {
+            fs::remove(companion, error);
+        }
+        throw;
+    }
+}
+
+} // namespace velmora::LibraryStoreProbe

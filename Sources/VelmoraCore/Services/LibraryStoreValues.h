@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <optional>
+
+// The stored forms of attribute values in the library store's tables: ids
+// as upper-case UUID text, dates as seconds since 2001-01-01 00:00:00 UTC,
+// Booleans as 0 or 1, absent values as NULL.
+namespace velmora::LibraryStoreValues {
+
+QVariant uuidValue(const QUuid& id);
+QVariant uuidValue(const std::optional<QUuid>& id);
+QVariant dateValue(const QDateTime& date);
+QVariant dateValue(const std::optional<QDateTime>& date);
+// A text or bytes that is present, even when empty (a null QString or
+// QByteArray would otherwise be bound as NULL).
+QVariant textValue(const QString& text);
+QVariant textValue(const std::optional<QString>& text);
+QVariant bytesValue(const QByteArray& bytes);
+
+QUuid uuidFrom(const QVariant& value);
+std::optional<QUuid> optionalUuidFrom(const QVariant& value);
+QDateTime dateFrom(const QVariant& value);
+std::optional<QDateTime> optionalDateFrom(const QVariant& value);
+std::optional<QString> optionalTextFrom(const QVariant& value);
+
+// Shares one copy of texts that repeat across many rows (engine and model
+// names, languages), so a large library loads in less memory.
+class TextInterner {
+public:
+    QString intern(const QString& text);
+    std::optional<QString> intern(const std::optional<QString>& text);
+
+private:
+    QSet<QString> texts_;
+};
+
+} // namespace velmora::LibraryStoreValues

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VelmoraCore/Models/TranscriptionRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace velmora {
+class SqliteDatabase;
+} // namespace velmora
+
+// The statements on the transcription records table. Each keeps the folded
+// copy of the record's text beside it. Every value is bound; failures throw
+// PlatformError.
+namespace velmora::TranscriptionRecordTable {
+
+void insert(const SqliteDatabase& database, const TranscriptionRecord& record);
+// Rewrites the stored row of record.id.
+void update(const SqliteDatabase& database, const TranscriptionRecord& record);
+void remove(const SqliteDatabase& database, const QUuid& id);
+
+// Every record, newest createdAt first (the later insert first among equal
+// times), narrowed to those whose text contains query (case and accents
+// ignored) when the query is not empty.
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query);
+std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id);
+
+} // namespace velmora::TranscriptionRecordTable

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Services/FileOperations.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+namespace velmora::test {
+
+// The real file system, except that chosen operations fail: each failing
+// operation is asked whether to throw for the path it was given.
+class FaultyFileOperations final : public FileOperations {
+public:
+    using Rule = std::function<bool(const std::filesystem::path&)>;
+
+    Rule failCreateDirectory;
+    Rule failRemove;
+    Rule failCopy;
+    Rule failMove;
+
+    void createDirectory(const std::filesystem::path& path) const override {
+        failIf(failCreateDirectory, path);
+        FileOperations::createDirectory(path);
+    }
+    void removeItem(const std::filesystem::path& path) const override {
+        failIf(failRemove, path);
+        FileOperations::removeItem(path);
+    }
+    void copyItem(const std::filesystem::path& source,
+                  const std::filesystem::path& destination) const override {
+        failIf(failCopy, source);
+        FileOperations::copyItem(source, destination);
+    }
+    void moveItem(const std::filesystem::path& source,
+                  const std::filesystem::path& destination) const override {
+        failIf(failMove, source);
+        FileOperations::moveItem(source, destination);
+    }
+
+    static Rule named(const char* fileName) {
+        return [fileName](const std::filesystem::path& path) {
+            return path.filename() == fileName;
+        };
+    }
+
+private:
+    static void failIf(const Rule& rule, const std::filesystem::path& path) {
+        if (rule && rule(path)) {
+            throw PlatformError(QStringLiteral("POSIX"), EACCES,
+                                QStringLiteral("Injected failure for “%1”")
+                                    .arg(QString::fromStdString(path.filename().string())));
+        }
+    }
+};
+
+} // namespace velmora::test

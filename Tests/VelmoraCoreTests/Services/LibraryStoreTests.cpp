@@ -1,0 +1,255 @@
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Services/LibraryStore.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const writerStoreVariable = "DANTREL_LIBRARY_WRITER_STORE";
+
+TranscriptionRecord record(const QString& text, const QDateTime& createdAt) {
+    return TranscriptionRecord::make(
+        text, std::nullopt, QStringLiteral("en"), 1.0, QStringLiteral("Local (whisper.cpp)"),
+        QStringLiteral("ggml-base"), std::nullopt, TranscriptQualityState::good, std::nullopt,
+        std::nullopt, std::nullopt, false, createdAt);
+}
+
+QDateTime minute(int number) {
+    return QDateTime(QDate(2024, 2, 1), QTime(8, 0), QTimeZone::utc()).addSecs(60 * number);
+}
+
+QStringList texts(const QList<TranscriptionRecord>& records) {
+    QStringList result;
+    for (const TranscriptionRecord& item : records) {
+        result.append(item.text);
+    }
+    return result;
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+class LibraryStoreTest : public testing::Test {
+protected:
+    QTemporaryDir folder_;
+    fs::path file_ = fs::path(folder_.path().toStdString()) / "Support" / "VelmoraHistory.store";
+
+    fs::path companion(const char* suffix) const {
+        fs::path path = file_;
+        path += suffix;
+        return path;
+    }
+};
+
+TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
+    TranscriptionRecord edited = record(QStringLiteral("second"), minute(2));
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        EXPECT_TRUE(opening.records.isEmpty());
+        EXPECT_FALSE(opening.store->isInMemory());
+        opening.store->insertRecord(record(QStringLiteral("first"), minute(1)));
+        opening.store->insertRecord(edited);
+        opening.store->insertRecord(record(QStringLiteral("third"), minute(3)));
+        edited.isFavorite = true;
+        edited.rawText = QStringLiteral("raw");
+        edited.derivedFromRecordID = QUuid::createUuid();
+        opening.store->updateRecord(edited);
+    }
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    EXPECT_EQ(texts(reopened.records), (QStringList{"third", "second", "first"}));
+    EXPECT_EQ(reopened.records[1], edited);
+    EXPECT_EQ(reopened.store->record(edited.id), edited);
+    reopened.store->deleteRecords({edited.id});
+    EXPECT_EQ(reopened.store->record(edited.id), std::nullopt);
+}
+
+TEST_F(LibraryStoreTest, SearchIgnoresCaseAndAccentsAndTreatsWildcardsLiterally) {
+    const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+    const std::shared_ptr<LibraryStore> store = opening.store;
+    store->insertRecord(record(QStringLiteral("Meet at the Café"), minute(1)));
+    store->insertRecord(record(QStringLiteral("CAFETERIA closes"), minute(2)));
+    store->insertRecord(record(QStringLiteral("we grew 50% this year"), minute(3)));
+    store->insertRecord(record(QStringLiteral("we grew 5000 this year"), minute(4)));
+    store->insertRecord(record(QStringLiteral("a_b and axb"), minute(5)));
+    EXPECT_EQ(texts(store->fetchRecords(QStringLiteral("cafe"))),
+              (QStringList{"CAFETERIA closes", "Meet at the Café"}));
+    EXPECT_EQ(texts(store->fetchRecords(QStringLiteral("50%"))),
+              QStringList{"we grew 50% this year"});
+    EXPECT_EQ(texts(store->fetchRecords(QStringLiteral("a_"))), QStringList{"a_b and axb"});
+    EXPECT_EQ(texts(store->fetchRecords(QStringLiteral("'; DROP TABLE TranscriptionRecord; --"))),
+              QStringList());
+    EXPECT_EQ(store->fetchRecords(QString()).size(), 5);
+
+    TranscriptionRecord changed = store->fetchRecords(QStringLiteral("axb")).first();
+    changed.text = QStringLiteral("nothing left");
+    store->updateRecord(changed);
+    EXPECT_TRUE(store->fetchRecords(QStringLiteral("axb")).isEmpty());
+    EXPECT_EQ(store->fetchRecords(QStringLiteral("LEFT")).size(), 1);
+}
+
+TEST_F(LibraryStoreTest, MeetingsPersistWithTheirListsAndSearchableText) {
+    MeetingCaptureRecord meeting =
+        MeetingCaptureRecord::make(QStringLiteral("Quarterly Réview"), minute(1), minute(1),
+                                   std::nullopt, MeetingCaptureStatus::recording, std::nullopt,
+                                   QStringLiteral("importedFile"), std::nullopt);
+    meeting.setTopics({MeetingTopic::make(QUuid::createUuid(), QStringLiteral("Hiring"))});
+    meeting.participantsStorage = QByteArray("");
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        opening.store->insertMeeting(meeting);
+        opening.store->insertMeeting(MeetingCaptureRecord::make(
+            QStringLiteral("Later"), minute(2), std::nullopt, std::nullopt,
+            MeetingCaptureStatus::draft, std::nullopt, QString(), std::nullopt));
+        meeting.rebuildSearchableText();
+        meeting.setStatus(MeetingCaptureStatus::ready);
+        opening.store->updateMeetings({meeting});
+    }
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const QList<MeetingCaptureRecord> all = reopened.store->fetchMeetings(QString());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].title, QStringLiteral("Later"));
+    EXPECT_EQ(all[1], meeting);
+    EXPECT_EQ(reopened.store->fetchMeetings(QStringLiteral("review hiring")).size(), 1);
+    EXPECT_EQ(reopened.store->fetchMeetings(QStringLiteral("hiring")).size(), 1);
+    EXPECT_EQ(reopened.store->meeting(meeting.id), meeting);
+    reopened.store->deleteMeeting(meeting.id);
+    EXPECT_EQ(reopened.store->meeting(meeting.id), std::nullopt);
+}
+
+TEST_F(LibraryStoreTest, RandomBytesFailTheCheckAndStayUntouched) {
+    fs::create_directories(file_.parent_path());
+    QByteArray noise(8192, '\0');
+    QRandomGenerator generator(7);
+    for (char& byte : noise) {
+        byte = char(generator.bounded(256));
+    }
+    std::ofstream(file_, std::ios::binary).write(noise.constData(), noise.size());
+    std::ofstream(companion("-wal"), std::ios::binary) << "not a log";
+
+    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+    EXPECT_EQ(contents(file_), noise.toStdString());
+    EXPECT_EQ(contents(companion("-wal")), "not a log");
+    EXPECT_FALSE(fs::exists(companion("-shm")));
+}
+
+TEST_F(LibraryStoreTest, ForeignOrNewerDatabaseFailsTheCheckWithoutCompanionsLeftBehind) {
+    fs::create_directories(file_.parent_path());
+    {
+        SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
+        database.execute(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+        database.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const std::string before = contents(file_);
+    try {
+        LibraryStore::openPersistent(file_);
+        FAIL() << "a foreign database passed the check";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The saved Library holds tables of another program"));
+    }
+    EXPECT_EQ(contents(file_), before);
+    EXPECT_FALSE(fs::exists(companion("-wal")));
+    EXPECT_FALSE(fs::exists(companion("-shm")));
+
+    {
+        SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
+        database.execute(QStringLiteral("DROP TABLE notes"));
+        database.setUserVersion(9);
+    }
+    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+}
+
+TEST_F(LibraryStoreTest, WriteAheadLogWithoutSharedMemoryFileStillOpensWithItsRecords) {
+    const fs::path copy = fs::path(folder_.path().toStdString()) / "Copy" / "VelmoraHistory.store";
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        opening.store->insertRecord(record(QStringLiteral("only in the log"), minute(1)));
+        // Copy the files while the store is open, as a crash would leave them.
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(file_, copy);
+        fs::path copiedLog = copy;
+        copiedLog += "-wal";
+        fs::copy_file(companion("-wal"), copiedLog);
+    }
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(copy);
+    EXPECT_EQ(texts(reopened.records), QStringList{"only in the log"});
+}
+
+// Not a test of its own: the child process of the test below, which writes
+// records until it is killed, reporting each commit on its output.
+TEST(LibraryStoreCrashTest, WriterChild) {
+    const QByteArray path = qgetenv(writerStoreVariable);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << "runs only as the writer of KilledWriterLosesAtMostTheRecordBeingWritten";
+    }
+    const LibraryStore::Opening opening = LibraryStore::openPersistent(path.toStdString());
+    for (int number = 0;; ++number) {
+        opening.store->insertRecord(
+            record(QStringLiteral("record %1 ").arg(number).repeated(20), minute(number)));
+        std::printf("committed %d\n", number);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(LibraryStoreTest, KilledWriterLosesAtMostTheRecordBeingWritten) {
+    fs::create_directories(file_.parent_path());
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(writerStoreVariable), QString::fromStdString(file_.string()));
+    writer.setProcessEnvironment(environment);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=LibraryStoreCrashTest.WriterChild")});
+    ASSERT_TRUE(writer.waitForStarted());
+
+    int lastCommitted = -1;
+    QByteArray pending;
+    while (lastCommitted < 150 && writer.state() == QProcess::Running) {
+        writer.waitForReadyRead(10'000);
+        pending += writer.readAllStandardOutput();
+        qsizetype lineEnd = 0;
+        while ((lineEnd = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(lineEnd);
+            pending.remove(0, lineEnd + 1);
+            if (line.startsWith("committed ")) {
+                lastCommitted = line.mid(10).toInt();
+            }
+        }
+    }
+    ASSERT_GE(lastCommitted, 150) << writer.readAllStandardError().toStdString();
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished());
+    EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const QList<TranscriptionRecord>& records = reopened.records;
+    ASSERT_GE(records.size(), lastCommitted + 1);
+    // Newest first and without gaps: every reported commit is there, intact.
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        const qsizetype number = records.size() - 1 - index;
+        EXPECT_EQ(records[index].text, QStringLiteral("record %1 ").arg(number).repeated(20));
+    }
+    reopened.store->insertRecord(record(QStringLiteral("after the crash"), minute(100'000)));
+    EXPECT_EQ(reopened.store->fetchRecords(QStringLiteral("after the crash")).size(), 1);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,208 @@
+// The library store at the size of a long-used installation: 100,000
+// transcription records of 200 words each. Adding a record must stay under
+// 5 ms, opening the library (check, load, list) under 500 ms, a search
+// under 100 ms, and the loaded library under 300 MB of memory.
+
+#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Services/LibraryStore.h"
+#include "VelmoraCore/Services/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/TranscriptionRecordTable.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::LibraryStore;
+using velmora::TranscriptionHistoryManager;
+using velmora::TranscriptionRecord;
+
+constexpr int recordCount = 100'000;
+// Appears in every 10,000th record only: a search with few hits.
+const QString rareWord = QStringLiteral("zebrafinch");
+
+QStringList vocabulary() {
+    QRandomGenerator generator(2024);
+    QStringList words;
+    for (int index = 0; index < 5000; ++index) {
+        QString word;
+        const int length = 2 + int(generator.bounded(8));
+        for (int letter = 0; letter < length; ++letter) {
+            word.append(QChar(u'a' + char16_t(generator.bounded(26))));
+        }
+        words.append(index % 50 == 0 ? word + QStringLiteral("é") : word);
+    }
+    return words;
+}
+
+TranscriptionRecord makeRecord(int number, const QStringList& words, QRandomGenerator& generator,
+                               int wordsPerRecord = 200) {
+    QStringList text;
+    for (int word = 0; word < wordsPerRecord; ++word) {
+        text.append(words[int(generator.bounded(qsizetype(words.size())))]);
+    }
+    if (number % 10'000 == 0) {
+        text[wordsPerRecord / 2] = QStringLiteral("Zebrafinch");
+    }
+    return TranscriptionRecord::make(
+        text.join(u' '), std::nullopt, QStringLiteral("en"), 42.0,
+        QStringLiteral("Local (whisper.cpp)"), QStringLiteral("ggml-base.en"),
+        QStringLiteral("%1.wav").arg(number), velmora::TranscriptQualityState::good, std::nullopt,
+        std::nullopt, QStringLiteral("Default"), false,
+        QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(qint64(number) * 60));
+}
+
+// A saved store of 100,000 records, written once per run: of 200 words
+// each, or of 30 (a typical dictation).
+class LargeLibrary {
+public:
+    static LargeLibrary& shared() {
+        static LargeLibrary library(200);
+        return library;
+    }
+    static LargeLibrary& ofShortDictations() {
+        static LargeLibrary library(30);
+        return library;
+    }
+    fs::path supportFolder() const { return fs::path(folder_.path().toStdString()); }
+    fs::path storeFile() const { return supportFolder() / "VelmoraHistory.store"; }
+
+private:
+    explicit LargeLibrary(int wordsPerRecord) {
+        velmora::SqliteDatabase database =
+            velmora::SqliteDatabase::openFile(QString::fromStdString(storeFile().string()));
+        velmora::VelmoraMigrationPlan::migrate(database);
+        const QStringList words = vocabulary();
+        QRandomGenerator generator(7);
+        database.inTransaction([&] {
+            for (int number = 0; number < recordCount; ++number) {
+                velmora::TranscriptionRecordTable::insert(
+                    database, makeRecord(number, words, generator, wordsPerRecord));
+            }
+        });
+    }
+    QTemporaryDir folder_;
+};
+
+std::unique_ptr<TranscriptionHistoryManager> openManager(const fs::path& supportFolder) {
+    TranscriptionHistoryManager::Dependencies dependencies;
+    dependencies.dataLocations = velmora::VelmoraDataLocations::make(supportFolder);
+    dependencies.learnCorrection = [](const QString&, const QString&) {
+    };
+    return std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The growth of the process while a library loads, and its whole size then.
+void memoryBenchmark(benchmark::State& state, const LargeLibrary& library) {
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        const std::unique_ptr<TranscriptionHistoryManager> manager =
+            openManager(library.supportFolder());
+        state.counters["loaded_MB"] = residentMegabytes() - before;
+        state.counters["process_resident_MB"] = residentMegabytes();
+    }
+}
+
+void BM_MemoryOf100kRecordsOf30Words(benchmark::State& state) {
+    memoryBenchmark(state, LargeLibrary::ofShortDictations());
+}
+BENCHMARK(BM_MemoryOf100kRecordsOf30Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MemoryOf100kRecordsOf200Words(benchmark::State& state) {
+    memoryBenchmark(state, LargeLibrary::shared());
+}
+BENCHMARK(BM_MemoryOf100kRecordsOf200Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenLibraryOf100kRecords(benchmark::State& state) {
+    const fs::path folder = LargeLibrary::shared().supportFolder();
+    double loadedMegabytes = 0.0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        std::unique_ptr<TranscriptionHistoryManager> manager = openManager(folder);
+        state.PauseTiming();
+        loadedMegabytes = std::max(loadedMegabytes, residentMegabytes() - before);
+        if (manager->records().size() != recordCount) {
+            state.SkipWithError("the library did not load every record");
+        }
+        manager.reset();
+        state.ResumeTiming();
+    }
+    // The growth of the process while the first library loaded.
+    state.counters["loaded_MB"] = loadedMegabytes;
+}
+BENCHMARK(BM_OpenLibraryOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void searchBenchmark(benchmark::State& state, const QString& query) {
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        hits = store->fetchRecords(query).size();
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void BM_SearchRareWordIn100kRecords(benchmark::State& state) {
+    searchBenchmark(state, rareWord);
+}
+BENCHMARK(BM_SearchRareWordIn100kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTwoWordPhraseIn100kRecords(benchmark::State& state) {
+    searchBenchmark(state, QStringLiteral("ZEBRAFINCH "));
+}
+BENCHMARK(BM_SearchTwoWordPhraseIn100kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTwoLettersIn100kRecords(benchmark::State& state) {
+    searchBenchmark(state, QStringLiteral("qz"));
+}
+BENCHMARK(BM_SearchTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_AddRecordTo100kLibrary(benchmark::State& state) {
+    QTemporaryDir folder;
+    fs::copy_file(LargeLibrary::shared().storeFile(),
+                  fs::path(folder.path().toStdString()) / "VelmoraHistory.store");
+    const std::unique_ptr<TranscriptionHistoryManager> manager =
+        openManager(fs::path(folder.path().toStdString()));
+    const QStringList words = vocabulary();
+    QRandomGenerator generator(11);
+    int number = recordCount;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TranscriptionRecord record = makeRecord(number++, words, generator);
+        state.ResumeTiming();
+        manager->addRecord(record.text, std::nullopt, record.language, record.duration,
+                           record.backend, record.modelName, record.audioFileIdentifier,
+                           velmora::TranscriptQualityState::good, std::nullopt, std::nullopt,
+                           record.modeName, false, record.createdAt);
+    }
+}
+BENCHMARK(BM_AddRecordTo100kLibrary)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
