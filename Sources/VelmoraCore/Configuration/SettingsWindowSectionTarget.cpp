@@ -1,0 +1,21 @@
+#include "SettingsWindowSectionTarget.h"
+
+#include "RawValueSupport.h"
+
+namespace velmora {
+
+QString toRawValue(SettingsWindowSectionTarget target) {
+    switch (target) {
+    case SettingsWindowSectionTarget::speechEngine:
+        return QStringLiteral("speech-engine");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<SettingsWindowSectionTarget>
+settingsWindowSectionTargetFromRawValue(const QString& rawValue) {
+    return enumFromRawValue(allSettingsWindowSectionTargets, rawValue);
+}
+
+} // namespace velmora
