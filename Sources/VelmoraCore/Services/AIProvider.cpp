@@ -1,5 +1,6 @@
 #include "AIProvider.h"
 
+#include "OllamaPopularCatalog.h"
 #include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
 #include "VelmoraCore/Configuration/RawValueSupport.h"
 
@@ -11,10 +12,11 @@ const QString legacyKeyPrefix = QStringLiteral("com.velmora.ai.apikey.");
 
 // The names of the local model catalogue, in its order.
 QStringList localCatalogueModelNames() {
-    return {QStringLiteral("llama3.2"),    QStringLiteral("llama3.2:1b"),
-            QStringLiteral("llama3.1:8b"), QStringLiteral("mistral"),
-            QStringLiteral("phi3"),        QStringLiteral("gemma2:2b"),
-            QStringLiteral("qwen2.5:3b"),  QStringLiteral("deepseek-r1:8b")};
+    QStringList names;
+    for (const OllamaPopularModel& model : OllamaPopularCatalog::models()) {
+        names.append(model.name);
+    }
+    return names;
 }
 
 const QString ollamaFallbackModel = QStringLiteral("llama3.2");

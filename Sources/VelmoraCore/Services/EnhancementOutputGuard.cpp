@@ -1,0 +1,90 @@
+#include "EnhancementOutputGuard.h"
+
+#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
+
+#include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora::EnhancementOutputGuard {
+namespace {
+
+// The number of UTF-16 code units of a Unicode scalar.
+qsizetype codeUnitLength(char32_t scalar) {
+    return QChar::requiresSurrogates(scalar) ? 2 : 1;
+}
+
+// The word lower-cased, with punctuation trimmed from both ends; a word of
+// punctuation alone becomes empty.
+QString normalizedWord(const QString& word) {
+    using namespace UnicodeTextSupport;
+    const QString lowered = lowercased(word);
+    QStringView trimmed(lowered);
+    while (!trimmed.isEmpty() && isPunctuation(firstScalar(trimmed))) {
+        trimmed = trimmed.sliced(codeUnitLength(firstScalar(trimmed)));
+    }
+    while (!trimmed.isEmpty() && isPunctuation(lastScalar(trimmed))) {
+        trimmed.chop(codeUnitLength(lastScalar(trimmed)));
+    }
+    return trimmed.toString();
+}
+
+QStringList normalizedWords(const QStringList& words) {
+    QStringList normalized;
+    normalized.reserve(words.size());
+    for (const QString& word : words) {
+        normalized.append(normalizedWord(word));
+    }
+    return normalized;
+}
+
+// The least number of word insertions, deletions and substitutions that turn
+// one list into the other, kept in two rows as long as the original.
+qsizetype wordLevelEditDistance(const QStringList& enhanced, const QStringList& original) {
+    std::vector<qsizetype> previous(static_cast<std::size_t>(original.size()) + 1);
+    std::vector<qsizetype> current(previous.size());
+    for (std::size_t column = 0; column < previous.size(); ++column) {
+        previous[column] = static_cast<qsizetype>(column);
+    }
+    for (qsizetype row = 1; row <= enhanced.size(); ++row) {
+        current[0] = row;
+        for (qsizetype column = 1; column <= original.size(); ++column) {
+            const auto index = static_cast<std::size_t>(column);
+            const qsizetype substitution =
+                previous[index - 1] + (enhanced.at(row - 1) == original.at(column - 1) ? 0 : 1);
+            current[index] = std::min({previous[index] + 1, current[index - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
+} // namespace
+
+bool isAcceptable(const QString& enhanced, const QString& original) {
+    const QStringList originalWords =
+        TranscriptWordNormalization::whitespaceSeparatedTokens(original);
+    const QStringList enhancedWords =
+        TranscriptWordNormalization::whitespaceSeparatedTokens(enhanced);
+    if (originalWords.isEmpty()) {
+        return true;
+    }
+    if (enhancedWords.isEmpty()) {
+        return false;
+    }
+    const double lengthRatio =
+        static_cast<double>(enhancedWords.size()) / static_cast<double>(originalWords.size());
+    if (lengthRatio < minimumLengthRatio || lengthRatio > maximumLengthRatio) {
+        return false;
+    }
+    const qsizetype distance =
+        wordLevelEditDistance(normalizedWords(enhancedWords), normalizedWords(originalWords));
+    const auto longer = std::max(enhancedWords.size(), originalWords.size());
+    return static_cast<double>(distance) / static_cast<double>(longer) <=
+           maxNormalizedWordEditDistance;
+}
+
+} // namespace velmora::EnhancementOutputGuard

@@ -1,0 +1,30 @@
+#include "TranslationPlannerError.h"
+
+#include "TranslationLanguageCatalog.h"
+
+#include <utility>
+
+namespace velmora {
+
+TranslationPlannerError
+TranslationPlannerError::providerUnavailable(const QString& targetLanguage) {
+    return TranslationPlannerError(Case::providerUnavailable, targetLanguage);
+}
+
+TranslationPlannerError::TranslationPlannerError(Case errorCase, QString targetLanguage)
+    : std::runtime_error(describe(targetLanguage).toStdString())
+    , case_(errorCase)
+    , targetLanguage_(std::move(targetLanguage)) {}
+
+QString TranslationPlannerError::message() const {
+    return describe(targetLanguage_);
+}
+
+QString TranslationPlannerError::describe(const QString& targetLanguage) {
+    return QStringLiteral("No translation provider is available for ") +
+           TranslationLanguageCatalog::displayName(targetLanguage) +
+           QStringLiteral(". Configure your default AI provider or enable Ollama for local-only "
+                          "mode.");
+}
+
+} // namespace velmora
