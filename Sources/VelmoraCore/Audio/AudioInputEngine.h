@@ -23,6 +23,11 @@ public:
 
     // Called on the sound system's thread with each buffer; must not block.
     using TapHandler = std::function<void(const AudioPCMBuffer&)>;
+    // Called on the sound system's thread, at most once per start, when the
+    // running input stops being usable without being asked to: the device
+    // went away, the sound system moved the recording elsewhere, suspended
+    // the device or dropped the recording. Must not block.
+    using InterruptionHandler = std::function<void()>;
 
     AudioInputEngine() = default;
     virtual ~AudioInputEngine() = default;
@@ -44,6 +49,9 @@ public:
     // Throws PlatformError when the input cannot be opened.
     virtual void start() = 0;
     virtual void stop() = 0;
+    // Set before start(); applies to every later start. Engines that cannot
+    // tell never call it.
+    virtual void setInterruptionHandler(InterruptionHandler /*handler*/) {}
 };
 
 } // namespace velmora

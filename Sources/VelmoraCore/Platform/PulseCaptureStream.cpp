@@ -10,12 +10,46 @@ struct PulseCaptureStream::State {
     SamplesHandler handler;
     pa_threaded_mainloop* mainLoop = nullptr;
     pa_stream* stream = nullptr;
+    InterruptionHandler interruptionHandler{};
+    // Set once the stream records; an interruption is reported at most once
+    // per start. Both are touched under the main-loop lock only.
+    bool isRecording = false;
+    bool wasInterrupted = false;
+
+    void reportInterruption() {
+        if (!isRecording || wasInterrupted || !interruptionHandler) {
+            return;
+        }
+        wasInterrupted = true;
+        interruptionHandler();
+    }
 };
 
 namespace {
 
-void signalOnStreamStateChange(pa_stream* /*stream*/, void* mainLoop) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
+void handleStreamStateChange(pa_stream* stream, void* userData) {
+    auto* state = static_cast<PulseCaptureStream::State*>(userData);
+    pa_threaded_mainloop_signal(state->mainLoop, 0);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        state->reportInterruption();
+    }
+}
+
+void handleStreamMoved(pa_stream* /*stream*/, void* userData) {
+    static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+}
+
+void handleStreamSuspended(pa_stream* stream, void* userData) {
+    if (pa_stream_is_suspended(stream) == 1) {
+        static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+    }
+}
+
+void clearStreamCallbacks(pa_stream* stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream, nullptr, nullptr);
+    pa_stream_set_suspended_callback(stream, nullptr, nullptr);
 }
 
 void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
@@ -46,8 +80,10 @@ PulseCaptureStream::PulseCaptureStream(std::shared_ptr<PulseConnection> connecti
                                        QString sourceName, PulseCaptureFormat format,
                                        SamplesHandler handler)
     : connection_(std::move(connection))
-    , state_(std::make_unique<State>(State{std::move(sourceName), format, std::move(handler),
-                                           connection_->handles().mainLoop, nullptr})) {}
+    , state_(std::make_unique<State>(State{.sourceName = std::move(sourceName),
+                                           .format = format,
+                                           .handler = std::move(handler),
+                                           .mainLoop = connection_->handles().mainLoop})) {}
 
 PulseCaptureStream::~PulseCaptureStream() {
     stop();
@@ -66,7 +102,9 @@ void PulseCaptureStream::start() {
     if (stream == nullptr) {
         throwPulseError(contextFailure(handles.context));
     }
-    pa_stream_set_state_callback(stream, signalOnStreamStateChange, handles.mainLoop);
+    state_->isRecording = false;
+    state_->wasInterrupted = false;
+    pa_stream_set_state_callback(stream, handleStreamStateChange, state_.get());
     pa_stream_set_read_callback(stream, deliverSamples, &state_->handler);
 
     // Small fragments keep level meters responsive: about 20 ms per delivery.
@@ -92,11 +130,13 @@ void PulseCaptureStream::start() {
         pa_threaded_mainloop_wait(handles.mainLoop);
     }
     if (failure != PA_OK) {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        clearStreamCallbacks(stream);
         pa_stream_unref(stream);
         throwPulseError(failure);
     }
+    pa_stream_set_moved_callback(stream, handleStreamMoved, state_.get());
+    pa_stream_set_suspended_callback(stream, handleStreamSuspended, state_.get());
+    state_->isRecording = true;
     state_->stream = stream;
 }
 
@@ -105,11 +145,16 @@ void PulseCaptureStream::stop() {
         return;
     }
     const PulseLock lock(state_->mainLoop);
-    pa_stream_set_state_callback(state_->stream, nullptr, nullptr);
-    pa_stream_set_read_callback(state_->stream, nullptr, nullptr);
+    clearStreamCallbacks(state_->stream);
+    state_->isRecording = false;
     pa_stream_disconnect(state_->stream);
     pa_stream_unref(state_->stream);
     state_->stream = nullptr;
+}
+
+void PulseCaptureStream::setInterruptionHandler(InterruptionHandler handler) {
+    const PulseLock lock(state_->mainLoop);
+    state_->interruptionHandler = std::move(handler);
 }
 
 bool PulseCaptureStream::isRunning() const {

@@ -24,6 +24,7 @@ struct PulseCaptureFormat {
 class PulseCaptureStream {
 public:
     using SamplesHandler = std::function<void(std::span<const float> interleavedSamples)>;
+    using InterruptionHandler = std::function<void()>;
 
     // An empty source name records from the server's default source.
     PulseCaptureStream(std::shared_ptr<PulseConnection> connection, QString sourceName,
@@ -32,6 +33,12 @@ public:
     PulseCaptureStream(const PulseCaptureStream&) = delete;
     PulseCaptureStream& operator=(const PulseCaptureStream&) = delete;
 
+    // Called on the sound server's thread, at most once per start, when the
+    // recording ends or goes astray without stop(): the server dropped the
+    // stream (its source was removed), moved it to another source, or
+    // suspended its source. Set before start().
+    void setInterruptionHandler(InterruptionHandler handler);
+
     // Connects the stream and waits until it records. Throws PlatformError
     // (domain "PulseAudio") when the source cannot be opened.
     void start();
@@ -39,8 +46,10 @@ public:
     void stop();
     bool isRunning() const;
 
-private:
+    // Internal to PulseCaptureStream.cpp.
     struct State;
+
+private:
     std::shared_ptr<PulseConnection> connection_;
     std::unique_ptr<State> state_;
 };

@@ -3,6 +3,8 @@
 #include "PlatformError.h"
 #include "PulseHandles.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void waitForOperation(pa_threaded_mainloop* mainLoop, pa_operation* operation) {
@@ -115,6 +117,7 @@ void collectSource(pa_context* /*context*/, const pa_source_info* info, int eol,
 struct ServerInfoRequest {
     pa_threaded_mainloop* mainLoop;
     std::optional<QString> defaultSource;
+    std::optional<QString> defaultSink = std::nullopt;
 };
 
 void readServerInfo(pa_context* /*context*/, const pa_server_info* info, void* userData) {
@@ -122,6 +125,39 @@ void readServerInfo(pa_context* /*context*/, const pa_server_info* info, void* u
     if (info != nullptr && info->default_source_name != nullptr) {
         request->defaultSource = QString::fromUtf8(info->default_source_name);
     }
+    if (info != nullptr && info->default_sink_name != nullptr) {
+        request->defaultSink = QString::fromUtf8(info->default_sink_name);
+    }
+    pa_threaded_mainloop_signal(request->mainLoop, 0);
+}
+
+struct SinkListRequest {
+    pa_threaded_mainloop* mainLoop;
+    std::vector<PulseSink> sinks;
+};
+
+void collectSink(pa_context* /*context*/, const pa_sink_info* info, int eol, void* userData) {
+    auto* request = static_cast<SinkListRequest*>(userData);
+    if (eol != 0 || info == nullptr) {
+        pa_threaded_mainloop_signal(request->mainLoop, 0);
+        return;
+    }
+    request->sinks.push_back(PulseSink{
+        .index = info->index,
+        .name = QString::fromUtf8(info->name),
+        .description = QString::fromUtf8(info->description),
+        .channelCount = info->sample_spec.channels,
+    });
+}
+
+struct SuccessRequest {
+    pa_threaded_mainloop* mainLoop;
+    bool succeeded = false;
+};
+
+void readSuccess(pa_context* /*context*/, int success, void* userData) {
+    auto* request = static_cast<SuccessRequest*>(userData);
+    request->succeeded = success != 0;
     pa_threaded_mainloop_signal(request->mainLoop, 0);
 }
 
@@ -141,6 +177,43 @@ std::optional<QString> PulseConnection::defaultSourceName() const {
     waitForOperation(handles_->mainLoop,
                      pa_context_get_server_info(handles_->context, readServerInfo, &request));
     return request.defaultSource;
+}
+
+std::vector<PulseSink> PulseConnection::listSinks() const {
+    SinkListRequest request{handles_->mainLoop, {}};
+    const PulseLock lock(handles_->mainLoop);
+    waitForOperation(handles_->mainLoop,
+                     pa_context_get_sink_info_list(handles_->context, collectSink, &request));
+    return std::move(request.sinks);
+}
+
+std::optional<QString> PulseConnection::defaultSinkName() const {
+    ServerInfoRequest request{handles_->mainLoop, std::nullopt};
+    const PulseLock lock(handles_->mainLoop);
+    waitForOperation(handles_->mainLoop,
+                     pa_context_get_server_info(handles_->context, readServerInfo, &request));
+    return request.defaultSink;
+}
+
+void PulseConnection::setDefaultSink(std::uint32_t sinkIndex) const {
+    const std::vector<PulseSink> sinks = listSinks();
+    const auto sink = std::find_if(sinks.begin(), sinks.end(), [&](const PulseSink& listed) {
+        return listed.index == sinkIndex;
+    });
+    if (sink == sinks.end()) {
+        throwPulseError(PA_ERR_NOENTITY);
+    }
+    SuccessRequest request{handles_->mainLoop};
+    const PulseLock lock(handles_->mainLoop);
+    pa_operation* operation = pa_context_set_default_sink(
+        handles_->context, sink->name.toUtf8().constData(), readSuccess, &request);
+    if (operation == nullptr) {
+        throwPulseError(contextFailure(handles_->context));
+    }
+    waitForOperation(handles_->mainLoop, operation);
+    if (!request.succeeded) {
+        throwPulseError(contextFailure(handles_->context));
+    }
 }
 
 } // namespace velmora

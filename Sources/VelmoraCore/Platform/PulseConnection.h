@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PulseSink.h"
 #include "PulseSource.h"
 
 #include <QString>
@@ -25,6 +26,12 @@ public:
 
     std::vector<PulseSource> listSources() const;
     std::optional<QString> defaultSourceName() const;
+    std::vector<PulseSink> listSinks() const;
+    std::optional<QString> defaultSinkName() const;
+    // Makes the sink with this index the server's default output. Throws
+    // PlatformError (domain "PulseAudio") when there is no such sink or the
+    // server refuses.
+    void setDefaultSink(std::uint32_t sinkIndex) const;
 
     // The main loop and context, for the stream classes of this folder.
     const Handles& handles() const { return *handles_; }

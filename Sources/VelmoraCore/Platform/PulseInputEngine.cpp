@@ -120,6 +120,7 @@ void PulseInputEngine::start() {
         connection_, source_->name,
         PulseCaptureFormat{source_->sampleRate, static_cast<std::uint8_t>(source_->channelCount)},
         [buffering](std::span<const float> samples) { buffering->append(samples); });
+    stream->setInterruptionHandler(interruptionHandler_);
     stream->start();
     stream_ = std::move(stream);
 }
@@ -128,6 +129,23 @@ void PulseInputEngine::stop() {
     if (stream_) {
         stream_->stop();
         stream_.reset();
+    }
+}
+
+void PulseInputEngine::setInterruptionHandler(InterruptionHandler handler) {
+    interruptionHandler_ = std::move(handler);
+}
+
+bool PulseInputEngine::isUnopenableSourceError(int code) {
+    switch (code) {
+    case PA_ERR_NOENTITY:
+    case PA_ERR_BUSY:
+    case PA_ERR_BADSTATE:
+    case PA_ERR_IO:
+    case PA_ERR_NOTSUPPORTED:
+        return true;
+    default:
+        return false;
     }
 }
 

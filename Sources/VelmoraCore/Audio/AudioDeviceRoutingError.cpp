@@ -1,0 +1,23 @@
+#include "AudioDeviceRoutingError.h"
+
+namespace velmora {
+
+const QString AudioDeviceRoutingError::unableToSetSystemDefaultOutputDeviceDescription =
+    QStringLiteral("Dantrel couldn't switch the computer output device. Try again, or change it "
+                   "in Linux Sound settings.");
+
+AudioDeviceRoutingError::AudioDeviceRoutingError(Case errorCase, int status)
+    : std::runtime_error(unableToSetSystemDefaultOutputDeviceDescription.toStdString())
+    , case_(errorCase)
+    , status_(status) {}
+
+QString AudioDeviceRoutingError::message() const {
+    switch (case_) {
+    case Case::unableToSetSystemDefaultOutputDevice:
+        return unableToSetSystemDefaultOutputDeviceDescription;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,151 @@
+#include "AudioInputSelectionSupport.h"
+
+#include "AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Services/NotificationCenter.h"
+
+#include <algorithm>
+
+namespace velmora::AudioInputSelectionSupport {
+namespace {
+
+// The server's hidden default-device aggregates are suggested only when
+// nothing else is listed.
+const QString hiddenAggregatePrefix = QStringLiteral("cadefaultdeviceaggregate");
+
+QStringList suggestedAlternativeDeviceNames(const std::optional<QString>& currentDeviceName,
+                                            const QStringList& availableDeviceNames) {
+    const std::optional<QString> current =
+        currentDeviceName ? std::optional(currentDeviceName->trimmed()) : std::nullopt;
+    QStringList candidates;
+    for (const QString& listed : availableDeviceNames) {
+        const QString name = listed.trimmed();
+        if (!name.isEmpty() && name != current) {
+            candidates.append(name);
+        }
+    }
+    QStringList preferred;
+    std::copy_if(
+        candidates.begin(), candidates.end(), std::back_inserter(preferred),
+        [](const QString& name) { return !name.toLower().startsWith(hiddenAggregatePrefix); });
+    return preferred.isEmpty() ? candidates : preferred;
+}
+
+QString unopenableDeviceMessage(const std::optional<QString>& currentDeviceName,
+                                const QStringList& availableDeviceNames,
+                                bool didRetryWithSystemDefault) {
+    const QString head =
+        didRetryWithSystemDefault
+            ? QStringLiteral("Dantrel already has microphone access and refreshed the audio "
+                             "engine, but Linux still couldn't open the current input device")
+            : QStringLiteral("Dantrel already has microphone access, but Linux couldn't open the "
+                             "current input device");
+    const QString name = currentDeviceName.value_or(QString()).trimmed();
+    if (name.isEmpty()) {
+        return head +
+               QStringLiteral(". Choose another input in Audio Devices or Linux Sound settings, "
+                              "then try again.");
+    }
+    const QStringList suggestions =
+        suggestedAlternativeDeviceNames(currentDeviceName, availableDeviceNames);
+    if (suggestions.isEmpty()) {
+        return head + QStringLiteral(" (") + name +
+               QStringLiteral("). Choose another input in Audio Devices or Linux Sound settings, "
+                              "then try again.");
+    }
+    return head + QStringLiteral(" (") + name +
+           QStringLiteral("). Choose another input in Audio Devices or Linux Sound settings, such "
+                          "as ") +
+           suggestions.mid(0, 2).join(QStringLiteral(" or ")) + QStringLiteral(", then try again.");
+}
+
+} // namespace
+
+bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error) {
+    return error.domain() == audioEngineErrorDomain &&
+           PulseInputEngine::isUnopenableSourceError(error.code());
+}
+
+std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedValue) {
+    if (!storedValue || storedValue->isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringView digits = storedValue->startsWith(QLatin1Char('+'))
+                                   ? QStringView(*storedValue).mid(1)
+                                   : QStringView(*storedValue);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar character) {
+            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        })) {
+        return std::nullopt;
+    }
+    bool fits = false;
+    const quint32 number = digits.toUInt(&fits);
+    return fits ? std::optional(number) : std::nullopt;
+}
+
+bool clearStoredSelection(const AppPreferences& preferences, AudioCaptureIntent intent) {
+    const bool hadLegacySelection =
+        preferences.defaults().string(AppPreferences::Keys::selectedAudioDevice).has_value();
+    const bool hadSource = preferences.audioSourceConfiguration(intent).source.has_value();
+    preferences.clearAudioSourceConfiguration(intent);
+    return hadLegacySelection || hadSource;
+}
+
+bool clearStoredSelectionIfUnavailable(const AppPreferences& preferences,
+                                       const QList<quint32>& availableDeviceIDs) {
+    const std::optional<quint32> stored =
+        preferredDeviceID(preferences.defaults().string(AppPreferences::Keys::selectedAudioDevice));
+    if (!stored || availableDeviceIDs.contains(*stored)) {
+        return false;
+    }
+    clearStoredSelection(preferences, AudioCaptureIntent::dictation);
+    return true;
+}
+
+HardwareInventoryRefreshResult
+handleHardwareInventoryRefresh(const AppPreferences& preferences, NotificationCenter& center,
+                               const QList<quint32>& availableDeviceIDs) {
+    const bool cleared = clearStoredSelectionIfUnavailable(preferences, availableDeviceIDs);
+    center.post(
+        QString(AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged),
+        {{QString(AudioInputHardwareChangeNotification::didClearStoredSelectionKey), cleared}});
+    return HardwareInventoryRefreshResult{cleared};
+}
+
+bool didClearStoredSelection(const QVariantMap& userInfo) {
+    const QVariant value =
+        userInfo.value(QString(AudioInputHardwareChangeNotification::didClearStoredSelectionKey));
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+StartupRecoveryAction startupRecoveryAction(const PlatformError& error,
+                                            std::optional<quint32> selectedDeviceID,
+                                            std::optional<quint32> defaultDeviceID) {
+    if (error.domain() != audioEngineErrorDomain) {
+        return StartupRecoveryAction::none();
+    }
+    const bool differs = selectedDeviceID.has_value() && selectedDeviceID != defaultDeviceID;
+    if (meansCurrentInputDeviceCannotBeOpened(error)) {
+        return StartupRecoveryAction::retryWithSystemDefault(differs);
+    }
+    return differs ? StartupRecoveryAction::retryWithSystemDefault(true)
+                   : StartupRecoveryAction::none();
+}
+
+QString startupFailureMessage(const PlatformError& error,
+                              const std::optional<QString>& currentDeviceName,
+                              const QStringList& availableDeviceNames,
+                              bool didRetryWithSystemDefault) {
+    if (meansCurrentInputDeviceCannotBeOpened(error)) {
+        return unopenableDeviceMessage(currentDeviceName, availableDeviceNames,
+                                       didRetryWithSystemDefault);
+    }
+    const QString description = error.description().trimmed();
+    if (description.isEmpty()) {
+        return QStringLiteral("Dantrel couldn't start the microphone. Try again.");
+    }
+    return QStringLiteral("Dantrel couldn't start the microphone: ") + description;
+}
+
+} // namespace velmora::AudioInputSelectionSupport

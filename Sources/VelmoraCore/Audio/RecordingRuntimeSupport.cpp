@@ -1,0 +1,15 @@
+#include "RecordingRuntimeSupport.h"
+
+#include "VelmoraCore/Services/CancellationError.h"
+
+namespace velmora::RecordingRuntimeSupport {
+
+bool canStartCompetingWork(bool isCaptureActive, bool isProcessing) {
+    return !isCaptureActive && !isProcessing;
+}
+
+bool shouldIgnoreTranscriptionError(const std::exception& error) {
+    return dynamic_cast<const CancellationError*>(&error) != nullptr;
+}
+
+} // namespace velmora::RecordingRuntimeSupport

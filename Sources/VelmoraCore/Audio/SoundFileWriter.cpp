@@ -1,0 +1,42 @@
+#include "SoundFileWriter.h"
+
+#include "VelmoraCore/Platform/PlatformError.h"
+
+#include <sndfile.h>
+
+namespace velmora {
+namespace {
+
+[[noreturn]] void throwSoundFileError(SNDFILE* file) {
+    const int code = sf_error(file);
+    throw PlatformError(QStringLiteral("libsndfile"),
+                        code == SF_ERR_NO_ERROR ? SF_ERR_SYSTEM : code,
+                        QString::fromUtf8(sf_strerror(file)));
+}
+
+} // namespace
+
+SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRate)
+    : sampleRate_(sampleRate) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file_ == nullptr) {
+        throwSoundFileError(nullptr);
+    }
+}
+
+SoundFileWriter::~SoundFileWriter() {
+    sf_close(file_);
+}
+
+void SoundFileWriter::write(std::span<const float> samples) {
+    const auto count = static_cast<sf_count_t>(samples.size());
+    if (sf_writef_float(file_, samples.data(), count) != count) {
+        throwSoundFileError(file_);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class PulseConnection;
+
+// Follows the sound server's input hardware: a source added or removed, or a
+// new default source. Each such event calls the handler once, on the sound
+// server's thread, so the handler must not block. Changes of a source's
+// volume, mute or running state are not hardware changes and are not
+// reported.
+class PulseHardwareMonitor {
+public:
+    using ChangeHandler = std::function<void()>;
+
+    // Connects to the server and subscribes. Throws PlatformError (domain
+    // "PulseAudio") when the server cannot be reached or refuses.
+    explicit PulseHardwareMonitor(ChangeHandler handler);
+    // No handler call happens after this returns.
+    ~PulseHardwareMonitor();
+    PulseHardwareMonitor(const PulseHardwareMonitor&) = delete;
+    PulseHardwareMonitor& operator=(const PulseHardwareMonitor&) = delete;
+
+    struct State;
+
+private:
+    // Declared first so it outlives the connection and its thread.
+    std::unique_ptr<State> state_;
+    std::shared_ptr<PulseConnection> connection_;
+};
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#include "SystemSleepWatcher.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+
+SystemSleepWatcher::SystemSleepWatcher(QDBusConnection bus, const QString& serviceName,
+                                       QObject* parent)
+    : QObject(parent) {
+    isListening_ =
+        bus.isConnected() &&
+        bus.connect(serviceName, QString(managerObjectPath), QString(managerInterfaceName),
+                    QStringLiteral("PrepareForSleep"), this, SLOT(handlePrepareForSleep(bool)));
+}
+
+SystemSleepWatcher& SystemSleepWatcher::shared() {
+    static SystemSleepWatcher* const watcher = new SystemSleepWatcher(
+        QDBusConnection::systemBus(), QString(logindServiceName), QCoreApplication::instance());
+    return *watcher;
+}
+
+void SystemSleepWatcher::handlePrepareForSleep(bool start) {
+    // The same signal with false announces the wake-up.
+    if (start) {
+        Q_EMIT willSleep();
+    }
+}
+
+} // namespace velmora

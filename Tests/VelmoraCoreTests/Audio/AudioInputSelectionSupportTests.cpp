@@ -1,0 +1,210 @@
+#include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
+#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Services/NotificationCenter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+namespace Selection = AudioInputSelectionSupport;
+using Action = Selection::StartupRecoveryAction;
+using Keys = AppPreferencesKeys;
+
+// The server's answer when the chosen source cannot be opened.
+const PlatformError cannotOpen(QStringLiteral("PulseAudio"), 5, QStringLiteral("No such entity"));
+// Another failure of the sound server.
+const PlatformError accessDenied(QStringLiteral("PulseAudio"), 1, QStringLiteral("Access denied"));
+
+AudioSourceConfiguration dictationOn(quint32 device) {
+    return AudioSourceConfiguration{
+        .intent = AudioCaptureIntent::dictation,
+        .source = AudioSourceIdentity{device, QStringLiteral("usb_mic"), std::nullopt,
+                                      QStringLiteral("USB Mic")},
+    };
+}
+
+class AudioInputSelectionSupportTest : public testing::Test {
+protected:
+    QTemporaryDir folder_;
+    AppPreferences preferences_{
+        std::make_shared<UserDefaultsStore>(folder_.filePath(QStringLiteral("settings.json")))};
+};
+
+TEST(AudioInputSelectionSupportParsingTest, StoredDeviceNumbersAreDecimal32BitValues) {
+    const struct {
+        std::optional<QString> stored;
+        std::optional<quint32> expected;
+    } cases[] = {
+        {QStringLiteral("87"), 87U},
+        {QStringLiteral("+87"), 87U},
+        {QStringLiteral("0"), 0U},
+        {QStringLiteral("4294967295"), 4294967295U},
+        {QStringLiteral("4294967296"), std::nullopt},
+        {QStringLiteral("-5"), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("8 7"), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QString(), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.stored.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(Selection::preferredDeviceID(testCase.stored), testCase.expected);
+    }
+}
+
+TEST_F(AudioInputSelectionSupportTest, AStoredDeviceThatIsGoneIsClearedAndAnnounced) {
+    NotificationCenter center;
+    std::vector<QVariantMap> posted;
+    QObject::connect(
+        &center, &NotificationCenter::notificationPosted,
+        [&](const QString& name, const QVariantMap& userInfo) {
+            EXPECT_EQ(name, AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged);
+            posted.push_back(userInfo);
+        });
+    preferences_.setAudioSourceConfiguration(dictationOn(87), AudioCaptureIntent::dictation);
+
+    // Still present: nothing changes.
+    EXPECT_FALSE(Selection::handleHardwareInventoryRefresh(preferences_, center, {73, 87, 91})
+                     .didClearStoredSelection);
+    EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), QStringLiteral("87"));
+
+    EXPECT_TRUE(Selection::handleHardwareInventoryRefresh(preferences_, center, {73, 91})
+                    .didClearStoredSelection);
+    EXPECT_FALSE(preferences_.defaults().object(Keys::selectedAudioDevice).isValid());
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation),
+              AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation));
+
+    ASSERT_EQ(posted.size(), 2U);
+    EXPECT_FALSE(Selection::didClearStoredSelection(posted[0]));
+    EXPECT_TRUE(Selection::didClearStoredSelection(posted[1]));
+    EXPECT_EQ(posted[1], (QVariantMap{{QStringLiteral("didClearStoredSelection"), true}}));
+}
+
+TEST_F(AudioInputSelectionSupportTest, UnreadableStoredDevicesAreNeverCleared) {
+    for (const QString& stored :
+         {QStringLiteral("abc"), QString(), QStringLiteral("-5"), QStringLiteral("4294967296")}) {
+        SCOPED_TRACE(stored.toStdString());
+        preferences_.defaults().setString(Keys::selectedAudioDevice, stored);
+        EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(preferences_, {73}));
+        EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), stored);
+    }
+}
+
+TEST_F(AudioInputSelectionSupportTest, ClearingReportsWhetherThereWasAChoice) {
+    EXPECT_FALSE(Selection::clearStoredSelection(preferences_, AudioCaptureIntent::dictation));
+    preferences_.setAudioSourceConfiguration(dictationOn(91), AudioCaptureIntent::dictation);
+    EXPECT_TRUE(Selection::clearStoredSelection(preferences_, AudioCaptureIntent::dictation));
+    EXPECT_FALSE(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation).source);
+}
+
+TEST(AudioInputSelectionSupportNotificationTest, OnlyABooleanCountsAsCleared) {
+    const QString key = QStringLiteral("didClearStoredSelection");
+    EXPECT_FALSE(Selection::didClearStoredSelection({}));
+    EXPECT_FALSE(Selection::didClearStoredSelection({{key, QStringLiteral("true")}}));
+    EXPECT_FALSE(Selection::didClearStoredSelection({{key, 1}}));
+    EXPECT_FALSE(Selection::didClearStoredSelection({{key, false}}));
+    EXPECT_TRUE(Selection::didClearStoredSelection({{key, true}}));
+}
+
+TEST(AudioInputSelectionSupportRecoveryTest, RetriesOnTheDefaultAsTheFailureAndDeviceCall) {
+    const PlatformError otherDomain(QStringLiteral("libsndfile"), 5, QStringLiteral("Bad file"));
+    const struct {
+        const char* name;
+        const PlatformError& error;
+        std::optional<quint32> selected;
+        std::optional<quint32> defaultDevice;
+        Action expected;
+    } cases[] = {
+        {"unopenable chosen device", cannotOpen, 91U, 73U, Action::retryWithSystemDefault(true)},
+        {"unopenable default device", cannotOpen, 73U, 73U, Action::retryWithSystemDefault(false)},
+        {"unopenable, nothing chosen", cannotOpen, std::nullopt, 73U,
+         Action::retryWithSystemDefault(false)},
+        {"unopenable, default unknown", cannotOpen, 0U, std::nullopt,
+         Action::retryWithSystemDefault(true)},
+        {"other failure on a chosen device", accessDenied, 91U, 73U,
+         Action::retryWithSystemDefault(true)},
+        {"other failure on the default", accessDenied, 73U, 73U, Action::none()},
+        {"other failure, nothing chosen", accessDenied, std::nullopt, 73U, Action::none()},
+        {"another domain", otherDomain, 91U, 73U, Action::none()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(Selection::startupRecoveryAction(testCase.error, testCase.selected,
+                                                   testCase.defaultDevice),
+                  testCase.expected);
+    }
+}
+
+TEST(AudioInputSelectionSupportMessageTest, NamesTheDeviceAndUpToTwoAlternatives) {
+    const QString head = QStringLiteral(
+        "Dantrel already has microphone access, but Linux couldn't open the current input device");
+    const QString retriedHead =
+        QStringLiteral("Dantrel already has microphone access and refreshed the audio engine, but "
+                       "Linux still couldn't open the current input device");
+    const QString choose =
+        QStringLiteral("Choose another input in Audio Devices or Linux Sound settings");
+    const struct {
+        const char* name;
+        std::optional<QString> current;
+        QStringList listed;
+        bool retried;
+        QString expected;
+    } cases[] = {
+        {"two of three alternatives",
+         QStringLiteral(" USB Mic\n"),
+         {QStringLiteral("USB Mic"), QStringLiteral(" Built-in "), QStringLiteral("Headset"),
+          QStringLiteral("Webcam")},
+         false,
+         head + QStringLiteral(" (USB Mic). ") + choose +
+             QStringLiteral(", such as Built-in or Headset, then try again.")},
+        {"hidden aggregates only when nothing else is listed",
+         QStringLiteral("USB Mic"),
+         {QStringLiteral("CADefaultDeviceAggregate-1"), QStringLiteral("USB Mic"),
+          QStringLiteral("Headset")},
+         true,
+         retriedHead + QStringLiteral(" (USB Mic). ") + choose +
+             QStringLiteral(", such as Headset, then try again.")},
+        {"a hidden aggregate as the last resort",
+         QStringLiteral("USB Mic"),
+         {QStringLiteral("cadefaultdeviceaggregate-2"), QStringLiteral("USB Mic")},
+         false,
+         head + QStringLiteral(" (USB Mic). ") + choose +
+             QStringLiteral(", such as cadefaultdeviceaggregate-2, then try again.")},
+        {"no alternative",
+         QStringLiteral("USB Mic"),
+         {QStringLiteral("USB Mic"), QStringLiteral("  ")},
+         false,
+         head + QStringLiteral(" (USB Mic). ") + choose + QStringLiteral(", then try again.")},
+        {"no name",
+         QStringLiteral(" \n"),
+         {QStringLiteral("Headset")},
+         true,
+         retriedHead + QStringLiteral(". ") + choose + QStringLiteral(", then try again.")},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(Selection::startupFailureMessage(cannotOpen, testCase.current, testCase.listed,
+                                                   testCase.retried),
+                  testCase.expected);
+    }
+}
+
+TEST(AudioInputSelectionSupportMessageTest, OtherFailuresQuoteTheServer) {
+    EXPECT_EQ(Selection::startupFailureMessage(accessDenied, QStringLiteral("USB Mic"), {}, true),
+              QStringLiteral("Dantrel couldn't start the microphone: Access denied"));
+    EXPECT_EQ(Selection::startupFailureMessage(
+                  PlatformError(QStringLiteral("PulseAudio"), 1, QStringLiteral(" \n")),
+                  std::nullopt, {}, false),
+              QStringLiteral("Dantrel couldn't start the microphone. Try again."));
+}
+
+} // namespace
+} // namespace velmora
