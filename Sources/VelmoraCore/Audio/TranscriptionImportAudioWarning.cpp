@@ -1,5 +1,7 @@
 #include "TranscriptionImportAudioWarning.h"
 
+#include "VelmoraCore/Configuration/RawValueSupport.h"
+
 namespace velmora {
 
 QString toRawValue(TranscriptionImportAudioWarning warning) {
@@ -25,12 +27,7 @@ QString toRawValue(TranscriptionImportAudioWarning warning) {
 
 std::optional<TranscriptionImportAudioWarning>
 transcriptionImportAudioWarningFromRawValue(const QString& rawValue) {
-    for (const auto warning : allTranscriptionImportAudioWarnings) {
-        if (toRawValue(warning) == rawValue) {
-            return warning;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue(allTranscriptionImportAudioWarnings, rawValue);
 }
 
 } // namespace velmora

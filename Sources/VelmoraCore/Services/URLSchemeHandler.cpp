@@ -1,8 +1,9 @@
 #include "URLSchemeHandler.h"
 
+#include "VelmoraCore/Audio/AudioFileConverter.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
@@ -16,20 +17,6 @@ Q_LOGGING_CATEGORY(urlSchemeLog, "com.dantrel.URLScheme")
 
 // Stands in for a private value (a file path) in log lines.
 constexpr QLatin1StringView redacted{"<private>"};
-
-// The lower-case extensions of the audio and video files the file converter
-// accepts.
-const QSet<QString>& supportedExtensions() {
-    static const QSet<QString> extensions{
-        QStringLiteral("wav"),  QStringLiteral("mp3"),  QStringLiteral("m4a"),
-        QStringLiteral("aac"),  QStringLiteral("flac"), QStringLiteral("ogg"),
-        QStringLiteral("opus"), QStringLiteral("wma"),  QStringLiteral("caf"),
-        QStringLiteral("aiff"), QStringLiteral("aif"),  QStringLiteral("mp4"),
-        QStringLiteral("mov"),  QStringLiteral("m4v"),  QStringLiteral("avi"),
-        QStringLiteral("mkv"),  QStringLiteral("webm"),
-    };
-    return extensions;
-}
 
 QString trimmedOfSlashes(QString path) {
     while (path.startsWith(u'/')) {
@@ -99,7 +86,8 @@ std::optional<QString> localPath(const QUrl& file) {
 
 bool isTranscribableFile(const QString& path) {
     const QFileInfo file(path);
-    return file.isFile() && supportedExtensions().contains(file.suffix().toLower());
+    return file.isFile() &&
+           AudioFileConverter::supportedExtensions().contains(file.suffix().toLower());
 }
 
 } // namespace
