@@ -1,9 +1,12 @@
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/UnixSignalWatcher.h"
+#include "VelmoraCore/Services/Pasteboard.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -12,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("dantrel"));
     // The app lives in the tray: closing the last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    velmora::Pasteboard::setGeneral(std::make_shared<velmora::QtClipboardPasteboard>());
 
     const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalWatcher, &velmora::UnixSignalWatcher::signalReceived, &application,

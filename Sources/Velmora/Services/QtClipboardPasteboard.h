@@ -1,0 +1,30 @@
+#pragma once
+
+#include "VelmoraCore/Services/Pasteboard.h"
+
+#include <QClipboard>
+
+namespace velmora {
+
+// The desktop clipboard through Qt: one item holding every MIME type of the
+// clipboard's data, in the order the owner offers them (the X selection
+// protocol's own targets left out). Needs a
+// QGuiApplication; main thread only.
+class QtClipboardPasteboard final : public Pasteboard {
+public:
+    explicit QtClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+
+    std::optional<QString> string() const override;
+    QList<PasteboardItemData> items() const override;
+    void clearContents() override;
+    void setString(const QString& text) override;
+    // The forms of all items go into one: the desktop clipboard holds a
+    // single item. A type offered by more than one item keeps the first
+    // item's data.
+    void writeItems(const QList<PasteboardItemData>& items) override;
+
+private:
+    const QClipboard::Mode mode_;
+};
+
+} // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "VelmoraCore/Services/FocusedElementContent.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// Finds the focused element of one application through AT-SPI, the desktop's
+// accessibility interface, and reads its text and selection. The application
+// must have registered with the accessibility bus (GTK programs do; Qt
+// programs when accessibility is switched on); otherwise there is nothing to
+// read. The accessibility bus is never started from here.
+//
+// Every read, the search for the focused element included, ends within the
+// time limit: an application that is hung or slow yields none. Password
+// fields yield an element without text. Blocking; used from one thread.
+class AtSpiFocusedElementReader {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeLimit{300};
+    // The search for the focused element looks at no more elements than this.
+    static constexpr int maximumVisitedElements = 1000;
+
+    explicit AtSpiFocusedElementReader(std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    ~AtSpiFocusedElementReader();
+    AtSpiFocusedElementReader(const AtSpiFocusedElementReader&) = delete;
+    AtSpiFocusedElementReader& operator=(const AtSpiFocusedElementReader&) = delete;
+
+    // The focused element of the application running as this process.
+    std::optional<FocusedElementContent> read(qint32 processIdentifier);
+
+private:
+    class Session;
+
+    const std::chrono::milliseconds timeLimit_;
+    // The connection to the accessibility bus, kept between reads.
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace velmora

@@ -1,0 +1,35 @@
+#include "LinuxAccessibilityContextSystem.h"
+
+#include "VelmoraCore/Platform/AtSpiFocusedElementReader.h"
+#include "VelmoraCore/Platform/X11ActiveWindowReader.h"
+#include "VelmoraCore/Platform/X11InputCapabilities.h"
+#include "VelmoraCore/Platform/X11SelectionReader.h"
+
+#include <utility>
+
+namespace velmora {
+
+LinuxAccessibilityContextSystem::LinuxAccessibilityContextSystem(QString displayName)
+    : displayName_(std::move(displayName))
+    , focusedElementReader_(std::make_unique<AtSpiFocusedElementReader>(accessibilityTimeLimit)) {}
+
+LinuxAccessibilityContextSystem::~LinuxAccessibilityContextSystem() = default;
+
+bool LinuxAccessibilityContextSystem::isAccessibilityTrusted() {
+    return X11InputCapabilities::probe(displayName_).canSynthesizeInput();
+}
+
+std::optional<ActiveWindowInfo> LinuxAccessibilityContextSystem::activeWindow() {
+    return X11ActiveWindowReader::read(displayName_);
+}
+
+std::optional<FocusedElementContent>
+LinuxAccessibilityContextSystem::focusedElement(qint32 processIdentifier) {
+    return focusedElementReader_->read(processIdentifier);
+}
+
+std::optional<QString> LinuxAccessibilityContextSystem::selectedText() {
+    return X11SelectionReader::readPrimaryText(selectionTimeLimit, displayName_);
+}
+
+} // namespace velmora

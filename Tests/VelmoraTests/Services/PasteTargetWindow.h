@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QWidget>
+
+namespace dantrel::test {
+
+// The other application of the insertion tests: a window with one text
+// field, run in a process of its own. It reports on its standard output what
+// a user would see ("READY <window> <pid>", "ACTIVE", "TEXT <field text>",
+// "RETURN <field text>") and takes commands on its standard input:
+//   offer-clipboard        put an image with the text "earlier text" on the
+//                          clipboard ("OFFERED")
+//   report-clipboard       "CLIPBOARD <json>" with the clipboard's text, MIME
+//                          types and image size
+//   field <text>           set the field's text ("OK")
+//   select <start> <count> select part of it ("OK"); deselect ("OK")
+//   password <text>        make the field a password field holding text, all
+//                          of it selected ("OK")
+//   primary <text>         own the PRIMARY selection with text ("OK")
+//   freeze <ms>            "FROZEN", then hang the main thread that long
+//   quit
+class PasteTargetWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* windowTitle = "Dantrel Paste Target";
+    static constexpr const char* earlierClipboardText = "earlier text";
+
+    PasteTargetWindow();
+
+    // Shows the window, reports READY once it is on screen and runs until
+    // told to quit.
+    int run();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void readCommands();
+    void handle(const QByteArray& command);
+    static void report(const QByteArray& line);
+
+    QLineEdit* field_;
+    QSocketNotifier input_;
+    QByteArray pending_;
+};
+
+} // namespace dantrel::test

@@ -1,0 +1,67 @@
+#include "PasteTargetProcess.h"
+#include "PasteTargetWindow.h"
+#include "PrivateDisplayRerun.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using dantrel::test::PasteTargetProcess;
+
+QStringList types(const PasteboardItemData& item) {
+    QStringList result;
+    for (const auto& form : item) {
+        result.append(form.first);
+    }
+    return result;
+}
+
+TEST(QtClipboardPasteboardTests, ReadsEveryFormAnotherApplicationOffers) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    PasteTargetProcess target;
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.request("offer-clipboard", "OFFERED"));
+    const QtClipboardPasteboard pasteboard;
+
+    const QList<PasteboardItemData> items = pasteboard.items();
+    ASSERT_EQ(items.size(), 1);
+    const QStringList offered = types(items.front());
+    EXPECT_TRUE(offered.contains(QStringLiteral("image/png"))) << offered.join(u' ').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("text/plain")));
+    for (const char* protocolTarget : {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS"}) {
+        EXPECT_FALSE(offered.contains(QLatin1String(protocolTarget))) << protocolTarget;
+    }
+    EXPECT_EQ(pasteboard.string(),
+              QString::fromLatin1(dantrel::test::PasteTargetWindow::earlierClipboardText));
+}
+
+TEST(QtClipboardPasteboardTests, WritesTextOrItemsAndClears) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    QtClipboardPasteboard pasteboard;
+    pasteboard.setString(QStringLiteral("plain"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("plain"));
+
+    pasteboard.writeItems({{{QStringLiteral("text/html"), QByteArray("<b>bold</b>")},
+                            {QStringLiteral("text/plain"), QByteArray("bold")}},
+                           {{QStringLiteral("text/plain"), QByteArray("second item")}}});
+    const QList<PasteboardItemData> items = pasteboard.items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front(),
+              (PasteboardItemData{{QStringLiteral("text/html"), QByteArray("<b>bold</b>")},
+                                  {QStringLiteral("text/plain"), QByteArray("bold")}}));
+
+    pasteboard.clearContents();
+    EXPECT_EQ(pasteboard.string(), std::nullopt);
+    EXPECT_TRUE(pasteboard.items().isEmpty());
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,177 @@
+#include "PasteTargetProcess.h"
+#include "PasteTargetWindow.h"
+#include "PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
+#include "Support/ManualClock.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Services/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Services/LiveAccessibilityContextSource.h"
+#include "VelmoraCore/Services/TextInsertionService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::ManualClock;
+using dantrel::test::PasteTargetProcess;
+using dantrel::test::PasteTargetWindow;
+
+// Not a test of its own: the body of the target application that the tests
+// below start as a separate process of this program. Skipped otherwise.
+TEST(PasteTargetProgram, RunsOnlyWhenStartedByAnInsertionTest) {
+    if (!qEnvironmentVariableIsSet(PasteTargetProcess::modeVariable)) {
+        GTEST_SKIP() << "started only as the insertion tests' target application";
+    }
+    PasteTargetWindow window;
+    EXPECT_EQ(window.run(), 0);
+}
+
+// The frontmost application as the workflow remembers it: captured from the
+// live desktop.
+AccessibilityContextCapture captureLiveContext() {
+    static AccessibilityContextProvider provider(std::make_shared<LiveAccessibilityContextSource>(
+        std::make_shared<LinuxAccessibilityContextSystem>()));
+    return provider.captureContext();
+}
+
+// Captures until `done` accepts the capture (registration with the
+// accessibility bus and focus changes arrive a little after the commands).
+std::optional<AccessibilityContextCapture>
+captureUntil(const std::function<bool(const AccessibilityContextCapture&)>& done) {
+    std::optional<AccessibilityContextCapture> capture;
+    const bool reached = dantrel::test::runEventLoopUntil([&] {
+        capture = captureLiveContext();
+        return done(*capture);
+    });
+    return reached ? capture : std::nullopt;
+}
+
+TEST(TextInsertionEndToEndTests, PastesIntoTheTargetSubmitsAndRestoresEveryForm) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    PasteTargetProcess target;
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.request("offer-clipboard", "OFFERED"));
+    ASSERT_TRUE(target.activate());
+
+    const AccessibilityContextCapture context = captureLiveContext();
+    ASSERT_TRUE(context.frontmostApp.has_value());
+    EXPECT_EQ(context.frontmostApp->processIdentifier, target.processId());
+    EXPECT_EQ(context.frontmostApp->windowTitle,
+              QString::fromLatin1(PasteTargetWindow::windowTitle));
+    const auto remembered = TextInsertionTargetSnapshot::fromFrontmostApp(context.frontmostApp);
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    TextInsertionService service(
+        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json"))));
+    const TextInsertionPlan plan = service.insertText(
+        QStringLiteral("Dictated text"), true, true,
+        TextInsertionService::defaultAccessibilityTrusted(), TextInsertionMethod::automatic, true,
+        remembered,
+        TextInsertionTargetSnapshot::fromFrontmostApp(captureLiveContext().frontmostApp));
+    EXPECT_EQ(plan, TextInsertionPlan::paste(
+                        QStringLiteral("Dictated text"),
+                        QString::fromLatin1(PasteTargetWindow::earlierClipboardText), true, true));
+
+    clock.advance(50ms);
+    EXPECT_EQ(target.waitForLine("TEXT "), "Dictated text");
+    clock.advance(80ms);
+    EXPECT_EQ(target.waitForLine("RETURN "), "Dictated text");
+    clock.advance(299ms);
+    const auto beforeRestore = target.request("report-clipboard", "CLIPBOARD ");
+    ASSERT_TRUE(beforeRestore.has_value());
+    EXPECT_EQ(QJsonDocument::fromJson(*beforeRestore).object().value(QStringLiteral("text")),
+              QStringLiteral("Dictated text"));
+    clock.advance(1ms);
+
+    const auto report = target.request("report-clipboard", "CLIPBOARD ");
+    ASSERT_TRUE(report.has_value());
+    const QJsonObject clipboard = QJsonDocument::fromJson(*report).object();
+    EXPECT_EQ(clipboard.value(QStringLiteral("text")).toString(),
+              QString::fromLatin1(PasteTargetWindow::earlierClipboardText));
+    EXPECT_EQ(clipboard.value(QStringLiteral("image")).toString(), QStringLiteral("7x5"));
+    const QJsonArray formats = clipboard.value(QStringLiteral("formats")).toArray();
+    EXPECT_TRUE(formats.contains(QStringLiteral("image/png"))) << report->toStdString();
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/plain"))) << report->toStdString();
+}
+
+TEST(TextInsertionEndToEndTests,
+     CapturesTheFocusedFieldThroughAtSpiAndThePrimarySelectionButNoPassword) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    PasteTargetProcess target(true);
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.request("field hello world field", "OK"));
+    ASSERT_TRUE(target.request("select 6 5", "OK"));
+    ASSERT_TRUE(target.activate());
+
+    const auto fromField = captureUntil(
+        [](const AccessibilityContextCapture& capture) { return capture.nearbyText.has_value(); });
+    ASSERT_TRUE(fromField.has_value()) << "the field never showed through AT-SPI";
+    EXPECT_TRUE(fromField->accessibilityTrusted);
+    EXPECT_EQ(fromField->selectedText, QStringLiteral("world"));
+    EXPECT_EQ(fromField->nearbyText, QStringLiteral("hello world field"));
+
+    ASSERT_TRUE(target.request("deselect", "OK"));
+    ASSERT_TRUE(target.request("primary selected elsewhere", "OK"));
+    const auto fromPrimary = captureUntil([](const AccessibilityContextCapture& capture) {
+        return capture.selectedText == QStringLiteral("selected elsewhere");
+    });
+    ASSERT_TRUE(fromPrimary.has_value());
+    EXPECT_EQ(fromPrimary->nearbyText, QStringLiteral("hello world field"));
+
+    // A password never leaves its field.
+    ASSERT_TRUE(target.request("password hunter2", "OK"));
+    const auto fromPassword = captureUntil([](const AccessibilityContextCapture& capture) {
+        return capture.nearbyText != QStringLiteral("hello world field");
+    });
+    ASSERT_TRUE(fromPassword.has_value());
+    EXPECT_EQ(fromPassword->nearbyText, std::nullopt);
+    EXPECT_EQ(fromPassword->selectedText, QStringLiteral("selected elsewhere"));
+}
+
+TEST(TextInsertionEndToEndTests, AHungApplicationCostsOnlyTheTimeLimits) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    PasteTargetProcess target(true);
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.request("field some text", "OK"));
+    ASSERT_TRUE(target.request("primary held by a hung program", "OK"));
+    ASSERT_TRUE(target.activate());
+    ASSERT_TRUE(captureUntil(
+        [](const AccessibilityContextCapture& capture) { return capture.nearbyText.has_value(); }));
+
+    ASSERT_TRUE(target.request("freeze 2000", "FROZEN"));
+    const auto started = std::chrono::steady_clock::now();
+    const AccessibilityContextCapture capture = captureLiveContext();
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(waited, LinuxAccessibilityContextSystem::selectionTimeLimit +
+                          LinuxAccessibilityContextSystem::accessibilityTimeLimit + 500ms);
+    ASSERT_TRUE(capture.frontmostApp.has_value());
+    EXPECT_EQ(capture.frontmostApp->processIdentifier, target.processId());
+    EXPECT_EQ(capture.frontmostApp->windowTitle,
+              QString::fromLatin1(PasteTargetWindow::windowTitle));
+    EXPECT_EQ(capture.selectedText, std::nullopt);
+    EXPECT_EQ(capture.nearbyText, std::nullopt);
+}
+
+} // namespace
+} // namespace velmora
