@@ -45,6 +45,16 @@ constexpr std::int32_t fixedTranscriptTokenId = 1000;
 constexpr float transcriptSteering = 1.0f;
 constexpr float startTimestampSteering = 2.0f;
 constexpr float endTimestampSteering = 3.0f;
+// Without timestamps nothing above would end the segment: whisper.cpp bars
+// the end of text only as the first token, so the transcript token would
+// repeat until the text context is full. Coordinate 1 of the embeddings
+// carries a marker instead, which the final layer norm keeps: the
+// transcript token as input puts a large value there, and the end of text
+// token, weighted more heavily in that coordinate, then outscores it.
+// Elsewhere the coordinate stays near its normalised noise, too small to
+// lift the end of text over the steered tokens.
+constexpr float transcriptMarker = 2.0f;
+constexpr float endOfTextMarker = 10.0f;
 
 enum class Fill {
     zeros,
@@ -278,6 +288,12 @@ std::vector<float> tensorValues(const TensorSpec& spec, std::mt19937& random) {
     return {};
 }
 
+// The end of text token is the first special token, right after the text tokens.
+std::int32_t endOfTextTokenId(const GgmlWhisperModelConfig& c) {
+    return c.vocabularySize >= smallestMultilingualVocabulary ? multilingualTextTokenCount
+                                                              : englishTextTokenCount;
+}
+
 void steerTowardsFixedTranscript(const GgmlWhisperModelConfig& c, const TensorSpec& spec,
                                  std::vector<float>& values) {
     if (spec.name == "decoder.token_embedding.weight") {
@@ -294,6 +310,15 @@ void steerTowardsFixedTranscript(const GgmlWhisperModelConfig& c, const TensorSp
         at(fixedTranscriptTokenId) = transcriptSteering;
         at(firstTimestamp + startStep) = startTimestampSteering;
         at(c.vocabularySize - 1) = endTimestampSteering;
+        // Coordinate 1 ends a transcript without timestamps (see above).
+        const auto second = [&](std::int32_t token) -> float& {
+            return values[static_cast<std::size_t>(token) * state + 1];
+        };
+        for (std::int32_t token = 0; token < c.vocabularySize; ++token) {
+            second(token) = 0.0f;
+        }
+        second(fixedTranscriptTokenId) = transcriptMarker;
+        second(endOfTextTokenId(c)) = endOfTextMarker;
     } else if (spec.name == "decoder.ln.weight") {
         values[0] = 0.0f;
     } else if (spec.name == "decoder.ln.bias") {

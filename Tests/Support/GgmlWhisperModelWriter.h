@@ -38,8 +38,10 @@ struct GgmlWhisperModelConfig {
     // When set, the decoder is steered so that every window decodes to one
     // segment holding just this token text (kept as written, so a leading
     // space stays), from fixedTranscriptStart to the end of the window.
-    // whisper.cpp is then sure of its first, greedy pass: decodes are
-    // repeatable and take one pass. Everything else stays random.
+    // With timestamps off the window decodes to just this text too. Either
+    // way whisper.cpp is sure of its first, greedy pass: decodes are
+    // repeatable and take one pass, with or without an initial prompt.
+    // Everything else stays random.
     //
     // When absent, all weights are random. whisper.cpp then finds every pass
     // unsure and retries at five higher temperatures, sampling: the text is

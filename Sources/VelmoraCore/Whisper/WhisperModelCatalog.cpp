@@ -141,15 +141,21 @@ WhisperModel preferredUpgradeModel(const SystemCapabilityProfile& profile,
 }
 
 QUrl downloadURL(const QString& fileName) {
-    const QString prefix = huggingFaceBase() + QStringLiteral("/");
+    return downloadURL(fileName, huggingFaceBase());
+}
+
+QUrl downloadURL(const QString& fileName, const QString& base) {
+    const QString prefix = base + QStringLiteral("/");
     if (const auto url = parsedURL(prefix + fileName)) {
         return *url;
     }
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(fileName, "/"));
+    // What a URL path may hold besides the unreserved characters.
+    const QString encoded =
+        QString::fromLatin1(QUrl::toPercentEncoding(fileName, "!$&'()*+,;=:@/"));
     if (const auto url = parsedURL(prefix + encoded)) {
         return *url;
     }
-    return QUrl(huggingFaceBase());
+    return QUrl(base);
 }
 
 } // namespace velmora::WhisperModelCatalog

@@ -47,5 +47,7 @@ qint64 upgradeSizeBudget(qint64 memoryGB);
 // huggingFaceBase + "/" + the file name, percent-encoding the name when it
 // does not parse as it is; the base itself when nothing parses.
 QUrl downloadURL(const QString& fileName);
+// The same under another model hub folder (such as a local mirror).
+QUrl downloadURL(const QString& fileName, const QString& base);
 
 } // namespace velmora::WhisperModelCatalog

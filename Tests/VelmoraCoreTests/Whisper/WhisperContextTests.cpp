@@ -1,25 +1,35 @@
 #include "Support/GgmlWhisperModelWriter.h"
+#include "Support/ManualClock.h"
+#include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
+#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Whisper/WhisperAbortToken.h"
 #include "VelmoraCore/Whisper/WhisperContext.h"
 #include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 #include <whisper.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,6 +83,17 @@ Output helloIn(const QString& language) {
                   language};
 }
 
+// The case of the WhisperError that `body` throws; none when it throws nothing.
+template <typename Body>
+std::optional<WhisperError::Case> caseOf(Body body) {
+    try {
+        body();
+    } catch (const WhisperError& error) {
+        return error.errorCase();
+    }
+    return std::nullopt;
+}
+
 class WhisperContextTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -80,7 +101,7 @@ protected:
         ASSERT_TRUE(folder_->isValid());
         modelPath_ = toPath(folder_->filePath(QStringLiteral("ggml-hello.bin")));
         GgmlWhisperModelWriter().write(modelPath_);
-        context_ = WhisperContext::createContext(toQString(modelPath_));
+        context_ = WhisperContext::createContextSynchronously(toQString(modelPath_));
         samples_ = recordedTone(toPath(folder_->path()));
     }
 
@@ -91,14 +112,20 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> folder_;
     static inline fs::path modelPath_;
-    static inline std::unique_ptr<WhisperContext> context_;
+    // With timestamps and the default parameters.
+    static Output detailed(const std::optional<QString>& language) {
+        return context_->fullTranscribeDetailed(samples_, language, true, WhisperAdvancedParams{},
+                                                nullptr);
+    }
+
+    static inline std::shared_ptr<WhisperContext> context_;
     static inline std::vector<float> samples_;
 };
 
 TEST_F(WhisperContextTest, DecodesARecordingIntoTimedSegmentsAndTheirTrimmedText) {
-    EXPECT_EQ(context_->fullTranscribe(samples_, QStringLiteral("en")), helloIn("en"));
+    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
     // Nothing of the first decode is left over in the second.
-    EXPECT_EQ(context_->fullTranscribe(samples_, QStringLiteral("en")), helloIn("en"));
+    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
 }
 
 TEST_F(WhisperContextTest, ReportsTheGivenLanguageOrTheOneItDetected) {
@@ -115,7 +142,7 @@ TEST_F(WhisperContextTest, ReportsTheGivenLanguageOrTheOneItDetected) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Output output = context_->fullTranscribe(samples_, c.language);
+        const Output output = detailed(c.language);
         ASSERT_TRUE(output.detectedLanguage.has_value());
         EXPECT_EQ(output, helloIn(*output.detectedLanguage));
         if (c.expected) {
@@ -131,8 +158,7 @@ TEST_F(WhisperContextTest, DecodesCalledFromSeveralThreadsRunOneAtATime) {
     std::vector<Output> outputs(4);
     std::vector<std::thread> threads;
     for (Output& output : outputs) {
-        threads.emplace_back(
-            [&output] { output = context_->fullTranscribe(samples_, QStringLiteral("en")); });
+        threads.emplace_back([&output] { output = detailed(QStringLiteral("en")); });
     }
     for (std::thread& thread : threads) {
         thread.join();
@@ -148,9 +174,10 @@ TEST_F(WhisperContextTest, DecodesMeaninglessTextFromRandomWeightsIntoOrderedSeg
     config.fixedTranscript = std::nullopt;
     const fs::path path = toPath(folder_->filePath(QStringLiteral("ggml-random.bin")));
     GgmlWhisperModelWriter(config).write(path);
-    const auto context = WhisperContext::createContext(toQString(path));
+    const auto context = WhisperContext::createContextSynchronously(toQString(path));
 
-    const Output output = context->fullTranscribe(samples_, QStringLiteral("en"));
+    const Output output = context->fullTranscribeDetailed(samples_, QStringLiteral("en"), true,
+                                                          WhisperAdvancedParams{}, nullptr);
 
     ASSERT_FALSE(output.segments.empty());
     QString joined;
@@ -174,6 +201,7 @@ TEST_F(WhisperContextTest, RoutesWhisperLogOutputToItsCategoryAtDebugLevel) {
         std::vector<std::pair<QtMsgType, QString>> whisperMessages;
     };
     static Captured captured;
+    captured.whisperMessages.clear();
     const auto capture = [](QtMsgType type, const QMessageLogContext& context,
                             const QString& message) {
         if (QByteArray(context.category) == "com.dantrel.whisper") {
@@ -184,11 +212,11 @@ TEST_F(WhisperContextTest, RoutesWhisperLogOutputToItsCategoryAtDebugLevel) {
     const QtMessageHandler previous = qInstallMessageHandler(capture);
 
     // Quiet unless asked for.
-    WhisperContext::createContext(toQString(modelPath_));
+    WhisperContext::createContextSynchronously(toQString(modelPath_));
     EXPECT_TRUE(captured.whisperMessages.empty());
 
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.whisper.debug=true"));
-    WhisperContext::createContext(toQString(modelPath_));
+    WhisperContext::createContextSynchronously(toQString(modelPath_));
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 
@@ -228,7 +256,7 @@ TEST_F(WhisperContextTest, FailsToLoadAMissingOrDamagedModelFile) {
         SCOPED_TRACE(path.filename().string());
         const QString qPath = toQString(path);
         try {
-            WhisperContext::createContext(qPath);
+            WhisperContext::createContextSynchronously(qPath);
             ADD_FAILURE() << "the model loaded";
         } catch (const WhisperError& error) {
             EXPECT_EQ(error.errorCase(), WhisperError::Case::modelLoadFailed);
@@ -237,6 +265,189 @@ TEST_F(WhisperContextTest, FailsToLoadAMissingOrDamagedModelFile) {
                       "Failed to load whisper model at: " + path.string());
         }
     }
+}
+
+TEST_F(WhisperContextTest, EveryDecodingFormGivesTheSameTextAndSegmentsOnlyWhenAsked) {
+    const QString en = QStringLiteral("en");
+    const WhisperAdvancedParams defaults;
+    const Output expected = helloIn("en");
+
+    EXPECT_EQ(context_->fullTranscribe(samples_, en), expected.text);
+    EXPECT_EQ(context_->fullTranscribe(samples_, en, defaults), expected.text);
+    EXPECT_EQ(context_->fullTranscribeWithSegments(samples_, en, defaults, nullptr),
+              (WhisperContext::SegmentedTranscript{expected.text, expected.segments}));
+    EXPECT_EQ(context_->fullTranscribeWithTimestamps(samples_, en, true, defaults, nullptr),
+              (WhisperContext::SegmentedTranscript{expected.text, expected.segments}));
+    // Without timestamps whisper.cpp still makes a segment; only the text is kept.
+    EXPECT_EQ(context_->fullTranscribeWithTimestamps(samples_, en, false, defaults, nullptr),
+              (WhisperContext::SegmentedTranscript{expected.text, {}}));
+    EXPECT_EQ(context_->fullTranscribeDetailed(samples_, en, false, defaults, nullptr),
+              (Output{expected.text, {}, en}));
+}
+
+TEST_F(WhisperContextTest, DecodesWithBeamSearchAPromptAndTranslation) {
+    struct Case {
+        const char* name;
+        WhisperAdvancedParams advanced;
+    };
+    const Case cases[] = {
+        {"five beams", {.beamSize = 5}},
+        {"initial prompt", {.initialPrompt = QStringLiteral("hello there")}},
+        {"no context, warmer", {.temperature = 0.4F, .noContext = true}},
+        {"translation", {.translate = true, .targetLanguage = QStringLiteral("en")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(context_->fullTranscribeDetailed(samples_, QStringLiteral("de"), true, c.advanced,
+                                                   nullptr),
+                  helloIn("de"));
+    }
+}
+
+TEST_F(WhisperContextTest, CreatesAContextOffTheCallingThread) {
+    const auto context =
+        dantrel::test::runTask(WhisperContext::createContext(toQString(modelPath_)));
+    EXPECT_EQ(context->fullTranscribe(samples_, QStringLiteral("en")), QStringLiteral("hello"));
+
+    const QString missing = folder_->filePath(QStringLiteral("missing.bin"));
+    try {
+        dantrel::test::runTask(WhisperContext::createContext(missing));
+        ADD_FAILURE() << "a missing model loaded";
+    } catch (const WhisperError& error) {
+        EXPECT_EQ(error.errorCase(), WhisperError::Case::modelLoadFailed);
+        EXPECT_EQ(error.payload(), missing);
+    }
+}
+
+TEST_F(WhisperContextTest, ATokenSetBeforeTheDecodeAbortsItAndTheContextStaysUsable) {
+    const auto token = std::make_shared<WhisperAbortToken>();
+    token->abort();
+
+    EXPECT_EQ(caseOf([&] {
+                  context_->fullTranscribeWithSegments(samples_, QStringLiteral("en"),
+                                                       WhisperAdvancedParams{}, token);
+              }),
+              WhisperError::Case::aborted);
+    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+}
+
+TEST_F(WhisperContextTest, AReleasedContextRefusesEveryDecode) {
+    const auto context = WhisperContext::createContextSynchronously(toQString(modelPath_));
+    context->releaseResources();
+    context->releaseResources();
+
+    EXPECT_EQ(caseOf([&] { context->fullTranscribe(samples_, QStringLiteral("en")); }),
+              WhisperError::Case::contextReleased);
+    EXPECT_EQ(caseOf([&] {
+                  dantrel::test::runTask(context->fullTranscribeCancellable(
+                      samples_, QStringLiteral("en"), true, WhisperAdvancedParams{},
+                      std::chrono::seconds(60)));
+              }),
+              WhisperError::Case::contextReleased);
+}
+
+TEST_F(WhisperContextTest, ReleaseWaitsForTheDecodeRunningOnTheContext) {
+    const auto context = WhisperContext::createContextSynchronously(toQString(modelPath_));
+    std::optional<WhisperError::Case> decodeFailure;
+    QString decoded;
+    std::thread decoder([&] {
+        try {
+            decoded = context->fullTranscribe(samples_, QStringLiteral("en"));
+        } catch (const WhisperError& error) {
+            decodeFailure = error.errorCase();
+        }
+    });
+    context->releaseResources();
+    decoder.join();
+
+    // Either the decode went first and finished whole, or it found the
+    // context released; it never ran on a freed context.
+    if (decodeFailure) {
+        EXPECT_EQ(*decodeFailure, WhisperError::Case::contextReleased);
+    } else {
+        EXPECT_EQ(decoded, QStringLiteral("hello"));
+    }
+}
+
+// Cancellable decodes run on the global thread pool. Holding its only
+// thread keeps a decode waiting, so a test can set off the watchdog or the
+// caller's stop before whisper.cpp runs, whatever the machine's speed.
+class HeldThreadPool {
+public:
+    HeldThreadPool() : previousMaximum_(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        holder_ = QtConcurrent::run([this] { release_.wait(); });
+    }
+    ~HeldThreadPool() {
+        release();
+        holder_.waitForFinished();
+        QThreadPool::globalInstance()->setMaxThreadCount(previousMaximum_);
+    }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            release_.count_down();
+        }
+    }
+
+private:
+    const int previousMaximum_;
+    std::latch release_{1};
+    bool released_ = false;
+    QFuture<void> holder_;
+};
+
+TEST_F(WhisperContextTest, CancellableDecodeReturnsTheOutputAndDisarmsItsWatchdog) {
+    dantrel::test::ManualClock clock;
+    const Output output = dantrel::test::runTask(context_->fullTranscribeCancellableDetailed(
+        samples_, QStringLiteral("en"), true, WhisperAdvancedParams{}, std::chrono::seconds(5), {},
+        clock));
+
+    EXPECT_EQ(output, helloIn("en"));
+    EXPECT_EQ(clock.pendingAlarmCount(), 0U);
+}
+
+TEST_F(WhisperContextTest, CancellableDecodePastItsTimeoutIsAborted) {
+    dantrel::test::ManualClock clock;
+    HeldThreadPool pool;
+    auto decode = context_->fullTranscribeCancellable(samples_, QStringLiteral("en"), true,
+                                                      WhisperAdvancedParams{},
+                                                      std::chrono::seconds(5), {}, clock);
+    clock.advance(std::chrono::milliseconds(4999));
+    EXPECT_EQ(clock.pendingAlarmCount(), 1U);
+    clock.advance(std::chrono::milliseconds(1));
+    pool.release();
+
+    EXPECT_EQ(caseOf([&] { dantrel::test::runTask(std::move(decode)); }),
+              WhisperError::Case::aborted);
+    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+}
+
+TEST_F(WhisperContextTest, CancellableDecodeWhoseCallerStopsThrowsCancellation) {
+    dantrel::test::ManualClock clock;
+    struct Case {
+        const char* name;
+        bool stopBeforeStart;
+    };
+    for (const Case c : {Case{"stopped while waiting", false}, Case{"stopped before", true}}) {
+        SCOPED_TRACE(c.name);
+        HeldThreadPool pool;
+        std::stop_source stop;
+        if (c.stopBeforeStart) {
+            stop.request_stop();
+        }
+        auto decode = context_->fullTranscribeCancellableDetailed(
+            samples_, QStringLiteral("en"), true, WhisperAdvancedParams{}, std::chrono::seconds(60),
+            stop.get_token(), clock);
+        stop.request_stop();
+        pool.release();
+
+        EXPECT_THROW(dantrel::test::runTask(std::move(decode)), CancellationError);
+    }
+    EXPECT_EQ(clock.pendingAlarmCount(), 0U);
 }
 
 } // namespace
