@@ -1,33 +1,12 @@
 #include "DeepgramEngine.h"
 
-#include "TranscriptionError.h"
-#include "VelmoraCore/Services/CloudProvider.h"
-
 #include <utility>
 
 namespace velmora {
 
 DeepgramEngine::DeepgramEngine(QString apiKey, QString model, CloudProviderConsent consent,
                                ProviderEndpoints endpoints)
-    : apiKey_(std::move(apiKey))
-    , model_(std::move(model))
-    , consent_(std::move(consent))
-    , endpoints_(std::move(endpoints)) {}
-
-QCoro::Task<TranscriptionResult> DeepgramEngine::transcribe(std::filesystem::path /*audioFile*/,
-                                                            std::optional<QString> /*language*/,
-                                                            std::stop_token /*stopToken*/) {
-    if (apiKey_.isEmpty()) {
-        throw TranscriptionError::missingAPIKey();
-    }
-    throw TranscriptionError::transcriptionFailed(QStringLiteral("Cloud transcription with ") +
-                                                  providerName +
-                                                  QStringLiteral(" is not available yet."));
-    co_return TranscriptionResult();
-}
-
-QString DeepgramEngine::endpointURL() const {
-    return endpoints_.host(CloudProvider::deepgram) + endpointPath;
-}
+    : CloudSpeechEngine(CloudProvider::deepgram, providerName, endpointPath, std::move(apiKey),
+                        std::move(model), std::move(consent), std::move(endpoints)) {}
 
 } // namespace velmora
