@@ -18,6 +18,7 @@ pkg_check_modules(KissFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(HttpLib REQUIRED IMPORTED_TARGET cpp-httplib)
 
 find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(X11 REQUIRED COMPONENTS Xtst Xi)

@@ -2,6 +2,7 @@
 
 #include "PlatformError.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -124,6 +125,20 @@ QSqlQuery SqliteDatabase::execute(const QString& statement, const QVariantList& 
         throw errorOf(query.lastError());
     }
     return query;
+}
+
+SqliteStatementReader SqliteDatabase::read(const QString& statement,
+                                           const QVariantList& values) const {
+    // QSQLITE hands out its sqlite3 handle under this type name; the plugin
+    // and this library use the same system SQLite.
+    const QVariant handle = connection().driver()->handle();
+    sqlite3* const* native = qstrcmp(handle.typeName(), "sqlite3*") == 0
+                                 ? static_cast<sqlite3* const*>(handle.constData())
+                                 : nullptr;
+    if (native == nullptr || *native == nullptr) {
+        throw PlatformError(errorDomain, 0, QStringLiteral("The database is not open"));
+    }
+    return SqliteStatementReader(*native, statement, values);
 }
 
 void SqliteDatabase::inTransaction(const std::function<void()>& work) {

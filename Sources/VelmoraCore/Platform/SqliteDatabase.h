@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqliteStatementReader.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -41,6 +43,11 @@ public:
     // the text) and returns the query positioned before its first row.
     // Throws PlatformError (domain "SQLite", the SQLite result code).
     QSqlQuery execute(const QString& statement, const QVariantList& values = {}) const;
+    // Runs one SELECT with its values bound in order, read through SQLite's
+    // own interface on this connection: for many rows, without a QVariant
+    // per value. The reader must not outlive this object. Throws
+    // PlatformError (domain "SQLite", the SQLite result code).
+    SqliteStatementReader read(const QString& statement, const QVariantList& values = {}) const;
     // Runs work inside one transaction: committed when work returns, rolled
     // back when it throws (the exception is passed on). Throws PlatformError
     // when the transaction cannot begin or commit.

@@ -33,24 +33,29 @@ QVariant bytesValue(const QByteArray& bytes) {
     return bytes.isNull() ? QVariant(QByteArray("")) : QVariant(bytes);
 }
 
-QUuid uuidFrom(const QVariant& value) {
-    return QUuid::fromString(value.toString());
+QUuid uuidFrom(const SqliteStatementReader& row, int column) {
+    return QUuid::fromString(row.text(column));
 }
 
-std::optional<QUuid> optionalUuidFrom(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional(uuidFrom(value));
+std::optional<QUuid> optionalUuidFrom(const SqliteStatementReader& row, int column) {
+    return row.isNull(column) ? std::nullopt : std::optional(uuidFrom(row, column));
 }
 
-QDateTime dateFrom(const QVariant& value) {
-    return ReferenceDateSupport::dateFromSecondsSinceReferenceDate(value.toDouble());
+QDateTime dateFrom(const SqliteStatementReader& row, int column) {
+    return ReferenceDateSupport::dateFromSecondsSinceReferenceDate(row.real(column));
 }
 
-std::optional<QDateTime> optionalDateFrom(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional(dateFrom(value));
+std::optional<QDateTime> optionalDateFrom(const SqliteStatementReader& row, int column) {
+    return row.isNull(column) ? std::nullopt : std::optional(dateFrom(row, column));
 }
 
-std::optional<QString> optionalTextFrom(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
+std::optional<QString> optionalTextFrom(const SqliteStatementReader& row, int column) {
+    return row.isNull(column) ? std::nullopt : std::optional(row.text(column));
+}
+
+QByteArray bytesFrom(const SqliteStatementReader& row, int column) {
+    const QByteArray bytes = row.bytes(column);
+    return bytes.isNull() ? QByteArray("") : bytes;
 }
 
 QString TextInterner::intern(const QString& text) {

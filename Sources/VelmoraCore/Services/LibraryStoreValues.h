@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Platform/SqliteStatementReader.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -23,11 +25,14 @@ QVariant textValue(const QString& text);
 QVariant textValue(const std::optional<QString>& text);
 QVariant bytesValue(const QByteArray& bytes);
 
-QUuid uuidFrom(const QVariant& value);
-std::optional<QUuid> optionalUuidFrom(const QVariant& value);
-QDateTime dateFrom(const QVariant& value);
-std::optional<QDateTime> optionalDateFrom(const QVariant& value);
-std::optional<QString> optionalTextFrom(const QVariant& value);
+// The values of the reader's current row, by column index.
+QUuid uuidFrom(const SqliteStatementReader& row, int column);
+std::optional<QUuid> optionalUuidFrom(const SqliteStatementReader& row, int column);
+QDateTime dateFrom(const SqliteStatementReader& row, int column);
+std::optional<QDateTime> optionalDateFrom(const SqliteStatementReader& row, int column);
+std::optional<QString> optionalTextFrom(const SqliteStatementReader& row, int column);
+// Present bytes, empty (never null) for zero bytes or NULL.
+QByteArray bytesFrom(const SqliteStatementReader& row, int column);
 
 // Shares one copy of texts that repeat across many rows (engine and model
 // names, languages), so a large library loads in less memory.

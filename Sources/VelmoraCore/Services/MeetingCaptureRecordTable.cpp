@@ -5,8 +5,6 @@
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
 
-#include <QSqlQuery>
-
 namespace velmora::MeetingCaptureRecordTable {
 
 namespace {
@@ -57,37 +55,32 @@ QVariantList rowValues(const MeetingCaptureRecord& record) {
     };
 }
 
-// Zero stored bytes come back as a null value; they stay zero bytes.
-QByteArray bytesFrom(const QVariant& value) {
-    return value.isNull() ? QByteArray("") : value.toByteArray();
-}
-
-MeetingCaptureRecord recordFrom(const QSqlQuery& query) {
+MeetingCaptureRecord recordFrom(const SqliteStatementReader& row) {
     MeetingCaptureRecord record;
-    record.id = uuidFrom(query.value(0));
-    record.title = query.value(1).toString();
-    record.createdAt = dateFrom(query.value(2));
-    record.startedAt = optionalDateFrom(query.value(3));
-    record.endedAt = optionalDateFrom(query.value(4));
-    record.statusRawValue = query.value(5).toString();
-    record.failureReason = optionalTextFrom(query.value(6));
-    record.sourceConfiguration = query.value(7).toString();
-    record.assetsStorage = bytesFrom(query.value(8));
-    record.transcriptArtifactsStorage = bytesFrom(query.value(9));
-    record.summaryArtifactsStorage = bytesFrom(query.value(10));
-    record.transcriptRecordIDsStorage = bytesFrom(query.value(11));
-    record.templateIdString = optionalTextFrom(query.value(12));
-    record.participantsStorage = bytesFrom(query.value(13));
-    record.actionItemsStorage = bytesFrom(query.value(14));
-    record.topicsStorage = bytesFrom(query.value(15));
-    record.searchableText = query.value(16).toString();
+    record.id = uuidFrom(row, 0);
+    record.title = row.text(1);
+    record.createdAt = dateFrom(row, 2);
+    record.startedAt = optionalDateFrom(row, 3);
+    record.endedAt = optionalDateFrom(row, 4);
+    record.statusRawValue = row.text(5);
+    record.failureReason = optionalTextFrom(row, 6);
+    record.sourceConfiguration = row.text(7);
+    record.assetsStorage = bytesFrom(row, 8);
+    record.transcriptArtifactsStorage = bytesFrom(row, 9);
+    record.summaryArtifactsStorage = bytesFrom(row, 10);
+    record.transcriptRecordIDsStorage = bytesFrom(row, 11);
+    record.templateIdString = optionalTextFrom(row, 12);
+    record.participantsStorage = bytesFrom(row, 13);
+    record.actionItemsStorage = bytesFrom(row, 14);
+    record.topicsStorage = bytesFrom(row, 15);
+    record.searchableText = row.text(16);
     return record;
 }
 
-QList<MeetingCaptureRecord> recordsFrom(QSqlQuery query) {
+QList<MeetingCaptureRecord> recordsFrom(SqliteStatementReader row) {
     QList<MeetingCaptureRecord> records;
-    while (query.next()) {
-        records.append(recordFrom(query));
+    while (row.next()) {
+        records.append(recordFrom(row));
     }
     return records;
 }
@@ -125,17 +118,16 @@ QList<MeetingCaptureRecord> fetch(const SqliteDatabase& database, const QString&
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
         return recordsFrom(
-            database.execute(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
+            database.read(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
     }
-    return recordsFrom(
-        database.execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                                 .arg(selectList(), table, folded) +
-                             order,
-                         {LibrarySearchText::containsPattern(foldedQuery)}));
+    return recordsFrom(database.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
+                                             .arg(selectList(), table, folded) +
+                                         order,
+                                     {LibrarySearchText::containsPattern(foldedQuery)}));
 }
 
 std::optional<MeetingCaptureRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {
-    const QList<MeetingCaptureRecord> records = recordsFrom(database.execute(
+    const QList<MeetingCaptureRecord> records = recordsFrom(database.read(
         QStringLiteral("SELECT %1 FROM %2 WHERE id = ? LIMIT 1").arg(selectList(), table),
         {uuidValue(id)}));
     return records.isEmpty() ? std::nullopt : std::optional(records.first());

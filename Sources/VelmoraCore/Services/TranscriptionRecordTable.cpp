@@ -5,8 +5,6 @@
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
 
-#include <QSqlQuery>
-
 namespace velmora::TranscriptionRecordTable {
 
 namespace {
@@ -58,33 +56,33 @@ QVariantList rowValues(const TranscriptionRecord& record) {
     };
 }
 
-TranscriptionRecord recordFrom(const QSqlQuery& query, TextInterner& interner) {
+TranscriptionRecord recordFrom(const SqliteStatementReader& row, TextInterner& interner) {
     TranscriptionRecord record;
-    record.id = uuidFrom(query.value(0));
-    record.text = query.value(1).toString();
-    record.rawText = optionalTextFrom(query.value(2));
-    record.language = interner.intern(optionalTextFrom(query.value(3)));
-    record.duration = query.value(4).toDouble();
-    record.createdAt = dateFrom(query.value(5));
-    record.backend = interner.intern(query.value(6).toString());
-    record.modelName = interner.intern(optionalTextFrom(query.value(7)));
-    record.audioFileIdentifier = optionalTextFrom(query.value(8));
-    record.qualityStateRawValue = interner.intern(optionalTextFrom(query.value(9)));
-    record.derivedFromRecordID = optionalUuidFrom(query.value(10));
-    record.revisionSummary = optionalTextFrom(query.value(11));
-    record.wordCount = query.value(12).toLongLong();
-    record.characterCount = query.value(13).toLongLong();
-    record.isFavorite = query.value(14).toBool();
-    record.modeName = interner.intern(optionalTextFrom(query.value(15)));
-    record.isAIEnhanced = query.value(16).toBool();
+    record.id = uuidFrom(row, 0);
+    record.text = row.text(1);
+    record.rawText = optionalTextFrom(row, 2);
+    record.language = interner.intern(optionalTextFrom(row, 3));
+    record.duration = row.real(4);
+    record.createdAt = dateFrom(row, 5);
+    record.backend = interner.intern(row.text(6));
+    record.modelName = interner.intern(optionalTextFrom(row, 7));
+    record.audioFileIdentifier = optionalTextFrom(row, 8);
+    record.qualityStateRawValue = interner.intern(optionalTextFrom(row, 9));
+    record.derivedFromRecordID = optionalUuidFrom(row, 10);
+    record.revisionSummary = optionalTextFrom(row, 11);
+    record.wordCount = row.integer(12);
+    record.characterCount = row.integer(13);
+    record.isFavorite = row.integer(14) != 0;
+    record.modeName = interner.intern(optionalTextFrom(row, 15));
+    record.isAIEnhanced = row.integer(16) != 0;
     return record;
 }
 
-QList<TranscriptionRecord> recordsFrom(QSqlQuery query) {
+QList<TranscriptionRecord> recordsFrom(SqliteStatementReader row) {
     QList<TranscriptionRecord> records;
     TextInterner interner;
-    while (query.next()) {
-        records.append(recordFrom(query, interner));
+    while (row.next()) {
+        records.append(recordFrom(row, interner));
     }
     return records;
 }
@@ -122,20 +120,20 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
         return recordsFrom(
-            database.execute(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
+            database.read(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
     }
     const QString pattern = LibrarySearchText::containsPattern(foldedQuery);
     const std::optional<QString> trigrams = LibrarySearchText::trigramMatchExpression(foldedQuery);
     if (!trigrams) {
         return recordsFrom(
-            database.execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                                     .arg(selectList(), table, folded) +
-                                 order,
-                             {pattern}));
+            database.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
+                                  .arg(selectList(), table, folded) +
+                              order,
+                          {pattern}));
     }
     // The trigram index narrows the rows to those holding every trigram of
     // the query; LIKE then decides exactly.
-    return recordsFrom(database.execute(
+    return recordsFrom(database.read(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowKey IN (SELECT rowid FROM %4 WHERE %4 MATCH ?) "
                        "AND %3 LIKE ? ESCAPE '\\'")
                 .arg(selectList(), table, folded, searchIndex) +
@@ -144,7 +142,7 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
 }
 
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {
-    const QList<TranscriptionRecord> records = recordsFrom(database.execute(
+    const QList<TranscriptionRecord> records = recordsFrom(database.read(
         QStringLiteral("SELECT %1 FROM %2 WHERE id = ? LIMIT 1").arg(selectList(), table),
         {uuidValue(id)}));
     return records.isEmpty() ? std::nullopt : std::optional(records.first());
