@@ -99,9 +99,19 @@ TEST(TextInsertionEndToEndTests, PastesIntoTheTargetSubmitsAndRestoresEveryForm)
               QStringLiteral("Dictated text"));
     clock.advance(1ms);
 
-    const auto report = target.request("report-clipboard", "CLIPBOARD ");
+    // The target learns of the new clipboard owner through an X event of its
+    // own, so under load its first look may still show the previous owner's
+    // formats; ask again until the image is there or the time is up.
+    std::optional<QByteArray> report;
+    QJsonObject clipboard;
+    dantrel::test::runEventLoopUntil(
+        [&] {
+            report = target.request("report-clipboard", "CLIPBOARD ");
+            clipboard = report ? QJsonDocument::fromJson(*report).object() : QJsonObject();
+            return clipboard.value(QStringLiteral("image")).toString() == QStringLiteral("7x5");
+        },
+        std::chrono::seconds(3));
     ASSERT_TRUE(report.has_value());
-    const QJsonObject clipboard = QJsonDocument::fromJson(*report).object();
     EXPECT_EQ(clipboard.value(QStringLiteral("text")).toString(),
               QString::fromLatin1(PasteTargetWindow::earlierClipboardText));
     EXPECT_EQ(clipboard.value(QStringLiteral("image")).toString(), QStringLiteral("7x5"));
