@@ -1,6 +1,7 @@
 #include "AudioJsonSupport.h"
 
 #include "AudioSourceDecodingError.h"
+#include "VelmoraCore/Configuration/JsonValueSupport.h"
 
 #include <QJsonValue>
 #include <QVariant>
@@ -13,31 +14,11 @@ namespace {
 
 using Kind = AudioSourceDecodingError::Kind;
 
-QString jsonTypeName(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a Boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a string");
-    case QJsonValue::Array:
-        return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("nothing");
-}
-
 [[noreturn]] void throwTypeMismatch(const QString& key, const QString& expected,
                                     const QJsonValue& found) {
     throw AudioSourceDecodingError(Kind::typeMismatch,
                                    QStringLiteral("Expected %1 under \"%2\" but found %3 instead.")
-                                       .arg(expected, key, jsonTypeName(found)));
+                                       .arg(expected, key, JsonValueSupport::typeName(found)));
 }
 
 // The value under a required key, which must be there and not null.

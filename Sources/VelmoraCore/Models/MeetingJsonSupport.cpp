@@ -1,5 +1,6 @@
 #include "MeetingJsonSupport.h"
 
+#include "VelmoraCore/Configuration/JsonValueSupport.h"
 #include "VelmoraCore/Configuration/ReferenceDateSupport.h"
 
 #include <QJsonDocument>
@@ -13,26 +14,6 @@ namespace velmora::MeetingJsonSupport {
 
 namespace {
 
-QString typeName(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a Boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a string");
-    case QJsonValue::Array:
-        return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("nothing");
-}
-
 QJsonValue required(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined()) {
@@ -43,8 +24,8 @@ QJsonValue required(const QJsonObject& object, const QString& key) {
 
 [[noreturn]] void throwTypeMismatch(const QString& key, const QString& expected,
                                     const QJsonValue& found) {
-    throw MeetingDecodingError(
-        QStringLiteral("\"%1\" should hold %2 but holds %3").arg(key, expected, typeName(found)));
+    throw MeetingDecodingError(QStringLiteral("\"%1\" should hold %2 but holds %3")
+                                   .arg(key, expected, JsonValueSupport::typeName(found)));
 }
 
 bool isHexDigit(QChar character) {
