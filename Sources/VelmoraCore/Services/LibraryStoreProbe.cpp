@@ -113,7 +113,11 @@ Result check(const fs::path& file) {
     }
     if (result.storeVersion == VelmoraMigrationPlan::currentStoreVersion) {
         checkCurrentTables(database);
-        result.records = TranscriptionRecordTable::fetch(database, QString());
+        // Nothing writes the store while it is probed: the app opens its
+        // own writer afterwards, and a second instance hands over to the
+        // first.
+        result.records = TranscriptionRecordTable::fetchAll(
+            database, [&file] { return SqliteDatabase::openFileReadOnly(pathText(file)); });
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;

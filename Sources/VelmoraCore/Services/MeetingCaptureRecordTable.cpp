@@ -1,5 +1,7 @@
 #include "MeetingCaptureRecordTable.h"
 
+#include "LibraryRecordOrdering.h"
+#include "LibraryRecordTableLayout.h"
 #include "LibrarySearchText.h"
 #include "LibraryStoreValues.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
@@ -11,24 +13,12 @@ namespace {
 
 using namespace LibraryStoreValues;
 
-const QString table = QLatin1String(VelmoraMigrationPlan::meetingRecordTable);
-const QString folded = QLatin1String(VelmoraMigrationPlan::meetingFoldedTextColumn);
-
-// The attribute columns in declaration order, then the folded text.
-QStringList storedColumns() {
-    QStringList columns;
-    for (const SchemaAttribute& attribute : MeetingCaptureRecord::schemaMetadata()) {
-        columns.append(attribute.name);
-    }
-    columns.append(folded);
-    return columns;
-}
-
-// Every attribute column; the folded text is never read back.
-QString selectList() {
-    QStringList columns = storedColumns();
-    columns.removeLast();
-    return columns.join(QStringLiteral(", "));
+const LibraryRecordTableLayout& layout() {
+    static const LibraryRecordTableLayout shared(
+        QLatin1String(VelmoraMigrationPlan::meetingRecordTable),
+        MeetingCaptureRecord::schemaMetadata(),
+        QLatin1String(VelmoraMigrationPlan::meetingFoldedTextColumn));
+    return shared;
 }
 
 // The attribute values in declaration order, then the folded search text.
@@ -77,59 +67,44 @@ MeetingCaptureRecord recordFrom(const SqliteStatementReader& row) {
     return record;
 }
 
-QList<MeetingCaptureRecord> recordsFrom(SqliteStatementReader row) {
-    QList<MeetingCaptureRecord> records;
-    while (row.next()) {
-        records.append(recordFrom(row));
-    }
-    return records;
+// The column of createdAt in selected rows.
+constexpr int createdAtColumn = 2;
+
+QList<MeetingCaptureRecord> recordsFrom(SqliteStatementReader rows) {
+    return LibraryRecordOrdering::newestFirst(LibraryRecordOrdering::readRows(
+        std::move(rows), createdAtColumn, layout().rowKeyColumn(), recordFrom));
 }
 
 } // namespace
 
 void insert(const SqliteDatabase& database, const MeetingCaptureRecord& record) {
-    const QStringList columns = storedColumns();
-    QStringList placeholders;
-    placeholders.fill(QStringLiteral("?"), columns.size());
-    database.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, columns.join(QStringLiteral(", ")),
-                              placeholders.join(QStringLiteral(", "))),
-                     rowValues(record));
+    database.execute(layout().insertStatement(), rowValues(record));
 }
 
 void update(const SqliteDatabase& database, const MeetingCaptureRecord& record) {
-    QStringList assignments;
-    for (const QString& column : storedColumns()) {
-        assignments.append(column + QStringLiteral(" = ?"));
-    }
     QVariantList values = rowValues(record);
     values.append(uuidValue(record.id));
-    database.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                         .arg(table, assignments.join(QStringLiteral(", "))),
-                     values);
+    database.execute(layout().updateStatement(), values);
 }
 
 void remove(const SqliteDatabase& database, const QUuid& id) {
-    database.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {uuidValue(id)});
+    database.execute(layout().deleteStatement(), {uuidValue(id)});
 }
 
 QList<MeetingCaptureRecord> fetch(const SqliteDatabase& database, const QString& query) {
-    const QString order = QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC");
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
-        return recordsFrom(
-            database.read(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
+        return recordsFrom(database.read(layout().selectStatement()));
     }
-    return recordsFrom(database.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                                             .arg(selectList(), table, folded) +
-                                         order,
-                                     {LibrarySearchText::containsPattern(foldedQuery)}));
+    return recordsFrom(
+        database.read(layout().selectStatement(
+                          QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(layout().foldedColumn())),
+                      {LibrarySearchText::containsPattern(foldedQuery)}));
 }
 
 std::optional<MeetingCaptureRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {
-    const QList<MeetingCaptureRecord> records = recordsFrom(database.read(
-        QStringLiteral("SELECT %1 FROM %2 WHERE id = ? LIMIT 1").arg(selectList(), table),
-        {uuidValue(id)}));
+    const QList<MeetingCaptureRecord> records = recordsFrom(
+        database.read(layout().selectStatement(QStringLiteral("id = ? LIMIT 1")), {uuidValue(id)}));
     return records.isEmpty() ? std::nullopt : std::optional(records.first());
 }
 

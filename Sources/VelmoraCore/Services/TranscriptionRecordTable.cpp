@@ -1,9 +1,16 @@
 #include "TranscriptionRecordTable.h"
 
+#include "LibraryRecordOrdering.h"
+#include "LibraryRecordTableLayout.h"
 #include "LibrarySearchText.h"
 #include "LibraryStoreValues.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace velmora::TranscriptionRecordTable {
 
@@ -11,25 +18,12 @@ namespace {
 
 using namespace LibraryStoreValues;
 
-const QString table = QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable);
-const QString searchIndex = QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex);
-const QString folded = QLatin1String(VelmoraMigrationPlan::transcriptionFoldedTextColumn);
-
-// The attribute columns in declaration order, then the folded text.
-QStringList storedColumns() {
-    QStringList columns;
-    for (const SchemaAttribute& attribute : TranscriptionRecord::schemaMetadata()) {
-        columns.append(attribute.name);
-    }
-    columns.append(folded);
-    return columns;
-}
-
-// Every attribute column; the folded text is never read back.
-QString selectList() {
-    QStringList columns = storedColumns();
-    columns.removeLast();
-    return columns.join(QStringLiteral(", "));
+const LibraryRecordTableLayout& layout() {
+    static const LibraryRecordTableLayout shared(
+        QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable),
+        TranscriptionRecord::schemaMetadata(),
+        QLatin1String(VelmoraMigrationPlan::transcriptionFoldedTextColumn));
+    return shared;
 }
 
 // The attribute values in declaration order, then the folded text.
@@ -78,73 +72,113 @@ TranscriptionRecord recordFrom(const SqliteStatementReader& row, TextInterner& i
     return record;
 }
 
-QList<TranscriptionRecord> recordsFrom(SqliteStatementReader row) {
-    QList<TranscriptionRecord> records;
+// The column of createdAt in selected rows.
+constexpr int createdAtColumn = 5;
+// A library this many rows larger gets one more reader, up to the maximum.
+constexpr quint64 rowsPerExtraReader = 8192;
+constexpr unsigned maximumReaders = 4;
+
+using RowsRead = LibraryRecordOrdering::RowsRead<TranscriptionRecord>;
+
+RowsRead readRows(SqliteStatementReader rows) {
     TextInterner interner;
-    while (row.next()) {
-        records.append(recordFrom(row, interner));
-    }
-    return records;
+    return LibraryRecordOrdering::readRows(
+        std::move(rows), createdAtColumn, layout().rowKeyColumn(),
+        [&interner](const SqliteStatementReader& row) { return recordFrom(row, interner); });
+}
+
+QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
+    return LibraryRecordOrdering::newestFirst(readRows(std::move(rows)));
+}
+
+RowsRead readRowKeys(const SqliteDatabase& database, qint64 first, qint64 last) {
+    return readRows(database.read(
+        layout().selectStatement(QStringLiteral("rowKey BETWEEN ? AND ?")), {first, last}));
+}
+
+int readerCount(quint64 rowKeySpan) {
+    const unsigned available = std::clamp(std::thread::hardware_concurrency(), 1U, maximumReaders);
+    return int(std::min<quint64>(rowKeySpan / rowsPerExtraReader + 1, available));
 }
 
 } // namespace
 
 void insert(const SqliteDatabase& database, const TranscriptionRecord& record) {
-    const QStringList columns = storedColumns();
-    QStringList placeholders;
-    placeholders.fill(QStringLiteral("?"), columns.size());
-    database.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, columns.join(QStringLiteral(", ")),
-                              placeholders.join(QStringLiteral(", "))),
-                     rowValues(record));
+    database.execute(layout().insertStatement(), rowValues(record));
 }
 
 void update(const SqliteDatabase& database, const TranscriptionRecord& record) {
-    QStringList assignments;
-    for (const QString& column : storedColumns()) {
-        assignments.append(column + QStringLiteral(" = ?"));
-    }
     QVariantList values = rowValues(record);
     values.append(uuidValue(record.id));
-    database.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                         .arg(table, assignments.join(QStringLiteral(", "))),
-                     values);
+    database.execute(layout().updateStatement(), values);
 }
 
 void remove(const SqliteDatabase& database, const QUuid& id) {
-    database.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {uuidValue(id)});
+    database.execute(layout().deleteStatement(), {uuidValue(id)});
 }
 
 QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query) {
-    const QString order = QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC");
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
-        return recordsFrom(
-            database.read(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), table) + order));
+        return recordsFrom(database.read(layout().selectStatement()));
     }
+    const QString folded = layout().foldedColumn();
     const QString pattern = LibrarySearchText::containsPattern(foldedQuery);
     const std::optional<QString> trigrams = LibrarySearchText::trigramMatchExpression(foldedQuery);
     if (!trigrams) {
-        return recordsFrom(
-            database.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                                  .arg(selectList(), table, folded) +
-                              order,
-                          {pattern}));
+        return recordsFrom(database.read(
+            layout().selectStatement(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(folded)),
+            {pattern}));
     }
     // The trigram index narrows the rows to those holding every trigram of
     // the query; LIKE then decides exactly.
     return recordsFrom(database.read(
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowKey IN (SELECT rowid FROM %4 WHERE %4 MATCH ?) "
-                       "AND %3 LIKE ? ESCAPE '\\'")
-                .arg(selectList(), table, folded, searchIndex) +
-            order,
+        layout().selectStatement(
+            QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) "
+                           "AND %1 LIKE ? ESCAPE '\\'")
+                .arg(folded, QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex))),
         {*trigrams, pattern}));
 }
 
+QList<TranscriptionRecord> fetchAll(const SqliteDatabase& database,
+                                    const std::function<SqliteDatabase()>& openReader) {
+    SqliteStatementReader bounds = database.read(
+        QStringLiteral("SELECT min(rowKey), max(rowKey) FROM %1").arg(layout().table()));
+    if (!bounds.next() || bounds.isNull(0)) {
+        return {};
+    }
+    const qint64 first = bounds.integer(0);
+    const qint64 last = bounds.integer(1);
+    // Wraps to 0 only for the full 64-bit range, which then gets one reader.
+    const quint64 span = quint64(last) - quint64(first) + 1;
+    const int readers = span == 0 ? 1 : readerCount(span);
+    const quint64 step = span / quint64(readers);
+    const auto rangeStart = [&](int reader) {
+        return qint64(quint64(first) + quint64(reader) * step);
+    };
+    const auto rangeEnd = [&](int reader) {
+        return reader == readers - 1 ? last : rangeStart(reader + 1) - 1;
+    };
+    // Futures join when destroyed, also when a read throws.
+    std::vector<std::future<RowsRead>> others;
+    for (int reader = 1; reader < readers; ++reader) {
+        const auto readRange = [&openReader, from = rangeStart(reader), to = rangeEnd(reader)] {
+            const SqliteDatabase connection = openReader();
+            return readRowKeys(connection, from, to);
+        };
+        others.push_back(std::async(std::launch::async, readRange));
+    }
+    std::vector<RowsRead> parts;
+    parts.push_back(readRowKeys(database, first, rangeEnd(0)));
+    for (std::future<RowsRead>& other : others) {
+        parts.push_back(other.get());
+    }
+    return LibraryRecordOrdering::newestFirst(std::move(parts));
+}
+
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {
-    const QList<TranscriptionRecord> records = recordsFrom(database.read(
-        QStringLiteral("SELECT %1 FROM %2 WHERE id = ? LIMIT 1").arg(selectList(), table),
-        {uuidValue(id)}));
+    const QList<TranscriptionRecord> records = recordsFrom(
+        database.read(layout().selectStatement(QStringLiteral("id = ? LIMIT 1")), {uuidValue(id)}));
     return records.isEmpty() ? std::nullopt : std::optional(records.first());
 }
 

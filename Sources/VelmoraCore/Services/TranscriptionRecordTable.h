@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -26,6 +27,13 @@ void remove(const SqliteDatabase& database, const QUuid& id);
 // times), narrowed to those whose text contains query (case and accents
 // ignored) when the query is not empty.
 QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query);
+// Every record, newest first, as fetch with an empty query, read in rowKey
+// ranges: the first by database on this thread, the others, on a large
+// library, at the same time by connections openReader opens on threads of
+// their own. Only for a store that nothing writes meanwhile (the ranges
+// would otherwise see different states).
+QList<TranscriptionRecord> fetchAll(const SqliteDatabase& database,
+                                    const std::function<SqliteDatabase()>& openReader);
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id);
 
 } // namespace velmora::TranscriptionRecordTable

@@ -1,10 +1,13 @@
+#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
 #include "VelmoraCore/Services/LibraryStore.h"
+#include "VelmoraCore/Services/TranscriptionRecordTable.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -80,6 +83,42 @@ TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
     EXPECT_EQ(reopened.store->record(edited.id), edited);
     reopened.store->deleteRecords({edited.id});
     EXPECT_EQ(reopened.store->record(edited.id), std::nullopt);
+}
+
+// A library large enough to be read in several parts at once, with dates
+// out of insertion order, ties and gaps in the row keys, lists exactly as
+// the date index orders it.
+TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
+        QRandomGenerator generator(5);
+        database.inTransaction([&] {
+            for (int number = 0; number < 30'000; ++number) {
+                TranscriptionRecord item =
+                    record(QString::number(number), minute(int(generator.bounded(5000))));
+                TranscriptionRecordTable::insert(database, item);
+            }
+            database.execute(
+                QStringLiteral("DELETE FROM %1 WHERE rowKey % 7 = 0 OR rowKey "
+                               "BETWEEN 9000 AND 12000")
+                    .arg(QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable)));
+        });
+    }
+    const SqliteDatabase check =
+        SqliteDatabase::openFileReadOnly(QString::fromStdString(file_.string()));
+    QSqlQuery ordered =
+        check.execute(QStringLiteral("SELECT text FROM %1 ORDER BY createdAt DESC, rowKey DESC")
+                          .arg(QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable)));
+    QStringList expected;
+    while (ordered.next()) {
+        expected.append(ordered.value(0).toString());
+    }
+    ASSERT_GT(expected.size(), 20'000);
+
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    EXPECT_EQ(texts(reopened.records), expected);
+    EXPECT_EQ(texts(reopened.store->fetchRecords(QString())), expected);
 }
 
 TEST_F(LibraryStoreTest, SearchIgnoresCaseAndAccentsAndTreatsWildcardsLiterally) {
