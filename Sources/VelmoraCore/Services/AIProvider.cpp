@@ -1,5 +1,6 @@
 #include "AIProvider.h"
 
+#include "OllamaModelManager.h"
 #include "OllamaPopularCatalog.h"
 #include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
 #include "VelmoraCore/Configuration/RawValueSupport.h"
@@ -18,8 +19,6 @@ QStringList localCatalogueModelNames() {
     }
     return names;
 }
-
-const QString ollamaFallbackModel = QStringLiteral("llama3.2");
 
 } // namespace
 
@@ -70,7 +69,7 @@ QString defaultModel(AIProvider provider, const AppPreferences& preferences) {
     if (provider == AIProvider::ollama) {
         return preferences.defaults()
             .string(AppPreferences::Keys::ollamaSelectedModel)
-            .value_or(ollamaFallbackModel);
+            .value_or(OllamaModelManager::fallbackModelName);
     }
     return availableModels(provider).constFirst();
 }

@@ -1,5 +1,7 @@
 #include "WhisperModelDownload.h"
 
+#include "VelmoraCore/Services/NetworkError.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,21 +11,6 @@
 #include <utility>
 
 namespace velmora {
-
-namespace {
-
-// The server answered with an error status (404, 500, ...): the transfer
-// itself worked and the body is what was received.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    const int code = error;
-    return (code >= QNetworkReply::ContentAccessDenied &&
-            code <= QNetworkReply::UnknownContentError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError ||
-           (code >= QNetworkReply::InternalServerError &&
-            code <= QNetworkReply::UnknownServerError);
-}
-
-} // namespace
 
 WhisperModelDownload::WhisperModelDownload(QUrl url, QString folder, QString fileName)
     : url_(std::move(url))
@@ -64,7 +51,7 @@ QCoro::Task<WhisperModelDownload::Outcome> WhisperModelDownload::run(QNetworkAcc
     if (writeError_) {
         co_return Outcome{writeError_, nullptr};
     }
-    if (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply->error())) {
+    if (NetworkError::fromReplyError(reply->error())) {
         co_return Outcome{reply->errorString(), nullptr};
     }
     if (!file_->flush()) {

@@ -2,6 +2,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/LogCapture.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/UserDefaultsStore.h"
@@ -41,17 +42,17 @@ using namespace std::chrono_literals;
 class LoopbackModelHub {
 public:
     explicit LoopbackModelHub(std::map<std::string, std::string> files) : files_(std::move(files)) {
-        server_.Get(R"(/hub/(.+))",
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        const auto file = files_.find(request.matches[1]);
-                        if (file == files_.end()) {
-                            response.status = 404;
-                            response.set_content("Entry not found", "text/plain");
-                            return;
-                        }
-                        response.set_content(file->second, "application/octet-stream");
-                    });
-        server_.Get(
+        server_.routes().Get(R"(/hub/(.+))",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 const auto file = files_.find(request.matches[1]);
+                                 if (file == files_.end()) {
+                                     response.status = 404;
+                                     response.set_content("Entry not found", "text/plain");
+                                     return;
+                                 }
+                                 response.set_content(file->second, "application/octet-stream");
+                             });
+        server_.routes().Get(
             R"(/slow/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
                 const std::string& body = files_.at(request.matches[1]);
                 response.set_content_provider(
@@ -60,8 +61,7 @@ public:
                         return sendHeldBack(body, offset, length, sink);
                     });
             });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.start();
     }
 
     ~LoopbackModelHub() {
@@ -71,14 +71,15 @@ public:
         }
         releasedOrStopping_.notify_all();
         server_.stop();
-        listener_.join();
     }
 
     LoopbackModelHub(const LoopbackModelHub&) = delete;
     LoopbackModelHub& operator=(const LoopbackModelHub&) = delete;
 
     QString base(const char* route) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(QLatin1String(route));
+        return QStringLiteral("http://127.0.0.1:%1/%2")
+            .arg(server_.port())
+            .arg(QLatin1String(route));
     }
 
     // Lets every held-back body finish.
@@ -106,9 +107,7 @@ private:
     }
 
     const std::map<std::string, std::string> files_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread listener_;
+    dantrel::test::LoopbackHttpServer server_;
     std::mutex mutex_;
     std::condition_variable releasedOrStopping_;
     bool released_ = false;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace velmora {
+
+// A server's reply that does not read as the JSON it should be: no JSON at
+// all, a required member missing, or a member of the wrong type. The
+// description names at most the member (a document that is no object is
+// described like one that is no JSON), never what the reply held. what()
+// returns it in UTF-8.
+class JsonReadError : public std::runtime_error {
+public:
+    enum class Case {
+        notJson,
+        missingValue, // payload: the member's path
+        wrongType,    // payload: the member's path
+    };
+
+    static JsonReadError notJson();
+    static JsonReadError missingValue(const QString& path);
+    static JsonReadError wrongType(const QString& path);
+
+    Case errorCase() const noexcept { return case_; }
+    const QString& path() const noexcept { return path_; }
+    QString description() const { return describe(case_, path_); }
+
+    bool operator==(const JsonReadError& other) const {
+        return case_ == other.case_ && path_ == other.path_;
+    }
+
+private:
+    JsonReadError(Case errorCase, QString path);
+
+    static QString describe(Case errorCase, const QString& path);
+
+    Case case_;
+    QString path_;
+};
+
+} // namespace velmora

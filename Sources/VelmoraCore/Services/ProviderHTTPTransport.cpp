@@ -1,0 +1,80 @@
+#include "ProviderHTTPTransport.h"
+
+#include "CancellationError.h"
+#include "NetworkError.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <utility>
+
+namespace velmora {
+namespace {
+
+bool isHTTP(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QNetworkReply* dispatch(QNetworkAccessManager& network, const QNetworkRequest& request,
+                        const ProviderHTTPRequest& providerRequest) {
+    if (providerRequest.method == "GET" && providerRequest.body.isEmpty()) {
+        return network.get(request);
+    }
+    if (providerRequest.method == "POST") {
+        return network.post(request, providerRequest.body);
+    }
+    return network.sendCustomRequest(request, providerRequest.method, providerRequest.body);
+}
+
+} // namespace
+
+ProviderHTTPTransport& ProviderHTTPTransport::shared() {
+    static ProviderHTTPTransport* const transport = new ProviderHTTPTransport(
+        *new QNetworkAccessManager(QCoreApplication::instance()), ContinuousClock::shared());
+    return *transport;
+}
+
+ProviderHTTPTransport::ProviderHTTPTransport(QNetworkAccessManager& network, ContinuousClock& clock)
+    : network_(network), clock_(clock) {}
+
+std::optional<QUrl> ProviderHTTPTransport::urlFromText(const QString& text) {
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+QCoro::Task<std::unique_ptr<ProviderHTTPStream>>
+ProviderHTTPTransport::open(ProviderHTTPRequest request, std::stop_token stopToken) {
+    CancellationError::throwIfStopRequested(stopToken);
+    if (!isHTTP(request.url)) {
+        throw NetworkError(NetworkError::Code::unsupportedURL);
+    }
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto& [name, value] : std::as_const(request.headers)) {
+        // Qt drops a header whose value is null; an empty one is still sent.
+        networkRequest.setRawHeader(name, value.isNull() ? QByteArray("") : value);
+    }
+    std::unique_ptr<ProviderHTTPStream> stream(
+        new ProviderHTTPStream(dispatch(network_, networkRequest, request), clock_, request.timeout,
+                               request.maximumResponseBytes, stopToken));
+    co_await stream->awaitHead();
+    co_return stream;
+}
+
+QCoro::Task<ProviderHTTPResponse> ProviderHTTPTransport::send(ProviderHTTPRequest request,
+                                                              std::stop_token stopToken) {
+    const std::unique_ptr<ProviderHTTPStream> stream =
+        co_await open(std::move(request), std::move(stopToken));
+    const int statusCode = stream->statusCode();
+    QByteArray body = co_await stream->readAll();
+    co_return ProviderHTTPResponse{statusCode, std::move(body)};
+}
+
+} // namespace velmora
