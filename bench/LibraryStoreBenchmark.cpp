@@ -16,8 +16,12 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -79,7 +83,25 @@ public:
     fs::path storeFile() const { return supportFolder() / "VelmoraHistory.store"; }
 
 private:
+    // Written by a child process: the memory the writing allocates and frees
+    // would otherwise stay in this process's heap and be reused when a
+    // library loads, which a freshly started app cannot do.
     explicit LargeLibrary(int wordsPerRecord) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            write(wordsPerRecord);
+            std::_Exit(0);
+        }
+        int status = 0;
+        if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "the library of %d words per record was not written\n",
+                         wordsPerRecord);
+            std::abort();
+        }
+    }
+
+    void write(int wordsPerRecord) const {
         velmora::SqliteDatabase database =
             velmora::SqliteDatabase::openFile(QString::fromStdString(storeFile().string()));
         velmora::VelmoraMigrationPlan::migrate(database);
@@ -119,6 +141,9 @@ void memoryBenchmark(benchmark::State& state, const LargeLibrary& library) {
             openManager(library.supportFolder());
         state.counters["loaded_MB"] = residentMegabytes() - before;
         state.counters["process_resident_MB"] = residentMegabytes();
+        // What the heap holds, loaded library included.
+        const struct mallinfo2 info = mallinfo2();
+        state.counters["heap_used_MB"] = double(info.uordblks + info.hblkhd) / 1e6;
     }
 }
 

@@ -28,11 +28,16 @@ struct RowsRead {
     std::vector<RowPosition> positions;
 };
 
-// Reads every row with makeRecord(row).
+// Reads every row with makeRecord(row). Room for expectedRows is made up
+// front: growing the arrays while the records' texts are allocated would
+// leave the freed arrays scattered among the texts, memory the process
+// then keeps for as long as the library is loaded.
 template <typename MakeRecord>
 auto readRows(SqliteStatementReader rows, int createdAtColumn, int rowKeyColumn,
-              MakeRecord makeRecord) {
+              MakeRecord makeRecord, std::size_t expectedRows = 0) {
     RowsRead<decltype(makeRecord(rows))> read;
+    read.records.reserve(expectedRows);
+    read.positions.reserve(expectedRows);
     while (rows.next()) {
         const double createdAt = rows.isNull(createdAtColumn)
                                      ? -std::numeric_limits<double>::infinity()
@@ -51,7 +56,12 @@ QList<Record> newestFirst(std::vector<RowsRead<Record>> parts) {
         RowPosition row;
         std::size_t part;
     };
+    std::size_t count = 0;
+    for (const RowsRead<Record>& part : parts) {
+        count += part.positions.size();
+    }
     std::vector<PartPosition> positions;
+    positions.reserve(count);
     for (std::size_t part = 0; part < parts.size(); ++part) {
         for (const RowPosition& row : parts[part].positions) {
             positions.push_back({row, part});

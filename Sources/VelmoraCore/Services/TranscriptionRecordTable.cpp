@@ -77,14 +77,16 @@ constexpr int createdAtColumn = 5;
 // A library this many rows larger gets one more reader, up to the maximum.
 constexpr quint64 rowsPerExtraReader = 8192;
 constexpr unsigned maximumReaders = 4;
+constexpr quint64 maximumReservedRows = 1 << 18;
 
 using RowsRead = LibraryRecordOrdering::RowsRead<TranscriptionRecord>;
 
-RowsRead readRows(SqliteStatementReader rows) {
+RowsRead readRows(SqliteStatementReader rows, std::size_t expectedRows = 0) {
     TextInterner interner;
     return LibraryRecordOrdering::readRows(
         std::move(rows), createdAtColumn, layout().rowKeyColumn(),
-        [&interner](const SqliteStatementReader& row) { return recordFrom(row, interner); });
+        [&interner](const SqliteStatementReader& row) { return recordFrom(row, interner); },
+        expectedRows);
 }
 
 QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
@@ -92,8 +94,13 @@ QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
 }
 
 RowsRead readRowKeys(const SqliteDatabase& database, qint64 first, qint64 last) {
-    return readRows(database.read(
-        layout().selectStatement(QStringLiteral("rowKey BETWEEN ? AND ?")), {first, last}));
+    // At most one row per key; a sparse range only makes room it never uses.
+    const std::size_t keys =
+        std::min<quint64>(quint64(last) - quint64(first) + 1, maximumReservedRows);
+    return readRows(
+        database.read(layout().selectStatement(QStringLiteral("rowKey BETWEEN ? AND ?")),
+                      {first, last}),
+        keys);
 }
 
 int readerCount(quint64 rowKeySpan) {
