@@ -169,9 +169,13 @@ QCoro::Task<WhisperContext::SegmentedTranscript> WhisperContext::fullTranscribeC
     std::span<const float> samples, std::optional<QString> language, bool includeTimestamps,
     WhisperAdvancedParams advanced, ContinuousClock::Duration timeout, std::stop_token stopToken,
     ContinuousClock& clock) {
-    TranscriptionOutput output = co_await fullTranscribeCancellableDetailed(
+    // The task is made in a statement of its own, so that no temporary
+    // argument lives across the suspension (g++ 12 destroys such temporaries
+    // at the wrong time).
+    QCoro::Task<TranscriptionOutput> decoding = fullTranscribeCancellableDetailed(
         samples, std::move(language), includeTimestamps, std::move(advanced), timeout,
         std::move(stopToken), clock);
+    TranscriptionOutput output = co_await std::move(decoding);
     co_return SegmentedTranscript{std::move(output.text), std::move(output.segments)};
 }
 
