@@ -1,6 +1,7 @@
 #include "ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/CloudProviderConsent.h"
@@ -236,55 +237,14 @@ TEST_F(AIEnhancementEngineTest, TheCallersModelWinsAndTheLocalDefaultIsTheStored
     EXPECT_EQ(sentModel(AIProvider::ollama, std::nullopt), "qwen2.5:3b");
 }
 
-// Keeps the raw head of each request and answers it with one fixed reply:
-// cpp-httplib drops a header whose value is empty.
-class RawHeadRecorder {
-public:
-    explicit RawHeadRecorder(QByteArray body) : body_(std::move(body)) {
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket] { read(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        server_.listen(QHostAddress::LocalHost);
-    }
-
-    QString origin() const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
-    }
-    const QList<QByteArray>& heads() const { return heads_; }
-
-private:
-    void read(QTcpSocket* socket) {
-        QByteArray& received = pending_[socket];
-        received += socket->readAll();
-        const qsizetype headEnd = received.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            return;
-        }
-        heads_.append(received.left(headEnd + 2));
-        pending_.remove(socket);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
-        socket->disconnectFromHost();
-    }
-
-    QByteArray body_;
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> pending_;
-    QList<QByteArray> heads_;
-};
-
 TEST_F(AIEnhancementEngineTest, AnEmptyKeySendsNoBearerButAnEmptyAnthropicKey) {
     acknowledge(AIProvider::anthropic);
-    const RawHeadRecorder anthropic(
+    const dantrel::test::RawHttpRecorder anthropic(
         QByteArray::fromStdString(answerCarrying(AIProvider::anthropic, QStringLiteral("Ok."))));
     AIEnhancementEngine anthropicEngine = engine(anthropic.origin());
     enhance(anthropicEngine, AIProvider::anthropic, std::nullopt, QString());
-    ASSERT_EQ(anthropic.heads().size(), 1);
-    EXPECT_TRUE(anthropic.heads().first().toLower().contains("\r\nx-api-key: \r\n"));
+    ASSERT_EQ(anthropic.requests().size(), 1);
+    EXPECT_TRUE(anthropic.requests().first().head.toLower().contains("\r\nx-api-key: \r\n"));
 
     harness_.server.script(
         "POST", pathOf(AIProvider::ollama),
