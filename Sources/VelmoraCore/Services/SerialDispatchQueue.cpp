@@ -21,33 +21,28 @@ void nameCurrentThread(const QString& label) {
 
 } // namespace
 
-void SerialDispatchQueue::runBlock(const std::function<void()>& block) const {
-    try {
-        block();
-    } catch (const std::exception& error) {
-        qCCritical(queueLog).noquote() << QStringLiteral("A block on %1 failed: %2")
-                                              .arg(label_, QString::fromUtf8(error.what()));
-    }
-}
-
 SerialDispatchQueue::SerialDispatchQueue(QString label)
-    : label_(std::move(label)), thread_([this] { run(); }) {}
+    : label_(std::move(label)), thread_([state = state_, label = label_] { run(state, label); }) {}
 
 SerialDispatchQueue::~SerialDispatchQueue() {
     {
-        const std::lock_guard lock(mutex_);
-        finishing_ = true;
+        const std::lock_guard lock(state_->mutex);
+        state_->finishing = true;
     }
-    wake_.notify_one();
-    thread_.join();
+    state_->wake.notify_one();
+    if (isCurrentThread()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
 }
 
 void SerialDispatchQueue::async(std::function<void()> block) {
     {
-        const std::lock_guard lock(mutex_);
-        blocks_.push_back(std::move(block));
+        const std::lock_guard lock(state_->mutex);
+        state_->blocks.push_back(std::move(block));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
 void SerialDispatchQueue::sync(const std::function<void()>& block) {
@@ -61,20 +56,25 @@ void SerialDispatchQueue::sync(const std::function<void()>& block) {
     done.get();
 }
 
-void SerialDispatchQueue::run() {
-    nameCurrentThread(label_);
-    std::unique_lock lock(mutex_);
+void SerialDispatchQueue::run(const std::shared_ptr<State>& state, const QString& label) {
+    nameCurrentThread(label);
+    std::unique_lock lock(state->mutex);
     while (true) {
-        wake_.wait(lock, [this] { return finishing_ || !blocks_.empty(); });
-        if (blocks_.empty()) {
+        state->wake.wait(lock, [&state] { return state->finishing || !state->blocks.empty(); });
+        if (state->blocks.empty()) {
             return; // finishing, and nothing is left to run
         }
-        std::function<void()> block = std::move(blocks_.front());
-        blocks_.pop_front();
+        std::function<void()> block = std::move(state->blocks.front());
+        state->blocks.pop_front();
         lock.unlock();
-        runBlock(block);
+        try {
+            block();
+        } catch (const std::exception& error) {
+            qCCritical(queueLog).noquote() << QStringLiteral("A block on %1 failed: %2")
+                                                  .arg(label, QString::fromUtf8(error.what()));
+        }
         // What the block captured goes before the lock is taken again, so
-        // its destructors may queue more work.
+        // its destructors may queue more work, or destroy the queue.
         block = nullptr;
         lock.lock();
     }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,7 +13,9 @@ namespace velmora {
 
 // Runs blocks one at a time, in the order they were queued, on a thread of
 // its own. Destroying the queue runs what is still queued and then ends the
-// thread.
+// thread; the destructor waits for that, except when it runs on the queue's
+// own thread (a block held the last owner), where the thread finishes on
+// its own afterwards.
 class SerialDispatchQueue {
 public:
     explicit SerialDispatchQueue(QString label);
@@ -32,14 +35,19 @@ public:
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
-    void run();
-    void runBlock(const std::function<void()>& block) const;
+    // What the thread works on; it outlives the queue object when the queue
+    // is destroyed from its own thread.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> blocks;
+        bool finishing = false;
+    };
+
+    static void run(const std::shared_ptr<State>& state, const QString& label);
 
     const QString label_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> blocks_;
-    bool finishing_ = false;
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
 };
 

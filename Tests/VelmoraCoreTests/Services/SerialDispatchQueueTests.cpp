@@ -57,5 +57,23 @@ TEST(SerialDispatchQueueTest, DestroyingTheQueueRunsWhatIsQueued) {
     EXPECT_EQ(ran, 10);
 }
 
+// A block can hold the last owner of its queue (a recording's writer, say,
+// released while its final write runs): the queue then ends on its own
+// thread, after running what is still queued.
+TEST(SerialDispatchQueueTest, TheLastOwnerMayLetGoOnTheQueuesOwnThread) {
+    std::promise<void> released;
+    const std::shared_future<void> whenReleased = released.get_future().share();
+    std::promise<void> laterRan;
+    auto queue = std::make_shared<SerialDispatchQueue>(QStringLiteral("com.dantrel.test.queue"));
+    const std::weak_ptr<SerialDispatchQueue> observer = queue;
+    queue->async([owner = queue, whenReleased] { whenReleased.wait(); });
+    queue->async([&laterRan] { laterRan.set_value(); });
+    queue.reset();
+    released.set_value();
+
+    EXPECT_EQ(laterRan.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(observer.expired());
+}
+
 } // namespace
 } // namespace velmora
