@@ -21,8 +21,10 @@ void configure(const SqliteDatabase& database) {
 
 } // namespace
 
-LibraryStore::LibraryStore(SqliteDatabase database, bool isInMemory)
-    : database_(std::move(database)), isInMemory_(isInMemory) {}
+LibraryStore::LibraryStore(SqliteDatabase database, std::function<SqliteDatabase()> openReader)
+    : database_(std::move(database))
+    , openReader_(std::move(openReader))
+    , isInMemory_(!openReader_) {}
 
 LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& file) {
     LibraryStoreProbe::Result checked = LibraryStoreProbe::probe(file);
@@ -30,7 +32,9 @@ LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& 
     SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file.string()));
     configure(database);
     VelmoraMigrationPlan::migrate(database);
-    std::shared_ptr<LibraryStore> store(new LibraryStore(std::move(database), false));
+    const QString path = QString::fromStdString(file.string());
+    std::shared_ptr<LibraryStore> store(new LibraryStore(
+        std::move(database), [path] { return SqliteDatabase::openFileReadOnly(path); }));
     if (checked.storeVersion != VelmoraMigrationPlan::currentStoreVersion) {
         checked.records = store->fetchRecords(QString());
     }
@@ -41,7 +45,7 @@ std::shared_ptr<LibraryStore> LibraryStore::openInMemory() {
     SqliteDatabase database = SqliteDatabase::openInMemory();
     configure(database);
     VelmoraMigrationPlan::migrate(database);
-    return std::shared_ptr<LibraryStore>(new LibraryStore(std::move(database), true));
+    return std::shared_ptr<LibraryStore>(new LibraryStore(std::move(database), {}));
 }
 
 void LibraryStore::insertRecord(const TranscriptionRecord& record) {
@@ -61,7 +65,7 @@ void LibraryStore::deleteRecords(const QList<QUuid>& ids) {
 }
 
 QList<TranscriptionRecord> LibraryStore::fetchRecords(const QString& query) const {
-    return TranscriptionRecordTable::fetch(database_, query);
+    return TranscriptionRecordTable::fetch(database_, query, openReader_);
 }
 
 std::optional<TranscriptionRecord> LibraryStore::record(const QUuid& id) const {

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,9 +63,15 @@ public:
     std::optional<MeetingCaptureRecord> meeting(const QUuid& id) const;
 
 private:
-    LibraryStore(SqliteDatabase database, bool isInMemory);
+    // openReader opens another read-only connection to the store's file;
+    // empty for a store in memory.
+    LibraryStore(SqliteDatabase database, std::function<SqliteDatabase()> openReader);
 
     SqliteDatabase database_;
+    // Large fetches read in parallel through extra connections. The store is
+    // used on one thread, which also does every write, so nothing writes
+    // while a fetch runs.
+    std::function<SqliteDatabase()> openReader_;
     bool isInMemory_;
 };
 

@@ -116,8 +116,9 @@ Result check(const fs::path& file) {
         // Nothing writes the store while it is probed: the app opens its
         // own writer afterwards, and a second instance hands over to the
         // first.
-        result.records = TranscriptionRecordTable::fetchAll(
-            database, [&file] { return SqliteDatabase::openFileReadOnly(pathText(file)); });
+        result.records = TranscriptionRecordTable::fetch(database, QString(), [&file] {
+            return SqliteDatabase::openFileReadOnly(pathText(file));
+        });
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;

@@ -93,14 +93,53 @@ QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
     return LibraryRecordOrdering::newestFirst(readRows(std::move(rows)));
 }
 
-RowsRead readRowKeys(const SqliteDatabase& database, qint64 first, qint64 last) {
+// Which records a fetch returns: an SQL condition on the table (empty for
+// every record) and the values bound to it. Only a filter that reads every
+// row is worth reading in parallel; an indexed search finds its few rows
+// faster than extra connections open.
+struct RecordFilter {
+    QString condition;
+    QVariantList values;
+    bool readsEveryRow = true;
+};
+
+RecordFilter filterFor(const QString& query) {
+    const QString foldedQuery = LibrarySearchText::folded(query);
+    if (foldedQuery.isEmpty()) {
+        return {};
+    }
+    const QString folded = layout().foldedColumn();
+    const QString pattern = LibrarySearchText::containsPattern(foldedQuery);
+    const std::optional<QString> trigrams = LibrarySearchText::trigramMatchExpression(foldedQuery);
+    if (!trigrams) {
+        return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(folded), {pattern}};
+    }
+    // The trigram index narrows the rows to those holding every trigram of
+    // the query; LIKE then decides exactly.
+    return {QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) "
+                           "AND %1 LIKE ? ESCAPE '\\'")
+                .arg(folded, QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex)),
+            {*trigrams, pattern},
+            false};
+}
+
+RowsRead readRows(const SqliteDatabase& database, const RecordFilter& filter) {
+    return readRows(database.read(layout().selectStatement(filter.condition), filter.values));
+}
+
+// The rows of filter with rowKey from first to last.
+RowsRead readRowKeys(const SqliteDatabase& database, const RecordFilter& filter, qint64 first,
+                     qint64 last) {
+    const QString range = QStringLiteral("rowKey BETWEEN ? AND ?");
+    if (!filter.condition.isEmpty()) {
+        return readRows(database.read(
+            layout().selectStatement(QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
+            filter.values + QVariantList{first, last}));
+    }
     // At most one row per key; a sparse range only makes room it never uses.
     const std::size_t keys =
         std::min<quint64>(quint64(last) - quint64(first) + 1, maximumReservedRows);
-    return readRows(
-        database.read(layout().selectStatement(QStringLiteral("rowKey BETWEEN ? AND ?")),
-                      {first, last}),
-        keys);
+    return readRows(database.read(layout().selectStatement(range), {first, last}), keys);
 }
 
 int readerCount(quint64 rowKeySpan) {
@@ -124,31 +163,12 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
     database.execute(layout().deleteStatement(), {uuidValue(id)});
 }
 
-QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query) {
-    const QString foldedQuery = LibrarySearchText::folded(query);
-    if (foldedQuery.isEmpty()) {
-        return recordsFrom(database.read(layout().selectStatement()));
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
+                                 const std::function<SqliteDatabase()>& openReader) {
+    const RecordFilter filter = filterFor(query);
+    if (!openReader || !filter.readsEveryRow) {
+        return LibraryRecordOrdering::newestFirst(readRows(database, filter));
     }
-    const QString folded = layout().foldedColumn();
-    const QString pattern = LibrarySearchText::containsPattern(foldedQuery);
-    const std::optional<QString> trigrams = LibrarySearchText::trigramMatchExpression(foldedQuery);
-    if (!trigrams) {
-        return recordsFrom(database.read(
-            layout().selectStatement(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(folded)),
-            {pattern}));
-    }
-    // The trigram index narrows the rows to those holding every trigram of
-    // the query; LIKE then decides exactly.
-    return recordsFrom(database.read(
-        layout().selectStatement(
-            QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) "
-                           "AND %1 LIKE ? ESCAPE '\\'")
-                .arg(folded, QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex))),
-        {*trigrams, pattern}));
-}
-
-QList<TranscriptionRecord> fetchAll(const SqliteDatabase& database,
-                                    const std::function<SqliteDatabase()>& openReader) {
     SqliteStatementReader bounds = database.read(
         QStringLiteral("SELECT min(rowKey), max(rowKey) FROM %1").arg(layout().table()));
     if (!bounds.next() || bounds.isNull(0)) {
@@ -169,14 +189,15 @@ QList<TranscriptionRecord> fetchAll(const SqliteDatabase& database,
     // Futures join when destroyed, also when a read throws.
     std::vector<std::future<RowsRead>> others;
     for (int reader = 1; reader < readers; ++reader) {
-        const auto readRange = [&openReader, from = rangeStart(reader), to = rangeEnd(reader)] {
+        const auto readRange = [&openReader, &filter, from = rangeStart(reader),
+                                to = rangeEnd(reader)] {
             const SqliteDatabase connection = openReader();
-            return readRowKeys(connection, from, to);
+            return readRowKeys(connection, filter, from, to);
         };
         others.push_back(std::async(std::launch::async, readRange));
     }
     std::vector<RowsRead> parts;
-    parts.push_back(readRowKeys(database, first, rangeEnd(0)));
+    parts.push_back(readRowKeys(database, filter, first, rangeEnd(0)));
     for (std::future<RowsRead>& other : others) {
         parts.push_back(other.get());
     }

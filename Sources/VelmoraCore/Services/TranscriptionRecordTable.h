@@ -25,15 +25,14 @@ void remove(const SqliteDatabase& database, const QUuid& id);
 
 // Every record, newest createdAt first (the later insert first among equal
 // times), narrowed to those whose text contains query (case and accents
-// ignored) when the query is not empty.
-QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query);
-// Every record, newest first, as fetch with an empty query, read in rowKey
-// ranges: the first by database on this thread, the others, on a large
-// library, at the same time by connections openReader opens on threads of
-// their own. Only for a store that nothing writes meanwhile (the ranges
-// would otherwise see different states).
-QList<TranscriptionRecord> fetchAll(const SqliteDatabase& database,
-                                    const std::function<SqliteDatabase()>& openReader);
+// ignored) when the query is not empty. With openReader, a large table is
+// read in row-key ranges at once: the first by database on this thread, the
+// others by connections openReader opens on threads of their own. Only
+// while nothing else writes the store, or the ranges could see different
+// states (the app's store writes through one connection, on the thread that
+// fetches).
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
+                                 const std::function<SqliteDatabase()>& openReader = {});
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id);
 
 } // namespace velmora::TranscriptionRecordTable

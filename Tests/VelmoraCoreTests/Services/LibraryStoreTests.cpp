@@ -86,8 +86,8 @@ TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
 }
 
 // A library large enough to be read in several parts at once, with dates
-// out of insertion order, ties and gaps in the row keys, lists exactly as
-// the date index orders it.
+// out of insertion order, ties and gaps in the row keys, lists and searches
+// exactly as the date index orders it.
 TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
     {
         const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
@@ -119,6 +119,12 @@ TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
     const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
     EXPECT_EQ(texts(reopened.records), expected);
     EXPECT_EQ(texts(reopened.store->fetchRecords(QString())), expected);
+    // Without and with the trigram index.
+    for (const QString& query : {QStringLiteral("12"), QStringLiteral("345")}) {
+        QStringList matching = expected;
+        matching.removeIf([&](const QString& text) { return !text.contains(query); });
+        EXPECT_EQ(texts(reopened.store->fetchRecords(query)), matching) << query.toStdString();
+    }
 }
 
 TEST_F(LibraryStoreTest, SearchIgnoresCaseAndAccentsAndTreatsWildcardsLiterally) {
