@@ -31,22 +31,6 @@ Q_LOGGING_CATEGORY(captureLog, "com.dantrel.AudioCapture")
 
 using Keys = AppPreferencesKeys;
 
-// A stored number of any numeric kind; none for anything else.
-std::optional<double> storedNumber(const UserDefaultsStore& defaults, const QString& key) {
-    const QVariant value = defaults.object(key);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return std::nullopt;
-    }
-}
-
 std::filesystem::path newRecordingFilePath() {
     const QString name = QStringLiteral("velmora_%1_%2.wav")
                              .arg(QDateTime::currentSecsSinceEpoch())
@@ -245,8 +229,8 @@ void AudioCaptureManager::readCaptureSettings() {
     signalPath_->setSilenceSettings(AudioCaptureSignalPath::SilenceSettings{
         .enabled = defaults.boolean(Keys::silenceAutoStop),
         .threshold =
-            static_cast<float>(storedNumber(defaults, Keys::silenceThreshold).value_or(0.02)),
-        .durationSeconds = storedNumber(defaults, Keys::silenceDuration).value_or(3.0),
+            static_cast<float>(defaults.storedNumber(Keys::silenceThreshold).value_or(0.02)),
+        .durationSeconds = defaults.storedNumber(Keys::silenceDuration).value_or(3.0),
     });
     configureMaxDuration(defaults.number(Keys::maxRecordingDuration));
 }

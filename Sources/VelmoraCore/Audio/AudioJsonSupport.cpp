@@ -49,19 +49,13 @@ qint64 integerValue(const QJsonValue& value, const QString& key) {
     if (!value.isDouble()) {
         throwTypeMismatch(key, QStringLiteral("an integer"), value);
     }
-    const QVariant number = value.toVariant();
-    if (number.typeId() == QMetaType::LongLong) {
-        return number.toLongLong();
-    }
-    // A whole number written with a fraction part ("3.0") still counts.
-    const double real = number.toDouble();
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!(real >= -limit && real < limit) || std::trunc(real) != real) {
+    const std::optional<qint64> number = JsonValueSupport::wholeNumber(value);
+    if (!number) {
         throw AudioSourceDecodingError(
             Kind::dataCorrupted,
             QStringLiteral("The number under \"%1\" is not a whole number that fits.").arg(key));
     }
-    return static_cast<qint64>(real);
+    return *number;
 }
 
 } // namespace

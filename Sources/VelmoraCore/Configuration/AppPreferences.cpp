@@ -1,6 +1,8 @@
 #include "AppPreferences.h"
 
 #include "AppPreferencesDefaults.h"
+#include "JsonValueSupport.h"
+#include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/KeyCodes.h"
 
@@ -24,23 +26,6 @@ using Keys = AppPreferencesKeys;
 
 std::optional<QString> stringEntry(const QJsonValue& value) {
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-std::optional<qint64> integerEntry(const QJsonValue& value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const QVariant number = value.toVariant();
-    if (number.typeId() == QMetaType::LongLong) {
-        return number.toLongLong();
-    }
-    // A whole number written with a fraction part ("2.0") still counts.
-    const double real = number.toDouble();
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!(real >= -limit && real < limit) || std::trunc(real) != real) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(real);
 }
 
 // Decodes the JSON object held in data, each of whose values must be of the
@@ -425,8 +410,8 @@ void AppPreferences::setAutomaticAppProfiles(bool value) const {
 }
 
 AppPreferences::IntegerMap AppPreferences::cloudProviderConsentAcknowledgements() const {
-    return readJsonMap<qint64>(*defaults_, Keys::cloudProviderConsentAcknowledgements, integerEntry,
-                               QStringLiteral("an integer"),
+    return readJsonMap<qint64>(*defaults_, Keys::cloudProviderConsentAcknowledgements,
+                               JsonValueSupport::wholeNumber, QStringLiteral("an integer"),
                                "Failed to decode cloud provider consent acknowledgements: %1");
 }
 
@@ -515,27 +500,7 @@ std::optional<qint64> AppPreferences::meetingAssetStorageLimitBytes() const {
 
 // Stored audio sources and the recording hotkey's texts.
 
-namespace {
-
-// The decimal device number under "selectedAudioDevice": digits after an
-// optional "+", at most 32 bits.
-std::optional<quint32> legacyDeviceNumber(const std::optional<QString>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const QStringView digits =
-        text->startsWith(QLatin1Char('+')) ? QStringView(*text).mid(1) : QStringView(*text);
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar character) {
-            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
-        })) {
-        return std::nullopt;
-    }
-    bool fits = false;
-    const quint32 number = digits.toUInt(&fits);
-    return fits ? std::optional(number) : std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 AppPreferences::AudioSourceMap AppPreferences::audioSourceConfigurations() const {
     const std::optional<QByteArray> data = defaults_->data(Keys::audioSourceConfigurations);
@@ -588,8 +553,8 @@ AudioSourceConfiguration AppPreferences::audioSourceConfiguration(AudioCaptureIn
         return *stored;
     }
     if (intent == AudioCaptureIntent::dictation) {
-        if (const std::optional<quint32> device =
-                legacyDeviceNumber(optionalString(Keys::selectedAudioDevice))) {
+        if (const std::optional<quint32> device = AudioInputSelectionSupport::preferredDeviceID(
+                optionalString(Keys::selectedAudioDevice))) {
             return AudioSourceConfiguration{
                 .intent = AudioCaptureIntent::dictation,
                 .source =

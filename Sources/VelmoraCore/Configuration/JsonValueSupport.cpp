@@ -1,5 +1,9 @@
 #include "JsonValueSupport.h"
 
+#include <QVariant>
+
+#include <cmath>
+
 namespace velmora::JsonValueSupport {
 
 QString typeName(const QJsonValue& value) {
@@ -20,6 +24,22 @@ QString typeName(const QJsonValue& value) {
         break;
     }
     return QStringLiteral("nothing");
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::LongLong) {
+        return number.toLongLong();
+    }
+    const double real = number.toDouble();
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (!(real >= -limit && real < limit) || std::trunc(real) != real) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(real);
 }
 
 } // namespace velmora::JsonValueSupport

@@ -205,6 +205,21 @@ std::optional<QString> UserDefaultsStore::string(const QString& key) const {
     return stringForm(object(key));
 }
 
+std::optional<double> UserDefaultsStore::storedNumber(const QString& key) const {
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
 qint64 UserDefaultsStore::integer(const QString& key) const {
     const QVariant value = object(key);
     switch (value.typeId()) {

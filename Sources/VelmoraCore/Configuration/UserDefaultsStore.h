@@ -63,6 +63,9 @@ public:
     // A number as stored, a Boolean as 0 or 1, a text that holds a number as
     // that number; 0 otherwise.
     double number(const QString& key) const;
+    // A value stored as a number (integer or double); none for any other
+    // kind and when absent.
+    std::optional<double> storedNumber(const QString& key) const;
     // Data as stored; none for any other kind.
     std::optional<QByteArray> data(const QString& key) const;
 

@@ -1,6 +1,7 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <mutex>
 #include <set>
@@ -80,6 +81,14 @@ bool X11Display::takeError() {
     ErrorTrap& errors = trap();
     const std::lock_guard lock(errors.mutex);
     return errors.failed.erase(display_) > 0;
+}
+
+bool offersXTest(_XDisplay* display) {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != False;
 }
 
 } // namespace velmora

@@ -34,4 +34,8 @@ private:
     _XDisplay* display_ = nullptr;
 };
 
+// Whether the server behind display offers the XTest extension (synthetic
+// key presses).
+bool offersXTest(_XDisplay* display);
+
 } // namespace velmora

@@ -1,8 +1,9 @@
 #include "X11InputCapabilities.h"
 
+#include "X11Display.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -13,14 +14,6 @@ namespace {
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
-
-bool offersXTest(Display* display) {
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != False;
-}
 
 bool offersXInput2(Display* display) {
     int opcode = 0;

@@ -12,14 +12,6 @@
 namespace velmora {
 namespace {
 
-bool offersXTest(Display* display) {
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != False;
-}
-
 // Presses the keys in order and releases them in reverse, as one chord.
 bool sendChord(const QString& displayName, std::initializer_list<KeySym> keys) {
     X11Display connection(displayName);

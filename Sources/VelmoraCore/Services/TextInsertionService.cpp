@@ -32,20 +32,6 @@ bool simulateReturnKeyPress() {
     return true;
 }
 
-std::optional<double> storedNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 TextInsertionService& TextInsertionService::shared() {
@@ -220,7 +206,7 @@ void TextInsertionService::cancelPendingPaste() {
 
 ContinuousClock::Duration TextInsertionService::pasteDelay() const {
     const double milliseconds = TextInsertionReliabilityPolicy::normalizedPasteDelayMilliseconds(
-        storedNumber(defaults_->object(QString(AppPreferencesKeys::textInsertionDelay))));
+        defaults_->storedNumber(QString(AppPreferencesKeys::textInsertionDelay)));
     return ContinuousClock::durationFromSeconds(milliseconds / 1000.0);
 }
 

@@ -1,39 +1,12 @@
+#include "Support/PrivateXServer.h"
 #include "VelmoraCore/Platform/X11InputCapabilities.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-// A private X server for one test, started with extra arguments; it tells
-// the display number it picked on its standard output.
-class PrivateXServer {
-public:
-    explicit PrivateXServer(const QStringList& arguments) {
-        server_.start(QStringLiteral("Xvfb"),
-                      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
-                          arguments);
-        while (server_.waitForReadyRead(10'000)) {
-            number_ += server_.readAllStandardOutput();
-            if (number_.contains('\n')) {
-                break;
-            }
-        }
-    }
-    ~PrivateXServer() {
-        server_.terminate();
-        server_.waitForFinished(5'000);
-    }
-    QString displayName() const { return u':' + QString::fromLatin1(number_.trimmed()); }
-    bool isRunning() const { return number_.contains('\n'); }
-
-private:
-    QProcess server_;
-    QByteArray number_;
-};
+using dantrel::test::PrivateXServer;
 
 TEST(X11InputCapabilitiesTests, TheTestDisplayOffersPasteAndKeyObservation) {
     const X11InputCapabilities capabilities = X11InputCapabilities::probe();
