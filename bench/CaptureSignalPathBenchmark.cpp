@@ -14,9 +14,9 @@
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Audio/AudioCaptureSignalPath.h"
 #include "VelmoraCore/Audio/SoundFileWriter.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
-#include "VelmoraCore/Services/LibraryStore.h"
-#include "VelmoraCore/Services/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/TranscriptionRecordTable.h"
+#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/UnixSignalWatcher.h"
-#include "VelmoraCore/Services/Pasteboard.h"
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
 
 #include <QApplication>
 

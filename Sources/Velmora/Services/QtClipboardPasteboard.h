@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Pasteboard.h"
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
 
 #include <QClipboard>
 

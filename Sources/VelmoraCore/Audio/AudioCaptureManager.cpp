@@ -5,14 +5,14 @@
 #include "AudioInputSelectionSupport.h"
 #include "AudioSourceInventory.h"
 #include "SoundFileWriter.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
 #include "VelmoraCore/Platform/PulseHardwareMonitor.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Platform/SystemSleepWatcher.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "WriterDrainCompletion.h"
 
 #include <QCoreApplication>

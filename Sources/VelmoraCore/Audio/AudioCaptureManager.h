@@ -6,9 +6,9 @@
 #include "AudioOutputDevice.h"
 #include "AudioSourceConfiguration.h"
 #include "RecordingMaxDurationState.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
-#include "VelmoraCore/Services/LockGuarded.h"
+#include "VelmoraCore/Support/LockGuarded.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -4,8 +4,8 @@
 #include "AudioChannelProjector.h"
 #include "AudioSampleRateConverter.h"
 #include "SoundFileWriter.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QLoggingCategory>
 

@@ -4,8 +4,8 @@
 #include "AudioChannelPolicy.h"
 #include "AudioInputEngine.h"
 #include "AudioPCMBuffer.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
-#include "VelmoraCore/Services/LockGuarded.h"
+#include "VelmoraCore/Support/LockGuarded.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 #include <QtGlobal>

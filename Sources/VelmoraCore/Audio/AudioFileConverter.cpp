@@ -9,9 +9,9 @@
 #include "SoundFileWriter.h"
 #include "TranscriptionAudioValidator.h"
 #include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "WorkerThreadTask.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <QDir>
 #include <QLoggingCategory>

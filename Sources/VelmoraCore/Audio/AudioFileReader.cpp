@@ -1,7 +1,7 @@
 #include "AudioFileReader.h"
 
 #include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
 

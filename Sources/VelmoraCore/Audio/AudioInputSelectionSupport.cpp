@@ -1,9 +1,9 @@
 #include "AudioInputSelectionSupport.h"
 
 #include "AudioInputHardwareChangeNotification.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioCaptureIntent.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "AudioJsonSupport.h"
 
 #include "AudioSourceDecodingError.h"
-#include "VelmoraCore/Configuration/JsonValueSupport.h"
+#include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonValue>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "AudioSampleRateConverter.h"
 
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -2,8 +2,8 @@
 
 #include "AudioCaptureError.h"
 #include "AudioChannelProjector.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QLoggingCategory>
 

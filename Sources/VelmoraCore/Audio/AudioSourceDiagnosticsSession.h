@@ -3,8 +3,8 @@
 #include "AudioInputEngine.h"
 #include "AudioSourceConfiguration.h"
 #include "AudioSourceDiagnosticsSnapshot.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QObject>
 

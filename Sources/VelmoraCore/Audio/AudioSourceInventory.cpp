@@ -1,7 +1,7 @@
 #include "AudioSourceInventory.h"
 
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "RecordingRuntimeSupport.h"
 
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 
 namespace velmora::RecordingRuntimeSupport {
 

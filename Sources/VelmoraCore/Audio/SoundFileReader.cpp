@@ -1,6 +1,6 @@
 #include "SoundFileReader.h"
 
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <sndfile.h>
 

@@ -2,7 +2,7 @@
 
 #include "SoundFileReader.h"
 #include "TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <sys/stat.h>
 

@@ -2,8 +2,8 @@
 
 #include "AudioChannelProjector.h"
 #include "AudioFileReader.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "WorkerThreadTask.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <algorithm>
 #include <cmath>

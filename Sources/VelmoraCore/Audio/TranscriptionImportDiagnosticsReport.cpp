@@ -2,7 +2,7 @@
 
 #include "AudioJsonSupport.h"
 #include "AudioSourceDecodingError.h"
-#include "PrettyPrintedJson.h"
+#include "VelmoraCore/Support/PrettyPrintedJson.h"
 #include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
 
 #include <QJsonArray>

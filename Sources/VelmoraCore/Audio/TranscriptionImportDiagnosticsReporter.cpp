@@ -3,9 +3,9 @@
 #include "AudioFileConverter.h"
 #include "TranscriptionAudioSampleReader.h"
 #include "TranscriptionImportAudioInspector.h"
+#include "VelmoraCore/Support/WorkerThreadTask.h"
 #include "VelmoraCore/Transcription/TranscriptionReprocessPlanner.h"
 #include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
-#include "WorkerThreadTask.h"
 
 #include <algorithm>
 #include <system_error>

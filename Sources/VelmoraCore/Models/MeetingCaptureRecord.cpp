@@ -2,7 +2,7 @@
 
 #include "BuiltInMeetingTemplates.h"
 #include "MeetingJsonSupport.h"
-#include "VelmoraCore/Configuration/ServiceInitialValues.h"
+#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #include "MeetingJsonSupport.h"
 
-#include "VelmoraCore/Configuration/JsonValueSupport.h"
-#include "VelmoraCore/Configuration/ReferenceDateSupport.h"
+#include "VelmoraCore/Support/JsonValueSupport.h"
+#include "VelmoraCore/Support/ReferenceDateSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

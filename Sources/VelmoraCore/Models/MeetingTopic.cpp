@@ -1,7 +1,7 @@
 #include "MeetingTopic.h"
 
 #include "MeetingJsonSupport.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QHashFunctions>
 

@@ -1,7 +1,7 @@
 #include "TranscriptionMode.h"
 
 #include "TranscriptionModeDecodingError.h"
-#include "UUIDStringSupport.h"
+#include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "TranscriptionRecord.h"
 
-#include "VelmoraCore/Configuration/WordCount.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/WordCount.h"
 
 namespace velmora::VelmoraSchemaV1 {
 

@@ -2,8 +2,8 @@
 
 #include "MeetingCaptureRecord.h"
 #include "TranscriptionRecord.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora::VelmoraMigrationPlan {
 

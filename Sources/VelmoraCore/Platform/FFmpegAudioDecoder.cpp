@@ -1,6 +1,6 @@
 #include "FFmpegAudioDecoder.h"
 
-#include "PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QLoggingCategory>
 

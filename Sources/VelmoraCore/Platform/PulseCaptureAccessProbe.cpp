@@ -1,8 +1,8 @@
 #include "PulseCaptureAccessProbe.h"
 
-#include "PlatformError.h"
 #include "PulseCaptureStream.h"
 #include "PulseConnection.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <pulse/def.h>
 

@@ -1,7 +1,7 @@
 #include "PulseConnection.h"
 
-#include "PlatformError.h"
 #include "PulseHandles.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
 

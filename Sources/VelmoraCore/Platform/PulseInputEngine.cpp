@@ -1,9 +1,9 @@
 #include "PulseInputEngine.h"
 
-#include "PlatformError.h"
 #include "PulseCaptureStream.h"
 #include "PulseConnection.h"
 #include "PulseHandles.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SecretServiceKeychain.h"
 
-#include "PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <libsecret/secret.h>
 

@@ -1,6 +1,6 @@
 #include "SqliteDatabase.h"
 
-#include "PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

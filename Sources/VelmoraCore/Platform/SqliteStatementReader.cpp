@@ -1,6 +1,6 @@
 #include "SqliteStatementReader.h"
 
-#include "PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <sqlite3.h>
 

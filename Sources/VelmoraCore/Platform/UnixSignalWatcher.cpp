@@ -1,6 +1,6 @@
 #include "UnixSignalWatcher.h"
 
-#include "PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSocketNotifier>
 

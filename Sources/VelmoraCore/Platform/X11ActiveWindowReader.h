@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ActiveWindowInfo.h"
+#include "VelmoraCore/Services/Insertion/ActiveWindowInfo.h"
 
 #include <QString>
 

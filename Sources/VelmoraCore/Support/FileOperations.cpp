@@ -1,6 +1,6 @@
 #include "FileOperations.h"
 
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QNetworkReply>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "WordCount.h"
 
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 namespace velmora {
 

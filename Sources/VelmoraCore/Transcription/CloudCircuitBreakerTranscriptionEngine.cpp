@@ -1,9 +1,9 @@
 #include "CloudCircuitBreakerTranscriptionEngine.h"
 
 #include "TranscriptionError.h"
-#include "VelmoraCore/Configuration/CloudProviderConsentError.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "VelmoraCore/Services/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Support/CancellationError.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TranscriptionEngine.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <exception>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TranscriptionEngine.h"
-#include "VelmoraCore/Configuration/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/ProviderEndpoints.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TranscriptionResult.h"
-#include "VelmoraCore/Configuration/HighThroughputBatchTranscriptionRequest.h"
+#include "VelmoraCore/Configuration/Engines/HighThroughputBatchTranscriptionRequest.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

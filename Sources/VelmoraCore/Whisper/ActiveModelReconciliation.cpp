@@ -1,6 +1,6 @@
 #include "ActiveModelReconciliation.h"
 
-#include "VelmoraCore/Configuration/LocalModelProfile.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
 #include "WhisperModelCatalog.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/SystemCapabilityProfile.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "WhisperModel.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StreamingWhisperEngineEnvironment.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "WhisperAdvancedParams.h"
 
 #include <QPointer>

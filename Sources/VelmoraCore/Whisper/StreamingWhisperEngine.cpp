@@ -4,10 +4,10 @@
 #include "StreamingFirstResult.h"
 #include "StreamingTimeoutError.h"
 #include "StreamingWhisperLog.h"
-#include "VelmoraCore/Configuration/RawValueSupport.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Transcription/TranscriptionLoopPruner.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "StreamingAudioBuffer.h"
 #include "StreamingTranscriptionLease.h"
 #include "StreamingWhisperEngineEnvironment.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QHashFunctions>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

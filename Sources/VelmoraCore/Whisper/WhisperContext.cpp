@@ -1,7 +1,7 @@
 #include "WhisperContext.h"
 
-#include "VelmoraCore/Services/CancellationError.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "WhisperAbortToken.h"
 #include "WhisperDecodingParameters.h"
 #include "WhisperError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Transcription/ProfiledTranscriptionEngine.h"
 #include "VelmoraCore/Transcription/TranscriptionLoopPruningResult.h"
 #include "VelmoraCore/Transcription/TranscriptionQualityReport.h"

@@ -1,8 +1,8 @@
 #include "WhisperLocalSampleTranscriber.h"
 
-#include "VelmoraCore/Audio/WorkerThreadTask.h"
-#include "VelmoraCore/Configuration/LocalModelProfile.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/WorkerThreadTask.h"
 #include "VelmoraCore/Transcription/TranscriptionLoopPruner.h"
 #include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
 #include "WhisperChunkingSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
 #include "WhisperAdvancedParams.h"
 #include "WhisperChunkPlan.h"

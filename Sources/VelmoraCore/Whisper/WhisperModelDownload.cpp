@@ -1,6 +1,6 @@
 #include "WhisperModelDownload.h"
 
-#include "VelmoraCore/Services/NetworkError.h"
+#include "VelmoraCore/Support/NetworkError.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

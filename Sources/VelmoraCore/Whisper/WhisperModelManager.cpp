@@ -1,9 +1,9 @@
 #include "WhisperModelManager.h"
 
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "WhisperError.h"
 
 #include <QCoreApplication>

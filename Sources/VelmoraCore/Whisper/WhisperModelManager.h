@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ActiveModelReconciliation.h"
-#include "VelmoraCore/Configuration/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/SystemCapabilityProfile.h"
-#include "VelmoraCore/Services/ContinuousClock.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
+#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "WhisperContext.h"
 #include "WhisperModel.h"
 #include "WhisperModelCatalog.h"

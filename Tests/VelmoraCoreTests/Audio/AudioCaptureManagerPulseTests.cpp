@@ -10,13 +10,13 @@
 #include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Platform/SystemSleepWatcher.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -6,10 +6,10 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/Audio/AudioCaptureError.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

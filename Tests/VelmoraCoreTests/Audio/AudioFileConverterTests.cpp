@@ -5,8 +5,8 @@
 #include "VelmoraCore/Audio/AudioFileConverter.h"
 #include "VelmoraCore/Audio/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

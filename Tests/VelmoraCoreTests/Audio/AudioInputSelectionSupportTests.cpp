@@ -1,8 +1,8 @@
 #include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/NotificationCenter.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>
 

@@ -6,8 +6,8 @@
 #include "VelmoraCore/Audio/AudioCaptureError.h"
 #include "VelmoraCore/Audio/AudioSourceDiagnosticsSession.h"
 #include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 #include "VelmoraCore/Audio/RecordingRuntimeSupport.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 
 #include <gtest/gtest.h>
 

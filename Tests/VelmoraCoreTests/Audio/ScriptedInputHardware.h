@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/AudioInputEngine.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Support/WavFileWriter.h"
 #include "VelmoraCore/Audio/TranscriptionAudioSampleReader.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "Support/WavFileWriter.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 #include "Support/WavFileWriter.h"
 #include "VelmoraCore/Audio/AudioFileReader.h"
 #include "VelmoraCore/Audio/TranscriptionImportAudioInspector.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 #include "Support/WavFileWriter.h"
 #include "VelmoraCore/Audio/AudioConversionError.h"
 #include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReporter.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <gtest/gtest.h>

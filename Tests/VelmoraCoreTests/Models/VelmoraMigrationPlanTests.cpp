@@ -1,7 +1,7 @@
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "Support/CommandRunner.h"
 #include "Support/PulseTestDevices.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/PulseCaptureStream.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>
 

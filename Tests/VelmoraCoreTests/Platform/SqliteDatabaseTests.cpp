@@ -1,5 +1,5 @@
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>
 #include <QFileInfo>

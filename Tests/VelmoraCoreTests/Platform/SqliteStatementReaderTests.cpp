@@ -1,6 +1,6 @@
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
 #include "VelmoraCore/Platform/SqliteStatementReader.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QUuid>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/ListTextSupport.h"
+#include "VelmoraCore/Support/ListTextSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LocalizedDateFormatter.h"
+#include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QTimeZone>
 

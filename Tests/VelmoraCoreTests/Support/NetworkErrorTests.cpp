@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/RecordingFailure.h"
-#include "VelmoraCore/Services/NetworkError.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Support/NetworkError.h"
 
 #include <gtest/gtest.h>
 

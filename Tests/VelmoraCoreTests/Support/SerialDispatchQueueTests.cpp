@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/UnicodeRegularExpression.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeRegularExpression.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <gtest/gtest.h>
 

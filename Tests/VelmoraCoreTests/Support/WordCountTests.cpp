@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/WordCount.h"
+#include "VelmoraCore/Support/WordCount.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "Support/RunTask.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/CloudProviderConsentError.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "VelmoraCore/Services/CloudProviderCircuitBreaker.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Transcription/CloudCircuitBreakerTranscriptionEngine.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 

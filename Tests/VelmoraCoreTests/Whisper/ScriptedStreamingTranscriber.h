@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngineEnvironment.h"
 
 #include <QCoreApplication>

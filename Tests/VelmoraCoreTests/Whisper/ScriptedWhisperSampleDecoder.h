@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Whisper/WhisperAdvancedParams.h"
 #include "VelmoraCore/Whisper/WhisperContext.h"
 #include "VelmoraCore/Whisper/WhisperSampleDecoder.h"

@@ -6,7 +6,7 @@
 // the engine and its buffers, no Whisper model.
 
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Whisper/WhisperAdvancedParams.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Whisper/WhisperAbortToken.h"
 #include "VelmoraCore/Whisper/WhisperContext.h"
 #include "VelmoraCore/Whisper/WhisperError.h"

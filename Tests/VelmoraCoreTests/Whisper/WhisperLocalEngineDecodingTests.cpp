@@ -1,6 +1,6 @@
 #include "ScriptedWhisperSampleDecoder.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Whisper/WhisperError.h"
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperLocalSampleTranscriber.h"

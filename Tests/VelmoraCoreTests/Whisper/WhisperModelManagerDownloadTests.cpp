@@ -5,7 +5,7 @@
 #include "Support/LoopbackHttpServer.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QDir>

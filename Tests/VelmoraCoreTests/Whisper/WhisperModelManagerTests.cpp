@@ -4,7 +4,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Whisper/WhisperError.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 

@@ -4,10 +4,10 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Services/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/LinuxAccessibilityContextSystem.h"
-#include "VelmoraCore/Services/LiveAccessibilityContextSource.h"
-#include "VelmoraCore/Services/TextInsertionService.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

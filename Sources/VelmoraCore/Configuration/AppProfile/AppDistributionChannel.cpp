@@ -1,6 +1,6 @@
 #include "AppDistributionChannel.h"
 
-#include "VelmoraCore/Configuration/RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "HighThroughputBatchTranscriptionSupport.h"
 
 #include "BatchTranscriptionPlanner.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Support/CancellationError.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AppDistributionChannel.h"
 #include "BatchTranscriptionWorkload.h"
 #include "HighThroughputBatchTranscriptionRequest.h"
 #include "SystemCapabilityProfile.h"
 #include "TranscriptionBackend.h"
 #include "VelmoraCore/Audio/TranscriptionAudioMetadata.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Transcription/HighThroughputBatchTranscribing.h"
 #include "VelmoraCore/Transcription/TranscriptionResult.h"
 #include "VelmoraCore/Whisper/WhisperModel.h"

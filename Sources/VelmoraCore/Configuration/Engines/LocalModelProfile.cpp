@@ -1,6 +1,6 @@
 #include "LocalModelProfile.h"
 
-#include "RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "LocalSpeechEngineOption.h"
 
-#include "RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "TranscriptionBackend.h"
 
-#include "RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "TranscriptionBackendResolutionInputs.h"
 
-#include "AppDistributionTarget.h"
-#include "AppPreferences.h"
 #include "ParakeetSupport.h"
 #include "TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
 #include "MeetingPresentationSupport.h"
 
 #include "MeetingImportProgressPresentationSupport.h"
-#include "RecordingDurationFormatter.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 namespace velmora::MeetingPresentationSupport {
 

@@ -1,7 +1,7 @@
 #include "MeetingTranscriptExportSupport.h"
 
 #include "SubtitleCue.h"
-#include "VelmoraCore/Audio/PrettyPrintedJson.h"
+#include "VelmoraCore/Support/PrettyPrintedJson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "TranscriptExportSupport.h"
 
 #include "SubtitleCue.h"
-#include "VelmoraCore/Audio/PrettyPrintedJson.h"
 #include "VelmoraCore/Models/MeetingJsonSupport.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/PrettyPrintedJson.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QJsonObject>
 #include <QStringEncoder>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LocalizedDateFormatter.h"
 #include "TranscriptExportFormat.h"
 #include "TranscriptExportItem.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainWindowTab.h"
-#include "UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QObject>
 #include <QString>

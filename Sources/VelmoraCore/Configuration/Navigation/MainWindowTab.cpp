@@ -1,6 +1,6 @@
 #include "MainWindowTab.h"
 
-#include "RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "SettingsWindowSectionTarget.h"
 #include "SettingsWindowTab.h"
-#include "UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QObject>
 #include <QString>

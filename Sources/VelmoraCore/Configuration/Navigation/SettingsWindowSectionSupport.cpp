@@ -1,6 +1,6 @@
 #include "SettingsWindowSectionSupport.h"
 
-#include "AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 namespace velmora::SettingsWindowSectionSupport {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppDistributionChannel.h"
-#include "AppDistributionTarget.h"
 #include "SettingsWindowSectionGroup.h"
 #include "SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "SettingsWindowTab.h"
 
-#include "RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
 

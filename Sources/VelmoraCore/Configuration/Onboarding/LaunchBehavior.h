@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 namespace velmora {
 

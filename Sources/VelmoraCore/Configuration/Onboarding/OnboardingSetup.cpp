@@ -1,7 +1,7 @@
 #include "OnboardingSetup.h"
 
-#include "AppPreferencesKeys.h"
-#include "TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 
 namespace velmora::OnboardingSetup {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "OnboardingBackendPreference.h"
-#include "TranscriptionEnginePreference.h"
-#include "UserDefaultsStore.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 #include "VelmoraCore/Whisper/WhisperModel.h"
 
 #include <QLatin1StringView>

@@ -1,6 +1,6 @@
 #include "PermissionBundleRevealPolicy.h"
 
-#include "AppInstallContext.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 
 namespace velmora::PermissionBundleRevealPolicy {
 

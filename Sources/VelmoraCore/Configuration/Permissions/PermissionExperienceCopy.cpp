@@ -1,7 +1,7 @@
 #include "PermissionExperienceCopy.h"
 
-#include "AppBranding.h"
 #include "PermissionNames.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 namespace velmora::PermissionExperienceCopy {
 

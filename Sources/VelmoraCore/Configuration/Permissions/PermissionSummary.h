@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppDistributionChannel.h"
-#include "AppDistributionTarget.h"
 #include "PermissionStatus.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 
 #include <QStringList>
 

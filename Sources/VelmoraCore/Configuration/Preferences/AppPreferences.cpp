@@ -1,10 +1,10 @@
 #include "AppPreferences.h"
 
 #include "AppPreferencesDefaults.h"
-#include "JsonValueSupport.h"
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

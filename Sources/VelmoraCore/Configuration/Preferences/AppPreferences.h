@@ -2,11 +2,11 @@
 
 #include "AppPreferencesKeys.h"
 #include "HotkeyInteractionBehavior.h"
-#include "RecordingDisplayStyle.h"
 #include "TextInsertionMethod.h"
 #include "UserDefaultsStore.h"
 #include "VelmoraCore/Audio/AudioCaptureIntent.h"
 #include "VelmoraCore/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
 
 #include <QMap>
 #include <QString>

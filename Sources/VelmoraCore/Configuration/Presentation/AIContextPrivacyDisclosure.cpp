@@ -1,7 +1,7 @@
 #include "AIContextPrivacyDisclosure.h"
 
-#include "ListTextSupport.h"
-#include "VelmoraCore/Services/AIContext.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Support/ListTextSupport.h"
 
 namespace velmora::AIContextPrivacyDisclosure {
 namespace {

@@ -1,8 +1,8 @@
 #include "MenuBarPresentationSupport.h"
 
 #include "AppStatusPresentationSupport.h"
-#include "PermissionExperienceCopy.h"
-#include "PermissionNames.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionNames.h"
 
 namespace velmora::MenuBarPresentationSupport {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainWindowTab.h"
-#include "SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 
 #include <optional>
 

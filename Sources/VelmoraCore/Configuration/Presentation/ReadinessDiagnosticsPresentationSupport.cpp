@@ -1,7 +1,7 @@
 #include "ReadinessDiagnosticsPresentationSupport.h"
 
-#include "AppBranding.h"
-#include "VelmoraCore/Services/DataManagementSupport.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Library/DataManagementSupport.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ActiveModeDescription.h"
-#include "AppInstallContext.h"
-#include "PermissionSummary.h"
 #include "ReadinessDiagnosticsSummary.h"
-#include "TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
 #include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Services/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "WorkspaceReadiness.h"
 #include "WorkspaceSetupSummary.h"
 

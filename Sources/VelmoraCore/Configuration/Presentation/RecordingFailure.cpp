@@ -1,9 +1,9 @@
 #include "RecordingFailure.h"
 
-#include "AppBranding.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/AIEnhancementError.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 
 namespace velmora {

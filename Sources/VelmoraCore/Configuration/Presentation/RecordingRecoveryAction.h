@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MainWindowTab.h"
-#include "SettingsWindowSectionTarget.h"
-#include "SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 
 #include <QString>
 

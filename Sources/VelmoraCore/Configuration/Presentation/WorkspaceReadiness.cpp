@@ -1,7 +1,7 @@
 #include "WorkspaceReadiness.h"
 
-#include "AppBranding.h"
-#include "PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
 
 namespace velmora {
 

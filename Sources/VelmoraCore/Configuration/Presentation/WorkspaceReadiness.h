@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppDistributionChannel.h"
-#include "AppDistributionTarget.h"
-#include "AppInstallContext.h"
-#include "PermissionSummary.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ActiveModeDescription.h"
-#include "TranscriptionBackend.h"
-#include "VelmoraCore/Services/AIProvider.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "WorkspaceOutputDestination.h"
 #include "WorkspaceReadiness.h"
 

@@ -1,7 +1,7 @@
 #include "AIProviderRuntimeConfiguration.h"
 
-#include "AppPreferencesKeys.h"
-#include "VelmoraCore/Services/AIProvider.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 
 namespace velmora::AIProviderRuntimeConfiguration {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProviderEndpoints.h"
-#include "UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QString>
 

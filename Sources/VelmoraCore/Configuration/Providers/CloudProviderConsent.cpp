@@ -1,9 +1,9 @@
 #include "CloudProviderConsent.h"
 
-#include "AppBranding.h"
-#include "ListTextSupport.h"
-#include "VelmoraCore/Services/AIProvider.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Support/ListTextSupport.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppPreferences.h"
 #include "CloudProviderConsentContentType.h"
 #include "CloudProviderConsentError.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QString>
 #include <QStringList>

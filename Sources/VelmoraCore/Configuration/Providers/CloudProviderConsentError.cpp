@@ -1,7 +1,7 @@
 #include "CloudProviderConsentError.h"
 
-#include "AppBranding.h"
-#include "ListTextSupport.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Support/ListTextSupport.h"
 
 #include <utility>
 

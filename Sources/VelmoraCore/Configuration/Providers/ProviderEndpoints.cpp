@@ -1,7 +1,7 @@
 #include "ProviderEndpoints.h"
 
-#include "VelmoraCore/Services/AIProvider.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 namespace velmora {
 

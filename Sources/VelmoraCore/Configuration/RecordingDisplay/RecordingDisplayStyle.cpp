@@ -1,6 +1,6 @@
 #include "RecordingDisplayStyle.h"
 
-#include "VelmoraCore/Configuration/RawValueSupport.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "ScreenshotStagingFixtures.h"
 
-#include "TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 
 namespace velmora::ScreenshotStagingFixtures {
 

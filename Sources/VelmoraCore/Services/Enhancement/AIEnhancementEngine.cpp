@@ -2,15 +2,15 @@
 
 #include "AIEnhancementLog.h"
 #include "AnthropicMessagesClient.h"
-#include "NonBlankText.h"
 #include "OpenAICompatibleChatClient.h"
 #include "ProviderHTTPTransport.h"
 #include "ThinkingResponseParser.h"
-#include "TranslationLanguageCatalog.h"
-#include "VelmoraCore/Configuration/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Support/NonBlankText.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 
 #include "AIContext.h"
 #include "AIProvider.h"
-#include "AppContextProfile.h"
-#include "VelmoraCore/Configuration/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/ProviderEndpoints.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
 #include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Services/Modes/AppContextProfile.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

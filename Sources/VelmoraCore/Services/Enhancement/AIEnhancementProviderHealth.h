@@ -2,7 +2,7 @@
 
 #include "AIProvider.h"
 #include "CloudProviderCircuitBreaker.h"
-#include "ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "AIProvider.h"
 
-#include "OllamaModelManager.h"
-#include "OllamaPopularCatalog.h"
-#include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Configuration/RawValueSupport.h"
+#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
+#include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
 namespace {

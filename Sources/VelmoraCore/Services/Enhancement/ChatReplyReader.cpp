@@ -2,9 +2,9 @@
 
 #include "AIEnhancementError.h"
 #include "AIEnhancementLog.h"
-#include "JsonMemberReader.h"
 #include "ProviderHTTPTransport.h"
-#include "VelmoraCore/Configuration/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Configuration/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Support/JsonMemberReader.h"
 
 #include <memory>
 #include <utility>

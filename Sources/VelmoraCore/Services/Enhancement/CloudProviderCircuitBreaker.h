@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QHash>
 #include <QString>

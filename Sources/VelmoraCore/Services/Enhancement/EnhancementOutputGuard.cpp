@@ -1,6 +1,6 @@
 #include "EnhancementOutputGuard.h"
 
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
 #include <QStringList>

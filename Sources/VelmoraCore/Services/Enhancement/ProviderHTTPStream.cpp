@@ -1,7 +1,7 @@
 #include "ProviderHTTPStream.h"
 
-#include "CancellationError.h"
-#include "NetworkError.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/NetworkError.h"
 
 #include <QNetworkReply>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ContinuousClock.h"
-#include "DelayedMainActorTask.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QByteArray>
 #include <QPointer>

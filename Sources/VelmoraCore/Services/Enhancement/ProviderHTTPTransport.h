@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ContinuousClock.h"
 #include "ProviderHTTPRequest.h"
 #include "ProviderHTTPResponse.h"
 #include "ProviderHTTPStream.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QUrl>
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AIContext.h"
 #include "FrontmostAppContext.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "LiveAccessibilityContextSource.h"
 
-#include "DesktopEntryNames.h"
 #include "LinuxAccessibilityContextSystem.h"
-#include "NonBlankText.h"
-#include "UnicodeTextSupport.h"
-#include "VelmoraCore/Configuration/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/System/DesktopEntryNames.h"
+#include "VelmoraCore/Support/NonBlankText.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "TextInsertionPlanner.h"
 
-#include "NonBlankText.h"
+#include "VelmoraCore/Support/NonBlankText.h"
 
 namespace velmora::TextInsertionPlanner {
 

@@ -2,7 +2,7 @@
 
 #include "TextInsertionPlanner.h"
 #include "TextInsertionReliabilityPolicy.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11InputCapabilities.h"
 #include "VelmoraCore/Platform/X11KeystrokeSender.h"
 

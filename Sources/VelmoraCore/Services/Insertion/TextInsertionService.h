@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ContinuousClock.h"
-#include "DelayedMainActorTask.h"
 #include "Pasteboard.h"
 #include "PasteboardSnapshot.h"
 #include "TextInsertionPlan.h"
 #include "TextInsertionTargetSnapshot.h"
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Configuration/TextInsertionMethod.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QString>
 

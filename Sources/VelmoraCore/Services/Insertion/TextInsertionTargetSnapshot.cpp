@@ -1,6 +1,6 @@
 #include "TextInsertionTargetSnapshot.h"
 
-#include "NonBlankText.h"
+#include "VelmoraCore/Support/NonBlankText.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOperations.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraDataLocations.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileOperations.h"
 #include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraDataLocations.h"
 
 // Measuring the disk space the application's data takes.

@@ -1,6 +1,6 @@
 #include "HistoryPersistenceRepairError.h"
 
-#include "VelmoraCore/Configuration/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 namespace velmora {
 

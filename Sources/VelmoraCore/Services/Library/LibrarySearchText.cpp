@@ -1,6 +1,6 @@
 #include "LibrarySearchText.h"
 
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QList>
 #include <QStringList>

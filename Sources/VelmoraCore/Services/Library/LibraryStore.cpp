@@ -1,10 +1,10 @@
 #include "LibraryStore.h"
 
-#include "FileOperations.h"
 #include "LibraryStoreProbe.h"
 #include "MeetingCaptureRecordTable.h"
 #include "TranscriptionRecordTable.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Support/FileOperations.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include "MeetingCaptureRecordTable.h"
 #include "TranscriptionRecordTable.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QFile>
 #include <QSqlQuery>

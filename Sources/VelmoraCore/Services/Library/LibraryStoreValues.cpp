@@ -1,7 +1,7 @@
 #include "LibraryStoreValues.h"
 
-#include "VelmoraCore/Configuration/ReferenceDateSupport.h"
 #include "VelmoraCore/Models/MeetingJsonSupport.h"
+#include "VelmoraCore/Support/ReferenceDateSupport.h"
 
 namespace velmora::LibraryStoreValues {
 

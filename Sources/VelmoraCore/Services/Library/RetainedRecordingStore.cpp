@@ -1,7 +1,7 @@
 #include "RetainedRecordingStore.h"
 
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraDataLocations.h"
 
 #include <QLoggingCategory>

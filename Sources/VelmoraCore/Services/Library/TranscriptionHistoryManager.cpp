@@ -1,12 +1,12 @@
 #include "TranscriptionHistoryManager.h"
 
-#include "AutoVocabularyLearner.h"
 #include "DataManagementSupportBackup.h"
 #include "HistoryPersistenceRepairError.h"
 #include "LibrarySearchText.h"
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Configuration/ServiceInitialValues.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

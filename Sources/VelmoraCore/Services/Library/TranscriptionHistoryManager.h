@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ContinuousClock.h"
-#include "DelayedMainActorTask.h"
-#include "FileOperations.h"
 #include "HistoryPersistenceMode.h"
 #include "HistoryPersistenceRepairResult.h"
 #include "LibraryStore.h"
 #include "RetainedRecordingStore.h"
 #include "TranscriptionRecordEditor.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraDataLocations.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "VelmoraDataLocations.h"
 
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Platform/PlatformError.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "OllamaModel.h"
 
-#include "JsonMemberReader.h"
+#include "VelmoraCore/Support/JsonMemberReader.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 #include "OllamaModelManager.h"
 
-#include "ProviderHTTPTransport.h"
-#include "UnicodeTextSupport.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "OllamaServerClient.h"
 
-#include "JsonMemberReader.h"
-#include "JsonReadError.h"
-#include "ProviderHTTPTransport.h"
-#include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/JsonMemberReader.h"
+#include "VelmoraCore/Support/JsonReadError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "AppContextProfileResolver.h"
 
-#include "UnicodeTextSupport.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QLatin1StringView>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AIContext.h"
 #include "AppContextProfile.h"
 #include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
 
 #include <optional>
 

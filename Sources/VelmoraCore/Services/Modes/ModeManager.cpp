@@ -1,10 +1,10 @@
 #include "ModeManager.h"
 
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 #include "VelmoraCore/Models/TranscriptionModeDecodingError.h"
-#include "VelmoraCore/Models/UUIDStringSupport.h"
+#include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

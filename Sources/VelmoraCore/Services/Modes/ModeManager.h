@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/ServiceInitialValues.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Models/TranscriptionMode.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/PermissionStatus.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
 
 namespace velmora {
 

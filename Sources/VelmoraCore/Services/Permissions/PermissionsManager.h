@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ContinuousClock.h"
-#include "DelayedMainActorTask.h"
 #include "PermissionPromptKeys.h"
 #include "PermissionSystem.h"
-#include "VelmoraCore/Configuration/AppInstallContext.h"
-#include "VelmoraCore/Configuration/MeetingPermissionSummary.h"
-#include "VelmoraCore/Configuration/PermissionStatus.h"
-#include "VelmoraCore/Configuration/PermissionSummary.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Permissions/MeetingPermissionSummary.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "APIKeyManager.h"
 
-#include "AIProvider.h"
-#include "CloudProviderCircuitBreaker.h"
-#include "VelmoraCore/Configuration/CloudProviderConsent.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Transcription/CloudCircuitBreakerTranscriptionEngine.h"
 #include "VelmoraCore/Transcription/DeepgramEngine.h"
 #include "VelmoraCore/Transcription/GroqEngine.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CloudProvider.h"
 #include "KeychainClient.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/ProviderEndpoints.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "AnalyticsCaptureClient.h"
 
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/DantrelEnvironment.h"
+#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "AnalyticsManager.h"
 
 #include "AnalyticsCaptureClient.h"
-#include "VelmoraCore/Configuration/DantrelEnvironment.h"
+#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "DiagnosticsStore.h"
 
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

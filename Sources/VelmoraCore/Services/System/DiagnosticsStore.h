@@ -2,7 +2,7 @@
 
 #include "DiagnosticsEvent.h"
 #include "DiagnosticsSnapshot.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "KeychainClient.h"
 
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
 

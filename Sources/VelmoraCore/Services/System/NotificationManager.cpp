@@ -2,10 +2,10 @@
 
 #include "NotificationAuthorizationEnvironment.h"
 #include "NotificationPreviewPolicy.h"
-#include "PermissionsManager.h"
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "NotificationPreviewPolicy.h"
 
-#include "VelmoraCore/Configuration/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 #include <QTextBoundaryFinder>
 

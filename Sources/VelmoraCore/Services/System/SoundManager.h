@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SoundEffect.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QByteArray>
 #include <QObject>

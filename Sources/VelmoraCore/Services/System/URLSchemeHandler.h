@@ -1,7 +1,7 @@
 #pragma once
 
 #include "URLSchemeAction.h"
-#include "VelmoraCore/Configuration/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 
 #include <QLatin1StringView>
 #include <QUrl>

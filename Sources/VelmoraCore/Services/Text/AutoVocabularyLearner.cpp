@@ -1,10 +1,10 @@
 #include "AutoVocabularyLearner.h"
 
 #include "CustomReplacementsCodec.h"
-#include "UnicodeTextSupport.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QLoggingCategory>
 

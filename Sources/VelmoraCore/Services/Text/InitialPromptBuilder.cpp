@@ -1,9 +1,9 @@
 #include "InitialPromptBuilder.h"
 
 #include "CustomReplacementsCodec.h"
-#include "UnicodeTextSupport.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
 #include <QSet>

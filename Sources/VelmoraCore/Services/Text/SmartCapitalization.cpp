@@ -1,6 +1,6 @@
 #include "SmartCapitalization.h"
 
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <algorithm>
 #include <array>

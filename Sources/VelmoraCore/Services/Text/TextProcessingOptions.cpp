@@ -1,9 +1,9 @@
 #include "TextProcessingOptions.h"
 
 #include "CustomReplacementsCodec.h"
-#include "VelmoraCore/Configuration/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QLoggingCategory>
 

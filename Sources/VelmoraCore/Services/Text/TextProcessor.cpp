@@ -1,7 +1,7 @@
 #include "TextProcessor.h"
 
-#include "UnicodeRegularExpression.h"
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeRegularExpression.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "VocabularyCorrection.h"
 
-#include "VelmoraCore/Configuration/ReferenceDateSupport.h"
+#include "VelmoraCore/Support/ReferenceDateSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "TranslationLanguageCatalog.h"
 
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <algorithm>
 

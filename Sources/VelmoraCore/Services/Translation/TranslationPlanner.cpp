@@ -1,7 +1,7 @@
 #include "TranslationPlanner.h"
 
 #include "TranslationPlannerError.h"
-#include "UnicodeTextSupport.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 namespace velmora::TranslationPlanner {
 namespace {

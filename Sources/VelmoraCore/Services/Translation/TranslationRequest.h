@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AIProvider.h"
 #include "TranslationBackendKind.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ContinuousClock.h"
 
-#include "VelmoraCore/Platform/BootTimeClock.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/ClockAlarm.h"
+#include "VelmoraCore/Support/Time/ClockAlarm.h"
 
 #include <QMetaObject>
 #include <QScopedPointer>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 #include <gtest/gtest.h>
 

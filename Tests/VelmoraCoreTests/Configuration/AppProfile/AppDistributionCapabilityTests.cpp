@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppDistributionCapability.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
 
 #include <QStringList>
 

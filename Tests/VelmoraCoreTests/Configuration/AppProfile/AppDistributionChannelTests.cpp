@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppEntryPointPolicy.h"
+#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
 
 #include <gtest/gtest.h>
 

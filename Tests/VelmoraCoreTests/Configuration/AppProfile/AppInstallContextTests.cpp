@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppInstallContext.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 
 #include <QCoreApplication>
 #include <QDir>

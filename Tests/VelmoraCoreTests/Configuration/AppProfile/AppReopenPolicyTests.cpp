@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppReopenPolicy.h"
+#include "VelmoraCore/Configuration/AppProfile/AppReopenPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/DantrelEnvironment.h"
+#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
 
 #include <QStringList>
 

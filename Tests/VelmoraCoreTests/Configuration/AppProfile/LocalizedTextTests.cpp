@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LocalizedText.h"
+#include "VelmoraCore/Configuration/AppProfile/LocalizedText.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

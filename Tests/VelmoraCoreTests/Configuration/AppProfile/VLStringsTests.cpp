@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/VLStrings.h"
+#include "VelmoraCore/Configuration/AppProfile/VLStrings.h"
 
 #include <gtest/gtest.h>
 

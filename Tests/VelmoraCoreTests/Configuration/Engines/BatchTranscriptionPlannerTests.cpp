@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/BatchTranscriptionPlanner.h"
+#include "VelmoraCore/Configuration/Engines/BatchTranscriptionPlanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Configuration/Engines/BatchTranscriptionWorkload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/FastLocalCoreMLRuntimeSupport.h"
+#include "VelmoraCore/Configuration/Engines/FastLocalCoreMLRuntimeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/HighThroughputBatchTranscriptionSupport.h"
-#include "VelmoraCore/Services/CancellationError.h"
+#include "VelmoraCore/Configuration/Engines/HighThroughputBatchTranscriptionSupport.h"
+#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LocalModelPickerState.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 #include <gtest/gtest.h>

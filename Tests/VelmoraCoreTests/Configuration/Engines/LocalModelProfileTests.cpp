@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LocalModelProfile.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/ParakeetEngineGate.h"
+#include "VelmoraCore/Configuration/Engines/ParakeetEngineGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/ParakeetSupport.h"
-#include "VelmoraCore/Configuration/SystemCapabilityProfile.h"
+#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/ParakeetSupport.h"
-#include "VelmoraCore/Configuration/TranscriptionBackendResolutionInputs.h"
-#include "VelmoraCore/Configuration/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendResolutionInputs.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QTemporaryDir>
 

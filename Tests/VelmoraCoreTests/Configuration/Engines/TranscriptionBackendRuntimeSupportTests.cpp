@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
 
 #include <gtest/gtest.h>
 

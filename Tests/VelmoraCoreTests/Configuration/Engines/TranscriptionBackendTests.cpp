@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
 
 #include <gtest/gtest.h>
 

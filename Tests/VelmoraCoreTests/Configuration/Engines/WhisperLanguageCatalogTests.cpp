@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,9 @@ namespace velmora::test {
 // The export files the renderers must reproduce byte for byte, kept beside
 // the tests in Golden/.
 inline QByteArray exportGoldenBytes(const QString& name) {
-    QFile file(QStringLiteral(DANTREL_SOURCE_DIR "/Tests/VelmoraCoreTests/Configuration/Golden/") +
-               name);
+    QFile file(
+        QStringLiteral(DANTREL_SOURCE_DIR "/Tests/VelmoraCoreTests/Configuration/Exports/Golden/") +
+        name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing golden file " << name.toStdString();
         return {};

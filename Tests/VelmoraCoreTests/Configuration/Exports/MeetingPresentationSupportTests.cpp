@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/MeetingPresentationSupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 
 #include <QTimeZone>

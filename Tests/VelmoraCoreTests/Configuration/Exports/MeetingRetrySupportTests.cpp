@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/MeetingRetrySupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingRetrySupport.h"
 
 #include <QTimeZone>
 

@@ -1,7 +1,7 @@
 #include "DecimalCommaLocale.h"
 #include "ExportGoldenFile.h"
 #include "SubtitleFileCheck.h"
-#include "VelmoraCore/Configuration/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "DecimalCommaLocale.h"
 #include "ExportGoldenFile.h"
 #include "SubtitleFileCheck.h"
-#include "VelmoraCore/Configuration/TranscriptExportSupport.h"
+#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

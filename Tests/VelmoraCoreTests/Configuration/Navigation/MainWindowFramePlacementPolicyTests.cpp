@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/MainWindowFramePlacementPolicy.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowFramePlacementPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/MainWindowNavigationDestination.h"
-#include "VelmoraCore/Configuration/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationDestination.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/SettingsWindowSectionSupport.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 
 #include <gtest/gtest.h>
 

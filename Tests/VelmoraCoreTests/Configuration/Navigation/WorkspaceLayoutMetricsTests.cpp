@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/WorkspaceLayoutMetrics.h"
+#include "VelmoraCore/Configuration/Navigation/WorkspaceLayoutMetrics.h"
 
 #include <gtest/gtest.h>
 

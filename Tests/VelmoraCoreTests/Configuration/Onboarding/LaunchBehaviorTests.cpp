@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LaunchBehavior.h"
+#include "VelmoraCore/Configuration/Onboarding/LaunchBehavior.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/OnboardingFlowSupport.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/OnboardingSetup.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/MeetingPermissionSummary.h"
+#include "VelmoraCore/Configuration/Permissions/MeetingPermissionSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/PermissionSummary.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
 
 #include <gtest/gtest.h>
 

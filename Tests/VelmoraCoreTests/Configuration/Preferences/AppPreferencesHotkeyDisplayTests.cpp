@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
+#include "Configuration/Preferences/StoreChangeRecorder.h"
 #include "Support/LogCapture.h"
-#include "Configuration/StoreChangeRecorder.h"
-#include "VelmoraCore/Configuration/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/LegacyPropertyListReader.h"
+#include "VelmoraCore/Configuration/Preferences/LegacyPropertyListReader.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Configuration/PreferencesChangeDetector.h"
-#include "VelmoraCore/Configuration/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/PreferencesChangeDetector.h"
+#include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/SharedDefaultsBootstrap.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QDir>
 #include <QFile>

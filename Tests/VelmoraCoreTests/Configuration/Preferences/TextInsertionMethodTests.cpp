@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/TextInsertionMethod.h"
+#include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
 
 #include <gtest/gtest.h>
 

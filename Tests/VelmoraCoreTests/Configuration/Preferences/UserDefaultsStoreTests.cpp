@@ -1,6 +1,6 @@
+#include "Configuration/Preferences/StoreChangeRecorder.h"
 #include "Support/LogCapture.h"
-#include "Configuration/StoreChangeRecorder.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 #include <QDir>
 #include <QFile>

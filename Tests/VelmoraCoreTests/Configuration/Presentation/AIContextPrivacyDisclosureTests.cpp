@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Services/AIContext.h"
+#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
 
 #include <gtest/gtest.h>
 

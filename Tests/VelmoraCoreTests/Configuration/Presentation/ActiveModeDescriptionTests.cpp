@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/ActiveModeDescription.h"
+#include "VelmoraCore/Configuration/Presentation/ActiveModeDescription.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 
 #include <gtest/gtest.h>

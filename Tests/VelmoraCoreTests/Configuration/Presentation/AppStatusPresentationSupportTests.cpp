@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppStatusPresentationSupport.h"
+#include "VelmoraCore/Configuration/Presentation/AppStatusPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

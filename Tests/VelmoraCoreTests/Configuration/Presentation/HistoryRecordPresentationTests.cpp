@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/HistoryRecordPresentation.h"
+#include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 
 #include <gtest/gtest.h>
 

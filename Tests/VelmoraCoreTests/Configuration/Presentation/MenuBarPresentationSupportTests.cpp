@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/MenuBarPresentationSupport.h"
-#include "VelmoraCore/Configuration/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/ReadinessDiagnosticsPresentationSupport.h"
+#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticsPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

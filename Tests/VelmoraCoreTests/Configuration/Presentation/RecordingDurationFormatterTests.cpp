@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDurationFormatter.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 
 #include <gtest/gtest.h>
 

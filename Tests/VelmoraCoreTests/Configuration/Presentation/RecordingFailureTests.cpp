@@ -1,8 +1,8 @@
 #include "VelmoraCore/Audio/AudioCaptureError.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Configuration/RecordingFailure.h"
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/AIEnhancementError.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <gtest/gtest.h>

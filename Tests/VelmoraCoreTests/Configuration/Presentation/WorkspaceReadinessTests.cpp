@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/PermissionExperienceCopy.h"
-#include "VelmoraCore/Configuration/WorkspaceReadiness.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
 
 #include <gtest/gtest.h>
 

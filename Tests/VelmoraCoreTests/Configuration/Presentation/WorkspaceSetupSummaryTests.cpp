@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/WorkspaceSetupSummary.h"
+#include "VelmoraCore/Configuration/Presentation/WorkspaceSetupSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/AIProvider.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/CloudProviderConsent.h"
-#include "VelmoraCore/Services/AIProvider.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/ProviderEndpoints.h"
-#include "VelmoraCore/Services/AIProvider.h"
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

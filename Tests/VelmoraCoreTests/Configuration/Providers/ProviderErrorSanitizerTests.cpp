@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Configuration/Providers/ProviderErrorSanitizer.h"
 
 #include <gtest/gtest.h>
 

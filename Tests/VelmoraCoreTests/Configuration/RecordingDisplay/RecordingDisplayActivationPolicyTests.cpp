@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayActivationPolicy.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayActivationPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayLifecycleGate.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayLifecycleGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayMetrics.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayPreferenceUpdatePolicy.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayScreenSelector.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayScreenSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplayStyle.h"
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
 
 #include <gtest/gtest.h>
 

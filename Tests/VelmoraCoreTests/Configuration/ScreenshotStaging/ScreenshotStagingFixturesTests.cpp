@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/ScreenshotStagingFixtures.h"
-#include "VelmoraCore/Configuration/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <gtest/gtest.h>
 

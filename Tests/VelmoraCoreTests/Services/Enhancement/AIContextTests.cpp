@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/AIContext.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 #include "Support/LogCapture.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/CloudProviderConsent.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/AIEnhancementEngine.h"
-#include "VelmoraCore/Services/AIEnhancementError.h"
-#include "VelmoraCore/Services/CancellationError.h"
-#include "VelmoraCore/Services/ChatCompletionRequest.h"
-#include "VelmoraCore/Services/JsonReadError.h"
-#include "VelmoraCore/Services/NetworkError.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Services/Enhancement/ChatCompletionRequest.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/JsonReadError.h"
+#include "VelmoraCore/Support/NetworkError.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/AIEnhancementError.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/AIEnhancementProviderHealth.h"
-#include "VelmoraCore/Services/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
 
 #include <gtest/gtest.h>
 

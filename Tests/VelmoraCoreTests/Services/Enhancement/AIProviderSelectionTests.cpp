@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/AIEnhancementPolicy.h"
-#include "VelmoraCore/Services/AIProviderSelection.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementPolicy.h"
+#include "VelmoraCore/Services/Enhancement/AIProviderSelection.h"
 
 #include <gtest/gtest.h>
 

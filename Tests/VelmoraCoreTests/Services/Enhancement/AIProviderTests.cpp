@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/CloudProvider.h"
+#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

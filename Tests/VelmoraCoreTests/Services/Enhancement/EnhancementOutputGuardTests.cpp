@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/EnhancementOutputGuard.h"
+#include "VelmoraCore/Services/Enhancement/EnhancementOutputGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/NetworkError.h"
-#include "VelmoraCore/Services/ProviderHTTPTransport.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/NetworkError.h"
 
 #include <gtest/gtest.h>
 

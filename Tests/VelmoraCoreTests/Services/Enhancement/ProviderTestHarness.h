@@ -2,8 +2,8 @@
 
 #include "LoopbackProviderServer.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
-#include "VelmoraCore/Services/ProviderHTTPTransport.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

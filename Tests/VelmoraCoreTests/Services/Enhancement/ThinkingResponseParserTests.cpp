@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/ThinkingResponseParser.h"
+#include "VelmoraCore/Services/Enhancement/ThinkingResponseParser.h"
 
 #include <gtest/gtest.h>
 

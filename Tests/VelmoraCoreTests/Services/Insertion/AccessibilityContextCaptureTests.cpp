@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/AccessibilityContextCapture.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
 
 #include <gtest/gtest.h>
 

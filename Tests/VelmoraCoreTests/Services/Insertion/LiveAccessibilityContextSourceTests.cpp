@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/AppBranding.h"
-#include "VelmoraCore/Services/LiveAccessibilityContextSource.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QDir>
 #include <QFile>

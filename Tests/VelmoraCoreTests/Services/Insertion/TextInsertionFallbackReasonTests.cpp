@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/TextInsertionFallbackReason.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionFallbackReason.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/TextInsertionPlanner.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionPlanner.h"
 
 #include <gtest/gtest.h>
 

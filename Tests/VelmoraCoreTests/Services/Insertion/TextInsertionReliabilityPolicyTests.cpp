@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/TextInsertionReliabilityPolicy.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionReliabilityPolicy.h"
 
 #include <gtest/gtest.h>
 

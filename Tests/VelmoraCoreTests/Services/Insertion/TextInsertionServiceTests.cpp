@@ -1,8 +1,8 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/TextInsertionService.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 
 #include <QTemporaryDir>
 

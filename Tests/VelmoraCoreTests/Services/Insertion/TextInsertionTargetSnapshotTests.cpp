@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "FaultyFileOperations.h"
-#include "VelmoraCore/Services/DataManagementSupportBackup.h"
+#include "VelmoraCore/Services/Library/DataManagementSupportBackup.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/DataManagementSupport.h"
+#include "VelmoraCore/Services/Library/DataManagementSupport.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/DataManagementSupportUsage.h"
+#include "VelmoraCore/Services/Library/DataManagementSupportUsage.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Platform/PlatformError.h"
-#include "VelmoraCore/Services/FileOperations.h"
+#include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <cerrno>
 #include <filesystem>

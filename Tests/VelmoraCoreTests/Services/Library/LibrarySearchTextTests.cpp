@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/LibrarySearchText.h"
+#include "VelmoraCore/Services/Library/LibrarySearchText.h"
 
 #include <gtest/gtest.h>
 

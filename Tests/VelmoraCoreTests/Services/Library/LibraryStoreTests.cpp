@@ -1,8 +1,8 @@
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/PlatformError.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
-#include "VelmoraCore/Services/LibraryStore.h"
-#include "VelmoraCore/Services/TranscriptionRecordTable.h"
+#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QProcess>

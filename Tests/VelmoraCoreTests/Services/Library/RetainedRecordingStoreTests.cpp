@@ -1,6 +1,6 @@
 #include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/RetainedRecordingStore.h"
+#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/DataManagementSupportBackup.h"
-#include "VelmoraCore/Services/HistoryPersistenceRepairError.h"
-#include "VelmoraCore/Services/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Library/DataManagementSupportBackup.h"
+#include "VelmoraCore/Services/Library/HistoryPersistenceRepairError.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 
 #include <QTimeZone>
 #include <QUrl>

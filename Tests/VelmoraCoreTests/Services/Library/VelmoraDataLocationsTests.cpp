@@ -1,6 +1,6 @@
 #include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/VelmoraDataLocations.h"
+#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
 
 #include <QTemporaryDir>
 

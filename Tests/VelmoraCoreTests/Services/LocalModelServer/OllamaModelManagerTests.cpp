@@ -1,10 +1,10 @@
-#include "ProviderTestHarness.h"
+#include "Services/Enhancement/ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/OllamaModelManager.h"
-#include "VelmoraCore/Services/OllamaServerClient.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaServerClient.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/JsonReadError.h"
-#include "VelmoraCore/Services/OllamaModel.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaModel.h"
+#include "VelmoraCore/Support/JsonReadError.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/AIProvider.h"
-#include "VelmoraCore/Services/OllamaPopularCatalog.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/AppContextProfileResolver.h"
+#include "VelmoraCore/Services/Modes/AppContextProfileResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/ModeManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
 
 #include <QFile>
 #include <QJsonArray>

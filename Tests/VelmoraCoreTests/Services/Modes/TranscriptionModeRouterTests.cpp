@@ -1,5 +1,5 @@
 #include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/TranscriptionModeRouter.h"
+#include "VelmoraCore/Services/Modes/TranscriptionModeRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/PermissionPollingPolicy.h"
-#include "VelmoraCore/Services/PermissionPromptResetPolicy.h"
-#include "VelmoraCore/Services/PermissionPromptTrackingPolicy.h"
-#include "VelmoraCore/Services/PermissionsManager.h"
-#include "VelmoraCore/Services/PromptablePermissionStatusResolver.h"
+#include "VelmoraCore/Services/Permissions/PermissionPollingPolicy.h"
+#include "VelmoraCore/Services/Permissions/PermissionPromptResetPolicy.h"
+#include "VelmoraCore/Services/Permissions/PermissionPromptTrackingPolicy.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/Permissions/PromptablePermissionStatusResolver.h"
 
 #include <QFuture>
 #include <QPromise>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/DesktopEntryNames.h"
+#include "VelmoraCore/Services/System/DesktopEntryNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/AppPreferences.h"
-#include "VelmoraCore/Services/DiagnosticsStore.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include "VelmoraCore/Platform/SecretServiceKeychain.h"
-#include "VelmoraCore/Services/KeychainClient.h"
+#include "VelmoraCore/Services/System/KeychainClient.h"
 
 #include <QUuid>
 

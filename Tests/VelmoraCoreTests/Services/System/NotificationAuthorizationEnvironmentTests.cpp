@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/NotificationAuthorizationEnvironment.h"
+#include "VelmoraCore/Services/System/NotificationAuthorizationEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/NotificationPreviewPolicy.h"
+#include "VelmoraCore/Services/System/NotificationPreviewPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/SoundEffect.h"
+#include "VelmoraCore/Services/System/SoundEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/PulseCaptureStream.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
-#include "VelmoraCore/Services/SoundManager.h"
+#include "VelmoraCore/Services/System/SoundManager.h"
 
 #include <QAudioDevice>
 #include <QFile>

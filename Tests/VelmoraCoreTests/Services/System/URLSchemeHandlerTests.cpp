@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/URLSchemeHandler.h"
+#include "VelmoraCore/Services/System/URLSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>

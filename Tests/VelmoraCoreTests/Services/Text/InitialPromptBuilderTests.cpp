@@ -1,7 +1,7 @@
-#include "VelmoraCore/Configuration/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/UserDefaultsStore.h"
-#include "VelmoraCore/Services/InitialPromptBuilder.h"
-#include "VelmoraCore/Services/UnicodeTextSupport.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Text/InitialPromptBuilder.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/SmartCapitalization.h"
+#include "VelmoraCore/Services/Text/SmartCapitalization.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/SmartTranscriptionSupport.h"
+#include "VelmoraCore/Services/Text/SmartTranscriptionSupport.h"
 
 #include <gtest/gtest.h>
 

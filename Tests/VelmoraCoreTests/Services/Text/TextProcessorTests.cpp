@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/TextProcessor.h"
+#include "VelmoraCore/Services/Text/TextProcessor.h"
 
 #include <gtest/gtest.h>
 

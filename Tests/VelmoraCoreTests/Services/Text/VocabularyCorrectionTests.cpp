@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/VocabularyCorrection.h"
+#include "VelmoraCore/Services/Text/VocabularyCorrection.h"
 
 #include <QTimeZone>
 

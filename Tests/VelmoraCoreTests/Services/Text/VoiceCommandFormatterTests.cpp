@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/VoiceCommandFormatter.h"
+#include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
 
 #include <gtest/gtest.h>
 

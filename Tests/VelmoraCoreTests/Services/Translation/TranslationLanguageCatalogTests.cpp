@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/TranslationLanguageCatalog.h"
-#include "VelmoraCore/Services/TranslationPromptBuilder.h"
+#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Services/Translation/TranslationPromptBuilder.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/TranslationPlanner.h"
-#include "VelmoraCore/Services/TranslationPlannerError.h"
+#include "VelmoraCore/Services/Translation/TranslationPlanner.h"
+#include "VelmoraCore/Services/Translation/TranslationPlannerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Platform/BootTimeClock.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

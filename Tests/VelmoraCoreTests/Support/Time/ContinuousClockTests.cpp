@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <gtest/gtest.h>
 

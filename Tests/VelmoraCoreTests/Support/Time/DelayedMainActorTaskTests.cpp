@@ -1,5 +1,5 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/DelayedMainActorTask.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <gtest/gtest.h>
 
