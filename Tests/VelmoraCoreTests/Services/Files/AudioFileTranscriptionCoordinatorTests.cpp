@@ -76,7 +76,7 @@ public:
             .inspectImportAudio = [this](fs::path url, std::stop_token)
                 -> QCoro::Task<TranscriptionImportAudioDiagnostics> {
                 record("inspect " + name(url));
-                co_return inspected;
+                co_return TranscriptionImportAudioDiagnostics(inspected);
             },
             .buildImportDiagnosticsReport = [this](QString source, fs::path url,
                                                    TranscriptionImportAudioDiagnostics diagnostics,
@@ -113,7 +113,7 @@ public:
                 record(QStringLiteral("profiled %1 language=%2 profile=%3")
                            .arg(name(url), languageText(language),
                                 given ? given->id : QStringLiteral("none")));
-                co_return profiledResult;
+                co_return TranscriptionResult(profiledResult);
             },
             .retainAudio =
                 [this](const fs::path& url) {
@@ -137,7 +137,7 @@ public:
                 }
                 switch (highThroughput) {
                 case HighThroughput::result:
-                    co_return highThroughputResult;
+                    co_return TranscriptionResult(highThroughputResult);
                 case HighThroughput::error:
                     throw std::runtime_error("batch runtime missing");
                 case HighThroughput::cancellation:

@@ -66,7 +66,7 @@ protected:
                            std::optional<QString> language,
                            std::stop_token) -> QCoro::Task<TranscriptionResult> {
                 calls_.append({audio, target, language});
-                co_return result;
+                co_return TranscriptionResult(result);
             },
             [] { return rebuiltAt; });
     }
