@@ -36,7 +36,8 @@ TranscriptionAudioMetadata inspect(const std::filesystem::path& path) {
     };
 }
 
-void validateForTranscription(const std::filesystem::path& path, double minimumDuration) {
+TranscriptionAudioMetadata validateForTranscription(const std::filesystem::path& path,
+                                                    double minimumDuration) {
     const TranscriptionAudioMetadata metadata = inspect(path);
     if (metadata.frameCount < 1) {
         throw TranscriptionAudioValidationError::noFrames();
@@ -44,6 +45,7 @@ void validateForTranscription(const std::filesystem::path& path, double minimumD
     if (!(minimumDuration <= metadata.durationSeconds)) {
         throw TranscriptionAudioValidationError::tooShort(minimumDuration);
     }
+    return metadata;
 }
 
 } // namespace velmora::TranscriptionAudioValidator

@@ -16,10 +16,11 @@ inline constexpr double minimumDurationForTranscription = 0.1;
 // PlatformError (domain "libsndfile") when it does not open as audio.
 TranscriptionAudioMetadata inspect(const std::filesystem::path& path);
 
-// Throws TranscriptionAudioValidationError noFrames for a file without
-// frames, tooShort(minimumDuration) when the file lasts less than
-// minimumDuration (or its duration is not a number), and the errors of
-// inspect unchanged.
-void validateForTranscription(const std::filesystem::path& path, double minimumDuration);
+// The file's metadata once it passed. Throws
+// TranscriptionAudioValidationError noFrames for a file without frames,
+// tooShort(minimumDuration) when the file lasts less than minimumDuration (or
+// its duration is not a number), and the errors of inspect unchanged.
+TranscriptionAudioMetadata validateForTranscription(const std::filesystem::path& path,
+                                                    double minimumDuration);
 
 } // namespace velmora::TranscriptionAudioValidator

@@ -1,0 +1,25 @@
+#include "HistoryRetranscriptionError.h"
+
+namespace velmora {
+
+namespace {
+
+QString messageOf(HistoryRetranscriptionError::Case errorCase) {
+    switch (errorCase) {
+    case HistoryRetranscriptionError::Case::audioUnavailable:
+        return QStringLiteral("This Library item no longer has playable audio.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace
+
+HistoryRetranscriptionError::HistoryRetranscriptionError(Case errorCase)
+    : std::runtime_error(messageOf(errorCase).toStdString()), case_(errorCase) {}
+
+QString HistoryRetranscriptionError::message() const {
+    return messageOf(case_);
+}
+
+} // namespace velmora
