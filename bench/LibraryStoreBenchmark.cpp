@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -175,6 +176,47 @@ void BM_OpenLibraryOf100kRecords(benchmark::State& state) {
     state.counters["loaded_MB"] = loadedMegabytes;
 }
 BENCHMARK(BM_OpenLibraryOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reading that opening does, through fresh read-only connections:
+// without (0) and with (1) SQLite checking the layout of every page it loads,
+// as opening does to find damaged pages.
+void BM_ReadEveryRecordOf100kRecords(benchmark::State& state) {
+    const QString path = QString::fromStdString(LargeLibrary::shared().storeFile().string());
+    const bool checkPages = state.range(0) != 0;
+    const auto openReader = [&path, checkPages] {
+        velmora::SqliteDatabase database = velmora::SqliteDatabase::openFileReadOnly(path);
+        if (checkPages) {
+            database.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
+        }
+        return database;
+    };
+    for (auto _ : state) {
+        const velmora::SqliteDatabase database = openReader();
+        if (velmora::TranscriptionRecordTable::fetch(database, QString(), openReader).size() !=
+            recordCount) {
+            state.SkipWithError("not every record was read");
+        }
+    }
+}
+BENCHMARK(BM_ReadEveryRecordOf100kRecords)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// SQLite's quick check of the whole file (every page of every table and
+// index, the search index included), for comparison with the reading above.
+void BM_QuickCheckOf100kRecords(benchmark::State& state) {
+    const QString path = QString::fromStdString(LargeLibrary::shared().storeFile().string());
+    for (auto _ : state) {
+        const velmora::SqliteDatabase database = velmora::SqliteDatabase::openFileReadOnly(path);
+        QSqlQuery verdict = database.execute(QStringLiteral("PRAGMA quick_check(1)"));
+        if (!verdict.next() || verdict.value(0).toString() != QLatin1String("ok")) {
+            state.SkipWithError("the quick check found damage");
+        }
+    }
+}
+BENCHMARK(BM_QuickCheckOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void searchBenchmark(benchmark::State& state, const QString& query) {
     const std::shared_ptr<LibraryStore> store =

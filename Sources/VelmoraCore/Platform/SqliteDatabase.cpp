@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 namespace velmora {
 namespace {
 
@@ -127,8 +129,7 @@ QSqlQuery SqliteDatabase::execute(const QString& statement, const QVariantList& 
     return query;
 }
 
-SqliteStatementReader SqliteDatabase::read(const QString& statement,
-                                           const QVariantList& values) const {
+sqlite3* SqliteDatabase::nativeHandle() const {
     // QSQLITE hands out its sqlite3 handle under this type name; the plugin
     // and this library use the same system SQLite.
     const QVariant handle = connection().driver()->handle();
@@ -138,7 +139,21 @@ SqliteStatementReader SqliteDatabase::read(const QString& statement,
     if (native == nullptr || *native == nullptr) {
         throw PlatformError(errorDomain, 0, QStringLiteral("The database is not open"));
     }
-    return SqliteStatementReader(*native, statement, values);
+    return *native;
+}
+
+SqliteStatementReader SqliteDatabase::read(const QString& statement,
+                                           const QVariantList& values) const {
+    return SqliteStatementReader(nativeHandle(), statement, values);
+}
+
+void SqliteDatabase::keepWriteAheadLogOnClose() {
+    sqlite3* const native = nativeHandle();
+    const int result =
+        sqlite3_db_config(native, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+    if (result != SQLITE_OK) {
+        throw PlatformError(errorDomain, result, QString::fromUtf8(sqlite3_errstr(result)));
+    }
 }
 
 void SqliteDatabase::inTransaction(const std::function<void()>& work) {

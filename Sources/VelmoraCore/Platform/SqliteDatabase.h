@@ -48,6 +48,9 @@ public:
     // per value. The reader must not outlive this object. Throws
     // PlatformError (domain "SQLite", the SQLite result code).
     SqliteStatementReader read(const QString& statement, const QVariantList& values = {}) const;
+    // When this connection closes, the write-ahead log is left as it is: no
+    // checkpoint copies it into the database file. Throws PlatformError.
+    void keepWriteAheadLogOnClose();
     // Runs work inside one transaction: committed when work returns, rolled
     // back when it throws (the exception is passed on). Throws PlatformError
     // when the transaction cannot begin or commit.
@@ -57,6 +60,7 @@ private:
     explicit SqliteDatabase(QString connectionName);
     static SqliteDatabase open(const QString& databaseName, const QString& connectOptions = {});
     void close() noexcept;
+    sqlite3* nativeHandle() const;
 
     QString connectionName_;
 };

@@ -386,7 +386,8 @@ QString subtitle(const MeetingPresentationSnapshot& snapshot, SubtitleStyle styl
     qsizetype number = 0;
     for (const SubtitleCue& cue : subtitleCues(snapshot.transcriptArtifacts)) {
         QString text = subtitleTimestamp(cue.start, style) + QStringLiteral(" --> ") +
-                       subtitleTimestamp(cue.end, style) + QLatin1Char('\n') + cue.text;
+                       subtitleTimestamp(cue.end, style) + QLatin1Char('\n') +
+                       (style == SubtitleStyle::subRip ? cue.subRipText() : cue.webVTTText());
         if (style == SubtitleStyle::subRip) {
             text.prepend(QString::number(++number) + QLatin1Char('\n'));
         }

@@ -14,4 +14,19 @@ SubtitleCue SubtitleCue::make(double start, double end, const QString& text) {
     return SubtitleCue{start, end, kept.join(QLatin1Char('\n'))};
 }
 
+QString SubtitleCue::webVTTText() const {
+    QString escaped = text;
+    // The ampersand first, so the other escapes keep theirs.
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    escaped.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return escaped;
+}
+
+QString SubtitleCue::subRipText() const {
+    QString kept = text;
+    kept.replace(QStringLiteral("-->"), QStringLiteral("--\u2060>"));
+    return kept;
+}
+
 } // namespace velmora

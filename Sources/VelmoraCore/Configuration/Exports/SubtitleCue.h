@@ -15,6 +15,17 @@ struct SubtitleCue {
     // drop (WebVTT) or misread (SubRip) whatever follows it.
     static SubtitleCue make(double start, double end, const QString& text);
 
+    // The text as WebVTT cue text: "&", "<" and ">" written as "&amp;",
+    // "&lt;" and "&gt;", so a reader shows them and never takes a line
+    // holding "-->" for the timing of a new cue.
+    QString webVTTText() const;
+    // The text as SubRip cue text. SubRip has no escapes, and a reader takes
+    // a line holding "-->" for the timing line of a new cue; a word joiner
+    // (U+2060, invisible) between "--" and ">" keeps such a line text. A line
+    // of digits alone stays as it is: readers take one for a cue number only
+    // right before a timing line. Any other text is unchanged.
+    QString subRipText() const;
+
     bool operator==(const SubtitleCue&) const = default;
 };
 

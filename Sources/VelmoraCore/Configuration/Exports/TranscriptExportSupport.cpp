@@ -254,7 +254,7 @@ QString renderSRT(const QList<TranscriptExportItem>& items) {
     QString subtitles;
     qsizetype number = 0;
     for (const SubtitleCue& cue : virtualTimeline(items)) {
-        subtitles += QString::number(++number) + lineFeed + timing(cue, u',') + cue.text +
+        subtitles += QString::number(++number) + lineFeed + timing(cue, u',') + cue.subRipText() +
                      QStringLiteral("\n\n");
     }
     return subtitles;
@@ -263,7 +263,7 @@ QString renderSRT(const QList<TranscriptExportItem>& items) {
 QString renderVTT(const QList<TranscriptExportItem>& items) {
     QString subtitles = QStringLiteral("WEBVTT\n\n");
     for (const SubtitleCue& cue : virtualTimeline(items)) {
-        subtitles += timing(cue, u'.') + cue.text + QStringLiteral("\n\n");
+        subtitles += timing(cue, u'.') + cue.webVTTText() + QStringLiteral("\n\n");
     }
     return subtitles;
 }

@@ -26,8 +26,16 @@ QDateTime systemNow() {
     return QDateTime::currentDateTimeUtc();
 }
 
-// Reads a whole store file; none when it cannot be read or decoded.
-std::optional<QVariantMap> readStoreFile(const QString& path) {
+// What a store file holds: the entries that decode, and the keys of those
+// that do not.
+struct StoreFileContents {
+    QVariantMap values;
+    QStringList malformedKeys;
+};
+
+// Reads a whole store file entry by entry; none when it cannot be read or is
+// not one JSON object.
+std::optional<StoreFileContents> readStoreFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -38,15 +46,23 @@ std::optional<QVariantMap> readStoreFile(const QString& path) {
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    QVariantMap values;
+    StoreFileContents contents;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        std::optional<QVariant> value = UserDefaultsValueCodec::decode(it.value());
-        if (!value) {
-            return std::nullopt;
+        if (std::optional<QVariant> value = UserDefaultsValueCodec::decode(it.value())) {
+            contents.values.insert(it.key(), std::move(*value));
+        } else {
+            contents.malformedKeys.append(it.key());
         }
-        values.insert(it.key(), std::move(*value));
     }
-    return values;
+    return contents;
+}
+
+void warnOfMalformedEntries(const StoreFileContents& contents) {
+    for (const QString& key : contents.malformedKeys) {
+        qCWarning(storeLog).noquote()
+            << QStringLiteral("The preferences entry \"%1\" could not be read and was left out")
+                   .arg(key);
+    }
 }
 
 // NSString-style Boolean reading of a text: skip blanks, one sign and
@@ -117,20 +133,31 @@ void UserDefaultsStore::load() {
     if (!QFileInfo::exists(filePath_)) {
         return;
     }
-    if (std::optional<QVariantMap> stored = readStoreFile(filePath_)) {
-        values_ = std::move(*stored);
+    std::optional<StoreFileContents> stored = readStoreFile(filePath_);
+    if (!stored) {
+        setAside();
         return;
     }
-    setAside();
+    values_ = std::move(stored->values);
+    if (stored->malformedKeys.isEmpty()) {
+        return;
+    }
+    warnOfMalformedEntries(*stored);
+    keepCopyAside();
 }
 
-void UserDefaultsStore::setAside() {
+QString UserDefaultsStore::asideFilePath() const {
     const QString stamp = clock_().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString base = filePath_ + QStringLiteral(".corrupt-") + stamp;
     QString target = base;
     for (int suffix = 2; QFileInfo::exists(target); ++suffix) {
         target = base + QLatin1Char('-') + QString::number(suffix);
     }
+    return target;
+}
+
+void UserDefaultsStore::setAside() {
+    const QString target = asideFilePath();
     if (QFile::rename(filePath_, target)) {
         qCWarning(storeLog) << "The preferences file could not be read; it was set aside as"
                             << QFileInfo(target).fileName() << "and defaults are in force";
@@ -141,12 +168,28 @@ void UserDefaultsStore::setAside() {
                             "in memory so that the file is not overwritten";
 }
 
+void UserDefaultsStore::keepCopyAside() {
+    const QString target = asideFilePath();
+    if (QFile::copy(filePath_, target)) {
+        qCInfo(storeLog) << "The preferences file as it was is kept as"
+                         << QFileInfo(target).fileName();
+        // The file now holds what was read, so the next start finds nothing
+        // to set aside again.
+        persistLocked();
+        return;
+    }
+    persistenceEnabled_ = false;
+    qCCritical(storeLog) << "The preferences file could not be copied aside; changes stay in "
+                            "memory so that the file is not overwritten";
+}
+
 void UserDefaultsStore::addSuite(const QString& name) {
     const QString path = QFileInfo(filePath_).dir().filePath(name + suiteExtension);
     Suite suite{name, {}};
     if (QFileInfo::exists(path)) {
-        if (std::optional<QVariantMap> stored = readStoreFile(path)) {
-            suite.values = std::move(*stored);
+        if (std::optional<StoreFileContents> stored = readStoreFile(path)) {
+            warnOfMalformedEntries(*stored);
+            suite.values = std::move(stored->values);
         } else {
             qCWarning(storeLog) << "A preferences suite could not be read and is left out";
         }

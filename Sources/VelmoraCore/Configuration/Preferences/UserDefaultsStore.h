@@ -23,9 +23,12 @@ namespace velmora {
 // added suite in the order the suites were added; writes always go to the
 // store's own values. Safe to use from any thread.
 //
-// A file that cannot be read or decoded is renamed aside with a timestamp
-// ("<file>.corrupt-20240501T093000Z") and the store starts empty, so the
-// broken file is kept for inspection and nothing else is touched.
+// A file that cannot be read or is not JSON is renamed aside with a
+// timestamp ("<file>.corrupt-20240501T093000Z") and the store starts empty,
+// so the broken file is kept for inspection and nothing else is touched. A
+// file whose entries are JSON but some malformed loses only those entries
+// (one warning names each key): the file as it was is copied aside under the
+// same kind of name, and the store keeps every other entry.
 class UserDefaultsStore final : public QObject {
     Q_OBJECT
 
@@ -98,7 +101,10 @@ private:
     QVariant objectLocked(const QString& key) const;
     void write(const QString& key, std::optional<QVariant> value);
     void load();
+    // "<file>.corrupt-<UTC time>", with "-2", "-3", ... when taken.
+    QString asideFilePath() const;
     void setAside();
+    void keepCopyAside();
     void persistLocked() const;
 
     const QString filePath_;

@@ -5,6 +5,7 @@
 #include "TranscriptionRecordTable.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
 
@@ -17,6 +18,13 @@ void configure(const SqliteDatabase& database) {
     // own. Temporary sort data stays in memory, never in other folders.
     database.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     database.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+}
+
+SqliteDatabase emptyInMemory() {
+    SqliteDatabase database = SqliteDatabase::openInMemory();
+    configure(database);
+    VelmoraMigrationPlan::migrate(database);
+    return database;
 }
 
 } // namespace
@@ -42,10 +50,23 @@ LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& 
 }
 
 std::shared_ptr<LibraryStore> LibraryStore::openInMemory() {
-    SqliteDatabase database = SqliteDatabase::openInMemory();
-    configure(database);
-    VelmoraMigrationPlan::migrate(database);
-    return std::shared_ptr<LibraryStore>(new LibraryStore(std::move(database), {}));
+    return std::shared_ptr<LibraryStore>(new LibraryStore(emptyInMemory(), {}));
+}
+
+void LibraryStore::switchToMemory() {
+    SqliteDatabase memory = emptyInMemory();
+    if (!isInMemory_) {
+        try {
+            // Whatever was committed stays in the "-wal" file beside the
+            // saved one, where a backup copies it.
+            database_.keepWriteAheadLogOnClose();
+        } catch (const PlatformError&) {
+            // The connection then checkpoints as it closes, as after any run.
+        }
+    }
+    database_ = std::move(memory);
+    openReader_ = {};
+    isInMemory_ = true;
 }
 
 void LibraryStore::insertRecord(const TranscriptionRecord& record) {

@@ -42,6 +42,10 @@ public:
     LibraryStore& operator=(const LibraryStore&) = delete;
 
     bool isInMemory() const { return isInMemory_; }
+    // Closes the saved file without another write to it and works from now
+    // on on a new, empty store in memory, like openInMemory()'s; everyone
+    // holding this store follows. For a saved store whose writes fail.
+    void switchToMemory();
 
     void insertRecord(const TranscriptionRecord& record);
     // Rewrites the stored record with record.id.

@@ -9,13 +9,20 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace velmora::LibraryStoreProbe {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// SQLite's own result code for a file that is not a database.
+// SQLite's own result codes for a damaged file and a file that is not a
+// database.
+constexpr int corruptCode = 11;
 constexpr int notADatabaseCode = 26;
 
 PlatformError storeError(int code, const QString& description) {
@@ -48,6 +55,53 @@ void checkHeader(const fs::path& file) {
     if (store.read(header.size()) != header) {
         throw PlatformError(QStringLiteral("SQLite"), notADatabaseCode,
                             QStringLiteral("file is not a database"));
+    }
+}
+
+// Every file the store writes must be writable by this process: the store
+// file, its companions, and for a companion not there yet the folder that
+// will hold it.
+void checkWritable(const fs::path& file) {
+    QList<fs::path> written{file};
+    bool companionMissing = false;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path companion = withSuffix(file, suffix);
+        std::error_code error;
+        if (fs::exists(companion, error)) {
+            written.append(companion);
+        } else {
+            companionMissing = true;
+        }
+    }
+    for (const fs::path& path : written) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            const int code = errno;
+            throw storeError(code, QStringLiteral("The saved Library cannot be written (%1)")
+                                       .arg(QString::fromLocal8Bit(std::strerror(code))));
+        }
+    }
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (companionMissing && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int code = errno;
+        throw storeError(code, QStringLiteral("The saved Library's folder cannot be written (%1)")
+                                   .arg(QString::fromLocal8Bit(std::strerror(code))));
+    }
+}
+
+// A read-only connection on which SQLite checks the layout of every page it
+// loads (cells within the page, free space) before using it, so reading both
+// tables through to the end also finds damaged pages among theirs, as
+// SQLite's "database disk image is malformed".
+SqliteDatabase openCheckingReader(const fs::path& file) {
+    SqliteDatabase database = SqliteDatabase::openFileReadOnly(pathText(file));
+    database.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
+    return database;
+}
+
+void removeAll(const QList<fs::path>& files) {
+    for (const fs::path& file : files) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
     }
 }
 
@@ -95,7 +149,8 @@ void checkCurrentTables(const SqliteDatabase& database) {
 
 Result check(const fs::path& file) {
     checkHeader(file);
-    const SqliteDatabase database = SqliteDatabase::openFileReadOnly(pathText(file));
+    checkWritable(file);
+    const SqliteDatabase database = openCheckingReader(file);
     Result result;
     result.storeVersion = database.userVersion();
     if (result.storeVersion > VelmoraMigrationPlan::currentStoreVersion) {
@@ -116,9 +171,8 @@ Result check(const fs::path& file) {
         // Nothing writes the store while it is probed: the app opens its
         // own writer afterwards, and a second instance hands over to the
         // first.
-        result.records = TranscriptionRecordTable::fetch(database, QString(), [&file] {
-            return SqliteDatabase::openFileReadOnly(pathText(file));
-        });
+        result.records = TranscriptionRecordTable::fetch(
+            database, QString(), [&file] { return openCheckingReader(file); });
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;
@@ -140,10 +194,17 @@ Result probe(const fs::path& file) {
     }
     try {
         return check(file);
-    } catch (...) {
-        for (const fs::path& companion : companionsMadeByProbe) {
-            fs::remove(companion, error);
+    } catch (const PlatformError& failure) {
+        removeAll(companionsMadeByProbe);
+        // Damage is SQLite's "corrupt" result (an extended code holds it in
+        // its low byte), told in SQLite's words without the step that met it.
+        if (failure.domain() == QLatin1String("SQLite") && (failure.code() & 0xff) == corruptCode) {
+            throw PlatformError(failure.domain(), corruptCode,
+                                QStringLiteral("database disk image is malformed"));
         }
+        throw;
+    } catch (...) {
+        removeAll(companionsMadeByProbe);
         throw;
     }
 }

@@ -7,11 +7,13 @@
 #include <filesystem>
 
 // The check a saved library store must pass before the program writes to
-// it. The file's header must be SQLite's, its layout version one this
-// program knows, its tables those of that version, and both tables must
-// read to the end. The check reads through a read-only connection; when it
-// fails, the "-wal" and "-shm" files that connection made are removed again,
-// so a damaged store is left exactly as it was found.
+// it. The file's header must be SQLite's, the file, its companions and their
+// folder writable by this process, its layout version one this program
+// knows, its tables those of that version, and both tables must read to the
+// end with every page they load intact (a page whose cells overrun it or
+// overlap fails as "database disk image is malformed"). The check reads through a read-only
+// connection; when it fails, the "-wal" and "-shm" files that connection made are removed again, so
+// a damaged store is left exactly as it was found.
 namespace velmora::LibraryStoreProbe {
 
 struct Result {

@@ -29,6 +29,17 @@ QString descriptionOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+void logEnteringRecovery(const QString& description) {
+    qCCritical(historyLog).noquote()
+        << QStringLiteral("Persistent store failed: %1 — entering temporary recovery mode")
+               .arg(description);
+}
+
+[[noreturn]] void stopWithoutInMemoryStore(const std::exception& error) {
+    qFatal("%s could not initialize its in-memory history store: %s",
+           qUtf8Printable(AppBranding::displayName), qUtf8Printable(descriptionOf(error)));
+}
+
 // The file of an audio identifier that is a file URL (an imported file the
 // user owns), or none for the name of a retained recording.
 std::optional<fs::path> directFileURL(const QString& identifier) {
@@ -100,16 +111,13 @@ void TranscriptionHistoryManager::open(const PersistentStoreBootstrap& bootstrap
         return;
     } catch (const std::exception& error) {
         const QString description = persistenceErrorDescription(error);
-        qCCritical(historyLog).noquote()
-            << QStringLiteral("Persistent store failed: %1 — entering temporary recovery mode")
-                   .arg(description);
+        logEnteringRecovery(description);
         persistenceMode_ = HistoryPersistenceMode::temporaryRecovery(description);
     }
     try {
         store_ = LibraryStore::openInMemory();
     } catch (const std::exception& error) {
-        qFatal("%s could not initialize its in-memory history store: %s",
-               qUtf8Printable(AppBranding::displayName), qUtf8Printable(descriptionOf(error)));
+        stopWithoutInMemoryStore(error);
     }
     records_.clear();
     lastFetchedQuery_.reset();
@@ -161,15 +169,34 @@ void TranscriptionHistoryManager::fetchRecords() {
     lastFetchedQuery_ = query;
 }
 
-bool TranscriptionHistoryManager::save(const std::function<void()>& write) {
+bool TranscriptionHistoryManager::save(const std::function<void()>& write,
+                                       AfterFailure afterFailure) {
     try {
         write();
         return true;
     } catch (const std::exception& error) {
         qCCritical(historyLog).noquote()
             << QStringLiteral("Failed to save context: %1").arg(descriptionOf(error));
-        return false;
+        if (persistenceMode_.isTemporaryRecovery()) {
+            return false;
+        }
+        enterRecoveryMode(persistenceErrorDescription(error));
     }
+    return afterFailure == AfterFailure::repeatInRecoveryStore && save(write);
+}
+
+void TranscriptionHistoryManager::enterRecoveryMode(const QString& description) {
+    logEnteringRecovery(description);
+    try {
+        store_->switchToMemory();
+    } catch (const std::exception& error) {
+        stopWithoutInMemoryStore(error);
+    }
+    persistenceMode_ = HistoryPersistenceMode::temporaryRecovery(description);
+    records_.clear();
+    lastFetchedQuery_.reset();
+    fetchRecords();
+    Q_EMIT persistenceModeChanged();
 }
 
 void TranscriptionHistoryManager::showInList(const TranscriptionRecord& record) {
@@ -207,7 +234,7 @@ void TranscriptionHistoryManager::removeFromList(const QList<QUuid>& ids) {
     }
 }
 
-TranscriptionRecord TranscriptionHistoryManager::addRecord(
+std::optional<TranscriptionRecord> TranscriptionHistoryManager::addRecord(
     const QString& text, const std::optional<QString>& rawText,
     const std::optional<QString>& language, double duration, const QString& backend,
     const std::optional<QString>& modelName, const std::optional<QString>& audioFileIdentifier,
@@ -217,15 +244,16 @@ TranscriptionRecord TranscriptionHistoryManager::addRecord(
     const TranscriptionRecord record = TranscriptionRecord::make(
         text, rawText, language, duration, backend, modelName, audioFileIdentifier, qualityState,
         derivedFromRecordID, revisionSummary, modeName, isAIEnhanced, createdAt);
-    if (save([&] { store_->insertRecord(record); })) {
-        showInList(record);
+    if (!save([&] { store_->insertRecord(record); }, AfterFailure::repeatInRecoveryStore)) {
+        return std::nullopt;
     }
+    showInList(record);
     qCInfo(historyLog).noquote()
         << QStringLiteral("Added transcription record (%1 characters)").arg(record.characterCount);
     return record;
 }
 
-TranscriptionRecord TranscriptionHistoryManager::addFailedRecord(
+std::optional<TranscriptionRecord> TranscriptionHistoryManager::addFailedRecord(
     const QString& failureMessage, const std::optional<QString>& language, double duration,
     const QString& backend, const std::optional<QString>& modelName,
     const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName) {
@@ -257,9 +285,10 @@ bool TranscriptionHistoryManager::updateRecord(const TranscriptionRecord& record
     if (!TranscriptionRecordEditor::applyEdit(edited, editedText, learnCorrection_)) {
         return false;
     }
-    if (save([&] { store_->updateRecord(edited); })) {
-        replaceInList(edited);
+    if (!save([&] { store_->updateRecord(edited); })) {
+        return false;
     }
+    replaceInList(edited);
     return true;
 }
 

@@ -29,11 +29,13 @@ namespace velmora {
 // records the views show (newest first, narrowed by the search query). Every
 // change goes through the manager: it is written to the store in one
 // transaction, the list is brought in step with it, and recordsChanged() is
-// emitted. When the saved store cannot be opened, the manager keeps working
-// on an in-memory store (temporary recovery mode), leaves the saved files as
-// they are and offers a backup and a repair of them. Failures of reads and
-// writes are logged, never thrown (only backup and repair throw). Main
-// thread only.
+// emitted. When the saved store cannot be opened, or a write to it fails
+// later, the manager keeps working on an in-memory store (temporary recovery
+// mode), leaves the saved files as they are and offers a backup and a repair
+// of them; a record being added when a write fails is added to the in-memory
+// store. Failures of reads and writes are logged, never thrown (only backup
+// and repair throw); a write that failed all the same is told by the result.
+// Main thread only.
 class TranscriptionHistoryManager final : public QObject {
     Q_OBJECT
 
@@ -69,6 +71,8 @@ public:
     // The store in use, persistent or in memory; the meeting store works on
     // it too.
     std::shared_ptr<LibraryStore> libraryStore() const { return store_; }
+    // Persistent until the saved store fails, at opening or at a write; then
+    // temporary recovery for the rest of the run.
     const HistoryPersistenceMode& persistenceMode() const { return persistenceMode_; }
     // The result of the last fetch, kept in step with every change since.
     const QList<TranscriptionRecord>& records() const { return records_; }
@@ -78,28 +82,27 @@ public:
     // after the last change.
     void setSearchQuery(const QString& query);
 
-    TranscriptionRecord addRecord(const QString& text, const std::optional<QString>& rawText,
-                                  const std::optional<QString>& language, double duration,
-                                  const QString& backend, const std::optional<QString>& modelName,
-                                  const std::optional<QString>& audioFileIdentifier,
-                                  TranscriptQualityState qualityState,
-                                  const std::optional<QUuid>& derivedFromRecordID,
-                                  const std::optional<QString>& revisionSummary,
-                                  const std::optional<QString>& modeName, bool isAIEnhanced,
-                                  const QDateTime& createdAt);
+    // The record as added, or none (logged) when it could not be saved.
+    std::optional<TranscriptionRecord>
+    addRecord(const QString& text, const std::optional<QString>& rawText,
+              const std::optional<QString>& language, double duration, const QString& backend,
+              const std::optional<QString>& modelName,
+              const std::optional<QString>& audioFileIdentifier,
+              TranscriptQualityState qualityState, const std::optional<QUuid>& derivedFromRecordID,
+              const std::optional<QString>& revisionSummary, const std::optional<QString>& modeName,
+              bool isAIEnhanced, const QDateTime& createdAt);
     // A record of a transcription that failed, so its audio can be
     // transcribed again: empty text, quality "processingFailed", the message
-    // as revision summary, made now.
-    TranscriptionRecord addFailedRecord(const QString& failureMessage,
-                                        const std::optional<QString>& language, double duration,
-                                        const QString& backend,
-                                        const std::optional<QString>& modelName,
-                                        const std::optional<QString>& audioFileIdentifier,
-                                        const std::optional<QString>& modeName);
+    // as revision summary, made now. None when it could not be saved.
+    std::optional<TranscriptionRecord> addFailedRecord(
+        const QString& failureMessage, const std::optional<QString>& language, double duration,
+        const QString& backend, const std::optional<QString>& modelName,
+        const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName);
     // From the list, else from the store (also records the query hides).
     std::optional<TranscriptionRecord> record(const QUuid& id) const;
     // Applies a user's edit of the record with record.id (see
-    // TranscriptionRecordEditor); answers whether the text changed.
+    // TranscriptionRecordEditor); answers whether the text changed, false
+    // too when the edit could not be saved.
     bool updateRecord(const TranscriptionRecord& record, const QString& editedText);
     void toggleFavorite(const TranscriptionRecord& record);
     // Deletes the record and then its retained recording; a direct file is
@@ -146,12 +149,19 @@ public:
 Q_SIGNALS:
     void recordsChanged();
     void searchQueryChanged();
+    // The library went into temporary recovery mode after the saved store
+    // failed a write.
+    void persistenceModeChanged();
 
 private:
     void open(const PersistentStoreBootstrap& bootstrap);
     void scheduleFetchRecords();
-    // Writes through the store; false (logged) when it failed.
-    bool save(const std::function<void()>& write);
+    // Writes through the store; false (logged) when it failed. A failed
+    // write to the saved store puts the library in recovery mode; then, when
+    // asked, the write is made again to the in-memory store.
+    enum class AfterFailure { giveUp, repeatInRecoveryStore };
+    bool save(const std::function<void()>& write, AfterFailure afterFailure = AfterFailure::giveUp);
+    void enterRecoveryMode(const QString& description);
     void showInList(const TranscriptionRecord& record);
     void replaceInList(const TranscriptionRecord& record);
     void removeFromList(const QList<QUuid>& ids);

@@ -216,6 +216,25 @@ TEST(MeetingTranscriptExportSupportTest, BlankLinesInACueAreLeftOutSoPlayersKeep
                     .endsWith(QStringLiteral("first\n\nsecond")));
 }
 
+TEST(MeetingTranscriptExportSupportTest, CueTextLikeSubtitleSyntaxStaysOneCueOfText) {
+    QList<MeetingTranscriptSegment> segments;
+    double start = 0.0;
+    for (const QString& text : test::cueTextsLikeSubtitleSyntax()) {
+        segments.append({start, start + 1.0, text});
+        start += 2.0;
+    }
+    const MeetingPresentationSnapshot snapshot =
+        withOneTranscript(artifact(QStringLiteral("whole"), segments));
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(
+                  rendered(snapshot, request(MeetingTranscriptExportFormat::webVTT)),
+                  QStringLiteral("vtt")),
+              test::cueTextsLikeSubtitleSyntax());
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(
+                  rendered(snapshot, request(MeetingTranscriptExportFormat::subRip)),
+                  QStringLiteral("srt")),
+              test::cueTextsLikeSubtitleSyntaxInSubRip());
+}
+
 TEST(MeetingTranscriptExportSupportTest, MeetingWithoutTranscriptsOrSummary) {
     MeetingPresentationSnapshot snapshot;
     snapshot.title = QStringLiteral("Empty");

@@ -56,4 +56,65 @@ inline void expectFfmpegKeepsEveryCue(const QString& subtitles, const QString& s
     }
 }
 
+// The text of every cue as ffmpeg reads the file, in file order. A SubRip
+// file is written back as SubRip, whose markup ffmpeg keeps as it was; a
+// WebVTT file is written as ASS, where a tag ffmpeg took for markup would show
+// as an override in braces and an escape it decoded as the character.
+inline QStringList cueTextsReadByFfmpeg(const QString& subtitles, const QString& suffix) {
+    SCOPED_TRACE(suffix.toStdString());
+    QStringList texts;
+    if (suffix == QStringLiteral("srt")) {
+        const QString converted = convertedByFfmpeg(subtitles, suffix, QStringLiteral("srt"));
+        // ffmpeg writes each cue as its number, its timing and its lines,
+        // and a blank line after it.
+        for (const QString& block : converted.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            const QStringList lines =
+                QString(block).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+            if (lines.size() >= 2) {
+                texts.append(lines.mid(2).join(QLatin1Char('\n')));
+            }
+        }
+        return texts;
+    }
+    const QString converted = convertedByFfmpeg(subtitles, suffix, QStringLiteral("ass"));
+    const QString dialogue = QStringLiteral("Dialogue: ");
+    for (const QString& line : converted.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(dialogue)) {
+            continue;
+        }
+        // Nine fields come before the text, which may hold commas itself.
+        qsizetype position = 0;
+        for (int field = 0; field < 9 && position >= 0; ++field) {
+            position = line.indexOf(QLatin1Char(','), position) + 1;
+        }
+        texts.append(line.mid(position)
+                         .remove(QLatin1Char('\r'))
+                         .replace(QStringLiteral("\\N"), QStringLiteral("\n")));
+    }
+    return texts;
+}
+
+// Cue texts a reader could take for markup, an escape, a cue number or a
+// timing line.
+inline QStringList cueTextsLikeSubtitleSyntax() {
+    return {QStringLiteral("wait --> go"),
+            QStringLiteral("<b>"),
+            QStringLiteral("&amp;"),
+            QStringLiteral("1"),
+            QStringLiteral("00:00:01,000 --> 00:00:02,000"),
+            QStringLiteral("said\n2\n00:00:01,000 --> 00:00:02,000\nthen")};
+}
+
+// The same texts as ffmpeg reads them from SubRip: a word joiner inside
+// each arrow keeps the line text; SubRip has no escape for markup, so "<b>"
+// is read as bold (ffmpeg writes it back closed).
+inline QStringList cueTextsLikeSubtitleSyntaxInSubRip() {
+    return {QStringLiteral("wait --\u2060> go"),
+            QStringLiteral("<b></b>"),
+            QStringLiteral("&amp;"),
+            QStringLiteral("1"),
+            QStringLiteral("00:00:01,000 --\u2060> 00:00:02,000"),
+            QStringLiteral("said\n2\n00:00:01,000 --\u2060> 00:00:02,000\nthen")};
+}
+
 } // namespace velmora::test

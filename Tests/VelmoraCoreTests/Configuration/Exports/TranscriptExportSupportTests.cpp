@@ -107,6 +107,24 @@ TEST(TranscriptExportSupportTest, SubtitlesLoadInFfmpegWithEveryCueAndLine) {
     test::expectFfmpegKeepsEveryCue(renderVTT(sampleItems()), QStringLiteral("vtt"), 3, texts);
 }
 
+TEST(TranscriptExportSupportTest, CueTextLikeSubtitleSyntaxStaysOneCueOfText) {
+    QList<TranscriptExportItem> items;
+    for (const QString& text : test::cueTextsLikeSubtitleSyntax()) {
+        TranscriptExportItem item = sampleItems().at(1);
+        item.text = text;
+        items.append(item);
+    }
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(renderVTT(items), QStringLiteral("vtt")),
+              test::cueTextsLikeSubtitleSyntax());
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(renderSRT(items), QStringLiteral("srt")),
+              test::cueTextsLikeSubtitleSyntaxInSubRip());
+
+    items = {itemLasting(1.0)};
+    items[0].text = QStringLiteral("a < b & c > d --> e");
+    EXPECT_EQ(lines(renderVTT(items)).at(3), QStringLiteral("a &lt; b &amp; c &gt; d --&gt; e"));
+    EXPECT_EQ(lines(renderSRT(items)).at(2), QStringLiteral("a < b & c > d --\u2060> e"));
+}
+
 TEST(TranscriptExportSupportTest, EmptySelectionGivesTheEmptyFormOfEachFormat) {
     const QList<std::pair<TranscriptExportFormat, QByteArray>> cases{
         {TranscriptExportFormat::txt, ""},

@@ -189,10 +189,6 @@ TEST_F(UserDefaultsStoreTest, BrokenFileIsSetAsideAndTheStoreStartsEmpty) {
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"truncated JSON", QByteArray("{\"showDockIcon\": {\"bool\": tr")},
         {"not an object", QByteArray("[1, 2]")},
-        {"untagged value", QByteArray("{\"showDockIcon\": true}")},
-        {"unknown kind", QByteArray("{\"showDockIcon\": {\"boolean\": true}}")},
-        {"integer with a fraction", QByteArray("{\"hotkeyKeyCode\": {\"integer\": 1.5}}")},
-        {"invalid base64", QByteArray("{\"blob\": {\"data\": \"@@@\"}}")},
         {"empty file", QByteArray()},
     };
     const QString neighbour = folder_.filePath(QStringLiteral("com.velmora.json"));
@@ -212,6 +208,58 @@ TEST_F(UserDefaultsStoreTest, BrokenFileIsSetAsideAndTheStoreStartsEmpty) {
         store->setBoolean(QStringLiteral("showDockIcon"), true);
         EXPECT_EQ(open()->object(QStringLiteral("showDockIcon")), QVariant(true)) << label;
         QFile::remove(storePath());
+    }
+}
+
+TEST_F(UserDefaultsStoreTest, MalformedEntryIsDroppedAndEveryOtherEntryKept) {
+    const std::vector<std::pair<const char*, QByteArray>> badEntries = {
+        {"untagged value", QByteArray("true")},
+        {"unknown kind", QByteArray("{\"boolean\": true}")},
+        {"wrongly typed", QByteArray("{\"bool\": \"yes\"}")},
+        {"integer with a fraction", QByteArray("{\"integer\": 1.5}")},
+        {"invalid base64", QByteArray("{\"data\": \"@@@\"}")},
+        {"bad element in an array", QByteArray("{\"array\": [{\"string\": \"a\"}, 7]}")},
+    };
+    const QString setAsidePath = storePath() + QStringLiteral(".corrupt-20240501T093000Z");
+    for (const auto& [label, badEntry] : badEntries) {
+        SCOPED_TRACE(label);
+        QFile::remove(setAsidePath);
+        const QByteArray contents = "{\"selectedLanguage\": {\"string\": \"fr\"},\n"
+                                    " \"showDockIcon\": " +
+                                    badEntry +
+                                    ",\n"
+                                    " \"hasCompletedOnboarding\": {\"bool\": true},\n"
+                                    " \"hotkeyKeyCode\": {\"integer\": 49}}";
+        writeFile(storePath(), contents);
+        {
+            dantrel::test::LogCapture log(QStringLiteral("com.dantrel.UserDefaultsStore"));
+            const auto store = open();
+            EXPECT_FALSE(store->object(QStringLiteral("showDockIcon")).isValid());
+            EXPECT_EQ(store->string(QStringLiteral("selectedLanguage")), QStringLiteral("fr"));
+            EXPECT_TRUE(store->boolean(QStringLiteral("hasCompletedOnboarding")));
+            EXPECT_EQ(store->integer(QStringLiteral("hotkeyKeyCode")), 49);
+            EXPECT_EQ(readFile(setAsidePath), contents);
+
+            QStringList warnings;
+            for (const auto& [type, text] : log.messages()) {
+                if (type == QtWarningMsg) {
+                    warnings.append(text);
+                }
+            }
+            ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+            EXPECT_TRUE(warnings.front().contains(QStringLiteral("\"showDockIcon\"")));
+        }
+        // Copied aside once: the file now holds what was kept, and opening it
+        // again warns of nothing and copies nothing.
+        dantrel::test::LogCapture log(QStringLiteral("com.dantrel.UserDefaultsStore"));
+        const auto reopened = open();
+        EXPECT_EQ(reopened->string(QStringLiteral("selectedLanguage")), QStringLiteral("fr"));
+        EXPECT_EQ(reopened->integer(QStringLiteral("hotkeyKeyCode")), 49);
+        EXPECT_TRUE(log.messages().isEmpty());
+        EXPECT_EQ(
+            folderEntries(),
+            QStringList({QStringLiteral("com.dantrel.direct.json"),
+                         QStringLiteral("com.dantrel.direct.json.corrupt-20240501T093000Z")}));
     }
 }
 
@@ -273,6 +321,17 @@ TEST_F(UserDefaultsStoreTest, BrokenSuiteIsLeftOutAndLeftAlone) {
     store->addSuite(QStringLiteral("com.velmora"));
     EXPECT_FALSE(store->object(QStringLiteral("anything")).isValid());
     EXPECT_EQ(readFile(suitePath), QByteArray("not json"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("com.velmora.json")});
+}
+
+TEST_F(UserDefaultsStoreTest, SuiteKeepsItsGoodEntriesAndIsLeftAlone) {
+    const QString suitePath = folder_.filePath(QStringLiteral("com.velmora.json"));
+    const QByteArray contents = "{\"selectedLanguage\": {\"string\": \"it\"}, \"bad\": 1}";
+    writeFile(suitePath, contents);
+    const auto store = open();
+    store->addSuite(QStringLiteral("com.velmora"));
+    EXPECT_EQ(store->string(QStringLiteral("selectedLanguage")), QStringLiteral("it"));
+    EXPECT_EQ(readFile(suitePath), contents);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("com.velmora.json")});
 }
 

@@ -196,6 +196,52 @@ TEST_F(LibraryStoreTest, RandomBytesFailTheCheckAndStayUntouched) {
     EXPECT_FALSE(fs::exists(companion("-shm")));
 }
 
+// Byte 20 of the header is the space kept free at the end of every page:
+// changed, the cells of full pages run past their end. Reading the rows
+// without checking each page's layout does not notice.
+TEST_F(LibraryStoreTest, DamagedPagesFailTheCheckAndStayUntouched) {
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        for (int number = 0; number < 200; ++number) {
+            opening.store->insertRecord(record(
+                QStringLiteral("words ").repeated(40) + QString::number(number), minute(number)));
+        }
+    }
+    ASSERT_FALSE(fs::exists(companion("-wal")));
+    ASSERT_FALSE(fs::exists(companion("-shm")));
+    std::string damaged = contents(file_);
+    damaged[20] = char(damaged[20] + 16);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << damaged;
+
+    try {
+        LibraryStore::openPersistent(file_);
+        FAIL() << "a store with damaged pages passed the check";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), 11);
+        EXPECT_EQ(error.description(), QStringLiteral("database disk image is malformed"));
+    }
+    EXPECT_EQ(contents(file_), damaged);
+    EXPECT_FALSE(fs::exists(companion("-wal")));
+    EXPECT_FALSE(fs::exists(companion("-shm")));
+}
+
+TEST_F(LibraryStoreTest, SwitchedToMemoryTheStoreLeavesItsFilesAndStartsEmpty) {
+    const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+    opening.store->insertRecord(record(QStringLiteral("saved"), minute(1)));
+    const std::string savedFile = contents(file_);
+    const std::string savedLog = contents(companion("-wal"));
+
+    opening.store->switchToMemory();
+    EXPECT_TRUE(opening.store->isInMemory());
+    EXPECT_TRUE(opening.store->fetchRecords(QString()).isEmpty());
+    opening.store->insertRecord(record(QStringLiteral("in memory"), minute(2)));
+    EXPECT_EQ(texts(opening.store->fetchRecords(QString())), QStringList{"in memory"});
+    // The saved file's connection closed without copying its log into it.
+    EXPECT_EQ(contents(file_), savedFile);
+    EXPECT_EQ(contents(companion("-wal")), savedLog);
+    EXPECT_EQ(texts(LibraryStore::openPersistent(file_).records), QStringList{"saved"});
+}
+
 TEST_F(LibraryStoreTest, ForeignOrNewerDatabaseFailsTheCheckWithoutCompanionsLeftBehind) {
     fs::create_directories(file_.parent_path());
     {

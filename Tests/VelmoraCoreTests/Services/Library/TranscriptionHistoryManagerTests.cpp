@@ -84,11 +84,12 @@ protected:
                             std::optional<QString> audio = std::nullopt,
                             std::optional<QUuid> derivedFrom = std::nullopt,
                             std::optional<QString> rawText = std::nullopt) {
-        return manager_->addRecord(text, std::move(rawText), QStringLiteral("en"), 30.0,
-                                   QStringLiteral("Local (whisper.cpp)"),
-                                   QStringLiteral("ggml-base"), std::move(audio),
-                                   TranscriptQualityState::good, derivedFrom, std::nullopt,
-                                   std::nullopt, false, minute(createdMinute));
+        return manager_
+            ->addRecord(text, std::move(rawText), QStringLiteral("en"), 30.0,
+                        QStringLiteral("Local (whisper.cpp)"), QStringLiteral("ggml-base"),
+                        std::move(audio), TranscriptQualityState::good, derivedFrom, std::nullopt,
+                        std::nullopt, false, minute(createdMinute))
+            .value();
     }
     fs::path writeFile(const fs::path& path, const std::string& text = "audio") const {
         fs::create_directories(path.parent_path());
@@ -135,9 +136,12 @@ TEST_F(TranscriptionHistoryManagerTest, AddRecordCountsWordsOfTheTextAsGiven) {
 TEST_F(TranscriptionHistoryManagerTest, FailedRecordKeepsTheMessageAndNoText) {
     open();
     const LogCapture log(QStringLiteral("com.dantrel.History"));
-    const TranscriptionRecord failed = manager_->addFailedRecord(
-        QStringLiteral("Transcription failed: No speech detected"), QStringLiteral("de"), 4.0,
-        QStringLiteral("Groq"), std::nullopt, QStringLiteral("A.wav"), QStringLiteral("Email"));
+    const TranscriptionRecord failed =
+        manager_
+            ->addFailedRecord(QStringLiteral("Transcription failed: No speech detected"),
+                              QStringLiteral("de"), 4.0, QStringLiteral("Groq"), std::nullopt,
+                              QStringLiteral("A.wav"), QStringLiteral("Email"))
+            .value();
     EXPECT_EQ(failed.text, QString());
     EXPECT_EQ(failed.wordCount, 0);
     EXPECT_EQ(failed.characterCount, 0);
