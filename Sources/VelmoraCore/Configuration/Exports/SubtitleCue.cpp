@@ -1,5 +1,6 @@
 #include "SubtitleCue.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace velmora {
@@ -26,6 +27,9 @@ QString SubtitleCue::webVTTText() const {
 QString SubtitleCue::subRipText() const {
     QString kept = text;
     kept.replace(QStringLiteral("-->"), QStringLiteral("--\u2060>"));
+    // "<" before a letter or "/" opens a markup tag for SubRip readers.
+    static const QRegularExpression tagOpening(QStringLiteral("<(?=[A-Za-z/])"));
+    kept.replace(tagOpening, QStringLiteral("<\u2060"));
     return kept;
 }
 

@@ -21,9 +21,10 @@ struct SubtitleCue {
     QString webVTTText() const;
     // The text as SubRip cue text. SubRip has no escapes, and a reader takes
     // a line holding "-->" for the timing line of a new cue; a word joiner
-    // (U+2060, invisible) between "--" and ">" keeps such a line text. A line
-    // of digits alone stays as it is: readers take one for a cue number only
-    // right before a timing line. Any other text is unchanged.
+    // (U+2060, invisible) between "--" and ">" keeps such a line text, and
+    // one after a "<" that would open a markup tag ("<b>", "</i>") keeps the
+    // tag text. A line of digits alone stays as it is: readers take one for a
+    // cue number only right before a timing line. Any other text is unchanged.
     QString subRipText() const;
 
     bool operator==(const SubtitleCue&) const = default;

@@ -106,11 +106,10 @@ inline QStringList cueTextsLikeSubtitleSyntax() {
 }
 
 // The same texts as ffmpeg reads them from SubRip: a word joiner inside
-// each arrow keeps the line text; SubRip has no escape for markup, so "<b>"
-// is read as bold (ffmpeg writes it back closed).
+// each arrow and after each tag's "<" keeps the line text.
 inline QStringList cueTextsLikeSubtitleSyntaxInSubRip() {
     return {QStringLiteral("wait --\u2060> go"),
-            QStringLiteral("<b></b>"),
+            QStringLiteral("<\u2060b>"),
             QStringLiteral("&amp;"),
             QStringLiteral("1"),
             QStringLiteral("00:00:01,000 --\u2060> 00:00:02,000"),

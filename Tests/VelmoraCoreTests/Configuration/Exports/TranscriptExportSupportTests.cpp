@@ -123,6 +123,8 @@ TEST(TranscriptExportSupportTest, CueTextLikeSubtitleSyntaxStaysOneCueOfText) {
     items[0].text = QStringLiteral("a < b & c > d --> e");
     EXPECT_EQ(lines(renderVTT(items)).at(3), QStringLiteral("a &lt; b &amp; c &gt; d --&gt; e"));
     EXPECT_EQ(lines(renderSRT(items)).at(2), QStringLiteral("a < b & c > d --\u2060> e"));
+    items[0].text = QStringLiteral("say <i>this</i> <3");
+    EXPECT_EQ(lines(renderSRT(items)).at(2), QStringLiteral("say <\u2060i>this<\u2060/i> <3"));
 }
 
 TEST(TranscriptExportSupportTest, EmptySelectionGivesTheEmptyFormOfEachFormat) {
