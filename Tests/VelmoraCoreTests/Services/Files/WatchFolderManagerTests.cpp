@@ -40,6 +40,7 @@ class WatchFolderManagerTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
+        fs::create_directory(folder);
         fs::create_directory(staging);
         manager = makeManager();
     }
