@@ -25,8 +25,11 @@ namespace fs = std::filesystem;
 }
 
 QDateTime dateFromTimestamp(const struct statx_timestamp& timestamp) {
+    // Made once: building a time zone takes a lock, and a listing dates
+    // every entry.
+    static const QTimeZone utc = QTimeZone::utc();
     return QDateTime::fromMSecsSinceEpoch(
-        qint64(timestamp.tv_sec) * 1000 + qint64(timestamp.tv_nsec) / 1'000'000, QTimeZone::utc());
+        qint64(timestamp.tv_sec) * 1000 + qint64(timestamp.tv_nsec) / 1'000'000, utc);
 }
 
 FileOperations::FileTime fileTimeFromTimestamp(const struct statx_timestamp& timestamp) {
