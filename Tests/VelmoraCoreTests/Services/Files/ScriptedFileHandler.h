@@ -3,14 +3,18 @@
 #include "VelmoraCore/Services/CancellationError.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QList>
 #include <QMetaObject>
-#include <QObject>
-#include <qcoro/qcorosignal.h>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace velmora::test {
 
@@ -18,9 +22,7 @@ namespace velmora::test {
 // each call in turn: succeed, fail, end as cancelled, or wait until the test
 // releases it (or, unless told to ignore it, until a stop is requested,
 // which ends it as cancelled).
-class ScriptedFileHandler final : public QObject {
-    Q_OBJECT
-
+class ScriptedFileHandler final {
 public:
     enum class Outcome { succeed, fail, cancel, block, blockIgnoringStop };
 
@@ -45,7 +47,11 @@ public:
     }
 
     // Lets every waiting call succeed.
-    void release() { Q_EMIT released(); }
+    void release() {
+        for (const std::shared_ptr<QPromise<void>>& gate : std::exchange(gates_, {})) {
+            open(*gate);
+        }
+    }
 
     QStringList calledNames() const {
         QStringList names;
@@ -55,10 +61,13 @@ public:
         return names;
     }
 
-Q_SIGNALS:
-    void released();
-
 private:
+    static void open(QPromise<void>& gate) {
+        if (!gate.future().isFinished()) {
+            gate.finish();
+        }
+    }
+
     struct RunningCall {
         explicit RunningCall(ScriptedFileHandler& handler) : handler(handler) {
             handler.mostRunning = std::max(handler.mostRunning, ++handler.running);
@@ -66,6 +75,8 @@ private:
         ~RunningCall() { --handler.running; }
         ScriptedFileHandler& handler;
     };
+
+    std::vector<std::shared_ptr<QPromise<void>>> gates_;
 
     QCoro::Task<void> run(std::filesystem::path file, std::stop_token stopToken) {
         calls.append(file);
@@ -82,17 +93,20 @@ private:
         case Outcome::blockIgnoringStop:
             break;
         }
+        const auto gate = std::make_shared<QPromise<void>>();
+        gate->start();
+        gates_.push_back(gate);
         bool stopped = false;
-        const std::stop_callback onStop(stopToken, [&] {
+        const std::stop_callback onStop(stopToken, [&, gate] {
             ++stopsSeen;
             if (outcome == Outcome::block) {
                 stopped = true;
-                QMetaObject::invokeMethod(this, &ScriptedFileHandler::release,
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [gate] { open(*gate); }, Qt::QueuedConnection);
             }
         });
-        auto releasing = qCoro(this, &ScriptedFileHandler::released);
-        co_await std::move(releasing);
+        QFuture<void> released = gate->future();
+        co_await released;
         if (stopped) {
             throw CancellationError();
         }
