@@ -25,8 +25,16 @@ namespace fs = std::filesystem;
 }
 
 QDateTime dateFromTimestamp(const struct statx_timestamp& timestamp) {
+    // Made once: building a time zone takes a lock, and a listing dates
+    // every entry.
+    static const QTimeZone utc = QTimeZone::utc();
     return QDateTime::fromMSecsSinceEpoch(
-        qint64(timestamp.tv_sec) * 1000 + qint64(timestamp.tv_nsec) / 1'000'000, QTimeZone::utc());
+        qint64(timestamp.tv_sec) * 1000 + qint64(timestamp.tv_nsec) / 1'000'000, utc);
+}
+
+FileOperations::FileTime fileTimeFromTimestamp(const struct statx_timestamp& timestamp) {
+    return FileOperations::FileTime(std::chrono::seconds(timestamp.tv_sec) +
+                                    std::chrono::nanoseconds(timestamp.tv_nsec));
 }
 
 FileOperations::DirectoryEntry describe(const fs::path& path) {
@@ -48,6 +56,9 @@ FileOperations::DirectoryEntry describe(const fs::path& path) {
         entry.creationDate = dateFromTimestamp(attributes.stx_btime);
     } else if ((attributes.stx_mask & STATX_MTIME) != 0) {
         entry.creationDate = dateFromTimestamp(attributes.stx_mtime);
+    }
+    if ((attributes.stx_mask & STATX_MTIME) != 0) {
+        entry.modificationTime = fileTimeFromTimestamp(attributes.stx_mtime);
     }
     return entry;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ namespace velmora {
 // stateless and safe from any thread.
 class FileOperations {
 public:
+    // A file-system time stamp to the nanosecond.
+    using FileTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+
     // One direct entry of a folder, with the values the listing could read.
     struct DirectoryEntry {
         std::filesystem::path path;
@@ -29,6 +33,8 @@ public:
         std::optional<qint64> fileSize;
         // The birth time, else the modification time.
         std::optional<QDateTime> creationDate;
+        // The time the content last changed, to the nanosecond.
+        std::optional<FileTime> modificationTime;
     };
 
     FileOperations() = default;

@@ -50,7 +50,17 @@ QString AppInstallContext::standardizedPath(const QString& path) {
     if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/"))) {
         expanded = QDir::homePath() + expanded.mid(1);
     }
-    return expanded.isEmpty() ? expanded : QDir::cleanPath(expanded);
+    if (expanded.isEmpty()) {
+        return expanded;
+    }
+    QString cleaned = QDir::cleanPath(expanded);
+    // The parent of the root is the root; cleanPath keeps such components.
+    const QString parentOfRoot = QStringLiteral("/..");
+    while (cleaned.startsWith(parentOfRoot) &&
+           (cleaned.size() == parentOfRoot.size() || cleaned.at(parentOfRoot.size()) == u'/')) {
+        cleaned.remove(0, parentOfRoot.size());
+    }
+    return cleaned.isEmpty() ? QStringLiteral("/") : cleaned;
 }
 
 bool AppInstallContext::isTranslocated() const {

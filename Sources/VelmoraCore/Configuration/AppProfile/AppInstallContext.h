@@ -31,7 +31,8 @@ struct AppInstallContext {
     static AppInstallContext current();
 
     // A leading "~" expanded to the home folder, empty and "." components
-    // dropped, ".." components resolved.
+    // dropped, ".." components resolved (at the root they stay at the root),
+    // a trailing "/" dropped.
     static QString standardizedPath(const QString& path);
 
     bool operator==(const AppInstallContext&) const = default;

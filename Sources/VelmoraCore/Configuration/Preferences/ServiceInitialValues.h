@@ -16,6 +16,12 @@ inline constexpr std::chrono::milliseconds searchDebounceInterval{300};
 
 namespace WatchFolderManager {
 inline constexpr std::chrono::seconds retryDelay{5};
+// Failures in a row of one version of a file after which it is not retried
+// until it changes or the program starts again.
+inline constexpr int consecutiveFailureLimit{3};
+inline constexpr QLatin1StringView pendingKey{"watchFolderPendingByPath"};
+inline constexpr QLatin1StringView completedKey{"watchFolderCompletedByPath"};
+inline constexpr QLatin1StringView logCategory{"com.dantrel.WatchFolder"};
 } // namespace WatchFolderManager
 
 namespace AudioFileTranscriptionCoordinator {

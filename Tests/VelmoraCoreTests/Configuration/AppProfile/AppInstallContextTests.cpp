@@ -147,6 +147,9 @@ TEST(AppInstallContextTests, StandardisingExpandsTheHomeFolderAndResolvesDots) {
               QDir::homePath() + "/bin/dantrel");
     EXPECT_EQ(AppInstallContext::standardizedPath("/usr//bin/./x/../dantrel"), "/usr/bin/dantrel");
     EXPECT_EQ(AppInstallContext::standardizedPath("/opt/dantrel/"), "/opt/dantrel");
+    EXPECT_EQ(AppInstallContext::standardizedPath("/../opt/../../dantrel"), "/dantrel");
+    EXPECT_EQ(AppInstallContext::standardizedPath("/a/../.."), "/");
+    EXPECT_EQ(AppInstallContext::standardizedPath("/..dantrel"), "/..dantrel");
 }
 
 } // namespace
