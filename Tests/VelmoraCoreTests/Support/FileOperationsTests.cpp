@@ -1,4 +1,4 @@
-#include "Files/WatchFolderTestFiles.h"
+#include "Services/Files/WatchFolderTestFiles.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QTemporaryDir>
