@@ -9,9 +9,10 @@ enum class Variant;
 } // namespace ModelNames::Sortformer
 
 // Settings of the streaming Sortformer diarizer: its frame and speaker-cache
-// layout, front end and score thresholds. A model variant's own settings
-// come from ModelNames::Sortformer::defaultConfiguration(); the fields
-// without a written value there start at zero here.
+// layout, front end and score thresholds. The fields whose starting value
+// the package fixes start at it; the others (the variant, the speaker count
+// and the encoder and mel layout) start at zero. A model variant's complete
+// configuration comes from ModelNames::Sortformer::defaultConfiguration().
 struct SortformerConfig {
     std::optional<ModelNames::Sortformer::Variant> modelVariant;
     int numSpeakers = 0;

@@ -28,19 +28,12 @@ DefaultSubsystem& defaultSubsystemHolder() {
 
 // "HH:mm:ss.SSS" of `time` in the local time zone.
 std::string localClockText(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    // to_time_t may round; the milliseconds come from the part below the
-    // whole second it stands for.
-    const auto wholeSecond = std::chrono::system_clock::from_time_t(seconds);
-    auto milliseconds =
+    const auto wholeSecond = std::chrono::floor<std::chrono::seconds>(time);
+    const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(time - wholeSecond).count();
-    std::time_t shownSeconds = seconds;
-    if (milliseconds < 0) {
-        shownSeconds -= 1;
-        milliseconds += 1000;
-    }
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(wholeSecond);
     std::tm local{};
-    localtime_r(&shownSeconds, &local);
+    localtime_r(&seconds, &local);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, static_cast<int>(milliseconds));
