@@ -6,7 +6,8 @@
 
 namespace dantrel::test {
 
-// Sets an environment variable for one scope and puts back what was there.
+// Sets (or, given std::nullopt, removes) an environment variable for one
+// scope and puts back what was there.
 class ScopedEnvironmentVariable {
 public:
     ScopedEnvironmentVariable(const char* name, const QByteArray& value) : name_(name) {
@@ -14,6 +15,12 @@ public:
             previous_ = qgetenv(name);
         }
         qputenv(name, value);
+    }
+    ScopedEnvironmentVariable(const char* name, std::nullopt_t) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) {
+            previous_ = qgetenv(name);
+        }
+        qunsetenv(name);
     }
     ~ScopedEnvironmentVariable() {
         if (previous_) {

@@ -1,0 +1,33 @@
+#include "FloatText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrune::FloatText {
+
+std::string shortest(float value) {
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double asJsonNumber(float value) {
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    const std::string text = shortest(value);
+    double number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+std::string fixed(double value, int digits) {
+    // Enough for any double printed in full with its fraction.
+    char buffer[400];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+} // namespace kestrune::FloatText

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Numbers as the package writes them, independent of the C locale.
+namespace kestrune::FloatText {
+
+// The shortest text that reads back as `value` ("125.44" for 125.44f).
+std::string shortest(float value);
+
+// The double nearest to shortest(value): what a 32-bit value is stored as in
+// JSON, so the document shows 125.44 rather than the widened 125.44000244...
+double asJsonNumber(float value);
+
+// `value` with exactly `digits` digits after the point, rounded ("%.3f").
+std::string fixed(double value, int digits);
+
+} // namespace kestrune::FloatText
