@@ -35,11 +35,15 @@ runRetranscription(TranscriptionHistoryManager& historyManager,
         throw TranscriptionError::transcriptionFailed(
             AudioFileTranscriptionCoordinator::noSpeechDetectedText);
     }
-    co_return historyManager.addRecord(
+    std::optional<TranscriptionRecord> added = historyManager.addRecord(
         text, std::nullopt, result.language ? result.language : source.language,
         metadata.durationSeconds, displayName(target.backend), target.modelName, std::nullopt,
         TranscriptQualityState::good, source.id,
         HistoryRetranscriptionCoordinator::revisionSummary(source), std::nullopt, false, now());
+    if (!added) {
+        throw HistoryRetranscriptionError(HistoryRetranscriptionError::Case::saveFailed);
+    }
+    co_return std::move(*added);
 }
 
 } // namespace

@@ -8,6 +8,8 @@ QString messageOf(HistoryRetranscriptionError::Case errorCase) {
     switch (errorCase) {
     case HistoryRetranscriptionError::Case::audioUnavailable:
         return QStringLiteral("This Library item no longer has playable audio.");
+    case HistoryRetranscriptionError::Case::saveFailed:
+        return QStringLiteral("The new transcript could not be saved to the Library.");
     }
     Q_UNREACHABLE();
     return {};

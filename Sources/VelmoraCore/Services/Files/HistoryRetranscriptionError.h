@@ -12,12 +12,15 @@ class HistoryRetranscriptionError : public std::runtime_error {
 public:
     enum class Case {
         audioUnavailable,
+        // The new transcript could not be written to the library.
+        saveFailed,
     };
 
     explicit HistoryRetranscriptionError(Case errorCase);
 
     Case errorCase() const noexcept { return case_; }
-    // "This Library item no longer has playable audio."
+    // "This Library item no longer has playable audio." /
+    // "The new transcript could not be saved to the Library."
     QString message() const;
 
 private:

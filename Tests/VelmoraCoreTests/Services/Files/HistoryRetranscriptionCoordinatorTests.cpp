@@ -53,10 +53,12 @@ protected:
                             std::optional<QString> model, std::optional<QString> audio,
                             std::optional<QUuid> derivedFrom, int createdMinute,
                             std::optional<QString> language = QStringLiteral("en")) {
-        return manager_->addRecord(text, std::nullopt, std::move(language), 30.0, backend,
-                                   std::move(model), std::move(audio), TranscriptQualityState::good,
-                                   derivedFrom, std::nullopt, QStringLiteral("Notes"), true,
-                                   minute(createdMinute));
+        std::optional<TranscriptionRecord> added = manager_->addRecord(
+            text, std::nullopt, std::move(language), 30.0, backend, std::move(model),
+            std::move(audio), TranscriptQualityState::good, derivedFrom, std::nullopt,
+            QStringLiteral("Notes"), true, minute(createdMinute));
+        EXPECT_TRUE(added.has_value());
+        return added.value();
     }
 
     HistoryRetranscriptionCoordinator coordinator(TranscriptionResult result) {
