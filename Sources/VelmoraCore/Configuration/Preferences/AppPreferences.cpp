@@ -453,6 +453,14 @@ void AppPreferences::setExternalURLRecordingEnabled(bool value) const {
     defaults_->setBoolean(Keys::externalURLRecordingEnabled, value);
 }
 
+bool AppPreferences::showPillDuringRecording() const {
+    return booleanOr(Keys::showPillDuringRecording, Defaults::showPillDuringRecording);
+}
+
+void AppPreferences::setShowPillDuringRecording(bool value) const {
+    defaults_->setBoolean(Keys::showPillDuringRecording, value);
+}
+
 RecordingDisplayStyle AppPreferences::recordingDisplayStyle() const {
     return recordingDisplayStyleFromRawValue(
                optionalString(Keys::recordingDisplayStyle).value_or(QString()))

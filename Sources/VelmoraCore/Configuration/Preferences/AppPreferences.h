@@ -131,6 +131,10 @@ public:
     void setHotkeyInteractionBehavior(HotkeyInteractionBehavior value) const;
     bool externalURLRecordingEnabled() const;
     void setExternalURLRecordingEnabled(bool value) const;
+    // Whether the recording pill shows while recording; a stored value that
+    // is no Boolean reads as the default (true).
+    bool showPillDuringRecording() const;
+    void setShowPillDuringRecording(bool value) const;
     RecordingDisplayStyle recordingDisplayStyle() const;
     void setRecordingDisplayStyle(RecordingDisplayStyle value) const;
     bool notificationPreviewEnabled() const;
