@@ -211,9 +211,10 @@ TYPED_TEST(CloudProviderEngineTest, AServerThatStallsMidAnswerFailsAfterTheProvi
 
     ASSERT_TRUE(answerStarted(1));
     this->harness_.clock.advance(timeout - 1ms);
-    EXPECT_FALSE(test::pauseIsDue(this->harness_.clock));
+    EXPECT_FALSE(test::pauseTaken(this->harness_.clock, 2s));
+    EXPECT_FALSE(running.finished());
     this->harness_.clock.advance(1ms);
-    ASSERT_TRUE(running.waitUntil([&] { return test::pauseIsDue(this->harness_.clock); }));
+    ASSERT_TRUE(running.waitUntil([&] { return test::pauseTaken(this->harness_.clock, 2s); }));
     this->harness_.clock.advance(2s);
     ASSERT_TRUE(answerStarted(2));
     this->harness_.clock.advance(timeout);

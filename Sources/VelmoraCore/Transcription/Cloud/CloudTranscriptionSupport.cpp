@@ -140,14 +140,14 @@ QCoro::Task<QByteArray> performRequest(ProviderHTTPTransport& transport,
     std::exception_ptr lastTransportFailure;
     for (int attempt = 0; attempt <= maxRetries; ++attempt) {
         if (attempt > 0) {
-            const ContinuousClock::Duration wait = retryPause;
-            co_await pause(transport.clock(), wait, stopToken);
+            QCoro::Task<void> waiting = pause(transport.clock(), retryPause, stopToken);
+            co_await std::move(waiting);
         }
         const bool retriesLeft = attempt < maxRetries;
         try {
-            ProviderHTTPRequest attemptRequest = request;
-            const std::unique_ptr<ProviderHTTPStream> stream =
-                co_await transport.open(std::move(attemptRequest), stopToken);
+            QCoro::Task<std::unique_ptr<ProviderHTTPStream>> opening =
+                transport.open(request, stopToken);
+            const std::unique_ptr<ProviderHTTPStream> stream = co_await std::move(opening);
             const int statusCode = stream->statusCode();
             if (statusCode == 0) {
                 throw TranscriptionError::invalidResponse();
@@ -160,7 +160,8 @@ QCoro::Task<QByteArray> performRequest(ProviderHTTPTransport& transport,
                 throw TranscriptionError::apiError(statusCode,
                                                    apiErrorMessage(providerName, statusCode));
             }
-            QByteArray body = co_await stream->readAll();
+            QCoro::Task<QByteArray> reading = stream->readAll();
+            QByteArray body = co_await std::move(reading);
             co_return body;
         } catch (const TranscriptionError&) {
             throw;

@@ -1,4 +1,5 @@
 #include "CloudEngineTestSupport.h"
+#include "Support/RawHttpRecorder.h"
 #include "VelmoraCore/Transcription/Cloud/AssemblyAIEngine.h"
 #include "VelmoraCore/Transcription/Cloud/CloudASRCandidate.h"
 #include "VelmoraCore/Transcription/Cloud/OpenAICompatibleTranscriptionEngine.h"
@@ -95,10 +96,17 @@ TEST(CloudASRCandidateTests, GroqCandidateSendsItsDefaultModelAndNamesItselfInFa
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->payloadText().startsWith(
         QStringLiteral("Groq \u00B7 Whisper Large v3 Turbo returned HTTP 401")));
-    ASSERT_EQ(harness.server.requestCount(), 1u);
-    EXPECT_NE(
-        harness.server.requests()[0].body.find("name=\"model\"\r\n\r\nwhisper-large-v3-turbo\r\n"),
-        std::string::npos);
+    EXPECT_EQ(harness.server.requestCount(), 1u);
+
+    dantrel::test::RawHttpRecorder recorder(R"({"text":"ok"})");
+    const auto recorded =
+        makeEngine(CloudASRCandidate::groq, QStringLiteral("gsk"), std::nullopt,
+                   ProviderEndpoints::allAt(recorder.origin()), &harness.transport);
+    test::runThroughPauses(recorded->transcribe(audio.tone(1.0), std::nullopt, {}), harness.clock);
+    ASSERT_EQ(recorder.requests().size(), 1);
+    EXPECT_TRUE(recorder.requests()[0].head.startsWith("POST /openai/v1/audio/transcriptions "));
+    EXPECT_TRUE(
+        recorder.requests()[0].body.contains("name=\"model\"\r\n\r\nwhisper-large-v3-turbo\r\n"));
 }
 
 TEST(CloudASRCandidateTests, AssemblyAISendsASpeechModelOnlyWhenOverridden) {

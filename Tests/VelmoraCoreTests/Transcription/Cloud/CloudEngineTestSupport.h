@@ -79,6 +79,13 @@ inline bool pauseIsDue(const dantrel::test::ManualClock& clock,
     return next && *next - clock.now() <= longestPause;
 }
 
+// True when the clock's next alarm falls exactly `pause` from now: a retry
+// pause or poll interval just taken.
+inline bool pauseTaken(const dantrel::test::ManualClock& clock, ContinuousClock::Duration pause) {
+    const std::optional<ContinuousClock::Instant> next = clock.earliestPendingDeadline();
+    return next && *next - clock.now() == pause;
+}
+
 // Runs the task to its end, moving the clock over every pause it takes
 // (retry pauses, poll intervals) as soon as it takes it, and counts them.
 template <typename T>

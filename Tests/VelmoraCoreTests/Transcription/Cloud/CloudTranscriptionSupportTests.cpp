@@ -276,10 +276,11 @@ TEST_F(CloudTranscriptionSupportRequestTest, AStalledAnswerTimesOutAndIsRetriedO
     ASSERT_TRUE(headArrived(1));
     // The clock fires what falls due while it moves: nothing has yet.
     harness_.clock.advance(120s - 1ms);
-    EXPECT_FALSE(test::pauseIsDue(harness_.clock));
+    EXPECT_FALSE(test::pauseTaken(harness_.clock, Support::retryPause));
     EXPECT_FALSE(running.finished());
     harness_.clock.advance(1ms);
-    ASSERT_TRUE(running.waitUntil([&] { return test::pauseIsDue(harness_.clock); }));
+    ASSERT_TRUE(
+        running.waitUntil([&] { return test::pauseTaken(harness_.clock, Support::retryPause); }));
     harness_.clock.advance(Support::retryPause);
 
     ASSERT_TRUE(headArrived(2));

@@ -1,4 +1,5 @@
 #include "CloudEngineTestSupport.h"
+#include "Support/RawHttpRecorder.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/Cloud/OpenAICompatibleTranscriptionEngine.h"
@@ -96,9 +97,14 @@ TEST_F(OpenAICompatibleTranscriptionEngineTest, TheSizeLimitIsASetting) {
               TranscriptionError::audioFileTooLarge(40));
     EXPECT_EQ(harness_.server.requestCount(), 0u);
 
-    EXPECT_EQ(transcribe(engine(), large).text, QStringLiteral("big"));
-    ASSERT_EQ(harness_.server.requestCount(), 1u);
-    EXPECT_GT(harness_.server.requests()[0].body.size(), 40u * 1024 * 1024);
+    dantrel::test::RawHttpRecorder recorder(R"({"text":"big"})");
+    const OpenAICompatibleTranscriptionEngine unlimited(
+        QStringLiteral("tg-key"), QStringLiteral("m"),
+        recorder.origin() + QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("X"),
+        std::nullopt, 300, &harness_.transport);
+    EXPECT_EQ(transcribe(unlimited, large).text, QStringLiteral("big"));
+    ASSERT_EQ(recorder.requests().size(), 1);
+    EXPECT_TRUE(recorder.requests()[0].body.contains(test::AudioFiles::contents(large)));
 }
 
 TEST_F(OpenAICompatibleTranscriptionEngineTest, FailuresNameTheConfiguredProvider) {
