@@ -9,8 +9,8 @@
 
 namespace dantrel::test {
 
-// Records the messages of one logging category while it exists, from any
-// thread.
+// Records the messages of one logging category (every category for an empty
+// name) while it exists, from any thread.
 class LogCapture {
 public:
     explicit LogCapture(QString category) {
@@ -44,7 +44,7 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         const std::lock_guard lock(mutex());
-        if (state().category == QLatin1String(context.category)) {
+        if (state().category.isEmpty() || state().category == QLatin1String(context.category)) {
             state().messages.append({type, text});
         }
     }

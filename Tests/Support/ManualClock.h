@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,18 @@ public:
             }
         }
         now_ = std::max(now_, target);
+    }
+
+    // The deadline of the earliest alarm armed and neither fired nor
+    // disarmed; none when there is no such alarm.
+    std::optional<Instant> earliestPendingDeadline() const {
+        std::optional<Instant> earliest;
+        for (const auto& alarm : pending_) {
+            if (alarm->armed && (!earliest || alarm->deadline < *earliest)) {
+                earliest = alarm->deadline;
+            }
+        }
+        return earliest;
     }
 
     // Alarms armed and neither fired nor disarmed.

@@ -12,7 +12,7 @@ namespace dantrel::test {
 
 // An HTTP/1.1 server on 127.0.0.1, served from the main thread's event
 // loop, that keeps every request exactly as it arrived (head and body) and
-// answers each with 200 and one fixed body. For what cpp-httplib cannot
+// answers each with 200 and one fixed body (or, on request, drops it). For what cpp-httplib cannot
 // show, such as a header line with an empty value.
 class RawHttpRecorder {
 public:
@@ -42,6 +42,10 @@ public:
     }
     const QList<Request>& requests() const { return requests_; }
 
+    // The next count requests are recorded and their connections closed at
+    // once, without an answer, as a server that resets them.
+    void dropNext(int count) { dropsLeft_ = count; }
+
 private:
     void read(QTcpSocket* socket) {
         QByteArray& received = pending_[socket];
@@ -61,6 +65,11 @@ private:
         }
         requests_.append({received.left(headEnd + 2), received.mid(headEnd + 4, length)});
         pending_.remove(socket);
+        if (dropsLeft_ > 0) {
+            --dropsLeft_;
+            socket->abort();
+            return;
+        }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                       QByteArray::number(replyBody_.size()) + "\r\nConnection: close\r\n\r\n" +
                       replyBody_);
@@ -71,6 +80,7 @@ private:
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QList<Request> requests_;
+    int dropsLeft_ = 0;
 };
 
 } // namespace dantrel::test

@@ -42,6 +42,20 @@ qint64 integerValue(const QJsonValue& value, const QString& path, const QString&
     return integer;
 }
 
+double numberValue(const QJsonValue& value, const QString& path, const QString& key) {
+    if (!value.isDouble()) {
+        throw JsonReadError::wrongType(memberPath(path, key));
+    }
+    return value.toDouble();
+}
+
+QJsonArray arrayValue(const QJsonValue& value, const QString& path, const QString& key) {
+    if (!value.isArray()) {
+        throw JsonReadError::wrongType(memberPath(path, key));
+    }
+    return value.toArray();
+}
+
 } // namespace
 
 QJsonValue parseDocument(const QByteArray& data) {
@@ -75,12 +89,12 @@ qint64 requiredInteger(const QJsonObject& object, const QString& path, const QSt
     return integerValue(requiredMember(object, path, key), path, key);
 }
 
+double requiredNumber(const QJsonObject& object, const QString& path, const QString& key) {
+    return numberValue(requiredMember(object, path, key), path, key);
+}
+
 QJsonArray requiredArray(const QJsonObject& object, const QString& path, const QString& key) {
-    const QJsonValue value = requiredMember(object, path, key);
-    if (!value.isArray()) {
-        throw JsonReadError::wrongType(memberPath(path, key));
-    }
-    return value.toArray();
+    return arrayValue(requiredMember(object, path, key), path, key);
 }
 
 std::optional<QString> optionalString(const QJsonObject& object, const QString& path,
@@ -99,6 +113,28 @@ std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& 
         return std::nullopt;
     }
     return integerValue(*value, path, key);
+}
+
+std::optional<double> optionalNumber(const QJsonObject& object, const QString& path,
+                                     const QString& key) {
+    const std::optional<QJsonValue> value = presentMember(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return numberValue(*value, path, key);
+}
+
+std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& path,
+                                        const QString& key) {
+    const std::optional<QJsonValue> value = presentMember(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return arrayValue(*value, path, key);
+}
+
+QString elementPath(const QString& path, qsizetype index) {
+    return path + u'[' + QString::number(index) + u']';
 }
 
 } // namespace velmora::JsonMemberReader

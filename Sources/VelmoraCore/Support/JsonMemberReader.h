@@ -27,10 +27,18 @@ QString memberPath(const QString& path, const QString& key);
 
 QString requiredString(const QJsonObject& object, const QString& path, const QString& key);
 qint64 requiredInteger(const QJsonObject& object, const QString& path, const QString& key);
+double requiredNumber(const QJsonObject& object, const QString& path, const QString& key);
 QJsonArray requiredArray(const QJsonObject& object, const QString& path, const QString& key);
 std::optional<QString> optionalString(const QJsonObject& object, const QString& path,
                                       const QString& key);
 std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& path,
                                       const QString& key);
+std::optional<double> optionalNumber(const QJsonObject& object, const QString& path,
+                                     const QString& key);
+std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& path,
+                                        const QString& key);
+
+// "path[index]", for the elements of an array member.
+QString elementPath(const QString& path, qsizetype index);
 
 } // namespace velmora::JsonMemberReader

@@ -5,8 +5,9 @@
 namespace velmora {
 
 GroqEngine::GroqEngine(QString apiKey, QString model, CloudProviderConsent consent,
-                       ProviderEndpoints endpoints)
-    : CloudSpeechEngine(CloudProvider::groq, providerName, endpointPath, std::move(apiKey),
-                        std::move(model), std::move(consent), std::move(endpoints)) {}
+                       ProviderEndpoints endpoints, ProviderHTTPTransport* transport)
+    : CloudSpeechEngine(CloudProvider::groq, providerName, endpointPath, requestTimeoutSeconds,
+                        maximumFileSizeMB, std::move(apiKey), std::move(model), std::move(consent),
+                        std::move(endpoints), transport) {}
 
 } // namespace velmora

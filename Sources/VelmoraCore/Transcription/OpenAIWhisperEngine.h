@@ -14,8 +14,10 @@ public:
     // Files of this many MiB or more are refused before anything is sent.
     static constexpr qint64 maximumFileSizeMB = 25;
 
+    // transport: none for the shared one.
     OpenAIWhisperEngine(QString apiKey, QString model, CloudProviderConsent consent,
-                        ProviderEndpoints endpoints = {});
+                        ProviderEndpoints endpoints = {},
+                        ProviderHTTPTransport* transport = nullptr);
 };
 
 } // namespace velmora

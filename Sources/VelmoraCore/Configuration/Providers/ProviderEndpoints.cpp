@@ -7,9 +7,10 @@ namespace velmora {
 
 ProviderEndpoints ProviderEndpoints::allAt(const QString& origin) {
     ProviderEndpoints endpoints;
-    for (QString* host : {&endpoints.openAI, &endpoints.anthropic, &endpoints.gemini,
-                          &endpoints.groq, &endpoints.xai, &endpoints.deepSeek, &endpoints.mistral,
-                          &endpoints.cerebras, &endpoints.openRouter, &endpoints.deepgram}) {
+    for (QString* host :
+         {&endpoints.openAI, &endpoints.anthropic, &endpoints.gemini, &endpoints.groq,
+          &endpoints.xai, &endpoints.deepSeek, &endpoints.mistral, &endpoints.cerebras,
+          &endpoints.openRouter, &endpoints.deepgram, &endpoints.together, &endpoints.assemblyAI}) {
         *host = origin;
     }
     return endpoints;

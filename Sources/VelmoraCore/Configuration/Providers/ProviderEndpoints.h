@@ -22,6 +22,9 @@ struct ProviderEndpoints {
     QString cerebras = QStringLiteral("https://api.cerebras.ai");
     QString openRouter = QStringLiteral("https://openrouter.ai");
     QString deepgram = QStringLiteral("https://api.deepgram.com");
+    // Speech-to-text hosts that only the cloud recognizer candidates use.
+    QString together = QStringLiteral("https://api.together.xyz");
+    QString assemblyAI = QStringLiteral("https://api.assemblyai.com");
 
     // Every provider at the one origin, such as "http://127.0.0.1:8080".
     static ProviderEndpoints allAt(const QString& origin);

@@ -49,6 +49,10 @@ public:
     QCoro::Task<ProviderHTTPResponse> send(ProviderHTTPRequest request,
                                            std::stop_token stopToken = {});
 
+    // The clock the timeouts are counted on; callers that pause between
+    // requests or time an exchange read the same one.
+    ContinuousClock& clock() const { return clock_; }
+
 private:
     QNetworkAccessManager& network_;
     ContinuousClock& clock_;

@@ -21,6 +21,8 @@ TEST(ProviderEndpointsTests, DefaultsAreThePublicHTTPSHosts) {
     EXPECT_EQ(endpoints.host(CloudProvider::openAI), QStringLiteral("https://api.openai.com"));
     EXPECT_EQ(endpoints.host(CloudProvider::groq), QStringLiteral("https://api.groq.com"));
     EXPECT_EQ(endpoints.host(CloudProvider::deepgram), QStringLiteral("https://api.deepgram.com"));
+    EXPECT_EQ(endpoints.together, QStringLiteral("https://api.together.xyz"));
+    EXPECT_EQ(endpoints.assemblyAI, QStringLiteral("https://api.assemblyai.com"));
 }
 
 TEST(ProviderEndpointsTests, AllAtPointsEveryCloudProviderAtOneOrigin) {
@@ -34,6 +36,8 @@ TEST(ProviderEndpointsTests, AllAtPointsEveryCloudProviderAtOneOrigin) {
     for (const CloudProvider provider : allCloudProviders) {
         EXPECT_EQ(endpoints.host(provider), origin) << toRawValue(provider).toStdString();
     }
+    EXPECT_EQ(endpoints.together, origin);
+    EXPECT_EQ(endpoints.assemblyAI, origin);
 }
 
 } // namespace

@@ -87,6 +87,27 @@ TEST_F(CloudProviderCircuitBreakerTest, FailureInHalfOpenReopensForAnotherFullIn
     EXPECT_TRUE(breaker_.isAvailable(openAI_));
 }
 
+TEST_F(CloudProviderCircuitBreakerTest, ReopeningAndResettingAreLogged) {
+    fail(openAI_, 5);
+    clock_.advance(60s);
+    ASSERT_TRUE(breaker_.isAvailable(openAI_));
+    const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.CircuitBreaker"));
+    breaker_.recordFailure(openAI_);
+    // Recorded while already open: counted and logged as an opening again.
+    breaker_.recordFailure(openAI_);
+    breaker_.resetAll();
+
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0],
+              std::pair(QtCriticalMsg, QStringLiteral("Circuit breaker re-opened for OpenAI — "
+                                                      "recovery attempt failed")));
+    EXPECT_EQ(messages[1],
+              std::pair(QtCriticalMsg, QStringLiteral("Circuit breaker opened for OpenAI — 7 "
+                                                      "consecutive failures")));
+    EXPECT_EQ(messages[2], std::pair(QtInfoMsg, QStringLiteral("All circuit breakers reset")));
+}
+
 TEST_F(CloudProviderCircuitBreakerTest, KeysAreIndependentAndResetForgetsThemAll) {
     fail(QStringLiteral("Deepgram"), 5);
     EXPECT_FALSE(breaker_.isAvailable(QStringLiteral("Deepgram")));
