@@ -61,10 +61,32 @@ PlatformError posixError(int code) {
     return PlatformError(posixDomain, code, QString::fromLocal8Bit(std::strerror(code)));
 }
 
+// Drops a UTF-8 sequence cut off at the end, so that a stream cut at the
+// size limit still decodes.
+void dropIncompleteTail(std::string& bytes) {
+    std::size_t start = bytes.size();
+    std::size_t continuations = 0;
+    while (start > 0 && continuations < 3 &&
+           (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuations;
+    }
+    if (start == 0) {
+        return;
+    }
+    const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+    const std::size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (continuations < needed) {
+        bytes.resize(start - 1);
+    }
+}
+
 // Reads `descriptor` to its end, or until `stopEvent` becomes readable,
 // keeping the first maximumKeptBytes.
 std::string drain(int descriptor, int stopEvent) {
     std::string kept;
+    // Once cut, everything else is read and dropped.
+    bool truncated = false;
     std::vector<char> buffer(64 * 1024);
     pollfd watched[2] = {{descriptor, POLLIN, 0}, {stopEvent, POLLIN, 0}};
     for (;;) {
@@ -87,8 +109,15 @@ std::string drain(int descriptor, int stopEvent) {
         if (count <= 0) {
             return kept;
         }
+        if (truncated) {
+            continue;
+        }
         const std::size_t room = AgentProcessControl::maximumKeptBytes - kept.size();
         kept.append(buffer.data(), std::min(room, static_cast<std::size_t>(count)));
+        if (kept.size() == AgentProcessControl::maximumKeptBytes) {
+            truncated = true;
+            dropIncompleteTail(kept);
+        }
     }
 }
 

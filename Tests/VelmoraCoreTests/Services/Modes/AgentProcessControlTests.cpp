@@ -122,6 +122,20 @@ TEST_F(AgentProcessControlTests, KeepsTheFirstMebibyteOfEachStreamWhileDrainingB
     EXPECT_EQ(child.output()->standardError, QString(AgentProcessControl::maximumKeptBytes, u'b'));
 }
 
+TEST_F(AgentProcessControlTests, AStreamCutInsideACharacterStillDecodes) {
+    // Seven bytes a line: the limit falls inside a three-byte character.
+    RunningChild child(
+        clock,
+        QStringLiteral("yes \"$(printf '\\342\\202\\254\\342\\202\\254')\" | head -c 3000000"));
+    child.start();
+    ASSERT_TRUE(child.waitUntilFinished());
+    ASSERT_TRUE(child.output());
+    const QString& output = child.output()->standardOutput;
+    EXPECT_TRUE(output.startsWith(QStringLiteral("\u20AC\u20AC\n\u20AC\u20AC")));
+    EXPECT_TRUE(output.endsWith(QStringLiteral("\u20AC\u20AC\n\u20AC")));
+    EXPECT_EQ(output.toUtf8().size(), AgentProcessControl::maximumKeptBytes - 1);
+}
+
 TEST_F(AgentProcessControlTests, AMissingProgramFailsTheRun) {
     const auto control = std::make_shared<AgentProcessControl>(
         RunningChild::request(QStringLiteral("/nonexistent/program"), {}, std::nullopt), clock);
