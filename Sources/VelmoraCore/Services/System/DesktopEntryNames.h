@@ -18,8 +18,9 @@ std::optional<QString> applicationName(const QString& desktopEntryId);
 // ".desktop") or "Name" (plain or in the system language) equals
 // `idOrName`, ignoring letter case: the entry's "Exec" split into the program
 // and its arguments, field codes removed. Entries are searched in the same
-// folders and order, the first match winning; hidden entries and entries
-// without an "Exec" do not count. None when nothing matches.
+// folders and order, the first entry of an id winning (a hidden one hides
+// the id); entries without an "Exec" do not count. None when nothing
+// matches.
 std::optional<QStringList> launchCommand(const QString& idOrName);
 
 // An "Exec" value split by the desktop-entry quoting rules ("..." with \",

@@ -110,6 +110,8 @@ TEST_F(AgentExecutorTests, ShellCommandsRunInTheHomeFolderWithTheResultTable) {
         EXPECT_EQ(executor.lastResult(), result);
         EXPECT_FALSE(executor.isExecuting());
     }
+    // Commands that end in time leave no time limit armed.
+    EXPECT_EQ(clock.pendingAlarmCount(), 0u);
     // The command is one argument of sh -c, exactly as dictated.
     EXPECT_EQ(requests.back().executable, QStringLiteral("/bin/sh"));
     EXPECT_EQ(requests.back().arguments,
