@@ -294,6 +294,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.path());
         environment.insert(QStringLiteral("PULSE_STATE_PATH"), runtime.path());
+        // Off the session bus: the test session's own server holds its name.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         server.setProcessEnvironment(environment);
         server.start();
         ASSERT_TRUE(server.waitForStarted());
