@@ -1,7 +1,10 @@
 #include "DesktopEntryNames.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
@@ -13,9 +16,9 @@ namespace {
 
 const QString desktopSuffix = QStringLiteral(".desktop");
 
-// The "Name" keys of the [Desktop Entry] group, by key ("Name",
-// "Name[de]", ...).
-std::map<QString, QString> nameKeys(const QString& path) {
+// The keys of the [Desktop Entry] group that start with `prefix`, by key
+// ("Name", "Name[de]", ...).
+std::map<QString, QString> mainGroupKeys(const QString& path, QLatin1StringView prefix) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return {};
@@ -30,7 +33,7 @@ std::map<QString, QString> nameKeys(const QString& path) {
             inMainGroup = trimmed == QLatin1String("[Desktop Entry]");
             continue;
         }
-        if (!inMainGroup || !trimmed.startsWith(QLatin1String("Name"))) {
+        if (!inMainGroup || !trimmed.startsWith(prefix)) {
             continue;
         }
         const qsizetype equals = trimmed.indexOf(u'=');
@@ -54,7 +57,173 @@ QStringList preferredKeys() {
     return keys;
 }
 
+// The value's own escapes of the desktop-entry string type.
+QString unescapeValue(const QString& value) {
+    QString result;
+    for (qsizetype index = 0; index < value.size(); ++index) {
+        const QChar character = value.at(index);
+        if (character != u'\\' || index + 1 == value.size()) {
+            result.append(character);
+            continue;
+        }
+        const QChar next = value.at(++index);
+        switch (next.unicode()) {
+        case u's':
+            result.append(u' ');
+            break;
+        case u'n':
+            result.append(u'\n');
+            break;
+        case u't':
+            result.append(u'\t');
+            break;
+        case u'r':
+            result.append(u'\r');
+            break;
+        case u'\\':
+            result.append(u'\\');
+            break;
+        // Not an escape of the value: left for the quoting rules.
+        default:
+            result.append(u'\\').append(next);
+            break;
+        }
+    }
+    return result;
+}
+
+// The argument with its field codes removed; none when it was nothing but
+// field codes.
+std::optional<QString> withoutFieldCodes(const QString& argument, bool wasQuoted) {
+    QString result;
+    bool removedAny = false;
+    for (qsizetype index = 0; index < argument.size(); ++index) {
+        const QChar character = argument.at(index);
+        if (character != u'%' || index + 1 == argument.size()) {
+            result.append(character);
+            continue;
+        }
+        const QChar code = argument.at(++index);
+        if (code == u'%') {
+            result.append(u'%');
+        } else {
+            removedAny = true;
+        }
+    }
+    if (removedAny && result.isEmpty() && !wasQuoted) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool isHidden(const QString& path) {
+    const std::map<QString, QString> hidden = mainGroupKeys(path, QLatin1StringView("Hidden"));
+    const auto found = hidden.find(QStringLiteral("Hidden"));
+    return found != hidden.end() && found->second == QLatin1String("true");
+}
+
+bool nameMatches(const QString& path, const QString& wanted) {
+    const std::map<QString, QString> names = mainGroupKeys(path, QLatin1StringView("Name"));
+    for (const QString& key : preferredKeys()) {
+        if (const auto found = names.find(key);
+            found != names.end() && found->second.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+QStringList splitExec(const QString& exec) {
+    const QString value = unescapeValue(exec);
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool inQuotes = false;
+    bool wasQuoted = false;
+    const auto finish = [&] {
+        if (inArgument) {
+            if (std::optional<QString> argument = withoutFieldCodes(current, wasQuoted)) {
+                arguments.append(std::move(*argument));
+            }
+        }
+        current.clear();
+        inArgument = false;
+        wasQuoted = false;
+    };
+    for (qsizetype index = 0; index < value.size(); ++index) {
+        const QChar character = value.at(index);
+        if (inQuotes) {
+            if (character == u'"') {
+                inQuotes = false;
+            } else if (character == u'\\' && index + 1 < value.size()) {
+                current.append(value.at(++index));
+            } else {
+                current.append(character);
+            }
+        } else if (character == u' ' || character == u'\t' || character == u'\n') {
+            finish();
+        } else if (character == u'"') {
+            inQuotes = true;
+            inArgument = true;
+            wasQuoted = true;
+        } else {
+            current.append(character);
+            inArgument = true;
+        }
+    }
+    finish();
+    return arguments;
+}
+
+std::optional<QStringList> launchCommand(const QString& idOrName) {
+    const QString wanted = idOrName.trimmed();
+    if (wanted.isEmpty()) {
+        return std::nullopt;
+    }
+    QSet<QString> seenIds;
+    const QStringList dataFolders =
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& dataFolder : dataFolders) {
+        const QDir applications(dataFolder + QStringLiteral("/applications"));
+        if (!applications.exists()) {
+            continue;
+        }
+        QStringList paths;
+        QDirIterator entries(applications.path(), {QStringLiteral("*.desktop")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            paths.append(entries.next());
+        }
+        paths.sort();
+        for (const QString& path : paths) {
+            QString id = applications.relativeFilePath(path);
+            id.chop(desktopSuffix.size());
+            id.replace(u'/', u'-');
+            if (seenIds.contains(id)) {
+                continue;
+            }
+            seenIds.insert(id);
+            if (id.compare(wanted, Qt::CaseInsensitive) != 0 && !nameMatches(path, wanted)) {
+                continue;
+            }
+            if (isHidden(path)) {
+                continue;
+            }
+            const std::map<QString, QString> exec = mainGroupKeys(path, QLatin1StringView("Exec"));
+            const auto found = exec.find(QStringLiteral("Exec"));
+            if (found == exec.end()) {
+                continue;
+            }
+            QStringList command = splitExec(found->second);
+            if (!command.isEmpty()) {
+                return command;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<QString> applicationName(const QString& desktopEntryId) {
     QString fileName = desktopEntryId.trimmed();
@@ -69,7 +238,7 @@ std::optional<QString> applicationName(const QString& desktopEntryId) {
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    const std::map<QString, QString> names = nameKeys(path);
+    const std::map<QString, QString> names = mainGroupKeys(path, QLatin1StringView("Name"));
     for (const QString& key : preferredKeys()) {
         if (const auto found = names.find(key); found != names.end() && !found->second.isEmpty()) {
             return found->second;

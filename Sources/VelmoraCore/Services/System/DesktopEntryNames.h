@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,5 +13,20 @@ namespace velmora::DesktopEntryNames {
 // system language where the entry has it. None when no entry is found or it
 // has no name. An id may be given with or without ".desktop".
 std::optional<QString> applicationName(const QString& desktopEntryId);
+
+// The command line of the application whose desktop-entry id (without
+// ".desktop") or "Name" (plain or in the system language) equals
+// `idOrName`, ignoring letter case: the entry's "Exec" split into the program
+// and its arguments, field codes removed. Entries are searched in the same
+// folders and order, the first entry of an id winning (a hidden one hides
+// the id); entries without an "Exec" do not count. None when nothing
+// matches.
+std::optional<QStringList> launchCommand(const QString& idOrName);
+
+// An "Exec" value split by the desktop-entry quoting rules ("..." with \",
+// \`, \$ and \\ inside; the value's own escapes \s, \n, \t, \r and
+// \\), with field codes removed ("%%" becomes "%"; an argument that was only
+// a field code is dropped). Never involves a shell.
+QStringList splitExec(const QString& exec);
 
 } // namespace velmora::DesktopEntryNames
