@@ -1,12 +1,34 @@
 #include "DiarizerError.h"
 
+#include <utility>
+
 namespace kestrune {
 
-DiarizerError::DiarizerError(Case errorCase)
-    : std::runtime_error(description(errorCase)), case_(errorCase) {}
+DiarizerError::DiarizerError(Case errorCase) : DiarizerError(errorCase, std::string()) {}
+
+DiarizerError::DiarizerError(Case errorCase, std::string message)
+    : std::runtime_error(description(errorCase) + message)
+    , case_(errorCase)
+    , message_(std::move(message)) {}
+
+DiarizerError DiarizerError::processingFailed(std::string message) {
+    return DiarizerError(Case::processingFailed, std::move(message));
+}
 
 const char* DiarizerError::description(Case errorCase) {
     switch (errorCase) {
+    case Case::processingFailed:
+        return "Processing failed: ";
+    case Case::notInitialized:
+        return "Diarization system not initialized. Call initialize() first.";
+    case Case::modelDownloadFailed:
+        return "Failed to download required models.";
+    case Case::modelCompilationFailed:
+        return "Failed to compile TorchScript models.";
+    case Case::embeddingExtractionFailed:
+        return "Failed to extract speaker embedding from audio.";
+    case Case::invalidAudioData:
+        return "Invalid audio data provided.";
     case Case::memoryAllocationFailed:
         return "Failed to allocate CPU-aligned memory.";
     case Case::invalidArrayBounds:

@@ -1,27 +1,47 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace kestrune {
 
-// A failure of speaker diarization; what() is the case's fixed description.
+// A failure of speaker diarization; what() is the case's description.
 class DiarizerError : public std::runtime_error {
 public:
     enum class Case {
+        // Processing stopped; the error carries the reason.
+        processingFailed,
+        // The diarizer was used before its models were loaded.
+        notInitialized,
+        modelDownloadFailed,
+        modelCompilationFailed,
+        embeddingExtractionFailed,
+        invalidAudioData,
         // Aligned memory for a model array could not be obtained.
         memoryAllocationFailed,
         // A view into an array would reach beyond its bounds.
         invalidArrayBounds,
     };
 
+    // A case without a message; processingFailed takes the factory below.
     explicit DiarizerError(Case errorCase);
 
-    Case errorCase() const noexcept { return case_; }
+    // "Processing failed: " followed by `message`.
+    static DiarizerError processingFailed(std::string message);
 
+    Case errorCase() const noexcept { return case_; }
+    // The text carried by processingFailed; empty for the other cases.
+    const std::string& message() const noexcept { return message_; }
+
+    // The fixed description of a case without a message ("Processing
+    // failed: " for processingFailed, which continues with the message).
     static const char* description(Case errorCase);
 
 private:
+    DiarizerError(Case errorCase, std::string message);
+
     Case case_;
+    std::string message_;
 };
 
 } // namespace kestrune

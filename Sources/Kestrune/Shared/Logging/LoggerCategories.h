@@ -36,6 +36,7 @@ inline constexpr std::string_view vocabularyRescorer = "VocabularyRescorer";
 inline constexpr std::string_view diarizerManager = "Diarizer";
 inline constexpr std::string_view segmentationProcessor = "Segmentation";
 inline constexpr std::string_view speakerManager = "SpeakerManager";
+inline constexpr std::string_view speakerUtilities = "SpeakerUtilities";
 inline constexpr std::string_view embeddingExtractor = "EmbeddingExtractor";
 inline constexpr std::string_view vadManager = "VadManager";
 inline constexpr std::string_view lseendDiarizer = "LSEENDDiarizer";

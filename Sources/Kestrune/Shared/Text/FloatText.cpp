@@ -12,6 +12,15 @@ std::string shortest(float value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string shortestWithFraction(float value) {
+    std::string text = shortest(value);
+    const bool wholeNumber = text.find_first_not_of("-0123456789") == std::string::npos;
+    if (wholeNumber) {
+        text += ".0";
+    }
+    return text;
+}
+
 double asJsonNumber(float value) {
     if (!std::isfinite(value)) {
         return value;

@@ -8,6 +8,10 @@ namespace kestrune::FloatText {
 // The shortest text that reads back as `value` ("125.44" for 125.44f).
 std::string shortest(float value);
 
+// shortest(value) with at least one digit after the point when it is a
+// whole number written without an exponent: "4.0" for 4, "0.25", "inf".
+std::string shortestWithFraction(float value);
+
 // The double nearest to shortest(value): what a 32-bit value is stored as in
 // JSON, so the document shows 125.44 rather than the widened 125.44000244...
 double asJsonNumber(float value);
