@@ -3,9 +3,8 @@
 #include "Kestrune/Shared/Text/FloatText.h"
 #include "Kestrune/Shared/Time/Iso8601Timestamp.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace kestrune::JsonFields {
@@ -14,8 +13,8 @@ namespace {
 
 [[noreturn]] void failType(const nlohmann::json& value, const char* expected, const char* key) {
     throw nlohmann::json::type_error::create(302,
-                                             std::string("type must be ") + expected +
-                                                 ", but is " + value.type_name() + " for " + key,
+                                             std::string("type must be ") + expected + ", but is " +
+                                                 value.type_name() + " for " + key,
                                              &value);
 }
 

@@ -2,10 +2,9 @@
 
 #include "Kestrune/Shared/Uuid.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <chrono>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

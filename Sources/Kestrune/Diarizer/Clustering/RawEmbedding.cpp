@@ -7,8 +7,7 @@
 
 namespace kestrune {
 
-RawEmbedding::RawEmbedding(Uuid segmentId, const std::vector<float>& embedding,
-                           TimePoint timestamp)
+RawEmbedding::RawEmbedding(Uuid segmentId, const std::vector<float>& embedding, TimePoint timestamp)
     : segmentId(segmentId)
     , embedding(VDSPOperations::l2Normalize(embedding))
     , timestamp(timestamp) {}

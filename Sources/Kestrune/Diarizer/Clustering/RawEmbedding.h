@@ -2,9 +2,8 @@
 
 #include "Kestrune/Shared/Uuid.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <chrono>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 namespace kestrune {

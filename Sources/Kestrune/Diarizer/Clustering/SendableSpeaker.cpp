@@ -1,8 +1,7 @@
 #include "SendableSpeaker.h"
 
-#include "Speaker.h"
-
 #include "Kestrune/Shared/Text/IntegerText.h"
+#include "Speaker.h"
 
 #include <functional>
 #include <limits>
@@ -19,8 +18,8 @@ std::int64_t numericId(const std::string& id) {
         return *value;
     }
     const auto hash = static_cast<std::uint64_t>(std::hash<std::string>()(id));
-    return static_cast<std::int64_t>(hash & static_cast<std::uint64_t>(
-                                                std::numeric_limits<std::int64_t>::max()));
+    return static_cast<std::int64_t>(
+        hash & static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
 }
 
 } // namespace

@@ -1,15 +1,13 @@
 #include "Speaker.h"
 
 #include "EmbeddingMath.h"
-#include "SendableSpeaker.h"
-
 #include "Kestrune/Diarizer/Offline/Core/VDSPOperations.h"
 #include "Kestrune/Shared/JsonFields.h"
 #include "Kestrune/Shared/Text/FloatText.h"
-
-#include <nlohmann/json.hpp>
+#include "SendableSpeaker.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace kestrune {
@@ -79,9 +77,8 @@ std::optional<RawEmbedding> Speaker::removeRawEmbedding(Uuid segmentId, const Wa
 
 void Speaker::recalculateMainEmbedding(const WallClock& clock) {
     const std::optional<std::vector<float>> mean = EmbeddingMath::meanOfFirstLength(
-        rawEmbeddings, [](const RawEmbedding& raw) -> const std::vector<float>& {
-            return raw.embedding;
-        });
+        rawEmbeddings,
+        [](const RawEmbedding& raw) -> const std::vector<float>& { return raw.embedding; });
     if (!mean) {
         return;
     }

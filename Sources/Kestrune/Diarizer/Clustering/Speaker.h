@@ -1,14 +1,12 @@
 #pragma once
 
-#include "RawEmbedding.h"
-
 #include "Kestrune/Shared/Time/WallClock.h"
 #include "Kestrune/Shared/Uuid.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "RawEmbedding.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>

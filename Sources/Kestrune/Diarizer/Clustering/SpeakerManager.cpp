@@ -1,11 +1,10 @@
 #include "SpeakerManager.h"
 
 #include "EmbeddingMath.h"
-#include "SpeakerUtilities.h"
-
 #include "Kestrune/Diarizer/Offline/Core/VDSPOperations.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/FloatText.h"
+#include "SpeakerUtilities.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,10 +34,10 @@ float SpeakerManager::thresholdOrDefault(std::optional<float> threshold) const {
     return threshold.value_or(speakerThreshold);
 }
 
-std::optional<Speaker> SpeakerManager::assignSpeaker(const std::vector<float>& embedding,
-                                                     float speechDuration, float /*confidence*/,
-                                                     std::optional<float> speakerThreshold,
-                                                     const std::optional<std::string>& /*newName*/) {
+std::optional<Speaker>
+SpeakerManager::assignSpeaker(const std::vector<float>& embedding, float speechDuration,
+                              float /*confidence*/, std::optional<float> speakerThreshold,
+                              const std::optional<std::string>& /*newName*/) {
     if (embedding.size() != embeddingSize) {
         logger_.error("Invalid embedding size: " + std::to_string(embedding.size()));
         return std::nullopt;
@@ -51,8 +50,8 @@ std::optional<Speaker> SpeakerManager::assignSpeaker(const std::vector<float>& e
         return speakers_.at(*closest.id);
     }
     if (!(speechDuration >= minSpeechDuration)) {
-        logger_.debug("Audio segment too short (" + FloatText::shortestWithFraction(speechDuration) +
-                      "s) to create new speaker");
+        logger_.debug("Audio segment too short (" +
+                      FloatText::shortestWithFraction(speechDuration) + "s) to create new speaker");
         return std::nullopt;
     }
     return createSpeaker(normalized, speechDuration, closest.distance);
@@ -95,8 +94,7 @@ void SpeakerManager::updateExistingSpeaker(const std::string& speakerId,
         if (!(EmbeddingMath::sumOfSquares(embedding) > Speaker::energyFloor)) {
             return;
         }
-        speaker.updateMainEmbedding(duration, embedding, Uuid::random(), refinementAlpha,
-                                    *clock_);
+        speaker.updateMainEmbedding(duration, embedding, Uuid::random(), refinementAlpha, *clock_);
         return;
     }
     speaker.duration += duration;
@@ -107,7 +105,8 @@ SpeakerManager::SpeakerMatch
 SpeakerManager::findClosestSpeaker(const std::vector<float>& embedding) const {
     SpeakerMatch closest{std::nullopt, infinity};
     for (const auto& [id, speaker] : speakers_) {
-        const float distance = SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
+        const float distance =
+            SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
         if (distance < closest.distance) {
             closest = {id, distance};
         }
@@ -132,7 +131,8 @@ SpeakerManager::findMatchingSpeakers(const std::vector<float>& embedding,
     const float threshold = thresholdOrDefault(speakerThreshold);
     std::vector<SpeakerDistance> matches;
     for (const auto& [id, speaker] : speakers_) {
-        const float distance = SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
+        const float distance =
+            SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
         if (distance <= threshold) {
             matches.push_back({id, distance});
         }

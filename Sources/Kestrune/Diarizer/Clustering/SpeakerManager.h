@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Speaker.h"
-#include "SpeakerInitializationMode.h"
-
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Time/WallClock.h"
 #include "Kestrune/Shared/Uuid.h"
+#include "Speaker.h"
+#include "SpeakerInitializationMode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,8 +88,8 @@ public:
     // the embedding; else a new speaker when the speech is long enough; else
     // nothing. `confidence` and `newName` change nothing. The result is the
     // speaker as stored after the call.
-    std::optional<Speaker> assignSpeaker(const std::vector<float>& embedding,
-                                         float speechDuration, float confidence = 1.0f,
+    std::optional<Speaker> assignSpeaker(const std::vector<float>& embedding, float speechDuration,
+                                         float confidence = 1.0f,
                                          std::optional<float> speakerThreshold = std::nullopt,
                                          const std::optional<std::string>& newName = std::nullopt);
     // The closest speaker at or within the threshold, the embedding used as
@@ -165,8 +164,7 @@ public:
     // Moves the observation of `segmentId` from one speaker's history to the
     // end of another's, changing nothing else; false (and no change) when a
     // speaker or the segment is missing, or both ids are the same.
-    bool reassignSegment(Uuid segmentId, const std::string& sourceId,
-                         const std::string& targetId);
+    bool reassignSegment(Uuid segmentId, const std::string& sourceId, const std::string& targetId);
     // The ids (not the display names) in plain string order.
     std::vector<std::string> getCurrentSpeakerNames() const;
     GlobalSpeakerStats getGlobalSpeakerStats() const;
@@ -178,8 +176,7 @@ private:
     std::optional<Speaker> createSpeaker(const std::vector<float>& normalizedEmbedding,
                                          float speechDuration, float closestDistance);
     float thresholdOrDefault(std::optional<float> threshold) const;
-    void removeEach(const Predicate& shouldRemove, bool keepIfPermanent,
-                    const std::string& reason);
+    void removeEach(const Predicate& shouldRemove, bool keepIfPermanent, const std::string& reason);
 
     AppLogger logger_;
     std::map<std::string, Speaker> speakers_;

@@ -1,10 +1,8 @@
 // Loading, protecting, merging, pruning and resetting the speaker database.
 
-#include "SpeakerManager.h"
-
-#include "SpeakerUtilities.h"
-
 #include "Kestrune/Shared/Text/IntegerText.h"
+#include "SpeakerManager.h"
+#include "SpeakerUtilities.h"
 
 #include <algorithm>
 #include <chrono>
@@ -82,7 +80,8 @@ void SpeakerManager::reset(bool keepIfPermanent) {
         std::erase_if(speakers_, [](const auto& entry) { return !entry.second.isPermanent; });
         std::int64_t highest = 0;
         for (const auto& entry : speakers_) {
-            if (const std::optional<std::int64_t> number = IntegerText::signedDecimal(entry.first)) {
+            if (const std::optional<std::int64_t> number =
+                    IntegerText::signedDecimal(entry.first)) {
                 highest = std::max(highest, *number);
             }
         }
@@ -149,8 +148,7 @@ void SpeakerManager::makeSpeakerPermanent(const std::string& id) {
 void SpeakerManager::revokePermanence(const std::string& id) {
     const auto stored = speakers_.find(id);
     if (stored == speakers_.end()) {
-        logger_.warning("Failed to revoke permanence from speaker " + id +
-                        " (speaker not found).");
+        logger_.warning("Failed to revoke permanence from speaker " + id + " (speaker not found).");
         return;
     }
     logger_.info("Revoking permanence from speaker " + id + ".");

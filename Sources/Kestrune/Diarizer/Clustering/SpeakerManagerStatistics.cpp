@@ -1,8 +1,7 @@
 // Moving observations between speakers and figures over the whole database.
 
-#include "SpeakerManager.h"
-
 #include "Kestrune/Shared/Text/FloatText.h"
+#include "SpeakerManager.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,6 @@
 #include "SpeakerUtilities.h"
 
 #include "EmbeddingMath.h"
-
 #include "Kestrune/Diarizer/Offline/Core/VDSPOperations.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
@@ -37,8 +36,8 @@ std::vector<RawEmbedding> appendingWithEviction(std::vector<RawEmbedding> list, 
 
 const SpeakerUtilities::AssignmentConfig SpeakerUtilities::AssignmentConfig::macOS{0.65f, 0.45f,
                                                                                    4.0f, 1.0f};
-const SpeakerUtilities::AssignmentConfig SpeakerUtilities::AssignmentConfig::iOS{0.55f, 0.45f,
-                                                                                 4.0f, 1.0f};
+const SpeakerUtilities::AssignmentConfig SpeakerUtilities::AssignmentConfig::iOS{0.55f, 0.45f, 4.0f,
+                                                                                 1.0f};
 const SpeakerUtilities::AssignmentConfig SpeakerUtilities::AssignmentConfig::current =
     SpeakerUtilities::AssignmentConfig::macOS;
 
@@ -108,16 +107,15 @@ SpeakerUtilities::shouldAssignSpeaker(float distance, float duration,
                                       const AssignmentConfig& config) {
     const float confidence = 1 - distance;
     if (distance < veryCloseDistance) {
-        return {true, duration >= config.minSpeakerDuration, confidence,
-                veryHighConfidenceReason};
+        return {true, duration >= config.minSpeakerDuration, confidence, veryHighConfidenceReason};
     }
     if (distance < config.maxDistanceForAssignment && duration >= config.minSegmentDuration) {
-        const bool shouldUpdate = duration >= config.minSpeakerDuration &&
-                                  distance <= config.maxDistanceForUpdate;
+        const bool shouldUpdate =
+            duration >= config.minSpeakerDuration && distance <= config.maxDistanceForUpdate;
         return {true, shouldUpdate, confidence, sufficientConfidenceReason};
     }
-    const char* reason = distance >= config.maxDistanceForAssignment ? distanceTooFarReason
-                                                                     : durationTooShortReason;
+    const char* reason =
+        distance >= config.maxDistanceForAssignment ? distanceTooFarReason : durationTooShortReason;
     return {false, false, confidence, reason};
 }
 
@@ -198,9 +196,8 @@ SpeakerUtilities::addRawEmbedding(const std::vector<RawEmbedding>& list, Uuid se
     if (maxCapacity < 1) {
         return std::nullopt;
     }
-    std::vector<RawEmbedding> updated =
-        appendingWithEviction(list, RawEmbedding(segmentId, embedding, timestamp),
-                              static_cast<std::size_t>(maxCapacity));
+    std::vector<RawEmbedding> updated = appendingWithEviction(
+        list, RawEmbedding(segmentId, embedding, timestamp), static_cast<std::size_t>(maxCapacity));
     const bool shouldRecalculate = updated.size() > 2;
     return RawEmbeddingAddition{std::move(updated), shouldRecalculate};
 }
@@ -242,10 +239,11 @@ std::optional<SpeakerUtilities::SpeakerUpdateResult> SpeakerUtilities::updateSpe
     return result;
 }
 
-SpeakerUtilities::SpeakerMerge SpeakerUtilities::mergeSpeakers(
-    const std::vector<RawEmbedding>& speaker1Raw, float speaker1Duration,
-    const std::vector<RawEmbedding>& speaker2Raw, float speaker2Duration,
-    std::ptrdiff_t maxCapacity) {
+SpeakerUtilities::SpeakerMerge
+SpeakerUtilities::mergeSpeakers(const std::vector<RawEmbedding>& speaker1Raw,
+                                float speaker1Duration,
+                                const std::vector<RawEmbedding>& speaker2Raw,
+                                float speaker2Duration, std::ptrdiff_t maxCapacity) {
     std::vector<RawEmbedding> merged = speaker1Raw;
     merged.insert(merged.end(), speaker2Raw.begin(), speaker2Raw.end());
     const auto capacity = static_cast<std::size_t>(std::max<std::ptrdiff_t>(maxCapacity, 0));
@@ -258,16 +256,14 @@ SpeakerUtilities::SpeakerMerge SpeakerUtilities::mergeSpeakers(
     for (const RawEmbedding& raw : merged) {
         embeddings.push_back(raw.embedding);
     }
-    return {std::move(merged), speaker1Duration + speaker2Duration,
-            averageEmbeddings(embeddings)};
+    return {std::move(merged), speaker1Duration + speaker2Duration, averageEmbeddings(embeddings)};
 }
 
 std::optional<std::vector<float>>
 SpeakerUtilities::averageEmbeddings(const std::vector<std::vector<float>>& embeddings) {
     const std::optional<std::vector<float>> mean = EmbeddingMath::meanOfFirstLength(
-        embeddings, [](const std::vector<float>& embedding) -> const std::vector<float>& {
-            return embedding;
-        });
+        embeddings,
+        [](const std::vector<float>& embedding) -> const std::vector<float>& { return embedding; });
     if (!mean) {
         return std::nullopt;
     }

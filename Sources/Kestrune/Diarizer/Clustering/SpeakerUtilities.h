@@ -1,10 +1,9 @@
 #pragma once
 
-#include "RawEmbedding.h"
-#include "Speaker.h"
-
 #include "Kestrune/Shared/Time/WallClock.h"
 #include "Kestrune/Shared/Uuid.h"
+#include "RawEmbedding.h"
+#include "Speaker.h"
 
 #include <cstddef>
 #include <optional>
@@ -152,8 +151,7 @@ public:
     // given; nothing, with an error line, when validation fails.
     static std::optional<Speaker> createSpeaker(const std::string& id,
                                                 const std::optional<std::string>& name,
-                                                float duration,
-                                                const std::vector<float>& embedding,
+                                                float duration, const std::vector<float>& embedding,
                                                 const AssignmentConfig& config,
                                                 const WallClock& clock = WallClock::system());
 
@@ -173,13 +171,11 @@ public:
     static RawEmbeddingRemoval removeRawEmbedding(const std::vector<RawEmbedding>& list,
                                                   Uuid segmentId);
 
-    static std::optional<SpeakerUpdateResult>
-    updateSpeakerWithSegment(const std::vector<float>& currentMainEmbedding,
-                             const std::vector<RawEmbedding>& currentRawEmbeddings,
-                             float currentDuration, float segmentDuration,
-                             const std::vector<float>& segmentEmbedding, Uuid segmentId,
-                             float alpha, float minSegmentDuration,
-                             const WallClock& clock = WallClock::system());
+    static std::optional<SpeakerUpdateResult> updateSpeakerWithSegment(
+        const std::vector<float>& currentMainEmbedding,
+        const std::vector<RawEmbedding>& currentRawEmbeddings, float currentDuration,
+        float segmentDuration, const std::vector<float>& segmentEmbedding, Uuid segmentId,
+        float alpha, float minSegmentDuration, const WallClock& clock = WallClock::system());
 
     // Both histories joined, cut to the `maxCapacity` newest (newest first)
     // when longer; a negative capacity keeps nothing.

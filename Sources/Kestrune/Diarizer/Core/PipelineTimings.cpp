@@ -2,9 +2,8 @@
 
 #include "Kestrune/Shared/JsonFields.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace kestrune {

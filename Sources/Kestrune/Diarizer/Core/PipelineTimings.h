@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace kestrune {
@@ -22,8 +21,7 @@ struct PipelineTimings {
 
     // The six stage times with both totals computed from them.
     static PipelineTimings fromStages(double modelCompilationSeconds, double audioLoadingSeconds,
-                                      double segmentationSeconds,
-                                      double embeddingExtractionSeconds,
+                                      double segmentationSeconds, double embeddingExtractionSeconds,
                                       double speakerClusteringSeconds,
                                       double postProcessingSeconds);
 

@@ -20,8 +20,8 @@ struct TimedSpeakerSegment {
     // The producing pipeline's confidence figure.
     float qualityScore = 0;
 
-    TimedSpeakerSegment(std::string speakerId, std::vector<float> embedding,
-                        float startTimeSeconds, float endTimeSeconds, float qualityScore);
+    TimedSpeakerSegment(std::string speakerId, std::vector<float> embedding, float startTimeSeconds,
+                        float endTimeSeconds, float qualityScore);
 
     float durationSeconds() const { return endTimeSeconds - startTimeSeconds; }
 

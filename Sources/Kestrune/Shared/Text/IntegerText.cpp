@@ -7,10 +7,12 @@ namespace kestrune::IntegerText {
 
 std::optional<std::int64_t> signedDecimal(std::string_view text) {
     // from_chars takes a "-" but never a "+", so a plus sign is dropped here.
+    std::size_t firstDigit = 0;
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+    } else if (!text.empty() && text.front() == '-') {
+        firstDigit = 1;
     }
-    const std::size_t firstDigit = !text.empty() && text.front() == '-' ? 1 : 0;
     if (firstDigit >= text.size() || text[firstDigit] < '0' || text[firstDigit] > '9') {
         return std::nullopt;
     }

@@ -39,9 +39,10 @@ std::string format(TimePoint time) {
     const nanoseconds intoDay = nanosecondsSinceEpoch - day;
     const hh_mm_ss<nanoseconds> clock(intoDay);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%09lldZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%09lldZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()),
                   static_cast<long long>(clock.subseconds().count()));
     return text;
@@ -87,8 +88,9 @@ std::optional<TimePoint> parse(std::string_view text) {
     if (!date.ok() || *hourValue > 23 || *minuteValue > 59 || *secondValue > 59) {
         return std::nullopt;
     }
-    const std::int64_t seconds = static_cast<std::int64_t>(sys_days(date).time_since_epoch().count()) * 86400 +
-                                 *hourValue * 3600 + *minuteValue * 60 + *secondValue;
+    const std::int64_t seconds =
+        static_cast<std::int64_t>(sys_days(date).time_since_epoch().count()) * 86400 +
+        *hourValue * 3600 + *minuteValue * 60 + *secondValue;
     // Nanoseconds in 64 bits reach about 292 years either side of 1970.
     constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
     if (seconds > limit || seconds < -limit) {
