@@ -156,6 +156,24 @@ TEST_F(SpeakerManagerTests, SilentEmbeddingsNeverMatchButMayFoundASpeaker) {
     EXPECT_TRUE(manager.findMatchingSpeakers(Embeddings::filled(0), 2.0f).empty());
 }
 
+TEST_F(SpeakerManagerTests, NonFiniteEmbeddingsNeverMatchAnyone) {
+    SpeakerManager manager = makeManager();
+    manager.assignSpeaker(Embeddings::axis(0), 2);
+    std::vector<float> withNan = Embeddings::axis(0);
+    withNan[5] = std::nanf("");
+    std::vector<float> withInfinity = Embeddings::axis(0);
+    withInfinity[5] = infinity;
+    // Incomparable, so each founds a speaker of its own when long enough.
+    EXPECT_EQ(manager.assignSpeaker(withNan, 2)->id, "2");
+    EXPECT_EQ(manager.assignSpeaker(withInfinity, 2)->id, "3");
+    EXPECT_FALSE(manager.assignSpeaker(withNan, 0.5f));
+    // The stored non-finite speakers never attract a clean embedding.
+    const Speaker first = *manager.assignSpeaker(Embeddings::axis(0), 2);
+    EXPECT_EQ(first.id, "1");
+    EXPECT_EQ(first.currentEmbedding, Embeddings::axis(0));
+    EXPECT_EQ(manager.findMatchingSpeakers(Embeddings::axis(0), 2.0f).size(), 1u);
+}
+
 TEST_F(SpeakerManagerTests, RemovedIdsAreNeverHandedOutAgain) {
     SpeakerManager manager = makeManager();
     for (std::size_t axis = 0; axis < 3; ++axis) {
