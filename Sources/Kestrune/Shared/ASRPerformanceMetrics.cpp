@@ -1,5 +1,6 @@
 #include "ASRPerformanceMetrics.h"
 
+#include "JsonFields.h"
 #include "Text/FloatText.h"
 
 #include <nlohmann/json.hpp>
@@ -21,32 +22,16 @@ nlohmann::json ASRPerformanceMetrics::toJson() const {
     return object;
 }
 
-namespace {
-
-// The number under `key`; numbers only, so a text or a Boolean fails rather
-// than being converted.
-double requiredNumber(const nlohmann::json& object, const char* key) {
-    const nlohmann::json& value = object.at(key);
-    if (!value.is_number()) {
-        throw nlohmann::json::type_error::create(
-            302, std::string("type must be number, but is ") + value.type_name() + " for " + key,
-            &value);
-    }
-    return value.get<double>();
-}
-
-} // namespace
-
 ASRPerformanceMetrics ASRPerformanceMetrics::fromJson(const nlohmann::json& object) {
     ASRPerformanceMetrics metrics;
-    metrics.preprocessorTime = requiredNumber(object, "preprocessorTime");
-    metrics.encoderTime = requiredNumber(object, "encoderTime");
-    metrics.decoderTime = requiredNumber(object, "decoderTime");
-    metrics.totalProcessingTime = requiredNumber(object, "totalProcessingTime");
-    metrics.rtfx = static_cast<float>(requiredNumber(object, "rtfx"));
-    metrics.peakMemoryMB = static_cast<float>(requiredNumber(object, "peakMemoryMB"));
+    metrics.preprocessorTime = JsonFields::requiredNumber(object, "preprocessorTime");
+    metrics.encoderTime = JsonFields::requiredNumber(object, "encoderTime");
+    metrics.decoderTime = JsonFields::requiredNumber(object, "decoderTime");
+    metrics.totalProcessingTime = JsonFields::requiredNumber(object, "totalProcessingTime");
+    metrics.rtfx = JsonFields::requiredFloat(object, "rtfx");
+    metrics.peakMemoryMB = JsonFields::requiredFloat(object, "peakMemoryMB");
     if (object.contains("gpuUtilization") && !object.at("gpuUtilization").is_null()) {
-        metrics.gpuUtilization = static_cast<float>(requiredNumber(object, "gpuUtilization"));
+        metrics.gpuUtilization = JsonFields::requiredFloat(object, "gpuUtilization");
     }
     return metrics;
 }

@@ -258,6 +258,8 @@ TEST_F(SpeakerTests, JsonWritesNineKeysInOrderAndReadsBackBitForBit) {
     EXPECT_EQ(decoded.updateCount, speaker.updateCount);
     EXPECT_EQ(decoded.rawEmbeddings, speaker.rawEmbeddings);
     EXPECT_TRUE(decoded.isPermanent);
+    // The written object reads back without going through text as well.
+    EXPECT_EQ(Speaker::fromJson(object).rawEmbeddings, speaker.rawEmbeddings);
     // A second round gives the same text.
     EXPECT_EQ(decoded.toJson().dump(), object.dump());
 }
