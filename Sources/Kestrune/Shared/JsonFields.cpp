@@ -122,10 +122,15 @@ Uuid requiredUuid(const nlohmann::json& object, const char* key) {
     return *uuid;
 }
 
+double floatNumber(float value) {
+    const double shortest = FloatText::asJsonNumber(value);
+    return static_cast<float>(shortest) == value ? shortest : static_cast<double>(value);
+}
+
 nlohmann::json floatArray(const std::vector<float>& values) {
     nlohmann::json array = nlohmann::json::array();
     for (const float value : values) {
-        array.push_back(FloatText::asJsonNumber(value));
+        array.push_back(floatNumber(value));
     }
     return array;
 }

@@ -31,7 +31,10 @@ std::chrono::system_clock::time_point requiredDate(const nlohmann::json& object,
 // A UUID in its standard text form, either case.
 Uuid requiredUuid(const nlohmann::json& object, const char* key);
 
-// 32-bit values as the shortest numbers that read back to them.
+// A 32-bit value as the shortest number that reads back to it (through a
+// double, as requiredFloat reads it); the exact widened value in the rare
+// case that the shortest text would read back as a neighbour.
+double floatNumber(float value);
 nlohmann::json floatArray(const std::vector<float>& values);
 nlohmann::json date(std::chrono::system_clock::time_point time);
 

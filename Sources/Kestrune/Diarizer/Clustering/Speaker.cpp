@@ -3,7 +3,6 @@
 #include "EmbeddingMath.h"
 #include "Kestrune/Diarizer/Offline/Core/VDSPOperations.h"
 #include "Kestrune/Shared/JsonFields.h"
-#include "Kestrune/Shared/Text/FloatText.h"
 #include "SendableSpeaker.h"
 
 #include <algorithm>
@@ -116,7 +115,7 @@ nlohmann::ordered_json Speaker::toJson() const {
     object["id"] = id;
     object["name"] = name;
     object["currentEmbedding"] = JsonFields::floatArray(currentEmbedding);
-    object["duration"] = FloatText::asJsonNumber(duration);
+    object["duration"] = JsonFields::floatNumber(duration);
     object["createdAt"] = JsonFields::date(createdAt);
     object["updatedAt"] = JsonFields::date(updatedAt);
     object["updateCount"] = updateCount;

@@ -62,6 +62,24 @@ TEST(DiarizationResultTests, ChunkEmbeddingJsonHasSevenKeysAndReadsBackBitForBit
     EXPECT_EQ(decoded, embedding);
 }
 
+TEST(DiarizationResultTests, EveryFloatPatternSurvivesTheJsonNumberForm) {
+    // Sweep a spread of bit patterns across the whole finite range.
+    ChunkEmbedding embedding = sampleChunkEmbedding();
+    embedding.embedding256.clear();
+    for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 0x00010003u) {
+        embedding.embedding256.push_back(std::bit_cast<float>(bits));
+        embedding.embedding256.push_back(-std::bit_cast<float>(bits));
+    }
+    const ChunkEmbedding decoded =
+        ChunkEmbedding::fromJson(nlohmann::json::parse(embedding.toJson().dump()));
+    ASSERT_EQ(decoded.embedding256.size(), embedding.embedding256.size());
+    for (std::size_t index = 0; index < decoded.embedding256.size(); ++index) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(decoded.embedding256[index]),
+                  std::bit_cast<std::uint32_t>(embedding.embedding256[index]))
+            << embedding.embedding256[index];
+    }
+}
+
 TEST(DiarizationResultTests, ChunkEmbeddingNeedsEveryKeyWithItsType) {
     const nlohmann::json complete = sampleChunkEmbedding().toJson();
     for (const auto& [key, value] : complete.items()) {
