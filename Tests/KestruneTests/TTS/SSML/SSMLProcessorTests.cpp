@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace kestrune {
 namespace {
 
@@ -142,6 +144,31 @@ TEST(SSMLProcessorTests, IllFormedTextKeepsItsBytes) {
     EXPECT_EQ(SSMLProcessor::process(input).text, "\xff"
                                                   "b"
                                                   "\xfe");
+}
+
+TEST(SSMLProcessorTests, ManyThreadsAtOnce) {
+    // The shared patterns and the number formatter are set up by whichever
+    // thread comes first; every thread must see them whole.
+    const std::string input = "<say-as interpret-as=\"date\">12/25/2023</say-as> at "
+                              "<say-as interpret-as=\"time\">3:05</say-as> "
+                              "<phoneme ph=\"a b\">x</phoneme>";
+    std::vector<SSMLProcessingResult> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&results, &input, i] {
+            for (int round = 0; round < 50; ++round) {
+                results[i] = SSMLProcessor::process(input);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const SSMLProcessingResult& result : results) {
+        EXPECT_EQ(result.text, "December twenty-fifth twenty twenty-three at three oh five x");
+        ASSERT_EQ(result.phoneticOverrides.size(), 1u);
+        EXPECT_EQ(result.phoneticOverrides[0].wordIndex, 20); // the say-as markup counts
+    }
 }
 
 } // namespace
