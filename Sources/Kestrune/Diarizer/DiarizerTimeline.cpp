@@ -30,7 +30,8 @@ DiarizerTimeline::DiarizerTimeline(DiarizerTimelineConfig config)
 
 DiarizerTimeline::DiarizerTimeline(const Snapshot& snapshot, DiarizerTimelineConfig config)
     : config_(validated(std::move(config)))
-    , finalizedPredictions_(snapshot.finalizedPredictions)
+    , finalizedPredictions_(snapshot.finalizedPredictions.begin(),
+                            snapshot.finalizedPredictions.end())
     , tentativePredictions_(snapshot.tentativePredictions)
     , finalizedCursorFrame_(snapshot.numFinalizedFrames)
     , scratches_(snapshot.scratches) {
@@ -61,7 +62,7 @@ DiarizerTimeline::DiarizerTimeline(std::vector<float> allPredictions, DiarizerTi
 
 std::vector<float> DiarizerTimeline::finalizedPredictions() const {
     const std::lock_guard lock(mutex_);
-    return finalizedPredictions_;
+    return {finalizedPredictions_.begin(), finalizedPredictions_.end()};
 }
 
 std::vector<float> DiarizerTimeline::tentativePredictions() const {
@@ -210,7 +211,7 @@ DiarizerTimelineUpdate DiarizerTimeline::rebuildUnlocked(std::vector<float> fina
                                                          bool keepingSpeakers, bool isComplete) {
     verifyPredictionCounts(finalizedPredictions, tentativePredictions);
     _resetUnlocked(keepingSpeakers);
-    finalizedPredictions_ = finalizedPredictions;
+    finalizedPredictions_.assign(finalizedPredictions.begin(), finalizedPredictions.end());
     tentativePredictions_ = tentativePredictions;
 
     const std::int64_t finalizedFrames = frameCount(finalizedPredictions.size());
@@ -234,7 +235,8 @@ DiarizerTimelineUpdate DiarizerTimeline::rebuildUnlocked(std::vector<float> fina
 
 void DiarizerTimeline::rollback(const Snapshot& snapshot, bool keepingSpeakers) {
     const std::lock_guard lock(mutex_);
-    finalizedPredictions_ = snapshot.finalizedPredictions;
+    finalizedPredictions_.assign(snapshot.finalizedPredictions.begin(),
+                                 snapshot.finalizedPredictions.end());
     tentativePredictions_ = snapshot.tentativePredictions;
     finalizedCursorFrame_ = snapshot.numFinalizedFrames;
     scratches_ = snapshot.scratches;
@@ -254,8 +256,11 @@ void DiarizerTimeline::rollback(const Snapshot& snapshot, bool keepingSpeakers) 
 
 DiarizerTimeline::Snapshot DiarizerTimeline::takeSnapshot() const {
     const std::lock_guard lock(mutex_);
-    Snapshot snapshot{
-        {}, finalizedPredictions_, tentativePredictions_, finalizedCursorFrame_, scratches_};
+    Snapshot snapshot{{},
+                      {finalizedPredictions_.begin(), finalizedPredictions_.end()},
+                      tentativePredictions_,
+                      finalizedCursorFrame_,
+                      scratches_};
     for (const auto& [slot, speaker] : speakers_) {
         snapshot.speakers.emplace(slot, speaker->takeSnapshot());
     }

@@ -6,6 +6,7 @@
 #include "DiarizerTimelineUpdate.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -188,7 +189,9 @@ private:
     mutable std::mutex mutex_;
     const DiarizerTimelineConfig config_;
     SpeakerMap speakers_;
-    std::vector<float> finalizedPredictions_;
+    // A deque: it grows without moving what it holds, and trimming drops
+    // only the oldest values, so neither costs more as the stream grows.
+    std::deque<float> finalizedPredictions_;
     std::vector<float> tentativePredictions_;
     std::int64_t finalizedCursorFrame_ = 0;
     std::vector<SegmentScratch> scratches_;
