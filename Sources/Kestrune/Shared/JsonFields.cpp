@@ -115,7 +115,7 @@ Uuid requiredUuid(const nlohmann::json& object, const char* key) {
     if (!value.is_string()) {
         failType(value, "string", key);
     }
-    const std::optional<Uuid> uuid = Uuid::fromString(value.get_ref<const std::string&>());
+    const std::optional<Uuid> uuid = Uuid::fromText(value.get_ref<const std::string&>());
     if (!uuid) {
         failType(value, "a UUID", key);
     }

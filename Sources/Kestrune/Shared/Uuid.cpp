@@ -1,15 +1,10 @@
 #include "Uuid.h"
 
-#include <openssl/rand.h>
-
 #include <random>
-#include <string_view>
 
 namespace kestrune {
 
 namespace {
-
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 int hexValue(char character) {
     if (character >= '0' && character <= '9') {
@@ -31,12 +26,16 @@ bool isGroupSeparatorPosition(std::size_t position) {
 } // namespace
 
 Uuid Uuid::random() {
-    Bytes bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        // The secure source failed; the identifier still has to be unique.
+    thread_local std::mt19937_64 generator{[] {
         std::random_device device;
-        for (std::uint8_t& byte : bytes) {
-            byte = static_cast<std::uint8_t>(device());
+        std::seed_seq seed{device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }()};
+    Bytes bytes{};
+    for (std::size_t offset = 0; offset < bytes.size(); offset += 8) {
+        std::uint64_t word = generator();
+        for (std::size_t i = 0; i < 8; ++i) {
+            bytes[offset + i] = static_cast<std::uint8_t>(word >> (8 * i));
         }
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
@@ -44,7 +43,7 @@ Uuid Uuid::random() {
     return Uuid(bytes);
 }
 
-std::optional<Uuid> Uuid::fromString(std::string_view text) {
+std::optional<Uuid> Uuid::fromText(std::string_view text) {
     if (text.size() != 36) {
         return std::nullopt;
     }
@@ -69,17 +68,18 @@ std::optional<Uuid> Uuid::fromString(std::string_view text) {
     return Uuid(bytes);
 }
 
-std::string Uuid::uuidString() const {
-    std::string text;
-    text.reserve(36);
-    for (std::size_t index = 0; index < bytes_.size(); ++index) {
-        if (index == 4 || index == 6 || index == 8 || index == 10) {
-            text.push_back('-');
+std::string Uuid::text() const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(36);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            result.push_back('-');
         }
-        text.push_back(hexDigits[bytes_[index] >> 4]);
-        text.push_back(hexDigits[bytes_[index] & 0x0F]);
+        result.push_back(digits[bytes_[i] >> 4]);
+        result.push_back(digits[bytes_[i] & 0x0F]);
     }
-    return text;
+    return result;
 }
 
 } // namespace kestrune

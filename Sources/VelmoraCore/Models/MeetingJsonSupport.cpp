@@ -51,7 +51,7 @@ std::optional<QUuid> uuidFromString(const QString& text) {
             return std::nullopt;
         }
     }
-    return QUuid::fromString(text);
+    return QUuid::fromText(text);
 }
 
 QJsonValue dateValue(const QDateTime& date) {

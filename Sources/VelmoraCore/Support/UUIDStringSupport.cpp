@@ -40,7 +40,7 @@ std::optional<QUuid> uuidFromString(const QString& text) {
     if (!hasCanonicalShape(text)) {
         return std::nullopt;
     }
-    return QUuid::fromString(text);
+    return QUuid::fromText(text);
 }
 
 } // namespace velmora::UUIDStringSupport

@@ -14,7 +14,7 @@ RawEmbedding::RawEmbedding(Uuid segmentId, const std::vector<float>& embedding, 
 
 nlohmann::ordered_json RawEmbedding::toJson() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["segmentId"] = segmentId.uuidString();
+    object["segmentId"] = segmentId.text();
     object["embedding"] = JsonFields::floatArray(embedding);
     object["timestamp"] = JsonFields::date(timestamp);
     return object;

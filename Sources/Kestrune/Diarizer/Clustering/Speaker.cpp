@@ -27,7 +27,7 @@ Speaker::Speaker(std::optional<std::string> id, std::optional<std::string> name,
     , duration(duration)
     , isPermanent(isPermanent) {
     const TimePoint now = clock.now();
-    this->id = id ? std::move(*id) : Uuid::random().uuidString();
+    this->id = id ? std::move(*id) : Uuid::random().text();
     this->name = name ? std::move(*name) : this->id;
     this->createdAt = createdAt.value_or(now);
     this->updatedAt = updatedAt.value_or(now);

@@ -23,13 +23,13 @@ bool SpeakerManager::reassignSegment(Uuid segmentId, const std::string& sourceId
     std::vector<RawEmbedding>& sourceHistory = source->second.rawEmbeddings;
     const auto found = std::ranges::find(sourceHistory, segmentId, &RawEmbedding::segmentId);
     if (found == sourceHistory.end()) {
-        logger_.warning("Segment " + segmentId.uuidString() + " not found in speaker " + sourceId);
+        logger_.warning("Segment " + segmentId.text() + " not found in speaker " + sourceId);
         return false;
     }
     RawEmbedding moved = *found;
     sourceHistory.erase(found);
     target->second.rawEmbeddings.push_back(std::move(moved));
-    logger_.info("Reassigned segment " + segmentId.uuidString() + " from " + sourceId + " to " +
+    logger_.info("Reassigned segment " + segmentId.text() + " from " + sourceId + " to " +
                  targetId);
     return true;
 }

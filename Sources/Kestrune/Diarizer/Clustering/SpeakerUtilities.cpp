@@ -189,7 +189,7 @@ SpeakerUtilities::addRawEmbedding(const std::vector<RawEmbedding>& list, Uuid se
                                   const std::vector<float>& embedding, TimePoint timestamp,
                                   std::ptrdiff_t maxCapacity) {
     if (!validateEmbedding(embedding, minimumMagnitude)) {
-        logger().warning("Invalid embedding for segment " + segmentId.uuidString());
+        logger().warning("Invalid embedding for segment " + segmentId.text());
         return std::nullopt;
     }
     // A list that may hold nothing has no room for the new entry either.
@@ -227,7 +227,7 @@ std::optional<SpeakerUtilities::SpeakerUpdateResult> SpeakerUtilities::updateSpe
     const std::vector<float> normalized = VDSPOperations::l2Normalize(segmentEmbedding);
     const TimePoint now = clock.now();
     if (!validateEmbedding(normalized, minimumMagnitude)) {
-        logger().warning("Invalid embedding for segment " + segmentId.uuidString());
+        logger().warning("Invalid embedding for segment " + segmentId.text());
         return std::nullopt;
     }
     SpeakerUpdateResult result;

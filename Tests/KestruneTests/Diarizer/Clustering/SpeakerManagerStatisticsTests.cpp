@@ -47,7 +47,7 @@ TEST_F(SpeakerManagerStatisticsTests, ReassignmentMovesOneObservationAndNothingE
     }
     EXPECT_EQ(lines().back(),
               Line(LogLevel::info,
-                   "Reassigned segment " + moved.segmentId.uuidString() + " from 1 to 2"));
+                   "Reassigned segment " + moved.segmentId.text() + " from 1 to 2"));
     EXPECT_EQ(manager.nextSpeakerId(), 3);
 }
 
@@ -62,7 +62,7 @@ TEST_F(SpeakerManagerStatisticsTests, ReassignmentAppliesNoHistoryLimit) {
 TEST_F(SpeakerManagerStatisticsTests, ReassignmentRefusalsChangeNothing) {
     SpeakerManager manager = managerWithHistories(2);
     const Uuid segment = manager.getSpeaker("1")->rawEmbeddings[0].segmentId;
-    const Uuid unknown = *Uuid::fromString("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    const Uuid unknown = *Uuid::fromText("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     EXPECT_FALSE(manager.reassignSegment(segment, "1", "9"));
     EXPECT_EQ(lines().back(),
               Line(LogLevel::warning, "One or both speakers not found: from=1, to=9"));

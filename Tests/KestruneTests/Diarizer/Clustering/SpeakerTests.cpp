@@ -42,7 +42,7 @@ protected:
 TEST_F(SpeakerTests, NewSpeakerWithoutIdNameOrDates) {
     const Speaker speaker(std::nullopt, std::nullopt, {3, 4}, 0, std::nullopt, std::nullopt, false,
                           clock);
-    EXPECT_TRUE(Uuid::fromString(speaker.id));
+    EXPECT_TRUE(Uuid::fromText(speaker.id));
     EXPECT_EQ(speaker.name, speaker.id);
     EXPECT_EQ(speaker.createdAt, clock.now());
     EXPECT_EQ(speaker.updatedAt, speaker.createdAt);

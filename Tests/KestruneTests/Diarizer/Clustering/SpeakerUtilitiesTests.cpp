@@ -293,7 +293,7 @@ TEST_F(SpeakerUtilitiesTests, AddingToAListEvictsAtCapacity) {
 }
 
 TEST_F(SpeakerUtilitiesTests, AddingRefusesBadEmbeddingsAndCapacitiesBelowOne) {
-    const Uuid segment = *Uuid::fromString("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    const Uuid segment = *Uuid::fromText("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     EXPECT_FALSE(
         SpeakerUtilities::addRawEmbedding({}, segment, Embeddings::filled(0), clock.now(), 50));
     EXPECT_EQ(lines().back().message,
