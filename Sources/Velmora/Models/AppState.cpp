@@ -269,8 +269,9 @@ void AppState::handleCaptureFailure(const QString& message) {
 }
 
 void AppState::stopRecordingAfterCaptureFailure(const QString& message) {
-    // The capture manager has already stopped the capture and closed its
-    // file; the stop path transcribes what was captured.
+    // The hand-over to the recording's stop, with the message as its
+    // interruption. The capture manager has already stopped the capture and
+    // closed its file, so nothing is lost while no stop is connected.
     Q_UNUSED(message);
 }
 

@@ -18,8 +18,8 @@ namespace velmora {
 
 namespace {
 
-// Parakeet's model manager does not run on this computer yet: its model is
-// never downloaded.
+// This build has no Parakeet model manager: the model never counts as
+// downloaded.
 constexpr bool parakeetModelDownloaded = false;
 
 } // namespace
@@ -116,8 +116,8 @@ std::unique_ptr<TranscriptionEngine> AppState::makeEngine() const {
         return apiKeyManager_.makeEngine(provider, model, circuitBreaker_);
     }
     case TranscriptionBackend::dantrelCloud:
-        // Hosted transcription needs a signed-in account, which this
-        // computer cannot hold yet.
+        // This build has no account service: hosted transcription always
+        // finds the user signed out.
         return std::make_unique<UnavailableTranscriptionEngine>(TranscriptionError::notSignedIn());
     }
     Q_UNREACHABLE();

@@ -37,13 +37,15 @@ protected:
 
     AudioFileTranscriptionOutput
     transcribe(const AudioFileTranscriptionCoordinator& coordinator, const fs::path& file,
-               std::optional<BatchTranscriptionWorkload> workload = std::nullopt) {
+               std::optional<BatchTranscriptionWorkload> workload = std::nullopt,
+               std::optional<TranscriptionReprocessProfile> profile = std::nullopt) {
         AudioFileTranscriptionCoordinator::Request request;
         request.inputURL = file;
         request.language = QStringLiteral("en");
         request.backendDisplayName = state().currentFileTranscriptionBackendDisplayName();
         request.modelName = state().currentFileTranscriptionModelName();
         request.batchWorkload = workload;
+        request.reprocessProfile = profile;
         // The engine's words as they came.
         request.processingOptions.autoCapitalize = false;
         request.processingOptions.autoPunctuate = false;
@@ -99,6 +101,35 @@ TEST_F(AppStateFileTranscriptionTest, EachFileUsesTheEngineSelectedWhenItsStepRu
     EXPECT_EQ(cloud.modelName, std::nullopt);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(busy.empty());
+}
+
+TEST_F(AppStateFileTranscriptionTest, AReprocessProfileReachesProfiledEnginesOnly) {
+    dantrel::test::RawHttpRecorder server(R"({"text":"from the cloud"})");
+    harness_.useProviderOrigin(server.origin());
+    harness_.storeKey(CloudProvider::groq);
+    CloudProviderConsent(harness_.preferences)
+        .acknowledge(CloudProvider::groq, CloudProviderConsent::ContentType::transcriptionAudio);
+    useLocalWhisper();
+    const TranscriptionReprocessProfile profile{.id = QStringLiteral("english"),
+                                                .displayName = QStringLiteral("English"),
+                                                .languageOverride = QStringLiteral("en")};
+    const AudioFileTranscriptionCoordinator coordinator =
+        state().makeAudioFileTranscriptionCoordinator();
+    const test::EmissionCounter busy(harness_.modelManager.get(),
+                                     &WhisperModelManager::isTranscribingChanged);
+
+    const AudioFileTranscriptionOutput local = transcribe(
+        coordinator, harness_.toneFile(QStringLiteral("first.wav"), 2.0), std::nullopt, profile);
+    EXPECT_EQ(local.text, QStringLiteral("hello"));
+    EXPECT_EQ(local.appliedReprocessProfile, profile);
+    EXPECT_EQ(busy.count(), 2);
+
+    state().setSelectedBackend(Backend::cloudGroq);
+    const AudioFileTranscriptionOutput cloud = transcribe(
+        coordinator, harness_.toneFile(QStringLiteral("second.wav"), 2.0), std::nullopt, profile);
+    EXPECT_EQ(cloud.text, QStringLiteral("from the cloud"));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(busy.count(), 2);
 }
 
 TEST_F(AppStateFileTranscriptionTest, ACopyThatCannotBeRetainedLeavesTheJobWithoutAudio) {
