@@ -1,0 +1,300 @@
+#include "AppState.h"
+
+#include "AppStateLog.h"
+#include "Velmora/Services/NetworkPathMonitor.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Whisper/DefaultStreamingTranscriber.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velmora {
+
+const QString AppState::transcribingStage = QStringLiteral("Transcribing…");
+const QString AppState::defaultCompletionTitle = QStringLiteral("Done");
+const QString AppState::platformSpeechModelLabel = QStringLiteral("On-device");
+
+namespace {
+
+// Runs work on the main thread, where the state lives, unless the state is
+// gone by then.
+void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state = std::move(state), work = std::move(work)] {
+            if (state) {
+                work(*state);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool isSilent(float level, const std::vector<float>& levels) {
+    return level == 0.0F &&
+           std::all_of(levels.begin(), levels.end(), [](float entry) { return entry == 0.0F; });
+}
+
+} // namespace
+
+AppState::AppState(AppPreferences preferences,
+                   std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
+                   TranscriptionHistoryManager& historyManager, Environment environment,
+                   QObject* parent)
+    : QObject(parent)
+    , preferences_(std::move(preferences))
+    , retainedRecordingStore_(std::move(retainedRecordingStore))
+    , historyManager_(historyManager)
+    , modelManager_(environment.modelManager ? *environment.modelManager
+                                             : WhisperModelManager::shared())
+    , apiKeyManager_(environment.apiKeyManager ? *environment.apiKeyManager
+                                               : APIKeyManager::shared())
+    , diagnosticsStore_(environment.diagnosticsStore ? *environment.diagnosticsStore
+                                                     : DiagnosticsStore::shared())
+    , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())
+    , circuitBreaker_(environment.circuitBreaker ? environment.circuitBreaker
+                                                 : CloudProviderCircuitBreaker::shared())
+    , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber)) {
+    streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
+    restoreEngineChoice();
+    if (const CloudModelMap stored = preferences_.selectedCloudModels(); !stored.isEmpty()) {
+        selectedCloudModel_ = stored;
+    }
+    createAudioCapture(std::move(environment.makeAudioCapture));
+    startNetworkMonitor(std::move(environment.makeNetworkMonitor));
+    followModelManager();
+}
+
+AppState::~AppState() {
+    if (networkMonitor_) {
+        networkMonitor_->cancel();
+    }
+}
+
+// Published values
+
+void AppState::setRecordingState(RecordingState state) {
+    const bool settled = state.isSettled();
+    publish(recordingState_, std::move(state), &AppState::recordingStateChanged);
+    ++feedbackPresentationGeneration_;
+    if (settled) {
+        setEngineFallbackNotice(std::nullopt);
+    }
+}
+
+void AppState::setAudioLevel(float level) {
+    publish(audioLevel_, level, &AppState::audioLevelChanged);
+}
+
+void AppState::setAudioLevels(std::vector<float> levels) {
+    publish(audioLevels_, std::move(levels), &AppState::audioLevelsChanged);
+}
+
+void AppState::setLastTranscription(QString text) {
+    publish(lastTranscription_, std::move(text), &AppState::lastTranscriptionChanged);
+}
+
+void AppState::setLastTranscriptionSource(std::optional<OnboardingCompletionSource> source) {
+    publish(lastTranscriptionSource_, source, &AppState::lastTranscriptionSourceChanged);
+}
+
+void AppState::setTranscriptionVersion(int version) {
+    publish(transcriptionVersion_, version, &AppState::transcriptionVersionChanged);
+}
+
+void AppState::setRawTranscription(QString text) {
+    publish(rawTranscription_, std::move(text), &AppState::rawTranscriptionChanged);
+}
+
+void AppState::setCompletionTitle(QString title) {
+    publish(completionTitle_, std::move(title), &AppState::completionTitleChanged);
+}
+
+void AppState::setCompletionDetail(std::optional<QString> detail) {
+    publish(completionDetail_, std::move(detail), &AppState::completionDetailChanged);
+}
+
+void AppState::setLastDetectedLanguage(std::optional<QString> language) {
+    publish(lastDetectedLanguage_, std::move(language), &AppState::lastDetectedLanguageChanged);
+}
+
+void AppState::setIsEnhancing(bool enhancing) {
+    publish(isEnhancing_, enhancing, &AppState::isEnhancingChanged);
+}
+
+void AppState::setProcessingStage(std::optional<QString> stage) {
+    publish(processingStage_, std::move(stage), &AppState::processingStageChanged);
+}
+
+void AppState::setTranscriptImportProgress(std::optional<TranscriptImportProgress> progress) {
+    publish(transcriptImportProgress_, std::move(progress),
+            &AppState::transcriptImportProgressChanged);
+}
+
+void AppState::setLastEnhancementOutcome(std::optional<EnhancementOutcome> outcome) {
+    publish(lastEnhancementOutcome_, std::move(outcome), &AppState::lastEnhancementOutcomeChanged);
+}
+
+void AppState::setIsNetworkAvailable(bool available) {
+    publish(isNetworkAvailable_, available, &AppState::isNetworkAvailableChanged);
+}
+
+void AppState::setShowCancelConfirmation(bool show) {
+    publish(showCancelConfirmation_, show, &AppState::showCancelConfirmationChanged);
+}
+
+void AppState::setIsPillHovered(bool hovered) {
+    publish(isPillHovered_, hovered, &AppState::isPillHoveredChanged);
+}
+
+void AppState::setEngineFallbackNotice(std::optional<QString> notice) {
+    publish(engineFallbackNotice_, std::move(notice), &AppState::engineFallbackNoticeChanged);
+}
+
+void AppState::setSmartModePreview(std::optional<QString> preview) {
+    publish(smartModePreview_, std::move(preview), &AppState::smartModePreviewChanged);
+}
+
+// Construction
+
+std::shared_ptr<StreamingWhisperEngine>
+AppState::makeStreamingEngine(StreamingWhisperEngine::Mode mode) {
+    StreamingWhisperEngine::Environment environment{
+        .clock = &clock_,
+        .defaultTranscriber = DefaultStreamingTranscriber::make(modelManager_, clock_),
+    };
+    return std::make_shared<StreamingWhisperEngine>(
+        streamingChunkInterval, streamingSampleRate, streamingMaxBufferSeconds, mode,
+        StreamingWhisperEngine::Transcriber{}, std::move(environment));
+}
+
+void AppState::createAudioCapture(Environment::AudioCaptureFactory makeAudioCapture) {
+    AudioCaptureManager::LevelCallback onLevel =
+        [state = QPointer(this)](float level, const std::vector<float>& levels,
+                                 quint64 generation) {
+            onMainThread(state, [level, levels, generation](AppState& current) {
+                current.handleLevelUpdate(level, levels, generation);
+            });
+        };
+    audioCapture_ = makeAudioCapture ? makeAudioCapture(std::move(onLevel))
+                                     : std::make_unique<AudioCaptureManager>(std::move(onLevel));
+    if (!audioCapture_) {
+        return;
+    }
+    audioCapture_->setSilenceCallback([state = QPointer(this)](quint64 generation) {
+        onMainThread(state, [generation](AppState& current) { current.handleSilence(generation); });
+    });
+    audioCapture_->setCaptureErrorCallback(
+        [state = QPointer(this)](const QString& message, quint64 generation) {
+            onMainThread(state, [message, generation](AppState& current) {
+                current.handleCaptureError(message, generation);
+            });
+        });
+}
+
+void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor) {
+    networkMonitor_ = makeNetworkMonitor ? makeNetworkMonitor() : NetworkPathMonitor::system();
+    if (!networkMonitor_) {
+        return;
+    }
+    networkMonitor_->start([state = QPointer(this)](bool satisfied) {
+        onMainThread(state,
+                     [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
+    });
+}
+
+void AppState::followModelManager() {
+    // Each change is handled in its own main-thread turn, with the value it
+    // announced; like a subscription, each follower first sees the current
+    // value.
+    const auto inventoryChanged = [state = QPointer(this)] {
+        onMainThread(state, [](AppState& current) { current.handleModelInventoryChange(); });
+    };
+    const auto loadingChanged = [state = QPointer(this), &manager = modelManager_] {
+        onMainThread(state, [model = manager.loadingModel()](AppState& current) {
+            current.handleModelLoadingChange(model);
+        });
+    };
+    connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this, inventoryChanged);
+    connect(&modelManager_, &WhisperModelManager::loadingModelChanged, this, loadingChanged);
+    inventoryChanged();
+    loadingChanged();
+}
+
+// Capture callbacks
+
+void AppState::handleLevelUpdate(float level, std::vector<float> levels, quint64 generation) {
+    if (!audioCapture_ || !audioCapture_->isCurrentCaptureGeneration(generation)) {
+        return;
+    }
+    if (recordingState_.stateCase() != RecordingState::Case::recording &&
+        !isSilent(level, levels)) {
+        return;
+    }
+    setAudioLevel(level);
+    setAudioLevels(std::move(levels));
+}
+
+void AppState::handleSilence(quint64 generation) {
+    if (!captureSessionGate_.accepts(generation) || !isActiveRecording()) {
+        return;
+    }
+    qCInfo(lcAppState) << "Auto-stop triggered (silence or max duration)";
+    if (onStopRecording) {
+        onStopRecording();
+    }
+}
+
+void AppState::handleCaptureError(const QString& message, quint64 generation) {
+    if (captureSessionGate_.accepts(generation)) {
+        handleCaptureFailure(message);
+    }
+}
+
+void AppState::handleCaptureFailure(const QString& message) {
+    if (!isActiveRecording()) {
+        return;
+    }
+    qCCritical(lcAppState).noquote() << "Capture failed during recording:" << message;
+    diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
+    stopRecordingAfterCaptureFailure(message);
+}
+
+void AppState::stopRecordingAfterCaptureFailure(const QString& message) {
+    // The hand-over to the recording's stop, with the message as its
+    // interruption. The capture manager has already stopped the capture and
+    // closed its file, so nothing is lost while no stop is connected.
+    Q_UNUSED(message);
+}
+
+// Live preview
+
+void AppState::rebuildStreamingEngineIfNeeded() {
+    const StreamingWhisperEngine::Mode wanted = preferences_.commitOnceStreamingEnabled()
+                                                    ? StreamingWhisperEngine::Mode::commitOnce
+                                                    : StreamingWhisperEngine::Mode::wholeBuffer;
+    if (streamingEngine_ && streamingEngine_->mode() == wanted) {
+        return;
+    }
+    streamingEngine_ = makeStreamingEngine(wanted);
+    Q_EMIT streamingEngineChanged();
+    qCInfo(lcAppState).noquote() << "Rebuilt streaming engine in" << toRawValue(wanted) << "mode";
+}
+
+void AppState::clearActiveStreamingSession(const StreamingWhisperEngine* engine,
+                                           const StreamingWhisperEngine::Session& session) {
+    if (activeStreamingSession_ && activeStreamingSession_->engine.get() == engine &&
+        activeStreamingSession_->session == session) {
+        activeStreamingSession_.reset();
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,205 @@
+// The engine choice of AppState: restoring, resolving and persisting the
+// preference and backend, building engines, the local fall-back and the
+// texts of the speech-engine settings.
+
+#include "AppState.h"
+#include "AppStateLog.h"
+#include "Velmora/Services/UnavailableTranscriptionEngine.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// This build has no Parakeet model manager: the model never counts as
+// downloaded.
+constexpr bool parakeetModelDownloaded = false;
+
+} // namespace
+
+TranscriptionBackendResolutionInputs AppState::resolutionInputs() const {
+    return TranscriptionBackendResolutionInputs::current(
+        preferences_, bestDownloadedWhisperAccuracy(modelManager_), parakeetModelDownloaded);
+}
+
+bool AppState::hasAPIKey(TranscriptionBackend backend) const {
+    const std::optional<CloudProvider> provider = cloudProvider(backend);
+    return !provider || apiKeyManager_.hasAPIKey(*provider);
+}
+
+void AppState::restoreEngineChoice() {
+    const TranscriptionBackendResolutionInputs inputs = resolutionInputs();
+    enginePreference_ = TranscriptionBackendRuntimeSupport::restoredEnginePreference(
+        preferences_.transcriptionEnginePreference(), preferences_.selectedBackend(),
+        inputs.appleSpeechAvailable);
+    selectedBackend_ =
+        TranscriptionBackendRuntimeSupport::resolvedBackend(enginePreference_, inputs);
+    if (!hasAPIKey(selectedBackend_)) {
+        selectedBackend_ =
+            TranscriptionBackendRuntimeSupport::preferredAutomaticLocalBackend(inputs);
+    }
+    preferences_.setTranscriptionEnginePreference(toRawValue(enginePreference_));
+    preferences_.setSelectedBackend(toRawValue(selectedBackend_));
+}
+
+void AppState::setEnginePreference(TranscriptionEnginePreference preference) {
+    const TranscriptionEnginePreference previous = enginePreference_;
+    publish(enginePreference_, preference, &AppState::enginePreferenceChanged);
+    preferences_.setTranscriptionEnginePreference(toRawValue(preference));
+    if (preference != previous) {
+        setSelectedBackend(resolvedBackendForCurrentConfiguration());
+    }
+}
+
+void AppState::setSelectedBackend(TranscriptionBackend backend) {
+    publish(selectedBackend_, backend, &AppState::selectedBackendChanged);
+    if (shouldPersistSelectedBackend_) {
+        preferences_.setSelectedBackend(toRawValue(backend));
+    }
+}
+
+void AppState::setSelectedCloudModel(CloudModelMap models) {
+    publish(selectedCloudModel_, std::move(models), &AppState::selectedCloudModelChanged);
+    preferences_.setSelectedCloudModels(selectedCloudModel_);
+}
+
+TranscriptionBackend AppState::resolvedBackendForCurrentConfiguration() const {
+    const TranscriptionBackend resolved =
+        TranscriptionBackendRuntimeSupport::resolvedBackend(enginePreference_, resolutionInputs());
+    return hasAPIKey(resolved) ? resolved : preferredLocalBackend();
+}
+
+TranscriptionBackend AppState::preferredLocalBackend() const {
+    return TranscriptionBackendRuntimeSupport::preferredAutomaticLocalBackend(resolutionInputs());
+}
+
+std::optional<double> AppState::bestDownloadedWhisperAccuracy(const WhisperModelManager& manager) {
+    const QList<WhisperModel>& models = manager.downloadedModels();
+    if (models.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::max_element(models.begin(), models.end(),
+                            [](const WhisperModel& a, const WhisperModel& b) {
+                                return a.accuracyRating < b.accuracyRating;
+                            })
+        ->accuracyRating;
+}
+
+std::unique_ptr<TranscriptionEngine> AppState::makeEngine() const {
+    switch (selectedBackend_) {
+    case TranscriptionBackend::whisperLocal:
+        return std::make_unique<WhisperLocalEngine>(
+            std::nullopt,
+            WhisperLocalEngine::Environment{.modelManager = &modelManager_,
+                                            .defaults = preferences_.defaultsPointer(),
+                                            .clock = &clock_});
+    case TranscriptionBackend::parakeet:
+        return std::make_unique<UnavailableTranscriptionEngine>(
+            TranscriptionError::parakeetModelNotDownloaded());
+    case TranscriptionBackend::appleSpeech:
+        return std::make_unique<UnavailableTranscriptionEngine>(
+            UnavailableTranscriptionEngine::platformSpeech());
+    case TranscriptionBackend::cloudOpenAI:
+    case TranscriptionBackend::cloudDeepgram:
+    case TranscriptionBackend::cloudGroq: {
+        const CloudProvider provider = *cloudProvider(selectedBackend_);
+        const auto chosen = selectedCloudModel_.constFind(toRawValue(provider));
+        const std::optional<QString> model =
+            chosen == selectedCloudModel_.cend() ? std::nullopt : std::optional(*chosen);
+        return apiKeyManager_.makeEngine(provider, model, circuitBreaker_);
+    }
+    case TranscriptionBackend::dantrelCloud:
+        // This build has no account service: hosted transcription always
+        // finds the user signed out.
+        return std::make_unique<UnavailableTranscriptionEngine>(TranscriptionError::notSignedIn());
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+QString AppState::cloudModel(CloudProvider provider) const {
+    return selectedCloudModel_.value(toRawValue(provider), defaultModel(provider));
+}
+
+QString AppState::currentEngineSummary() const {
+    const QString name = displayName(selectedBackend_);
+    if (selectedBackend_ != TranscriptionBackend::whisperLocal) {
+        return name;
+    }
+    const std::optional<QString> model = currentFileTranscriptionModelName();
+    if (!model || model->isEmpty() || *model == platformSpeechModelLabel) {
+        return name;
+    }
+    return name + QStringLiteral(" · ") + *model;
+}
+
+QString AppState::enginePreferenceDetail() const {
+    const QString& product = AppBranding::displayName;
+    const bool hasWhisperModel = !modelManager_.downloadedModels().isEmpty();
+    if (enginePreference_ == TranscriptionEnginePreference::automatic) {
+        if (hasWhisperModel) {
+            return product +
+                   QStringLiteral(" uses Whisper with the local model installed on this computer.");
+        }
+        if (TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable()) {
+            return product + QStringLiteral(" uses Apple Speech now and switches to Whisper after "
+                                            "you install a local model.");
+        }
+        return QStringLiteral("Install a local Whisper model below before first dictation.");
+    }
+    if (enginePreference_ == TranscriptionEnginePreference::parakeet && !parakeetModelDownloaded) {
+        return QStringLiteral("Parakeet is selected. Download its TorchScript model below — a "
+                              "one-time ~600 MB download — before first dictation.");
+    }
+    if (enginePreference_ == TranscriptionEnginePreference::whisper && !hasWhisperModel) {
+        return QStringLiteral(
+            "Whisper is selected. Install a local model below before first dictation.");
+    }
+    const TranscriptionBackend pinned = *manualBackend(enginePreference_);
+    if (pinned == selectedBackend_) {
+        return displayName(pinned) + QStringLiteral(" is pinned until you change it.");
+    }
+    return QStringLiteral(
+               "%1 is selected, but %2 is currently using %3 until that engine is ready.")
+        .arg(toRawValue(enginePreference_), product, displayName(selectedBackend_));
+}
+
+bool AppState::prepareLocalFallbackModelIfNeeded() {
+    if (TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable()) {
+        return true;
+    }
+    modelManager_.reconcileActiveModelSelection();
+    const std::optional<WhisperModel> active = modelManager_.activeModel();
+    return active && modelManager_.isDownloaded(*active);
+}
+
+void AppState::handleModelInventoryChange() {
+    if (enginePreference_ != TranscriptionEnginePreference::automatic &&
+        enginePreference_ != TranscriptionEnginePreference::whisper) {
+        return;
+    }
+    if (const TranscriptionBackend resolved = resolvedBackendForCurrentConfiguration();
+        resolved != selectedBackend_) {
+        setSelectedBackend(resolved);
+    }
+}
+
+QString AppState::preparingModelStage(const WhisperModel& model) {
+    return QStringLiteral("Preparing %1 — first run can take a minute…").arg(model.displayName);
+}
+
+void AppState::handleModelLoadingChange(const std::optional<WhisperModel>& model) {
+    if (!processingStage_ || transcriptImportProgress_) {
+        return;
+    }
+    setProcessingStage(model ? preparingModelStage(*model) : transcribingStage);
+}
+
+} // namespace velmora

@@ -1,0 +1,19 @@
+#include "LocalModelRecordingPreflight.h"
+
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+
+namespace velmora::LocalModelRecordingPreflight {
+
+std::optional<RecordingFailure> failure(TranscriptionBackend backend, bool whisperReady,
+                                        bool parakeetReady) {
+    if (backend == TranscriptionBackend::parakeet && !parakeetReady) {
+        return RecordingFailure::from(
+            std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()));
+    }
+    if (backend == TranscriptionBackend::whisperLocal && !whisperReady) {
+        return RecordingFailure::localModelRequired();
+    }
+    return std::nullopt;
+}
+
+} // namespace velmora::LocalModelRecordingPreflight

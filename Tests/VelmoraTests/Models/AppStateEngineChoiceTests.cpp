@@ -1,0 +1,470 @@
+#include "AppStateHarness.h"
+#include "Support/RawHttpRecorder.h"
+#include "Support/RunTask.h"
+#include "Velmora/Models/EngineFallbackNotice.h"
+#include "Velmora/Models/LocalModelRecordingPreflight.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using dantrel::test::runTask;
+using Keys = AppPreferencesKeys;
+using Backend = TranscriptionBackend;
+using Preference = TranscriptionEnginePreference;
+
+const QString whisperRaw = QStringLiteral("Local (whisper.cpp)");
+
+// The tiny model rates 0.55, below the automatic threshold; base rates 0.70.
+const QString tiny = QStringLiteral("ggml-tiny");
+const QString base = QStringLiteral("ggml-base");
+
+template <typename Body>
+std::optional<TranscriptionError> transcriptionErrorOf(Body body) {
+    try {
+        body();
+    } catch (const TranscriptionError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+class AppStateEngineChoiceTest : public testing::Test {
+protected:
+    AppState& state() { return *harness_.state; }
+    QString stored(QLatin1StringView key) const {
+        return harness_.reopenedSettings()->string(key).value_or(QStringLiteral("<none>"));
+    }
+
+    test::AppStateHarness harness_;
+};
+
+// Restoring at construction
+
+TEST_F(AppStateEngineChoiceTest, ConstructionRestoresResolvesAndStoresBothIdentities) {
+    struct Case {
+        const char* name;
+        std::optional<QString> storedPreference;
+        std::optional<QString> storedBackend;
+        std::optional<CloudProvider> key;
+        Preference preference;
+        Backend backend;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, {}, {}, Preference::automatic, Backend::whisperLocal},
+        {"legacy OpenAI backend without a key",
+         {},
+         QStringLiteral("OpenAI"),
+         {},
+         Preference::openAI,
+         Backend::whisperLocal},
+        {"legacy OpenAI backend with a key",
+         {},
+         QStringLiteral("OpenAI"),
+         CloudProvider::openAI,
+         Preference::openAI,
+         Backend::cloudOpenAI},
+        {"Groq preference with only an OpenAI key",
+         QStringLiteral("Groq"),
+         {},
+         CloudProvider::openAI,
+         Preference::groq,
+         Backend::whisperLocal},
+        {"Deepgram with its key",
+         QStringLiteral("Deepgram"),
+         {},
+         CloudProvider::deepgram,
+         Preference::deepgram,
+         Backend::cloudDeepgram},
+        {"unknown raw values",
+         QStringLiteral("Turbo Engine"),
+         QStringLiteral("Banana"),
+         {},
+         Preference::automatic,
+         Backend::whisperLocal},
+        {"platform recognizer unavailable here",
+         QStringLiteral("Apple Speech"),
+         {},
+         {},
+         Preference::automatic,
+         Backend::whisperLocal},
+        {"hosted service",
+         QStringLiteral("Dantrel Cloud"),
+         {},
+         {},
+         Preference::dantrel,
+         Backend::dantrelCloud},
+        {"Parakeet without its model",
+         QStringLiteral("Parakeet"),
+         {},
+         {},
+         Preference::parakeet,
+         Backend::parakeet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_.state.reset();
+        harness_.removeKeys();
+        harness_.preferences.setTranscriptionEnginePreference(c.storedPreference);
+        harness_.preferences.setSelectedBackend(c.storedBackend);
+        if (c.key) {
+            harness_.storeKey(*c.key);
+        }
+        harness_.makeState();
+        EXPECT_EQ(state().enginePreference(), c.preference);
+        EXPECT_EQ(state().selectedBackend(), c.backend);
+        EXPECT_EQ(stored(Keys::transcriptionEnginePreference), toRawValue(c.preference));
+        EXPECT_EQ(stored(Keys::selectedBackend), toRawValue(c.backend));
+    }
+}
+
+TEST_F(AppStateEngineChoiceTest, TheStoredCloudModelsAreRestoredAndABrokenMapReadsAsNone) {
+    harness_.defaults->setData(Keys::selectedCloudModels, R"({"Groq":"whisper-large-v3"})");
+    harness_.makeState();
+    EXPECT_EQ(
+        state().selectedCloudModel(),
+        (AppState::CloudModelMap{{QStringLiteral("Groq"), QStringLiteral("whisper-large-v3")}}));
+    EXPECT_EQ(state().cloudModel(CloudProvider::groq), QStringLiteral("whisper-large-v3"));
+
+    harness_.state.reset();
+    harness_.defaults->setData(Keys::selectedCloudModels, "{not json");
+    harness_.makeState();
+    EXPECT_TRUE(state().selectedCloudModel().isEmpty());
+    EXPECT_EQ(state().cloudModel(CloudProvider::openAI), QStringLiteral("whisper-1"));
+    EXPECT_EQ(state().cloudModel(CloudProvider::deepgram), QStringLiteral("nova-3"));
+    EXPECT_EQ(state().cloudModel(CloudProvider::groq), QStringLiteral("whisper-large-v3-turbo"));
+
+    state().setSelectedCloudModel(
+        {{QStringLiteral("OpenAI"), QStringLiteral("gpt-4o-transcribe")}});
+    EXPECT_EQ(harness_.reopenedSettings()->data(Keys::selectedCloudModels),
+              QByteArray(R"({"OpenAI":"gpt-4o-transcribe"})"));
+}
+
+// Resolution
+
+TEST_F(AppStateEngineChoiceTest, APreferenceResolvesAgainstKeysModelsAndSettings) {
+    struct Case {
+        const char* name;
+        Preference preference;
+        std::optional<CloudProvider> key;
+        bool localOnly;
+        bool hostedFeature;
+        Backend backend;
+    };
+    const Case cases[] = {
+        {"automatic", Preference::automatic, {}, false, true, Backend::whisperLocal},
+        {"explicit Whisper", Preference::whisper, {}, false, true, Backend::whisperLocal},
+        {"explicit Parakeet, never downloaded",
+         Preference::parakeet,
+         {},
+         false,
+         true,
+         Backend::parakeet},
+        {"platform recognizer", Preference::appleSpeech, {}, false, true, Backend::whisperLocal},
+        {"OpenAI with its key", Preference::openAI, CloudProvider::openAI, false, true,
+         Backend::cloudOpenAI},
+        {"OpenAI without a key", Preference::openAI, {}, false, true, Backend::whisperLocal},
+        {"OpenAI with its key, local only", Preference::openAI, CloudProvider::openAI, true, true,
+         Backend::whisperLocal},
+        {"Groq with its key", Preference::groq, CloudProvider::groq, false, true,
+         Backend::cloudGroq},
+        {"hosted service", Preference::dantrel, {}, false, true, Backend::dantrelCloud},
+        {"hosted service switched off",
+         Preference::dantrel,
+         {},
+         false,
+         false,
+         Backend::whisperLocal},
+        {"hosted service, local only", Preference::dantrel, {}, true, true, Backend::whisperLocal},
+    };
+    harness_.placeModel(tiny);
+    harness_.rescan();
+    harness_.makeState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_.removeKeys();
+        if (c.key) {
+            harness_.storeKey(*c.key);
+        }
+        harness_.preferences.setLocalOnlyMode(c.localOnly);
+        harness_.preferences.setDantrelCloudFeatureEnabled(c.hostedFeature);
+        state().setEnginePreference(Preference::automatic);
+        state().setSelectedBackend(Backend::cloudDeepgram); // something to move away from
+
+        state().setEnginePreference(c.preference);
+        EXPECT_EQ(state().resolvedBackendForCurrentConfiguration(), c.backend);
+        if (c.preference != Preference::automatic) {
+            EXPECT_EQ(state().selectedBackend(), c.backend);
+            EXPECT_EQ(stored(Keys::selectedBackend), toRawValue(c.backend));
+        }
+        EXPECT_EQ(stored(Keys::transcriptionEnginePreference), toRawValue(c.preference));
+    }
+}
+
+TEST_F(AppStateEngineChoiceTest, AssigningTheSamePreferenceOnlyRewritesTheSetting) {
+    harness_.makeState();
+    QStringList keys;
+    QObject::connect(harness_.defaults.get(), &UserDefaultsStore::valueChanged, &state(),
+                     [&keys](const QString& key) { keys.append(key); });
+    state().setSelectedBackend(Backend::cloudGroq);
+    state().setSelectedBackend(Backend::cloudGroq);
+    state().setEnginePreference(Preference::automatic);
+    EXPECT_EQ(state().selectedBackend(), Backend::cloudGroq);
+
+    EXPECT_EQ(keys, (QStringList{Keys::selectedBackend, Keys::selectedBackend,
+                                 Keys::transcriptionEnginePreference}));
+    EXPECT_EQ(stored(Keys::selectedBackend), QStringLiteral("Groq"));
+}
+
+TEST_F(AppStateEngineChoiceTest, AKeyRemovedAfterTheChoiceIsCaughtAtTheNextResolution) {
+    harness_.storeKey(CloudProvider::groq);
+    harness_.preferences.setTranscriptionEnginePreference(QStringLiteral("Groq"));
+    harness_.makeState();
+    ASSERT_EQ(state().selectedBackend(), Backend::cloudGroq);
+
+    harness_.removeKeys();
+    EXPECT_EQ(state().selectedBackend(), Backend::cloudGroq); // nothing watches the keychain
+    EXPECT_EQ(state().resolvedBackendForCurrentConfiguration(), Backend::whisperLocal);
+    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+    const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
+    EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }),
+              TranscriptionError::missingAPIKey());
+}
+
+// Following the model manager
+
+TEST_F(AppStateEngineChoiceTest, TheInventoryReResolvesOnlyForAutomaticAndWhisper) {
+    struct Case {
+        const char* name;
+        Preference preference;
+        std::optional<CloudProvider> key;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"automatic", Preference::automatic, {}, true},
+        {"whisper", Preference::whisper, {}, true},
+        {"explicit cloud provider", Preference::openAI, CloudProvider::openAI, false},
+        {"hosted service", Preference::dantrel, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_.state.reset();
+        harness_.removeKeys();
+        harness_.removeModels();
+        if (c.key) {
+            harness_.storeKey(*c.key);
+        }
+        harness_.preferences.setTranscriptionEnginePreference(toRawValue(c.preference));
+        harness_.makeState();
+        test::AppStateHarness::settle();
+        // A backend the inventory would not choose, as a fall-back leaves it.
+        state().setSelectedBackend(Backend::cloudGroq);
+
+        harness_.placeModel(base);
+        harness_.rescan();
+        test::AppStateHarness::settle();
+
+        EXPECT_EQ(state().selectedBackend(),
+                  c.followed ? Backend::whisperLocal : Backend::cloudGroq);
+        EXPECT_EQ(stored(Keys::selectedBackend), c.followed ? whisperRaw : QStringLiteral("Groq"));
+    }
+}
+
+TEST_F(AppStateEngineChoiceTest, LoadingAModelShowsItsPreparationOnlyOnADictationStage) {
+    harness_.placeModel(base);
+    harness_.placeBrokenModel(tiny);
+    harness_.rescan();
+    harness_.makeState();
+    test::AppStateHarness::settle();
+    const WhisperModel baseModel = *WhisperModelCatalog::model(base);
+    const WhisperModel tinyModel = *WhisperModelCatalog::model(tiny);
+
+    QStringList stages;
+    QObject::connect(&state(), &AppState::processingStageChanged, [&] {
+        stages.append(state().processingStage().value_or(QStringLiteral("<none>")));
+    });
+
+    // No stage: nothing is shown.
+    runTask(harness_.modelManager->loadModel(baseModel));
+    test::AppStateHarness::settle();
+    EXPECT_TRUE(stages.isEmpty());
+
+    // A dictation's stage follows the loading, also when the model fails.
+    state().setProcessingStage(AppState::transcribingStage);
+    stages.clear();
+    runTask(harness_.modelManager->unloadModel());
+    runTask(harness_.modelManager->loadModel(baseModel));
+    test::AppStateHarness::settle();
+    EXPECT_THROW(runTask(harness_.modelManager->loadModel(tinyModel)), std::exception);
+    test::AppStateHarness::settle();
+    EXPECT_EQ(stages, (QStringList{QStringLiteral("Preparing Base — first run can take a minute…"),
+                                   QStringLiteral("Transcribing…"),
+                                   QStringLiteral("Preparing Tiny — first run can take a minute…"),
+                                   QStringLiteral("Transcribing…")}));
+
+    // A file's progress card keeps its own stage.
+    state().setTranscriptImportProgress(TranscriptImportProgress{
+        QUuid::createUuid(), QStringLiteral("talk.m4a"), {}, QStringLiteral("Converting…")});
+    state().setProcessingStage(QStringLiteral("Converting…"));
+    stages.clear();
+    runTask(harness_.modelManager->unloadModel());
+    runTask(harness_.modelManager->loadModel(baseModel));
+    test::AppStateHarness::settle();
+    EXPECT_EQ(stages, QStringList{});
+}
+
+// Engines
+
+TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
+    harness_.makeState();
+    const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
+    state().setSelectedBackend(Backend::whisperLocal);
+    const std::unique_ptr<TranscriptionEngine> whisper = state().makeEngine();
+    ASSERT_NE(dynamic_cast<WhisperLocalEngine*>(whisper.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<WhisperLocalEngine&>(*whisper).modelID(), std::nullopt);
+
+    const std::pair<Backend, TranscriptionError> unavailable[] = {
+        {Backend::parakeet, TranscriptionError::parakeetModelNotDownloaded()},
+        {Backend::appleSpeech, TranscriptionError::transcriptionFailed(
+                                   QStringLiteral("Apple Speech requires Linux 26.0 or later."))},
+        {Backend::dantrelCloud, TranscriptionError::notSignedIn()},
+    };
+    for (const auto& [backend, error] : unavailable) {
+        SCOPED_TRACE(toRawValue(backend).toStdString());
+        state().setSelectedBackend(backend);
+        const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+        EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }), error);
+    }
+}
+
+TEST_F(AppStateEngineChoiceTest, CloudEnginesSendTheChosenModelOrTheProvidersDefault) {
+    dantrel::test::RawHttpRecorder server(R"({"text":"ok"})");
+    harness_.useProviderOrigin(server.origin());
+    harness_.storeKey(CloudProvider::groq);
+    harness_.storeKey(CloudProvider::openAI);
+    const CloudProviderConsent consent(harness_.preferences);
+    consent.acknowledge(CloudProvider::groq, CloudProviderConsent::ContentType::transcriptionAudio);
+    consent.acknowledge(CloudProvider::openAI,
+                        CloudProviderConsent::ContentType::transcriptionAudio);
+    harness_.makeState();
+    const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
+
+    struct Case {
+        Backend backend;
+        AppState::CloudModelMap chosen;
+        QByteArray model;
+    };
+    const Case cases[] = {
+        {Backend::cloudGroq, {}, "whisper-large-v3-turbo"},
+        {Backend::cloudGroq,
+         {{QStringLiteral("Groq"), QStringLiteral("whisper-large-v3")}},
+         "whisper-large-v3"},
+        {Backend::cloudOpenAI,
+         {{QStringLiteral("Groq"), QStringLiteral("whisper-large-v3")}},
+         "whisper-1"},
+    };
+    qsizetype request = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model.toStdString());
+        state().setSelectedCloudModel(c.chosen);
+        state().setSelectedBackend(c.backend);
+        const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+        EXPECT_EQ(runTask(engine->transcribe(file)).text, QStringLiteral("ok"));
+        ASSERT_EQ(server.requests().size(), request + 1);
+        EXPECT_TRUE(
+            server.requests()[request].body.contains("name=\"model\"\r\n\r\n" + c.model + "\r\n"));
+        ++request;
+    }
+}
+
+// Local fall-back
+
+TEST_F(AppStateEngineChoiceTest, TheLocalFallBackNeedsAnActiveDownloadedModel) {
+    harness_.makeState();
+    EXPECT_FALSE(state().prepareLocalFallbackModelIfNeeded());
+
+    harness_.placeModel(base);
+    harness_.rescan();
+    harness_.defaults->removeObject(Keys::activeWhisperModelId);
+    EXPECT_TRUE(state().prepareLocalFallbackModelIfNeeded());
+    EXPECT_EQ(harness_.modelManager->activeModelId(), base);
+    EXPECT_EQ(state().preferredLocalBackend(), Backend::whisperLocal);
+}
+
+TEST(EngineFallbackNoticeTest, NamesTheMissingProviderAndTheLocalEngine) {
+    EXPECT_EQ(
+        EngineFallbackNotice::localFallbackMessage(CloudProvider::groq, Backend::whisperLocal),
+        QStringLiteral("Groq key missing — using Whisper for this dictation."));
+    EXPECT_EQ(EngineFallbackNotice::localFallbackMessage(CloudProvider::openAI, Backend::parakeet),
+              QStringLiteral("OpenAI key missing — using Parakeet for this dictation."));
+}
+
+TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
+    using LocalModelRecordingPreflight::failure;
+    EXPECT_EQ(failure(Backend::parakeet, true, false),
+              RecordingFailure::from(
+                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
+    EXPECT_EQ(failure(Backend::whisperLocal, false, true), RecordingFailure::localModelRequired());
+    EXPECT_EQ(failure(Backend::whisperLocal, true, false), std::nullopt);
+    EXPECT_EQ(failure(Backend::parakeet, false, true), std::nullopt);
+    EXPECT_EQ(failure(Backend::cloudGroq, false, false), std::nullopt);
+}
+
+// Settings texts
+
+TEST_F(AppStateEngineChoiceTest, TheSettingsDescribeThePreferenceAndTheEngineInUse) {
+    struct Case {
+        const char* name;
+        Preference preference;
+        bool model;
+        QString detail;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"automatic without a model", Preference::automatic, false,
+         QStringLiteral("Install a local Whisper model below before first dictation."),
+         QStringLiteral("Whisper")},
+        {"automatic with a model", Preference::automatic, true,
+         QStringLiteral("Dantrel uses Whisper with the local model installed on this computer."),
+         QStringLiteral("Whisper · Base")},
+        {"Parakeet", Preference::parakeet, true,
+         QStringLiteral("Parakeet is selected. Download its TorchScript model below — a one-time "
+                        "~600 MB download — before first dictation."),
+         QStringLiteral("Parakeet")},
+        {"Whisper without a model", Preference::whisper, false,
+         QStringLiteral("Whisper is selected. Install a local model below before first dictation."),
+         QStringLiteral("Whisper")},
+        {"Whisper with a model", Preference::whisper, true,
+         QStringLiteral("Whisper is pinned until you change it."),
+         QStringLiteral("Whisper · Base")},
+        {"OpenAI without its key", Preference::openAI, true,
+         QStringLiteral("OpenAI is selected, but Dantrel is currently using Whisper until that "
+                        "engine is ready."),
+         QStringLiteral("Whisper · Base")},
+        {"hosted service", Preference::dantrel, false,
+         QStringLiteral("Dantrel Cloud is pinned until you change it."),
+         QStringLiteral("Dantrel Cloud")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_.state.reset();
+        harness_.removeModels();
+        if (c.model) {
+            harness_.placeModel(base);
+        }
+        harness_.rescan();
+        harness_.preferences.setTranscriptionEnginePreference(toRawValue(c.preference));
+        harness_.makeState();
+        EXPECT_EQ(state().enginePreferenceDetail(), c.detail);
+        EXPECT_EQ(state().currentEngineSummary(), c.summary);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,172 @@
+#include "AppStateHarness.h"
+
+#include "Support/GgmlWhisperModelWriter.h"
+#include "Support/WavFileWriter.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace velmora::test {
+
+class ScriptedNetworkPath::Monitor final : public NetworkPathMonitor {
+public:
+    explicit Monitor(ScriptedNetworkPath& path) : path_(path) {}
+    void start(PathUpdateHandler handler) override { path_.handler_ = std::move(handler); }
+    void cancel() override { path_.cancelled_ = true; }
+
+private:
+    ScriptedNetworkPath& path_;
+};
+
+std::unique_ptr<NetworkPathMonitor> ScriptedNetworkPath::makeMonitor() {
+    return std::make_unique<Monitor>(*this);
+}
+
+AppStateHarness::AppStateHarness()
+    : defaults(
+          std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("settings.json"))))
+    , preferences(defaults)
+    , writeQueue(std::make_shared<SerialDispatchQueue>(QStringLiteral("test.appState.write")))
+    , teardownQueue(
+          std::make_shared<SerialDispatchQueue>(QStringLiteral("test.appState.teardown"))) {
+    defaults->setBoolean(AppPreferencesKeys::diagnosticsCollectionEnabled, true);
+    WhisperModelManager::Environment models;
+    models.defaults = defaults;
+    models.modelsDirectory = modelsFolder();
+    models.clock = &clock;
+    models.machine =
+        SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
+    modelManager = std::make_unique<WhisperModelManager>(models);
+    apiKeys = std::make_unique<APIKeyManager>(KeychainClient::live(), preferences);
+    diagnostics = std::make_unique<DiagnosticsStore>(defaults);
+    const std::filesystem::path support = folder.filePath(QStringLiteral("Support")).toStdString();
+    retained = std::make_shared<RetainedRecordingStore>(
+        FileOperations::standard(), support / "RetainedRecordings", [] { return std::nullopt; });
+    TranscriptionHistoryManager::Dependencies library;
+    library.store = LibraryStore::openInMemory();
+    library.retainedRecordingStore = retained;
+    library.dataLocations = VelmoraDataLocations::make(support);
+    library.clock = clock;
+    library.learnCorrection = [](const QString&, const QString&) {
+    };
+    history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
+    removeKeys();
+}
+
+AppStateHarness::~AppStateHarness() {
+    state.reset();
+    removeKeys();
+}
+
+QString AppStateHarness::modelsFolder() const {
+    return folder.filePath(QStringLiteral("Models"));
+}
+
+void AppStateHarness::placeModel(const QString& id) {
+    QDir().mkpath(modelsFolder());
+    const QString file = modelsFolder() + "/" + WhisperModelCatalog::model(id)->name;
+    dantrel::test::GgmlWhisperModelWriter().write(file.toStdString());
+}
+
+void AppStateHarness::placeBrokenModel(const QString& id) {
+    QDir().mkpath(modelsFolder());
+    QFile file(modelsFolder() + "/" + WhisperModelCatalog::model(id)->name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ggml, but nothing more");
+}
+
+void AppStateHarness::removeModels() {
+    QDir(modelsFolder()).removeRecursively();
+    defaults->removeObject(AppPreferencesKeys::activeWhisperModelId);
+    rescan();
+}
+
+void AppStateHarness::storeKey(CloudProvider provider) {
+    ASSERT_TRUE(apiKeys->setAPIKey(QStringLiteral("sk-test-key"), provider));
+}
+
+void AppStateHarness::removeKeys() {
+    for (const CloudProvider provider : allCloudProviders) {
+        apiKeys->deleteAPIKey(provider);
+    }
+}
+
+void AppStateHarness::useProviderOrigin(const QString& origin) {
+    apiKeys = std::make_unique<APIKeyManager>(KeychainClient::live(), preferences,
+                                              ProviderEndpoints::allAt(origin));
+}
+
+std::unique_ptr<UserDefaultsStore> AppStateHarness::reopenedSettings() const {
+    return std::make_unique<UserDefaultsStore>(defaults->filePath());
+}
+
+AppState& AppStateHarness::makeState() {
+    AppState::Environment environment;
+    environment.modelManager = modelManager.get();
+    environment.apiKeyManager = apiKeys.get();
+    environment.diagnosticsStore = diagnostics.get();
+    environment.clock = &clock;
+    environment.fasterWhisperBatchTranscriber = batchTranscriber;
+    environment.makeNetworkMonitor = [this] {
+        return network.makeMonitor();
+    };
+    environment.makeAudioCapture = [this](AudioCaptureManager::LevelCallback onLevel) {
+        levelCallback = onLevel;
+        return std::make_unique<AudioCaptureManager>(
+            std::move(onLevel), AudioCaptureManager::StreamingCallback{}, teardownQueue,
+            std::function<void()>(), writeQueue,
+            AudioCaptureManager::Environment{
+                .makeEngine = hardware->makeEngine(),
+                .listInputDevices =
+                    [] {
+                        return QList<AudioInputDevice>{{73, QStringLiteral("Studio Mic"), true}};
+                    },
+                .readDefaultInputDeviceID = [] { return std::optional<quint32>(73); },
+                .defaults = defaults,
+                .clock = &clock,
+                .sleepWatcher = nullptr,
+                .notificationCenter = &notificationCenter,
+                .followsHardwareChanges = false,
+            });
+    };
+    state = std::make_unique<AppState>(preferences, retained, *history, std::move(environment));
+    return *state;
+}
+
+void AppStateHarness::settle() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void AppStateHarness::drainCapture() {
+    for (int round = 0; round < 3; ++round) {
+        writeQueue->sync([] {});
+        teardownQueue->sync([] {});
+        settle();
+    }
+}
+
+std::filesystem::path AppStateHarness::toneFile(const QString& name, double seconds) const {
+    const int rate = 16000;
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        samples[index] = 0.3F * static_cast<float>(
+                                    std::sin(2 * std::numbers::pi * 440.0 * double(index) / rate));
+    }
+    const std::filesystem::path path = folder.filePath(name).toStdString();
+    dantrel::test::writeWavFile(path, {rate, 1, std::move(samples)});
+    return path;
+}
+
+} // namespace velmora::test
