@@ -9,7 +9,7 @@ namespace {
 using Focus = MeetingExtractionFocus;
 
 QUuid builtInID(int number) {
-    return QUuid::fromText(
+    return QUuid::fromString(
         QStringLiteral("00000000-0000-0000-0000-%1").arg(number, 12, 10, QChar(u'0')));
 }
 

@@ -6,7 +6,7 @@ namespace velmora::BuiltInModes {
 namespace {
 
 QUuid builtInIdentifier(int number) {
-    return QUuid::fromText(QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(number));
+    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(number));
 }
 
 QString lines(std::initializer_list<const char*> texts) {

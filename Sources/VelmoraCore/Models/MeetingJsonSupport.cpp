@@ -51,7 +51,7 @@ std::optional<QUuid> uuidFromString(const QString& text) {
             return std::nullopt;
         }
     }
-    return QUuid::fromText(text);
+    return QUuid::fromString(text);
 }
 
 QJsonValue dateValue(const QDateTime& date) {

@@ -40,7 +40,7 @@ std::optional<QUuid> uuidFromString(const QString& text) {
     if (!hasCanonicalShape(text)) {
         return std::nullopt;
     }
-    return QUuid::fromText(text);
+    return QUuid::fromString(text);
 }
 
 } // namespace velmora::UUIDStringSupport

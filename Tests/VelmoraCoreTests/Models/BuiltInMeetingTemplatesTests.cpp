@@ -14,7 +14,7 @@ TEST(BuiltInMeetingTemplatesTest, SevenTemplatesInOrderWithFixedIds) {
     for (qsizetype index = 0; index < all.size(); ++index) {
         names.append(all[index].name);
         EXPECT_EQ(all[index].id,
-                  QUuid::fromText(
+                  QUuid::fromString(
                       QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(index + 1)));
         EXPECT_TRUE(all[index].isBuiltIn);
     }
@@ -24,11 +24,11 @@ TEST(BuiltInMeetingTemplatesTest, SevenTemplatesInOrderWithFixedIds) {
 
 TEST(BuiltInMeetingTemplatesTest, LookupFindsOnlyBuiltInIds) {
     EXPECT_EQ(BuiltInMeetingTemplates::templateFor(
-                  QUuid::fromText(QStringLiteral("00000000-0000-0000-0000-000000000004")))
+                  QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000004")))
                   ->name,
               QStringLiteral("All-Hands"));
     EXPECT_EQ(BuiltInMeetingTemplates::templateFor(
-                  QUuid::fromText(QStringLiteral("00000000-0000-0000-0000-000000000008"))),
+                  QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000008"))),
               std::nullopt);
     EXPECT_EQ(BuiltInMeetingTemplates::templateFor(QUuid::createUuid()), std::nullopt);
 }

@@ -50,7 +50,7 @@ TEST(BuiltInModesTests, TheEightModesInOrderWithTheirSwitches) {
         const TranscriptionMode& mode = allBuiltIn().at(index);
         SCOPED_TRACE(expected.name);
         EXPECT_EQ(mode, expected.mode);
-        EXPECT_EQ(mode.id, QUuid::fromText(QLatin1String(expected.id)));
+        EXPECT_EQ(mode.id, QUuid::fromString(QLatin1String(expected.id)));
         EXPECT_EQ(mode.name, QLatin1String(expected.name));
         EXPECT_EQ(mode.icon, QLatin1String(expected.icon));
         EXPECT_TRUE(mode.isBuiltIn);

@@ -155,7 +155,7 @@ TEST(MeetingCaptureRecordTest, TranscriptWithOnlyTextReadsWithDefaults) {
 TEST(MeetingCaptureRecordTest, ListWriteStoresCompactJsonAndLeavesSearchTextAlone) {
     MeetingCaptureRecord record = meeting();
     const MeetingTopic topic = MeetingTopic::make(
-        QUuid::fromText(QStringLiteral("{6f9619ff-8b86-d011-b42d-00c04fc964ff}")),
+        QUuid::fromString(QStringLiteral("{6f9619ff-8b86-d011-b42d-00c04fc964ff}")),
         QStringLiteral("Budget"));
     record.setTopics({topic});
     EXPECT_FALSE(record.topicsStorage.contains(' '));

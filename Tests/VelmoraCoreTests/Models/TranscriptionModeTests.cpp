@@ -13,7 +13,7 @@ namespace {
 
 TranscriptionMode customMode() {
     return TranscriptionMode{
-        .id = QUuid::fromText(QStringLiteral("6f1c1d0e-3b7a-4c11-9a55-0b3c2f4e9d21")),
+        .id = QUuid::fromString(QStringLiteral("6f1c1d0e-3b7a-4c11-9a55-0b3c2f4e9d21")),
         .name = QStringLiteral("Standup"),
         .icon = QStringLiteral("list.bullet"),
         .isBuiltIn = false,

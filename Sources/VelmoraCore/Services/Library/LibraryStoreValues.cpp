@@ -34,7 +34,7 @@ QVariant bytesValue(const QByteArray& bytes) {
 }
 
 QUuid uuidFrom(const SqliteStatementReader& row, int column) {
-    return QUuid::fromText(row.text(column));
+    return QUuid::fromString(row.text(column));
 }
 
 std::optional<QUuid> optionalUuidFrom(const SqliteStatementReader& row, int column) {

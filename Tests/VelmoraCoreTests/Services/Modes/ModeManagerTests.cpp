@@ -175,7 +175,7 @@ TEST_F(ModeManagerTest, ActiveModeFallsBackToVoiceWithoutLosingTheStoredIdentifi
         QUuid expectedActiveModeId;
         QUuid expectedActiveMode;
     };
-    const QUuid unknown = QUuid::fromText(QStringLiteral("0d0d0d0d-aaaa-4222-8333-444444444444"));
+    const QUuid unknown = QUuid::fromString(QStringLiteral("0d0d0d0d-aaaa-4222-8333-444444444444"));
     const QUuid voice = BuiltInModes::voice().id;
     const QUuid email = BuiltInModes::email().id;
     const Case cases[] = {
