@@ -81,51 +81,49 @@ void fill(const MLMultiArray& array, T value) {
 
 } // namespace
 
-MLMultiArray::MLMultiArray(std::vector<std::int64_t> shape, MLMultiArrayDataType dataType)
-    : memory_(allocateZeroed(shape, dataType, byteCount_))
-    , shape_(std::move(shape))
-    , strides_(contiguousStrides(shape_))
-    , dataType_(dataType)
-    , count_(elementCount(shape_)) {}
+MLMultiArray::MLMultiArray(std::vector<std::int64_t> shape, MLMultiArrayDataType dataType) {
+    std::size_t byteCount = 0;
+    std::shared_ptr<std::byte> memory = allocateZeroed(shape, dataType, byteCount);
+    std::vector<std::int64_t> strides = contiguousStrides(shape);
+    const std::int64_t count = elementCount(shape);
+    state_ = std::make_shared<const State>(
+        State{std::move(memory), byteCount, std::move(shape), std::move(strides), dataType, count});
+}
 
 MLMultiArray::MLMultiArray(std::shared_ptr<std::byte> memory, std::size_t byteCount,
                            std::vector<std::int64_t> shape, MLMultiArrayDataType dataType,
-                           std::vector<std::int64_t> strides)
-    : memory_(std::move(memory))
-    , byteCount_(byteCount)
-    , shape_(std::move(shape))
-    , strides_(std::move(strides))
-    , dataType_(dataType) {
-    const std::optional<std::int64_t> reach = stridedReach(shape_, strides_);
+                           std::vector<std::int64_t> strides) {
+    const std::optional<std::int64_t> reach = stridedReach(shape, strides);
     if (!reach) {
         throw std::invalid_argument(
             "A multi-array needs one stride per extent and no negative extent or stride.");
     }
     std::size_t reachBytes = 0;
-    if (__builtin_mul_overflow(static_cast<std::size_t>(*reach), byteSize(dataType_),
-                               &reachBytes) ||
-        reachBytes > byteCount_) {
+    if (__builtin_mul_overflow(static_cast<std::size_t>(*reach), byteSize(dataType), &reachBytes) ||
+        reachBytes > byteCount) {
         throw std::invalid_argument("A multi-array's elements would lie beyond its memory.");
     }
-    if (!memory_ && *reach > 0) {
+    if (!memory && *reach > 0) {
         throw std::invalid_argument("A multi-array with elements needs memory.");
     }
-    count_ = elementCount(shape_);
+    const std::int64_t count = elementCount(shape);
+    state_ = std::make_shared<const State>(
+        State{std::move(memory), byteCount, std::move(shape), std::move(strides), dataType, count});
 }
 
 std::byte* MLMultiArray::elementAddress(std::int64_t index) const {
-    if (index < 0 || index >= count_) {
+    if (index < 0 || index >= count()) {
         throw std::out_of_range("The index " + std::to_string(index) +
-                                " lies outside a multi-array of " + std::to_string(count_) +
+                                " lies outside a multi-array of " + std::to_string(count()) +
                                 " elements.");
     }
-    return dataPointer() +
-           stridedOffset(shape_, strides_, index) * static_cast<std::int64_t>(byteSize(dataType_));
+    return dataPointer() + stridedOffset(shape(), strides(), index) *
+                               static_cast<std::int64_t>(byteSize(dataType()));
 }
 
 double MLMultiArray::value(std::int64_t index) const {
     const std::byte* address = elementAddress(index);
-    switch (dataType_) {
+    switch (dataType()) {
     case MLMultiArrayDataType::float32:
         return load<float>(address);
     case MLMultiArrayDataType::float16:
@@ -140,7 +138,7 @@ double MLMultiArray::value(std::int64_t index) const {
 
 void MLMultiArray::setValue(std::int64_t index, double value) {
     std::byte* address = elementAddress(index);
-    switch (dataType_) {
+    switch (dataType()) {
     case MLMultiArrayDataType::float32:
         store(address, static_cast<float>(value));
         break;
@@ -157,7 +155,7 @@ void MLMultiArray::setValue(std::int64_t index, double value) {
 }
 
 void MLMultiArray::reset(double value) {
-    switch (dataType_) {
+    switch (dataType()) {
     case MLMultiArrayDataType::float32:
         fill(*this, static_cast<float>(value));
         break;
@@ -171,11 +169,11 @@ void MLMultiArray::reset(double value) {
 }
 
 void MLMultiArray::prefetchToNeuralEngine() const {
-    if (count_ == 0) {
+    if (count() == 0) {
         return;
     }
     volatile double first = value(0);
-    volatile double last = value(count_ - 1);
+    volatile double last = value(count() - 1);
     static_cast<void>(first);
     static_cast<void>(last);
 }

@@ -34,17 +34,17 @@ public:
                  std::vector<std::int64_t> shape, MLMultiArrayDataType dataType,
                  std::vector<std::int64_t> strides);
 
-    const std::vector<std::int64_t>& shape() const { return shape_; }
-    const std::vector<std::int64_t>& strides() const { return strides_; }
-    MLMultiArrayDataType dataType() const { return dataType_; }
+    const std::vector<std::int64_t>& shape() const { return state_->shape; }
+    const std::vector<std::int64_t>& strides() const { return state_->strides; }
+    MLMultiArrayDataType dataType() const { return state_->dataType; }
     // The number of elements (1 for an empty shape).
-    std::int64_t count() const { return count_; }
+    std::int64_t count() const { return state_->count; }
 
     // The first element's memory and the handle that keeps it alive.
-    std::byte* dataPointer() const { return memory_.get(); }
-    const std::shared_ptr<std::byte>& memory() const { return memory_; }
+    std::byte* dataPointer() const { return state_->memory.get(); }
+    const std::shared_ptr<std::byte>& memory() const { return state_->memory; }
     // How many bytes from dataPointer() on belong to the array's memory.
-    std::size_t byteCount() const { return byteCount_; }
+    std::size_t byteCount() const { return state_->byteCount; }
 
     // The element with this linear (row-major) index, found through the
     // strides. Throws std::out_of_range outside 0 ..< count().
@@ -67,12 +67,17 @@ public:
 private:
     std::byte* elementAddress(std::int64_t index) const;
 
-    std::shared_ptr<std::byte> memory_;
-    std::size_t byteCount_ = 0;
-    std::vector<std::int64_t> shape_;
-    std::vector<std::int64_t> strides_;
-    MLMultiArrayDataType dataType_;
-    std::int64_t count_ = 0;
+    // Shared by every copy, so copying an array costs one reference count.
+    struct State {
+        std::shared_ptr<std::byte> memory;
+        std::size_t byteCount = 0;
+        std::vector<std::int64_t> shape;
+        std::vector<std::int64_t> strides;
+        MLMultiArrayDataType dataType = MLMultiArrayDataType::float32;
+        std::int64_t count = 0;
+    };
+
+    std::shared_ptr<const State> state_;
 };
 
 } // namespace kestrune::ml

@@ -9,6 +9,10 @@ void copyContiguousInto(MLMultiArray& destination, std::int64_t begin, const voi
         destination.strides().empty() ? 1 : destination.strides().back();
     const auto* from = static_cast<const std::byte*>(source);
     std::byte* to = destination.dataPointer();
+    if (count > 0 && isRowMajorContiguous(destination.shape(), destination.strides())) {
+        std::memcpy(to + begin * size, from, static_cast<std::size_t>(count * size));
+        return;
+    }
     forEachInnermostRun(destination.shape(), destination.strides(), begin, begin + count,
                         [&](std::int64_t linear, std::int64_t offset, std::int64_t length) {
                             const std::byte* run = from + (linear - begin) * size;
@@ -28,6 +32,10 @@ void zeroElements(MLMultiArray& array, std::int64_t begin, std::int64_t end) {
     const auto size = static_cast<std::int64_t>(byteSize(array.dataType()));
     const std::int64_t innerStride = array.strides().empty() ? 1 : array.strides().back();
     std::byte* elements = array.dataPointer();
+    if (begin < end && isRowMajorContiguous(array.shape(), array.strides())) {
+        std::memset(elements + begin * size, 0, static_cast<std::size_t>((end - begin) * size));
+        return;
+    }
     forEachInnermostRun(array.shape(), array.strides(), begin, end,
                         [&](std::int64_t, std::int64_t offset, std::int64_t length) {
                             std::byte* run = elements + offset * size;

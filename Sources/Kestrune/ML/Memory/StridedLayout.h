@@ -48,6 +48,21 @@ inline std::optional<std::int64_t> stridedReach(std::span<const std::int64_t> sh
     return *count == 0 ? 0 : farthest + 1;
 }
 
+// Whether the layout is densely packed in row-major order, so that the
+// element with linear index i lies i elements from the start. Extents of 1
+// may carry any stride.
+inline bool isRowMajorContiguous(std::span<const std::int64_t> shape,
+                                 std::span<const std::int64_t> strides) {
+    std::int64_t expected = 1;
+    for (std::size_t dimension = shape.size(); dimension-- > 0;) {
+        if (shape[dimension] != 1 && strides[dimension] != expected) {
+            return false;
+        }
+        expected *= shape[dimension];
+    }
+    return true;
+}
+
 // The position, in elements from the array's start, of the element with this
 // linear (row-major) index. The index must lie inside the shape.
 inline std::int64_t stridedOffset(std::span<const std::int64_t> shape,
