@@ -71,6 +71,17 @@ std::unique_ptr<TorchModel> loadModule(const MLModel& model) {
     return backend().load(model.folder() / MLModel::modelFileName);
 }
 
+// TorchScript profiles and optimises a module over its first runs; every
+// benchmark starts after them.
+constexpr int warmUpRuns = 10;
+
+template <typename Call>
+void warmUp(Call call) {
+    for (int run = 0; run < warmUpRuns; ++run) {
+        call();
+    }
+}
+
 TensorView viewOf(const MLMultiArray& array) {
     return {TensorElementType::float32, array.shape(), array.strides(), array.dataPointer()};
 }
@@ -114,6 +125,7 @@ StateCall& stateCall() {
 void BM_AudioForwardDirect(benchmark::State& state) {
     AudioCall& call = audioCall();
     const std::unique_ptr<TorchModel> module = loadModule(call.model);
+    warmUp([&] { module->forward(call.views); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(module->forward(call.views));
     }
@@ -122,6 +134,7 @@ BENCHMARK(BM_AudioForwardDirect)->Unit(benchmark::kMicrosecond);
 
 void BM_AudioPrediction(benchmark::State& state) {
     AudioCall& call = audioCall();
+    warmUp([&] { call.model.prediction(call.inputs); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(call.model.prediction(call.inputs));
     }
@@ -131,6 +144,7 @@ BENCHMARK(BM_AudioPrediction)->Unit(benchmark::kMicrosecond);
 void BM_StateForwardDirect(benchmark::State& state) {
     StateCall& call = stateCall();
     const std::unique_ptr<TorchModel> module = loadModule(call.model);
+    warmUp([&] { module->forward(call.views); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(module->forward(call.views));
     }
@@ -139,6 +153,7 @@ BENCHMARK(BM_StateForwardDirect)->Unit(benchmark::kMicrosecond);
 
 void BM_StatePredictionWithBackings(benchmark::State& state) {
     StateCall& call = stateCall();
+    warmUp([&] { call.model.prediction(call.inputs, call.options); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(call.model.prediction(call.inputs, call.options));
     }

@@ -77,7 +77,8 @@ public:
                                                      ", not a multi-array of " +
                                                      typeText(feature.dataType) + ".");
             }
-            checkArray(feature, *array, inputText(feature));
+            checkArray(feature.name, feature.dataType, feature.shape, *array,
+                       [&] { return inputText(feature); });
             views.emplace(feature.name,
                           TensorView{*tensorElementType(array->dataType()), array->shape(),
                                      array->strides(), array->dataPointer()});
@@ -90,7 +91,8 @@ public:
     void checkBackings(const MLPredictionOptions& options) const {
         for (const auto& [name, backing] : options.outputBackings) {
             if (const MLFeatureDescription* feature = description_.output(name)) {
-                checkArray(*feature, backing, backingText(name));
+                checkArray(name, feature->dataType, feature->shape, backing,
+                           [&] { return backingText(name); });
             }
         }
     }
@@ -112,9 +114,9 @@ public:
                 continue;
             }
             MLMultiArray target = backing->second;
-            const MLFeatureDescription returned{
-                feature.name, multiArrayDataType(buffer.elementType()), buffer.shape()};
-            checkArray(returned, target, backingText(feature.name), " the model returned");
+            checkArray(
+                feature.name, multiArrayDataType(buffer.elementType()), buffer.shape(), target,
+                [&] { return backingText(feature.name); }, " the model returned");
             copyContiguousInto(target, 0, buffer.data(), buffer.elementCount());
             outputs.emplace(feature.name, MLFeatureValue(std::move(target)));
         }
@@ -134,18 +136,21 @@ private:
         return "The backing of the output \"" + name + "\" of the model " + quoted(folder_);
     }
 
-    void checkArray(const MLFeatureDescription& feature, const MLMultiArray& array,
-                    const std::string& subject, const char* source = "") const {
-        if (array.dataType() != feature.dataType) {
-            throw featureError(feature.name, subject + " holds " + typeText(array.dataType()) +
-                                                 " elements, not the " +
-                                                 typeText(feature.dataType) + " ones" + source +
-                                                 ".");
+    // Refuses an array whose element type or shape is not the expected
+    // one; `subject` names the array in the message, `source` where the
+    // expectation comes from.
+    template <typename Subject>
+    void checkArray(const std::string& name, MLMultiArrayDataType dataType,
+                    const std::vector<std::int64_t>& shape, const MLMultiArray& array,
+                    const Subject& subject, const char* source = "") const {
+        if (array.dataType() != dataType) {
+            throw featureError(name, subject() + " holds " + typeText(array.dataType()) +
+                                         " elements, not the " + typeText(dataType) + " ones" +
+                                         source + ".");
         }
-        if (array.shape() != feature.shape) {
-            throw featureError(feature.name, subject + " has the shape " +
-                                                 shapeText(array.shape()) + ", not the shape " +
-                                                 shapeText(feature.shape) + source + ".");
+        if (array.shape() != shape) {
+            throw featureError(name, subject() + " has the shape " + shapeText(array.shape()) +
+                                         ", not the shape " + shapeText(shape) + source + ".");
         }
     }
 
