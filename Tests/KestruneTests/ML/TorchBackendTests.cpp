@@ -1,5 +1,7 @@
 #include "Kestrune/ML/TorchBackend.h"
 #include "Kestrune/ML/TorchBackendLoader.h"
+#include "Support/EnvironmentOverride.h"
+#include "Support/TemporaryTestFolder.h"
 #include "TorchTestModelWriter.h"
 
 #include <dlfcn.h>
@@ -18,6 +20,7 @@
 namespace kestrune::ml {
 namespace {
 
+using test::EnvironmentOverride;
 using test::TestFeature;
 using test::TestFeatureType;
 using test::TestModel;
@@ -38,20 +41,9 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     {{"sum", TestFeatureType::float32, {2, 3}}, {"scaled", TestFeatureType::float32, {2, 3}}},
 };
 
-std::filesystem::path temporaryFolder(const std::string& name) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
-    for (char& character : folder) {
-        if (character == '/') {
-            character = '_';
-        }
-    }
-    return std::filesystem::temp_directory_path() / folder;
-}
-
 // Loads a model through the module, as the model layer does.
 std::unique_ptr<TorchModel> loadModel(const TestModel& model) {
-    const std::filesystem::path folder = temporaryFolder("model");
+    const std::filesystem::path folder = test::temporaryTestFolder("model");
     test::writeTorchTestModel(folder, model);
     return sharedTorchBackend().load(folder / test::testModelFileName);
 }
@@ -117,30 +109,6 @@ std::vector<float> decode(const TensorBuffer& buffer) {
     }
     return values;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* previous = std::getenv(name)) {
-            previous_ = previous;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironmentVariable() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 const std::filesystem::path builtModule =
     std::filesystem::path(DANTREL_BUILD_DIR) / "libkestrune_torch.so";
@@ -332,7 +300,7 @@ TEST(TorchBackend, RunsOneModelFromSeveralThreads) {
 }
 
 TEST(TorchBackendErrors, LoadFailuresNameTheFileAndTheReason) {
-    const std::filesystem::path folder = temporaryFolder("files");
+    const std::filesystem::path folder = test::temporaryTestFolder("files");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "garbage.pt") << "not a TorchScript archive";
     test::writeTorchTestModel(folder / "tensor-model", {R"(
@@ -417,25 +385,26 @@ TEST(TorchBackendLoader, SearchesTheConfiguredModuleThenBesideAndBelowTheProgram
     const std::filesystem::path installed =
         (program.parent_path() / "../lib/dantrel/libkestrune_torch.so").lexically_normal();
     {
-        const ScopedEnvironmentVariable configured("KESTRUNE_TORCH_MODULE", "/opt/torch/module.so");
+        const EnvironmentOverride configured("KESTRUNE_TORCH_MODULE", "/opt/torch/module.so");
         EXPECT_THAT(torchModuleSearchPaths(),
                     ElementsAre("/opt/torch/module.so", besideProgram, installed));
     }
     {
-        const ScopedEnvironmentVariable empty("KESTRUNE_TORCH_MODULE", "");
+        const EnvironmentOverride empty("KESTRUNE_TORCH_MODULE", "");
         EXPECT_THAT(torchModuleSearchPaths(), ElementsAre(besideProgram, installed));
     }
 }
 
 TEST(TorchBackendLoader, OpensTheFirstCandidateThatExists) {
-    const std::filesystem::path missing = temporaryFolder("missing") / "libkestrune_torch.so";
+    const std::filesystem::path missing =
+        test::temporaryTestFolder("missing") / "libkestrune_torch.so";
     TorchBackend& backend = openTorchBackend({missing, builtModule});
 
     EXPECT_EQ(&backend, &sharedTorchBackend());
 }
 
 TEST(TorchBackendLoader, ReportsAModuleThatIsMissingOrBroken) {
-    const std::filesystem::path folder = temporaryFolder("modules");
+    const std::filesystem::path folder = test::temporaryTestFolder("modules");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "text.so") << "not a shared object";
     Dl_info libc{};

@@ -35,6 +35,23 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(folder / testDescriptionFileName)), expected);
 }
 
+TEST(TorchTestModelWriter, WritesCreatorMetadataWhenThereIsSome) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "Metadata.mlmodelc";
+    writeTorchTestModel(folder, {R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    return inputs
+)",
+                                 {},
+                                 {},
+                                 {{"author", "Kestrune tests"}, {"version", "2"}}});
+
+    const nlohmann::json description =
+        nlohmann::json::parse(std::ifstream(folder / testDescriptionFileName));
+    EXPECT_EQ(description.at("metadata"),
+              nlohmann::json::parse(R"({"author": "Kestrune tests", "version": "2"})"));
+}
+
 TEST(TorchTestModelWriter, ReportsSourceThatDoesNotCompile) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Broken";
     try {

@@ -83,8 +83,11 @@ void writeModule(const std::filesystem::path& file, const std::string& source) {
 }
 
 void writeDescription(const std::filesystem::path& file, const TestModel& model) {
-    const nlohmann::json description = {{"inputs", describe(model.inputs)},
-                                        {"outputs", describe(model.outputs)}};
+    nlohmann::json description = {{"inputs", describe(model.inputs)},
+                                  {"outputs", describe(model.outputs)}};
+    if (!model.metadata.empty()) {
+        description["metadata"] = model.metadata;
+    }
     std::ofstream stream(file);
     stream << description.dump(2) << '\n';
     if (!stream) {

@@ -11,12 +11,14 @@
 //       "outputs": [{"name": "sum", "dataType": "float32", "shape": [2, 3]}, ...]
 //     }
 //     "dataType" is "float32", "float16" or "int32"; "shape" lists the sizes
-//     of the dimensions, outermost first.
+//     of the dimensions, outermost first. A model with creator metadata
+//     also has "metadata": {"author": "...", ...}.
 //
 // This header stays free of LibTorch so tests that include it do not.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ struct TestModel {
     std::string source;
     std::vector<TestFeature> inputs;
     std::vector<TestFeature> outputs;
+    // Creator metadata, text by key; written only when there is some.
+    std::map<std::string, std::string> metadata = {};
 };
 
 // The file names inside a model folder.

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MLDictionaryFeatureProvider.h"
+#include "MLModelConfiguration.h"
+#include "MLModelDescription.h"
+#include "MLModelError.h"
+#include "MLPredictionOptions.h"
+#include "TorchBackend.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace kestrune::ml {
+
+// A model loaded from a model folder: description.json says what it takes
+// and returns, model.pt is the TorchScript module that computes it. A model
+// never changes once loaded; copies share it, and any number of threads may
+// predict with it at once.
+class MLModel {
+public:
+    static constexpr const char* modelFileName = "model.pt";
+    static constexpr const char* descriptionFileName = "description.json";
+
+    // Where the LibTorch back end comes from.
+    using BackendSource = std::function<TorchBackend&()>;
+
+    // Loads the folder with the process's back end. Throws MLModelError
+    // (io), naming the folder, when the description is missing or garbled,
+    // the back end is not installed, or the module cannot be loaded.
+    static MLModel load(const std::filesystem::path& folder,
+                        const MLModelConfiguration& configuration = {});
+    static MLModel load(const std::filesystem::path& folder,
+                        const MLModelConfiguration& configuration, const BackendSource& backend);
+
+    // A model computed by an in-process implementation of the module
+    // interface, known by `folder` in messages.
+    MLModel(std::filesystem::path folder, MLModelDescription description,
+            MLModelConfiguration configuration, std::shared_ptr<const TorchModel> implementation);
+
+    const std::filesystem::path& folder() const { return state_->folder; }
+    const MLModelDescription& modelDescription() const { return state_->description; }
+    const MLModelConfiguration& configuration() const { return state_->configuration; }
+
+    // Runs the model on the described inputs, each handed over as it lies in
+    // memory (its own strides, no copy). Returns the described outputs; an
+    // output with a backing in `options` is written into the backing through
+    // its strides and returned as that array. Throws MLModelError, naming
+    // the folder and the feature: featureType for an input that is missing,
+    // not a multi-array, of another element type or another shape, and for
+    // a backing of another shape or element type (none of these reaches the
+    // module); generic when the module fails or leaves out an output.
+    MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input,
+                                           const MLPredictionOptions& options = {}) const;
+
+    // The same call, for callers written against the asynchronous one.
+    MLDictionaryFeatureProvider compatPrediction(const MLFeatureProvider& input,
+                                                 const MLPredictionOptions& options) const {
+        return prediction(input, options);
+    }
+
+private:
+    struct State {
+        std::filesystem::path folder;
+        MLModelDescription description;
+        MLModelConfiguration configuration;
+        std::shared_ptr<const TorchModel> implementation;
+    };
+
+    std::shared_ptr<const State> state_;
+};
+
+} // namespace kestrune::ml

@@ -1,0 +1,114 @@
+#include "MLModelDescription.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+namespace kestrune::ml {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& problem) {
+    throw std::invalid_argument(problem);
+}
+
+MLFeatureDescription readFeature(const json& entry, const std::string& where) {
+    if (!entry.is_object()) {
+        fail(where + " is not an object");
+    }
+    const auto name = entry.find("name");
+    if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+        fail(where + " has no name");
+    }
+    MLFeatureDescription feature;
+    feature.name = name->get<std::string>();
+    const std::string what = where + " (\"" + feature.name + "\")";
+
+    const auto dataType = entry.find("dataType");
+    if (dataType == entry.end() || !dataType->is_string()) {
+        fail(what + " has no dataType");
+    }
+    const std::optional<MLMultiArrayDataType> type =
+        multiArrayDataTypeFromRawValue(dataType->get_ref<const std::string&>());
+    if (!type || !tensorElementType(*type)) {
+        fail(what + " has the unknown dataType \"" + dataType->get<std::string>() + "\"");
+    }
+    feature.dataType = *type;
+
+    const auto shape = entry.find("shape");
+    if (shape == entry.end() || !shape->is_array()) {
+        fail(what + " has no shape");
+    }
+    for (const json& extent : *shape) {
+        if (!extent.is_number_integer() || extent.get<std::int64_t>() < 0) {
+            fail(what + " has a shape that is not a list of extents");
+        }
+        feature.shape.push_back(extent.get<std::int64_t>());
+    }
+    return feature;
+}
+
+std::vector<MLFeatureDescription> readFeatures(const json& description, const char* key) {
+    const auto list = description.find(key);
+    if (list == description.end() || !list->is_array()) {
+        fail(std::string("\"") + key + "\" is not a list");
+    }
+    std::vector<MLFeatureDescription> features;
+    std::set<std::string, std::less<>> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        MLFeatureDescription feature =
+            readFeature((*list)[i], std::string(key) + " entry " + std::to_string(i));
+        if (!names.insert(feature.name).second) {
+            fail(std::string(key) + " lists \"" + feature.name + "\" twice");
+        }
+        features.push_back(std::move(feature));
+    }
+    return features;
+}
+
+const MLFeatureDescription* find(const std::vector<MLFeatureDescription>& features,
+                                 std::string_view name) {
+    const auto found =
+        std::find_if(features.begin(), features.end(),
+                     [name](const MLFeatureDescription& feature) { return feature.name == name; });
+    return found != features.end() ? &*found : nullptr;
+}
+
+} // namespace
+
+const MLFeatureDescription* MLModelDescription::input(std::string_view name) const {
+    return find(inputs, name);
+}
+
+const MLFeatureDescription* MLModelDescription::output(std::string_view name) const {
+    return find(outputs, name);
+}
+
+MLModelDescription MLModelDescription::fromJson(std::string_view text) {
+    const json description = json::parse(text, nullptr, false);
+    if (description.is_discarded()) {
+        fail("it is not JSON");
+    }
+    if (!description.is_object()) {
+        fail("it is not a JSON object");
+    }
+    MLModelDescription result;
+    result.inputs = readFeatures(description, "inputs");
+    result.outputs = readFeatures(description, "outputs");
+    if (const auto metadata = description.find("metadata"); metadata != description.end()) {
+        if (!metadata->is_object()) {
+            fail("\"metadata\" is not an object");
+        }
+        for (const auto& [key, value] : metadata->items()) {
+            if (!value.is_string()) {
+                fail("the metadata \"" + key + "\" is not a text");
+            }
+            result.metadata.emplace(key, value.get<std::string>());
+        }
+    }
+    return result;
+}
+
+} // namespace kestrune::ml

@@ -1,0 +1,23 @@
+#include "ANEMemoryError.h"
+
+namespace kestrune::ml::ANEMemoryUtils {
+namespace {
+
+const char* caseName(ANEMemoryError::Case errorCase) {
+    switch (errorCase) {
+    case ANEMemoryError::Case::allocationFailed:
+        return "allocationFailed";
+    case ANEMemoryError::Case::invalidShape:
+        return "invalidShape";
+    case ANEMemoryError::Case::unsupportedDataType:
+        return "unsupportedDataType";
+    }
+    return "";
+}
+
+} // namespace
+
+ANEMemoryError::ANEMemoryError(Case errorCase)
+    : std::runtime_error(caseName(errorCase)), case_(errorCase) {}
+
+} // namespace kestrune::ml::ANEMemoryUtils

@@ -1,0 +1,79 @@
+#include "Kestrune/ML/MLModelDescription.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kestrune::ml {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(MLModelDescription, ReadsFeaturesInOrderAndTheCreatorsMetadata) {
+    const MLModelDescription description = MLModelDescription::fromJson(R"({
+        "inputs": [
+            {"name": "audio_signal", "dataType": "float32", "shape": [1, 240000]},
+            {"name": "audio_length", "dataType": "int32", "shape": [1]}
+        ],
+        "outputs": [{"name": "mel", "dataType": "float16", "shape": [1, 128, 1501]}],
+        "metadata": {"author": "Kestrune", "license": "CC-BY-4.0"},
+        "states": []
+    })");
+
+    const MLModelDescription expected{
+        {{"audio_signal", MLMultiArrayDataType::float32, {1, 240000}},
+         {"audio_length", MLMultiArrayDataType::int32, {1}}},
+        {{"mel", MLMultiArrayDataType::float16, {1, 128, 1501}}},
+        {{"author", "Kestrune"}, {"license", "CC-BY-4.0"}},
+    };
+    EXPECT_EQ(description, expected);
+    EXPECT_EQ(description.input("audio_length"), &description.inputs[1]);
+    EXPECT_EQ(description.output("audio_length"), nullptr);
+}
+
+TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
+    struct Case {
+        const char* description;
+        const char* json;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"inputs": )", "it is not JSON"},
+        {"not an object", R"([1, 2])", "it is not a JSON object"},
+        {"no inputs", R"({"outputs": []})", "\"inputs\" is not a list"},
+        {"an entry that is not an object", R"({"inputs": [3], "outputs": []})",
+         "inputs entry 0 is not an object"},
+        {"no name", R"({"inputs": [{"dataType": "float32", "shape": []}], "outputs": []})",
+         "inputs entry 0 has no name"},
+        {"no data type", R"({"inputs": [], "outputs": [{"name": "y", "shape": [1]}]})",
+         "outputs entry 0 (\"y\") has no dataType"},
+        {"a data type no model takes",
+         R"({"inputs": [{"name": "x", "dataType": "float64", "shape": [1]}], "outputs": []})",
+         "has the unknown dataType \"float64\""},
+        {"a negative extent",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1, -2]}], "outputs": []})",
+         "has a shape that is not a list of extents"},
+        {"a fractional extent",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1.5]}], "outputs": []})",
+         "has a shape that is not a list of extents"},
+        {"no shape", R"({"inputs": [{"name": "x", "dataType": "int32"}], "outputs": []})",
+         "(\"x\") has no shape"},
+        {"a name twice",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": []},
+                        {"name": "x", "dataType": "int32", "shape": []}], "outputs": []})",
+         "inputs lists \"x\" twice"},
+        {"metadata that is not text", R"({"inputs": [], "outputs": [], "metadata": {"v": 2}})",
+         "the metadata \"v\" is not a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        try {
+            MLModelDescription::fromJson(c.json);
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.problem));
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrune::ml
