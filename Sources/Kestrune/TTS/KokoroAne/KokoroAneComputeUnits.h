@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Kestrune/ML/MLComputeUnits.h"
 #include "Kestrune/TTS/Shared/TtsComputeUnitPreset.h"
-#include "Kestrune/TTS/Shared/TtsComputeUnits.h"
 
 namespace kestrune {
 
 // The processors each Kokoro stage asks for, in chain order. Recorded in the
 // stages' model configurations only: every stage runs on the CPU.
 struct KokoroAneComputeUnits {
-    TtsComputeUnits albert = TtsComputeUnits::cpuAndNeuralEngine;
-    TtsComputeUnits postAlbert = TtsComputeUnits::cpuAndNeuralEngine;
-    TtsComputeUnits alignment = TtsComputeUnits::cpuAndNeuralEngine;
-    TtsComputeUnits prosody = TtsComputeUnits::cpuAndNeuralEngine;
-    TtsComputeUnits noise = TtsComputeUnits::cpuAndGPU;
-    TtsComputeUnits vocoder = TtsComputeUnits::cpuAndNeuralEngine;
-    TtsComputeUnits tail = TtsComputeUnits::cpuAndGPU;
+    ml::MLComputeUnits albert = ml::MLComputeUnits::cpuAndNeuralEngine;
+    ml::MLComputeUnits postAlbert = ml::MLComputeUnits::cpuAndNeuralEngine;
+    ml::MLComputeUnits alignment = ml::MLComputeUnits::cpuAndNeuralEngine;
+    ml::MLComputeUnits prosody = ml::MLComputeUnits::cpuAndNeuralEngine;
+    ml::MLComputeUnits noise = ml::MLComputeUnits::cpuAndGPU;
+    ml::MLComputeUnits vocoder = ml::MLComputeUnits::cpuAndNeuralEngine;
+    ml::MLComputeUnits tail = ml::MLComputeUnits::cpuAndGPU;
 
     // The preset's placement: one choice for the noise and tail stages and
     // one for all the others.

@@ -84,14 +84,14 @@ std::optional<TtsComputeUnitPreset> ttsComputeUnitPresetFromCliValue(std::string
     return std::nullopt;
 }
 
-std::optional<TtsComputeUnits> uniformUnits(TtsComputeUnitPreset preset) {
+std::optional<ml::MLComputeUnits> uniformUnits(TtsComputeUnitPreset preset) {
     switch (preset) {
     case TtsComputeUnitPreset::allAne:
-        return TtsComputeUnits::cpuAndNeuralEngine;
+        return ml::MLComputeUnits::cpuAndNeuralEngine;
     case TtsComputeUnitPreset::cpuAndGpu:
-        return TtsComputeUnits::cpuAndGPU;
+        return ml::MLComputeUnits::cpuAndGPU;
     case TtsComputeUnitPreset::cpuOnly:
-        return TtsComputeUnits::cpuOnly;
+        return ml::MLComputeUnits::cpuOnly;
     case TtsComputeUnitPreset::default_:
     case TtsComputeUnitPreset::aneTailGpu:
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kestrune/TTS/Shared/TtsComputeUnits.h"
+#include "Kestrune/ML/MLComputeUnits.h"
 
 #include <array>
 #include <optional>
@@ -36,6 +36,6 @@ std::string_view cliValue(TtsComputeUnitPreset preset);
 std::optional<TtsComputeUnitPreset> ttsComputeUnitPresetFromCliValue(std::string_view argument);
 
 // The one placement every stage gets, for the presets that use a single one.
-std::optional<TtsComputeUnits> uniformUnits(TtsComputeUnitPreset preset);
+std::optional<ml::MLComputeUnits> uniformUnits(TtsComputeUnitPreset preset);
 
 } // namespace kestrune

@@ -5,9 +5,9 @@
 namespace kestrune {
 namespace {
 
-constexpr TtsComputeUnits ane = TtsComputeUnits::cpuAndNeuralEngine;
-constexpr TtsComputeUnits gpu = TtsComputeUnits::cpuAndGPU;
-constexpr TtsComputeUnits cpu = TtsComputeUnits::cpuOnly;
+constexpr ml::MLComputeUnits ane = ml::MLComputeUnits::cpuAndNeuralEngine;
+constexpr ml::MLComputeUnits gpu = ml::MLComputeUnits::cpuAndGPU;
+constexpr ml::MLComputeUnits cpu = ml::MLComputeUnits::cpuOnly;
 
 TEST(KokoroAneComputeUnitsTests, PresetPlacements) {
     EXPECT_EQ(KokoroAneComputeUnits::defaultUnits(),
@@ -24,10 +24,10 @@ TEST(KokoroAneComputeUnitsTests, PresetPlacements) {
     EXPECT_EQ(KokoroAneComputeUnits{}, KokoroAneComputeUnits::defaultUnits());
     for (const TtsComputeUnitPreset preset : allTtsComputeUnitPresets) {
         const KokoroAneComputeUnits units = KokoroAneComputeUnits::forPreset(preset);
-        for (const TtsComputeUnits stage :
+        for (const ml::MLComputeUnits stage :
              {units.albert, units.postAlbert, units.alignment, units.prosody, units.noise,
               units.vocoder, units.tail}) {
-            EXPECT_NE(stage, TtsComputeUnits::all) << toRawValue(preset);
+            EXPECT_NE(stage, ml::MLComputeUnits::all) << toRawValue(preset);
         }
     }
 

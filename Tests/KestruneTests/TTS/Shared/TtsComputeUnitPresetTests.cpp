@@ -51,9 +51,9 @@ TEST(TtsComputeUnitPresetTests, RawValuesAreTheCamelCaseNames) {
 TEST(TtsComputeUnitPresetTests, UniformUnitsOnlyForSingleUnitPresets) {
     EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::default_), std::nullopt);
     EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::aneTailGpu), std::nullopt);
-    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::cpuOnly), TtsComputeUnits::cpuOnly);
-    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::cpuAndGpu), TtsComputeUnits::cpuAndGPU);
-    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::allAne), TtsComputeUnits::cpuAndNeuralEngine);
+    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::cpuOnly), ml::MLComputeUnits::cpuOnly);
+    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::cpuAndGpu), ml::MLComputeUnits::cpuAndGPU);
+    EXPECT_EQ(uniformUnits(TtsComputeUnitPreset::allAne), ml::MLComputeUnits::cpuAndNeuralEngine);
 }
 
 } // namespace
