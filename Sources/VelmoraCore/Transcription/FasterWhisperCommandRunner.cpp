@@ -5,7 +5,6 @@
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <memory>
-#include <optional>
 
 namespace velmora {
 
@@ -28,10 +27,8 @@ FasterWhisperCommandRunner::run(std::filesystem::path executable, QStringList ar
         .workingDirectory = {},
         .discardOutput = false,
     };
-    std::optional<ChildProcess> launched;
-    launched.emplace(state->launchUnlessCancelled(launch));
-
-    ChildProcess* const child = &*launched;
+    // Shared with the waiting thread, which may outlive an abandoned task.
+    const auto child = std::make_shared<ChildProcess>(state->launchUnlessCancelled(launch));
     auto wait = [child, state] {
         ChildProcess::Collected collected = child->waitForEnd({});
         state->clearProcess(child->processIdentifier());

@@ -45,14 +45,13 @@ TEST(FasterWhisperCommandRunnerTests, ASignalledChildReportsTheSignalNumber) {
 }
 
 TEST(FasterWhisperCommandRunnerTests, MegabytesOnBothStreamsArriveWhole) {
-    // Both streams written in turns, so a runner that read one of them only
-    // after the other (or after the exit) would stall the child.
-    const FasterWhisperCommandOutput output = runShell(
-        QStringLiteral("i=0; while [ $i -lt 48 ]; do head -c 65536 /dev/zero | tr '\\0' o; "
-                       "head -c 65536 /dev/zero | tr '\\0' e >&2; i=$((i+1)); done"));
+    // Standard error follows three megabytes of standard output: a runner
+    // that read standard output to its end first would never see it end.
+    const FasterWhisperCommandOutput output = runShell(QStringLiteral(
+        "head -c 3145728 /dev/zero | tr '\\0' o; head -c 3145728 /dev/zero | tr '\\0' e >&2"));
     EXPECT_EQ(output.terminationStatus, 0);
-    EXPECT_EQ(output.standardOutput, QString(48 * 65536, QLatin1Char('o')));
-    EXPECT_EQ(output.standardError, QString(48 * 65536, QLatin1Char('e')));
+    EXPECT_EQ(output.standardOutput, QString(3145728, QLatin1Char('o')));
+    EXPECT_EQ(output.standardError, QString(3145728, QLatin1Char('e')));
 }
 
 TEST(FasterWhisperCommandRunnerTests, InvalidUtf8BecomesReplacementCharacters) {

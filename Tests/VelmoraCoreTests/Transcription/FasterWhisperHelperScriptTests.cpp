@@ -147,21 +147,22 @@ TEST_F(FasterWhisperHelperScriptTests, TheBundledScriptPrintsOnlyItsResult) {
 }
 
 TEST_F(FasterWhisperHelperScriptTests, FailuresExitNonZeroWithAReason) {
-    try {
-        transcribe(QStringLiteral("broken"), std::nullopt);
-        FAIL() << "no error";
-    } catch (const TranscriptionError& error) {
-        EXPECT_EQ(error, TranscriptionError::transcriptionFailed(QStringLiteral(
-                             "faster-whisper failed: model broken is not available")));
-    }
-    try {
-        transcribe(QStringLiteral("base.en"), std::nullopt, QStringLiteral("missing.wav"));
-        FAIL() << "no error";
-    } catch (const TranscriptionError& error) {
-        EXPECT_TRUE(error.payloadText().startsWith(
-            QStringLiteral("faster-whisper helper: Audio file not found: ")))
-            << error.payloadText().toStdString();
-    }
+    // The whole standard error is the message, the reason last.
+    const auto messageOf = [&](const QString& model, const QString& audio) {
+        try {
+            transcribe(model, std::nullopt, audio);
+        } catch (const TranscriptionError& error) {
+            return error.payloadText();
+        }
+        ADD_FAILURE() << "no error";
+        return QString();
+    };
+    EXPECT_TRUE(
+        messageOf(QStringLiteral("broken"), QStringLiteral("take.wav"))
+            .endsWith(QStringLiteral("\nfaster-whisper failed: model broken is not available")));
+    EXPECT_EQ(messageOf(QStringLiteral("base.en"), QStringLiteral("missing.wav")),
+              QStringLiteral("faster-whisper helper: Audio file not found: ") +
+                  QDir(root_.path()).filePath(QStringLiteral("missing.wav")));
 }
 
 } // namespace

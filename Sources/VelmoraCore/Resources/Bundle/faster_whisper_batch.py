@@ -58,6 +58,14 @@ def transcribe(arguments):
     }
 
 
+def fail(message, status):
+    # Whatever the libraries left in the buffer comes first, so the reason
+    # is the last thing on standard error.
+    sys.stdout.flush()
+    print(message, file=sys.stderr, flush=True)
+    return status
+
+
 def main(argv):
     # Keep the real standard output for the result alone: anything printed
     # while the model loads and runs, by Python or by native libraries,
@@ -72,16 +80,12 @@ def main(argv):
             raise UsageError(f"Audio file not found: {arguments.audio}")
         result = transcribe(arguments)
     except UsageError as error:
-        print(f"faster-whisper helper: {error}", file=sys.stderr)
-        return 2
+        return fail(f"faster-whisper helper: {error}", 2)
     except ImportError as error:
-        print(f"faster-whisper is not installed in the managed runtime: {error}", file=sys.stderr)
-        return 1
+        return fail(f"faster-whisper is not installed in the managed runtime: {error}", 1)
     except Exception as error:  # noqa: BLE001 - any failure is reported to the user
-        print(f"faster-whisper failed: {error}", file=sys.stderr)
-        return 1
-    finally:
-        sys.stdout.flush()
+        return fail(f"faster-whisper failed: {error}", 1)
+    sys.stdout.flush()
     json.dump(result, result_stream, ensure_ascii=False)
     result_stream.flush()
     return 0

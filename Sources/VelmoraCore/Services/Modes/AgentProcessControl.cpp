@@ -69,13 +69,13 @@ ChildProcess AgentProcessControl::launch() {
 
 QCoro::Task<AgentProcessOutput>
 AgentProcessControl::run(std::shared_ptr<AgentProcessControl> self) {
-    std::optional<ChildProcess> launched;
+    std::shared_ptr<ChildProcess> child;
     {
         const std::lock_guard guard(self->lock_);
         if (self->isCancelled_) {
             throw CancellationError();
         }
-        launched.emplace(self->launch());
+        child = std::make_shared<ChildProcess>(self->launch());
     }
 
     if (self->request_.timeLimit) {
@@ -88,7 +88,6 @@ AgentProcessControl::run(std::shared_ptr<AgentProcessControl> self) {
             });
     }
 
-    ChildProcess* const child = &*launched;
     const int stopEvent = self->stopReadingEvent_;
     auto collect = [self, child, stopEvent] {
         return child->waitForEnd([&self] { self->markReaped(); }, stopEvent, maximumKeptBytes);
