@@ -128,19 +128,30 @@ FasterWhisperBatchTranscriber::transcribe(fs::path audioFile, std::optional<QStr
     validateRuntimeDiskCapacity();
     fileManager_->createDirectory(lockFile().parent_path());
 
-    fs::path python;
+    const fs::path lockPath = lockFile();
+    const fs::path python = managedPythonExecutable();
     std::optional<FileLock> scriptLock;
-    // A rebuild may slip in between provisioning and the shared lock (flock
-    // cannot turn one into the other at once); provisioning then runs again.
+    {
+        // A ready runtime needs nothing more than a shared lock, so scripts
+        // of several jobs run side by side.
+        FileLock shared = co_await FileLock::acquire(lockPath, FileLock::Mode::shared);
+        CancellationError::throwIfStopRequested(stopToken);
+        QCoro::Task<bool> checking = isManagedRuntimeReady(stopToken);
+        if (co_await std::move(checking)) {
+            scriptLock.emplace(std::move(shared));
+        }
+    }
+    // Otherwise it is provisioned alone. A rebuild may slip in between that
+    // and the shared lock (flock cannot turn one into the other at once);
+    // provisioning then runs again.
     while (!scriptLock) {
         {
-            const fs::path lockPath = lockFile();
-            FileLock provisioningLock =
+            const FileLock provisioningLock =
                 co_await FileLock::acquire(lockPath, FileLock::Mode::exclusive);
             CancellationError::throwIfStopRequested(stopToken);
-            python = co_await ensurePythonExecutable(stopToken);
+            QCoro::Task<fs::path> provisioning = ensurePythonExecutable(stopToken);
+            co_await std::move(provisioning);
         }
-        const fs::path lockPath = lockFile();
         FileLock shared = co_await FileLock::acquire(lockPath, FileLock::Mode::shared);
         CancellationError::throwIfStopRequested(stopToken);
         if (isExecutableFile(python)) {
@@ -249,6 +260,15 @@ FasterWhisperBatchTranscriber::ensurePythonExecutable(std::stop_token stopToken)
     }
     qCInfo(batchLog) << "Using managed faster-whisper runtime via pip";
     co_return python;
+}
+
+QCoro::Task<bool> FasterWhisperBatchTranscriber::isManagedRuntimeReady(std::stop_token stopToken) {
+    fileManager_->createDirectory(runtimeRootDirectory_);
+    if (!isExecutableFile(managedPythonExecutable())) {
+        co_return false;
+    }
+    QCoro::Task<CommandOutput> checking = runImportCheck(stopToken);
+    co_return (co_await std::move(checking)).terminationStatus == 0;
 }
 
 QCoro::Task<FasterWhisperBatchTranscriber::CommandOutput>

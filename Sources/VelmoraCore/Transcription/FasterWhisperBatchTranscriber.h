@@ -34,8 +34,10 @@ namespace velmora {
 // start while one waits. Every instance on the same folder (in this process
 // or another) shares one flock on "MeetingBatchRuntime.lock" beside the
 // runtime folder: provisioning, rebuilding and clearing the cache hold it
-// exclusively, a running script holds it shared, so none of them removes
-// what another one uses. The instance must outlive the tasks it returns.
+// exclusively, a transcription on a ready runtime holds it shared from its
+// import check to the end of its script, so none of them removes what
+// another one uses while scripts still run side by side. The instance must
+// outlive the tasks it returns.
 class FasterWhisperBatchTranscriber final : public HighThroughputBatchTranscribing {
 public:
     using CommandOutput = FasterWhisperCommandOutput;
@@ -123,6 +125,9 @@ public:
 
 private:
     QCoro::Task<std::filesystem::path> ensurePythonExecutable(std::stop_token stopToken);
+    // The first steps of provisioning: the root exists, and the managed
+    // interpreter passes the import check.
+    QCoro::Task<bool> isManagedRuntimeReady(std::stop_token stopToken);
     QCoro::Task<FasterWhisperRuntimePreflight>
     makeRuntimePreflight(std::optional<QString> lastError);
     std::optional<QString> runtimeDiskCapacityErrorMessage() const;

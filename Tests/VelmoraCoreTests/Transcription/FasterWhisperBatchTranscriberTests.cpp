@@ -76,7 +76,7 @@ if [ "$1" = "-m" ]; then
   exit 0
 fi
 if [ -f "$FAKE_CONTROL/script.wait" ]; then
-  echo $$ > "$FAKE_CONTROL/script.pid"
+  echo $$ >> "$FAKE_CONTROL/script.pids"
   while [ ! -f "$FAKE_CONTROL/script.release" ]; do /bin/sleep 0.02; done
 fi
 [ -f "$FAKE_CONTROL/script.stdout" ] && /bin/cat "$FAKE_CONTROL/script.stdout"
@@ -537,7 +537,7 @@ TEST_F(FasterWhisperBatchTranscriberTests, CancellingStopsTheScript) {
     };
     const QCoro::Task<> running = run();
     ASSERT_TRUE(
-        dantrel::test::runEventLoopUntil([&] { return QFile::exists(control("script.pid")); }));
+        dantrel::test::runEventLoopUntil([&] { return QFile::exists(control("script.pids")); }));
     stop.request_stop();
     ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return finished; }));
     EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
@@ -640,6 +640,31 @@ TEST_F(FasterWhisperBatchTranscriberTests, ClearingAndRebuildingStayInsideTheRun
             "Transcription failed: Dantrel couldn't prepare faster-whisper on this computer."));
 }
 
+// Two long jobs on a ready runtime, from two instances: both scripts run at
+// once, sharing the lock.
+TEST_F(FasterWhisperBatchTranscriberTests, ScriptsOfSeveralJobsRunSideBySide) {
+    makeReadyRuntime();
+    flag(QStringLiteral("script.wait"));
+    const auto first = make();
+    const auto second = make();
+    int finished = 0;
+    const auto run = [&](FasterWhisperBatchTranscriber& transcriber) -> QCoro::Task<> {
+        QCoro::Task<TranscriptionResult> task =
+            transcriber.transcribe("/audio/take one.wav", std::nullopt, {}, {});
+        co_await std::move(task);
+        ++finished;
+    };
+    const QCoro::Task<> firstRun = run(*first);
+    const QCoro::Task<> secondRun = run(*second);
+    const auto scriptsWaiting = [&] {
+        QFile file(control(QStringLiteral("script.pids")));
+        return file.open(QIODevice::ReadOnly) && file.readAll().count('\n') == 2;
+    };
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil(scriptsWaiting));
+    flag(QStringLiteral("script.release"));
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return finished == 2; }));
+}
+
 // The settings panel's instance rebuilds while the application's instance
 // runs a script on the same folder: the rebuild waits for the script.
 TEST_F(FasterWhisperBatchTranscriberTests, ARebuildWaitsForARunningScriptOfAnotherInstance) {
@@ -664,7 +689,7 @@ TEST_F(FasterWhisperBatchTranscriberTests, ARebuildWaitsForARunningScriptOfAnoth
     };
     const QCoro::Task<> transcribing = run();
     ASSERT_TRUE(
-        dantrel::test::runEventLoopUntil([&] { return QFile::exists(control("script.pid")); }));
+        dantrel::test::runEventLoopUntil([&] { return QFile::exists(control("script.pids")); }));
 
     // The script holds the lock shared: nobody may take it alone.
     const int probe = ::open(
