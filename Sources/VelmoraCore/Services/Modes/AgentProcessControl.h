@@ -2,6 +2,7 @@
 
 #include "AgentProcessOutput.h"
 #include "AgentProcessRequest.h"
+#include "VelmoraCore/Platform/ChildProcess.h"
 #include "VelmoraCore/Support/Time/ClockAlarm.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -49,9 +50,8 @@ public:
     std::optional<pid_t> processGroupIdentifier() const;
 
 private:
-    struct Pipes;
-
-    void launch(Pipes& pipes);
+    // Under lock_.
+    ChildProcess launch();
     void forceTerminate(std::optional<pid_t> processIdentifier,
                         std::optional<pid_t> processGroupIdentifier);
     void armStopAlarms();
