@@ -1,11 +1,11 @@
 #include "AudioConverter.h"
 
 #include "AudioConverterError.h"
-#include "AudioSampleRateConverter.h"
 #include "ChannelAverage.h"
 #include "FFmpegAudioDecoder.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/FloatText.h"
+#include "MonoResamplingPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +18,6 @@ namespace {
 
 // Frames read from a file at a time: about one second, at least this many.
 constexpr std::int64_t minimumFileChunkFrames = 4096;
-// Input frames handed to the resampler at a time.
-constexpr std::size_t resampleBlockFrames = 65536;
-// Output room of each call that drains the resampler.
-constexpr std::size_t drainFrames = 4096;
 // The status of a sample-buffer copy that finds fewer bytes than the buffer's
 // sample count needs (the copy reports the destination as too small).
 constexpr std::int32_t sampleBufferTooShortStatus = -12737;
@@ -42,6 +38,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
     const int rate = decoder.sampleRate();
     const int channels = std::max(decoder.channelCount(), 1);
     const std::int64_t chunk = std::max<std::int64_t>(rate, minimumFileChunkFrames);
+    const auto expectedFrames = std::size_t(std::max<std::int64_t>(decoder.frameCount(), 0));
 
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels),
                                            std::vector<float>(static_cast<std::size_t>(chunk)));
@@ -51,24 +48,35 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
         writable.push_back(plane.data());
         readable.push_back(plane.data());
     }
+    // Each chunk is averaged to mono and goes straight on into the one
+    // resampling pass, so the whole signal at the file's rate is never held.
+    std::optional<MonoResamplingPass> pass;
+    if (double(rate) != targetFormat_.sampleRate) {
+        pass.emplace(rate, targetFormat_.sampleRate, expectedFrames);
+    }
     std::vector<float> mono;
-    mono.reserve(std::size_t(std::max<std::int64_t>(decoder.frameCount(), 0)));
+    mono.reserve(pass ? std::size_t(chunk) : expectedFrames);
     while (true) {
         const std::int64_t frames = decoder.read(writable, chunk);
         if (frames == 0) {
             break;
         }
-        const std::size_t start = mono.size();
+        const std::size_t start = pass ? 0 : mono.size();
         mono.resize(start + std::size_t(frames));
         ChannelAverage::average(readable, std::size_t(frames), mono.data() + start);
+        if (pass) {
+            pass->push(mono);
+        }
     }
-    if (mono.empty()) {
-        return {};
-    }
-    if (double(rate) == targetFormat_.sampleRate) {
+    if (!pass) {
         return mono;
     }
-    return resampleMono(mono, rate, targetFormat_.sampleRate);
+    if (pass->inputFrames() == 0) {
+        return {};
+    }
+    std::vector<float> result = pass->finish();
+    logConversion(pass->inputFrames(), result.size());
+    return result;
 }
 
 std::vector<float> AudioConverter::resampleBuffer(const AudioPCMBuffer& buffer) const {
@@ -130,46 +138,23 @@ bool AudioConverter::isTargetFormat(const AudioFormat& format) const {
 
 std::vector<float> AudioConverter::resampleMono(std::span<const float> samples, double fromRate,
                                                 double toRate) const {
-    const std::unique_ptr<AudioSampleRateConverter> converter =
-        AudioSampleRateConverter::make(fromRate, toRate, AudioSampleRateConverter::Quality::best);
-    if (!converter) {
-        throw AudioConverterError(AudioConverterError::Case::failedToCreateConverter);
-    }
     const double estimate = std::ceil(toRate / fromRate * double(samples.size()));
     if (!(estimate >= 0) || estimate > std::numeric_limits<std::uint32_t>::max()) {
         throw AudioConverterError(AudioConverterError::Case::failedToCreateBuffer);
     }
-    std::vector<float> result;
-    result.reserve(std::size_t(estimate) + drainFrames);
-    try {
-        for (std::size_t start = 0; start < samples.size(); start += resampleBlockFrames) {
-            const std::span<const float> block =
-                samples.subspan(start, std::min(resampleBlockFrames, samples.size() - start));
-            const std::size_t used = result.size();
-            result.resize(used +
-                          std::size_t(converter->outputCapacity(std::ptrdiff_t(block.size()))));
-            const std::ptrdiff_t produced =
-                converter->convert(block, std::span(result).subspan(used));
-            result.resize(used + std::size_t(produced));
-        }
-        while (true) {
-            const std::size_t used = result.size();
-            result.resize(used + drainFrames);
-            const std::ptrdiff_t produced = converter->flush(std::span(result).subspan(used));
-            result.resize(used + std::size_t(produced));
-            if (produced == 0) {
-                break;
-            }
-        }
-    } catch (const std::exception& error) {
-        throw AudioConverterError::conversionFailed(error.what());
-    }
-    if (debug_) {
-        logger_.debug("Audio conversion: " + std::to_string(samples.size()) + " samples → " +
-                      std::to_string(result.size()) + " samples, ratio: " +
-                      FloatText::decimal(double(result.size()) / double(samples.size())));
-    }
+    MonoResamplingPass pass(fromRate, toRate, samples.size());
+    pass.push(samples);
+    std::vector<float> result = pass.finish();
+    logConversion(samples.size(), result.size());
     return result;
+}
+
+void AudioConverter::logConversion(std::size_t inputFrames, std::size_t outputFrames) const {
+    if (debug_) {
+        logger_.debug("Audio conversion: " + std::to_string(inputFrames) + " samples → " +
+                      std::to_string(outputFrames) + " samples, ratio: " +
+                      FloatText::decimal(double(outputFrames) / double(inputFrames)));
+    }
 }
 
 std::vector<float> AudioConverter::convertBuffer(const AudioPCMBuffer& buffer,

@@ -14,8 +14,8 @@ namespace kestrune {
 
 // Turns any audio the engines receive (files, PCM buffers, timed sample
 // buffers, bare samples) into mono 32-bit float samples at the target rate.
-// Files are decoded with FFmpeg and averaged to mono chunk by chunk, then
-// resampled in one libswresample pass at its best quality. Buffers of one or
+// Files are decoded with FFmpeg and averaged to mono chunk by chunk, and the
+// chunks run through one libswresample pass at its best quality. Buffers of one or
 // two channels are averaged to mono and resampled by libswresample; buffers
 // of three or more channels are averaged and resampled by linear
 // interpolation. Holds no state between calls, so one converter may serve
@@ -47,6 +47,7 @@ private:
     bool isTargetFormat(const AudioFormat& format) const;
     std::vector<float> resampleMono(std::span<const float> samples, double fromRate,
                                     double toRate) const;
+    void logConversion(std::size_t inputFrames, std::size_t outputFrames) const;
     std::vector<float> convertBuffer(const AudioPCMBuffer& buffer, const AudioFormat& format) const;
     std::vector<float> linearResample(const AudioPCMBuffer& buffer,
                                       const AudioFormat& format) const;
