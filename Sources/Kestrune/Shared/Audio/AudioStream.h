@@ -38,8 +38,8 @@ public:
     // Asynchronous callbacks cannot fail; what they throw is dropped.
     using AsyncCallback = std::function<void(std::vector<float>, double)>;
 
-    // Scheduling hint of asynchronous callbacks; Linux worker threads run at
-    // one priority, so it is recorded only.
+    // Scheduling hint of asynchronous callbacks. The worker threads run at
+    // the process's one priority, so it is accepted and not acted on.
     enum class TaskPriority {
         background,
         utility,
