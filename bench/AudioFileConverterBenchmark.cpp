@@ -7,77 +7,27 @@
 // second of wall time; "peakResidentMB" shows that the converter streams
 // (the decoded hour alone would take 1.4 GB).
 
+#include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Audio/AudioFileConverter.h"
 
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <system_error>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
+using dantrel::bench::BenchmarkFolder;
+using dantrel::bench::peakResidentMegabytes;
+using dantrel::bench::pinToOneCore;
+using dantrel::bench::run;
+
 constexpr double recordingSeconds = 3'600.0;
 
-// Runs a program with the arguments (no shell) and waits for it; throws
-// when it cannot start or fails.
-void run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-        error != 0) {
-        throw std::system_error(error, std::generic_category(), "posix_spawnp " + arguments[0]);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(arguments[0] + " failed");
-    }
-}
-
-// A folder of its own under the temporary folder, removed at the end.
-class BenchmarkFolder {
-public:
-    BenchmarkFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dantrel-converter-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = pattern;
-    }
-    ~BenchmarkFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    BenchmarkFolder(const BenchmarkFolder&) = delete;
-    BenchmarkFolder& operator=(const BenchmarkFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 const BenchmarkFolder& folder() {
-    static const BenchmarkFolder instance;
+    static const BenchmarkFolder instance("dantrel-converter-bench");
     return instance;
 }
 
@@ -93,21 +43,6 @@ const std::filesystem::path& hourOfStereoAac() {
         return path;
     }();
     return file;
-}
-
-void pinToOneCore() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    CPU_SET(sched_getcpu(), &cpus);
-    if (sched_setaffinity(0, sizeof(cpus), &cpus) != 0) {
-        throw std::system_error(errno, std::generic_category(), "sched_setaffinity");
-    }
-}
-
-double peakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 void realTimeCounter(benchmark::State& state) {

@@ -6,13 +6,17 @@
 #include <memory>
 #include <span>
 
-struct SwrContext;
+namespace kestrune {
+class AudioSampleRateConverter;
+}
 
 namespace velmora {
 
 // A band-limited sample-rate converter for one channel of 32-bit float
 // samples (libswresample). It keeps its filter state from one block to the
 // next, so a stream converted block by block sounds as if converted whole.
+// The conversion is the package's (kestrune::AudioSampleRateConverter at its
+// standard quality), so one resampler serves the whole program.
 class AudioSampleRateConverter {
 public:
     // None when a rate is not a positive whole number the converter handles.
@@ -22,8 +26,8 @@ public:
     AudioSampleRateConverter(const AudioSampleRateConverter&) = delete;
     AudioSampleRateConverter& operator=(const AudioSampleRateConverter&) = delete;
 
-    double inputSampleRate() const { return inputSampleRate_; }
-    double outputSampleRate() const { return outputSampleRate_; }
+    double inputSampleRate() const;
+    double outputSampleRate() const;
 
     // The most frames the next convert() of inputFrames frames can give,
     // counting what the converter still holds from earlier blocks.
@@ -36,11 +40,10 @@ public:
     qsizetype convert(std::span<const float> input, std::span<float> output);
 
 private:
-    AudioSampleRateConverter(SwrContext* context, double inputSampleRate, double outputSampleRate);
+    explicit AudioSampleRateConverter(
+        std::unique_ptr<kestrune::AudioSampleRateConverter> converter);
 
-    SwrContext* context_;
-    double inputSampleRate_;
-    double outputSampleRate_;
+    std::unique_ptr<kestrune::AudioSampleRateConverter> converter_;
 };
 
 } // namespace velmora

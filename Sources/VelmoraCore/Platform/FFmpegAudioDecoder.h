@@ -6,6 +6,10 @@
 #include <memory>
 #include <span>
 
+namespace kestrune {
+class FFmpegAudioDecoder;
+}
+
 namespace velmora {
 
 // The first audio stream of a media file (any container and codec FFmpeg
@@ -13,7 +17,8 @@ namespace velmora {
 // channel at the stream's own rate. Opening reads the container's stream
 // information only; decoding starts with startDecoding(). Every failure
 // throws PlatformError with the domain "FFmpeg", FFmpeg's error code and its
-// text. Use from one thread at a time.
+// text. Use from one thread at a time. The decoding itself is the package's
+// (kestrune::FFmpegAudioDecoder), so one implementation decodes every file.
 class FFmpegAudioDecoder {
 public:
     explicit FFmpegAudioDecoder(const std::filesystem::path& path);
@@ -46,8 +51,7 @@ public:
     qint64 read(std::span<float* const> channels, qint64 frameCapacity);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<kestrune::FFmpegAudioDecoder> decoder_;
 };
 
 } // namespace velmora

@@ -31,6 +31,16 @@ double asJsonNumber(float value) {
     return number;
 }
 
+std::string decimal(double value) {
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
 std::string fixed(double value, int digits) {
     // Enough for any double printed in full with its fraction.
     char buffer[400];

@@ -16,6 +16,10 @@ std::string shortestWithFraction(float value);
 // JSON, so the document shows 125.44 rather than the widened 125.44000244...
 double asJsonNumber(float value);
 
+// The shortest text that reads back as the double `value`, with ".0" after a
+// whole number ("44100.0", "0.5", "1e+20"): how log lines print rates.
+std::string decimal(double value);
+
 // `value` with exactly `digits` digits after the point, rounded ("%.3f").
 std::string fixed(double value, int digits);
 

@@ -1,0 +1,150 @@
+// Converting a 10-minute 44.1 kHz stereo WAV to 16 kHz mono floats with the
+// package's converter, in memory and through the disk-backed factory, beside
+// the ffmpeg and sox commands doing the same. Everything runs on one core
+// (the process is pinned before anything starts; the children inherit
+// that). Each package path must finish within 1.5 times the faster command
+// and at least 200 times faster than real time ("xRealTime": audio seconds
+// per wall second). The factory's growth of the peak resident size while
+// converting a 60-minute file ("residentGrowthMB") must stay under 16 MB.
+
+#include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Audio/AudioSourceFactory.h"
+#include "Support/BenchmarkSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using dantrel::bench::BenchmarkFolder;
+using dantrel::bench::pinToOneCore;
+using dantrel::bench::run;
+
+constexpr double recordingSeconds = 600.0;
+
+const BenchmarkFolder& folder() {
+    static const BenchmarkFolder instance("kestrune-conversion-bench");
+    return instance;
+}
+
+const std::filesystem::path& tenMinutesOfStereo() {
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path path = folder().path() / "ten-minutes.wav";
+        std::fprintf(stderr, "Making ten minutes of 44.1 kHz stereo with sox...\n");
+        run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path.string(), "synth", "600",
+             "sine", "220", "sine", "330", "vol", "0.5"});
+        return path;
+    }();
+    return file;
+}
+
+// The peak resident size in kilobytes since the last reset, and the reset.
+long peakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void realTimeCounter(benchmark::State& state) {
+    state.counters["xRealTime"] =
+        benchmark::Counter(recordingSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void converterInMemory(benchmark::State& state) {
+    const kestrune::AudioConverter converter;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(converter.resampleAudioFile(tenMinutesOfStereo()));
+    }
+    realTimeCounter(state);
+}
+BENCHMARK(converterInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void diskBackedFactory(benchmark::State& state) {
+    const kestrune::AudioSourceFactory factory;
+    for (auto _ : state) {
+        const kestrune::AudioSourceFactory::Result result =
+            factory.makeDiskBackedSource(tenMinutesOfStereo(), 16000);
+        state.PauseTiming();
+        result.source.cleanup();
+        state.ResumeTiming();
+    }
+    realTimeCounter(state);
+}
+BENCHMARK(diskBackedFactory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void ffmpegCommand(benchmark::State& state) {
+    const std::filesystem::path output = folder().path() / "ffmpeg.raw";
+    for (auto _ : state) {
+        run({"ffmpeg", "-v", "error", "-y", "-i", tenMinutesOfStereo().string(), "-ac", "1", "-ar",
+             "16000", "-f", "f32le", output.string()});
+    }
+    std::filesystem::remove(output);
+    realTimeCounter(state);
+}
+BENCHMARK(ffmpegCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void soxCommand(benchmark::State& state) {
+    const std::filesystem::path output = folder().path() / "sox.raw";
+    for (auto _ : state) {
+        run({"sox", tenMinutesOfStereo().string(), "-r", "16000", "-c", "1", "-e", "float",
+             output.string()});
+    }
+    std::filesystem::remove(output);
+    realTimeCounter(state);
+}
+BENCHMARK(soxCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// An hour of 44.1 kHz stereo through the factory: the samples go to the
+// file block by block and are mapped, never read, so the process grows by
+// its buffers only.
+void diskBackedFactoryResidentGrowth(benchmark::State& state) {
+    const std::filesystem::path hour = folder().path() / "hour.wav";
+    run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", hour.string(), "synth", "3600", "sine",
+         "220", "sine", "330", "vol", "0.5"});
+    const kestrune::AudioSourceFactory factory;
+    double growth = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const long before = peakResidentKilobytes();
+        const kestrune::AudioSourceFactory::Result result =
+            factory.makeDiskBackedSource(hour, 16000);
+        growth = double(peakResidentKilobytes() - before) / 1024.0;
+        state.PauseTiming();
+        result.source.cleanup();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(hour);
+    state.counters["residentGrowthMB"] = growth;
+    state.counters["xRealTime"] =
+        benchmark::Counter(3600.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(diskBackedFactoryResidentGrowth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    pinToOneCore();
+    tenMinutesOfStereo();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
