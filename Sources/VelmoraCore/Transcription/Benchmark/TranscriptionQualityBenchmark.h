@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <numeric>

@@ -13,6 +13,10 @@ namespace {
 constexpr char16_t separator = u' ';
 
 bool isAlphanumeric(char32_t scalar) {
+    if (scalar < 0x80) {
+        return (scalar >= U'a' && scalar <= U'z') || (scalar >= U'A' && scalar <= U'Z') ||
+               (scalar >= U'0' && scalar <= U'9');
+    }
     return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) &
             (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
@@ -93,10 +97,13 @@ QStringList normalizedWords(QStringView text) {
     // A space already seen whose cluster is not yet known: it stands alone
     // unless the next scalar extends it.
     bool pendingSpace = false;
+    // current is a reusable buffer: each word is copied out at its exact
+    // size and the buffer keeps its capacity for the next one.
+    current.reserve(64);
     auto finishWord = [&words, &current] {
         if (!current.isEmpty()) {
-            words.append(current);
-            current = QString();
+            words.append(QString(current.constData(), current.size()));
+            current.resize(0);
         }
     };
     for (qsizetype index = 0; index < text.size(); ++index) {
