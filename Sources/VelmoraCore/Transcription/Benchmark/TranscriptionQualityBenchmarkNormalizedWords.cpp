@@ -93,6 +93,9 @@ QStringList normalizedWords(QStringView text) {
     // scalar after it or a prepended one before it, so those two checks stand
     // in for a full segmentation and keep the walk linear.
     QStringList words;
+    // Transcripts average well over eight code units per word; reserving
+    // spares the list its repeated moves as it grows.
+    words.reserve(text.size() / 8);
     QString current;
     // A space already seen whose cluster is not yet known: it stands alone
     // unless the next scalar extends it.
