@@ -76,9 +76,12 @@ protected:
     }
 
     static json profile() {
-        return {{"id", "run-1"},       {"engine", "whisper"},
-                {"preprocessing", {}}, {"decodeParameters", json::object()},
-                {"postRepair", {}},    {"wallSeconds", 30},
+        return {{"id", "run-1"},
+                {"engine", "whisper"},
+                {"preprocessing", json::array()},
+                {"decodeParameters", json::object()},
+                {"postRepair", json::array()},
+                {"wallSeconds", 30},
                 {"audioSeconds", 60}};
     }
 };
