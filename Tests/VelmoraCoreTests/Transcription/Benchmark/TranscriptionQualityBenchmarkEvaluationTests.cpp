@@ -75,6 +75,12 @@ protected:
         return result;
     }
 
+    static TranscriptionQualityBenchmarkFileCandidate
+    relabelled(TranscriptionQualityBenchmarkFileCandidate candidate, const char* label) {
+        candidate.label = QString::fromUtf8(label);
+        return candidate;
+    }
+
     static json profile() {
         return {{"id", "run-1"},
                 {"engine", "whisper"},
@@ -89,7 +95,8 @@ protected:
 TEST_F(TranscriptionQualityBenchmarkFilesTest, EvaluatesEachCandidateInOrder) {
     const auto reference = folder.write("reference.txt", "alpha beta gamma");
     const Candidates candidates{candidate("first", "alpha beta gamma", profile()),
-                                candidate("second", "alpha gamma"), candidate("first", "alpha")};
+                                candidate("second", "alpha gamma"),
+                                relabelled(candidate("third", "alpha"), "first")};
     const auto reports =
         Benchmark::evaluateFiles(reference, candidates, 5, QStringList{}, QStringList{},
                                  QStringList{}, QMap<QString, QString>{}, 2);
