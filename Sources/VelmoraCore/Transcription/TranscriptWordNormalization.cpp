@@ -1,5 +1,7 @@
 #include "TranscriptWordNormalization.h"
 
+#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
+
 #include <QSet>
 
 namespace velmora::TranscriptWordNormalization {
@@ -48,20 +50,7 @@ QString alphanumericLowercased(QStringView word) {
 }
 
 QStringList alphanumericWords(QStringView text) {
-    QStringList words;
-    QString current;
-    forEachScalar(text, [&words, &current](char32_t scalar) {
-        if (isAlphanumeric(scalar)) {
-            appendScalar(current, scalar);
-        } else if (!current.isEmpty()) {
-            words.append(current.toLower());
-            current.clear();
-        }
-    });
-    if (!current.isEmpty()) {
-        words.append(current.toLower());
-    }
-    return words;
+    return TranscriptionQualityBenchmark::normalizedWords(text);
 }
 
 QStringList whitespaceSeparatedTokens(const QString& text) {

@@ -12,8 +12,11 @@ namespace velmora::TranscriptWordNormalization {
 // The word's letters, marks and digits, lower-cased; empty when it has none.
 QString alphanumericLowercased(QStringView word);
 
-// The lower-cased runs of letters, marks and digits of text, in order; every
-// other character separates words ("don't" gives "don" and "t").
+// The words of text by the program's one word rule,
+// TranscriptionQualityBenchmark::normalizedWords: runs of letters, marks and
+// digits, each scalar lower-cased alone; every other character separates
+// words ("don't" gives "don" and "t"), except that a combining mark right
+// after a separator joins it into the word.
 QStringList alphanumericWords(QStringView text);
 
 // The pieces of text between white-space characters (line breaks included),

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "TranscriptionQualityBenchmarkFileCandidate.h"
+#include "TranscriptionQualityBenchmarkFileReport.h"
+#include "TranscriptionQualityBenchmarkReport.h"
+#include "TranscriptionQualityFixtureSuiteCoverageReport.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+// The transcription quality benchmark: scores candidate transcripts against
+// reference transcripts and checks fixture suites for role coverage. Every
+// operation is stateless and safe from any thread; the file operations read
+// with blocking calls and write nothing.
+namespace velmora::TranscriptionQualityBenchmark {
+
+// The program's one word rule: the ordered lower-case words of text. Letters,
+// marks and numbers of every script are kept, each scalar lower-cased alone by
+// the full locale-independent mapping; every other scalar separates words. A
+// combining mark right after a separator joins it into its word. Linear in the
+// length of text.
+QStringList normalizedWords(QStringView text);
+
+// The unit-cost edit distance between two lists whose elements compare with
+// ==. Holds two rows of counts, whatever the sizes.
+template <typename List>
+qsizetype editDistance(const List& a, const List& b) {
+    const auto n = qsizetype(std::size(a));
+    const auto m = qsizetype(std::size(b));
+    if (n == 0) {
+        return m;
+    }
+    if (m == 0) {
+        return n;
+    }
+    std::vector<qsizetype> previous(size_t(m) + 1);
+    std::vector<qsizetype> current(size_t(m) + 1);
+    std::iota(previous.begin(), previous.end(), qsizetype{0});
+    auto aElement = std::begin(a);
+    for (qsizetype i = 1; i <= n; ++i, ++aElement) {
+        current[0] = i;
+        auto bElement = std::begin(b);
+        for (qsizetype j = 1; j <= m; ++j, ++bElement) {
+            const qsizetype diagonal = previous[size_t(j - 1)] + (*aElement == *bElement ? 0 : 1);
+            current[size_t(j)] =
+                std::min({diagonal, current[size_t(j - 1)] + 1, previous[size_t(j)] + 1});
+        }
+        std::swap(previous, current);
+    }
+    return previous[size_t(m)];
+}
+
+// Compares one candidate text with one reference text. Never fails; the
+// duration changes no figure.
+TranscriptionQualityBenchmarkReport
+evaluate(const QString& referenceTranscript, const QString& candidateTranscript, double duration,
+         const QStringList& requiredPhrases, const QStringList& forbiddenPhrases,
+         const QStringList& domainTerms, qsizetype repeatedNGramSize);
+
+// Reads the reference file, then each candidate (its transcript, passed
+// through the text processor with the replacements when there are any, and its
+// run profile) and compares it with the reference, in candidate order. The
+// first read or decoding failure is thrown; nothing partial is returned.
+std::vector<TranscriptionQualityBenchmarkFileReport>
+evaluateFiles(const std::filesystem::path& referenceURL,
+              const std::vector<TranscriptionQualityBenchmarkFileCandidate>& candidates,
+              double duration, const QStringList& requiredPhrases,
+              const QStringList& forbiddenPhrases, const QStringList& domainTerms,
+              const QMap<QString, QString>& candidateReplacements, qsizetype repeatedNGramSize);
+
+// The same with the phrase lists read from phrase-list files and the
+// replacements from a JSON object file; an absent file gives an empty list or
+// map. Files are read in the order required, forbidden, domain terms,
+// replacements, reference, candidates.
+std::vector<TranscriptionQualityBenchmarkFileReport>
+evaluateFiles(const std::filesystem::path& referenceURL,
+              const std::vector<TranscriptionQualityBenchmarkFileCandidate>& candidates,
+              double duration, const std::optional<std::filesystem::path>& requiredPhrasesURL,
+              const std::optional<std::filesystem::path>& forbiddenPhrasesURL,
+              const std::optional<std::filesystem::path>& domainTermsURL,
+              const std::optional<std::filesystem::path>& candidateReplacementsURL,
+              qsizetype repeatedNGramSize);
+
+// Evaluates the candidates against a fixture: its reference file, its required
+// anchors (whatever their severity), forbidden anchors and domain terms, each
+// followed by the phrases of the matching file. The fixture's audio is never
+// opened and no duration changes a figure.
+std::vector<TranscriptionQualityBenchmarkFileReport>
+evaluateFixture(const std::filesystem::path& manifestURL,
+                const std::vector<TranscriptionQualityBenchmarkFileCandidate>& candidates,
+                const std::optional<std::filesystem::path>& requiredPhrasesURL,
+                const std::optional<std::filesystem::path>& forbiddenPhrasesURL,
+                const std::optional<std::filesystem::path>& domainTermsURL,
+                const std::optional<std::filesystem::path>& candidateReplacementsURL,
+                std::optional<double> durationOverride, qsizetype repeatedNGramSize);
+
+// Reads a suite manifest and each of its fixture manifests and reports which
+// benchmark roles they cover.
+TranscriptionQualityFixtureSuiteCoverageReport
+fixtureSuiteCoverageReport(const std::filesystem::path& suiteURL);
+
+} // namespace velmora::TranscriptionQualityBenchmark
