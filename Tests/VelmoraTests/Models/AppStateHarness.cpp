@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,33 @@ private:
     ScriptedNetworkPath& path_;
 };
 
+namespace {
+
+// The desktop's keyring under service names of this harness's own, so test
+// programs running side by side never see or delete each other's keys.
+KeychainClient isolatedKeychain() {
+    using Query = KeychainClient::Query;
+    const QString suffix = QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const KeychainClient live = KeychainClient::live();
+    const auto scoped = [suffix](Query query) {
+        query.service += suffix;
+        return query;
+    };
+    KeychainClient client;
+    client.copyMatching = [live, scoped](const Query& query, std::optional<QByteArray>& result) {
+        return live.copyMatching(scoped(query), result);
+    };
+    client.add = [live, scoped](const Query& query, const QByteArray& secret) {
+        return live.add(scoped(query), secret);
+    };
+    client.deleteItem = [live, scoped](const Query& query) {
+        return live.deleteItem(scoped(query));
+    };
+    return client;
+}
+
+} // namespace
+
 std::unique_ptr<NetworkPathMonitor> ScriptedNetworkPath::makeMonitor() {
     return std::make_unique<Monitor>(*this);
 }
@@ -36,6 +64,7 @@ AppStateHarness::AppStateHarness()
     : defaults(
           std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("settings.json"))))
     , preferences(defaults)
+    , keychain(isolatedKeychain())
     , writeQueue(std::make_shared<SerialDispatchQueue>(QStringLiteral("test.appState.write")))
     , teardownQueue(
           std::make_shared<SerialDispatchQueue>(QStringLiteral("test.appState.teardown"))) {
@@ -47,7 +76,7 @@ AppStateHarness::AppStateHarness()
     models.machine =
         SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
     modelManager = std::make_unique<WhisperModelManager>(models);
-    apiKeys = std::make_unique<APIKeyManager>(KeychainClient::live(), preferences);
+    apiKeys = std::make_unique<APIKeyManager>(keychain, preferences);
     diagnostics = std::make_unique<DiagnosticsStore>(defaults);
     const std::filesystem::path support = folder.filePath(QStringLiteral("Support")).toStdString();
     retained = std::make_shared<RetainedRecordingStore>(
@@ -102,8 +131,8 @@ void AppStateHarness::removeKeys() {
 }
 
 void AppStateHarness::useProviderOrigin(const QString& origin) {
-    apiKeys = std::make_unique<APIKeyManager>(KeychainClient::live(), preferences,
-                                              ProviderEndpoints::allAt(origin));
+    apiKeys =
+        std::make_unique<APIKeyManager>(keychain, preferences, ProviderEndpoints::allAt(origin));
 }
 
 std::unique_ptr<UserDefaultsStore> AppStateHarness::reopenedSettings() const {

@@ -101,6 +101,7 @@ public:
     AppPreferences preferences;
     dantrel::test::ManualClock clock;
     std::unique_ptr<WhisperModelManager> modelManager;
+    KeychainClient keychain;
     std::unique_ptr<APIKeyManager> apiKeys;
     std::unique_ptr<DiagnosticsStore> diagnostics;
     std::shared_ptr<RetainedRecordingStore> retained;
