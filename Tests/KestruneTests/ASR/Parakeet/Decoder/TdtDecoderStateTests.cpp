@@ -1,5 +1,6 @@
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+#include "Kestrune/ML/Memory/ANEMemoryError.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,9 @@ TEST(TdtDecoderStateTests, MakeGivesZeroedArraysAndNoCarriedValues) {
 }
 
 TEST(TdtDecoderStateTests, AllocationFailureReachesTheCaller) {
-    // An extent no memory can hold.
-    EXPECT_ANY_THROW(TdtDecoderState::make(std::int64_t{1} << 50));
+    // An extent no memory can hold: the caller gets the allocation error
+    // and can fail the transcription with it.
+    EXPECT_THROW(TdtDecoderState::make(std::int64_t{1} << 50), ml::ANEMemoryUtils::ANEMemoryError);
 }
 
 TEST(TdtDecoderStateTests, CopiesShareArraysAndResetKeepsThem) {
