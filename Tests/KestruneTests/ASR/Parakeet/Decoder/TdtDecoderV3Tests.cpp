@@ -40,6 +40,7 @@ protected:
     std::vector<std::int64_t> framesRead;
     std::vector<int> decoderTokensSeen;
     std::vector<int> tokensFed;
+    std::vector<std::int64_t> decoderStepStrides;
     std::int64_t topK = 0;
 
     ASRConfig config() const {
@@ -80,6 +81,7 @@ protected:
                 const auto frame = static_cast<std::int64_t>(
                     *static_cast<const float*>(inputs.at("encoder_step").data));
                 framesRead.push_back(frame);
+                decoderStepStrides = inputs.at("decoder_step").strides;
                 decoderTokensSeen.push_back(
                     static_cast<int>(*static_cast<const float*>(inputs.at("decoder_step").data)));
                 JointAnswer answer;
@@ -213,6 +215,8 @@ TEST_F(TdtDecoderV3Tests, EmitsTokensWithFramesDurationsAndCarriedState) {
     EXPECT_EQ(state.predictorOutput->value(0), 102);
     // The joint saw the output of the token fed before it.
     EXPECT_EQ(framesRead, (std::vector<std::int64_t>{0, 1, 2, 4, 4, 5, 6, 7, 8, 9}));
+    // The decoder step reaches the joint network as the padded aligned array.
+    EXPECT_EQ(decoderStepStrides, (std::vector<std::int64_t>{10240, 16, 1}));
     EXPECT_EQ(decoderTokensSeen,
               (std::vector<int>{blank, blank, blank, 100, 101, 102, 102, 102, 102, 102}));
 }
