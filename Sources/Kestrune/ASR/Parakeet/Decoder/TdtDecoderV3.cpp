@@ -5,9 +5,9 @@
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
 #include "Kestrune/Shared/ASRConstants.h"
+#include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "ReusableJointInputProvider.h"
 #include "TdtDurationMapping.h"
-#include "VelmoraCore/Support/CancellationError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +170,7 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(
 
     std::optional<int> runningLastToken = decoderState.lastToken;
     const auto checkCancellation = [&stopToken] {
-        velmora::CancellationError::throwIfStopRequested(stopToken);
+        kestrune::CancellationError::throwIfStopRequested(stopToken);
     };
     // The cached output, or a prediction-network run on the running last token.
     const auto decoderOutput = [&]() -> MLMultiArray {

@@ -1,8 +1,8 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV2.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV3.h"
+#include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "ScriptedTdtModels.h"
-#include "VelmoraCore/Support/CancellationError.h"
 
 #include <gtest/gtest.h>
 
@@ -352,7 +352,7 @@ TEST_F(TdtDecoderV3Tests, StopRequestEndsTheCallWithCancellation) {
     EXPECT_THROW(decoder.decodeWithTimings(encoder(10), 10, 10, decoderModel(), jointModel(), state,
                                            0, false, 0, std::nullopt, nullptr, std::nullopt,
                                            std::nullopt, stop.get_token()),
-                 velmora::CancellationError);
+                 kestrune::CancellationError);
 }
 
 TEST(TdtDecoderV2Tests, UsesTheVersionTwoBlank) {
