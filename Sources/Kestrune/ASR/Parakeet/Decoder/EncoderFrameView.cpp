@@ -1,7 +1,7 @@
 #include "EncoderFrameView.h"
 
 #include "Kestrune/ASR/ASRError.h"
-#include "ShapeText.h"
+#include "Kestrune/ML/ShapeText.h"
 
 #include <cblas.h>
 

@@ -2,8 +2,8 @@
 
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
+#include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/Shared/ASRConstants.h"
-#include "ShapeText.h"
 
 #include <cblas.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// How the decoder's messages print array shapes.
+// How messages print array shapes.
 namespace kestrune::ShapeText {
 
 // "[1, 188, 1024]".
