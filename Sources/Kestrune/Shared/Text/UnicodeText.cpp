@@ -119,6 +119,10 @@ std::string normalizedNFKD(std::string_view text) {
     return normalized(text, normalizer, status);
 }
 
+std::string wellFormedUtf8(std::string_view text) {
+    return toUtf8(toUnicodeString(text));
+}
+
 std::string utf8(char32_t scalar) {
     return toUtf8(icu::UnicodeString(icuScalar(scalar)));
 }

@@ -27,6 +27,10 @@ std::string normalizedNFC(std::string_view text);
 // `text` in Normalization Form KD (compatibility decomposition).
 std::string normalizedNFKD(std::string_view text);
 
+// `text` with every ill-formed sequence replaced by U+FFFD, so the result is
+// well-formed UTF-8.
+std::string wellFormedUtf8(std::string_view text);
+
 // The scalar as UTF-8; a surrogate or a value beyond U+10FFFF gives U+FFFD.
 std::string utf8(char32_t scalar);
 
