@@ -206,6 +206,9 @@ TEST(ChunkProcessorLayoutTest, SilenceAlignedStartsMoveIntoPauses) {
     // A first gap that leaves more than 200 ms of silence after its quietest frame.
     const std::vector<float> longQuietAfterStart =
         toneWithGaps(500000, {{180480, 185280}, {400000, 404800}});
+    // As twoGaps, and quiet where the first moved chunk would end (413,440).
+    const std::vector<float> quietMovedSeam =
+        toneWithGaps(500000, {{180000, 184800}, {400000, 404800}, {411500, 415500}});
     std::vector<float> quieterStretch(300000, 0.5F);
     std::fill(quieterStretch.begin() + 200000, quieterStretch.begin() + 206000, 0.2F);
     const std::vector<Case> cases = {
@@ -217,6 +220,10 @@ TEST(ChunkProcessorLayoutTest, SilenceAlignedStartsMoveIntoPauses) {
          twoGaps,
          true,
          {{0, false}, {207360, false}, {401920, true}}},
+        {"a moved start whose chunk ends in quiet keeps the move and the warm-up",
+         quietMovedSeam,
+         true,
+         {{0, false}, {181760, true}, {401920, true}}},
         {"a start followed by 200 ms of quiet needs no warm-up",
          longQuietAfterStart,
          true,
