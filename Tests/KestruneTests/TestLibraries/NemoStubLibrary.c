@@ -10,10 +10,10 @@
 #define NEMO_STUB_EXPORT __attribute__((visibility("default")))
 
 enum {
-    nemoStubEcho = 0,      /* a copy of the input */
-    nemoStubPrefixed = 1,  /* "written:" followed by the input */
-    nemoStubNull = 2,      /* no text */
-    nemoStubInvalidUtf8 = 3 /* "a", a stray continuation byte, "b" */
+    nemoStubEcho = 0,       /* a copy of the input */
+    nemoStubPrefixed = 1,   /* "written:" followed by the input */
+    nemoStubNull = 2,       /* no text */
+    nemoStubInvalidUtf8 = 3 /* "a", a stray continuation byte, "z" */
 };
 
 enum { nemoStubMaxOutstanding = 64, nemoStubMaxInput = 4096 };
