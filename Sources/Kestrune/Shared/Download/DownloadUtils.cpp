@@ -6,6 +6,7 @@
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "OfflineError.h"
+#include "RepositoryDownloader.h"
 #include "URLError.h"
 
 #include <array>
@@ -112,6 +113,16 @@ HubResponse DownloadUtils::fetchWithAuth(const std::string& url, const std::stop
     }
     const HubRequest request = authenticatedRequest(url);
     return HubSession::shared().fetch(request, stopToken);
+}
+
+void DownloadUtils::downloadRepo(Repo repo, const std::filesystem::path& directory,
+                                 std::optional<std::string_view> variant,
+                                 const ModelNameSet& additionalModelNames,
+                                 const DownloadProgressHandler& progressHandler,
+                                 const std::stop_token& stopToken) {
+    const RepositoryDownloader downloader(HubSession::shared(), realBackoffSleeper());
+    downloader.downloadRepo(repo, directory, variant, additionalModelNames, progressHandler,
+                            stopToken);
 }
 
 void DownloadUtils::validateJSONResponse(std::string_view body, const std::string& path) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DownloadProgress.h"
 #include "HubRequest.h"
 #include "HubResponse.h"
+#include "Kestrune/ModelNameSet.h"
+#include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 
 #include <atomic>
@@ -31,6 +34,15 @@ public:
     // One authenticated GET; the status is left to the caller. Throws
     // OfflineError "fetchWithAuth(<url>)" in offline mode, without sending.
     static HubResponse fetchWithAuth(const std::string& url, const std::stop_token& stopToken = {});
+
+    // Lists the repository and fetches every required file missing from
+    // <directory>/<folderName(repo)>, on the shared session with real waits
+    // between attempts (see RepositoryDownloader).
+    static void downloadRepo(Repo repo, const std::filesystem::path& directory,
+                             std::optional<std::string_view> variant,
+                             const ModelNameSet& additionalModelNames,
+                             const DownloadProgressHandler& progressHandler,
+                             const std::stop_token& stopToken = {});
 
     // A GET for `url` carrying the hub token, which only the hub's own host
     // receives.

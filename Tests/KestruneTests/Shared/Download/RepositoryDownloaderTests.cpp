@@ -1,0 +1,315 @@
+#include "Kestrune/ModelNames.h"
+#include "Kestrune/ModelRegistry.h"
+#include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Download/HuggingFaceDownloadError.h"
+#include "Kestrune/Shared/Download/OfflineError.h"
+#include "Kestrune/Shared/Download/RepositoryDownloader.h"
+#include "Support/EnvironmentOverride.h"
+#include "Support/LoopbackModelHub.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TemporaryTestFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace kestrune {
+namespace {
+
+using test::EnvironmentOverride;
+using test::LoopbackModelHub;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream input(path, std::ios::binary);
+    std::ostringstream content;
+    content << input.rdbuf();
+    return content.str();
+}
+
+nlohmann::json fileEntry(const std::string& path, std::optional<long long> size) {
+    nlohmann::json entry{{"type", "file"}, {"path", path}};
+    if (size) {
+        entry["size"] = *size;
+    }
+    return entry;
+}
+
+nlohmann::json folderEntry(const std::string& path) {
+    return {{"type", "directory"}, {"path", path}};
+}
+
+// A hub serving the voice-activity repository (no sub-path) with every
+// required name, plus files the download must leave alone; the repository
+// is written below a temporary models folder.
+class RepositoryDownloaderTests : public testing::Test {
+protected:
+    RepositoryDownloaderTests() {
+        ModelRegistry::restoreBaseURLOverride(std::nullopt);
+        std::filesystem::create_directories(models_);
+        nlohmann::json root = nlohmann::json::array();
+        for (const std::string& name : required_) {
+            if (name.ends_with(".mlmodelc")) {
+                root.push_back(folderEntry(name));
+                serveFile(name + "/weights/weight.bin", "weights of " + name);
+                serveFile(name + "/model.pt", "model of " + name);
+                hub_.setListing(
+                    repoId_, name,
+                    nlohmann::json::array({folderEntry(name + "/weights"),
+                                           fileEntry(name + "/model.pt", size(name + "/model.pt"))})
+                        .dump());
+                hub_.setListing(
+                    repoId_, name + "/weights",
+                    nlohmann::json::array({fileEntry(name + "/weights/weight.bin",
+                                                     size(name + "/weights/weight.bin"))})
+                        .dump());
+            } else {
+                root.push_back(fileEntry(name, serveFile(name, "content of " + name)));
+            }
+        }
+        root.push_back(fileEntry("README.md", serveFile("README.md", "readme")));
+        root.push_back(fileEntry("config.json", serveFile("config.json", "{}")));
+        root.push_back(fileEntry("empty.txt", 0));
+        root.push_back(fileEntry("../escape.json", 4));
+        root.push_back(fileEntry("/absolute.json", 4));
+        root.push_back(fileEntry("Other.mlmodelc/../../escape.txt", 4));
+        rootListing_ = root;
+        hub_.setListing(repoId_, "", root.dump());
+    }
+    ~RepositoryDownloaderTests() override {
+        ModelRegistry::restoreBaseURLOverride(savedOverride_);
+        DownloadUtils::enforceOffline = false;
+        std::filesystem::remove_all(models_);
+    }
+
+    long long serveFile(const std::string& path, const std::string& body) {
+        hub_.setFile(repoId_, path, body);
+        sizes_[path] = static_cast<long long>(body.size());
+        return sizes_[path];
+    }
+    long long size(const std::string& path) { return sizes_.at(path); }
+
+    std::vector<DownloadProgress> download(const ModelNameSet& additional = {}) {
+        std::vector<DownloadProgress> reports;
+        std::mutex mutex;
+        const DownloadProgressHandler handler = [&](const DownloadProgress& progress) {
+            const std::lock_guard lock(mutex);
+            reports.push_back(progress);
+        };
+        downloader_.downloadRepo(repo_, models_, std::nullopt, additional, handler);
+        return reports;
+    }
+
+    std::vector<std::string> leftoverTemporaryFiles() const {
+        std::vector<std::string> found;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(models_)) {
+            if (item.path().extension() == ".download") {
+                found.push_back(item.path().string());
+            }
+        }
+        return found;
+    }
+
+    const std::optional<std::string> savedOverride_ = ModelRegistry::baseURLOverride();
+    LoopbackModelHub hub_;
+    EnvironmentOverride registry_{"REGISTRY_URL", hub_.baseURL()};
+    EnvironmentOverride modelRegistry_{"MODEL_REGISTRY_URL", std::nullopt};
+    EnvironmentOverride token_{"HF_TOKEN", "hub-token"};
+    const Repo repo_ = Repo::vad;
+    const std::string repoId_ = remotePath(Repo::vad);
+    const ModelNameSet required_ = ModelNames::getRequiredModelNames(Repo::vad, std::nullopt);
+    const std::filesystem::path models_ = test::temporaryTestFolder("Models");
+    const std::filesystem::path repositoryFolder_ = models_ / folderName(Repo::vad);
+    std::map<std::string, long long> sizes_;
+    nlohmann::json rootListing_;
+    std::vector<double> waits_;
+    const HubSession session_{std::nullopt, std::chrono::seconds(1800)};
+    const RepositoryDownloader downloader_{
+        session_, [this](std::chrono::duration<double> wait, const std::stop_token&) {
+            waits_.push_back(wait.count());
+        }};
+};
+
+TEST_F(RepositoryDownloaderTests, FetchesTheRequiredFilesAndLeavesTheRest) {
+    const std::vector<DownloadProgress> reports = download();
+
+    for (const std::string& name : required_) {
+        if (name.ends_with(".mlmodelc")) {
+            EXPECT_EQ(readFile(repositoryFolder_ / name / "weights" / "weight.bin"),
+                      "weights of " + name);
+            EXPECT_EQ(readFile(repositoryFolder_ / name / "model.pt"), "model of " + name);
+        } else {
+            EXPECT_EQ(readFile(repositoryFolder_ / name), "content of " + name);
+        }
+    }
+    EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), "{}");
+    EXPECT_TRUE(std::filesystem::is_regular_file(repositoryFolder_ / "empty.txt"));
+    EXPECT_FALSE(std::filesystem::exists(repositoryFolder_ / "README.md"));
+    EXPECT_FALSE(std::filesystem::exists(models_ / "escape.json"));
+    EXPECT_FALSE(std::filesystem::exists(repositoryFolder_ / "escape.txt"));
+    const std::vector<std::string> paths = hub_.requestPaths();
+    EXPECT_THAT(paths, Not(Contains(LoopbackModelHub::filePath(repoId_, "README.md"))));
+    EXPECT_THAT(paths, Not(Contains(LoopbackModelHub::filePath(repoId_, "empty.txt"))));
+    for (const LoopbackModelHub::Request& request : hub_.requests()) {
+        EXPECT_EQ(request.header("Authorization"), "Bearer hub-token") << request.path;
+    }
+
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), (DownloadProgress{0.0, DownloadPhase::listing()}));
+    double previous = 0;
+    for (const DownloadProgress& report : reports) {
+        EXPECT_GE(report.fractionCompleted, previous);
+        EXPECT_LE(report.fractionCompleted, 0.5);
+        previous = report.fractionCompleted;
+    }
+    EXPECT_DOUBLE_EQ(reports.back().fractionCompleted, 0.5);
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, ASecondRunOnlyListsAndReportsNoDownloadProgress) {
+    download();
+    const std::size_t firstRequests = hub_.requests().size();
+    const auto logs = test::RecordingLogSink::install();
+
+    const std::vector<DownloadProgress> reports = download();
+
+    EXPECT_THAT(reports, ElementsAre(DownloadProgress{0.0, DownloadPhase::listing()}));
+    const std::vector<std::string> paths = hub_.requestPaths();
+    for (std::size_t index = firstRequests; index < paths.size(); ++index) {
+        EXPECT_TRUE(paths[index].starts_with("/api/models/")) << paths[index];
+    }
+    EXPECT_THAT(logs.sink().messages("DownloadUtils"),
+                Contains("Downloaded all required models for " + folderName(repo_)));
+}
+
+TEST_F(RepositoryDownloaderTests, AFileAnsweredNotFoundFailsAfterOneRequest) {
+    const std::string path = LoopbackModelHub::filePath(repoId_, "config.json");
+    hub_.script(path, {404});
+    try {
+        download();
+        FAIL() << "a missing file must fail the download";
+    } catch (const HuggingFaceDownloadError& error) {
+        EXPECT_EQ(error.kind(), HuggingFaceDownloadError::Kind::downloadFailed);
+        EXPECT_EQ(error.path(), "config.json");
+    }
+    const std::vector<std::string> paths = hub_.requestPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 1);
+    EXPECT_TRUE(waits_.empty());
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, AServerFailureIsRetriedWithGrowingWaitsThenThrown) {
+    const std::string path = LoopbackModelHub::filePath(repoId_, "config.json");
+    hub_.script(path, {503, 503, 503, 503});
+    try {
+        download();
+        FAIL() << "four failures must fail the download";
+    } catch (const HuggingFaceDownloadError& error) {
+        EXPECT_EQ(error.kind(), HuggingFaceDownloadError::Kind::rateLimited);
+        EXPECT_EQ(error.statusCode(), 503);
+        EXPECT_EQ(error.message(), "Rate limited while downloading config.json");
+    }
+    EXPECT_THAT(waits_, ElementsAre(1.0, 2.0, 4.0));
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, RateLimitingThatEndsLetsTheFileArrive) {
+    const std::string path = LoopbackModelHub::filePath(repoId_, "config.json");
+    hub_.script(path, {429, 500});
+    download();
+    EXPECT_THAT(waits_, ElementsAre(1.0, 2.0));
+    EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), "{}");
+}
+
+TEST_F(RepositoryDownloaderTests, BadListingsFailWithoutRetrying) {
+    struct Case {
+        int status;
+        std::string body;
+        HuggingFaceDownloadError::Kind kind;
+    };
+    const Case cases[] = {
+        {429, "", HuggingFaceDownloadError::Kind::rateLimited},
+        {200, "<!DOCTYPE html><html>busy</html>",
+         HuggingFaceDownloadError::Kind::htmlErrorResponse},
+        {200, "{\"error\": \"not a list\"}", HuggingFaceDownloadError::Kind::invalidResponse},
+        {200, "[1, 2]", HuggingFaceDownloadError::Kind::invalidResponse},
+    };
+    for (const Case& entry : cases) {
+        if (entry.status == 200) {
+            hub_.setListing(repoId_, "", entry.body);
+        } else {
+            hub_.script(LoopbackModelHub::listingPath(repoId_, ""), {entry.status});
+        }
+        try {
+            download();
+            ADD_FAILURE() << "a bad listing must fail: " << entry.body;
+        } catch (const HuggingFaceDownloadError& error) {
+            EXPECT_EQ(error.kind(), entry.kind) << entry.body;
+            if (entry.kind == HuggingFaceDownloadError::Kind::rateLimited) {
+                EXPECT_EQ(error.message(), "Rate limited while listing files");
+            }
+        }
+    }
+    EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(RepositoryDownloaderTests, ARequiredNameMissingFromTheHubIsReportedAfterTheRest) {
+    try {
+        download({"extra_vocab.json"});
+        FAIL() << "a missing required name must fail";
+    } catch (const HuggingFaceDownloadError& error) {
+        EXPECT_EQ(error.kind(), HuggingFaceDownloadError::Kind::modelNotFound);
+        EXPECT_STREQ(error.what(), "Model file not found: extra_vocab.json");
+    }
+    EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), "{}");
+}
+
+TEST_F(RepositoryDownloaderTests, ByteProgressStaysWithinTheDownloadHalfWhenMoreArrivesThanListed) {
+    nlohmann::json root = rootListing_;
+    const std::string big(200'000, 'b');
+    hub_.setFile(repoId_, "big.bin.json", big);
+    root.push_back(fileEntry("big.bin.json", 10));
+    hub_.setListing(repoId_, "", root.dump());
+
+    const std::vector<DownloadProgress> reports = download();
+
+    for (const DownloadProgress& report : reports) {
+        EXPECT_LE(report.fractionCompleted, 0.5);
+    }
+    EXPECT_EQ(readFile(repositoryFolder_ / "big.bin.json"), big);
+}
+
+TEST_F(RepositoryDownloaderTests, NamesNeedingEncodingArrive) {
+    nlohmann::json root = rootListing_;
+    const std::string name = "vocab caf\xc3\xa9 #1.json";
+    root.push_back(fileEntry(name, serveFile(name, "encoded")));
+    hub_.setListing(repoId_, "", root.dump());
+
+    download();
+
+    EXPECT_EQ(readFile(repositoryFolder_ / name), "encoded");
+}
+
+TEST_F(RepositoryDownloaderTests, OfflineModeRequestsNothingAndCreatesNoFolder) {
+    DownloadUtils::enforceOffline = true;
+    try {
+        download();
+        FAIL() << "offline mode must block the download";
+    } catch (const OfflineError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            ("Kestrune offline mode: downloadRepo(" + folderName(repo_) + ") blocked").c_str());
+    }
+    EXPECT_TRUE(hub_.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(repositoryFolder_));
+}
+
+} // namespace
+} // namespace kestrune
