@@ -59,6 +59,12 @@ public:
         const std::lock_guard lock(mutex_);
         scripts_[path].insert(scripts_[path].end(), statuses.begin(), statuses.end());
     }
+    // The next `times` answers of `path` announce its whole body but send
+    // only half of it before closing the connection.
+    void cutShort(const std::string& path, int times) {
+        const std::lock_guard lock(mutex_);
+        cutShort_[path] += times;
+    }
     // A redirect of `path` to `location`.
     void redirect(const std::string& path, std::string location) {
         const std::lock_guard lock(mutex_);
@@ -110,6 +116,16 @@ private:
             response.set_content("Entry not found", "text/plain");
             return;
         }
+        if (auto cut = cutShort_.find(request.path); cut != cutShort_.end() && cut->second > 0) {
+            --cut->second;
+            const std::string half = body->second.substr(0, body->second.size() / 2);
+            response.set_content_provider(body->second.size(), "application/octet-stream",
+                                          [half](size_t offset, size_t, httplib::DataSink& sink) {
+                                              return offset == 0 &&
+                                                     sink.write(half.data(), half.size()) && false;
+                                          });
+            return;
+        }
         const auto contentType = contentTypes_.find(request.path);
         response.set_content(body->second, contentType == contentTypes_.end()
                                                ? "application/octet-stream"
@@ -121,6 +137,7 @@ private:
     std::map<std::string, std::string> contentTypes_;
     std::map<std::string, std::deque<int>> scripts_;
     std::map<std::string, std::string> redirects_;
+    std::map<std::string, int> cutShort_;
     std::vector<Request> requests_;
     dantrel::test::LoopbackHttpServer server_;
 };

@@ -297,6 +297,65 @@ TEST_F(RepositoryDownloaderTests, NamesNeedingEncodingArrive) {
     EXPECT_EQ(readFile(repositoryFolder_ / name), "encoded");
 }
 
+TEST_F(RepositoryDownloaderTests, ABodyCutShortIsRetriedAsALostConnection) {
+    hub_.cutShort(LoopbackModelHub::filePath(repoId_, "config.json"), 1);
+    serveFile("config.json", std::string(10'000, 'c'));
+    nlohmann::json root = rootListing_;
+    for (nlohmann::json& entry : root) {
+        if (entry["path"] == "config.json") {
+            entry["size"] = 10'000;
+        }
+    }
+    hub_.setListing(repoId_, "", root.dump());
+
+    download();
+
+    EXPECT_THAT(waits_, ElementsAre(1.0));
+    EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), std::string(10'000, 'c'));
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, ASubPathRepositoryIsStoredWithoutItsPrefix) {
+    const Repo repo = Repo::parakeetEou160;
+    const std::string id = remotePath(repo);
+    const std::string sub = subPath(repo).value();
+    const ModelNameSet required = ModelNames::getRequiredModelNames(repo, std::nullopt);
+    nlohmann::json subListing = nlohmann::json::array();
+    for (const std::string& name : required) {
+        if (!name.ends_with(".mlmodelc")) {
+            continue;
+        }
+        subListing.push_back(folderEntry(sub + "/" + name));
+        hub_.setListing(
+            id, sub + "/" + name,
+            nlohmann::json::array({fileEntry(sub + "/" + name + "/model.pt", 5)}).dump());
+        hub_.setFile(id, sub + "/" + name + "/model.pt", "model");
+    }
+    for (const std::string file : {"model.bin", "notes.txt", "config.json"}) {
+        subListing.push_back(fileEntry(sub + "/" + file, 4));
+        hub_.setFile(id, sub + "/" + file, "data");
+    }
+    hub_.setListing(id, sub, subListing.dump());
+    hub_.setListing(id, "",
+                    nlohmann::json::array(
+                        {folderEntry(sub), fileEntry("vocab.json", 2), fileEntry("README.md", 2)})
+                        .dump());
+    hub_.setFile(id, "vocab.json", "{}");
+
+    downloader_.downloadRepo(repo, models_, std::nullopt, {}, nullptr);
+
+    const std::filesystem::path folder = models_ / folderName(repo);
+    for (const std::string& name : required) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    EXPECT_EQ(readFile(folder / "model.bin"), "data");
+    EXPECT_EQ(readFile(folder / "config.json"), "data");
+    EXPECT_EQ(readFile(folder / "vocab.json"), "{}");
+    EXPECT_FALSE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "README.md"));
+    EXPECT_FALSE(std::filesystem::exists(folder / sub));
+}
+
 TEST_F(RepositoryDownloaderTests, OfflineModeRequestsNothingAndCreatesNoFolder) {
     DownloadUtils::enforceOffline = true;
     try {
