@@ -125,6 +125,24 @@ void DownloadUtils::downloadRepo(Repo repo, const std::filesystem::path& directo
                             stopToken);
 }
 
+void DownloadUtils::downloadSubdirectory(Repo repo, const std::string& subdirectory,
+                                         const std::filesystem::path& directory,
+                                         const DownloadProgressHandler& progressHandler,
+                                         const std::function<bool(const std::string&)>& shouldSkip,
+                                         const std::stop_token& stopToken) {
+    const RepositoryDownloader downloader(HubSession::shared(), realBackoffSleeper());
+    downloader.downloadSubdirectory(repo, subdirectory, directory, progressHandler, shouldSkip,
+                                    stopToken);
+}
+
+std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url,
+                                                const std::string& description, int maxAttempts,
+                                                double minBackoff,
+                                                const std::stop_token& stopToken) {
+    const RepositoryDownloader downloader(HubSession::shared(), realBackoffSleeper());
+    return downloader.fetchHuggingFaceFile(url, description, maxAttempts, minBackoff, stopToken);
+}
+
 void DownloadUtils::validateJSONResponse(std::string_view body, const std::string& path) {
     if (!isValidUtf8(body)) {
         return;

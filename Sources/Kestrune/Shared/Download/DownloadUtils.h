@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -43,6 +44,19 @@ public:
                              const ModelNameSet& additionalModelNames,
                              const DownloadProgressHandler& progressHandler,
                              const std::stop_token& stopToken = {});
+
+    // Copies one folder of a repository below `directory`, each listed path
+    // kept as it is (see RepositoryDownloader).
+    static void downloadSubdirectory(Repo repo, const std::string& subdirectory,
+                                     const std::filesystem::path& directory,
+                                     const DownloadProgressHandler& progressHandler,
+                                     const std::function<bool(const std::string&)>& shouldSkip,
+                                     const std::stop_token& stopToken = {});
+
+    // One hub file in memory, with retries (see RepositoryDownloader).
+    static std::string fetchHuggingFaceFile(const std::string& url, const std::string& description,
+                                            int maxAttempts, double minBackoff,
+                                            const std::stop_token& stopToken = {});
 
     // A GET for `url` carrying the hub token, which only the hub's own host
     // receives.

@@ -6,6 +6,7 @@
 #include "Kestrune/ModelNames.h"
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "OfflineError.h"
 
 #include <algorithm>
@@ -265,6 +266,35 @@ void RepositoryDownloader::downloadRepo(Repo repo, const std::filesystem::path& 
     logger.info("Downloaded all required models for " + folder);
 }
 
+TemporaryDownloadFile
+RepositoryDownloader::downloadFileOnce(const HubRequest& request, const std::string& path,
+                                       const std::filesystem::path& temporaryFolder,
+                                       const HubSession::ByteProgress& onProgress,
+                                       const std::stop_token& stopToken) const {
+    TemporaryDownloadFile file(temporaryFolder);
+    const int status = session_.download(request, file.path(), onProgress, stopToken);
+    if (status == 429 || status == 503) {
+        throw HuggingFaceDownloadError::rateLimited(status,
+                                                    "Rate limited while downloading " + path);
+    }
+    if (status < 200 || status > 299) {
+        throw HuggingFaceDownloadError::downloadFailed(
+            path, std::make_exception_ptr(
+                      PlatformError("HTTP", status, "HTTP status " + std::to_string(status))));
+    }
+    return file;
+}
+
+void RepositoryDownloader::waitBeforeRetry(int attempt, const std::string& subject,
+                                           const std::exception_ptr& failure, double minBackoff,
+                                           const std::stop_token& stopToken) const {
+    const double wait = minBackoff * std::pow(2.0, attempt - 1);
+    DownloadUtils::logger().warning("Download attempt " + std::to_string(attempt) + " for " +
+                                    subject + " failed: " + describe(failure) + ". Retrying in " +
+                                    secondsText(wait) + "s.");
+    sleeper_(std::chrono::duration<double>(wait), stopToken);
+}
+
 TemporaryDownloadFile RepositoryDownloader::downloadFileWithRetry(
     const std::string& url, const std::string& path, const std::filesystem::path& temporaryFolder,
     const HubSession::ByteProgress& onProgress, int maxAttempts, double minBackoff,
@@ -273,29 +303,107 @@ TemporaryDownloadFile RepositoryDownloader::downloadFileWithRetry(
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
-            TemporaryDownloadFile file(temporaryFolder);
-            const int status = session_.download(request, file.path(), onProgress, stopToken);
-            if (status == 429 || status == 503) {
-                throw HuggingFaceDownloadError::rateLimited(
-                    status, "Rate limited while downloading " + path);
-            }
-            if (status < 200 || status > 299) {
-                throw HuggingFaceDownloadError::downloadFailed(
-                    path, std::make_exception_ptr(PlatformError(
-                              "HTTP", status, "HTTP status " + std::to_string(status))));
-            }
-            return file;
+            return downloadFileOnce(request, path, temporaryFolder, onProgress, stopToken);
         } catch (...) {
             failure = std::current_exception();
         }
         if (attempt >= maxAttempts || !DownloadUtils::isRetryableDownloadError(failure)) {
             std::rethrow_exception(failure);
         }
-        const double wait = minBackoff * std::pow(2.0, attempt - 1);
-        DownloadUtils::logger().warning("Download attempt " + std::to_string(attempt) + " for " +
-                                        path + " failed: " + describe(failure) + ". Retrying in " +
-                                        secondsText(wait) + "s.");
-        sleeper_(std::chrono::duration<double>(wait), stopToken);
+        waitBeforeRetry(attempt, path, failure, minBackoff, stopToken);
+    }
+}
+
+void RepositoryDownloader::listFiles(Repo repo, const std::string& path,
+                                     const std::function<bool(const std::string&)>& shouldSkip,
+                                     std::vector<ListedFile>& files,
+                                     const std::stop_token& stopToken) const {
+    const std::string url = ModelRegistry::apiModels(remotePath(repo), "tree/main/" + path);
+    for (const HubListingEntry& entry : fetchListing(
+             session_, url, path, "Rate limited while listing files in " + path, stopToken)) {
+        if (shouldSkip && shouldSkip(entry.path)) {
+            continue;
+        }
+        if (entry.type == HubListingEntry::Type::directory) {
+            listFiles(repo, entry.path, shouldSkip, files, stopToken);
+        } else {
+            files.push_back({entry.path, entry.size});
+        }
+    }
+}
+
+void RepositoryDownloader::downloadSubdirectory(
+    Repo repo, const std::string& subdirectory, const std::filesystem::path& directory,
+    const DownloadProgressHandler& progressHandler,
+    const std::function<bool(const std::string&)>& shouldSkip,
+    const std::stop_token& stopToken) const {
+    const std::string folder = folderName(repo);
+    if (DownloadUtils::enforceOffline) {
+        throw OfflineError::networkDisabled("downloadSubdirectory(" + folder + "/" + subdirectory +
+                                            ")");
+    }
+    report(progressHandler, 0.0, DownloadPhase::listing());
+    std::vector<ListedFile> files;
+    listFiles(repo, subdirectory, shouldSkip, files, stopToken);
+    const int count = static_cast<int>(files.size());
+    const AppLogger& logger = DownloadUtils::logger();
+    logger.info("Found " + std::to_string(count) + " files in " + subdirectory);
+    report(progressHandler, count == 0 ? 1.0 : 0.0, DownloadPhase::downloading(0, count));
+    for (int index = 0; index < count; ++index) {
+        const ListedFile& file = files[static_cast<std::size_t>(index)];
+        const int done = index + 1;
+        const std::filesystem::path destination = directory / file.path;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(destination))) {
+            std::filesystem::create_directories(destination.parent_path());
+            if (file.size == 0) {
+                std::ofstream(destination, std::ios::binary);
+            } else {
+                const std::string url =
+                    ModelRegistry::resolveModel(remotePath(repo), percentEncodedPath(file.path));
+                const HubRequest request = DownloadUtils::authenticatedRequest(url);
+                downloadFileOnce(request, file.path, destination.parent_path(), {}, stopToken)
+                    .moveTo(destination);
+            }
+            if (done % 5 == 0 || done == count) {
+                logger.info("Downloaded " + std::to_string(done) + "/" + std::to_string(count) +
+                            " " + subdirectory + " files");
+            }
+        }
+        report(progressHandler, static_cast<double>(done) / count,
+               DownloadPhase::downloading(done, count));
+    }
+    logger.info("Downloaded " + subdirectory + " from " + folder);
+}
+
+std::string RepositoryDownloader::fetchHuggingFaceFile(const std::string& url,
+                                                       const std::string& description,
+                                                       int maxAttempts, double minBackoff,
+                                                       const std::stop_token& stopToken) const {
+    if (DownloadUtils::enforceOffline) {
+        throw OfflineError::networkDisabled("fetchHuggingFaceFile(" + description + ")");
+    }
+    const HubRequest request = DownloadUtils::authenticatedRequest(url);
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            HubResponse response = session_.fetch(request, stopToken);
+            if (response.statusCode >= 200 && response.statusCode <= 299) {
+                return std::move(response.body);
+            }
+            if (response.statusCode == 429 || response.statusCode == 503) {
+                throw HuggingFaceDownloadError::rateLimited(
+                    response.statusCode, "HTTP " + std::to_string(response.statusCode));
+            }
+            throw HuggingFaceDownloadError::invalidResponse();
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt >= maxAttempts) {
+            std::rethrow_exception(failure);
+        }
+        waitBeforeRetry(attempt, description, failure, minBackoff, stopToken);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "Kestrune/Repo.h"
 #include "TemporaryDownloadFile.h"
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -33,6 +35,22 @@ public:
                       const DownloadProgressHandler& progressHandler,
                       const std::stop_token& stopToken = {}) const;
 
+    // Copies the repository folder `subdirectory` to <directory>/<its listed
+    // paths>, one request per missing file and no retry. Entries for which
+    // `shouldSkip` answers true are left out (a skipped folder is not
+    // entered).
+    void downloadSubdirectory(Repo repo, const std::string& subdirectory,
+                              const std::filesystem::path& directory,
+                              const DownloadProgressHandler& progressHandler,
+                              const std::function<bool(const std::string&)>& shouldSkip,
+                              const std::stop_token& stopToken = {}) const;
+
+    // One hub file in memory, every failure retried while attempts remain
+    // (waits minBackoff x 2^(attempt - 1)).
+    std::string fetchHuggingFaceFile(const std::string& url, const std::string& description,
+                                     int maxAttempts, double minBackoff,
+                                     const std::stop_token& stopToken = {}) const;
+
 private:
     struct ListedFile {
         std::string path;
@@ -46,6 +64,15 @@ private:
                        std::vector<ListedFile>& files, const std::stop_token& stopToken) const;
     std::vector<ListedFile> listRootFiles(Repo repo, const ModelNameSet& names,
                                           const std::stop_token& stopToken) const;
+    void listFiles(Repo repo, const std::string& path,
+                   const std::function<bool(const std::string&)>& shouldSkip,
+                   std::vector<ListedFile>& files, const std::stop_token& stopToken) const;
+    TemporaryDownloadFile downloadFileOnce(const HubRequest& request, const std::string& path,
+                                           const std::filesystem::path& temporaryFolder,
+                                           const HubSession::ByteProgress& onProgress,
+                                           const std::stop_token& stopToken) const;
+    void waitBeforeRetry(int attempt, const std::string& subject, const std::exception_ptr& failure,
+                         double minBackoff, const std::stop_token& stopToken) const;
     TemporaryDownloadFile downloadFileWithRetry(const std::string& url, const std::string& path,
                                                 const std::filesystem::path& temporaryFolder,
                                                 const HubSession::ByteProgress& onProgress,

@@ -356,6 +356,63 @@ TEST_F(RepositoryDownloaderTests, ASubPathRepositoryIsStoredWithoutItsPrefix) {
     EXPECT_FALSE(std::filesystem::exists(folder / sub));
 }
 
+TEST_F(RepositoryDownloaderTests, ASubdirectoryCopyKeepsListedPathsAndNeverLeavesTheDestination) {
+    hub_.setListing(
+        repoId_, "voices",
+        nlohmann::json::array({fileEntry("voices/a.bin", 1), fileEntry("voices/empty.bin", 0),
+                               fileEntry("../escape.bin", 1), fileEntry("/etc/escape.bin", 1),
+                               folderEntry("voices/skipped"), folderEntry("voices/deep")})
+            .dump());
+    hub_.setListing(repoId_, "voices/deep",
+                    nlohmann::json::array({fileEntry("voices/deep/b.bin", 1)}).dump());
+    hub_.setFile(repoId_, "voices/a.bin", "a");
+    hub_.setFile(repoId_, "voices/deep/b.bin", "b");
+    hub_.setFile(repoId_, "../escape.bin", "x");
+    std::vector<DownloadProgress> reports;
+    const std::filesystem::path destination = models_ / "assets";
+
+    downloader_.downloadSubdirectory(
+        repo_, "voices", destination,
+        [&](const DownloadProgress& progress) { reports.push_back(progress); },
+        [](const std::string& path) { return path == "voices/skipped"; });
+
+    EXPECT_EQ(readFile(destination / "voices" / "a.bin"), "a");
+    EXPECT_EQ(readFile(destination / "voices" / "deep" / "b.bin"), "b");
+    EXPECT_TRUE(std::filesystem::is_regular_file(destination / "voices" / "empty.bin"));
+    EXPECT_FALSE(std::filesystem::exists(models_ / "escape.bin"));
+    EXPECT_THAT(hub_.requestPaths(),
+                Not(Contains(LoopbackModelHub::listingPath(repoId_, "voices/skipped"))));
+    EXPECT_THAT(reports, ElementsAre(DownloadProgress{0.0, DownloadPhase::listing()},
+                                     DownloadProgress{0.0, DownloadPhase::downloading(0, 3)},
+                                     DownloadProgress{1.0 / 3, DownloadPhase::downloading(1, 3)},
+                                     DownloadProgress{2.0 / 3, DownloadPhase::downloading(2, 3)},
+                                     DownloadProgress{1.0, DownloadPhase::downloading(3, 3)}));
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, AnEmptySubdirectoryReportsCompletion) {
+    hub_.setListing(repoId_, "empty", "[]");
+    std::vector<DownloadProgress> reports;
+    downloader_.downloadSubdirectory(
+        repo_, "empty", models_,
+        [&](const DownloadProgress& progress) { reports.push_back(progress); }, nullptr);
+    EXPECT_THAT(reports, ElementsAre(DownloadProgress{0.0, DownloadPhase::listing()},
+                                     DownloadProgress{1.0, DownloadPhase::downloading(0, 0)}));
+}
+
+TEST_F(RepositoryDownloaderTests, FetchingOneFileRetriesEveryFailureThenGivesUp) {
+    const std::string url = hub_.baseURL() + LoopbackModelHub::filePath(repoId_, "missing.json");
+    EXPECT_THROW(downloader_.fetchHuggingFaceFile(url, "lexicon", 3, 0.5),
+                 HuggingFaceDownloadError);
+    EXPECT_EQ(hub_.requests().size(), 3u);
+    EXPECT_THAT(waits_, ElementsAre(0.5, 1.0));
+
+    hub_.script(LoopbackModelHub::filePath(repoId_, "config.json"), {429});
+    const std::string configURL =
+        hub_.baseURL() + LoopbackModelHub::filePath(repoId_, "config.json");
+    EXPECT_EQ(downloader_.fetchHuggingFaceFile(configURL, "config", 2, 1.0), "{}");
+}
+
 TEST_F(RepositoryDownloaderTests, OfflineModeRequestsNothingAndCreatesNoFolder) {
     DownloadUtils::enforceOffline = true;
     try {
