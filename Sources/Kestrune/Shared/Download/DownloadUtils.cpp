@@ -2,15 +2,20 @@
 
 #include "HubSession.h"
 #include "HuggingFaceDownloadError.h"
+#include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
+#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
+#include "ModelCacheLoader.h"
 #include "OfflineError.h"
 #include "RepositoryDownloader.h"
 #include "URLError.h"
 
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace kestrune {
@@ -141,6 +146,53 @@ std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url,
                                                 const std::stop_token& stopToken) {
     const RepositoryDownloader downloader(HubSession::shared(), realBackoffSleeper());
     return downloader.fetchHuggingFaceFile(url, description, maxAttempts, minBackoff, stopToken);
+}
+
+std::map<std::string, ml::MLModel>
+DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                          const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
+                          std::optional<std::string_view> variant,
+                          const DownloadProgressHandler& progressHandler) {
+    // One lock per repository folder, so two callers never download into or
+    // delete the same folder at once.
+    static std::mutex locksMutex;
+    static std::map<std::filesystem::path, std::shared_ptr<std::mutex>> locks;
+    std::shared_ptr<std::mutex> repositoryLock;
+    {
+        const std::lock_guard guard(locksMutex);
+        std::shared_ptr<std::mutex>& slot =
+            locks[(directory / folderName(repo)).lexically_normal()];
+        if (!slot) {
+            slot = std::make_shared<std::mutex>();
+        }
+        repositoryLock = slot;
+    }
+    const std::lock_guard repositoryGuard(*repositoryLock);
+    const ModelCacheLoader loader(
+        [](Repo fetched, const std::filesystem::path& target,
+           std::optional<std::string_view> fetchedVariant, const ModelNameSet& additional,
+           const DownloadProgressHandler& handler) {
+            downloadRepo(fetched, target, fetchedVariant, additional, handler);
+        },
+        [](const std::filesystem::path& folder, const ml::MLModelConfiguration& configuration) {
+            return ml::MLModel::load(folder, configuration);
+        });
+    return loader.loadModels(repo, modelNames, directory, computeUnits, variant, progressHandler);
+}
+
+void DownloadUtils::clearModelCache(Repo repo, const std::filesystem::path& directory) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory / folderName(repo), ignored);
+}
+
+void DownloadUtils::clearAllModelCaches() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ml::MLModelConfigurationUtils::defaultModelsDirectory(), ignored);
+    try {
+        std::filesystem::remove_all(TtsCacheDirectory::ensure(), ignored);
+    } catch (const std::exception&) {
+    }
+    logger().info("All model caches cleared");
 }
 
 void DownloadUtils::validateJSONResponse(std::string_view body, const std::string& path) {

@@ -3,6 +3,8 @@
 #include "DownloadProgress.h"
 #include "HubRequest.h"
 #include "HubResponse.h"
+#include "Kestrune/ML/MLComputeUnits.h"
+#include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ModelNameSet.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
@@ -11,10 +13,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrune {
 
@@ -57,6 +61,21 @@ public:
     static std::string fetchHuggingFaceFile(const std::string& url, const std::string& description,
                                             int maxAttempts, double minBackoff,
                                             const std::stop_token& stopToken = {});
+
+    // The repository's models loaded from <directory>/<folderName(repo)>,
+    // downloaded when a required name is missing, with one delete-and-retry
+    // after a failed load unless offline (see ModelCacheLoader). Loads of
+    // one repository folder run one at a time.
+    static std::map<std::string, ml::MLModel>
+    loadModels(Repo repo, const std::vector<std::string>& modelNames,
+               const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
+               std::optional<std::string_view> variant,
+               const DownloadProgressHandler& progressHandler);
+
+    // Removes <directory>/<folderName(repo)>; never fails.
+    static void clearModelCache(Repo repo, const std::filesystem::path& directory);
+    // Removes the package's models folder and its asset cache; never fails.
+    static void clearAllModelCaches();
 
     // A GET for `url` carrying the hub token, which only the hub's own host
     // receives.
