@@ -11,7 +11,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -411,6 +413,34 @@ TEST_F(RepositoryDownloaderTests, FetchingOneFileRetriesEveryFailureThenGivesUp)
     const std::string configURL =
         hub_.baseURL() + LoopbackModelHub::filePath(repoId_, "config.json");
     EXPECT_EQ(downloader_.fetchHuggingFaceFile(configURL, "config", 2, 1.0), "{}");
+}
+
+TEST_F(RepositoryDownloaderTests, AFullDiskFailsTheFileAndRemovesItsTemporary) {
+    nlohmann::json root = rootListing_;
+    root.push_back(fileEntry("huge.json", serveFile("huge.json", std::string(512 * 1024, 'h'))));
+    hub_.setListing(repoId_, "", root.dump());
+    // A file-size limit stands in for a full disk: writes past it fail with
+    // EFBIG instead of raising the signal.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+
+    std::error_code failure;
+    try {
+        download();
+    } catch (const std::filesystem::filesystem_error& error) {
+        failure = error.code();
+    }
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(failure, std::errc::file_too_large);
+    EXPECT_FALSE(std::filesystem::exists(repositoryFolder_ / "huge.json"));
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+    EXPECT_TRUE(waits_.empty());
 }
 
 TEST_F(RepositoryDownloaderTests, OfflineModeRequestsNothingAndCreatesNoFolder) {
