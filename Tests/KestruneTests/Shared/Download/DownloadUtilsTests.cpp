@@ -1,6 +1,7 @@
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Download/BackoffSleeper.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/HubSession.h"
 #include "Kestrune/Shared/Download/HuggingFaceDownloadError.h"
@@ -164,6 +165,15 @@ TEST_F(DownloadUtilsTests, AStopRequestEndsATransferWithCancellation) {
     EXPECT_THROW(HubSession::shared().download(request, file, onProgress, stop.get_token()),
                  CancellationError);
     std::filesystem::remove(file);
+}
+
+TEST(DownloadUtilsBackoff, AStopRequestEndsTheWaitWithCancellation) {
+    std::stop_source stop;
+    stop.request_stop();
+    const BackoffSleeper sleeper = realBackoffSleeper();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(sleeper(std::chrono::hours(1), stop.get_token()), CancellationError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 TEST(DownloadUtilsValidation, HtmlBodiesAreRejectedWithASnippet) {
