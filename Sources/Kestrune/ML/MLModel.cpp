@@ -1,6 +1,7 @@
 #include "MLModel.h"
 
 #include "Kestrune/ML/Memory/MultiArrayCopy.h"
+#include "Kestrune/ML/ShapeText.h"
 #include "TorchBackendLoader.h"
 
 #include <fstream>
@@ -12,14 +13,6 @@ namespace {
 
 std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
-}
-
-std::string shapeText(const std::vector<std::int64_t>& shape) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + std::to_string(shape[i]);
-    }
-    return text + "]";
 }
 
 std::string typeText(MLMultiArrayDataType dataType) {
@@ -149,8 +142,9 @@ private:
                                          source + ".");
         }
         if (array.shape() != shape) {
-            throw featureError(name, subject() + " has the shape " + shapeText(array.shape()) +
-                                         ", not the shape " + shapeText(shape) + source + ".");
+            throw featureError(name, subject() + " has the shape " +
+                                         ShapeText::bracketed(array.shape()) + ", not the shape " +
+                                         ShapeText::bracketed(shape) + source + ".");
         }
     }
 

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-#include <stop_token>
+#include "Kestrune/Shared/Concurrency/CancellationError.h"
 
 namespace velmora {
 
-// The task was cancelled through its stop token. Callers treat it as
-// cancellation, never as a failure to report.
-class CancellationError : public std::runtime_error {
-public:
-    CancellationError() : std::runtime_error("The operation was cancelled") {}
-
-    // Throws when a stop has been requested on the token.
-    static void throwIfStopRequested(const std::stop_token& stopToken) {
-        if (stopToken.stop_requested()) {
-            throw CancellationError();
-        }
-    }
-};
+// The one cancellation error of the program and the on-device audio package,
+// so a cancelled on-device run is caught by the program's own handlers.
+using CancellationError = kestrune::CancellationError;
 
 } // namespace velmora

@@ -9,8 +9,6 @@
 
 namespace kestrune::TokenLanguageFilter {
 
-namespace {
-
 bool isWrittenIn(std::string_view text, Script script) {
     const std::u32string pieceScalars = UnicodeText::scalars(text);
     return std::ranges::all_of(pieceScalars, [script](char32_t scalar) {
@@ -18,8 +16,6 @@ bool isWrittenIn(std::string_view text, Script script) {
                acceptsScalar(script, scalar);
     });
 }
-
-} // namespace
 
 std::optional<FilteredToken> filterTopK(std::span<const int> topKIds,
                                         std::span<const float> topKLogits,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kestrune::TokenLanguageFilter {
@@ -17,6 +18,10 @@ struct FilteredToken {
 
     friend bool operator==(const FilteredToken&, const FilteredToken&) = default;
 };
+
+// Whether the piece, without its word-boundary marks (U+2581), is written in
+// `script`; an empty or bare boundary piece is.
+bool isWrittenIn(std::string_view text, Script script);
 
 // The best of the first min(ids, logits) candidates whose text, without its
 // word-boundary marks (U+2581), is written in `preferredScript` (a bare

@@ -1,11 +1,11 @@
 #include "SayAsInterpreter.h"
 
+#include "Kestrune/Shared/Text/IntegerText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/SSML/TextPieces.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,24 +41,6 @@ const UnicodeText::Regex& minutePattern() {
 const UnicodeText::Regex& secondPattern() {
     static const UnicodeText::Regex pattern(R"((\d+)\")");
     return pattern;
-}
-
-// A base-10 signed 64-bit integer: an optional "+" or "-", then ASCII digits
-// only. Anything else, or a value beyond 64 bits, is not a number.
-std::optional<std::int64_t> parseInteger(std::string_view text) {
-    const std::string_view digits =
-        (!text.empty() && (text.front() == '+' || text.front() == '-')) ? text.substr(1) : text;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    // from_chars takes a leading "-" but not a "+".
-    const std::string_view parsed = text.front() == '+' ? digits : text;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
-    if (error != std::errc() || end != parsed.data() + parsed.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::string trimmedBlanks(std::string_view text) {
@@ -150,7 +132,7 @@ std::string interpretCardinal(std::string_view content) {
     const std::string kept = keptCharacters(content, [](std::string_view character) {
         return character == "-" || isNumericCharacter(character);
     });
-    const std::optional<std::int64_t> n = parseInteger(kept);
+    const std::optional<std::int64_t> n = IntegerText::signedDecimal(kept);
     if (!n) {
         return std::string(content);
     }
@@ -158,14 +140,15 @@ std::string interpretCardinal(std::string_view content) {
 }
 
 std::string interpretOrdinal(std::string_view content) {
-    const std::optional<std::int64_t> n = parseInteger(keptCharacters(content, isNumericCharacter));
+    const std::optional<std::int64_t> n =
+        IntegerText::signedDecimal(keptCharacters(content, isNumericCharacter));
     return n ? ordinalWord(*n) : std::string(content);
 }
 
 std::string interpretDigits(std::string_view content) {
     std::vector<std::string> words;
     for (const std::string& character : UnicodeText::graphemeClusters(content)) {
-        const std::optional<std::int64_t> digit = parseInteger(character);
+        const std::optional<std::int64_t> digit = IntegerText::signedDecimal(character);
         if (digit && *digit >= 0 && *digit <= 9) {
             words.emplace_back(digitWords[static_cast<std::size_t>(*digit)]);
         }
@@ -198,7 +181,8 @@ std::string interpretYear(std::int64_t year) {
 std::vector<std::int64_t> extractDateComponents(std::string_view content) {
     std::vector<std::int64_t> components;
     for (const UnicodeText::RegexMatch& match : digitPattern().allMatches(content)) {
-        if (const std::optional<std::int64_t> value = parseInteger(match.text(0).value_or(""))) {
+        if (const std::optional<std::int64_t> value =
+                IntegerText::signedDecimal(match.text(0).value_or(""))) {
             components.push_back(*value);
         }
     }
@@ -271,7 +255,8 @@ std::string interpretDate(std::string_view content, const std::optional<std::str
 std::string interpretClockTime(std::string_view content) {
     std::vector<std::int64_t> numbers;
     for (const std::string_view piece : nonEmptyPieces(content, ':')) {
-        if (const std::optional<std::int64_t> value = parseInteger(trimmedWhitespace(piece))) {
+        if (const std::optional<std::int64_t> value =
+                IntegerText::signedDecimal(trimmedWhitespace(piece))) {
             numbers.push_back(*value);
         }
     }
@@ -295,7 +280,7 @@ std::int64_t firstNumber(const UnicodeText::Regex& pattern, std::string_view con
     if (!match) {
         return 0;
     }
-    return parseInteger(match->text(1).value_or("")).value_or(0);
+    return IntegerText::signedDecimal(match->text(1).value_or("")).value_or(0);
 }
 
 std::string interpretDuration(std::string_view content) {
@@ -336,8 +321,10 @@ std::optional<std::string> parseFractionPart(std::string_view text) {
     if (pieces.size() != 2) {
         return std::nullopt;
     }
-    const std::optional<std::int64_t> numerator = parseInteger(trimmedWhitespace(pieces[0]));
-    const std::optional<std::int64_t> denominator = parseInteger(trimmedWhitespace(pieces[1]));
+    const std::optional<std::int64_t> numerator =
+        IntegerText::signedDecimal(trimmedWhitespace(pieces[0]));
+    const std::optional<std::int64_t> denominator =
+        IntegerText::signedDecimal(trimmedWhitespace(pieces[1]));
     if (!numerator || !denominator || *denominator <= 0) {
         return std::nullopt;
     }
@@ -349,7 +336,7 @@ std::string interpretFraction(std::string_view content) {
     std::replace(spaced.begin(), spaced.end(), '+', ' ');
     const std::vector<std::string_view> pieces = nonEmptyPieces(spaced, ' ');
     if (pieces.size() == 2) {
-        const std::optional<std::int64_t> whole = parseInteger(pieces[0]);
+        const std::optional<std::int64_t> whole = IntegerText::signedDecimal(pieces[0]);
         const std::optional<std::string> fraction = parseFractionPart(pieces[1]);
         if (whole && fraction) {
             return cardinal(*whole) + " and " + *fraction;

@@ -1,5 +1,6 @@
 #include "EnhancementOutputGuard.h"
 
+#include "VelmoraCore/Support/EditDistance.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
@@ -41,27 +42,6 @@ QStringList normalizedWords(const QStringList& words) {
     return normalized;
 }
 
-// The least number of word insertions, deletions and substitutions that turn
-// one list into the other, kept in two rows as long as the original.
-qsizetype wordLevelEditDistance(const QStringList& enhanced, const QStringList& original) {
-    std::vector<qsizetype> previous(static_cast<std::size_t>(original.size()) + 1);
-    std::vector<qsizetype> current(previous.size());
-    for (std::size_t column = 0; column < previous.size(); ++column) {
-        previous[column] = static_cast<qsizetype>(column);
-    }
-    for (qsizetype row = 1; row <= enhanced.size(); ++row) {
-        current[0] = row;
-        for (qsizetype column = 1; column <= original.size(); ++column) {
-            const auto index = static_cast<std::size_t>(column);
-            const qsizetype substitution =
-                previous[index - 1] + (enhanced.at(row - 1) == original.at(column - 1) ? 0 : 1);
-            current[index] = std::min({previous[index] + 1, current[index - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous.back();
-}
-
 } // namespace
 
 bool isAcceptable(const QString& enhanced, const QString& original) {
@@ -81,7 +61,7 @@ bool isAcceptable(const QString& enhanced, const QString& original) {
         return false;
     }
     const qsizetype distance =
-        wordLevelEditDistance(normalizedWords(enhancedWords), normalizedWords(originalWords));
+        editDistance(normalizedWords(enhancedWords), normalizedWords(originalWords));
     const auto longer = std::max(enhancedWords.size(), originalWords.size());
     return static_cast<double>(distance) / static_cast<double>(longer) <=
            maxNormalizedWordEditDistance;

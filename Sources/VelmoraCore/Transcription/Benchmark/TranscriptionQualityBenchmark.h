@@ -4,16 +4,14 @@
 #include "TranscriptionQualityBenchmarkFileReport.h"
 #include "TranscriptionQualityBenchmarkReport.h"
 #include "TranscriptionQualityFixtureSuiteCoverageReport.h"
+#include "VelmoraCore/Support/EditDistance.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -30,34 +28,8 @@ namespace velmora::TranscriptionQualityBenchmark {
 // length of text.
 QStringList normalizedWords(QStringView text);
 
-// The unit-cost edit distance between two lists whose elements compare with
-// ==. Holds two rows of counts, whatever the sizes.
-template <typename List>
-qsizetype editDistance(const List& a, const List& b) {
-    const auto n = qsizetype(std::size(a));
-    const auto m = qsizetype(std::size(b));
-    if (n == 0) {
-        return m;
-    }
-    if (m == 0) {
-        return n;
-    }
-    std::vector<qsizetype> previous(size_t(m) + 1);
-    std::vector<qsizetype> current(size_t(m) + 1);
-    std::iota(previous.begin(), previous.end(), qsizetype{0});
-    auto aElement = std::begin(a);
-    for (qsizetype i = 1; i <= n; ++i, ++aElement) {
-        current[0] = i;
-        auto bElement = std::begin(b);
-        for (qsizetype j = 1; j <= m; ++j, ++bElement) {
-            const qsizetype diagonal = previous[size_t(j - 1)] + (*aElement == *bElement ? 0 : 1);
-            current[size_t(j)] =
-                std::min({diagonal, current[size_t(j - 1)] + 1, previous[size_t(j)] + 1});
-        }
-        std::swap(previous, current);
-    }
-    return previous[size_t(m)];
-}
+// The unit-cost edit distance between two lists (Support/EditDistance.h).
+using velmora::editDistance;
 
 // Compares one candidate text with one reference text. Never fails; the
 // duration changes no figure.

@@ -40,9 +40,13 @@ TEST(MLArrayCache, PrewarmServesFiveAndTheSixthIsNew) {
     cache.prewarm({{{1, 240000}, float32}});
     ASSERT_EQ(cache.cachedCount({1, 240000}, float32), 5u);
 
+    // The served arrays stay alive, so the allocator cannot hand their memory
+    // to the sixth.
+    std::vector<MLMultiArray> arrays;
     std::set<const std::byte*> served;
     for (int i = 0; i < 5; ++i) {
-        served.insert(cache.getArray({1, 240000}, float32).dataPointer());
+        arrays.push_back(cache.getArray({1, 240000}, float32));
+        served.insert(arrays.back().dataPointer());
     }
     EXPECT_EQ(served.size(), 5u);
     EXPECT_EQ(cache.cachedCount({1, 240000}, float32), 0u) << "the key stays, with an empty list";

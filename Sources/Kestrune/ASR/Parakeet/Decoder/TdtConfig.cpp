@@ -1,0 +1,10 @@
+#include "TdtConfig.h"
+
+namespace kestrune {
+
+const TdtConfig& TdtConfig::defaults() {
+    static const TdtConfig config;
+    return config;
+}
+
+} // namespace kestrune

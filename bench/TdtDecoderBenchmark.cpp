@@ -1,0 +1,192 @@
+// The TDT decoder's own work per encoder frame, with prediction and joint
+// networks that hand back precomputed outputs (so the models cost next to
+// nothing), without a language and with one (top-K of 5). The counters show
+// heap allocations per frame, model calls included.
+
+#include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV3.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<std::int64_t> allocationCount{0};
+
+void* allocate(std::size_t size, std::size_t alignment) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t rounded =
+        (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+    if (void* memory = alignment <= alignof(std::max_align_t)
+                           ? std::malloc(rounded)
+                           : std::aligned_alloc(alignment, rounded)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size, alignof(std::max_align_t));
+}
+void* operator new[](std::size_t size) {
+    return allocate(size, alignof(std::max_align_t));
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+using namespace kestrune;
+using ml::MLMultiArrayDataType;
+
+constexpr std::int64_t frames = 1000;
+constexpr std::int64_t encoderHidden = 1024;
+constexpr std::int64_t topK = 5;
+
+ml::MLFeatureDescription feature(std::string name, MLMultiArrayDataType type,
+                                 std::vector<std::int64_t> shape) {
+    return {std::move(name), type, std::move(shape)};
+}
+
+// Returns copies of fixed outputs whatever it is handed.
+class PrecomputedModel final : public ml::TorchModel {
+public:
+    explicit PrecomputedModel(std::function<ml::TensorBufferMap()> outputs)
+        : outputs_(std::move(outputs)) {}
+
+protected:
+    ml::TorchOutcome<ml::TensorBufferMap>
+    doForward(const ml::TensorViewMap&) const noexcept override {
+        return ml::TorchOutcome<ml::TensorBufferMap>::success(outputs_());
+    }
+
+private:
+    std::function<ml::TensorBufferMap()> outputs_;
+};
+
+ml::MLModel decoderModel() {
+    const auto model = std::make_shared<PrecomputedModel>([] {
+        ml::TensorBufferMap outputs;
+        outputs.emplace("decoder", ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
+        outputs.emplace("h_out", ml::TensorBuffer(ml::TensorElementType::float32, {2, 1, 640}));
+        outputs.emplace("c_out", ml::TensorBuffer(ml::TensorElementType::float32, {2, 1, 640}));
+        return outputs;
+    });
+    return ml::MLModel("decoder",
+                       {{feature("targets", MLMultiArrayDataType::int32, {1, 1}),
+                         feature("target_length", MLMultiArrayDataType::int32, {1}),
+                         feature("h_in", MLMultiArrayDataType::float32, {2, 1, 640}),
+                         feature("c_in", MLMultiArrayDataType::float32, {2, 1, 640})},
+                        {feature("decoder", MLMultiArrayDataType::float32, {1, 1, 640}),
+                         feature("h_out", MLMultiArrayDataType::float32, {2, 1, 640}),
+                         feature("c_out", MLMultiArrayDataType::float32, {2, 1, 640})},
+                        {}},
+                       {}, model);
+}
+
+// Blanks of duration 1 except a token on every tenth call, so about 100
+// tokens in 1,000 frames.
+ml::MLModel jointModel(bool withTopK) {
+    const auto calls = std::make_shared<std::int64_t>(0);
+    const auto model = std::make_shared<PrecomputedModel>([calls, withTopK] {
+        const bool token = (++*calls % 10) == 0;
+        ml::TensorBufferMap outputs;
+        ml::TensorBuffer id(ml::TensorElementType::int32, {1, 1, 1});
+        id.values<std::int32_t>()[0] = token ? 900 : 8192;
+        ml::TensorBuffer probability(ml::TensorElementType::float32, {1, 1, 1});
+        probability.values<float>()[0] = 0.9f;
+        ml::TensorBuffer duration(ml::TensorElementType::int32, {1, 1, 1});
+        duration.values<std::int32_t>()[0] = 1;
+        outputs.emplace("token_id", std::move(id));
+        outputs.emplace("token_prob", std::move(probability));
+        outputs.emplace("duration", std::move(duration));
+        if (withTopK) {
+            outputs.emplace("top_k_ids", ml::TensorBuffer(ml::TensorElementType::int32, {topK}));
+            outputs.emplace("top_k_logits",
+                            ml::TensorBuffer(ml::TensorElementType::float32, {topK}));
+        }
+        return outputs;
+    });
+    ml::MLModelDescription description{
+        {feature("encoder_step", MLMultiArrayDataType::float32, {1, encoderHidden, 1}),
+         feature("decoder_step", MLMultiArrayDataType::float32, {1, 640, 1})},
+        {feature("token_id", MLMultiArrayDataType::int32, {1, 1, 1}),
+         feature("token_prob", MLMultiArrayDataType::float32, {1, 1, 1}),
+         feature("duration", MLMultiArrayDataType::int32, {1, 1, 1})},
+        {}};
+    if (withTopK) {
+        description.outputs.push_back(feature("top_k_ids", MLMultiArrayDataType::int32, {topK}));
+        description.outputs.push_back(
+            feature("top_k_logits", MLMultiArrayDataType::float32, {topK}));
+    }
+    return ml::MLModel("joint", std::move(description), {}, model);
+}
+
+void decode(benchmark::State& state, std::optional<Language> language) {
+    const ml::MLMultiArray encoderOutput({1, frames, encoderHidden}, MLMultiArrayDataType::float32);
+    const ml::MLModel decoder = decoderModel();
+    const ml::MLModel joint = jointModel(language.has_value());
+    const TdtVocabulary vocabulary{{900, "\u2581casa"}};
+    std::int64_t allocations = 0;
+    for (auto _ : state) {
+        TdtDecoderState decoderState = TdtDecoderState::make(2);
+        TdtDecoderV3 tdt(ASRConfig::defaults());
+        const std::int64_t before = allocationCount.load(std::memory_order_relaxed);
+        TdtHypothesis hypothesis =
+            tdt.decodeWithTimings(encoderOutput, frames, frames, decoder, joint, decoderState, 0,
+                                  false, 0, language, &vocabulary, std::nullopt, std::nullopt);
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(hypothesis);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["allocationsPerFrame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * frames);
+}
+
+void BM_DecodePerFrame(benchmark::State& state) {
+    decode(state, std::nullopt);
+}
+void BM_DecodePerFrameWithLanguage(benchmark::State& state) {
+    decode(state, Language::spanish);
+}
+
+BENCHMARK(BM_DecodePerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePerFrameWithLanguage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
