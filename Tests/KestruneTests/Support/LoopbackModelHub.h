@@ -2,9 +2,12 @@
 
 #include "Support/LoopbackHttpServer.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,9 @@ public:
                              });
         server_.start();
     }
+    ~LoopbackModelHub() { release(); }
+    LoopbackModelHub(const LoopbackModelHub&) = delete;
+    LoopbackModelHub& operator=(const LoopbackModelHub&) = delete;
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
 
@@ -71,6 +77,32 @@ public:
         redirects_[path] = std::move(location);
     }
 
+    // Answers to `path` wait (logged already) until release() is called.
+    void hold(const std::string& path) {
+        const std::lock_guard lock(mutex_);
+        held_.insert(path);
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            held_.clear();
+        }
+        changed_.notify_all();
+    }
+    // Waits until `count` requests of `path` have been logged or `limit` has
+    // passed; whether they were.
+    bool waitForRequests(const std::string& path, std::size_t count,
+                         std::chrono::milliseconds limit) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] {
+            std::size_t seen = 0;
+            for (const Request& request : requests_) {
+                seen += request.path == path ? 1 : 0;
+            }
+            return seen >= count;
+        });
+    }
+
     static std::string listingPath(const std::string& repo, const std::string& folder) {
         return "/api/models/" + repo + "/tree/main" + (folder.empty() ? "" : "/" + folder);
     }
@@ -93,12 +125,14 @@ public:
 
 private:
     void answer(const httplib::Request& request, httplib::Response& response) {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         Request logged{request.path, {}};
         for (const auto& [name, value] : request.headers) {
             logged.headers.emplace(name, value);
         }
         requests_.push_back(std::move(logged));
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_.contains(request.path); });
         if (auto scripted = scripts_.find(request.path);
             scripted != scripts_.end() && !scripted->second.empty()) {
             response.status = scripted->second.front();
@@ -133,6 +167,8 @@ private:
     }
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::set<std::string> held_;
     std::map<std::string, std::string> bodies_;
     std::map<std::string, std::string> contentTypes_;
     std::map<std::string, std::deque<int>> scripts_;

@@ -319,5 +319,44 @@ TEST_F(CreateDirectoryRobustlyTests, MissingFoldersAreCreatedAndExistingOnesKept
     EXPECT_TRUE(std::filesystem::is_regular_file(repository / "kept" / "file.txt"));
 }
 
+// The user's data and cache folders point into a temporary folder.
+class ClearAllModelCachesTests : public testing::Test {
+protected:
+    ~ClearAllModelCachesTests() override { std::filesystem::remove_all(root_); }
+
+    static void writeFile(const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "cached";
+    }
+
+    const std::filesystem::path root_ = test::temporaryTestFolder("home");
+    EnvironmentOverride dataHome_{"XDG_DATA_HOME", (root_ / "data").string()};
+    EnvironmentOverride cacheHome_{"XDG_CACHE_HOME", (root_ / "cache").string()};
+};
+
+TEST_F(ClearAllModelCachesTests, RemovesTheModelsAndAssetCachesAndNothingBeside) {
+    writeFile(root_ / "data" / "Kestrune" / "Models" / "parakeet" / "Encoder.mlmodelc" /
+              "model.pt");
+    writeFile(root_ / "data" / "Kestrune" / "settings.json");
+    writeFile(root_ / "cache" / "kestrune" / "voices" / "voice.bin");
+    writeFile(root_ / "cache" / "other-program" / "cache.bin");
+    const auto logs = test::RecordingLogSink::install();
+
+    DownloadUtils::clearAllModelCaches();
+
+    EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "Kestrune" / "Models"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "cache" / "kestrune"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "data" / "Kestrune" / "settings.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "cache" / "other-program" / "cache.bin"));
+    EXPECT_THAT(logs.sink().messages("DownloadUtils"),
+                testing::Contains("All model caches cleared"));
+}
+
+TEST_F(ClearAllModelCachesTests, MissingCachesAreNoFailure) {
+    EXPECT_NO_THROW(DownloadUtils::clearAllModelCaches());
+    EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "Kestrune" / "Models"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "cache" / "kestrune"));
+}
+
 } // namespace
 } // namespace kestrune

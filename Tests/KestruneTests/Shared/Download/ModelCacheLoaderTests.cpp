@@ -1,5 +1,6 @@
 #include "Kestrune/ModelNames.h"
 #include "Kestrune/ModelRegistry.h"
+#include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/ModelCacheLoader.h"
 #include "Kestrune/Shared/Download/OfflineError.h"
@@ -13,8 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -26,6 +29,7 @@ using test::LoopbackModelHub;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream input(path, std::ios::binary);
@@ -152,6 +156,65 @@ TEST_F(ModelCacheLoaderTests, AModelWithoutItsModuleIsRepairedOnceFromTheHub) {
                 Contains(LoopbackModelHub::filePath(remotePath(repo_), name_ + "/model.pt")));
 }
 
+TEST_F(ModelCacheLoaderTests, AFileWhereTheModelFolderBelongsIsRepairedFromTheHub) {
+    std::filesystem::create_directories(repositoryFolder_);
+    std::ofstream(repositoryFolder_ / name_) << "not a model";
+    const auto logs = test::RecordingLogSink::install();
+
+    const std::map<std::string, ml::MLModel> models = load();
+
+    EXPECT_TRUE(models.contains(name_));
+    EXPECT_TRUE(std::filesystem::is_directory(repositoryFolder_ / name_));
+    EXPECT_THAT(logs.sink().messages("DownloadUtils"),
+                Contains("First load failed: Model path is not a directory: " + name_));
+}
+
+// A cache that holds every required name but cannot be loaded: offline, the
+// failure is logged and thrown as it is, and the cache is left alone.
+TEST_F(ModelCacheLoaderTests, OfflineModeReportsABrokenCacheWithoutRepairingIt) {
+    struct Case {
+        std::string label;
+        std::function<void(const std::filesystem::path& modelFolder)> breakCache;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"file in place of the model folder",
+         [](const std::filesystem::path& modelFolder) {
+             std::filesystem::remove_all(modelFolder);
+             std::ofstream(modelFolder) << "not a model";
+         },
+         "Model path is not a directory: " + name_},
+        {"model folder without its module",
+         [](const std::filesystem::path& modelFolder) {
+             std::filesystem::remove(modelFolder / test::testModelFileName);
+         },
+         "Missing model.pt in model: " + name_},
+    };
+    DownloadUtils::enforceOffline = true;
+    for (const Case& entry : cases) {
+        std::filesystem::remove_all(repositoryFolder_);
+        placeCachedModel();
+        entry.breakCache(repositoryFolder_ / name_);
+        const auto logs = test::RecordingLogSink::install();
+        try {
+            load();
+            ADD_FAILURE() << entry.label << ": a broken cache must fail";
+        } catch (const PlatformError& error) {
+            EXPECT_EQ(error.domain(), "NSCocoaErrorDomain") << entry.label;
+            EXPECT_EQ(error.code(), 259) << entry.label;
+            EXPECT_EQ(error.description(), entry.description) << entry.label;
+        }
+        const std::vector<std::string> messages = logs.sink().messages("DownloadUtils");
+        EXPECT_THAT(messages, Contains("Offline mode: load failed and re-download blocked. " +
+                                       entry.description))
+            << entry.label;
+        EXPECT_THAT(messages, Not(Contains("Deleting cache and re-downloading\u2026")))
+            << entry.label;
+        EXPECT_TRUE(std::filesystem::exists(repositoryFolder_ / name_)) << entry.label;
+    }
+    EXPECT_THAT(hub_.requests(), IsEmpty());
+}
+
 TEST_F(ModelCacheLoaderTests, OfflineModeNeitherDownloadsNorRepairs) {
     DownloadUtils::enforceOffline = true;
     try {
@@ -162,6 +225,47 @@ TEST_F(ModelCacheLoaderTests, OfflineModeNeitherDownloadsNorRepairs) {
         EXPECT_EQ(error.missing(), std::vector<std::string>{name_});
     }
     EXPECT_THAT(hub_.requests(), IsEmpty());
+}
+
+// Two loads of one repository at once: the second waits for the first and
+// finds its download in the cache, so the hub sends every file once.
+TEST_F(ModelCacheLoaderTests, ConcurrentLoadsOfOneRepositoryDownloadOnce) {
+    const std::string id = remotePath(repo_);
+    const std::string modulePath =
+        LoopbackModelHub::filePath(id, name_ + "/" + test::testModelFileName);
+    const std::string rootListing = LoopbackModelHub::listingPath(id, "");
+    hub_.hold(modulePath);
+    const auto loadShared = [this](std::vector<DownloadProgress>* reports) {
+        const DownloadProgressHandler handler = [reports](const DownloadProgress& progress) {
+            reports->push_back(progress);
+        };
+        return DownloadUtils::loadModels(repo_, {name_}, models_, ml::MLComputeUnits::cpuOnly,
+                                         std::nullopt, handler);
+    };
+    std::vector<DownloadProgress> firstReports;
+    std::vector<DownloadProgress> secondReports;
+
+    std::future<std::map<std::string, ml::MLModel>> first =
+        std::async(std::launch::async, loadShared, &firstReports);
+    const bool firstIsDownloading = hub_.waitForRequests(modulePath, 1, std::chrono::seconds(30));
+    std::future<std::map<std::string, ml::MLModel>> second =
+        std::async(std::launch::async, loadShared, &secondReports);
+    // While the first download is held, an unguarded second load would list
+    // the repository again.
+    const bool secondListed = hub_.waitForRequests(rootListing, 2, std::chrono::milliseconds(500));
+    hub_.release();
+    const std::map<std::string, ml::MLModel> firstModels = first.get();
+    const std::map<std::string, ml::MLModel> secondModels = second.get();
+
+    EXPECT_TRUE(firstIsDownloading);
+    EXPECT_FALSE(secondListed);
+    EXPECT_TRUE(firstModels.contains(name_));
+    EXPECT_TRUE(secondModels.contains(name_));
+    const std::vector<std::string> paths = hub_.requestPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), rootListing), 1);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), modulePath), 1);
+    ASSERT_FALSE(secondReports.empty());
+    EXPECT_EQ(secondReports.front(), (DownloadProgress{0.5, DownloadPhase::downloading(0, 0)}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Kestrune/Shared/Download/OfflineError.h"
 #include "Kestrune/Shared/Download/RepositoryDownloader.h"
 #include "Support/EnvironmentOverride.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/LoopbackModelHub.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace kestrune {
@@ -314,6 +316,37 @@ TEST_F(RepositoryDownloaderTests, ABodyCutShortIsRetriedAsALostConnection) {
 
     EXPECT_THAT(waits_, ElementsAre(1.0));
     EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), std::string(10'000, 'c'));
+    EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, AFileRedirectedToAnotherHostArrivesWithoutTheToken) {
+    dantrel::test::LoopbackHttpServer mirror;
+    std::mutex mirrorMutex;
+    std::vector<std::optional<std::string>> mirrorAuthorizations;
+    mirror.routes().Get("/mirror/config.json",
+                        [&](const httplib::Request& request, httplib::Response& response) {
+                            const std::lock_guard lock(mirrorMutex);
+                            mirrorAuthorizations.push_back(
+                                request.has_header("Authorization")
+                                    ? std::optional(request.get_header_value("Authorization"))
+                                    : std::nullopt);
+                            response.set_content("{\"mirrored\": true}", "application/json");
+                        });
+    mirror.start("127.0.0.2");
+    const std::string path = LoopbackModelHub::filePath(repoId_, "config.json");
+    hub_.redirect(path,
+                  "http://127.0.0.2:" + std::to_string(mirror.port()) + "/mirror/config.json");
+
+    download();
+
+    EXPECT_EQ(readFile(repositoryFolder_ / "config.json"), "{\"mirrored\": true}");
+    for (const LoopbackModelHub::Request& request : hub_.requests()) {
+        if (request.path == path) {
+            EXPECT_EQ(request.header("Authorization"), "Bearer hub-token");
+        }
+    }
+    EXPECT_THAT(mirrorAuthorizations, ElementsAre(std::nullopt));
+    EXPECT_TRUE(waits_.empty());
     EXPECT_TRUE(leftoverTemporaryFiles().empty());
 }
 
