@@ -174,6 +174,50 @@ TEST_F(VadManagerTests, BrokenFilesGiveTheConvertersAnswer) {
     EXPECT_EQ(manager_.process(fixtures.truncatedWav).size(), 1u);
 }
 
+// Four chunks of silence, four of a 440 Hz tone and four of silence again,
+// made with sox at 16 kHz.
+TEST_F(VadManagerTests, ARecordingWithSpeechFromTheFifthChunk) {
+    const std::filesystem::path folder = test::makeTemporaryFolder("vad-recording");
+    const std::string silence = (folder / "silence.wav").string();
+    const std::string tone = (folder / "tone.wav").string();
+    const std::filesystem::path recording = folder / "recording.wav";
+    test::runTool(
+        {"sox", "-r", "16000", "-c", "1", "-n", "-b", "16", silence, "trim", "0", "16384s"});
+    test::runTool({"sox", "-r", "16000", "-c", "1", "-n", "-b", "16", tone, "synth", "16384s",
+                   "sine", "440", "vol", "0.5"});
+    test::runTool({"sox", silence, tone, silence, recording.string()});
+
+    const std::vector<VadResult> results = manager_.process(recording);
+    ASSERT_EQ(results.size(), 12u);
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        EXPECT_EQ(results[index].isVoiceActive, index >= 4 && index < 8) << index;
+    }
+
+    const std::vector<float> samples = AudioConverter().resampleAudioFile(recording);
+    ASSERT_EQ(samples.size(), 12u * 4096);
+    VadStreamState state = VadManager::makeStreamState();
+    std::vector<VadStreamEvent> events;
+    for (std::size_t start = 0; start < samples.size(); start += 4096) {
+        const VadStreamResult step = manager_.processStreamingChunk(
+            std::span<const float>(samples).subspan(start, 4096), state, {}, true, 2);
+        if (step.event) {
+            events.push_back(*step.event);
+        }
+        state = step.state;
+    }
+    EXPECT_THAT(events, ElementsAre(VadStreamEvent{VadStreamEvent::Kind::speechStart, 14784, 0.92},
+                                    VadStreamEvent{VadStreamEvent::Kind::speechEnd, 34368, 2.15}));
+
+    const std::vector<VadSegment> segments =
+        manager_.segmentSpeech(std::span<const float>(samples), VadSegmentationConfig{});
+    EXPECT_THAT(segments, ElementsAre(VadSegment{14784 / 16000.0, 34368 / 16000.0}));
+    const std::vector<std::vector<float>> pieces =
+        manager_.segmentSpeechAudio(samples, VadSegmentationConfig{});
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces.front(), std::vector<float>(samples.begin() + 14784, samples.begin() + 34368));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(VadManagerThreshold, AProbabilityEqualToTheThresholdIsVoice) {
     VadManager manager(VadConfig{0.85f, false, ml::MLComputeUnits::cpuOnly},
                        test::scriptedVadModel([](const ml::TensorViewMap&) { return 0.85f; }));
