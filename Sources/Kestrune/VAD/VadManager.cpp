@@ -10,6 +10,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 
 namespace kestrune {

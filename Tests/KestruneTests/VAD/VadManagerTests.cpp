@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -141,6 +143,24 @@ TEST_F(VadManagerTests, AWholeSignalCarriesTheStateFromChunkToChunk) {
         EXPECT_EQ(again[index].probability, results[index].probability);
         EXPECT_EQ(again[index].outputState, results[index].outputState);
     }
+}
+
+TEST_F(VadManagerTests, SamplesThatAreNoNumbersReachTheModelAsTheyAre) {
+    std::vector<float> samples(3 * 4096, 0.0f);
+    std::fill(samples.begin(), samples.begin() + 4096, std::nanf(""));
+    std::fill(samples.begin() + 4096, samples.begin() + 8192,
+              std::numeric_limits<float>::infinity());
+
+    const std::vector<VadResult> results = manager_.processAudioSamples(samples);
+
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(std::isnan(results[0].probability));
+    EXPECT_FALSE(results[0].isVoiceActive);
+    EXPECT_TRUE(results[1].isVoiceActive);
+    EXPECT_FALSE(results[2].isVoiceActive);
+    // The chunk that is no number neither starts nor ends speech.
+    EXPECT_THAT(manager_.segmentSpeech(results, 3 * 4096, VadSegmentationConfig{}),
+                ElementsAre(VadSegment{2496 / 16000.0, 3 * 4096 / 16000.0}));
 }
 
 TEST_F(VadManagerTests, FilesAndBuffersAreConvertedFirst) {
