@@ -14,13 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
 using dantrel::bench::BenchmarkFolder;
+using dantrel::bench::peakResidentKilobytesSinceReset;
 using dantrel::bench::pinToOneCore;
+using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
 
 constexpr double recordingSeconds = 600.0;
@@ -39,22 +40,6 @@ const std::filesystem::path& tenMinutesOfStereo() {
         return path;
     }();
     return file;
-}
-
-// The peak resident size in kilobytes since the last reset, and the reset.
-long peakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void realTimeCounter(benchmark::State& state) {
@@ -117,10 +102,10 @@ void diskBackedFactoryResidentGrowth(benchmark::State& state) {
     double growth = 0;
     for (auto _ : state) {
         resetPeakResident();
-        const long before = peakResidentKilobytes();
+        const long before = peakResidentKilobytesSinceReset();
         const kestrune::AudioSourceFactory::Result result =
             factory.makeDiskBackedSource(hour, 16000);
-        growth = double(peakResidentKilobytes() - before) / 1024.0;
+        growth = double(peakResidentKilobytesSinceReset() - before) / 1024.0;
         state.PauseTiming();
         result.source.cleanup();
         state.ResumeTiming();

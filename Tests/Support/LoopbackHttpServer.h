@@ -6,9 +6,8 @@
 
 namespace dantrel::test {
 
-// A cpp-httplib server on 127.0.0.1 at a free port. Register routes on
-// routes(), then start(): the server listens on a thread of its own until
-// stop() or destruction.
+// A cpp-httplib server on 127.0.0.1 (or another loopback address) at a free port. Register routes
+// on routes(), then start(): the server listens on a thread of its own until stop() or destruction.
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer() = default;
@@ -20,8 +19,8 @@ public:
     httplib::Server& routes() { return server_; }
 
     // Returns once the server accepts connections.
-    void start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
+    void start(const char* host = "127.0.0.1") {
+        port_ = server_.bind_to_any_port(host);
         listener_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() does nothing to a server that is not running yet, and the
         // join would then wait for ever.

@@ -1,0 +1,64 @@
+#include "HubListingEntry.h"
+
+#include "HuggingFaceDownloadError.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace kestrune {
+
+namespace {
+
+bool staysInside(const std::string& path) {
+    const std::filesystem::path parsed(path);
+    if (path.empty() || parsed.is_absolute()) {
+        return false;
+    }
+    for (const auto& component : parsed) {
+        if (component == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<HubListingEntry> HubListingEntry::parseListing(std::string_view body) {
+    const nlohmann::json listing = nlohmann::json::parse(body);
+    if (!listing.is_array()) {
+        throw HuggingFaceDownloadError::invalidResponse();
+    }
+    std::vector<HubListingEntry> entries;
+    for (const nlohmann::json& item : listing) {
+        if (!item.is_object()) {
+            throw HuggingFaceDownloadError::invalidResponse();
+        }
+        const auto path = item.find("path");
+        const auto type = item.find("type");
+        if (path == item.end() || !path->is_string() || type == item.end() || !type->is_string()) {
+            continue;
+        }
+        HubListingEntry entry;
+        entry.path = path->get<std::string>();
+        if (!staysInside(entry.path)) {
+            continue;
+        }
+        const std::string& typeName = type->get_ref<const std::string&>();
+        if (typeName == "directory") {
+            entry.type = Type::directory;
+        } else if (typeName == "file") {
+            entry.type = Type::file;
+            const auto size = item.find("size");
+            if (size != item.end() && size->is_number_integer()) {
+                entry.size = size->get<long long>();
+            }
+        } else {
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace kestrune
