@@ -22,6 +22,7 @@ inline constexpr std::string_view textNormalizer = "ITN";
 // Speech recognition.
 inline constexpr std::string_view asrManager = "ASR";
 inline constexpr std::string_view chunkProcessor = "ChunkProcessor";
+inline constexpr std::string_view asrModels = "AsrModels";
 inline constexpr std::string_view slidingWindowAsrManager = "SlidingWindowASR";
 inline constexpr std::string_view slidingWindowAsrSession = "SlidingWindowSession";
 inline constexpr std::string_view streamingEouAsrManager = "StreamingEOU";
