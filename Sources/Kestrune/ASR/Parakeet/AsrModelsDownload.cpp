@@ -123,6 +123,8 @@ std::filesystem::path AsrModels::download(const std::optional<std::filesystem::p
         DownloadUtils::loadModels(repository(version), {spec.fileName}, parent, spec.computeUnits,
                                   variant, progressHandler);
     }
+    ParakeetModelFolder::fetchIfMissing(modelFolder(target, version) / vocabularyFileName(version),
+                                        repository(version), parent, variant, progressHandler);
     log.info("Successfully downloaded ASR models");
     return target;
 }

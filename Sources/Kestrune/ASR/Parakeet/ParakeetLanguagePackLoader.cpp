@@ -126,6 +126,9 @@ ParakeetLanguagePackLoader::download(const ParakeetLanguagePack& pack,
     DownloadUtils::loadModels(pack.repo, names, ParakeetModelFolder::parent(target),
                               ml::MLComputeUnits::cpuAndNeuralEngine, std::nullopt,
                               progressHandler);
+    ParakeetModelFolder::fetchIfMissing(
+        ParakeetModelFolder::resolve(target, pack.repo) / pack.vocabularyFile, pack.repo,
+        ParakeetModelFolder::parent(target), std::nullopt, progressHandler);
     log.info("Successfully downloaded " + pack.displayName + " models");
     return target;
 }

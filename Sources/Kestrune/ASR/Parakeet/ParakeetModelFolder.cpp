@@ -1,5 +1,8 @@
 #include "ParakeetModelFolder.h"
 
+#include "AsrModelsError.h"
+#include "Kestrune/Shared/Download/DownloadUtils.h"
+
 #include <system_error>
 
 namespace kestrune::ParakeetModelFolder {
@@ -19,6 +22,18 @@ std::filesystem::path resolve(const std::filesystem::path& folder, Repo repo) {
 bool exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+void fetchIfMissing(const std::filesystem::path& file, Repo repo,
+                    const std::filesystem::path& parent, std::optional<std::string_view> variant,
+                    const DownloadProgressHandler& progressHandler) {
+    if (ParakeetModelFolder::exists(file)) {
+        return;
+    }
+    DownloadUtils::downloadRepo(repo, parent, variant, {}, progressHandler);
+    if (!ParakeetModelFolder::exists(file)) {
+        throw AsrModelsError::modelNotFound(file.filename().string(), file);
+    }
 }
 
 } // namespace kestrune::ParakeetModelFolder

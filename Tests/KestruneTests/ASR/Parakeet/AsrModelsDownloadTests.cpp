@@ -1,4 +1,5 @@
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
+#include "Kestrune/ASR/Parakeet/AsrModelsError.h"
 #include "Kestrune/Shared/Download/OfflineError.h"
 #include "ParakeetModelHubTest.h"
 #include "Support/RecordingLogSink.h"
@@ -138,6 +139,38 @@ TEST_F(AsrModelsDownloadTests, AForcedDownloadOfAMissingFolderSimplyFetches) {
     AsrModels::download(v3Folder_, true, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
 
     EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
+}
+
+// The hub fetches a repository only when a model is missing; a set whose
+// vocabulary alone is gone gets it all the same, and a download that cannot
+// bring it fails instead of reporting a set that will not load.
+TEST_F(AsrModelsDownloadTests, AMissingVocabularyAloneIsFetched) {
+    const std::vector<std::string> models{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
+                                          "Decoder.mlmodelc", "JointDecisionv3.mlmodelc"};
+    place(v3Folder_, models, {});
+
+    AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+
+    EXPECT_EQ(readFile(v3Folder_ / "parakeet_vocab.json"), vocabularyList(3));
+    for (const std::string& model : models) {
+        EXPECT_EQ(fileRequests(Repo::parakeetV3, model + "/model.pt"), 0u) << model;
+    }
+
+    std::filesystem::remove(v3Folder_ / "parakeet_vocab.json");
+    DownloadUtils::enforceOffline = true;
+    EXPECT_THROW(
+        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8),
+        OfflineError);
+
+    DownloadUtils::enforceOffline = false;
+    serve(Repo::parakeetV3, models, {});
+    try {
+        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+        FAIL() << "a set without its vocabulary is not downloaded";
+    } catch (const AsrModelsError& error) {
+        EXPECT_EQ(error.errorCase(), AsrModelsError::Case::modelNotFound);
+        EXPECT_EQ(error.location(), v3Folder_ / "parakeet_vocab.json");
+    }
 }
 
 TEST_F(AsrModelsDownloadTests, OfflineNothingIsFetched) {
