@@ -6,7 +6,7 @@
 // module cannot.
 
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV3.h"
-#include "Kestrune/ML/Memory/StridedLayout.h"
+#include "Kestrune/ML/Memory/MultiArrayCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,28 +86,6 @@ ml::MLFeatureDescription feature(std::string name, MLMultiArrayDataType type,
     return {std::move(name), type, std::move(shape)};
 }
 
-// Copies the values, stored one after another, into the target through its
-// strides.
-void writeInto(const ml::TensorTarget& target, const ml::TensorBuffer& values) {
-    const auto size = static_cast<std::int64_t>(ml::elementSize(values.elementType()));
-    const std::int64_t innerStride = target.strides.empty() ? 1 : target.strides.back();
-    auto* to = static_cast<std::byte*>(target.data);
-    const std::byte* from = values.data();
-    ml::forEachInnermostRun(target.shape, target.strides, 0, values.elementCount(),
-                            [&](std::int64_t linear, std::int64_t offset, std::int64_t length) {
-                                if (innerStride == 1) {
-                                    std::memcpy(to + offset * size, from + linear * size,
-                                                static_cast<std::size_t>(length * size));
-                                    return;
-                                }
-                                for (std::int64_t i = 0; i < length; ++i) {
-                                    std::memcpy(to + (offset + i * innerStride) * size,
-                                                from + (linear + i) * size,
-                                                static_cast<std::size_t>(size));
-                                }
-                            });
-}
-
 // Hands back fixed outputs whatever it is handed, written straight into the
 // caller's arrays (or as new buffers to a caller that asks for them), so the
 // model costs no more than copying them. `vary` may change the outputs before
@@ -144,7 +122,7 @@ protected:
             if (values == outputs_.end()) {
                 return ml::TorchOutcome<bool>::failure("no output " + name);
             }
-            writeInto(target, values->second);
+            ml::copyContiguousInto(target, values->second.data(), values->second.elementCount());
         }
         return ml::TorchOutcome<bool>::success(true);
     }
