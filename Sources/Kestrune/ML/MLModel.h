@@ -13,6 +13,8 @@
 
 namespace kestrune::ml {
 
+class MLPreparedPrediction;
+
 // A model loaded from a model folder: description.json says what it takes
 // and returns, model.pt is the TorchScript module that computes it. A model
 // never changes once loaded; copies share it, and any number of threads may
@@ -53,6 +55,10 @@ public:
     MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input,
                                            const MLPredictionOptions& options = {}) const;
 
+    // For a caller that runs the model again and again on the same arrays,
+    // MLPreparedPrediction does this call's checks once and then runs
+    // without building anything per run.
+
     // The same call, for callers written against the asynchronous one.
     MLDictionaryFeatureProvider compatPrediction(const MLFeatureProvider& input,
                                                  const MLPredictionOptions& options) const {
@@ -60,6 +66,8 @@ public:
     }
 
 private:
+    friend class MLPreparedPrediction;
+
     struct State {
         std::filesystem::path folder;
         MLModelDescription description;

@@ -3,8 +3,9 @@
 namespace kestrune::ml {
 namespace {
 
-// The reason a view cannot be handed to LibTorch, or nothing.
-std::optional<std::string> viewProblem(const TensorView& view) {
+// The reason a view or a target cannot be handed to the module, or nothing.
+template <typename View>
+std::optional<std::string> viewProblem(const View& view) {
     if (view.strides.size() != view.shape.size()) {
         return "has " + std::to_string(view.shape.size()) + " dimensions but " +
                std::to_string(view.strides.size()) + " strides";
@@ -44,6 +45,20 @@ TensorBufferMap TorchModel::forward(const TensorViewMap& inputs) const {
         }
     }
     return valueOrThrow(doForward(inputs));
+}
+
+void TorchModel::forwardInto(const TensorViewMap& inputs, const TensorTargetMap& outputs) const {
+    for (const auto& [name, view] : inputs) {
+        if (const std::optional<std::string> problem = viewProblem(view)) {
+            throw TorchBackendError("The input \"" + name + "\" " + *problem + ".");
+        }
+    }
+    for (const auto& [name, target] : outputs) {
+        if (const std::optional<std::string> problem = viewProblem(target)) {
+            throw TorchBackendError("The target of the output \"" + name + "\" " + *problem + ".");
+        }
+    }
+    valueOrThrow(doForwardInto(inputs, outputs));
 }
 
 std::unique_ptr<TorchModel> TorchBackend::load(const std::filesystem::path& file) const {

@@ -181,8 +181,19 @@ private:
     Storage storage_;
 };
 
+// A caller's array that a model writes one of its outputs into, element by
+// element through the strides (counted in elements, non-negative), without
+// owning it. The memory must stay valid for the duration of the call.
+struct TensorTarget {
+    TensorElementType elementType = TensorElementType::float32;
+    std::vector<std::int64_t> shape;
+    std::vector<std::int64_t> strides;
+    void* data = nullptr;
+};
+
 using TensorViewMap = std::map<std::string, TensorView, std::less<>>;
 using TensorBufferMap = std::map<std::string, TensorBuffer, std::less<>>;
+using TensorTargetMap = std::map<std::string, TensorTarget, std::less<>>;
 
 // The one error the back end reports: a model that cannot be loaded or run,
 // or a back end that cannot be found.
@@ -220,9 +231,28 @@ public:
     // malformed or the module fails.
     TensorBufferMap forward(const TensorViewMap& inputs) const;
 
+    // Whether the model can write its outputs straight into caller arrays
+    // (forwardInto), so a run needs no buffers of its own. LibTorch modules
+    // cannot: they return new tensors.
+    virtual bool writesIntoTargets() const noexcept { return false; }
+
+    // Runs the module on the inputs and writes every output into the
+    // target of its name, whose element type and shape are the output's.
+    // Only for models that writesIntoTargets(). The targets do not overlap
+    // the inputs. Throws TorchBackendError when a view or a target is
+    // malformed or the module fails.
+    void forwardInto(const TensorViewMap& inputs, const TensorTargetMap& outputs) const;
+
 protected:
     // Inputs have been checked against their shapes and strides.
     virtual TorchOutcome<TensorBufferMap> doForward(const TensorViewMap& inputs) const noexcept = 0;
+
+    // Inputs and targets have been checked against their shapes and
+    // strides. Succeeds (with true) once every target is written.
+    virtual TorchOutcome<bool> doForwardInto(const TensorViewMap& /*inputs*/,
+                                             const TensorTargetMap& /*outputs*/) const noexcept {
+        return TorchOutcome<bool>::failure("The model cannot write into caller arrays.");
+    }
 };
 
 // The LibTorch back end: loads TorchScript files and runs them on the CPU.
@@ -246,7 +276,7 @@ protected:
 // The version of this interface. The module's entry point returns null when
 // asked for another one, so a module left over from an older build is
 // reported instead of being called through a mismatched layout.
-inline constexpr std::uint32_t torchBackendInterfaceVersion = 1;
+inline constexpr std::uint32_t torchBackendInterfaceVersion = 2;
 
 // The module's one exported symbol.
 inline constexpr const char* torchBackendEntryPointName = "kestrune_torch_backend";

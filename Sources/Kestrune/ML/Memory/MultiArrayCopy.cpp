@@ -2,18 +2,22 @@
 
 namespace kestrune::ml {
 
-void copyContiguousInto(MLMultiArray& destination, std::int64_t begin, const void* source,
-                        std::int64_t count) {
-    const auto size = static_cast<std::int64_t>(byteSize(destination.dataType()));
-    const std::int64_t innerStride =
-        destination.strides().empty() ? 1 : destination.strides().back();
+namespace {
+
+// Copies `count` elements of `size` bytes, stored one after another at
+// `source`, into the elements with the linear indices [begin, begin +
+// count) of the layout whose first element is at `to`.
+void copyContiguousIntoLayout(std::span<const std::int64_t> shape,
+                              std::span<const std::int64_t> strides, std::int64_t size,
+                              std::byte* to, std::int64_t begin, const void* source,
+                              std::int64_t count) {
+    const std::int64_t innerStride = strides.empty() ? 1 : strides.back();
     const auto* from = static_cast<const std::byte*>(source);
-    std::byte* to = destination.dataPointer();
-    if (count > 0 && isRowMajorContiguous(destination.shape(), destination.strides())) {
+    if (count > 0 && isRowMajorContiguous(shape, strides)) {
         std::memcpy(to + begin * size, from, static_cast<std::size_t>(count * size));
         return;
     }
-    forEachInnermostRun(destination.shape(), destination.strides(), begin, begin + count,
+    forEachInnermostRun(shape, strides, begin, begin + count,
                         [&](std::int64_t linear, std::int64_t offset, std::int64_t length) {
                             const std::byte* run = from + (linear - begin) * size;
                             std::byte* target = to + offset * size;
@@ -26,6 +30,21 @@ void copyContiguousInto(MLMultiArray& destination, std::int64_t begin, const voi
                                             static_cast<std::size_t>(size));
                             }
                         });
+}
+
+} // namespace
+
+void copyContiguousInto(MLMultiArray& destination, std::int64_t begin, const void* source,
+                        std::int64_t count) {
+    copyContiguousIntoLayout(destination.shape(), destination.strides(),
+                             static_cast<std::int64_t>(byteSize(destination.dataType())),
+                             destination.dataPointer(), begin, source, count);
+}
+
+void copyContiguousInto(const TensorTarget& destination, const void* source, std::int64_t count) {
+    copyContiguousIntoLayout(destination.shape, destination.strides,
+                             static_cast<std::int64_t>(elementSize(destination.elementType)),
+                             static_cast<std::byte*>(destination.data), 0, source, count);
 }
 
 void zeroElements(MLMultiArray& array, std::int64_t begin, std::int64_t end) {

@@ -4,6 +4,7 @@
 // own strides.
 
 #include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/ML/TorchBackend.h"
 #include "StridedLayout.h"
 
 #include <cstdint>
@@ -17,6 +18,10 @@ namespace kestrune::ml {
 // inside the destination.
 void copyContiguousInto(MLMultiArray& destination, std::int64_t begin, const void* source,
                         std::int64_t count);
+
+// The same for a model's output target, from its first element on: how a
+// model that writes into caller arrays hands over values it holds.
+void copyContiguousInto(const TensorTarget& destination, const void* source, std::int64_t count);
 
 // Sets the elements with the linear indices [begin, end) to all-zero bits.
 void zeroElements(MLMultiArray& array, std::int64_t begin, std::int64_t end);

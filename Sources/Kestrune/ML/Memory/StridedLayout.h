@@ -4,6 +4,7 @@
 // along the innermost dimension at a time.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,8 +96,18 @@ void forEachInnermostRun(std::span<const std::int64_t> shape, std::span<const st
     const std::int64_t rowLength = shape.back();
     const std::int64_t innerStride = strides.back();
 
-    // The outer index of the first row, and the position of that row.
-    std::vector<std::int64_t> outer(outerCount, 0);
+    // The outer index of the first row, and the position of that row. The
+    // index lives on the stack for the ranks models use, so walking an array
+    // allocates nothing.
+    constexpr std::size_t stackRank = 8;
+    std::array<std::int64_t, stackRank> stackOuter{};
+    std::vector<std::int64_t> heapOuter;
+    if (outerCount > stackRank) {
+        heapOuter.assign(outerCount, 0);
+    }
+    const std::span<std::int64_t> outer =
+        outerCount > stackRank ? std::span<std::int64_t>(heapOuter)
+                               : std::span<std::int64_t>(stackOuter).first(outerCount);
     std::int64_t row = begin / rowLength;
     std::int64_t rowOffset = 0;
     for (std::size_t dimension = outerCount; dimension-- > 0;) {

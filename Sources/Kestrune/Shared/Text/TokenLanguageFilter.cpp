@@ -10,8 +10,7 @@
 namespace kestrune::TokenLanguageFilter {
 
 bool isWrittenIn(std::string_view text, Script script) {
-    const std::u32string pieceScalars = UnicodeText::scalars(text);
-    return std::ranges::all_of(pieceScalars, [script](char32_t scalar) {
+    return UnicodeText::everyScalar(text, [script](char32_t scalar) {
         return scalar == ASRConstants::sentencePieceWordBoundaryScalar ||
                acceptsScalar(script, scalar);
     });

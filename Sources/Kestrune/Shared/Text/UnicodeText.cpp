@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kestrune::UnicodeText {
 
@@ -27,8 +28,9 @@ int32_t clampedLength(std::string_view text) {
 }
 
 // Calls `visit(scalar, byteOffset)` for every scalar of `text`, an ill-formed
-// sequence read as U+FFFD. Every conversion to UTF-16 below goes through
-// this one decoder, so UTF-16 positions map back to the same bytes.
+// sequence read as U+FFFD; a visit that returns false ends the walk. Every
+// conversion to UTF-16 below goes through this one decoder, so UTF-16
+// positions map back to the same bytes.
 template <typename Visit>
 void forEachScalar(std::string_view text, Visit&& visit) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -38,8 +40,14 @@ void forEachScalar(std::string_view text, Visit&& visit) {
         const int32_t start = offset;
         UChar32 scalar = 0;
         U8_NEXT(bytes, offset, length, scalar);
-        visit(scalar < 0 ? replacementCharacter : static_cast<char32_t>(scalar),
-              static_cast<std::size_t>(start));
+        const char32_t value = scalar < 0 ? replacementCharacter : static_cast<char32_t>(scalar);
+        if constexpr (std::is_same_v<decltype(visit(value, std::size_t{})), bool>) {
+            if (!visit(value, static_cast<std::size_t>(start))) {
+                return;
+            }
+        } else {
+            visit(value, static_cast<std::size_t>(start));
+        }
     }
 }
 
@@ -81,6 +89,15 @@ std::u32string scalars(std::string_view text) {
     result.reserve(text.size());
     forEachScalar(text, [&](char32_t scalar, std::size_t) { result.push_back(scalar); });
     return result;
+}
+
+bool everyScalar(std::string_view text, const std::function<bool(char32_t)>& accepts) {
+    bool accepted = true;
+    forEachScalar(text, [&](char32_t scalar, std::size_t) {
+        accepted = accepts(scalar);
+        return accepted;
+    });
+    return accepted;
 }
 
 std::vector<std::string> graphemeClusters(std::string_view text) {

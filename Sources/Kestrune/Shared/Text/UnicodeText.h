@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@ namespace kestrune::UnicodeText {
 
 // The Unicode scalars of `text`, in order.
 std::u32string scalars(std::string_view text);
+
+// Whether `accepts` holds for every scalar of `text` (true for an empty
+// text), read in place and stopping at the first one it refuses.
+bool everyScalar(std::string_view text, const std::function<bool(char32_t)>& accepts);
 
 // The user-perceived characters (extended grapheme clusters) of `text`, each
 // as its own UTF-8 text.

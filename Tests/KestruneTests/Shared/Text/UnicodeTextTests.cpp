@@ -18,6 +18,25 @@ TEST(UnicodeTextTests, GraphemeClustersKeepCombinedCharactersWhole) {
     EXPECT_TRUE(UnicodeText::graphemeClusters("").empty());
 }
 
+TEST(UnicodeTextTests, EveryScalarReadsInPlaceAndStopsAtTheFirstRefusal) {
+    std::u32string seen;
+    const auto ascii = [&](char32_t scalar) {
+        seen.push_back(scalar);
+        return scalar < 0x80;
+    };
+    EXPECT_TRUE(UnicodeText::everyScalar("", ascii));
+    EXPECT_TRUE(UnicodeText::everyScalar("abc", ascii));
+    seen.clear();
+    EXPECT_FALSE(UnicodeText::everyScalar("a\u00e9bc", ascii));
+    EXPECT_EQ(seen, U"a\u00e9");
+    // An ill-formed sequence reads as U+FFFD.
+    seen.clear();
+    EXPECT_FALSE(UnicodeText::everyScalar("a\xff"
+                                          "b",
+                                          ascii));
+    EXPECT_EQ(seen, U"a\uFFFD");
+}
+
 TEST(UnicodeTextTests, NormalisationForms) {
     // Canonically equivalent spellings meet under NFC.
     EXPECT_EQ(UnicodeText::normalizedNFC("e\u0301"), UnicodeText::normalizedNFC("\u00e9"));

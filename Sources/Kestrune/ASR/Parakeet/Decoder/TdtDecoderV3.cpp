@@ -34,6 +34,24 @@ bool isPunctuation(int token) {
            ASRConstants::punctuationTokens.end();
 }
 
+// The most tokens one call can record: the main loop's limit, which
+// frames and symbols per frame may lower, plus the last-chunk flush.
+std::size_t recordCapacity(const TdtConfig& tdt, std::int64_t frames) {
+    const std::int64_t flush = std::max(tdt.maxSymbolsPerStep, 0);
+    const std::int64_t perFrame = std::max(tdt.maxSymbolsPerStep, 1);
+    const std::int64_t main = std::clamp<std::int64_t>(tdt.maxTokensPerChunk, 0, frames * perFrame);
+    return static_cast<std::size_t>(main + flush);
+}
+
+// Gives the hypothesis's lists room for every token a call can record, so
+// recording never reallocates.
+void reserveRecords(TdtHypothesis& hypothesis, std::size_t capacity) {
+    hypothesis.ySequence.reserve(capacity);
+    hypothesis.timestamps.reserve(capacity);
+    hypothesis.tokenDurations.reserve(capacity);
+    hypothesis.tokenConfidences.reserve(capacity);
+}
+
 TdtHypothesis emptyHypothesis(const TdtDecoderState& callerState) {
     TdtHypothesis hypothesis;
     hypothesis.decState = callerState;
@@ -41,7 +59,9 @@ TdtHypothesis emptyHypothesis(const TdtDecoderState& callerState) {
 }
 
 // The arrays and models of one decoding call, allocated once and reused by
-// every step.
+// every step. Each network's prediction is prepared on its first run (so a
+// model that does not fit fails where it would fail when run) and run in
+// place from then on.
 class DecodingCall {
 public:
     DecodingCall(const ASRConfig& config, TdtModelInference& inference,
@@ -66,31 +86,45 @@ public:
     }
 
     // Runs the prediction network on `token`, writing the new LSTM state
-    // into the state's own arrays, and takes them into the state.
-    ml::MLDictionaryFeatureProvider predict(int token, TdtDecoderState& state) {
+    // into the state's own arrays, and returns its "decoder" output. Every
+    // run of a call goes to the same state.
+    MLMultiArray predict(int token, const TdtDecoderState& state) {
         *reinterpret_cast<std::int32_t*>(targets_.dataPointer()) = token;
-        const ml::MLDictionaryFeatureProvider input({
-            {"targets", ml::MLFeatureValue(targets_)},
-            {"target_length", ml::MLFeatureValue(targetLength_)},
-            {"h_in", ml::MLFeatureValue(state.hiddenState)},
-            {"c_in", ml::MLFeatureValue(state.cellState)},
-        });
-        inference_.setOutputBackings({{"h_out", state.hiddenState}, {"c_out", state.cellState}});
-        ml::MLDictionaryFeatureProvider output =
-            decoderModel_.prediction(input, inference_.predictionOptions);
-        state.update(output);
-        return output;
+        if (!prediction_) {
+            const ml::MLDictionaryFeatureProvider input({
+                {"targets", ml::MLFeatureValue(targets_)},
+                {"target_length", ml::MLFeatureValue(targetLength_)},
+                {"h_in", ml::MLFeatureValue(state.hiddenState)},
+                {"c_in", ml::MLFeatureValue(state.cellState)},
+            });
+            inference_.setOutputBackings(
+                {{"h_out", state.hiddenState}, {"c_out", state.cellState}});
+            prediction_.emplace(decoderModel_, input, inference_.predictionOptions);
+        }
+        prediction_->run();
+        const MLMultiArray* output = prediction_->output("decoder");
+        if (output == nullptr) {
+            throw ASRError::processingFailed(invalidDecoderOutput);
+        }
+        return *output;
     }
 
     void prepareDecoderStep(const MLMultiArray& decoderOutput) {
         TdtModelInference::normalizeDecoderProjection(decoderOutput, decoderStep_);
     }
 
-    TdtJointDecision joint(std::int64_t frame) {
-        return inference_.runJointPrepared(frames_, frame, decoderStep_, jointModel_, encoderStep_,
-                                           reinterpret_cast<float*>(encoderStep_.dataPointer()),
-                                           encoderStep_.strides()[1], provider_, tokenId_,
-                                           tokenProb_, duration_, needsTopK_);
+    // The joint network's decision on encoder frame `frame` and the
+    // prepared decoder step; valid until the next run.
+    const TdtJointDecision& joint(std::int64_t frame) {
+        if (!joint_) {
+            inference_.setOutputBackings(
+                {{"token_id", tokenId_}, {"token_prob", tokenProb_}, {"duration", duration_}});
+            joint_.emplace(jointModel_, provider_, inference_.predictionOptions);
+        }
+        TdtModelInference::runJointPrepared(
+            frames_, frame, reinterpret_cast<float*>(encoderStep_.dataPointer()),
+            encoderStep_.strides()[1], *joint_, needsTopK_, decision_);
+        return decision_;
     }
 
 private:
@@ -107,6 +141,9 @@ private:
     MLMultiArray tokenId_;
     MLMultiArray tokenProb_;
     MLMultiArray duration_;
+    std::optional<ml::MLPreparedPrediction> prediction_;
+    std::optional<ml::MLPreparedPrediction> joint_;
+    TdtJointDecision decision_;
 };
 
 } // namespace
@@ -154,6 +191,7 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(
     }
 
     TdtHypothesis hypothesis;
+    reserveRecords(hypothesis, recordCapacity(tdt, effectiveLength));
     hypothesis.decState = decoderState;
     hypothesis.lastToken = decoderState.lastToken;
     TdtDecoderState& working = *hypothesis.decState;
@@ -163,9 +201,8 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(
     if (!decoderState.lastToken && !decoderState.predictorOutput) {
         decoderState.hiddenState.reset(0);
         decoderState.cellState.reset(0);
-        const ml::MLDictionaryFeatureProvider primed = call.predict(blankId, working);
+        decoderState.predictorOutput = call.predict(blankId, working);
         working.predictorOutput.reset();
-        decoderState.predictorOutput = extractFeatureValue(primed, "decoder", invalidDecoderOutput);
     }
 
     std::optional<int> runningLastToken = decoderState.lastToken;
@@ -177,9 +214,7 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(
         if (decoderState.predictorOutput) {
             return *decoderState.predictorOutput;
         }
-        const ml::MLDictionaryFeatureProvider output =
-            call.predict(runningLastToken.value_or(blankId), working);
-        return extractFeatureValue(output, "decoder", invalidDecoderOutput);
+        return call.predict(runningLastToken.value_or(blankId), working);
     };
     const bool blocklistApplies = language && script(*language) == Script::latin &&
                                   *language != Language::english && vocabulary != nullptr;
@@ -217,8 +252,7 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(
     // Feeds an emitted token to the prediction network and caches its output.
     const auto feed = [&](int label) {
         hypothesis.lastToken = label;
-        const ml::MLDictionaryFeatureProvider output = call.predict(label, working);
-        decoderState.predictorOutput = extractFeatureValue(output, "decoder", invalidDecoderOutput);
+        decoderState.predictorOutput = call.predict(label, working);
         runningLastToken = label;
     };
 

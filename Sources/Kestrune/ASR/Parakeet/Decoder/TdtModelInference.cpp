@@ -7,6 +7,8 @@
 
 #include <cblas.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -17,6 +19,7 @@ using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
 constexpr std::int64_t hiddenSize = ASRConstants::decoderHiddenSize;
+constexpr std::array<std::int64_t, 3> preparedStepShape{1, hiddenSize, 1};
 
 bool fitsInt32(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() &&
@@ -39,15 +42,20 @@ int numericCode(MLMultiArrayDataType dataType) {
     return 0;
 }
 
-const MLMultiArray* arrayFor(const ml::MLFeatureProvider& provider, std::string_view key,
-                             std::optional<ml::MLFeatureValue>& holder) {
-    holder = provider.featureValue(key);
-    return holder ? holder->multiArrayValue() : nullptr;
+// The key's multi-array, or nothing when there is none.
+std::optional<MLMultiArray> arrayFor(const ml::MLFeatureProvider& provider, std::string_view key) {
+    const std::optional<ml::MLFeatureValue> value = provider.featureValue(key);
+    if (!value || value->multiArrayValue() == nullptr) {
+        return std::nullopt;
+    }
+    return *value->multiArrayValue();
 }
 
-const MLMultiArray& requiredScalar(const ml::MLFeatureProvider& output, std::string_view key,
-                                   std::optional<ml::MLFeatureValue>& holder) {
-    const MLMultiArray* array = arrayFor(output, key, holder);
+const MLMultiArray* pointerTo(const std::optional<MLMultiArray>& array) {
+    return array ? &*array : nullptr;
+}
+
+const MLMultiArray& requiredScalar(const MLMultiArray* array, std::string_view key) {
     if (array == nullptr) {
         throw ASRError::processingFailed("Joint decision output missing " + std::string(key));
     }
@@ -66,27 +74,80 @@ T firstElement(const MLMultiArray& array) {
     return static_cast<T>(array.value(0));
 }
 
+// Reads the array into `values`, reusing their storage; empties them when
+// there is no array.
 template <typename Element, typename Result>
-std::optional<std::vector<Result>> extractArray(const ml::MLFeatureProvider& provider,
-                                                std::string_view key, MLMultiArrayDataType expected,
-                                                const char* expectedName) {
-    std::optional<ml::MLFeatureValue> holder;
-    const MLMultiArray* array = arrayFor(provider, key, holder);
+void extractArrayInto(const MLMultiArray* array, std::string_view key,
+                      MLMultiArrayDataType expected, const char* expectedName,
+                      std::optional<std::vector<Result>>& values) {
     if (array == nullptr) {
-        return std::nullopt;
+        values.reset();
+        return;
     }
     if (array->dataType() != expected) {
         throw ASRError::processingFailed(std::string("Expected ") + expectedName + " for " +
                                          std::string(key) + ", got " +
                                          std::to_string(numericCode(array->dataType())));
     }
-    // Read through the strides so a padded layout never reads past the data.
-    std::vector<Result> values;
-    values.reserve(static_cast<std::size_t>(array->count()));
-    for (std::int64_t index = 0; index < array->count(); ++index) {
-        values.push_back(static_cast<Result>(static_cast<Element>(array->value(index))));
+    if (!values) {
+        values.emplace();
     }
-    return values;
+    // Read through the strides so a padded layout never reads past the data.
+    values->clear();
+    values->reserve(static_cast<std::size_t>(array->count()));
+    for (std::int64_t index = 0; index < array->count(); ++index) {
+        values->push_back(static_cast<Result>(static_cast<Element>(array->value(index))));
+    }
+}
+
+void extractInt32ArrayInto(const MLMultiArray* array, std::string_view key,
+                           std::optional<std::vector<int>>& values) {
+    extractArrayInto<std::int32_t, int>(array, key, MLMultiArrayDataType::int32, "Int32", values);
+}
+
+void extractFloat32ArrayInto(const MLMultiArray* array, std::string_view key,
+                             std::optional<std::vector<float>>& values) {
+    extractArrayInto<float, float>(array, key, MLMultiArrayDataType::float32, "Float32", values);
+}
+
+// The joint network's outputs, each null when there is none.
+struct JointOutputs {
+    const MLMultiArray* token;
+    const MLMultiArray* probability;
+    const MLMultiArray* duration;
+    const MLMultiArray* topKIds;
+    const MLMultiArray* topKLogits;
+};
+
+// Fills `decision` from the outputs, reusing its top-K lists' storage.
+void readDecision(const JointOutputs& outputs, bool needsTopK, TdtJointDecision& decision) {
+    const MLMultiArray& token = requiredScalar(outputs.token, "token_id");
+    const MLMultiArray& probability = requiredScalar(outputs.probability, "token_prob");
+    const MLMultiArray& duration = requiredScalar(outputs.duration, "duration");
+    if (token.count() != 1 || probability.count() != 1 || duration.count() != 1) {
+        throw ASRError::processingFailed("Joint decision returned unexpected tensor shapes");
+    }
+    decision.token = firstElement<int>(token);
+    decision.probability = firstElement<float>(probability);
+    decision.durationBin = firstElement<int>(duration);
+    if (!needsTopK) {
+        decision.topKIds.reset();
+        decision.topKLogits.reset();
+        return;
+    }
+    extractInt32ArrayInto(outputs.topKIds, "top_k_ids", decision.topKIds);
+    extractFloat32ArrayInto(outputs.topKLogits, "top_k_logits", decision.topKLogits);
+    const std::optional<std::vector<int>>& ids = decision.topKIds;
+    const std::optional<std::vector<float>>& logits = decision.topKLogits;
+    if (ids.has_value() != logits.has_value()) {
+        throw ASRError::processingFailed(
+            "Joint decision top-K outputs must be present as a pair (top_k_ids + top_k_logits)");
+    }
+    if (ids && ids->size() != logits->size()) {
+        throw ASRError::processingFailed(
+            "Joint decision top-K length mismatch: " + std::to_string(ids->size()) + " vs " +
+            std::to_string(logits->size()));
+    }
 }
 
 } // namespace
@@ -128,7 +189,7 @@ TdtModelInference::normalizeDecoderProjection(const MLMultiArray& projection,
                     : ml::ANEMemoryUtils::createAlignedArray({1, hiddenSize, 1},
                                                              MLMultiArrayDataType::float32, true);
     if (target.dataType() != MLMultiArrayDataType::float32 ||
-        target.shape() != std::vector<std::int64_t>{1, hiddenSize, 1}) {
+        !std::ranges::equal(target.shape(), preparedStepShape)) {
         throw ASRError::processingFailed("Prepared decoder step shape mismatch: " +
                                          ShapeText::dimensions(target.shape()));
     }
@@ -182,49 +243,52 @@ TdtJointDecision TdtModelInference::runJointPrepared(
     return readJointDecision(output, needsTopK);
 }
 
+void TdtModelInference::runJointPrepared(const EncoderFrameView& encoderFrames,
+                                         std::int64_t timeIndex, float* encoderDestPtr,
+                                         std::int64_t encoderDestStride,
+                                         ml::MLPreparedPrediction& joint, bool needsTopK,
+                                         TdtJointDecision& decision) {
+    encoderFrames.copyFrame(timeIndex, encoderDestPtr, encoderDestStride);
+    joint.run();
+    readJointDecision(joint, needsTopK, decision);
+}
+
 TdtJointDecision TdtModelInference::readJointDecision(const ml::MLFeatureProvider& output,
                                                       bool needsTopK) {
-    std::optional<ml::MLFeatureValue> tokenHolder;
-    std::optional<ml::MLFeatureValue> probabilityHolder;
-    std::optional<ml::MLFeatureValue> durationHolder;
-    const MLMultiArray& token = requiredScalar(output, "token_id", tokenHolder);
-    const MLMultiArray& probability = requiredScalar(output, "token_prob", probabilityHolder);
-    const MLMultiArray& duration = requiredScalar(output, "duration", durationHolder);
-    if (token.count() != 1 || probability.count() != 1 || duration.count() != 1) {
-        throw ASRError::processingFailed("Joint decision returned unexpected tensor shapes");
-    }
+    const std::optional<MLMultiArray> token = arrayFor(output, "token_id");
+    const std::optional<MLMultiArray> probability = arrayFor(output, "token_prob");
+    const std::optional<MLMultiArray> duration = arrayFor(output, "duration");
+    const std::optional<MLMultiArray> topKIds = arrayFor(output, "top_k_ids");
+    const std::optional<MLMultiArray> topKLogits = arrayFor(output, "top_k_logits");
     TdtJointDecision decision;
-    decision.token = firstElement<int>(token);
-    decision.probability = firstElement<float>(probability);
-    decision.durationBin = firstElement<int>(duration);
-    if (!needsTopK) {
-        return decision;
-    }
-    std::optional<std::vector<int>> ids = extractInt32Array(output, "top_k_ids");
-    std::optional<std::vector<float>> logits = extractFloat32Array(output, "top_k_logits");
-    if (ids.has_value() != logits.has_value()) {
-        throw ASRError::processingFailed(
-            "Joint decision top-K outputs must be present as a pair (top_k_ids + top_k_logits)");
-    }
-    if (ids && ids->size() != logits->size()) {
-        throw ASRError::processingFailed(
-            "Joint decision top-K length mismatch: " + std::to_string(ids->size()) + " vs " +
-            std::to_string(logits->size()));
-    }
-    decision.topKIds = std::move(ids);
-    decision.topKLogits = std::move(logits);
+    readDecision({pointerTo(token), pointerTo(probability), pointerTo(duration), pointerTo(topKIds),
+                  pointerTo(topKLogits)},
+                 needsTopK, decision);
     return decision;
+}
+
+void TdtModelInference::readJointDecision(const ml::MLPreparedPrediction& output, bool needsTopK,
+                                          TdtJointDecision& decision) {
+    readDecision({output.output("token_id"), output.output("token_prob"), output.output("duration"),
+                  output.output("top_k_ids"), output.output("top_k_logits")},
+                 needsTopK, decision);
 }
 
 std::optional<std::vector<int>>
 TdtModelInference::extractInt32Array(const ml::MLFeatureProvider& provider, std::string_view key) {
-    return extractArray<std::int32_t, int>(provider, key, MLMultiArrayDataType::int32, "Int32");
+    const std::optional<MLMultiArray> array = arrayFor(provider, key);
+    std::optional<std::vector<int>> values;
+    extractInt32ArrayInto(pointerTo(array), key, values);
+    return values;
 }
 
 std::optional<std::vector<float>>
 TdtModelInference::extractFloat32Array(const ml::MLFeatureProvider& provider,
                                        std::string_view key) {
-    return extractArray<float, float>(provider, key, MLMultiArrayDataType::float32, "Float32");
+    const std::optional<MLMultiArray> array = arrayFor(provider, key);
+    std::optional<std::vector<float>> values;
+    extractFloat32ArrayInto(pointerTo(array), key, values);
+    return values;
 }
 
 } // namespace kestrune

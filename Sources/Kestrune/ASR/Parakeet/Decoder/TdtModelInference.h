@@ -5,6 +5,7 @@
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLMultiArray.h"
 #include "Kestrune/ML/MLPredictionOptions.h"
+#include "Kestrune/ML/MLPreparedPrediction.h"
 #include "ReusableJointInputProvider.h"
 #include "TdtJointDecision.h"
 
@@ -44,6 +45,15 @@ public:
                                       const ml::MLMultiArray& tokenProbBacking,
                                       const ml::MLMultiArray& durationBacking, bool needsTopK);
 
+    // The same for a joint prediction prepared once per decoding call over
+    // the encoder and decoder step arrays, with the three scalar outputs
+    // backed: copies the frame, runs it and reads its outputs into
+    // `decision`, whose top-K lists keep their storage from run to run.
+    static void runJointPrepared(const EncoderFrameView& encoderFrames, std::int64_t timeIndex,
+                                 float* encoderDestPtr, std::int64_t encoderDestStride,
+                                 ml::MLPreparedPrediction& joint, bool needsTopK,
+                                 TdtJointDecision& decision);
+
     // Points the options' output backings at these arrays, reusing the
     // map's entries when the names are already there.
     void setOutputBackings(
@@ -52,6 +62,8 @@ public:
     // Reads the three scalars (and, when asked, the top-K pair) of a joint
     // network output.
     static TdtJointDecision readJointDecision(const ml::MLFeatureProvider& output, bool needsTopK);
+    static void readJointDecision(const ml::MLPreparedPrediction& output, bool needsTopK,
+                                  TdtJointDecision& decision);
 
     // The key's multi-array as a list, or nothing when there is none. Throws
     // when it has another element type ("Expected Int32 for <key>, got <code>").

@@ -4,6 +4,7 @@
 // calls a script with the inputs the model was handed.
 
 #include "Kestrune/ML/MLModel.h"
+#include "Kestrune/ML/Memory/MultiArrayCopy.h"
 
 #include <functional>
 #include <memory>
@@ -13,13 +14,19 @@
 
 namespace kestrune::test {
 
+// With `writesIntoTargets`, the script's outputs are written straight into
+// the caller's arrays, as a model without buffers of its own does;
+// otherwise they are returned as buffers, as a LibTorch module does.
 class ScriptedTorchModel final : public ml::TorchModel {
 public:
     using Script = std::function<ml::TensorBufferMap(const ml::TensorViewMap&)>;
 
-    explicit ScriptedTorchModel(Script script) : script_(std::move(script)) {}
+    explicit ScriptedTorchModel(Script script, bool writesIntoTargets = false)
+        : script_(std::move(script)), writesIntoTargets_(writesIntoTargets) {}
 
     int calls() const { return calls_; }
+
+    bool writesIntoTargets() const noexcept override { return writesIntoTargets_; }
 
 protected:
     ml::TorchOutcome<ml::TensorBufferMap>
@@ -28,8 +35,25 @@ protected:
         return ml::TorchOutcome<ml::TensorBufferMap>::success(script_(inputs));
     }
 
+    ml::TorchOutcome<bool>
+    doForwardInto(const ml::TensorViewMap& inputs,
+                  const ml::TensorTargetMap& targets) const noexcept override {
+        ++calls_;
+        const ml::TensorBufferMap outputs = script_(inputs);
+        for (const auto& [name, target] : targets) {
+            const auto output = outputs.find(name);
+            if (output == outputs.end() || output->second.elementType() != target.elementType ||
+                output->second.elementCount() != ml::elementCount(target.shape)) {
+                return ml::TorchOutcome<bool>::failure("no output \"" + name + "\" to write");
+            }
+            ml::copyContiguousInto(target, output->second.data(), output->second.elementCount());
+        }
+        return ml::TorchOutcome<bool>::success(true);
+    }
+
 private:
     Script script_;
+    bool writesIntoTargets_;
     mutable int calls_ = 0;
 };
 

@@ -33,8 +33,10 @@ struct JointAnswer {
 // Scripted prediction and joint networks. The prediction network's
 // "decoder" output holds the token it was fed; the joint network answers
 // from a per-frame queue (a blank of duration 1 when it runs dry) and
-// records each frame it read and the token behind the decoder step.
-class TdtDecoderV3Tests : public testing::Test {
+// records each frame it read and the token behind the decoder step. The
+// parameter says whether the networks write straight into the decoder's
+// arrays or return buffers of their own; decoding must not tell the two apart.
+class TdtDecoderV3Tests : public testing::TestWithParam<bool> {
 protected:
     std::map<std::int64_t, std::deque<JointAnswer>> answers;
     std::vector<std::int64_t> framesRead;
@@ -50,18 +52,20 @@ protected:
     }
 
     ml::MLModel decoderModel() {
-        const auto model = std::make_shared<test::ScriptedTorchModel>([this](
-                                                                          const ml::TensorViewMap&
-                                                                              inputs) {
-            const int token = *static_cast<const std::int32_t*>(inputs.at("targets").data);
-            tokensFed.push_back(token);
-            ml::TensorBufferMap outputs;
-            outputs.emplace("decoder",
-                            buffer<float>({1, 1, 640}, std::vector<float>(640, float(token))));
-            outputs.emplace("h_out", ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
-            outputs.emplace("c_out", ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
-            return outputs;
-        });
+        const auto model = std::make_shared<test::ScriptedTorchModel>(
+            [this](const ml::TensorViewMap& inputs) {
+                const int token = *static_cast<const std::int32_t*>(inputs.at("targets").data);
+                tokensFed.push_back(token);
+                ml::TensorBufferMap outputs;
+                outputs.emplace("decoder",
+                                buffer<float>({1, 1, 640}, std::vector<float>(640, float(token))));
+                outputs.emplace("h_out",
+                                ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
+                outputs.emplace("c_out",
+                                ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
+                return outputs;
+            },
+            GetParam());
         using ml::MLMultiArrayDataType;
         return test::scriptedModel("decoder",
                                    {{feature("targets", MLMultiArrayDataType::int32, {1, 1}),
@@ -76,8 +80,8 @@ protected:
     }
 
     ml::MLModel jointModel() {
-        const auto model =
-            std::make_shared<test::ScriptedTorchModel>([this](const ml::TensorViewMap& inputs) {
+        const auto model = std::make_shared<test::ScriptedTorchModel>(
+            [this](const ml::TensorViewMap& inputs) {
                 const auto frame = static_cast<std::int64_t>(
                     *static_cast<const float*>(inputs.at("encoder_step").data));
                 framesRead.push_back(frame);
@@ -103,7 +107,8 @@ protected:
                     outputs.emplace("top_k_logits", buffer<float>({topK}, logits));
                 }
                 return outputs;
-            });
+            },
+            GetParam());
         return test::scriptedModel("joint", test::jointDescription(hidden, topK), model);
     }
 
@@ -146,7 +151,7 @@ protected:
     }
 };
 
-TEST_F(TdtDecoderV3Tests, SequenceLengthOneReturnsAtOnce) {
+TEST_P(TdtDecoderV3Tests, SequenceLengthOneReturnsAtOnce) {
     TdtDecoderState state = TdtDecoderState::make(1);
     state.timeJump = 4;
     TdtDecoderV3 decoder(config());
@@ -160,7 +165,7 @@ TEST_F(TdtDecoderV3Tests, SequenceLengthOneReturnsAtOnce) {
     EXPECT_TRUE(tokensFed.empty());
 }
 
-TEST_F(TdtDecoderV3Tests, StartFrameFollowsTheCarriedTimeJump) {
+TEST_P(TdtDecoderV3Tests, StartFrameFollowsTheCarriedTimeJump) {
     struct Case {
         std::optional<std::int64_t> timeJump;
         std::int64_t adjustment;
@@ -194,7 +199,7 @@ TEST_F(TdtDecoderV3Tests, StartFrameFollowsTheCarriedTimeJump) {
     EXPECT_EQ(state.timeJump, 12);
 }
 
-TEST_F(TdtDecoderV3Tests, EmitsTokensWithFramesDurationsAndCarriedState) {
+TEST_P(TdtDecoderV3Tests, EmitsTokensWithFramesDurationsAndCarriedState) {
     answer(2, {.token = 100, .probability = 0.9f, .durationBin = 2});
     answer(4, {.token = 101, .probability = 1.5f, .durationBin = 0});
     answer(4, {.token = 102, .probability = NAN, .durationBin = 0});
@@ -221,7 +226,7 @@ TEST_F(TdtDecoderV3Tests, EmitsTokensWithFramesDurationsAndCarriedState) {
               (std::vector<int>{blank, blank, blank, 100, 101, 102, 102, 102, 102, 102}));
 }
 
-TEST_F(TdtDecoderV3Tests, TokenLimitStopsTheMainLoopWithANegativeJump) {
+TEST_P(TdtDecoderV3Tests, TokenLimitStopsTheMainLoopWithANegativeJump) {
     for (int frame = 0; frame < 160; ++frame) {
         answer(frame, {.token = 200 + frame, .durationBin = 1});
     }
@@ -238,7 +243,7 @@ TEST_F(TdtDecoderV3Tests, TokenLimitStopsTheMainLoopWithANegativeJump) {
     EXPECT_EQ(state.timeJump, 151 - 160);
 }
 
-TEST_F(TdtDecoderV3Tests, OneSymbolPerStepForcesTheFrame) {
+TEST_P(TdtDecoderV3Tests, OneSymbolPerStepForcesTheFrame) {
     answer(0, {.token = 300, .durationBin = 0});
     answer(1, {.token = 301, .durationBin = 3});
     answer(9, {.token = 302, .durationBin = 0});
@@ -253,7 +258,7 @@ TEST_F(TdtDecoderV3Tests, OneSymbolPerStepForcesTheFrame) {
     EXPECT_EQ(framesRead[2], 5);
 }
 
-TEST_F(TdtDecoderV3Tests, LastChunkFlushStopsAfterFiveBlanksAndClearsTheCache) {
+TEST_P(TdtDecoderV3Tests, LastChunkFlushStopsAfterFiveBlanksAndClearsTheCache) {
     // Main loop: a token at the last valid frame with duration 1 is not emitted.
     answer(9, {.token = 400, .durationBin = 1});
     // Flush: the first run at the last frame emits it, then blanks.
@@ -272,7 +277,7 @@ TEST_F(TdtDecoderV3Tests, LastChunkFlushStopsAfterFiveBlanksAndClearsTheCache) {
     EXPECT_EQ(state.lastToken, 400);
 }
 
-TEST_F(TdtDecoderV3Tests, FinalPunctuationClearsTheCachedOutput) {
+TEST_P(TdtDecoderV3Tests, FinalPunctuationClearsTheCachedOutput) {
     answer(3, {.token = 7883, .durationBin = 1});
     TdtDecoderState state = TdtDecoderState::make(1);
     decode(state, {});
@@ -288,7 +293,7 @@ TEST_F(TdtDecoderV3Tests, FinalPunctuationClearsTheCachedOutput) {
     EXPECT_EQ(framesRead.front(), 2);
 }
 
-TEST_F(TdtDecoderV3Tests, TokensBeforeTheEmitFrameAreDecodedButNotRecorded) {
+TEST_P(TdtDecoderV3Tests, TokensBeforeTheEmitFrameAreDecodedButNotRecorded) {
     answer(2, {.token = 500, .durationBin = 1});
     answer(5, {.token = 501, .durationBin = 1});
     answer(7, {.token = 502, .durationBin = 1});
@@ -299,7 +304,7 @@ TEST_F(TdtDecoderV3Tests, TokensBeforeTheEmitFrameAreDecodedButNotRecorded) {
     EXPECT_EQ(tokensFed, (std::vector<int>{blank, 500, 501, 502}));
 }
 
-TEST_F(TdtDecoderV3Tests, SpanishPredictionsPassTheBlocklist) {
+TEST_P(TdtDecoderV3Tests, SpanishPredictionsPassTheBlocklist) {
     topK = 3;
     const TdtVocabulary vocabulary{{506, "▁the"}, {1502, "▁and"}, {900, "▁casa"}};
     answer(1, {.token = 506,
@@ -325,7 +330,7 @@ TEST_F(TdtDecoderV3Tests, SpanishPredictionsPassTheBlocklist) {
               std::vector<int>{506});
 }
 
-TEST_F(TdtDecoderV3Tests, BadJointOutputsEndTheCall) {
+TEST_P(TdtDecoderV3Tests, BadJointOutputsEndTheCall) {
     answer(0, {.token = 600, .durationBin = 5});
     TdtDecoderState state = TdtDecoderState::make(1);
     try {
@@ -344,7 +349,7 @@ TEST_F(TdtDecoderV3Tests, BadJointOutputsEndTheCall) {
     }
 }
 
-TEST_F(TdtDecoderV3Tests, StopRequestEndsTheCallWithCancellation) {
+TEST_P(TdtDecoderV3Tests, StopRequestEndsTheCallWithCancellation) {
     std::stop_source stop;
     stop.request_stop();
     TdtDecoderState state = TdtDecoderState::make(1);
@@ -354,6 +359,11 @@ TEST_F(TdtDecoderV3Tests, StopRequestEndsTheCallWithCancellation) {
                                            std::nullopt, stop.get_token()),
                  kestrune::CancellationError);
 }
+
+INSTANTIATE_TEST_SUITE_P(ModelKinds, TdtDecoderV3Tests, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WritingIntoCallerArrays" : "ReturningBuffers";
+                         });
 
 TEST(TdtDecoderV2Tests, UsesTheVersionTwoBlank) {
     ASRConfig config;
