@@ -2,14 +2,11 @@
 
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
+#include "MandarinAssetFile.h"
 #include "MandarinBopomofoMap.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <system_error>
 
 namespace kestrune {
 namespace {
@@ -165,18 +162,8 @@ MandarinCustomLexicon MandarinCustomLexicon::parse(std::string_view text) {
 }
 
 MandarinCustomLexicon MandarinCustomLexicon::load(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::filesystem::filesystem_error(
-            "Cannot read the custom lexicon", file,
-            std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(stream),
-                            std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        throw std::filesystem::filesystem_error("Cannot read the custom lexicon", file,
-                                                std::error_code(EIO, std::generic_category()));
-    }
+    const std::vector<std::uint8_t> data = MandarinAssetFile::readBytes(file);
+    const std::string bytes(data.begin(), data.end());
     if (UnicodeText::wellFormedUtf8(bytes) != bytes) {
         throw lexiconError("file is not valid UTF-8 at " + file.string());
     }

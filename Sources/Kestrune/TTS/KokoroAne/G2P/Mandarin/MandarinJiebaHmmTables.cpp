@@ -1,14 +1,12 @@
 #include "MandarinJiebaHmmTables.h"
 
 #include "Kestrune/Shared/Text/UnicodeText.h"
+#include "MandarinAssetFile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <iterator>
-#include <system_error>
 #include <utility>
 
 namespace kestrune {
@@ -47,22 +45,6 @@ std::string lowerHex(std::uint32_t value) {
 
 bool isScalarValue(std::uint32_t value) {
     return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::filesystem::filesystem_error(
-            "Cannot read the Jieba HMM table", file,
-            std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream),
-                                    std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        throw std::filesystem::filesystem_error("Cannot read the Jieba HMM table", file,
-                                                std::error_code(EIO, std::generic_category()));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -131,9 +113,9 @@ MandarinJiebaHmmTables::MandarinJiebaHmmTables(std::span<const std::uint8_t> sta
 }
 
 MandarinJiebaHmmTables MandarinJiebaHmmTables::load(const std::filesystem::path& directory) {
-    const std::vector<std::uint8_t> start = readFile(directory / startFileName);
-    const std::vector<std::uint8_t> trans = readFile(directory / transFileName);
-    const std::vector<std::uint8_t> emit = readFile(directory / emitFileName);
+    const std::vector<std::uint8_t> start = MandarinAssetFile::readBytes(directory / startFileName);
+    const std::vector<std::uint8_t> trans = MandarinAssetFile::readBytes(directory / transFileName);
+    const std::vector<std::uint8_t> emit = MandarinAssetFile::readBytes(directory / emitFileName);
     return MandarinJiebaHmmTables(start, trans, emit);
 }
 
