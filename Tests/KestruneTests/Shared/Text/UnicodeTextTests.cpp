@@ -18,6 +18,14 @@ TEST(UnicodeTextTests, GraphemeClustersKeepCombinedCharactersWhole) {
     EXPECT_TRUE(UnicodeText::graphemeClusters("").empty());
 }
 
+TEST(UnicodeTextTests, NumericValues) {
+    EXPECT_EQ(UnicodeText::numericValue(U'7'), 7.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\uff15'), 5.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u00bd'), 0.5);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u5341'), 10.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'a'), std::nullopt);
+}
+
 TEST(UnicodeTextTests, NormalisationForms) {
     // Canonically equivalent spellings meet under NFC.
     EXPECT_EQ(UnicodeText::normalizedNFC("e\u0301"), UnicodeText::normalizedNFC("\u00e9"));
