@@ -18,14 +18,6 @@ TEST(UnicodeTextTests, GraphemeClustersKeepCombinedCharactersWhole) {
     EXPECT_TRUE(UnicodeText::graphemeClusters("").empty());
 }
 
-TEST(UnicodeTextTests, NumericValues) {
-    EXPECT_EQ(UnicodeText::numericValue(U'7'), 7.0);
-    EXPECT_EQ(UnicodeText::numericValue(U'\uff15'), 5.0);
-    EXPECT_EQ(UnicodeText::numericValue(U'\u00bd'), 0.5);
-    EXPECT_EQ(UnicodeText::numericValue(U'\u5341'), 10.0);
-    EXPECT_EQ(UnicodeText::numericValue(U'a'), std::nullopt);
-}
-
 TEST(UnicodeTextTests, NormalisationForms) {
     // Canonically equivalent spellings meet under NFC.
     EXPECT_EQ(UnicodeText::normalizedNFC("e\u0301"), UnicodeText::normalizedNFC("\u00e9"));
@@ -94,6 +86,14 @@ TEST(UnicodeTextTests, Properties) {
     EXPECT_EQ(UnicodeText::generalCategory(U' '), "Zs");
     EXPECT_EQ(UnicodeText::generalCategory(U'\u0301'), "Mn");
     EXPECT_EQ(UnicodeText::generalCategory(char32_t{0x110000}), "So"); // read as U+FFFD
+}
+
+TEST(UnicodeTextTests, NumericValues) {
+    EXPECT_EQ(UnicodeText::numericValue(U'7'), 7.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\uff15'), 5.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u00bd'), 0.5);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u5341'), 10.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'a'), std::nullopt);
 }
 
 TEST(UnicodeTextTests, TrimmingKeepsWhatIsInside) {
