@@ -233,6 +233,14 @@ std::optional<NumericType> numericType(char32_t scalar) {
     }
 }
 
+std::optional<double> numericValue(char32_t scalar) {
+    const double value = u_getNumericValue(icuScalar(scalar));
+    if (value == U_NO_NUMERIC_VALUE) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::string_view generalCategory(char32_t scalar) {
     const char* name = u_getPropertyValueName(UCHAR_GENERAL_CATEGORY, u_charType(icuScalar(scalar)),
                                               U_SHORT_PROPERTY_NAME);

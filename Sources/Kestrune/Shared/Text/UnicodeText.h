@@ -70,6 +70,9 @@ enum class NumericType {
 };
 // The Numeric_Type of the scalar; nothing for scalars that are not numbers.
 std::optional<NumericType> numericType(char32_t scalar);
+// The Numeric_Value of the scalar (5 for "5" and "５", 0.5 for "½", 10 for
+// "十"); nothing for scalars that are not numbers.
+std::optional<double> numericValue(char32_t scalar);
 
 // The General_Category, as its two-letter short name ("Lu", "Nd", "Zs", ...).
 std::string_view generalCategory(char32_t scalar);

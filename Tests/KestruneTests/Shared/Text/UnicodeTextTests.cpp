@@ -107,6 +107,14 @@ TEST(UnicodeTextTests, Properties) {
     EXPECT_EQ(UnicodeText::generalCategory(char32_t{0x110000}), "So"); // read as U+FFFD
 }
 
+TEST(UnicodeTextTests, NumericValues) {
+    EXPECT_EQ(UnicodeText::numericValue(U'7'), 7.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\uff15'), 5.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u00bd'), 0.5);
+    EXPECT_EQ(UnicodeText::numericValue(U'\u5341'), 10.0);
+    EXPECT_EQ(UnicodeText::numericValue(U'a'), std::nullopt);
+}
+
 TEST(UnicodeTextTests, TrimmingKeepsWhatIsInside) {
     EXPECT_EQ(UnicodeText::trimmed(" \t\u00a0a b\u3000 ", UnicodeText::isBlank), "a b");
     EXPECT_EQ(UnicodeText::trimmed("\n a \n", UnicodeText::isBlank), "\n a \n");
