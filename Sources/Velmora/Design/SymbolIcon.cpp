@@ -145,8 +145,11 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // `size` is in device pixels.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
-        return render(source_, color_, std::min(size.width(), size.height()), scale);
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        return render(source_, color_, qRound(std::min(size.width(), size.height()) / ratio),
+                      ratio);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
