@@ -60,7 +60,7 @@ const std::map<QString, Source>& table() {
         {u"network"_s, "network-workgroup-symbolic"_L1},
         {u"dial.medium"_s, "power-profile-balanced-symbolic"_L1},
         {u"lock.shield"_s, "channel-secure-symbolic"_L1},
-        {u"info.circle"_s, "dialog-information-symbolic"_L1},
+        {u"info.circle"_s, "help-about-symbolic"_L1},
         // Readiness diagnostics.
         {u"mic.fill"_s, "audio-input-microphone-symbolic"_L1},
         {u"cursorarrow.rays"_s, "input-mouse-symbolic"_L1},

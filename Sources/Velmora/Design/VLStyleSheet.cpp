@@ -49,7 +49,6 @@ QString fill(QString rules, const QList<std::pair<QString, QString>>& values) {
 QString VLStyleSheet::build() {
     static const QString rules = QStringLiteral(R"(
 QMainWindow, QDialog { background: {backgroundDark}; color: {textPrimary}; }
-QWidget { color: {textPrimary}; }
 QToolTip { background: {surfaceRaised}; color: {textPrimary}; border: 1px solid {pillBorder};
   border-radius: {tagRadius}; padding: {xSmall} {small}; }
 QMenu { background: {surfaceElevated}; color: {textPrimary}; border: 1px solid {surfaceRaised};

@@ -130,17 +130,60 @@ void DantrelStateBeamPainter::paintTravelingLine(QPainter& painter, const Target
     if (travelingLayer_.size() != mask.size()) {
         travelingLayer_ = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
     }
+    // The light only shows where the mask does: the gradient is filled and
+    // masked there alone, and only those parts are drawn.
     {
         QPainter layer(&travelingLayer_);
-        layer.setCompositionMode(QPainter::CompositionMode_Source);
         const QPointF centre(travelingLayer_.width() / 2.0, travelingLayer_.height() / 2.0);
-        layer.fillRect(travelingLayer_.rect(),
-                       travelingBeamGradient(centre, frame.travelingBeamRotation,
-                                             frame.primaryColor, frame.secondaryColor));
-        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.drawImage(0, 0, mask);
+        const QConicalGradient gradient = travelingBeamGradient(
+            centre, frame.travelingBeamRotation, frame.primaryColor, frame.secondaryColor);
+        for (const QRect& run : travelingRuns_) {
+            layer.setCompositionMode(QPainter::CompositionMode_Source);
+            layer.fillRect(run, gradient);
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            layer.drawImage(run.topLeft(), mask, run);
+        }
     }
-    drawDeviceImage(painter, travelingLayer_, target.size);
+    const qreal ratio = target.ratio;
+    for (const QRect& run : travelingRuns_) {
+        painter.drawImage(
+            QRectF(run.x() / ratio, run.y() / ratio, run.width() / ratio, run.height() / ratio),
+            travelingLayer_, run);
+    }
+}
+
+QList<QRect> DantrelStateBeamPainter::coveredRuns(const QImage& mask) {
+    constexpr int tile = 16;
+    const auto covered = [&mask](QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qAlpha(line[x]) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QList<QRect> runs;
+    for (int top = 0; top < mask.height(); top += tile) {
+        const int bottom = std::min(top + tile, mask.height()) - 1;
+        int runStart = -1; // no run open
+        for (int left = 0; left < mask.width(); left += tile) {
+            const int right = std::min(left + tile, mask.width()) - 1;
+            const bool showing = covered(QRect(QPoint(left, top), QPoint(right, bottom)));
+            if (showing && runStart < 0) {
+                runStart = left;
+            } else if (!showing && runStart >= 0) {
+                runs.append(QRect(QPoint(runStart, top), QPoint(left - 1, bottom)));
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0) {
+            runs.append(QRect(QPoint(runStart, top), QPoint(mask.width() - 1, bottom)));
+        }
+    }
+    return runs;
 }
 
 void DantrelStateBeamPainter::paintCompletionPulse(QPainter& painter, const Target& target,
@@ -209,6 +252,8 @@ const QImage& DantrelStateBeamPainter::travelingBeamMask(const Target& target) {
     painter.setOpacity(1);
     painter.scale(target.ratio, target.ratio);
     strokeShape(painter, target.shape, Qt::white, travelingLineWidth);
+    painter.end();
+    travelingRuns_ = coveredRuns(travelingMask_);
     return travelingMask_;
 }
 

@@ -2,9 +2,12 @@
 
 #include "RecordingPillBeamCue.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
+#include <QRect>
 #include <QSizeF>
 
 #include <map>
@@ -56,6 +59,9 @@ private:
     const QImage& glow(const Target& target, double width, double blurRadius, const QColor& color);
     // The travelling light's mask: the soft halo and the sharp line.
     const QImage& travelingBeamMask(const Target& target);
+    // The parts of the mask that show anything, as runs of tiles (device
+    // pixels): the only places the light is drawn each frame.
+    static QList<QRect> coveredRuns(const QImage& mask);
     void resetCachesFor(const Target& target);
 
     QPainterPath cachedShape_;
@@ -63,6 +69,7 @@ private:
     qreal cachedRatio_ = 0;
     std::map<std::tuple<double, double, QRgb>, QImage> glows_;
     QImage travelingMask_;
+    QList<QRect> travelingRuns_;
     QImage travelingLayer_;
     int blurredRenderCount_ = 0;
 };
