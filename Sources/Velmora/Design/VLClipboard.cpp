@@ -1,12 +1,11 @@
 #include "VLClipboard.h"
 
-#include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
 
 namespace velmora {
 
 void VLClipboard::copy(const QString& text) {
-    QtClipboardPasteboard pasteboard;
-    copy(text, pasteboard);
+    copy(text, *Pasteboard::general());
 }
 
 void VLClipboard::copy(const QString& text, Pasteboard& pasteboard) {

@@ -13,7 +13,7 @@ class VLClipboard {
 public:
     VLClipboard() = delete;
 
-    // The desktop clipboard.
+    // The desktop clipboard (the general pasteboard).
     static void copy(const QString& text);
     static void copy(const QString& text, Pasteboard& pasteboard);
 };

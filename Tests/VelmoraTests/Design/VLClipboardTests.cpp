@@ -10,7 +10,21 @@
 namespace velmora {
 namespace {
 
-TEST(VLClipboardTests, ReplacesTheClipboardWithThePlainText) {
+// The desktop clipboard installed as the general pasteboard, as the program
+// does at start-up; the earlier one back afterwards.
+class VLClipboardTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = Pasteboard::general();
+        Pasteboard::setGeneral(std::make_shared<QtClipboardPasteboard>());
+    }
+    void TearDown() override { Pasteboard::setGeneral(previous_); }
+
+private:
+    std::shared_ptr<Pasteboard> previous_;
+};
+
+TEST_F(VLClipboardTests, ReplacesTheClipboardWithThePlainText) {
     auto data = std::make_unique<QMimeData>();
     data->setHtml(QStringLiteral("<b>earlier</b>"));
     data->setText(QStringLiteral("earlier"));
@@ -25,7 +39,7 @@ TEST(VLClipboardTests, ReplacesTheClipboardWithThePlainText) {
     EXPECT_FALSE(now->hasHtml());
 }
 
-TEST(VLClipboardTests, CopyingEmptyTextStillReplacesTheContents) {
+TEST_F(VLClipboardTests, CopyingEmptyTextStillReplacesTheContents) {
     VLClipboard::copy(QStringLiteral("something"));
     VLClipboard::copy(QString());
     const QtClipboardPasteboard pasteboard;
