@@ -34,8 +34,15 @@ std::optional<bool> DesktopAnimationSetting::enableAnimations(const QDBusConnect
     call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
     const QDBusMessage reply =
         QDBusConnection(connection).call(call, QDBus::Block, answerTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    const std::optional<bool> setting = fromReply(reply);
+    if (!setting) {
         qCDebug(lcDesktopAnimation) << "No animation setting from the desktop portal";
+    }
+    return setting;
+}
+
+std::optional<bool> DesktopAnimationSetting::fromReply(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
     const QVariant value = unwrap(reply.arguments().front());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 #include <optional>
 
@@ -16,6 +17,10 @@ public:
 
     static std::optional<bool>
     enableAnimations(const QDBusConnection& connection = QDBusConnection::sessionBus());
+    // The setting in the portal's answer to a Read call: a boolean, wrapped
+    // in one variant or (older portals) two; none for an error or any other
+    // value.
+    static std::optional<bool> fromReply(const QDBusMessage& reply);
 };
 
 } // namespace velmora

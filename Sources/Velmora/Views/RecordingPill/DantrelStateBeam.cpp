@@ -3,6 +3,7 @@
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Design/VLAnimationDriver.h"
 
+#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QPainter>
 
@@ -36,6 +37,36 @@ const VLAnimationPreset& completionFadeCurve() {
     return preset;
 }
 
+// The beam is decoration: assistive technologies are told it is invisible.
+class HiddenDecorationAccessible final : public QAccessibleWidget {
+public:
+    explicit HiddenDecorationAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* beamAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1StringView(DantrelStateBeam::staticMetaObject.className()) &&
+        object != nullptr && object->isWidgetType()) {
+        // Qt's accessibility cache owns the interfaces its factories make.
+        return new HiddenDecorationAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+void installBeamAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&beamAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 DantrelStateBeam::DantrelStateBeam(QWidget* parent, ContinuousClock& clock,
@@ -50,6 +81,7 @@ DantrelStateBeam::DantrelStateBeam(QWidget* parent, ContinuousClock& clock,
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    installBeamAccessibility();
     connect(completionPulse_, &VLAnimationDriver::valueChanged, this,
             qOverload<>(&QWidget::update));
 }

@@ -6,6 +6,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillStatePresentation.h"
 #include "Velmora/Views/RecordingPill/WaveformView.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -188,6 +189,9 @@ TEST_F(DantrelStateBeamTests, NoCueDrawsNothingAndClicksPassThrough) {
     EXPECT_EQ(clock.pendingAlarmCount(), 0U);
     EXPECT_EQ(strongestAlpha(beam->grab().toImage()), 0);
     EXPECT_TRUE(beam->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(beam.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
 }
 
 TEST_F(DantrelStateBeamTests, BlurredLayersAreRenderedOncePerSize) {
