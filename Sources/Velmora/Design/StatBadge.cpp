@@ -1,5 +1,7 @@
 #include "StatBadge.h"
 
+#include "VLAnimation.h"
+#include "VLAnimationDriver.h"
 #include "VLColor.h"
 #include "VLFont.h"
 #include "VLSpacing.h"
@@ -8,19 +10,33 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmora {
 
-StatBadge::StatBadge(QString label, QString value, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), value_(std::move(value)) {
+StatBadge::StatBadge(QString label, QString value, QWidget* parent, ContinuousClock& clock)
+    : QWidget(parent)
+    , label_(std::move(label))
+    , value_(std::move(value))
+    , roll_(new VLAnimationDriver(clock, 1.0, this)) {
     setAccessibleName(accessibleText(label_, value_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(roll_, &VLAnimationDriver::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+StatBadge::~StatBadge() = default;
+
+double StatBadge::rollProgress() const {
+    return roll_->value();
 }
 
 void StatBadge::setValue(const QString& value) {
     if (value == value_) {
         return;
     }
-    value_ = value;
+    previousValue_ = std::exchange(value_, value);
+    roll_->animate(0.0, 1.0, VLAnimation::quick());
     setAccessibleName(accessibleText(label_, value_));
     updateGeometry();
     update();
@@ -55,9 +71,26 @@ void StatBadge::paintEvent(QPaintEvent*) {
     const double contentHeight =
         valueMetrics.height() + VLSpacing::hairline + labelMetrics.height();
     const double top = (height() - contentHeight) / 2;
+    const QRectF valueArea(0, top, width(), valueMetrics.height());
     painter.setFont(valueFont());
     painter.setPen(VLColor::textPrimary());
-    painter.drawText(QRectF(0, top, width(), valueMetrics.height()), Qt::AlignCenter, value_);
+    const double progress = std::clamp(rollProgress(), 0.0, 1.0);
+    if (progress < 1.0) {
+        // The old value leaves upwards and fades while the new one rises
+        // into place, both clipped to the value's line.
+        painter.save();
+        painter.setClipRect(valueArea);
+        const double travel = valueArea.height();
+        painter.setOpacity(1.0 - progress);
+        painter.drawText(valueArea.translated(0, -travel * progress), Qt::AlignCenter,
+                         previousValue_);
+        painter.setOpacity(progress);
+        painter.drawText(valueArea.translated(0, travel * (1.0 - progress)), Qt::AlignCenter,
+                         value_);
+        painter.restore();
+    } else {
+        painter.drawText(valueArea, Qt::AlignCenter, value_);
+    }
     painter.setFont(labelFont());
     painter.setPen(VLColor::textTertiary());
     painter.drawText(QRectF(0, top + valueMetrics.height() + VLSpacing::hairline, width(),

@@ -1,4 +1,5 @@
 #include "ComponentTestSupport.h"
+#include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/StatBadge.h"
 #include "Velmora/Design/TagBadge.h"
@@ -23,6 +24,25 @@ TEST(BadgeTests, AStatisticIsReadOutAsOneElement) {
 
     badge.setValue(QStringLiteral("43"));
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Words: 43"));
+}
+
+TEST(BadgeTests, ANewValueRollsInWithTheQuickSpring) {
+    dantrel::test::ManualClock clock;
+    StatBadge badge(QStringLiteral("Words"), QStringLiteral("41"), nullptr, clock);
+    EXPECT_EQ(badge.rollProgress(), 1.0);
+    badge.setValue(QStringLiteral("42"));
+    EXPECT_EQ(badge.value(), QStringLiteral("42"));
+    EXPECT_EQ(badge.rollProgress(), 0.0);
+    clock.advance(std::chrono::milliseconds(60));
+    EXPECT_GT(badge.rollProgress(), 0.0);
+    EXPECT_LT(badge.rollProgress(), 1.0);
+    badge.resize(badge.sizeHint());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(badge, QStringLiteral("design-stat-badge-rolling")));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(badge.rollProgress(), 1.0);
+    // The same value again does not roll.
+    badge.setValue(QStringLiteral("42"));
+    EXPECT_EQ(badge.rollProgress(), 1.0);
 }
 
 TEST(BadgeTests, BadgeTypeFollowsTheTokens) {
