@@ -27,6 +27,7 @@ TEST(BadgeTests, AStatisticIsReadOutAsOneElement) {
 }
 
 TEST(BadgeTests, ANewValueRollsInWithTheQuickSpring) {
+    const test::DesignSystemScope designSystem;
     dantrel::test::ManualClock clock;
     StatBadge badge(QStringLiteral("Words"), QStringLiteral("41"), nullptr, clock);
     EXPECT_EQ(badge.rollProgress(), 1.0);
@@ -36,7 +37,8 @@ TEST(BadgeTests, ANewValueRollsInWithTheQuickSpring) {
     clock.advance(std::chrono::milliseconds(60));
     EXPECT_GT(badge.rollProgress(), 0.0);
     EXPECT_LT(badge.rollProgress(), 1.0);
-    badge.resize(badge.sizeHint());
+    badge.setAutoFillBackground(true);
+    badge.resize(badge.sizeHint() + QSize(16, 8));
     EXPECT_TRUE(dantrel::test::saveScreenshot(badge, QStringLiteral("design-stat-badge-rolling")));
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(badge.rollProgress(), 1.0);
