@@ -1,4 +1,5 @@
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/UnixSignalWatcher.h"
 #include "VelmoraCore/Services/Insertion/Pasteboard.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
     QApplication::setDesktopFileName(QStringLiteral("dantrel"));
+    velmora::applyDesignSystem(application);
     // The app lives in the tray: closing the last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     velmora::Pasteboard::setGeneral(std::make_shared<velmora::QtClipboardPasteboard>());

@@ -1,0 +1,13 @@
+#pragma once
+
+class QApplication;
+
+namespace velmora {
+
+// Puts the whole application in the design system's dark look: the Fusion
+// style, the dark palette, the interface font at the body size, the one
+// generated style sheet, and the icon theme the symbols come from when the
+// desktop names none.
+void applyDesignSystem(QApplication& application);
+
+} // namespace velmora

@@ -1,0 +1,12 @@
+#include "ReduceMotion.h"
+
+#include "VelmoraCore/Platform/DesktopAnimationSetting.h"
+
+namespace velmora {
+
+bool ReduceMotion::shared() {
+    static const bool value = fromEnableAnimations(DesktopAnimationSetting::enableAnimations());
+    return value;
+}
+
+} // namespace velmora

@@ -1,0 +1,218 @@
+#include "SymbolIcon.h"
+
+#include "SymbolDrawing.h"
+
+#include <QIconEngine>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <map>
+#include <variant>
+
+namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSymbolIcon, "com.dantrel.SymbolIcon")
+
+// Where a symbol comes from: a theme icon's name or a drawing of our own.
+using Source = std::variant<QLatin1StringView, SymbolDrawing::Draw>;
+
+using namespace Qt::Literals::StringLiterals;
+
+const std::map<QString, Source>& table() {
+    static const std::map<QString, Source> symbols{
+        // Status item and menu bar.
+        {u"waveform.circle"_s, &SymbolDrawing::waveformCircle},
+        {u"waveform.circle.fill"_s, &SymbolDrawing::waveformCircleFill},
+        {u"pause.circle.fill"_s, &SymbolDrawing::pauseCircleFill},
+        {u"ellipsis.circle"_s, "view-more-horizontal-symbolic"_L1},
+        {u"checkmark.circle.fill"_s, &SymbolDrawing::checkmarkCircleFill},
+        {u"exclamationmark.circle"_s, &SymbolDrawing::exclamationmarkCircle},
+        {u"mic.circle.fill"_s, &SymbolDrawing::micCircleFill},
+        {u"xmark.circle.fill"_s, &SymbolDrawing::xmarkCircleFill},
+        {u"stop.circle.fill"_s, &SymbolDrawing::stopCircleFill},
+        {u"play.circle.fill"_s, &SymbolDrawing::playCircleFill},
+        // Status badges.
+        {u"checkmark.circle"_s, &SymbolDrawing::checkmarkCircle},
+        {u"waveform"_s, &SymbolDrawing::waveform},
+        {u"pause.circle"_s, &SymbolDrawing::pauseCircle},
+        {u"gearshape"_s, "emblem-system-symbolic"_L1},
+        {u"exclamationmark.triangle"_s, "dialog-warning-symbolic"_L1},
+        // Transcript badges.
+        {u"eye"_s, "view-reveal-symbolic"_L1},
+        {u"questionmark.circle"_s, "dialog-question-symbolic"_L1},
+        // Settings tabs and section groups.
+        {u"checkmark.shield"_s, "security-high-symbolic"_L1},
+        {u"slider.horizontal.3"_s, &SymbolDrawing::sliderHorizontal3},
+        {u"mic.circle"_s, &SymbolDrawing::micCircle},
+        {u"sparkles.rectangle.stack"_s, &SymbolDrawing::sparklesOnStack},
+        {u"keyboard"_s, "input-keyboard-symbolic"_L1},
+        {u"gearshape.2"_s, "preferences-system-symbolic"_L1},
+        {u"memorychip"_s, "application-x-firmware-symbolic"_L1},
+        {u"square.and.arrow.down"_s, "document-save-symbolic"_L1},
+        {u"bell.badge"_s, "preferences-system-notifications-symbolic"_L1},
+        {u"mic.badge.shield.checkmark"_s, "preferences-system-privacy-symbolic"_L1},
+        {u"text.badge.checkmark"_s, "tools-check-spelling-symbolic"_L1},
+        {u"timer"_s, "preferences-system-time-symbolic"_L1},
+        {u"speedometer"_s, "power-profile-performance-symbolic"_L1},
+        {u"sparkles"_s, &SymbolDrawing::sparkles},
+        {u"rectangle.split.3x1"_s, &SymbolDrawing::rectangleSplit3x1},
+        {u"network"_s, "network-workgroup-symbolic"_L1},
+        {u"dial.medium"_s, "power-profile-balanced-symbolic"_L1},
+        {u"lock.shield"_s, "channel-secure-symbolic"_L1},
+        {u"info.circle"_s, "help-about-symbolic"_L1},
+        // Readiness diagnostics.
+        {u"mic.fill"_s, "audio-input-microphone-symbolic"_L1},
+        {u"cursorarrow.rays"_s, "input-mouse-symbolic"_L1},
+        {u"apple.logo"_s, "computer-symbolic"_L1},
+        {u"waveform.path.ecg"_s, &SymbolDrawing::waveformPathEcg},
+        {u"bolt.trianglebadge.exclamationmark"_s, "dialog-warning-symbolic"_L1},
+        {u"externaldrive"_s, "drive-harddisk-symbolic"_L1},
+        {u"shippingbox"_s, "package-x-generic-symbolic"_L1},
+        // Recording pill.
+        {u"stop.circle"_s, &SymbolDrawing::stopCircle},
+        {u"wand.and.stars"_s, &SymbolDrawing::wandAndStars},
+        {u"waveform.and.magnifyingglass"_s, &SymbolDrawing::waveformWithMagnifier},
+        {u"waveform.badge.minus"_s, &SymbolDrawing::waveformWithMinus},
+        {u"doc.on.doc"_s, "edit-copy-symbolic"_L1},
+        {u"text.cursor"_s, &SymbolDrawing::textCursor},
+        {u"text.insert"_s, "insert-text-symbolic"_L1},
+        {u"tray.full"_s, "document-open-recent-symbolic"_L1},
+        {u"star"_s, "non-starred-symbolic"_L1},
+        {u"star.slash"_s, &SymbolDrawing::starSlash},
+        {u"trash"_s, "user-trash-symbolic"_L1},
+        {u"folder"_s, "folder-symbolic"_L1},
+        {u"pencil"_s, "document-edit-symbolic"_L1},
+        {u"arrow.right"_s, "go-next-symbolic"_L1},
+        {u"arrow.triangle.2.circlepath"_s, "view-refresh-symbolic"_L1},
+        {u"exclamationmark.triangle.fill"_s, "dialog-warning-symbolic"_L1},
+        {u"mic.badge.plus"_s, "audio-input-microphone-symbolic"_L1},
+        {u"xmark"_s, &SymbolDrawing::xmark},
+        {u"stop.fill"_s, "media-playback-stop-symbolic"_L1},
+        {u"play.fill"_s, "media-playback-start-symbolic"_L1},
+        {u"pause.fill"_s, "media-playback-pause-symbolic"_L1},
+    };
+    return symbols;
+}
+
+const Source* find(const QString& name) {
+    const auto& symbols = table();
+    const auto found = symbols.find(name);
+    if (found == symbols.end()) {
+        qCWarning(lcSymbolIcon) << "No symbol named" << name;
+        Q_ASSERT_X(false, "SymbolIcon", "a symbol name without a table row");
+        return nullptr;
+    }
+    return &found->second;
+}
+
+QPixmap render(const Source& source, const QColor& color, int size, qreal ratio) {
+    const int side = std::max(1, qRound(size * ratio));
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const auto* themeName = std::get_if<QLatin1StringView>(&source)) {
+        const QIcon themed = QIcon::fromTheme(QString(*themeName));
+        painter.drawPixmap(QRect(0, 0, side, side), themed.pixmap(QSize(side, side), 1.0));
+        // Symbolic theme icons are one colour: keep their shape, take ours.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRect(0, 0, side, side), color);
+    } else {
+        painter.scale(side / 16.0, side / 16.0);
+        painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(color);
+        std::get<SymbolDrawing::Draw>(source)(painter);
+    }
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// Renders the symbol afresh for each size and device-pixel ratio asked.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(Source source, QColor color, int size)
+        : source_(source), color_(std::move(color)), size_(size) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect,
+                            render(source_, color_, std::min(rect.width(), rect.height()), ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` is in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        return render(source_, color_, qRound(std::min(size.width(), size.height()) / ratio),
+                      ratio);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min({size.width(), size.height(), std::max(size_, 1) * 8});
+        return QSize(side, side);
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(source_, color_, size_); }
+
+private:
+    Source source_;
+    QColor color_;
+    int size_;
+};
+
+} // namespace
+
+QIcon SymbolIcon::icon(const QString& name, const QColor& color, int size) {
+    const Source* source = find(name);
+    if (!source) {
+        return {};
+    }
+    // QIcon takes ownership of its engine.
+    return QIcon(new SymbolIconEngine(*source, color, size));
+}
+
+QPixmap SymbolIcon::pixmap(const QString& name, const QColor& color, int size,
+                           qreal devicePixelRatio) {
+    const Source* source = find(name);
+    if (!source) {
+        return {};
+    }
+    return render(*source, color, size, devicePixelRatio);
+}
+
+bool SymbolIcon::contains(const QString& name) {
+    return table().contains(name);
+}
+
+QStringList SymbolIcon::names() {
+    QStringList result;
+    for (const auto& [name, source] : table()) {
+        result.append(name);
+    }
+    return result;
+}
+
+QString SymbolIcon::themeIconName(const QString& name) {
+    const auto found = table().find(name);
+    if (found == table().end()) {
+        return {};
+    }
+    if (const auto* themeName = std::get_if<QLatin1StringView>(&found->second)) {
+        return QString(*themeName);
+    }
+    return {};
+}
+
+void SymbolIcon::installFallbackTheme() {
+    QIcon::setFallbackThemeName(QString(fallbackThemeName));
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QString(fallbackThemeName));
+    }
+}
+
+} // namespace velmora

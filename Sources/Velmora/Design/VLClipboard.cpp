@@ -1,0 +1,16 @@
+#include "VLClipboard.h"
+
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
+
+namespace velmora {
+
+void VLClipboard::copy(const QString& text) {
+    copy(text, *Pasteboard::general());
+}
+
+void VLClipboard::copy(const QString& text, Pasteboard& pasteboard) {
+    pasteboard.clearContents();
+    pasteboard.setString(text);
+}
+
+} // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QRectF>
+
+#include <algorithm>
+
+namespace velmora {
+
+// The corner radii of the design system, in logical pixels.
+struct VLRadius {
+    static constexpr double tag = 4;   // tag badges
+    static constexpr double card = 18; // cards
+    static constexpr double pill = 20; // the recording pill's panel
+
+    // A capsule: half the shorter side, so the ends are round.
+    static double capsule(const QRectF& rect) { return std::min(rect.width(), rect.height()) / 2; }
+};
+
+} // namespace velmora

@@ -1,0 +1,133 @@
+#include "VLStyleSheet.h"
+
+#include "VLColor.h"
+#include "VLRadius.h"
+#include "VLSpacing.h"
+#include "VLTypeSize.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+namespace velmora {
+namespace {
+
+QString css(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 3);
+}
+
+QString px(double value) {
+    return QString::number(value) + QStringLiteral("px");
+}
+
+QString controlSizeName(VLStyleSheet::ControlSize size) {
+    switch (size) {
+    case VLStyleSheet::ControlSize::mini:
+        return QStringLiteral("mini");
+    case VLStyleSheet::ControlSize::small:
+        return QStringLiteral("small");
+    case VLStyleSheet::ControlSize::regular:
+        break;
+    }
+    return QStringLiteral("regular");
+}
+
+// Replaces each {name} in `rules` with its value.
+QString fill(QString rules, const QList<std::pair<QString, QString>>& values) {
+    for (const auto& [name, value] : values) {
+        rules.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+    }
+    return rules;
+}
+
+} // namespace
+
+QString VLStyleSheet::build() {
+    static const QString rules = QStringLiteral(R"(
+QMainWindow, QDialog { background: {backgroundDark}; color: {textPrimary}; }
+QToolTip { background: {surfaceRaised}; color: {textPrimary}; border: 1px solid {pillBorder};
+  border-radius: {tagRadius}; padding: {xSmall} {small}; }
+QMenu { background: {surfaceElevated}; color: {textPrimary}; border: 1px solid {surfaceRaised};
+  border-radius: {tagRadius}; padding: {xSmall}; }
+QMenu::item { padding: {xSmall} {large} {xSmall} {medium}; border-radius: {tagRadius}; }
+QMenu::item:selected { background: {surfaceRaised}; }
+QMenu::item:disabled { color: {textTertiary}; }
+QMenu::separator { height: 1px; background: {surfaceRaised}; margin: {xSmall} {small}; }
+QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
+  background: {surface}; color: {textPrimary}; border: 1px solid {surfaceRaised};
+  border-radius: {tagRadius}; padding: {xxSmall} {xSmall};
+  selection-background-color: {secondary}; selection-color: {textOnColor}; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
+QComboBox:focus { border: 1px solid {primary}; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {
+  color: {textTertiary}; }
+QComboBox QAbstractItemView { background: {surfaceElevated}; color: {textPrimary};
+  selection-background-color: {surfaceRaised}; border: 1px solid {surfaceRaised}; }
+QScrollBar:vertical { background: transparent; width: {small}; margin: {xxSmall}; }
+QScrollBar:horizontal { background: transparent; height: {small}; margin: {xxSmall}; }
+QScrollBar::handle { background: {surfaceRaised}; border-radius: {scrollRadius}; }
+QScrollBar::handle:vertical { min-height: {large}; }
+QScrollBar::handle:horizontal { min-width: {large}; }
+QScrollBar::handle:hover { background: {textTertiary}; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QPushButton[vlButton="bordered"] { background: {surfaceElevated}; color: {textPrimary};
+  border: 1px solid {surfaceRaised}; border-radius: {buttonRadius};
+  padding: {xSmall} {medium}; font-size: {bodySize}; }
+QPushButton[vlButton="bordered"]:hover { background: {surfaceRaised}; }
+QPushButton[vlButton="bordered"]:pressed { background: {surface}; }
+QPushButton[vlButton="bordered"]:disabled { color: {textTertiary}; }
+QPushButton[vlButton="bordered"][vlControlSize="small"] { padding: {xxSmall} {small};
+  font-size: {captionSize}; }
+QPushButton[vlButton="bordered"][vlControlSize="mini"] { padding: {hairline} {xSmall};
+  font-size: {tagSize}; }
+QPushButton[vlButton="bordered"][vlTint="tinted"] { background: {tintedFill}; color: {accent};
+  border: 1px solid {tintedBorder}; }
+QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHover}; }
+)");
+    return fill(
+        rules,
+        {
+            {QStringLiteral("backgroundDark"), css(VLColor::backgroundDark())},
+            {QStringLiteral("surfaceElevated"), css(VLColor::surfaceElevated())},
+            {QStringLiteral("surfaceRaised"), css(VLColor::surfaceRaised())},
+            {QStringLiteral("surface"), css(VLColor::surface())},
+            {QStringLiteral("textPrimary"), css(VLColor::textPrimary())},
+            {QStringLiteral("textTertiary"), css(VLColor::textTertiary())},
+            {QStringLiteral("textOnColor"), css(VLColor::textOnColor())},
+            {QStringLiteral("pillBorder"), css(VLColor::pillBorder())},
+            {QStringLiteral("secondary"), css(VLColor::secondary())},
+            {QStringLiteral("primary"), css(VLColor::primary())},
+            {QStringLiteral("accent"), css(VLColor::accent())},
+            {QStringLiteral("tintedFill"), css(VLColor::withOpacity(VLColor::primary(), 0.18))},
+            {QStringLiteral("tintedHover"), css(VLColor::withOpacity(VLColor::primary(), 0.28))},
+            {QStringLiteral("tintedBorder"), css(VLColor::withOpacity(VLColor::primary(), 0.4))},
+            {QStringLiteral("tagRadius"), px(VLRadius::tag)},
+            {QStringLiteral("buttonRadius"), px(VLRadius::tag + 2)},
+            {QStringLiteral("scrollRadius"), px(VLSpacing::small / 2 - 1)},
+            {QStringLiteral("hairline"), px(VLSpacing::hairline)},
+            {QStringLiteral("xxSmall"), px(VLSpacing::xxSmall)},
+            {QStringLiteral("xSmall"), px(VLSpacing::xSmall)},
+            {QStringLiteral("small"), px(VLSpacing::small)},
+            {QStringLiteral("medium"), px(VLSpacing::medium)},
+            {QStringLiteral("large"), px(VLSpacing::large)},
+            {QStringLiteral("tagSize"), px(VLTypeSize::tag)},
+            {QStringLiteral("captionSize"), px(VLTypeSize::caption)},
+            {QStringLiteral("bodySize"), px(VLTypeSize::body)},
+        });
+}
+
+void VLStyleSheet::applyBorderedButton(QWidget& button, ControlSize size, Tint tint) {
+    button.setProperty(buttonProperty, QStringLiteral("bordered"));
+    button.setProperty(controlSizeProperty, controlSizeName(size));
+    button.setProperty(tintProperty,
+                       tint == Tint::tinted ? QStringLiteral("tinted") : QStringLiteral("plain"));
+    button.style()->unpolish(&button);
+    button.style()->polish(&button);
+}
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace velmora {
+
+// The one application style sheet, generated from the tokens: windows,
+// menus, tooltips, inputs, scroll bars and the bordered buttons. Views pick
+// a button look through the classes below instead of writing style rules.
+class VLStyleSheet {
+public:
+    enum class ControlSize { mini, small, regular };
+    enum class Tint { plain, tinted };
+
+    VLStyleSheet() = delete;
+
+    static QString build();
+
+    // Gives a button the bordered look at a control size, plain or tinted
+    // with the brand colour. Re-polishes the widget so a change takes
+    // effect at once.
+    static void applyBorderedButton(QWidget& button, ControlSize size = ControlSize::regular,
+                                    Tint tint = Tint::plain);
+
+    // Dynamic property names the sheet's button classes match.
+    static constexpr const char* buttonProperty = "vlButton";
+    static constexpr const char* controlSizeProperty = "vlControlSize";
+    static constexpr const char* tintProperty = "vlTint";
+};
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace dantrel::test {
+
+// Where view tests leave pictures of what they drew, for people to look at.
+inline QString screenshotFolder() {
+    return QStringLiteral(DANTREL_BUILD_DIR) + QStringLiteral("/screenshots");
+}
+
+// Saves `image` as <build>/screenshots/<name>.png; returns whether it was
+// written.
+inline bool saveScreenshot(const QImage& image, const QString& name) {
+    QDir().mkpath(screenshotFolder());
+    return image.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Saves what `widget` draws (QWidget::grab()), laid out at its current size.
+//
+// Kept in this header alone: the support library is built without Qt
+// Widgets; the test programs that use it link them.
+inline bool saveScreenshot(QWidget& widget, const QString& name) {
+    return saveScreenshot(widget.grab().toImage(), name);
+}
+
+} // namespace dantrel::test

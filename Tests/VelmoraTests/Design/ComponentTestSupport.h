@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Velmora/Design/DesignSystem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QIcon>
+#include <QPalette>
+#include <QPointF>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace velmora::test {
+
+// The pointer entering and leaving a widget, as the window system reports it.
+inline void sendEnter(QWidget& widget) {
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+inline void sendLeave(QWidget& widget) {
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// The design system applied to the application for one test, and the
+// application's look restored afterwards, so other tests of the program see
+// what they saw before.
+class DesignSystemScope {
+public:
+    DesignSystemScope()
+        : styleName_(QApplication::style()->name())
+        , palette_(QApplication::palette())
+        , font_(QApplication::font())
+        , themeName_(QIcon::themeName())
+        , fallbackThemeName_(QIcon::fallbackThemeName()) {
+        applyDesignSystem(*qApp);
+    }
+    ~DesignSystemScope() {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(styleName_));
+        QApplication::setPalette(palette_);
+        QApplication::setFont(font_);
+        QIcon::setThemeName(themeName_);
+        QIcon::setFallbackThemeName(fallbackThemeName_);
+    }
+    DesignSystemScope(const DesignSystemScope&) = delete;
+    DesignSystemScope& operator=(const DesignSystemScope&) = delete;
+
+private:
+    QString styleName_;
+    QPalette palette_;
+    QFont font_;
+    QString themeName_;
+    QString fallbackThemeName_;
+};
+
+} // namespace velmora::test
