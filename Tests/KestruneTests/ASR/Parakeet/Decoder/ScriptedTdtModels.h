@@ -1,9 +1,10 @@
 #pragma once
 
-// In-process prediction and joint networks for decoder tests: each run
-// calls a script with the inputs the model was handed.
+// The joint network's interface for the TDT decoder's tests, which run it
+// as a scripted in-process model.
 
 #include "Kestrune/ML/MLModel.h"
+#include "Support/ScriptedTorchModel.h"
 
 #include <functional>
 #include <memory>
@@ -12,42 +13,6 @@
 #include <vector>
 
 namespace kestrune::test {
-
-class ScriptedTorchModel final : public ml::TorchModel {
-public:
-    using Script = std::function<ml::TensorBufferMap(const ml::TensorViewMap&)>;
-
-    explicit ScriptedTorchModel(Script script) : script_(std::move(script)) {}
-
-    int calls() const { return calls_; }
-
-protected:
-    ml::TorchOutcome<ml::TensorBufferMap>
-    doForward(const ml::TensorViewMap& inputs) const noexcept override {
-        ++calls_;
-        return ml::TorchOutcome<ml::TensorBufferMap>::success(script_(inputs));
-    }
-
-private:
-    Script script_;
-    mutable int calls_ = 0;
-};
-
-inline ml::MLFeatureDescription feature(std::string name, ml::MLMultiArrayDataType type,
-                                        std::vector<std::int64_t> shape) {
-    return {std::move(name), type, std::move(shape)};
-}
-
-// A float32 or int32 buffer of this shape holding the values in order.
-template <typename T>
-ml::TensorBuffer buffer(std::vector<std::int64_t> shape, const std::vector<T>& values) {
-    constexpr ml::TensorElementType type =
-        std::is_same_v<T, float> ? ml::TensorElementType::float32 : ml::TensorElementType::int32;
-    ml::TensorBuffer result(type, std::move(shape));
-    auto target = result.template values<T>();
-    std::copy(values.begin(), values.end(), target.begin());
-    return result;
-}
 
 // The joint network's interface, with top-K outputs of K entries when K > 0.
 inline ml::MLModelDescription
@@ -67,11 +32,6 @@ jointDescription(std::int64_t encoderHiddenSize, std::int64_t topK,
             feature("top_k_logits", MLMultiArrayDataType::float32, {topK}));
     }
     return description;
-}
-
-inline ml::MLModel scriptedModel(const std::string& name, ml::MLModelDescription description,
-                                 std::shared_ptr<const ScriptedTorchModel> implementation) {
-    return ml::MLModel(name, std::move(description), {}, std::move(implementation));
 }
 
 } // namespace kestrune::test
