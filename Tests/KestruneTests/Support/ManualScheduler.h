@@ -15,6 +15,10 @@ namespace kestrune::test {
 // they were scheduled), including tasks scheduled by tasks meanwhile.
 class ManualScheduler final : public Scheduler {
 public:
+    // When false, cancelled tasks run anyway, as a cancellation that arrives
+    // too late would let them.
+    bool honoursCancellation = true;
+
     std::shared_ptr<ScheduledTask> schedule(std::chrono::nanoseconds delay, Task task) override {
         auto handle = std::make_shared<ScheduledTask>();
         const std::lock_guard lock(mutex_);
@@ -29,7 +33,7 @@ public:
         while (!entries_.empty() && entries_.begin()->first.first <= target) {
             auto node = entries_.extract(entries_.begin());
             now_ = node.key().first;
-            if (node.mapped().handle->isCancelled()) {
+            if (honoursCancellation && node.mapped().handle->isCancelled()) {
                 continue;
             }
             lock.unlock();
