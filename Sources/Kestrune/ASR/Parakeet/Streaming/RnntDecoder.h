@@ -2,6 +2,7 @@
 
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/Shared/ComponentDefaults.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,11 +22,11 @@ namespace kestrune {
 // processing thread. Predictions run inside the call.
 class RnntDecoder {
 public:
-    static constexpr std::int32_t blankId = 1026;
+    static constexpr std::int32_t blankId = ComponentDefaults::RnntDecoder::blankId;
     static constexpr std::int32_t eouId = 1024;
     // The most non-blank symbols emitted for one encoder frame.
     static constexpr std::int64_t maxSymbolsPerStep = 2;
-    static constexpr std::int64_t hiddenSize = 640;
+    static constexpr std::int64_t hiddenSize = ComponentDefaults::RnntDecoder::hiddenSize;
     static constexpr std::int64_t layers = 1;
 
     // What the decoder found in one chunk.
