@@ -156,8 +156,13 @@ struct PunctuationCommitLayer::State : std::enable_shared_from_this<State> {
         return joined(committedText, ghostText);
     }
 
-    CommitLayerUpdate processPartialText(std::string_view text) {
+    CommitLayerUpdate processPartialText(std::string_view hypothesis) {
         invalidateTimer();
+        // Positions are counted over the characters' own bytes, so an
+        // ill-formed sequence is first replaced the way the characters
+        // show it (U+FFFD).
+        const std::string wellFormed = UnicodeText::wellFormedUtf8(hypothesis);
+        const std::string_view text = wellFormed;
         const std::vector<std::string> characters = UnicodeText::graphemeClusters(text);
         std::vector<std::size_t> offsets(characters.size() + 1, 0);
         for (std::size_t index = 0; index < characters.size(); ++index) {

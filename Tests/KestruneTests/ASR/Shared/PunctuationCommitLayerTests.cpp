@@ -78,6 +78,13 @@ TEST_F(PunctuationCommitLayerTests, MarksAreWholeCharacters) {
     EXPECT_EQ(update.lastCommitReason, std::nullopt);
 }
 
+TEST_F(PunctuationCommitLayerTests, IllFormedTextIsSplitAtTheRightPlace) {
+    const auto layer = makeLayer();
+    const CommitLayerUpdate update = layer->processPartialText("caf\xC3. \xFFok");
+    EXPECT_EQ(update.committedText, "caf\uFFFD. ");
+    EXPECT_EQ(update.ghostText, "\uFFFDok");
+}
+
 TEST_F(PunctuationCommitLayerTests, AQuietTailIsCommittedAfterTheDebounceTime) {
     const auto layer = makeLayer();
     const CommitLayerUpdate ghost = layer->processPartialText("hello");
