@@ -4,7 +4,7 @@
 // TorchScript one written by the test-model writer, and in-process ones
 // whose answers a test scripts.
 
-#include "ASR/Parakeet/Decoder/ScriptedTdtModels.h"
+#include "Support/ScriptedTorchModel.h"
 #include "Kestrune/ML/MLModel.h"
 #include "TorchTestModelWriter.h"
 
