@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PocketTtsConstants.h"
 #include "PocketTtsLanguage.h"
 #include "PocketTtsTextChunk.h"
 #include "SentencePieceTokenizer.h"
@@ -17,9 +18,10 @@ namespace kestrune::PocketTtsSynthesizer {
 // The chunks of the whole text in reading order; never empty. Whole
 // sentences are packed together up to the budget, and the pieces of a
 // sentence that had to be cut are packed among themselves only.
-std::vector<TextChunk> chunkTextWithMetadata(std::string_view text,
-                                             const SentencePieceTokenizer& tokenizer,
-                                             std::int64_t maxTokens, PocketTtsLanguage language);
+std::vector<TextChunk>
+chunkTextWithMetadata(std::string_view text, const SentencePieceTokenizer& tokenizer,
+                      std::int64_t maxTokens = PocketTtsConstants::maxTokensPerChunk,
+                      PocketTtsLanguage language = PocketTtsLanguage::english);
 
 // Sentences ending at ".", "!" or "?"; a period after an abbreviation of
 // the language, after a single capital initial or before a digit does not

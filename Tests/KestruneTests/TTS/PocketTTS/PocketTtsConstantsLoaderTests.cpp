@@ -109,6 +109,7 @@ TEST_F(PocketTtsConstantsLoaderTests, LoadsAPackAndLogsIt) {
     writeValidPack();
     // Up to three stray bytes after the last value are ignored.
     writeFile(constants() / "bos_emb.bin", floatFile(32, 2));
+    writeFile(constants() / "text_embed_table.bin", floatFile(2048, 1));
     writeFile(constants() / "bos_before_voice.bin", floatFile(1024, 3));
     const auto logs = test::RecordingLogSink::install();
 

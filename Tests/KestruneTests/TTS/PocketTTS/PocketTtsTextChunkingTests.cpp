@@ -38,6 +38,10 @@ TEST(PocketTtsTextChunkingTests, ATextThatFitsIsOneChunk) {
     EXPECT_EQ(chunk("Hello world. Bye now.", 22), (Chunks{{"Hello world. Bye now.", false}}));
     EXPECT_EQ(chunk(" \n\t ", 50), (Chunks{{"", false}}));
     EXPECT_EQ(chunk("", 50), (Chunks{{"", false}}));
+    // The default budget is 50 tokens: 49 characters here.
+    const std::string fortyNine(49, 'x');
+    EXPECT_EQ(chunkTextWithMetadata(fortyNine + " " + fortyNine, characterTokenizer()),
+              (Chunks{{fortyNine, false}, {fortyNine, true}}));
 }
 
 TEST(PocketTtsTextChunkingTests, SentencesArePackedGreedilyUpToTheBudget) {
