@@ -58,6 +58,7 @@ inline constexpr std::string_view kokoroAneModelStore = "KokoroAneModelStore";
 inline constexpr std::string_view multilingualG2PModel = "MultilingualG2PModel";
 inline constexpr std::string_view pocketTtsModelStore = "PocketTtsModelStore";
 inline constexpr std::string_view pocketTtsManager = "PocketTtsManager";
+inline constexpr std::string_view pocketTtsConstantsLoader = "PocketTtsConstantsLoader";
 inline constexpr std::string_view styleTTS2ModelStore = "StyleTTS2ModelStore";
 inline constexpr std::string_view styleTTS2Synthesizer = "StyleTTS2Synthesizer";
 inline constexpr std::string_view styleTTS2Phonemizer = "StyleTTS2Phonemizer";
