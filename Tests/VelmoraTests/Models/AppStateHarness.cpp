@@ -2,9 +2,12 @@
 
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/WavFileWriter.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
@@ -103,6 +106,12 @@ AppStateHarness::AppStateHarness()
     delivery.simulateReturnKeyHandler = [this] {
         keystrokes.emplace_back(QStringLiteral("Return"), pasteboard->string());
         return true;
+    };
+    delivery.activateTarget = [this](const TextInsertionTargetSnapshot& target,
+                                     std::function<void()> onActive) -> std::unique_ptr<QObject> {
+        activations.push_back(target);
+        onActive();
+        return std::make_unique<QObject>();
     };
     insertion = std::make_unique<TextInsertionService>(std::move(delivery), clock, defaults);
     contextProvider = std::make_unique<AccessibilityContextProvider>(desktop);
@@ -217,6 +226,16 @@ AppState::Environment AppStateHarness::environment() {
         return wallClock();
     };
     return environment;
+}
+
+void AppStateHarness::useDesktop() {
+    insertion = std::make_unique<TextInsertionService>(
+        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
+        defaults);
+    contextProvider = std::make_unique<AccessibilityContextProvider>(
+        std::make_shared<LiveAccessibilityContextSource>(
+            std::make_shared<LinuxAccessibilityContextSystem>()));
+    accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
 }
 
 void AppStateHarness::frontmost(std::optional<FrontmostAppContext> application,

@@ -160,6 +160,10 @@ public:
     // A WAV file of a steady tone in the test folder.
     std::filesystem::path toneFile(const QString& name, double seconds) const;
 
+    // Delivers to the live desktop of $DISPLAY instead of the scripted one:
+    // its clipboard, keystrokes, windows and context. Before makeState().
+    void useDesktop();
+
     // Puts an application in front of the scripted desktop; none leaves
     // nothing identifiable in front.
     void frontmost(std::optional<FrontmostAppContext> application,
@@ -192,6 +196,8 @@ public:
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     // "Ctrl+V" and "Return", each with the clipboard's text when sent.
     std::vector<std::pair<QString, std::optional<QString>>> keystrokes;
+    // Windows brought to the front before a paste; each comes at once.
+    std::vector<TextInsertionTargetSnapshot> activations;
     std::unique_ptr<TextInsertionService> insertion;
     std::shared_ptr<ScriptedContextSource> desktop = std::make_shared<ScriptedContextSource>();
     std::unique_ptr<AccessibilityContextProvider> contextProvider;

@@ -6,16 +6,82 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace dantrel::test {
 namespace {
 
 constexpr const char* childVariable = "DANTREL_PRIVATE_DISPLAY_CHILD";
 
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// Whether a window manager has announced itself on the display's root window.
+bool windowManagerRuns(const QString& displayName) {
+    const std::unique_ptr<Display, DisplayCloser> display(
+        XOpenDisplay(displayName.toLocal8Bit().constData()));
+    if (!display) {
+        return false;
+    }
+    const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &remaining, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return status == Success && items == 1;
+}
+
+// openbox on the display, up once it has announced itself; stopped with
+// the object.
+class WindowManager {
+public:
+    explicit WindowManager(const QString& displayName) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), displayName);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
+            running_ = windowManagerRuns(displayName);
+            if (!running_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }
+    ~WindowManager() {
+        process_.terminate();
+        process_.waitForFinished(5'000);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool isRunning() const { return running_; }
+
+private:
+    QProcess process_;
+    bool running_ = false;
+};
+
 } // namespace
 
-bool runsOnPrivateDisplay() {
+bool runsOnPrivateDisplay(bool withWindowManager) {
     if (qEnvironmentVariableIsSet(childVariable)) {
         return true;
     }
@@ -23,6 +89,14 @@ bool runsOnPrivateDisplay() {
     EXPECT_TRUE(server.isRunning()) << "no private X server";
     if (!server.isRunning()) {
         return false;
+    }
+    std::optional<WindowManager> windowManager;
+    if (withWindowManager) {
+        windowManager.emplace(server.displayName());
+        EXPECT_TRUE(windowManager->isRunning()) << "openbox did not come up";
+        if (!windowManager->isRunning()) {
+            return false;
+        }
     }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
