@@ -12,7 +12,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace dantrel::test {
 namespace {
@@ -24,13 +23,8 @@ struct DisplayCloser {
 };
 
 // Whether a window manager has announced itself on the display's root window.
-bool windowManagerRuns(const QString& displayName) {
-    const std::unique_ptr<Display, DisplayCloser> display(
-        XOpenDisplay(displayName.toLocal8Bit().constData()));
-    if (!display) {
-        return false;
-    }
-    const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == 0) {
         return false;
     }
@@ -40,29 +34,34 @@ bool windowManagerRuns(const QString& displayName) {
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     const int status =
-        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False,
-                           AnyPropertyType, &type, &format, &items, &remaining, &data);
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &items, &remaining, &data);
     if (data != nullptr) {
         XFree(data);
     }
     return status == Success && items == 1;
 }
 
-// openbox on the display, up once it has announced itself; stopped with
-// the object.
+// openbox on the display, up once it has announced itself (within 30 s);
+// stopped with the object.
 class WindowManager {
 public:
     explicit WindowManager(const QString& displayName) {
+        const std::unique_ptr<Display, DisplayCloser> display(
+            XOpenDisplay(displayName.toLocal8Bit().constData()));
+        if (!display) {
+            return;
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), displayName);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
-            running_ = windowManagerRuns(displayName);
-            if (!running_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!running_ && process_.state() != QProcess::NotRunning &&
+               std::chrono::steady_clock::now() < deadline) {
+            process_.waitForFinished(20);
+            running_ = windowManagerRuns(display.get());
         }
     }
     ~WindowManager() {
