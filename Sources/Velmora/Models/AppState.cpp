@@ -5,14 +5,21 @@
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Services/Files/RunningNotesStore.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Services/System/NotificationManager.h"
+#include "VelmoraCore/Services/System/SoundManager.h"
 #include "VelmoraCore/Whisper/DefaultStreamingTranscriber.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -62,7 +69,31 @@ AppState::AppState(AppPreferences preferences,
     , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())
     , circuitBreaker_(environment.circuitBreaker ? environment.circuitBreaker
                                                  : CloudProviderCircuitBreaker::shared())
-    , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber)) {
+    , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber))
+    , textInsertionService_(environment.textInsertionService ? *environment.textInsertionService
+                                                             : TextInsertionService::shared())
+    , runningNotesStore_(environment.runningNotesStore ? *environment.runningNotesStore
+                                                       : RunningNotesStore::shared())
+    , accessibilityContextProvider_(environment.accessibilityContextProvider
+                                        ? *environment.accessibilityContextProvider
+                                        : AccessibilityContextProvider::shared())
+    , notificationManager_(environment.notificationManager ? *environment.notificationManager
+                                                           : NotificationManager::shared())
+    , permissionsManager_(environment.permissionsManager ? *environment.permissionsManager
+                                                         : PermissionsManager::shared())
+    , playSound_(environment.playSound
+                     ? std::move(environment.playSound)
+                     : [](SoundEffect effect) { SoundManager::shared().play(effect); })
+    , isApplicationActive_(
+          environment.isApplicationActive
+              ? std::move(environment.isApplicationActive)
+              : [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
+    , accessibilityTrusted_(
+          environment.accessibilityTrusted
+              ? std::move(environment.accessibilityTrusted)
+              : [] { return TextInsertionService::defaultAccessibilityTrusted(); })
+    , now_(environment.now ? std::move(environment.now)
+                           : [] { return QDateTime::currentDateTimeUtc(); }) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();
     if (const CloudModelMap stored = preferences_.selectedCloudModels(); !stored.isEmpty()) {
@@ -77,6 +108,22 @@ AppState::~AppState() {
     if (networkMonitor_) {
         networkMonitor_->cancel();
     }
+}
+
+QDateTime AppState::now() const {
+    return now_();
+}
+
+bool AppState::isApplicationActive() const {
+    return isApplicationActive_();
+}
+
+bool AppState::accessibilityTrusted() const {
+    return accessibilityTrusted_();
+}
+
+void AppState::playSound(SoundEffect effect) const {
+    playSound_(effect);
 }
 
 // Published values

@@ -6,6 +6,7 @@
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
+#include "StandardTranscriptionOutputCoordinator.h"
 #include "TranscriptImportProgress.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendResolutionInputs.h"
@@ -14,24 +15,37 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 #include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Services/Insertion/FrontmostAppContext.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Transcription/TranscriptionResult.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
 #include "VelmoraCore/Whisper/WhisperModel.h"
+#include "WorkflowTask.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace velmora {
 
+class AccessibilityContextProvider;
 class AudioCaptureManager;
 class NetworkPathMonitor;
+class NotificationManager;
+class PermissionsManager;
+class RunningNotesStore;
+class TextInsertionService;
 class RetainedRecordingStore;
 class TranscriptionEngine;
 class TranscriptionHistoryManager;
@@ -220,7 +234,26 @@ public:
     // Raised by every write of recordingState.
     qint64 feedbackPresentationGeneration() const { return feedbackPresentationGeneration_; }
     std::optional<QDateTime>& lastPillInteractionAt() { return lastPillInteractionAt_; }
+    const std::optional<QDateTime>& lastPillInteractionAt() const { return lastPillInteractionAt_; }
     bool shouldPersistSelectedBackend() const { return shouldPersistSelectedBackend_; }
+
+    // The workflow's asynchronous work, each none while nothing of its kind
+    // runs or is kept.
+    std::optional<WorkflowTask>& recordingStartupTask() { return recordingStartupTask_; }
+    // The deletion of the last cancelled recording; a start waits for it.
+    std::optional<WorkflowTask>& recordingCleanupTask() { return recordingCleanupTask_; }
+    std::optional<WorkflowTask>& transcriptionTask() { return transcriptionTask_; }
+    std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
+    std::optional<WorkflowTask>& smartPreviewTask() { return smartPreviewTask_; }
+
+    // Services of the delivery.
+    TextInsertionService& textInsertionService() const { return textInsertionService_; }
+    RunningNotesStore& runningNotesStore() const { return runningNotesStore_; }
+    AccessibilityContextProvider& accessibilityContextProvider() const {
+        return accessibilityContextProvider_;
+    }
+    // The wall-clock time now (injected in tests).
+    QDateTime now() const;
 
     // Called when silence or the maximum duration ends a recording, and by
     // the pill; set by the application delegate.
@@ -275,6 +308,82 @@ public:
     QString currentFileTranscriptionBackendDisplayName() const;
     // The model a library record names for selectedBackend.
     std::optional<QString> currentFileTranscriptionModelName() const;
+
+    // Standard output.
+    // Publishes and delivers the final text of a standard dictation:
+    // complete state, sound, notice while in the background, the library
+    // record, then the output coordinator (running notes, the recording's
+    // target or the clipboard).
+    void completeStandardTranscription(const QString& text, const TranscriptionResult& result,
+                                       bool autoPaste, bool submitAfterInsertion,
+                                       const std::optional<QString>& audioFileIdentifier,
+                                       const std::optional<QString>& modeName, bool isAIEnhanced);
+    // Makes text the last transcription from source and forgets the last
+    // output target.
+    void publishTranscription(const QString& text, OnboardingCompletionSource source);
+    // True when running notes are on and the text was appended; a failed
+    // append is logged and announced.
+    bool appendToRunningNotesIfEnabled(const QString& text);
+    // The identifier of a kept copy of the recording; none when it could not
+    // be kept.
+    std::optional<QString> retainAudioIfPossible(const std::filesystem::path& recording);
+    // After a copy for lack of paste access: nudges, or asks for access.
+    void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
+    // Offers a Smart-mode rewrite of a plain dictation; nothing yet.
+    void generateSmartModePreviewIfNeeded(const QString& rawText);
+    // A new coordinator whose operations hold this state weakly.
+    std::unique_ptr<StandardTranscriptionOutputCoordinator>
+    makeStandardTranscriptionOutputCoordinator();
+    // The one coordinator, made on first use.
+    StandardTranscriptionOutputCoordinator& standardTranscriptionOutputCoordinator();
+
+    // Output targets.
+    // Remembers the application seen in front when the popover opens,
+    // unless it is this program or unidentifiable.
+    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context);
+    // The application in front when it is another one (also remembered),
+    // else the remembered one.
+    std::optional<TextInsertionTargetSnapshot> captureRecordingOutputTarget();
+    // Inserts the last transcription again, whatever the auto-paste and
+    // clipboard-only settings; none for an empty last transcription.
+    TextInsertionPlan insertLastTranscriptionFromPill();
+    void updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount);
+
+    // Pause, resume, cancel.
+    // Recording only.
+    void pauseRecording();
+    // Paused only; a capture that cannot restart shows resumeFailed.
+    void resumeRecording();
+    // Ends a start, recording or transcription without a result. Without
+    // force, a recording captured for 30 s or more only asks for
+    // confirmation.
+    void cancelRecording(bool force = false);
+    // Deletes a temporary recording; a failure is only logged.
+    static void cleanupAudioFile(const std::filesystem::path& file);
+
+    // Auto-dismissal. Each returns once it dismissed or gave up; it gives up
+    // as soon as anything else wrote the recording state. A stop ends a
+    // wait early.
+    // Back to idle after `delay` of a complete state, counted in 0.2 s steps;
+    // a hovered pill or a touch under 1 s old starts the delay again.
+    QCoro::Task<> autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
+                                                     ContinuousClock::Duration delay,
+                                                     std::stop_token stop = {});
+    // Back to idle after `delay` while the same failure is shown.
+    QCoro::Task<> autoDismissErrorStateIfNeeded(RecordingFailure failure,
+                                                ContinuousClock::Duration delay,
+                                                std::stop_token stop = {});
+    // 8 s after a detail that begins with "Copied to clipboard", else 2 s.
+    static ContinuousClock::Duration
+    completionDismissalDelay(const std::optional<QString>& completionDetail);
+    // 3 s for noSpeechDetected, 5 s for other failures without a recovery
+    // action, none (stays) for a failure with one.
+    static std::optional<ContinuousClock::Duration>
+    errorDismissalDelay(const RecordingFailure& failure);
+
+    static constexpr double cancelConfirmationSeconds = 30.0;
+    static constexpr std::chrono::milliseconds dismissalStep{200};
+    static constexpr std::chrono::milliseconds pillInteractionGrace{1000};
 
     // "Preparing <model> — first run can take a minute…"
     static QString preparingModelStage(const WhisperModel& model);
@@ -334,6 +443,16 @@ private:
 
     AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
 
+    // Delivery.
+    StandardTranscriptionOutputCoordinator::InsertionContext captureInsertionContext() const;
+    TextInsertionPlan
+    insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
+                            const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                            const std::optional<TextInsertionTargetSnapshot>& currentTarget);
+    bool isApplicationActive() const;
+    bool accessibilityTrusted() const;
+    void playSound(SoundEffect effect) const;
+
     // Published.
     RecordingState recordingState_;
     float audioLevel_ = 0.0F;
@@ -368,6 +487,15 @@ private:
     ContinuousClock& clock_;
     const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
     const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
+    TextInsertionService& textInsertionService_;
+    RunningNotesStore& runningNotesStore_;
+    AccessibilityContextProvider& accessibilityContextProvider_;
+    NotificationManager& notificationManager_;
+    PermissionsManager& permissionsManager_;
+    const std::function<void(SoundEffect)> playSound_;
+    const std::function<bool()> isApplicationActive_;
+    const std::function<bool()> accessibilityTrusted_;
+    const std::function<QDateTime()> now_;
     std::shared_ptr<StreamingWhisperEngine> streamingEngine_;
     std::optional<ActiveStreamingSession> activeStreamingSession_;
     std::unique_ptr<AudioCaptureManager> audioCapture_;
@@ -385,6 +513,14 @@ private:
     qint64 feedbackPresentationGeneration_ = 0;
     std::optional<QDateTime> lastPillInteractionAt_;
     const bool shouldPersistSelectedBackend_ = true;
+
+    // Work.
+    std::optional<WorkflowTask> recordingStartupTask_;
+    std::optional<WorkflowTask> recordingCleanupTask_;
+    std::optional<WorkflowTask> transcriptionTask_;
+    std::optional<WorkflowTask> fileTranscriptionTask_;
+    std::optional<WorkflowTask> smartPreviewTask_;
+    std::unique_ptr<StandardTranscriptionOutputCoordinator> standardTranscriptionOutputCoordinator_;
 };
 
 } // namespace velmora

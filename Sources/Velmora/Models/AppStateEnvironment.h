@@ -1,6 +1,9 @@
 #pragma once
 
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Services/System/SoundEffect.h"
+
+#include <QDateTime>
 
 #include <functional>
 #include <memory>
@@ -8,11 +11,16 @@
 namespace velmora {
 
 class APIKeyManager;
+class AccessibilityContextProvider;
 class CloudProviderCircuitBreaker;
 class ContinuousClock;
 class DiagnosticsStore;
 class HighThroughputBatchTranscribing;
 class NetworkPathMonitor;
+class NotificationManager;
+class PermissionsManager;
+class RunningNotesStore;
+class TextInsertionService;
 class WhisperModelManager;
 
 // The services an AppState works with besides its construction arguments;
@@ -40,6 +48,29 @@ struct AppStateEnvironment {
     // The managed batch runtime for long local file jobs; none offers no
     // batch step.
     std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber{};
+
+    // Delivery of finished texts; TextInsertionService::shared().
+    TextInsertionService* textInsertionService = nullptr;
+    // The running-notes file; RunningNotesStore::shared().
+    RunningNotesStore* runningNotesStore = nullptr;
+    // Who is in front and where the caret is;
+    // AccessibilityContextProvider::shared().
+    AccessibilityContextProvider* accessibilityContextProvider = nullptr;
+    // Desktop notices; NotificationManager::shared().
+    NotificationManager* notificationManager = nullptr;
+    // The Accessibility status and prompt; PermissionsManager::shared().
+    PermissionsManager* permissionsManager = nullptr;
+    // Plays a recording event's sound; SoundManager::shared()'s when empty.
+    std::function<void(SoundEffect)> playSound{};
+    // Whether one of the program's windows is active; the application's
+    // state when empty.
+    std::function<bool()> isApplicationActive{};
+    // Whether synthetic input reaches other applications;
+    // TextInsertionService::defaultAccessibilityTrusted() when empty.
+    std::function<bool()> accessibilityTrusted{};
+    // The wall-clock time of records and of the pill's last touch; the
+    // current time when empty.
+    std::function<QDateTime()> now{};
 };
 
 } // namespace velmora

@@ -2,7 +2,12 @@
 
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/WavFileWriter.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
@@ -10,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -81,8 +87,9 @@ AppStateHarness::AppStateHarness()
     const std::filesystem::path support = folder.filePath(QStringLiteral("Support")).toStdString();
     retained = std::make_shared<RetainedRecordingStore>(
         FileOperations::standard(), support / "RetainedRecordings", [] { return std::nullopt; });
+    libraryFile = support / "VelmoraHistory.store";
     TranscriptionHistoryManager::Dependencies library;
-    library.store = LibraryStore::openInMemory();
+    library.store = LibraryStore::openPersistent(libraryFile).store;
     library.retainedRecordingStore = retained;
     library.dataLocations = VelmoraDataLocations::make(support);
     library.clock = clock;
@@ -90,6 +97,34 @@ AppStateHarness::AppStateHarness()
     };
     history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
     removeKeys();
+
+    TextInsertionService::Operations delivery = TextInsertionService::operationsFor(pasteboard);
+    delivery.simulatePasteHandler = [this] {
+        keystrokes.emplace_back(QStringLiteral("Ctrl+V"), pasteboard->string());
+        return true;
+    };
+    delivery.simulateReturnKeyHandler = [this] {
+        keystrokes.emplace_back(QStringLiteral("Return"), pasteboard->string());
+        return true;
+    };
+    delivery.activateTarget = [this](const TextInsertionTargetSnapshot& target,
+                                     std::function<void()> onActive) -> std::unique_ptr<QObject> {
+        activations.push_back(target);
+        onActive();
+        return std::make_unique<QObject>();
+    };
+    insertion = std::make_unique<TextInsertionService>(std::move(delivery), clock, defaults);
+    contextProvider = std::make_unique<AccessibilityContextProvider>(desktop);
+    runningNotes =
+        std::make_unique<RunningNotesStore>(FileOperations::standard(), support / "RunningNotes",
+                                            [this] { return wallClock().toLocalTime(); });
+    notifications =
+        std::make_unique<NotificationManager>(defaults, true, notificationService.serviceName());
+    permissions = std::make_unique<PermissionsManager>(
+        defaults,
+        AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                          CodeSignatureStability::unknown()),
+        permissionSystem, clock);
 }
 
 AppStateHarness::~AppStateHarness() {
@@ -140,6 +175,11 @@ std::unique_ptr<UserDefaultsStore> AppStateHarness::reopenedSettings() const {
 }
 
 AppState& AppStateHarness::makeState() {
+    state = std::make_unique<AppState>(preferences, retained, *history, environment());
+    return *state;
+}
+
+AppState::Environment AppStateHarness::environment() {
     AppState::Environment environment;
     environment.modelManager = modelManager.get();
     environment.apiKeyManager = apiKeys.get();
@@ -168,8 +208,57 @@ AppState& AppStateHarness::makeState() {
                 .followsHardwareChanges = false,
             });
     };
-    state = std::make_unique<AppState>(preferences, retained, *history, std::move(environment));
-    return *state;
+    environment.textInsertionService = insertion.get();
+    environment.runningNotesStore = runningNotes.get();
+    environment.accessibilityContextProvider = contextProvider.get();
+    environment.notificationManager = notifications.get();
+    environment.permissionsManager = permissions.get();
+    environment.playSound = [this](SoundEffect effect) {
+        sounds.push_back(effect);
+    };
+    environment.isApplicationActive = [this] {
+        return applicationActive;
+    };
+    environment.accessibilityTrusted = [this] {
+        return accessibilityTrusted;
+    };
+    environment.now = [this] {
+        return wallClock();
+    };
+    return environment;
+}
+
+void AppStateHarness::useDesktop() {
+    insertion = std::make_unique<TextInsertionService>(
+        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
+        defaults);
+    contextProvider = std::make_unique<AccessibilityContextProvider>(
+        std::make_shared<LiveAccessibilityContextSource>(
+            std::make_shared<LinuxAccessibilityContextSystem>()));
+    accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
+}
+
+void AppStateHarness::frontmost(std::optional<FrontmostAppContext> application,
+                                std::optional<QString> nearbyText) {
+    desktop->current.frontmostApp = std::move(application);
+    desktop->current.nearbyText = std::move(nearbyText);
+}
+
+void AppStateHarness::frontmostIsThisProgram() {
+    frontmost(FrontmostAppContext{static_cast<qint32>(QCoreApplication::applicationPid()),
+                                  AppBranding::bundleIdentifier, AppBranding::displayName,
+                                  std::nullopt});
+}
+
+QList<TranscriptionRecord> AppStateHarness::storedRecords() const {
+    return LibraryStore::openPersistent(libraryFile).records;
+}
+
+QDateTime AppStateHarness::wallClock() const {
+    static const QDateTime origin = QDateTime(QDate(2026, 3, 4), QTime(9, 0), QTimeZone::utc());
+    return origin.addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch())
+            .count());
 }
 
 void AppStateHarness::settle() {

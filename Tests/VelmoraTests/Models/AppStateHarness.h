@@ -1,15 +1,22 @@
 #pragma once
 
+#include "Support/FakeNotificationService.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Files/RunningNotesStore.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Services/System/NotificationManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 #include "VelmoraCoreTests/Audio/ScriptedInputHardware.h"
@@ -21,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora::test {
 
@@ -58,11 +66,65 @@ private:
     bool cancelled_ = false;
 };
 
+// The clipboard in memory.
+class MemoryPasteboard final : public Pasteboard {
+public:
+    std::optional<QString> string() const override { return text_; }
+    QList<PasteboardItemData> items() const override { return items_; }
+    void clearContents() override {
+        text_.reset();
+        items_.clear();
+    }
+    void setString(const QString& text) override {
+        items_.clear();
+        text_ = text;
+    }
+    void writeItems(const QList<PasteboardItemData>& items) override {
+        text_.reset();
+        items_ = items;
+    }
+
+private:
+    std::optional<QString> text_;
+    QList<PasteboardItemData> items_;
+};
+
+// Where the user works, as the test sets it.
+class ScriptedContextSource final : public AccessibilityContextSourcing {
+public:
+    AccessibilityContextSnapshot current;
+
+    ScriptedContextSource() { current.accessibilityTrusted = true; }
+
+    AccessibilityContextSnapshot snapshot() override { return current; }
+};
+
+// The system's permission answers, as the test sets them.
+class ScriptedPermissionSystem final : public PermissionSystem {
+public:
+    bool accessibility = true;
+    int accessibilityPrompts = 0;
+
+    MicrophoneAuthorization microphoneAuthorization() override {
+        return MicrophoneAuthorization::authorized;
+    }
+    QCoro::Task<bool> requestMicrophoneAccess() override { co_return true; }
+    bool isAccessibilityTrusted() override { return accessibility; }
+    void promptForAccessibilityTrust() override { ++accessibilityPrompts; }
+    bool isListenEventAccessGranted() override { return true; }
+    bool requestListenEventAccess() override { return true; }
+    bool isScreenCaptureAccessGranted() override { return true; }
+    bool requestScreenCaptureAccess() override { return true; }
+    bool openPrivacySettings(const QString&) override { return true; }
+};
+
 // Everything an AppState is built over, in a temporary folder: a real
 // settings file, a model manager over a models folder of generated Whisper
-// models, keys in the test keyring, an in-memory library, retained
+// models, keys in the test keyring, the library on a SQLite file, retained
 // recordings, a capture manager over a scripted microphone and a scripted
-// network path, all timed by a manual clock.
+// network path, running notes, a notification service on the session bus,
+// delivery over an in-memory clipboard with recorded keystrokes and a
+// scripted desktop context, all timed by a manual clock.
 class AppStateHarness {
 public:
     AppStateHarness();
@@ -87,6 +149,8 @@ public:
     std::unique_ptr<UserDefaultsStore> reopenedSettings() const;
 
     AppState& makeState();
+    // What makeState() builds the state with; tests may change it first.
+    AppState::Environment environment();
     // Lets the callbacks and followers posted to the main thread run.
     static void settle();
     // Waits until the capture's queues have finished what they were given,
@@ -95,6 +159,21 @@ public:
 
     // A WAV file of a steady tone in the test folder.
     std::filesystem::path toneFile(const QString& name, double seconds) const;
+
+    // Delivers to the live desktop of $DISPLAY instead of the scripted one:
+    // its clipboard, keystrokes, windows and context. Before makeState().
+    void useDesktop();
+
+    // Puts an application in front of the scripted desktop; none leaves
+    // nothing identifiable in front.
+    void frontmost(std::optional<FrontmostAppContext> application,
+                   std::optional<QString> nearbyText = std::nullopt);
+    // This program's own window in front.
+    void frontmostIsThisProgram();
+    // The library as a new reader of its file sees it.
+    QList<TranscriptionRecord> storedRecords() const;
+    // The wall-clock time that goes with the manual clock's reading.
+    QDateTime wallClock() const;
 
     QTemporaryDir folder;
     std::shared_ptr<UserDefaultsStore> defaults;
@@ -112,6 +191,25 @@ public:
     ScriptedNetworkPath network;
     std::shared_ptr<HighThroughputBatchTranscribing> batchTranscriber;
     NotificationCenter notificationCenter;
+
+    std::filesystem::path libraryFile;
+    std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
+    // "Ctrl+V" and "Return", each with the clipboard's text when sent.
+    std::vector<std::pair<QString, std::optional<QString>>> keystrokes;
+    // Windows brought to the front before a paste; each comes at once.
+    std::vector<TextInsertionTargetSnapshot> activations;
+    std::unique_ptr<TextInsertionService> insertion;
+    std::shared_ptr<ScriptedContextSource> desktop = std::make_shared<ScriptedContextSource>();
+    std::unique_ptr<AccessibilityContextProvider> contextProvider;
+    std::unique_ptr<RunningNotesStore> runningNotes;
+    dantrel::test::FakeNotificationService notificationService;
+    std::unique_ptr<NotificationManager> notifications;
+    std::shared_ptr<ScriptedPermissionSystem> permissionSystem =
+        std::make_shared<ScriptedPermissionSystem>();
+    std::unique_ptr<PermissionsManager> permissions;
+    std::vector<SoundEffect> sounds;
+    bool applicationActive = true;
+    bool accessibilityTrusted = true;
 
     // What the state gave the capture manager as its level callback.
     AudioCaptureManager::LevelCallback levelCallback;

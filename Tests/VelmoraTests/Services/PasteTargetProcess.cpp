@@ -1,5 +1,6 @@
 #include "PasteTargetProcess.h"
 
+#include "PasteTargetWindow.h"
 #include "Support/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -40,9 +41,13 @@ void startAccessibilityBus() {
 
 } // namespace
 
-PasteTargetProcess::PasteTargetProcess(bool accessible) {
+PasteTargetProcess::PasteTargetProcess(bool accessible, const QString& applicationName) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(modeVariable), QStringLiteral("1"));
+    if (!applicationName.isEmpty()) {
+        environment.insert(QString::fromLatin1(PasteTargetWindow::applicationNameVariable),
+                           applicationName);
+    }
     if (accessible) {
         startAccessibilityBus();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -69,6 +74,10 @@ PasteTargetProcess::~PasteTargetProcess() {
     if (activated_) {
         forgetActiveWindow();
     }
+    quit();
+}
+
+void PasteTargetProcess::quit() {
     if (process_.state() == QProcess::NotRunning) {
         return;
     }
@@ -77,6 +86,36 @@ PasteTargetProcess::~PasteTargetProcess() {
         process_.kill();
         process_.waitForFinished(5000);
     }
+}
+
+bool PasteTargetProcess::activateThroughWindowManager() {
+    // The window manager may activate a new window on its own when it maps
+    // it, before or after READY; the target's ACTIVE line is then no guide.
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QString::number(windowId_)});
+    if (!xdotool.waitForFinished(10'000) || xdotool.exitCode() != 0) {
+        return false;
+    }
+    return runEventLoopUntil([this] { return isActiveWindow(); });
+}
+
+bool PasteTargetProcess::isActiveWindow() const {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display.get(), DefaultRootWindow(display.get()),
+                       XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                       XA_WINDOW, &type, &format, &items, &remaining, &data);
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    return data != nullptr && items == 1 &&
+           *reinterpret_cast<const unsigned long*>(data) == windowId_;
 }
 
 bool PasteTargetProcess::waitUntilReady() {

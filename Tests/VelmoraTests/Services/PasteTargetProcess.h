@@ -21,7 +21,9 @@ public:
     static constexpr const char* modeVariable = "DANTREL_PASTE_TARGET";
 
     // accessible: whether the target exposes its widgets through AT-SPI.
-    explicit PasteTargetProcess(bool accessible = false);
+    // applicationName: the name it goes by (its window class); the test
+    // program's when empty.
+    explicit PasteTargetProcess(bool accessible = false, const QString& applicationName = {});
     ~PasteTargetProcess();
     PasteTargetProcess(const PasteTargetProcess&) = delete;
     PasteTargetProcess& operator=(const PasteTargetProcess&) = delete;
@@ -45,6 +47,13 @@ public:
     // window and gives it the keyboard focus, then waits until the target
     // knows it is active. The mark is removed again when the target goes.
     bool activate();
+    // Asks the running window manager to activate the target's window, as a
+    // user's click would, and waits until the manager marks it active.
+    bool activateThroughWindowManager();
+    // Ends the target and waits until it has gone.
+    void quit();
+    // The window manager marks the target's window active.
+    bool isActiveWindow() const;
 
 private:
     QProcess process_;

@@ -34,6 +34,10 @@ PasteTargetWindow::PasteTargetWindow()
 }
 
 int PasteTargetWindow::run() {
+    // The name the desktop knows this application by (its window class).
+    if (const QString name = qEnvironmentVariable(applicationNameVariable); !name.isEmpty()) {
+        QApplication::setApplicationName(name);
+    }
     show();
     field_->setFocus();
     if (!runEventLoopUntil([this] { return windowHandle() && windowHandle()->isExposed(); })) {

@@ -28,6 +28,8 @@ class PasteTargetWindow final : public QWidget {
 public:
     static constexpr const char* windowTitle = "Dantrel Paste Target";
     static constexpr const char* earlierClipboardText = "earlier text";
+    // Names the application (its window class) when set.
+    static constexpr const char* applicationNameVariable = "DANTREL_PASTE_TARGET_NAME";
 
     PasteTargetWindow();
 

@@ -6,16 +6,81 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace dantrel::test {
 namespace {
 
 constexpr const char* childVariable = "DANTREL_PRIVATE_DISPLAY_CHILD";
 
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// Whether a window manager has announced itself on the display's root window.
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &items, &remaining, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return status == Success && items == 1;
+}
+
+// openbox on the display, up once it has announced itself (within 30 s);
+// stopped with the object.
+class WindowManager {
+public:
+    explicit WindowManager(const QString& displayName) {
+        const std::unique_ptr<Display, DisplayCloser> display(
+            XOpenDisplay(displayName.toLocal8Bit().constData()));
+        if (!display) {
+            return;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), displayName);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!running_ && process_.state() != QProcess::NotRunning &&
+               std::chrono::steady_clock::now() < deadline) {
+            process_.waitForFinished(20);
+            running_ = windowManagerRuns(display.get());
+        }
+    }
+    ~WindowManager() {
+        process_.terminate();
+        process_.waitForFinished(5'000);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool isRunning() const { return running_; }
+
+private:
+    QProcess process_;
+    bool running_ = false;
+};
+
 } // namespace
 
-bool runsOnPrivateDisplay() {
+bool runsOnPrivateDisplay(bool withWindowManager) {
     if (qEnvironmentVariableIsSet(childVariable)) {
         return true;
     }
@@ -23,6 +88,14 @@ bool runsOnPrivateDisplay() {
     EXPECT_TRUE(server.isRunning()) << "no private X server";
     if (!server.isRunning()) {
         return false;
+    }
+    std::optional<WindowManager> windowManager;
+    if (withWindowManager) {
+        windowManager.emplace(server.displayName());
+        EXPECT_TRUE(windowManager->isRunning()) << "openbox did not come up";
+        if (!windowManager->isRunning()) {
+            return false;
+        }
     }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

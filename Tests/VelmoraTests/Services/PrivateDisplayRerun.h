@@ -14,9 +14,10 @@ namespace dantrel::test {
 //       ... the test itself ...
 //   }
 //
-// In the test program's own process: starts the server and the child, fails
-// the test when the child fails, and returns false. In the child: returns
-// true.
-bool runsOnPrivateDisplay();
+// In the test program's own process: starts the server (and, with
+// withWindowManager, openbox on it, for tests of stacking and activation) and
+// the child, fails the test when the child fails, and returns false. In the
+// child: returns true.
+bool runsOnPrivateDisplay(bool withWindowManager = false);
 
 } // namespace dantrel::test

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11InputCapabilities.h"
 #include "VelmoraCore/Platform/X11KeystrokeSender.h"
+#include "VelmoraCore/Platform/X11WindowActivation.h"
 
 #include <QLoggingCategory>
 #include <QVariant>
@@ -32,6 +33,14 @@ bool simulateReturnKeyPress() {
     return true;
 }
 
+std::unique_ptr<QObject> activateTargetWindow(const TextInsertionTargetSnapshot& target,
+                                              std::function<void()> onActive) {
+    if (!target.processIdentifier) {
+        return nullptr;
+    }
+    return X11WindowActivation::request(*target.processIdentifier, std::move(onActive));
+}
+
 } // namespace
 
 TextInsertionService& TextInsertionService::shared() {
@@ -45,6 +54,7 @@ TextInsertionService& TextInsertionService::shared() {
             [](const PasteboardSnapshot& snapshot) { restore(snapshot, *Pasteboard::general()); },
             simulatePasteShortcut,
             simulateReturnKeyPress,
+            activateTargetWindow,
         },
         ContinuousClock::shared(), UserDefaultsStore::standard());
     return *service;
@@ -59,6 +69,7 @@ TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard) {
         [pasteboard](const PasteboardSnapshot& snapshot) { restore(snapshot, *pasteboard); },
         simulatePasteShortcut,
         simulateReturnKeyPress,
+        activateTargetWindow,
     };
 }
 
@@ -78,7 +89,7 @@ bool TextInsertionService::defaultAccessibilityTrusted() {
 
 TextInsertionPlan
 TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
-                                 bool accessibilityTrusted, TextInsertionMethod insertionMethod,
+                                 bool accessibilityTrusted, TextInsertionMethod /*insertionMethod*/,
                                  bool restoreClipboardAfterPaste,
                                  const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                                  const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
@@ -89,11 +100,24 @@ TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, boo
     const TextInsertionPlan plan = TextInsertionPlanner::plan(
         text, autoPasteEnabled, submitAfterInsert, accessibilityTrusted, currentClipboard,
         restoreClipboardAfterPaste, originalTarget, currentTarget, ownBundleIdentifier_);
-    return execute(plan, insertionMethod);
+    // This program in front: the keystroke would land in its own window.
+    const bool targetIsBehindThisProgram =
+        operations_.activateTarget && originalTarget && currentTarget &&
+        currentTarget->matches(ownBundleIdentifier_) &&
+        !TextInsertionPlanner::shouldPasteIntoCurrentTarget(originalTarget, currentTarget);
+    perform(plan, targetIsBehindThisProgram ? originalTarget : std::nullopt);
+    return plan;
 }
 
 TextInsertionPlan TextInsertionService::execute(const TextInsertionPlan& plan,
                                                 TextInsertionMethod /*insertionMethod*/) {
+    perform(plan, std::nullopt);
+    return plan;
+}
+
+void TextInsertionService::perform(
+    const TextInsertionPlan& plan,
+    const std::optional<TextInsertionTargetSnapshot>& activationTarget) {
     if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
         cancelPendingPaste();
         if (!copy->text.isEmpty()) {
@@ -101,9 +125,9 @@ TextInsertionPlan TextInsertionService::execute(const TextInsertionPlan& plan,
         }
     } else if (const TextInsertionPlan::Paste* paste = plan.asPaste()) {
         pasteWithClipboardShortcut(paste->text, paste->restoreClipboard,
-                                   paste->restoreClipboardAfterPaste, paste->submitAfterPaste);
+                                   paste->restoreClipboardAfterPaste, paste->submitAfterPaste,
+                                   activationTarget);
     }
-    return plan;
 }
 
 void TextInsertionService::copyToClipboard(const QString& text) {
@@ -144,7 +168,8 @@ void TextInsertionService::restore(const PasteboardSnapshot& snapshot, Pasteboar
 
 void TextInsertionService::pasteWithClipboardShortcut(
     const QString& text, const std::optional<QString>& restoreClipboard,
-    bool restoreClipboardAfterPaste, bool submitAfterPaste) {
+    bool restoreClipboardAfterPaste, bool submitAfterPaste,
+    const std::optional<TextInsertionTargetSnapshot>& activationTarget) {
     if (restoreClipboardAfterPaste && !deepOriginalPasteboard_) {
         std::optional<PasteboardSnapshot> snapshot = operations_.readPasteboardSnapshot();
         if (!snapshot && restoreClipboard) {
@@ -153,13 +178,58 @@ void TextInsertionService::pasteWithClipboardShortcut(
         deepOriginalPasteboard_ = std::move(snapshot);
     }
     pasteTask_.cancel();
+    activationTimeout_.cancel();
+    activation_.reset();
+    awaitingActivation_ = false;
     deepOriginalClearTask_ = DelayedMainActorTask::schedule(
         clock_, deepOriginalLifetime, [this] { deepOriginalPasteboard_.reset(); });
     if (!text.isEmpty()) {
         operations_.writeClipboard(text);
     }
+    if (activationTarget) {
+        activateThenPaste(*activationTarget, text, submitAfterPaste);
+        return;
+    }
+    schedulePaste(text, submitAfterPaste);
+}
+
+void TextInsertionService::activateThenPaste(const TextInsertionTargetSnapshot& target,
+                                             const QString& text, bool submitAfterPaste) {
+    awaitingActivation_ = true;
+    activation_ = operations_.activateTarget(target, [this, text, submitAfterPaste] {
+        if (!awaitingActivation_) {
+            return;
+        }
+        awaitingActivation_ = false;
+        activationTimeout_.cancel();
+        schedulePaste(text, submitAfterPaste);
+    });
+    if (!awaitingActivation_) {
+        return;
+    }
+    if (!activation_) {
+        giveUpActivation();
+        return;
+    }
+    activationTimeout_ = DelayedMainActorTask::schedule(clock_, targetActivationTimeLimit, [this] {
+        activation_.reset();
+        giveUpActivation();
+    });
+}
+
+void TextInsertionService::giveUpActivation() {
+    qCWarning(insertionLog,
+              "The target window could not be brought to the front; the text stays on the "
+              "clipboard");
+    awaitingActivation_ = false;
+    deepOriginalPasteboard_.reset();
+    deepOriginalClearTask_.cancel();
+}
+
+void TextInsertionService::schedulePaste(const QString& text, bool submitAfterPaste) {
     pasteTask_ =
         DelayedMainActorTask::schedule(clock_, pasteDelay(), [this, text, submitAfterPaste] {
+            activation_.reset();
             sendPaste(text, submitAfterPaste);
         });
 }
@@ -200,6 +270,9 @@ void TextInsertionService::restoreIfUnchanged(const QString& pastedText) {
 
 void TextInsertionService::cancelPendingPaste() {
     pasteTask_.cancel();
+    activationTimeout_.cancel();
+    activation_.reset();
+    awaitingActivation_ = false;
     deepOriginalClearTask_.cancel();
     deepOriginalPasteboard_.reset();
 }

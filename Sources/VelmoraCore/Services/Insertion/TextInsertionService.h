@@ -10,6 +10,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -23,6 +24,13 @@ namespace velmora {
 // clipboard and a synthetic Ctrl+V, with Return after it when the dictation
 // ended with a submit command, and with the clipboard's earlier content put
 // back afterwards unless something else changed the clipboard meanwhile.
+//
+// A synthetic keystroke goes to the active window. So a paste planned while
+// one of this program's own windows is in front (the popover, the main
+// window) first asks for the target's window to be activated and sends
+// Ctrl+V only once it is, counting the paste delay from then; when that does
+// not happen within 500 ms the text stays on the clipboard and the earlier
+// content is not put back.
 //
 // A paste writes the clipboard at once and sends the keystroke after the
 // "textInsertionDelay" setting (50 ms by default, 0 to 1000 ms); Return
@@ -49,19 +57,29 @@ public:
         // Each sends its keystroke; false when it could not be sent.
         std::function<bool()> simulatePasteHandler;
         std::function<bool()> simulateReturnKeyHandler;
+        // Asks for the target's window to become active and calls onActive
+        // (at most once, possibly during the call) when it is; the request
+        // is watched while the returned object lives. Null when the target
+        // has no window to ask for. Empty: keystrokes go to whatever window
+        // is active.
+        std::function<std::unique_ptr<QObject>(const TextInsertionTargetSnapshot& target,
+                                               std::function<void()> onActive)>
+            activateTarget;
     };
 
     static constexpr std::chrono::milliseconds returnKeyDelay{80};
     static constexpr std::chrono::milliseconds restoreDelay{300};
     // How long the content from before a burst of pastes is kept.
     static constexpr std::chrono::seconds deepOriginalLifetime{2};
+    // How long the target's window has to become active.
+    static constexpr std::chrono::milliseconds targetActivationTimeLimit{500};
 
     // The program's service over the desktop clipboard the application
     // installed (Pasteboard::general()), X11 keystrokes, the machine's clock
     // and the standard settings.
     static TextInsertionService& shared();
 
-    // Operations over pasteboard and the X11 keystroke helpers.
+    // Operations over pasteboard and the X11 keystroke and window helpers.
     static Operations operationsFor(std::shared_ptr<Pasteboard> pasteboard);
 
     // ownBundleIdentifier: the identifier this program's own windows carry
@@ -90,6 +108,8 @@ public:
     // Writes a non-empty text to the clipboard, leaving any pending paste
     // and the kept content alone.
     void copyToClipboard(const QString& text);
+    // A paste waits for its target's window to become active.
+    bool isActivatingTarget() const { return awaitingActivation_; }
 
     // What the clipboard holds: every item with the data of each of its
     // forms (items without any left out) and its plain text; none when it
@@ -100,9 +120,16 @@ public:
     static void restore(const PasteboardSnapshot& snapshot, Pasteboard& pasteboard);
 
 private:
-    void pasteWithClipboardShortcut(const QString& text,
-                                    const std::optional<QString>& restoreClipboard,
-                                    bool restoreClipboardAfterPaste, bool submitAfterPaste);
+    void perform(const TextInsertionPlan& plan,
+                 const std::optional<TextInsertionTargetSnapshot>& activationTarget);
+    void
+    pasteWithClipboardShortcut(const QString& text, const std::optional<QString>& restoreClipboard,
+                               bool restoreClipboardAfterPaste, bool submitAfterPaste,
+                               const std::optional<TextInsertionTargetSnapshot>& activationTarget);
+    void activateThenPaste(const TextInsertionTargetSnapshot& target, const QString& text,
+                           bool submitAfterPaste);
+    void giveUpActivation();
+    void schedulePaste(const QString& text, bool submitAfterPaste);
     void sendPaste(const QString& text, bool submitAfterPaste);
     void scheduleRestore(const QString& pastedText);
     void restoreIfUnchanged(const QString& pastedText);
@@ -116,6 +143,9 @@ private:
     DelayedMainActorTask::Handle pasteTask_;
     std::optional<PasteboardSnapshot> deepOriginalPasteboard_;
     DelayedMainActorTask::Handle deepOriginalClearTask_;
+    std::unique_ptr<QObject> activation_;
+    DelayedMainActorTask::Handle activationTimeout_;
+    bool awaitingActivation_ = false;
 };
 
 } // namespace velmora

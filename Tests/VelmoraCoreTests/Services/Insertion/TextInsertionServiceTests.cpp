@@ -75,6 +75,16 @@ protected:
         result.simulateReturnKeyHandler = [this] {
             return record(QStringLiteral("Return"));
         };
+        // The window manager as the test plays it.
+        result.activateTarget = [this](const Target& target,
+                                       std::function<void()> onActive) -> std::unique_ptr<QObject> {
+            activationRequests.push_back(target);
+            if (!targetHasWindow) {
+                return nullptr;
+            }
+            activate = std::move(onActive);
+            return std::make_unique<QObject>();
+        };
         return result;
     }
 
@@ -105,6 +115,10 @@ protected:
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     std::vector<Keystroke> keystrokes;
     bool keystrokesSucceed = true;
+    std::vector<Target> activationRequests;
+    bool targetHasWindow = true;
+    // Reports the requested window active.
+    std::function<void()> activate;
     std::unique_ptr<TextInsertionService> service;
 };
 
@@ -311,6 +325,84 @@ TEST_F(TextInsertionServiceTests, PastesWhenThisProgramIsInFront) {
         service->insertText(QStringLiteral("Hi."), true, false, true,
                             TextInsertionMethod::automatic, false, editor, ourselves);
     EXPECT_NE(plan.asPaste(), nullptr);
+}
+
+// From this program's own window the keystroke would land there: the
+// target's window comes to the front first.
+class TextInsertionFromThisProgramTests : public TextInsertionServiceTests {
+protected:
+    TextInsertionPlan pasteFromHere(const QString& text, bool submit = false) {
+        const Target ourselves{77, AppBranding::bundleIdentifier, QStringLiteral("Dantrel")};
+        return service->insertText(text, true, submit, true, TextInsertionMethod::automatic, true,
+                                   editor, ourselves);
+    }
+};
+
+TEST_F(TextInsertionFromThisProgramTests, PastesOnlyOnceTheTargetIsActive) {
+    const TextInsertionPlan plan = pasteFromHere(QStringLiteral("Dictated."), true);
+
+    ASSERT_NE(plan.asPaste(), nullptr);
+    EXPECT_EQ(activationRequests, std::vector<Target>{editor});
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("Dictated."));
+    EXPECT_TRUE(service->isActivatingTarget());
+    clock.advance(300ms);
+    EXPECT_TRUE(keystrokes.empty());
+
+    activate();
+    EXPECT_FALSE(service->isActivatingTarget());
+    clock.advance(50ms);
+    clock.advance(80ms);
+    EXPECT_EQ(keystrokes, (std::vector<Keystroke>{
+                              {QStringLiteral("Ctrl+V"), 350ms, QStringLiteral("Dictated.")},
+                              {QStringLiteral("Return"), 430ms, QStringLiteral("Dictated.")}}));
+    clock.advance(300ms);
+    EXPECT_EQ(pasteboard->content, earlierContent);
+}
+
+TEST_F(TextInsertionFromThisProgramTests, ATargetThatStaysBehindKeepsTheTextOnTheClipboard) {
+    const LogCapture log(QStringLiteral("com.dantrel.TextInsertion"));
+    pasteFromHere(QStringLiteral("Dictated."));
+    clock.advance(499ms);
+    EXPECT_TRUE(service->isActivatingTarget());
+    clock.advance(1ms);
+    EXPECT_FALSE(service->isActivatingTarget());
+
+    activate(); // too late
+    clock.advance(5s);
+    EXPECT_TRUE(keystrokes.empty());
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("Dictated."));
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_EQ(log.messages().front().first, QtWarningMsg);
+    EXPECT_EQ(clock.pendingAlarmCount(), 0U);
+}
+
+TEST_F(TextInsertionFromThisProgramTests, ATargetWithoutWindowIsNotWaitedFor) {
+    targetHasWindow = false;
+    pasteFromHere(QStringLiteral("Dictated."));
+    EXPECT_FALSE(service->isActivatingTarget());
+    clock.advance(5s);
+    EXPECT_TRUE(keystrokes.empty());
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("Dictated."));
+}
+
+TEST_F(TextInsertionFromThisProgramTests, AnotherDeliveryEndsTheWait) {
+    pasteFromHere(QStringLiteral("First."));
+    const std::function<void()> activateFirst = activate;
+    service->insertText(QStringLiteral("Second."), false, false, true,
+                        TextInsertionMethod::automatic, true, editor, editor);
+
+    EXPECT_FALSE(service->isActivatingTarget());
+    activateFirst();
+    clock.advance(5s);
+    EXPECT_TRUE(keystrokes.empty());
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("Second."));
+}
+
+TEST_F(TextInsertionFromThisProgramTests, TheTargetInFrontNeedsNoActivation) {
+    paste(QStringLiteral("Dictated."));
+    EXPECT_TRUE(activationRequests.empty());
+    clock.advance(50ms);
+    EXPECT_EQ(keystrokes.size(), 1U);
 }
 
 TEST(TextInsertionServiceSnapshotTests, KeepsOnlyFormsWithDataAndNothingForAnEmptyClipboard) {

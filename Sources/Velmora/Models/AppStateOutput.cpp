@@ -1,0 +1,211 @@
+// How AppState delivers the final text of a standard dictation: publish,
+// feedback, the library record, then the output coordinator.
+
+#include "AppState.h"
+#include "AppStateLog.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Services/Files/RunningNotesStore.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Services/System/NotificationManager.h"
+#include "VelmoraCore/Services/Text/SmartCapitalization.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
+
+#include <QPointer>
+
+namespace velmora {
+namespace {
+
+constexpr QLatin1StringView redacted{"<private>"};
+
+const QString runningNotesFailureMessage = QStringLiteral(
+    "Running notes: could not append to file. Text was copied to clipboard instead.");
+
+} // namespace
+
+void AppState::completeStandardTranscription(const QString& text, const TranscriptionResult& result,
+                                             bool autoPaste, bool submitAfterInsertion,
+                                             const std::optional<QString>& audioFileIdentifier,
+                                             const std::optional<QString>& modeName,
+                                             bool isAIEnhanced) {
+    publishTranscription(text, OnboardingCompletionSource::liveRecording);
+    setLastDetectedLanguage(result.language);
+    setProcessingStage(std::nullopt);
+    setRecordingState(RecordingState::complete());
+    diagnosticsStore_.record(DiagnosticsEvent::recordingCompleted);
+    playSound(SoundEffect::processingComplete);
+    if (!isApplicationActive()) {
+        notificationManager_.sendTranscriptionComplete(text);
+    }
+    qCInfo(lcAppState).noquote() << QStringLiteral(
+                                        "Transcription complete: characters=%1 duration=%2s")
+                                        .arg(UnicodeTextSupport::graphemeCount(text))
+                                        .arg(result.duration, 0, 'f', 1);
+
+    const bool enhanced = isAIEnhanced && lastEnhancementOutcome_ &&
+                          lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
+    historyManager_.addRecord(text, std::nullopt, result.language, result.duration,
+                              displayName(selectedBackend_), currentFileTranscriptionModelName(),
+                              audioFileIdentifier, result.qualityReport.state, std::nullopt,
+                              std::nullopt, modeName, enhanced, now());
+
+    const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
+    StandardTranscriptionOutputCoordinator::Request request;
+    request.text = text;
+    request.autoPaste = channelPastes && autoPaste;
+    request.submitAfterInsertion = submitAfterInsertion;
+    request.clipboardOnly = !channelPastes || preferences_.clipboardOnly();
+    request.autoPasteAfterTranscriptionEnabled =
+        channelPastes && preferences_.autoPasteAfterTranscription();
+    request.smartCapitalizationEnabled = preferences_.smartCapitalization();
+    lastTranscriptionOutputTarget_ = recordingOutputTarget_;
+    request.originalTarget = recordingOutputTarget_;
+
+    const StandardTranscriptionOutputCoordinator::Outcome outcome =
+        standardTranscriptionOutputCoordinator().complete(request);
+    if (!outcome.plan) {
+        return;
+    }
+    if (outcome.plan->asCopy() != nullptr && autoPaste &&
+        preferences_.autoPasteAfterTranscription()) {
+        qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
+    }
+    driveAccessibilityForAutoInsertIfNeeded(*outcome.plan);
+}
+
+void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
+    lastTranscriptionOutputTarget_.reset();
+    setLastTranscription(text);
+    setLastTranscriptionSource(source);
+    setTranscriptionVersion(transcriptionVersion_ + 1);
+}
+
+bool AppState::appendToRunningNotesIfEnabled(const QString& text) {
+    if (!preferences_.runningNotesEnabled()) {
+        return false;
+    }
+    const RunningNotesFormat format =
+        preferences_.runningNotesFormat() == toRawValue(RunningNotesFormat::text)
+            ? RunningNotesFormat::text
+            : RunningNotesFormat::markdown;
+    try {
+        const std::filesystem::path file =
+            runningNotesStore_.append(text, preferences_.runningNotesFilePath(), format);
+        Q_UNUSED(file);
+        qCInfo(lcAppState).noquote() << "Appended transcription to running notes:" << redacted;
+        return true;
+    } catch (const std::exception& error) {
+        qCCritical(lcAppState).noquote()
+            << "Running notes append failed:" << QString::fromUtf8(error.what());
+        notificationManager_.sendError(runningNotesFailureMessage);
+        return false;
+    }
+}
+
+std::optional<QString> AppState::retainAudioIfPossible(const std::filesystem::path& recording) {
+    try {
+        return retainedRecordingStore_->retainRecording(recording);
+    } catch (const std::exception& error) {
+        qCCritical(lcAppState).noquote()
+            << "Failed to retain recording audio:" << QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan) {
+    const TextInsertionPlan::Copy* copy = plan.asCopy();
+    if (copy == nullptr ||
+        copy->reason.kind != TextInsertionFallbackReason::Kind::accessibilityUnavailable ||
+        !AppDistributionTarget::supportsAutoPaste()) {
+        return;
+    }
+    switch (permissionsManager_.accessibilityStatus()) {
+    case PermissionStatus::denied:
+        notificationManager_.sendAccessibilityInsertNudge();
+        return;
+    case PermissionStatus::notDetermined:
+        qCInfo(lcAppState) << "Auto-insert needs Accessibility — requesting permission in context";
+        permissionsManager_.requestAccessibility();
+        return;
+    case PermissionStatus::granted:
+    case PermissionStatus::restricted:
+        return;
+    }
+}
+
+void AppState::generateSmartModePreviewIfNeeded(const QString& rawText) {
+    // The Smart-mode rewrite is offered once the modes run in the workflow.
+    Q_UNUSED(rawText);
+}
+
+std::unique_ptr<StandardTranscriptionOutputCoordinator>
+AppState::makeStandardTranscriptionOutputCoordinator() {
+    const QPointer<AppState> state(this);
+    StandardTranscriptionOutputCoordinator::Operations operations;
+    operations.appendToRunningNotes = [state](const QString& text) {
+        return state && state->appendToRunningNotesIfEnabled(text);
+    };
+    operations.captureInsertionContext = [state] {
+        return state ? state->captureInsertionContext()
+                     : StandardTranscriptionOutputCoordinator::InsertionContext{};
+    };
+    operations.applySmartCapitalization = [](const QString& text,
+                                             const std::optional<QString>& existingFieldText) {
+        return SmartCapitalization::apply(text, existingFieldText);
+    };
+    operations.insertText =
+        [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
+                const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
+            return state ? state->insertForStandardOutput(text, autoPaste, submitAfterInsertion,
+                                                          originalTarget, currentTarget)
+                         : TextInsertionPlan::none();
+        };
+    operations.updateCompletionSummary = [state](const QString& title,
+                                                 const std::optional<QString>& detail) {
+        if (state) {
+            state->setCompletionTitle(title);
+            state->setCompletionDetail(detail);
+        }
+    };
+    operations.clearOriginalTarget = [state] {
+        if (state) {
+            state->recordingOutputTarget_.reset();
+        }
+    };
+    operations.generateSmartModePreview = [state](const QString& rawText) {
+        if (state) {
+            state->generateSmartModePreviewIfNeeded(rawText);
+        }
+    };
+    return std::make_unique<StandardTranscriptionOutputCoordinator>(std::move(operations));
+}
+
+StandardTranscriptionOutputCoordinator& AppState::standardTranscriptionOutputCoordinator() {
+    if (!standardTranscriptionOutputCoordinator_) {
+        standardTranscriptionOutputCoordinator_ = makeStandardTranscriptionOutputCoordinator();
+    }
+    return *standardTranscriptionOutputCoordinator_;
+}
+
+StandardTranscriptionOutputCoordinator::InsertionContext AppState::captureInsertionContext() const {
+    const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
+    return {capture.nearbyText,
+            TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp)};
+}
+
+TextInsertionPlan
+AppState::insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
+                                  const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                                  const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
+    return textInsertionService_.insertText(
+        text, autoPaste, submitAfterInsertion, accessibilityTrusted(),
+        preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
+        originalTarget, currentTarget);
+}
+
+} // namespace velmora

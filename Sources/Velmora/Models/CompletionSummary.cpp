@@ -1,0 +1,23 @@
+#include "CompletionSummary.h"
+
+namespace velmora {
+
+QString CompletionSummary::titleFor(const QString& verb, qsizetype wordCount) {
+    if (wordCount < 1) {
+        return verb;
+    }
+    return verb + QStringLiteral(" · ") + QString::number(wordCount) + QStringLiteral(" words");
+}
+
+CompletionSummary CompletionSummary::forPlan(const TextInsertionPlan& plan, qsizetype wordCount) {
+    if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
+        return {titleFor(copy->reason.completionAction(), wordCount),
+                copy->reason.userFacingDetail()};
+    }
+    if (plan.asPaste() != nullptr) {
+        return {titleFor(QStringLiteral("Insert queued"), wordCount), pasteDetail};
+    }
+    return {QStringLiteral("Done"), std::nullopt};
+}
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace velmora {
+
+// The title and detail line of the finished-state feedback. A title is a
+// verb ("Done", "Saved", "Copied", ...) followed, when the delivered text has
+// at least one word, by " · ", the count and " words" (also for one word).
+struct CompletionSummary {
+    QString title;
+    std::optional<QString> detail;
+
+    static inline const QString pasteDetail = QStringLiteral(
+        "Sending text to the target app. If it does not appear, it is still saved in Library.");
+
+    // The verb with the word-count suffix.
+    static QString titleFor(const QString& verb, qsizetype wordCount);
+    // What a delivery plan shows: "Insert queued" for a paste, the copy
+    // reason's title and detail for a copy, "Done" without detail for none.
+    static CompletionSummary forPlan(const TextInsertionPlan& plan, qsizetype wordCount);
+
+    bool operator==(const CompletionSummary&) const = default;
+};
+
+} // namespace velmora
