@@ -122,6 +122,7 @@ protected:
                 return true;
             },
             [] { return true; },
+            {},
         };
     }
 
