@@ -156,6 +156,16 @@ public:
         std::optional<std::int64_t> initialTimeIndexOverride,
         const std::stop_token& stopToken = {});
 
+    // The same, for a caller that hands its samples over: they are released
+    // as soon as they are in the lent array, before the models run.
+    InferenceResult executeMLInferenceWithTimings(
+        std::vector<float>&& samples, std::optional<std::int64_t> originalLength,
+        std::optional<std::int64_t> actualAudioFrames, TdtDecoderState& decoderState,
+        std::int64_t contextFrameAdjustment, bool isLastChunk, std::int64_t globalFrameOffset,
+        std::optional<Language> language, std::optional<std::int64_t> emitTokensAfterGlobalFrame,
+        std::optional<std::int64_t> initialTimeIndexOverride,
+        const std::stop_token& stopToken = {});
+
     // "audio_signal" ([1, N] float32, lent by the shared array cache; the
     // caller gives it back) and "audio_length" ([1] int32: actualLength, or N).
     ml::MLDictionaryFeatureProvider
@@ -195,6 +205,16 @@ private:
                                   std::optional<Language> language,
                                   std::chrono::steady_clock::time_point startTime,
                                   const std::stop_token& stopToken);
+    // Everything after the preprocessor input: the front end, the encoder
+    // output checks and the decoder.
+    InferenceResult runPreparedWindow(const ml::MLDictionaryFeatureProvider& preprocessorInput,
+                                      std::int64_t actualAudioFrames, TdtDecoderState& decoderState,
+                                      std::int64_t contextFrameAdjustment, bool isLastChunk,
+                                      std::int64_t globalFrameOffset,
+                                      std::optional<Language> language,
+                                      std::optional<std::int64_t> emitTokensAfterGlobalFrame,
+                                      std::optional<std::int64_t> initialTimeIndexOverride,
+                                      const std::stop_token& stopToken);
     ml::MLDictionaryFeatureProvider
     prepareEncoderInput(const ml::MLModel& encoder,
                         const ml::MLDictionaryFeatureProvider& preprocessorOutput,

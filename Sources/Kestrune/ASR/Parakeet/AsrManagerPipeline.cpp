@@ -57,6 +57,14 @@ std::string joinedSortedNames(const ml::MLFeatureProvider& provider) {
     return joined;
 }
 
+// The given frame count, else the frames covering the real samples.
+std::int64_t decodedFrameCount(std::optional<std::int64_t> actualAudioFrames,
+                               std::optional<std::int64_t> originalLength,
+                               std::int64_t sampleCount) {
+    return actualAudioFrames.value_or(static_cast<std::int64_t>(
+        std::ceil(double(originalLength.value_or(sampleCount)) / double(frameSamples))));
+}
+
 std::string_view versionName(AsrModelVersion version) {
     switch (version) {
     case AsrModelVersion::v2:
@@ -201,10 +209,38 @@ AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
     std::int64_t contextFrameAdjustment, bool isLastChunk, std::int64_t globalFrameOffset,
     std::optional<Language> language, std::optional<std::int64_t> emitTokensAfterGlobalFrame,
     std::optional<std::int64_t> initialTimeIndexOverride, const std::stop_token& stopToken) {
-    const ml::MLDictionaryFeatureProvider preprocessorInput =
-        preparePreprocessorInput(samples, originalLength);
-    const LentSampleArray lent(multiArray(preprocessorInput, audioSignal));
+    const ml::MLDictionaryFeatureProvider input = preparePreprocessorInput(samples, originalLength);
+    const LentSampleArray lent(multiArray(input, audioSignal));
+    const std::int64_t frames =
+        decodedFrameCount(actualAudioFrames, originalLength, std::int64_t(samples.size()));
+    return runPreparedWindow(input, frames, decoderState, contextFrameAdjustment, isLastChunk,
+                             globalFrameOffset, language, emitTokensAfterGlobalFrame,
+                             initialTimeIndexOverride, stopToken);
+}
 
+AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
+    std::vector<float>&& samples, std::optional<std::int64_t> originalLength,
+    std::optional<std::int64_t> actualAudioFrames, TdtDecoderState& decoderState,
+    std::int64_t contextFrameAdjustment, bool isLastChunk, std::int64_t globalFrameOffset,
+    std::optional<Language> language, std::optional<std::int64_t> emitTokensAfterGlobalFrame,
+    std::optional<std::int64_t> initialTimeIndexOverride, const std::stop_token& stopToken) {
+    const ml::MLDictionaryFeatureProvider input = preparePreprocessorInput(samples, originalLength);
+    const LentSampleArray lent(multiArray(input, audioSignal));
+    const std::int64_t frames =
+        decodedFrameCount(actualAudioFrames, originalLength, std::int64_t(samples.size()));
+    // The samples now live in the lent array; the caller's copy goes at once.
+    std::vector<float>().swap(samples);
+    return runPreparedWindow(input, frames, decoderState, contextFrameAdjustment, isLastChunk,
+                             globalFrameOffset, language, emitTokensAfterGlobalFrame,
+                             initialTimeIndexOverride, stopToken);
+}
+
+AsrManager::InferenceResult AsrManager::runPreparedWindow(
+    const ml::MLDictionaryFeatureProvider& preprocessorInput, std::int64_t actualAudioFrames,
+    TdtDecoderState& decoderState, std::int64_t contextFrameAdjustment, bool isLastChunk,
+    std::int64_t globalFrameOffset, std::optional<Language> language,
+    std::optional<std::int64_t> emitTokensAfterGlobalFrame,
+    std::optional<std::int64_t> initialTimeIndexOverride, const std::stop_token& stopToken) {
     const LoadedState state = snapshot();
     if (!state.preprocessorModel) {
         throw ASRError(ASRError::Case::notInitialized);
@@ -229,16 +265,14 @@ AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
         throw ASRError::processingFailed("Invalid encoder output length");
     }
     const auto encoderSequenceLength = static_cast<std::int64_t>(encodedLength->value(0));
-    const std::int64_t frames = actualAudioFrames.value_or(static_cast<std::int64_t>(std::ceil(
-        double(originalLength.value_or(std::int64_t(samples.size()))) / double(frameSamples))));
 
     if (!state.asrModels || !state.decoderModel || !state.jointModel) {
         throw ASRError(ASRError::Case::notInitialized);
     }
     TdtHypothesis hypothesis =
-        decode(state, *encoded, encoderSequenceLength, frames, decoderState, contextFrameAdjustment,
-               isLastChunk, globalFrameOffset, language, emitTokensAfterGlobalFrame,
-               initialTimeIndexOverride, stopToken);
+        decode(state, *encoded, encoderSequenceLength, actualAudioFrames, decoderState,
+               contextFrameAdjustment, isLastChunk, globalFrameOffset, language,
+               emitTokensAfterGlobalFrame, initialTimeIndexOverride, stopToken);
     return {std::move(hypothesis), encoderSequenceLength};
 }
 

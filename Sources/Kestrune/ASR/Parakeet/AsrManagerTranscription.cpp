@@ -168,8 +168,8 @@ ASRResult AsrManager::transcribeOneWindow(std::vector<float> samples, TdtDecoder
     aligned.samples.resize(std::size_t(windowSamples), 0.0F);
 
     const InferenceResult inference = executeMLInferenceWithTimings(
-        aligned.samples, aligned.frameAlignedLength, std::nullopt, decoderState, 0, true, 0,
-        language, std::nullopt, std::nullopt, stopToken);
+        std::move(aligned.samples), aligned.frameAlignedLength, std::nullopt, decoderState, 0, true,
+        0, language, std::nullopt, std::nullopt, stopToken);
     const double processingTime = secondsSince(startTime);
 
     const TdtHypothesis& hypothesis = inference.hypothesis;

@@ -14,6 +14,8 @@
 #include "Kestrune/ML/MLModel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,9 @@ struct FrameEchoOptions {
     bool withEncoderLength = true;
     // Extra inputs the encoder declares.
     std::vector<std::string> extraEncoderInputs;
+    // When set, every model call adds the nanoseconds it took, so a
+    // measurement can tell the models' time from the recognizer's own.
+    std::shared_ptr<std::atomic<std::int64_t>> modelNanoseconds;
 };
 
 class FrameEchoModels {
@@ -122,7 +127,7 @@ public:
             model("Encoder.mlmodelc", std::move(encoder), std::make_shared<Encoder>(shared_)),
             model("Preprocessor.mlmodelc", std::move(preprocessor),
                   std::make_shared<Preprocessor>(shared_)),
-            model("Decoder.mlmodelc", std::move(decoder), std::make_shared<Decoder>()),
+            model("Decoder.mlmodelc", std::move(decoder), std::make_shared<Decoder>(shared_)),
             model("JointDecisionv3.mlmodelc", std::move(joint),
                   std::make_shared<Joint>(shared_, blank)),
             std::nullopt, {}, vocabulary(), options.version);
@@ -157,6 +162,26 @@ private:
     };
     using Outcome = ml::TorchOutcome<ml::TensorBufferMap>;
 
+    // Adds the time from its creation to its end to the model-time counter.
+    class CallTimer {
+    public:
+        explicit CallTimer(const Shared& shared)
+            : counter_(shared.options.modelNanoseconds.get()) {}
+        ~CallTimer() {
+            if (counter_ != nullptr) {
+                const auto elapsed = std::chrono::steady_clock::now() - start_;
+                counter_->fetch_add(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+            }
+        }
+        CallTimer(const CallTimer&) = delete;
+        CallTimer& operator=(const CallTimer&) = delete;
+
+    private:
+        std::atomic<std::int64_t>* counter_;
+        std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    };
+
     template <typename T>
     static T first(const ml::TensorView& view) {
         return *static_cast<const T*>(view.data);
@@ -176,6 +201,7 @@ private:
 
     protected:
         Outcome doForward(const ml::TensorViewMap& inputs) const noexcept override {
+            const CallTimer timer(*shared_);
             const auto start = std::int64_t(first<float>(inputs.at("audio_signal")));
             const std::int32_t length = first<std::int32_t>(inputs.at("audio_length"));
             std::unique_lock lock(shared_->mutex);
@@ -210,6 +236,7 @@ private:
 
     protected:
         Outcome doForward(const ml::TensorViewMap& inputs) const noexcept override {
+            const CallTimer timer(*shared_);
             const ml::TensorView& mel = inputs.at("mel");
             const auto* melValues = static_cast<const float*>(mel.data);
             ml::TensorBuffer encoder(ml::TensorElementType::float32, {1, hidden, frames});
@@ -231,8 +258,12 @@ private:
     };
 
     class Decoder final : public ml::TorchModel {
+    public:
+        explicit Decoder(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
     protected:
         Outcome doForward(const ml::TensorViewMap&) const noexcept override {
+            const CallTimer timer(*shared_);
             ml::TensorBufferMap outputs;
             outputs.emplace("decoder",
                             ml::TensorBuffer(ml::TensorElementType::float32, {1, 1, 640}));
@@ -240,6 +271,9 @@ private:
             outputs.emplace("c_out", ml::TensorBuffer(ml::TensorElementType::float32, {2, 1, 640}));
             return Outcome::success(std::move(outputs));
         }
+
+    private:
+        std::shared_ptr<Shared> shared_;
     };
 
     class Joint final : public ml::TorchModel {
@@ -249,6 +283,7 @@ private:
 
     protected:
         Outcome doForward(const ml::TensorViewMap& inputs) const noexcept override {
+            const CallTimer timer(*shared_);
             const auto frame = std::int64_t(first<float>(inputs.at("encoder_step")));
             {
                 const std::lock_guard lock(shared_->mutex);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <map>
 #include <string>
 
 namespace kestrune {
@@ -52,8 +53,9 @@ TaskResult decodeChunk(AsrManager& worker, ChunkJob job, int decoderLayers,
     const std::optional<std::int64_t> initialTimeIndex =
         job.emitAfterFrame ? std::optional<std::int64_t>(0) : std::nullopt;
     const AsrManager::InferenceResult inference = worker.executeMLInferenceWithTimings(
-        job.samples, count, actualFrames, state, job.contextSamples / frameSamples, job.isLastChunk,
-        job.offsetStart / frameSamples, language, job.emitAfterFrame, initialTimeIndex, stopToken);
+        std::move(job.samples), count, actualFrames, state, job.contextSamples / frameSamples,
+        job.isLastChunk, job.offsetStart / frameSamples, language, job.emitAfterFrame,
+        initialTimeIndex, stopToken);
 
     const TdtHypothesis& hypothesis = inference.hypothesis;
     TaskResult result{job.index, {}, job.slot};
@@ -86,29 +88,35 @@ public:
         : link_(callerToken, RequestStop{stop_}) {}
     ~ChunkTaskGroup() {
         stop_.request_stop();
-        for (std::future<void>& child : children_) {
+        for (auto& [index, child] : children_) {
             child.wait();
         }
     }
     ChunkTaskGroup(const ChunkTaskGroup&) = delete;
     ChunkTaskGroup& operator=(const ChunkTaskGroup&) = delete;
 
+    // Runs the decode of chunk `index` as a child of its own.
     template <typename Decode>
-    void launch(Decode decode) {
-        children_.push_back(
+    void launch(std::int64_t index, Decode decode) {
+        children_.emplace(
+            index,
             std::async(std::launch::async, [completed = completed_, token = stop_.get_token(),
-                                            decode = std::move(decode)]() mutable {
+                                            index, decode = std::move(decode)]() mutable {
                 try {
-                    completed.send({decode(token), nullptr});
+                    completed.send({index, decode(token), nullptr});
                 } catch (...) {
-                    completed.send({TaskResult{}, std::current_exception()});
+                    completed.send({index, TaskResult{}, std::current_exception()});
                 }
             }));
     }
 
-    // The next child to finish; its failure is thrown.
+    // The next child to finish, joined at once so a finished child holds no
+    // thread; its failure is thrown.
     TaskResult collect() {
         std::optional<Completion> completion = completed_.next();
+        const auto child = children_.find(completion->index);
+        child->second.wait();
+        children_.erase(child);
         if (completion->error) {
             std::rethrow_exception(completion->error);
         }
@@ -117,6 +125,7 @@ public:
 
 private:
     struct Completion {
+        std::int64_t index = 0;
         TaskResult result;
         std::exception_ptr error;
     };
@@ -128,7 +137,7 @@ private:
     std::stop_source stop_;
     std::stop_callback<RequestStop> link_;
     Channel<Completion> completed_;
-    std::vector<std::future<void>> children_;
+    std::map<std::int64_t, std::future<void>> children_;
 };
 
 std::vector<TokenTuple> mergedTokens(const ChunkProcessor& processor,
@@ -252,8 +261,8 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
         freeSlots.pop_front();
         results.emplace_back();
         AsrManager& worker = *pool->workers[job.slot];
-        group.launch([&worker, job = std::move(job), decoderLayers,
-                      language](const std::stop_token& token) mutable {
+        group.launch(index, [&worker, job = std::move(job), decoderLayers,
+                             language](const std::stop_token& token) mutable {
             return decodeChunk(worker, std::move(job), decoderLayers, language, token);
         });
         ++inFlight;
