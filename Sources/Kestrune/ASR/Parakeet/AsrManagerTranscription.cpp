@@ -134,8 +134,17 @@ ASRResult AsrManager::transcribeDiskBacked(const std::filesystem::path& audioFil
         throw ASRError(ASRError::Case::invalidAudioData);
     }
     return withProgressSession(sampleCount, [&] {
-        const ChunkProcessor processor(source, sampleCount);
-        return processor.process(*this, startTime, progressHandler(), language, stopToken);
+        // The sample file goes before the session closes, whatever the outcome.
+        try {
+            const ChunkProcessor processor(source, sampleCount);
+            ASRResult result =
+                processor.process(*this, startTime, progressHandler(), language, stopToken);
+            source->cleanup();
+            return result;
+        } catch (...) {
+            source->cleanup();
+            throw;
+        }
     });
 }
 

@@ -207,6 +207,8 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
     const std::optional<AsrModelVersion> version = manager.modelVersion();
     const int decoderLayers = version == AsrModelVersion::tdtCtc110m ? 1 : 2;
 
+    // Dual-decode arbitration does not take over here: every configuration
+    // decodes through the worker pool below.
     const ChunkLayout layout = chunkLayout(config.melChunkContext, version);
     const bool warmupAllowed = layout.warmupPrefixSamples > 0;
     const std::vector<ChunkStartDecision> starts =
