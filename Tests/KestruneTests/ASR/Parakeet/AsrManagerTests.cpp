@@ -2,6 +2,7 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "Support/AudioFixtures.h"
 #include "Support/RecordingLogSink.h"
 
@@ -295,6 +296,33 @@ TEST_F(AsrManagerFileTests, ALongFileThatFailsEndsItsProgressStreamWithTheError)
     } catch (const ASRError& error) {
         EXPECT_EQ(error.message(), "Invalid encoder output length");
     }
+}
+
+TEST_F(AsrManagerFileTests, AStopDuringALongFileRemovesItsSampleFileAndFailsTheSession) {
+    const std::filesystem::path file = silence(16000, 480001);
+    std::stop_source stop;
+    FrameEchoModels::Options options;
+    options.blockUntil = stop.get_token();
+    const FrameEchoModels echo(options);
+    AsrManager manager(ASRConfig{}, echo.models());
+    const Channel<double> progress = manager.transcriptionProgressStream();
+
+    std::future<void> transcription = std::async(std::launch::async, [&] {
+        TdtDecoderState state = TdtDecoderState::make(2);
+        manager.transcribe(file, state, std::nullopt, stop.get_token());
+    });
+    echo.waitForWindowCalls(1);
+    EXPECT_EQ(test::streamingLeftovers().size(), 1u);
+    stop.request_stop();
+
+    EXPECT_THROW(transcription.get(), CancellationError);
+    EXPECT_THAT(test::streamingLeftovers(), IsEmpty());
+    EXPECT_THROW(
+        {
+            while (progress.next()) {
+            }
+        },
+        CancellationError);
 }
 
 } // namespace
