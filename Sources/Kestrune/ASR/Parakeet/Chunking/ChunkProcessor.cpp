@@ -73,8 +73,11 @@ ChunkProcessor::regularChunkStarts(std::int64_t strideSamples) const {
     return starts;
 }
 
-std::vector<float> ChunkProcessor::readSamples(std::int64_t offset, std::int64_t count) const {
-    std::vector<float> samples(std::size_t(std::max<std::int64_t>(count, 0)), 0.0F);
+std::vector<float> ChunkProcessor::readSamples(std::int64_t offset, std::int64_t count,
+                                               std::int64_t capacity) const {
+    std::vector<float> samples;
+    samples.reserve(std::size_t(std::max<std::int64_t>({count, capacity, 0})));
+    samples.resize(std::size_t(std::max<std::int64_t>(count, 0)), 0.0F);
     if (!samples.empty()) {
         sampleSource_->copySamples(samples.data(), offset, count);
     }

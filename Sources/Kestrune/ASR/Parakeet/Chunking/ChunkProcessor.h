@@ -1,19 +1,26 @@
 #pragma once
 
+#include "Kestrune/ASR/ASRResult.h"
 #include "Kestrune/ASR/Parakeet/AsrModelVersion.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtVocabulary.h"
 #include "Kestrune/Shared/Audio/AudioSampleSource.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
+#include "Kestrune/Shared/Text/Language.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace kestrune {
+
+class AsrManager;
 
 // Carries one recording longer than a model window through chunked
 // recognition: how long each chunk is, where each one starts (on a regular
@@ -63,6 +70,26 @@ public:
         friend bool operator==(const ChunkLayout&, const ChunkLayout&) = default;
     };
 
+    // One decoded chunk: its number, its tokens and the pool slot that
+    // decoded it.
+    struct TaskResult {
+        std::int64_t index = 0;
+        std::vector<TokenTuple> tokens;
+        std::size_t workerIndex = 0;
+    };
+
+    // The recognizers that decode chunks: slot 0 is the caller's own, the
+    // others are its clones sharing its model set, owned by the pool.
+    struct WorkerPool {
+        std::vector<AsrManager*> workers;
+        std::vector<std::unique_ptr<AsrManager>> owned;
+
+        WorkerPool();
+        WorkerPool(WorkerPool&&) noexcept;
+        WorkerPool& operator=(WorkerPool&&) noexcept;
+        ~WorkerPool();
+    };
+
     // Ids of tokens at which a merged list may start a new stretch: word
     // starts and punctuation.
     using SpliceSafeIds = std::unordered_set<std::int64_t>;
@@ -86,6 +113,23 @@ public:
     double overlapSeconds() const { return overlapSeconds_; }
     std::int64_t melContextSamples() const { return melContextSamples_; }
     std::int64_t noMelWarmupPrefixFrames() const { return noMelWarmupPrefixFrames_; }
+
+    // Decoding ----------------------------------------------------------
+
+    // Decodes the whole recording chunk by chunk on a pool of
+    // max(parallelChunkConcurrency, 1) recognizers (the manager and its
+    // clones), each chunk with a fresh decoder state, and merges the chunks'
+    // tokens at their seams. Fractions of the audio launched go to the
+    // handler. The first failure of a chunk, a failed read or a stop stops
+    // the other chunks, waits for them and is thrown; no partial result.
+    ASRResult process(AsrManager& manager, std::chrono::steady_clock::time_point startTime,
+                      const std::function<void(double)>& progressHandler,
+                      std::optional<Language> language,
+                      const std::stop_token& stopToken = {}) const;
+
+    // The manager followed by count - 1 clones of it; nothing for a count
+    // below 1 or a manager without a model set.
+    std::optional<WorkerPool> makeWorkerPool(AsrManager& manager, std::int64_t count) const;
 
     // Layout ------------------------------------------------------------
 
@@ -145,7 +189,10 @@ public:
 private:
     struct CandidateSearch;
 
-    std::vector<float> readSamples(std::int64_t offset, std::int64_t count) const;
+    // A zero-filled buffer of count samples (with room for `capacity`) filled
+    // from the source.
+    std::vector<float> readSamples(std::int64_t offset, std::int64_t count,
+                                   std::int64_t capacity = 0) const;
     CandidateSearch searchQuietestFrame(std::int64_t firstFrame, std::int64_t lastFrame,
                                         std::int64_t previous, std::int64_t latest,
                                         std::int64_t fallback) const;

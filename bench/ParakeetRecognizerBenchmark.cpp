@@ -1,0 +1,89 @@
+// The Parakeet recognizer's own cost, with in-process models whose time is
+// measured and taken out:
+//   - one 15 s window: the recognizer's work (padding, the lent sample array,
+//     the decoder loop, result assembly) should stay under 5 ms;
+//   - a 60-minute file on the disk-backed path with 4 workers: resident
+//     memory should grow by at most the mapped sample file plus 5 windows of
+//     samples.
+
+#include "ASR/Parakeet/FrameEchoModels.h"
+#include "Kestrune/ASR/Parakeet/AsrManager.h"
+#include "Support/BenchmarkSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using kestrune::ASRConfig;
+using kestrune::AsrManager;
+using kestrune::TdtDecoderState;
+using kestrune::test::FrameEchoModels;
+
+constexpr double megabyte = 1024.0 * 1024.0;
+
+void BM_OneWindowOwnWork(benchmark::State& state) {
+    kestrune::test::FrameEchoOptions options;
+    options.modelNanoseconds = std::make_shared<std::atomic<std::int64_t>>(0);
+    const FrameEchoModels echo(options);
+    AsrManager manager(ASRConfig{}, echo.models());
+    const std::vector<float> window = FrameEchoModels::rampSamples(FrameEchoModels::window);
+
+    double ownSeconds = 0;
+    for (auto _ : state) {
+        TdtDecoderState decoderState = TdtDecoderState::make(2);
+        options.modelNanoseconds->store(0);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(manager.transcribe(window, decoderState));
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        const double modelSeconds = double(options.modelNanoseconds->load()) * 1e-9;
+        ownSeconds += wall.count() - modelSeconds;
+        state.SetIterationTime(wall.count() - modelSeconds);
+    }
+    state.counters["own_ms_per_window"] =
+        benchmark::Counter(ownSeconds * 1000.0 / double(state.iterations()));
+    state.counters["budget_ms"] = 5.0;
+}
+BENCHMARK(BM_OneWindowOwnWork)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SixtyMinuteFileResidentGrowth(benchmark::State& state) {
+    const dantrel::bench::BenchmarkFolder folder("parakeet-recognizer");
+    const std::filesystem::path file = folder.path() / "sixty-minutes.wav";
+    const std::filesystem::path warmupFile = folder.path() / "one-minute.wav";
+    for (const auto& [path, seconds] : {std::pair{file, "3600"}, std::pair{warmupFile, "60"}}) {
+        dantrel::bench::run({"sox", "-r", "16000", "-n", "-r", "16000", "-c", "1", "-b", "16",
+                             path.string(), "synth", seconds, "sine", "440", "vol", "0.3"});
+    }
+    const FrameEchoModels echo;
+    ASRConfig config;
+    config.parallelChunkConcurrency = 4;
+    AsrManager manager(config, echo.models());
+    // A first, short run down the same path lets every one-time allocation
+    // (FFmpeg's and the resampler's tables, the array cache) settle.
+    {
+        TdtDecoderState warmup = TdtDecoderState::make(2);
+        manager.transcribe(warmupFile, warmup);
+    }
+
+    for (auto _ : state) {
+        TdtDecoderState decoderState = TdtDecoderState::make(2);
+        dantrel::bench::resetPeakResident();
+        const long before = dantrel::bench::peakResidentKilobytesSinceReset();
+        benchmark::DoNotOptimize(manager.transcribe(file, decoderState));
+        const long peak = dantrel::bench::peakResidentKilobytesSinceReset();
+
+        const double mappingMegabytes = 3600.0 * 16000.0 * 4.0 / megabyte;
+        const double windowMegabytes = double(FrameEchoModels::window) * 4.0 / megabyte;
+        state.counters["rss_growth_MB"] = double(peak - before) / 1024.0;
+        state.counters["mapping_MB"] = mappingMegabytes;
+        state.counters["budget_MB"] = mappingMegabytes + 5.0 * windowMegabytes;
+    }
+}
+BENCHMARK(BM_SixtyMinuteFileResidentGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
