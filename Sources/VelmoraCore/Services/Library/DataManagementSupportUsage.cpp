@@ -1,30 +1,10 @@
 #include "DataManagementSupportUsage.h"
 
+#include "VelmoraCore/Support/FolderSize.h"
+
 namespace velmora::DataManagementSupport {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-qint64 directorySize(const fs::path& folder, const FileOperations& fileOperations) {
-    const std::optional<QList<FileOperations::DirectoryEntry>> entries =
-        fileOperations.contentsOfDirectory(folder);
-    qint64 total = 0;
-    for (const FileOperations::DirectoryEntry& entry :
-         entries.value_or(QList<FileOperations::DirectoryEntry>())) {
-        if (entry.isHidden) {
-            continue;
-        }
-        if (entry.isDirectory) {
-            total += directorySize(entry.path, fileOperations);
-        } else if (entry.isRegularFile) {
-            total += entry.fileSize.value_or(0);
-        }
-    }
-    return total;
-}
-
-} // namespace
 
 VelmoraDataUsageSnapshot makeUsageSnapshot(const VelmoraDataLocations& locations,
                                            const FileOperations& fileOperations) {
@@ -34,10 +14,12 @@ VelmoraDataUsageSnapshot makeUsageSnapshot(const VelmoraDataLocations& locations
             fileOperations.attributesOfItem(file);
         snapshot.historyStoreBytes += attributes ? attributes->fileSize.value_or(0) : 0;
     }
-    snapshot.meetingsBytes = directorySize(locations.meetingsDirectory, fileOperations);
+    snapshot.meetingsBytes =
+        FolderSize::visibleRegularFileBytes(locations.meetingsDirectory, fileOperations);
     snapshot.retainedRecordingsBytes =
-        directorySize(locations.retainedRecordingsDirectory, fileOperations);
-    snapshot.modelsBytes = directorySize(locations.modelsDirectory, fileOperations);
+        FolderSize::visibleRegularFileBytes(locations.retainedRecordingsDirectory, fileOperations);
+    snapshot.modelsBytes =
+        FolderSize::visibleRegularFileBytes(locations.modelsDirectory, fileOperations);
     return snapshot;
 }
 

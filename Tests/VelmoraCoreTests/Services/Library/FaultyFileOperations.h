@@ -19,6 +19,10 @@ public:
     Rule failRemove;
     Rule failCopy;
     Rule failMove;
+    // Listing these folders fails (no entries are returned).
+    Rule failList;
+    // Listed entries that report neither a creation nor a modification date.
+    Rule dropDates;
 
     void createDirectory(const std::filesystem::path& path) const override {
         failIf(failCreateDirectory, path);
@@ -37,6 +41,24 @@ public:
                   const std::filesystem::path& destination) const override {
         failIf(failMove, source);
         FileOperations::moveItem(source, destination);
+    }
+
+    std::optional<QList<DirectoryEntry>>
+    contentsOfDirectory(const std::filesystem::path& folder) const override {
+        if (failList && failList(folder)) {
+            return std::nullopt;
+        }
+        std::optional<QList<DirectoryEntry>> entries = FileOperations::contentsOfDirectory(folder);
+        if (!entries || !dropDates) {
+            return entries;
+        }
+        for (DirectoryEntry& entry : *entries) {
+            if (dropDates(entry.path)) {
+                entry.creationDate.reset();
+                entry.modificationTime.reset();
+            }
+        }
+        return entries;
     }
 
     static Rule named(const char* fileName) {
