@@ -343,6 +343,10 @@ TEST_F(MeetingAISummarizationExtractorTest, TheModelsJSONIsReadMemberByMember) {
          {.summary = "S"},
          false},
         {"a bare array", QStringLiteral(R"( ["a"] )"), {.summary = R"(["a"])"}, true},
+        {"a fence on one line",
+         QStringLiteral(R"(```{"summary": "x"}```)"),
+         {.summary = R"(```{"summary": "x"}```)"},
+         true},
         {"an empty reply", QString(), {}, true},
     };
     for (const ParseCase& entry : cases) {
