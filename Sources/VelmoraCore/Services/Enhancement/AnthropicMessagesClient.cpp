@@ -21,13 +21,15 @@ QByteArray AnthropicMessagesClient::requestBody(const ChatCompletionRequest& req
         QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                     {QStringLiteral("content"), request.userMessage}},
     };
-    const QJsonObject body{
+    QJsonObject body{
         {QStringLiteral("model"), request.model},
         {QStringLiteral("max_tokens"), request.maxTokens},
         {QStringLiteral("system"), request.systemPrompt},
         {QStringLiteral("messages"), messages},
-        {QStringLiteral("temperature"), request.temperature},
     };
+    if (request.temperature) {
+        body.insert(QStringLiteral("temperature"), *request.temperature);
+    }
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

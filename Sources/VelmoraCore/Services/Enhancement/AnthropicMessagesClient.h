@@ -30,7 +30,8 @@ public:
     QCoro::Task<QString> complete(QString apiKey, ChatCompletionRequest request,
                                   QString providerName, std::stop_token stopToken = {});
 
-    // {"model", "max_tokens", "system", "messages": [user], "temperature"}.
+    // {"model", "max_tokens", "system", "messages": [user], "temperature" (when
+    // the request has one)}.
     static QByteArray requestBody(const ChatCompletionRequest& request);
 
 private:

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace velmora {
 
@@ -12,9 +13,10 @@ struct ChatCompletionRequest {
     QString model;
     QString systemPrompt;
     QString userMessage;
-    // The reply's length bound and sampling temperature as sent.
+    // The reply's length bound and sampling temperature as sent; no
+    // temperature leaves the member out of the request.
     int maxTokens = 2048;
-    double temperature = 0.0;
+    std::optional<double> temperature = 0.0;
     // The longest the exchange may go without progress.
     std::chrono::nanoseconds timeout = std::chrono::seconds(30);
 

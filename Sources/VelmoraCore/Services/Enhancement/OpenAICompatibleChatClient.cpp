@@ -23,12 +23,14 @@ QByteArray OpenAICompatibleChatClient::requestBody(const ChatCompletionRequest& 
         QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                     {QStringLiteral("content"), request.userMessage}},
     };
-    const QJsonObject body{
+    QJsonObject body{
         {QStringLiteral("model"), request.model},
         {QStringLiteral("messages"), messages},
         {QStringLiteral("max_tokens"), request.maxTokens},
-        {QStringLiteral("temperature"), request.temperature},
     };
+    if (request.temperature) {
+        body.insert(QStringLiteral("temperature"), *request.temperature);
+    }
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

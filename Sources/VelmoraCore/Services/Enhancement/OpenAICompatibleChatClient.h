@@ -29,7 +29,8 @@ public:
     QCoro::Task<QString> complete(QString baseURL, QString apiKey, ChatCompletionRequest request,
                                   QString providerName, std::stop_token stopToken = {});
 
-    // {"model", "messages": [system, user], "max_tokens", "temperature"}.
+    // {"model", "messages": [system, user], "max_tokens", "temperature" (when
+    // the request has one)}.
     static QByteArray requestBody(const ChatCompletionRequest& request);
 
 private:
