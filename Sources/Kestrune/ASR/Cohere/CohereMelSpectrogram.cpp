@@ -21,6 +21,8 @@ constexpr float breakMel = 15.0F;
 constexpr float twoPi = 6.283185F;
 constexpr float collapsedWidth = 1e-10F;
 constexpr float collapsedScale = 2e10F;
+// Frames transformed before their spectra go through the filter bank.
+constexpr std::size_t framesPerBlock = 64;
 
 float hzToMel(float hz) {
     return hz >= 1000.0F ? breakMel + std::log(hz / 1000.0F) / logStep : hz / linearStep;
@@ -201,40 +203,43 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
     }
 
     const std::size_t frames = (padded.size() - std::size_t(nFFT_)) / hop + 1;
-    const FftrPlan plan = makePlan(nFFT_);
-    std::vector<float> windowed(static_cast<std::size_t>(nFFT_));
-    std::vector<kiss_fft_cpx> spectrum(bins);
-    // One spectrum per frame, frame-major, so one matrix product maps them
-    // all onto the filter bank.
-    std::vector<float> spectra(frames * bins);
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const float* start = padded.data() + frame * hop;
-        for (std::size_t index = 0; index < windowed.size(); ++index) {
-            windowed[index] = start[index] * paddedWindow_[index];
-        }
-        kiss_fftr(plan.get(), windowed.data(), spectrum.data());
-        spectralValues(spectrum, config_.magPower, spectra.data() + frame * bins);
-    }
-
     const std::size_t nMels = melFilter_.size();
-    std::vector<float> energies(nMels * frames, 0.0F);
-    if (nMels > 0) {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(nMels), int(frames), int(bins),
-                    1.0F, melFilterBlock_.data(), int(bins), spectra.data(), int(bins), 0.0F,
-                    energies.data(), int(frames));
-    }
-
     const int valid = validFrameCount(std::ptrdiff_t(count));
     Output output;
     output.validFrames = valid;
-    output.mel.resize(nMels);
-    for (std::size_t mel = 0; mel < nMels; ++mel) {
-        std::vector<float>& row = output.mel[mel];
-        row.assign(frames, 0.0F);
-        const float* source = energies.data() + mel * frames;
-        const std::size_t logged = std::min(frames, std::size_t(valid));
-        for (std::size_t frame = 0; frame < logged; ++frame) {
-            row[frame] = std::log(source[frame] + config_.logZeroGuard);
+    output.mel.assign(nMels, std::vector<float>(frames, 0.0F));
+    // Frames past the valid ones stay zero, so only those are transformed,
+    // a block at a time: the block's spectra, frame-major, go through the
+    // filter bank in one matrix product while they are still in cache.
+    const std::size_t logged = std::min(frames, std::size_t(valid));
+    const std::size_t block = std::min(framesPerBlock, std::max<std::size_t>(logged, 1));
+    const FftrPlan plan = makePlan(nFFT_);
+    std::vector<float> windowed(static_cast<std::size_t>(nFFT_));
+    std::vector<kiss_fft_cpx> spectrum(bins);
+    std::vector<float> spectra(block * bins);
+    std::vector<float> energies(nMels * block);
+    for (std::size_t first = 0; first < logged; first += block) {
+        const std::size_t blockFrames = std::min(block, logged - first);
+        for (std::size_t frame = 0; frame < blockFrames; ++frame) {
+            const float* start = padded.data() + (first + frame) * hop;
+            for (std::size_t index = 0; index < windowed.size(); ++index) {
+                windowed[index] = start[index] * paddedWindow_[index];
+            }
+            kiss_fftr(plan.get(), windowed.data(), spectrum.data());
+            spectralValues(spectrum, config_.magPower, spectra.data() + frame * bins);
+        }
+        if (nMels == 0) {
+            continue;
+        }
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(nMels), int(blockFrames),
+                    int(bins), 1.0F, melFilterBlock_.data(), int(bins), spectra.data(), int(bins),
+                    0.0F, energies.data(), int(blockFrames));
+        for (std::size_t mel = 0; mel < nMels; ++mel) {
+            const float* source = energies.data() + mel * blockFrames;
+            float* target = output.mel[mel].data() + first;
+            for (std::size_t frame = 0; frame < blockFrames; ++frame) {
+                target[frame] = std::log(source[frame] + config_.logZeroGuard);
+            }
         }
     }
     if (valid >= 2) {
