@@ -134,6 +134,22 @@ TEST_P(CoherePipelineDecodingTests, CachesAndMasksTakeTheDecodersFloatType) {
     EXPECT_EQ(steps->back().crossMask[13], -10000.0F);
 }
 
+TEST_P(CoherePipelineDecodingTests, FirstVariantGetsAnOpenSelfMaskGrowingEachStep) {
+    ml::MLModelDescription description = decoderDescription(MLMultiArrayDataType::float16);
+    ml::MLFeatureDescription& mask = description.inputs[4];
+    ASSERT_EQ(mask.name, "attention_mask");
+    mask.shape = {1, 1, 1, 1};
+    mask.shapeRange = {{1, 1}, {1, 1}, {1, 1}, {1, CohereAsrConfig::maxSeqLen}};
+    const CoherePipeline::TranscriptionResult result =
+        run(emitting({20, 21}), 96, 1.0F, 0, MLMultiArrayDataType::float16,
+            CoherePipeline::DecoderVariant::v1, description);
+    EXPECT_EQ(result.tokenIds, (Tokens{20, 21}));
+    ASSERT_EQ(steps->size(), 12U);
+    for (std::size_t index = 0; index < steps->size(); ++index) {
+        EXPECT_EQ((*steps)[index].attentionMask, std::vector<float>(index + 1, 0.0F));
+    }
+}
+
 TEST_P(CoherePipelineDecodingTests, MissingOutputsEndTheCallWithTheirMessages) {
     const auto expectFailure = [&](ml::MLModelDescription description, const char* message) {
         try {
