@@ -55,6 +55,12 @@ public:
     MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input,
                                            const MLPredictionOptions& options = {}) const;
 
+    // Whether the model writes its outputs straight into the backings given
+    // in the options; otherwise it returns buffers of its own, which a
+    // prediction copies into the backings, so a caller that wants no copy
+    // gives none.
+    bool writesIntoBackings() const { return state_->implementation->writesIntoTargets(); }
+
     // For a caller that runs the model again and again on the same arrays,
     // MLPreparedPrediction does this call's checks once and then runs
     // without building anything per run.

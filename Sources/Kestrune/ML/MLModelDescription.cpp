@@ -14,6 +14,23 @@ using nlohmann::json;
     throw std::invalid_argument(problem);
 }
 
+std::vector<MLSizeRange> readShapeRange(const json& range, const std::string& what) {
+    if (!range.is_array()) {
+        fail(what + " has a shapeRange that is not a list");
+    }
+    std::vector<MLSizeRange> extents;
+    for (const json& pair : range) {
+        const bool valid = pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() &&
+                           pair[1].is_number_integer() && pair[0].get<std::int64_t>() >= 0 &&
+                           pair[0].get<std::int64_t>() <= pair[1].get<std::int64_t>();
+        if (!valid) {
+            fail(what + " has a shapeRange that is not a list of [lower, upper] extents");
+        }
+        extents.push_back({pair[0].get<std::int64_t>(), pair[1].get<std::int64_t>()});
+    }
+    return extents;
+}
+
 MLFeatureDescription readFeature(const json& entry, const std::string& where) {
     if (!entry.is_object()) {
         fail(where + " is not an object");
@@ -46,6 +63,12 @@ MLFeatureDescription readFeature(const json& entry, const std::string& where) {
             fail(what + " has a shape that is not a list of extents");
         }
         feature.shape.push_back(extent.get<std::int64_t>());
+    }
+    if (const auto range = entry.find("shapeRange"); range != entry.end()) {
+        feature.shapeRange = readShapeRange(*range, what);
+        if (!feature.accepts(feature.shape)) {
+            fail(what + " has a shape outside its shapeRange");
+        }
     }
     return feature;
 }

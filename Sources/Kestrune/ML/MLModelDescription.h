@@ -16,7 +16,9 @@ namespace kestrune::ml {
 //     "metadata": {"author": "...", ...}          (optional)
 //   }
 // "dataType" is "float32", "float16" or "int32"; "shape" lists the extents,
-// outermost first. Other fields are left for others to read.
+// outermost first. An input whose extents may vary also has
+// "shapeRange": [[lower, upper], ...], one pair per dimension, which holds
+// its "shape". Other fields are left for others to read.
 struct MLModelDescription {
     // In the order the description lists them.
     std::vector<MLFeatureDescription> inputs;

@@ -83,7 +83,10 @@ void MLPreparedPrediction::bindInputs(const MLFeatureProvider& input) {
                 feature.name, inputText(feature) + " is " + std::string(toRawValue(value->type())) +
                                   ", not a multi-array of " + typeText(feature.dataType) + ".");
         }
-        checkArray(feature.name, feature.dataType, feature.shape, *array,
+        // A flexible input takes any shape within its range.
+        const std::vector<std::int64_t>& shape =
+            feature.accepts(array->shape()) ? array->shape() : feature.shape;
+        checkArray(feature.name, feature.dataType, shape, *array,
                    [&] { return inputText(feature); });
         inputViews_.emplace(feature.name,
                             TensorView{*tensorElementType(array->dataType()), array->shape(),

@@ -30,6 +30,24 @@ TEST(MLModelDescription, ReadsFeaturesInOrderAndTheCreatorsMetadata) {
     EXPECT_EQ(description.output("audio_length"), nullptr);
 }
 
+TEST(MLModelDescription, FlexibleInputsAcceptEveryShapeWithinTheirRange) {
+    const MLModelDescription description = MLModelDescription::fromJson(R"({
+        "inputs": [{"name": "mask", "dataType": "float16", "shape": [1, 1],
+                    "shapeRange": [[1, 1], [1, 108]]}],
+        "outputs": []
+    })");
+    const MLFeatureDescription& mask = description.inputs.front();
+    EXPECT_EQ(mask.shapeRange, (std::vector<MLSizeRange>{{1, 1}, {1, 108}}));
+    EXPECT_TRUE(mask.accepts({1, 1}));
+    EXPECT_TRUE(mask.accepts({1, 108}));
+    EXPECT_FALSE(mask.accepts({1, 109}));
+    EXPECT_FALSE(mask.accepts({2, 5}));
+    EXPECT_FALSE(mask.accepts({1, 5, 1}));
+    const MLFeatureDescription fixed{"x", MLMultiArrayDataType::int32, {1, 4}};
+    EXPECT_TRUE(fixed.accepts({1, 4}));
+    EXPECT_FALSE(fixed.accepts({1, 3}));
+}
+
 TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
     struct Case {
         const char* description;
@@ -63,6 +81,18 @@ TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
          "inputs lists \"x\" twice"},
         {"metadata that is not text", R"({"inputs": [], "outputs": [], "metadata": {"v": 2}})",
          "the metadata \"v\" is not a text"},
+        {"a shape range that is not a list",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1], "shapeRange": 3}],
+             "outputs": []})",
+         "has a shapeRange that is not a list"},
+        {"a shape range with upper below lower",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1], "shapeRange": [[2, 1]]}],
+             "outputs": []})",
+         "has a shapeRange that is not a list of [lower, upper] extents"},
+        {"a shape outside its range",
+         R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1, 9],
+                         "shapeRange": [[1, 1], [1, 8]]}], "outputs": []})",
+         "has a shape outside its shapeRange"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
