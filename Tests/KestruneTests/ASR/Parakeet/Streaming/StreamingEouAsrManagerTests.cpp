@@ -1,5 +1,6 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingEouAsrManager.h"
+#include "Kestrune/ML/MLModelError.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
 #include "Kestrune/Shared/Concurrency/ReentrantCallError.h"
 #include "Support/EnvironmentOverride.h"
@@ -64,6 +65,10 @@ protected:
     std::deque<Frames> chunks;
     std::deque<bool> encoderFailures;
     bool describeEncodedOutput = true;
+    // The encoder output's shape when it is not [1, width, frames].
+    std::optional<std::vector<std::int64_t>> encodedShape;
+    // The length cache's output shape when it is not [1].
+    std::vector<std::int64_t> lengthCacheShape{1};
 
     std::vector<std::vector<float>> receivedMel;
     std::vector<std::int32_t> receivedLengths;
@@ -76,6 +81,16 @@ protected:
                                                                debounceMs, debugFeatures);
         engine->useModels(encoderModel(size), decoderModel(), jointModel(), vocabulary());
         return engine;
+    }
+
+    struct Models {
+        ml::MLModel encoder;
+        ml::MLModel decoder;
+        ml::MLModel joint;
+    };
+    // A fresh set of the scripted networks for ms160.
+    Models engineModels() {
+        return {encoderModel(StreamingChunkSize::ms160), decoderModel(), jointModel()};
     }
 
     static Tokenizer vocabulary() {
@@ -133,9 +148,15 @@ private:
                 encoded.insert(encoded.end(), values.begin(), values.end());
             }
             ml::TensorBufferMap result;
-            result.emplace("encoded_output", test::buffer<float>({1, width, frames}, encoded));
+            const std::vector<std::int64_t> shape =
+                encodedShape.value_or(std::vector<std::int64_t>{1, width, frames});
+            encoded.resize(static_cast<std::size_t>(ml::elementCount(shape)), blank);
+            result.emplace("encoded_output", test::buffer<float>(shape, encoded));
+            std::vector<std::int32_t> lengths(
+                static_cast<std::size_t>(ml::elementCount(lengthCacheShape)),
+                std::int32_t(channelLength) + 1);
             result.emplace("new_cache_last_channel_len",
-                           test::buffer<std::int32_t>({1}, {std::int32_t(channelLength) + 1}));
+                           test::buffer<std::int32_t>(lengthCacheShape, lengths));
             for (const char* name :
                  {"new_pre_cache", "new_cache_last_channel", "new_cache_last_time"}) {
                 const std::string input = std::string(name).substr(4);
@@ -148,10 +169,12 @@ private:
             test::feature("new_pre_cache", float32, {1, 128, preCache}),
             test::feature("new_cache_last_channel", float32, {17, 1, 70, 512}),
             test::feature("new_cache_last_time", float32, {17, 1, 512, 8}),
-            test::feature("new_cache_last_channel_len", int32, {1}),
+            test::feature("new_cache_last_channel_len", int32, lengthCacheShape),
         };
         if (describeEncodedOutput) {
-            outputs.push_back(test::feature("encoded_output", float32, {1, width, frames}));
+            outputs.push_back(
+                test::feature("encoded_output", float32,
+                              encodedShape.value_or(std::vector<std::int64_t>{1, width, frames})));
         }
         return test::scriptedModel(
             "streaming_encoder",
@@ -390,6 +413,45 @@ TEST_F(StreamingEouAsrManagerTests, AMissingEncoderOutputFailsTheChunk) {
         EXPECT_EQ(error.message(), "Missing encoder output");
     }
     EXPECT_EQ(engine->pendingSampleCount(), 2560u);
+}
+
+TEST_F(StreamingEouAsrManagerTests, OutputsOfTheWrongShapeAreErrors) {
+    encodedShape = std::vector<std::int64_t>{1, width};
+    auto flat = makeEngine();
+    append(*flat, std::vector<float>(2560, 0.0F));
+    try {
+        flat->processBufferedAudio();
+        FAIL() << "no error";
+    } catch (const ASRError& error) {
+        EXPECT_EQ(error.errorCase(), ASRError::Case::processingFailed);
+    }
+    EXPECT_EQ(flat->pendingSampleCount(), 2560u);
+
+    encodedShape.reset();
+    lengthCacheShape = {2};
+    auto wideCache = makeEngine();
+    append(*wideCache, std::vector<float>(2560, 0.0F));
+    EXPECT_THROW(wideCache->processBufferedAudio(), ml::MLModelError);
+    EXPECT_EQ(wideCache->getTokenTimestampsMs(), Ids{});
+}
+
+TEST_F(StreamingEouAsrManagerTests, LoadingAgainKeepsTheStreamButDropsPendingAudio) {
+    auto engine = makeEngine(StreamingChunkSize::ms160, 0);
+    chunks = {{5, blank}, {eou, blank}};
+    runChunks(*engine, 2);
+    append(*engine, std::vector<float>(500, 0.0F));
+
+    engine->useModels(engineModels().encoder, engineModels().decoder, engineModels().joint,
+                      vocabulary());
+
+    EXPECT_EQ(engine->pendingSampleCount(), 0u);
+    EXPECT_EQ(engine->getPartialTranscript(), "five");
+    EXPECT_TRUE(engine->eouDetected());
+    chunks = {{6, blank}};
+    runChunks(*engine, 1);
+    // Fresh caches, but the chunk count goes on: chunk 2 starts at 160 ms.
+    EXPECT_EQ(receivedChannelLengths.back(), 0.0F);
+    EXPECT_EQ(engine->getTokenTimestampsMs(), (Ids{0, 160}));
 }
 
 TEST_F(StreamingEouAsrManagerTests, WithoutModelsProcessingFailsAndFinishingNothingIsEmpty) {
