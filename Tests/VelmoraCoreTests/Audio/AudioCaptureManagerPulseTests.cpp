@@ -140,8 +140,17 @@ HeardTone heardTone(const std::filesystem::path& recordingPath) {
             loud.insert(loud.end(), part.begin(), part.end());
         }
     }
-    if (!loud.empty()) {
-        heard.frequency = test::toneFrequency(loud, 16000);
+    // Whole periods between the first and the last rising zero crossing, so
+    // that the partly loud windows at the edges do not count.
+    std::vector<std::size_t> crossings;
+    for (std::size_t index = 1; index < loud.size(); ++index) {
+        if (loud[index - 1] < 0 && loud[index] >= 0) {
+            crossings.push_back(index);
+        }
+    }
+    if (crossings.size() > 1) {
+        heard.frequency =
+            double(crossings.size() - 1) * 16000 / double(crossings.back() - crossings.front());
     }
     return heard;
 }
@@ -335,8 +344,8 @@ TEST_F(AudioCaptureManagerPulseTest, GoingToSleepEndsTheCaptureOnce) {
 TEST_F(AudioCaptureManagerPulseTest, TheChosenMicrophoneIsFoundByNameWhenIndexesChange) {
     PulseTestDevices first;
     PulseTestDevices second;
-    const QString firstTone = writeTone(folder_, 500);
-    const QString secondTone = writeTone(folder_, 1200);
+    const QString firstTone = writeTone(folder_, 470);
+    const QString secondTone = writeTone(folder_, 1130);
     const AppPreferences preferences(defaults_);
     preferences.setAudioSourceConfiguration(dictationChosenFromList(second.microphoneName()),
                                             AudioCaptureIntent::dictation);
@@ -375,7 +384,7 @@ TEST_F(AudioCaptureManagerPulseTest, TheChosenMicrophoneIsFoundByNameWhenIndexes
 
         const HeardTone heard = heardTone(*manager_.lastRecordingURL());
         EXPECT_NEAR(heard.loudWindows, 25, 3);
-        EXPECT_NEAR(heard.frequency, 1200, 15);
+        EXPECT_NEAR(heard.frequency, 1130, 15);
         const AudioSourceConfiguration stored =
             preferences.audioSourceConfiguration(AudioCaptureIntent::dictation);
         ASSERT_TRUE(stored.source);
@@ -393,13 +402,13 @@ TEST_F(AudioCaptureManagerPulseTest, AStoredIndexWithoutANameStillChoosesByIndex
     defaults_->setString(Keys::selectedAudioDevice, QString::number(*secondIndex));
 
     manager_.startCapture();
-    first.play(writeTone(folder_, 500));
-    second.play(writeTone(folder_, 1200));
+    first.play(writeTone(folder_, 470));
+    second.play(writeTone(folder_, 1130));
     runTask(manager_.stopCapture());
 
     const HeardTone heard = heardTone(*manager_.lastRecordingURL());
     EXPECT_NEAR(heard.loudWindows, 25, 3);
-    EXPECT_NEAR(heard.frequency, 1200, 15);
+    EXPECT_NEAR(heard.frequency, 1130, 15);
 }
 
 TEST_F(AudioCaptureManagerPulseTest, AnUnpluggedMicrophoneIsAnnouncedAndChosenAgainWhenItReturns) {
@@ -454,9 +463,9 @@ TEST_F(AudioCaptureManagerPulseTest, AnUnpluggedMicrophoneIsAnnouncedAndChosenAg
     EXPECT_EQ(clearedAnnouncements(), 1);
 
     manager_.startCapture();
-    microphone.play(writeTone(folder_, 1200));
+    microphone.play(writeTone(folder_, 1130));
     runTask(manager_.stopCapture());
-    EXPECT_NEAR(heardTone(*manager_.lastRecordingURL()).frequency, 1200, 15);
+    EXPECT_NEAR(heardTone(*manager_.lastRecordingURL()).frequency, 1130, 15);
 }
 
 TEST(AudioCaptureManagerDevicesTest, ListsTheServersInputsAndOutputs) {
