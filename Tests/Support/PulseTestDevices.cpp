@@ -22,6 +22,17 @@ PulseTestDevices::PulseTestDevices() {
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
     sinkName_ = QStringLiteral("dantrel_sink_") + suffix;
     microphoneName_ = QStringLiteral("dantrel_mic_") + suffix;
+    plugIn();
+}
+
+PulseTestDevices::~PulseTestDevices() {
+    unplug();
+}
+
+void PulseTestDevices::plugIn() {
+    if (!modules_.empty()) {
+        return;
+    }
     modules_.push_back(
         loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sinkName_,
                     QStringLiteral("rate=16000"), QStringLiteral("channels=1")}));
@@ -32,12 +43,13 @@ PulseTestDevices::PulseTestDevices() {
              QStringLiteral("Dantrel_Test_Microphone")}));
 }
 
-PulseTestDevices::~PulseTestDevices() {
+void PulseTestDevices::unplug() {
     for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
         if (!module->isEmpty()) {
             runCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), *module});
         }
     }
+    modules_.clear();
 }
 
 void PulseTestDevices::play(const QString& soundFile) const {

@@ -23,6 +23,12 @@ public:
     // Plays a sound file into the sink and waits until it has been played.
     void play(const QString& soundFile) const;
 
+    // Takes both devices away, as pulling out a USB microphone does.
+    void unplug();
+    // Brings them back under the same names; the server gives them new
+    // indexes. Harmless when they are plugged in.
+    void plugIn();
+
 private:
     QString sinkName_;
     QString microphoneName_;

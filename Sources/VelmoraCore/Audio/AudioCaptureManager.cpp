@@ -4,6 +4,7 @@
 #include "AudioDeviceRoutingError.h"
 #include "AudioInputSelectionSupport.h"
 #include "AudioSourceInventory.h"
+#include "AudioSourceResolution.h"
 #include "SoundFileWriter.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
@@ -52,7 +53,7 @@ const QString AudioCaptureManager::computerWentToSleepMessage =
 AudioCaptureManager::Environment AudioCaptureManager::Environment::system() {
     return Environment{
         .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-        .listInputDevices = &AudioCaptureManager::availableInputDevices,
+        .listInputSources = &AudioSourceInventory::availableInputSources,
         .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
         .defaults = UserDefaultsStore::standard(),
         .clock = &ContinuousClock::shared(),
@@ -136,8 +137,7 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     captureHardwareIsActive_ = false;
     engine_ = environment_.makeEngine();
 
-    const QList<AudioInputDevice> devices =
-        chooseInputDevice(configuration, forceSystemDefaultInput);
+    const InputChoice choice = chooseInputDevice(configuration, forceSystemDefaultInput);
 
     const AudioInputEngine::Format format = engine_->inputFormat();
     qCInfo(captureLog).noquote() << QStringLiteral("Audio input format: sampleRate=%1 channels=%2")
@@ -183,7 +183,7 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
             << QStringLiteral("Audio engine start failed: %1 (error domain=%2 code=%3)")
                    .arg(error.description(), error.domain())
                    .arg(error.code());
-        return recoverFromStartFailure(error, configuration, devices, attemptRecovery,
+        return recoverFromStartFailure(error, configuration, choice, attemptRecovery,
                                        forceSystemDefaultInput);
     }
 
@@ -196,20 +196,25 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     return generation;
 }
 
-QList<AudioInputDevice>
+AudioCaptureManager::InputChoice
 AudioCaptureManager::chooseInputDevice(const AudioSourceConfiguration& configuration,
                                        bool forceSystemDefaultInput) {
-    const QList<AudioInputDevice> devices = environment_.listInputDevices();
-    QList<quint32> ids;
-    for (const AudioInputDevice& device : devices) {
-        ids.append(device.id);
-    }
+    InputChoice choice{environment_.listInputSources(), std::nullopt};
     AudioInputSelectionSupport::clearStoredSelectionIfUnavailable(
-        AppPreferences(environment_.defaults), ids);
-    if (configuration.source && !forceSystemDefaultInput) {
-        setInputDevice(configuration.source->coreAudioDeviceID);
+        AppPreferences(environment_.defaults), choice.sources);
+    const AudioSourceResolution resolution =
+        AudioSourceResolution::resolve(configuration.source, choice.sources);
+    choice.requestedDevice = resolution.deviceID();
+    if (forceSystemDefaultInput) {
+        return choice;
     }
-    return devices;
+    if (resolution.kind == AudioSourceResolution::Kind::unavailable) {
+        qCCritical(captureLog).noquote()
+            << QStringLiteral("Audio device \"%1\" is not present. Using default.")
+                   .arg(configuration.source->displayName);
+    }
+    setInputDevice(choice.requestedDevice);
+    return choice;
 }
 
 void AudioCaptureManager::setInputDevice(std::optional<quint32> deviceID) {
@@ -247,12 +252,11 @@ void AudioCaptureManager::cleanUpFailedStart() {
 
 quint64 AudioCaptureManager::recoverFromStartFailure(const PlatformError& error,
                                                      const AudioSourceConfiguration& configuration,
-                                                     const QList<AudioInputDevice>& devices,
+                                                     const InputChoice& choice,
                                                      bool attemptRecovery,
                                                      bool forceSystemDefaultInput) {
     using AudioInputSelectionSupport::StartupRecoveryAction;
-    const std::optional<quint32> requested =
-        configuration.source ? configuration.source->coreAudioDeviceID : std::nullopt;
+    const std::optional<quint32> requested = choice.requestedDevice;
     const std::optional<quint32> defaultDevice = environment_.readDefaultInputDeviceID();
     const StartupRecoveryAction action =
         AudioInputSelectionSupport::startupRecoveryAction(error, requested, defaultDevice);
@@ -271,16 +275,16 @@ quint64 AudioCaptureManager::recoverFromStartFailure(const PlatformError& error,
     const std::optional<quint32> currentDevice = usedSystemDefault ? defaultDevice : requested;
     std::optional<QString> currentName;
     QStringList names;
-    for (const AudioInputDevice& device : devices) {
+    for (const AudioInputSourceDevice& device : choice.sources) {
         names.append(device.name);
         if (!currentName && currentDevice == device.id) {
             currentName = device.name;
         }
     }
     if (!currentName) {
-        const auto firstDefault = std::find_if(devices.begin(), devices.end(),
+        const auto firstDefault = std::find_if(choice.sources.begin(), choice.sources.end(),
                                                [](const auto& device) { return device.isDefault; });
-        if (firstDefault != devices.end()) {
+        if (firstDefault != choice.sources.end()) {
             currentName = firstDefault->name;
         }
     }
@@ -466,13 +470,10 @@ void AudioCaptureManager::installAudioHardwareListenersIfNeeded() {
 }
 
 void AudioCaptureManager::handleAudioHardwareInventoryDidChange() {
-    QList<quint32> ids;
-    for (const AudioInputDevice& device : environment_.listInputDevices()) {
-        ids.append(device.id);
-    }
     const AudioInputSelectionSupport::HardwareInventoryRefreshResult result =
         AudioInputSelectionSupport::handleHardwareInventoryRefresh(
-            AppPreferences(environment_.defaults), *environment_.notificationCenter, ids);
+            AppPreferences(environment_.defaults), *environment_.notificationCenter,
+            environment_.listInputSources());
     if (result.didClearStoredSelection) {
         qCInfo(captureLog)
             << "Cleared unavailable microphone selection after audio hardware change";

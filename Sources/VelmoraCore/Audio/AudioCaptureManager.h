@@ -3,6 +3,7 @@
 #include "AudioCaptureSignalPath.h"
 #include "AudioInputDevice.h"
 #include "AudioInputEngine.h"
+#include "AudioInputSourceDevice.h"
 #include "AudioOutputDevice.h"
 #include "AudioSourceConfiguration.h"
 #include "RecordingMaxDurationState.h"
@@ -65,7 +66,8 @@ public:
     struct Environment {
         // A fresh input engine for every start.
         EngineFactory makeEngine;
-        std::function<QList<AudioInputDevice>()> listInputDevices;
+        // The inputs present now, as the inventory lists them.
+        std::function<QList<AudioInputSourceDevice>()> listInputSources;
         std::function<std::optional<quint32>()> readDefaultInputDeviceID;
         // The settings read at every start and the stored microphone choice.
         std::shared_ptr<UserDefaultsStore> defaults;
@@ -103,7 +105,10 @@ public:
     ~AudioCaptureManager() override;
 
     // Starts a capture on the configuration's source (the system default
-    // input without one) and returns its generation. Waits first until a
+    // input without one, or when the source is not present now) and returns
+    // its generation. The source is found through AudioSourceResolution, so a
+    // source stored under an index that has since changed is still found by
+    // its name. Waits first until a
     // previous stop has closed its file. Throws AudioCaptureError when there
     // is no input or the engine cannot start (after at most one retry on the
     // system default), and PlatformError when the file cannot be created.
@@ -151,13 +156,19 @@ public:
 private:
     quint64 startCapture(const AudioSourceConfiguration& configuration, bool attemptRecovery,
                          bool forceSystemDefaultInput);
-    QList<AudioInputDevice> chooseInputDevice(const AudioSourceConfiguration& configuration,
-                                              bool forceSystemDefaultInput);
+    // The inputs listed for one attempt and the device number it asked for
+    // (the source's current index; none for the system default).
+    struct InputChoice {
+        QList<AudioInputSourceDevice> sources;
+        std::optional<quint32> requestedDevice;
+    };
+    InputChoice chooseInputDevice(const AudioSourceConfiguration& configuration,
+                                  bool forceSystemDefaultInput);
     void readCaptureSettings();
     void cleanUpFailedStart();
     quint64 recoverFromStartFailure(const PlatformError& error,
                                     const AudioSourceConfiguration& configuration,
-                                    const QList<AudioInputDevice>& devices, bool attemptRecovery,
+                                    const InputChoice& choice, bool attemptRecovery,
                                     bool forceSystemDefaultInput);
     void stopCaptureHardware();
     void resetWriterOnWriteQueue();

@@ -1,6 +1,7 @@
 #include "AudioInputSelectionSupport.h"
 
 #include "AudioInputHardwareChangeNotification.h"
+#include "AudioSourceResolution.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -60,6 +61,53 @@ QString unopenableDeviceMessage(const std::optional<QString>& currentDeviceName,
            suggestions.mid(0, 2).join(QStringLiteral(" or ")) + QStringLiteral(", then try again.");
 }
 
+enum class StoredSourceChange { none, madeUnusable };
+
+// Brings the stored source of one purpose up to date with the inputs present
+// now, by the rules of clearStoredSelectionIfUnavailable. For dictation the
+// number under "selectedAudioDevice" counts as stored too, so a mirror that
+// went astray is put right.
+StoredSourceChange refreshStoredSource(const AppPreferences& preferences, AudioCaptureIntent intent,
+                                       const QList<AudioInputSourceDevice>& availableSources) {
+    AudioSourceConfiguration configuration = preferences.audioSourceConfiguration(intent);
+    if (!configuration.source) {
+        return StoredSourceChange::none;
+    }
+    const std::optional<quint32> mirrored = intent == AudioCaptureIntent::dictation
+                                                ? preferredDeviceID(preferences.defaults().string(
+                                                      AppPreferences::Keys::selectedAudioDevice))
+                                                : configuration.source->coreAudioDeviceID;
+    const AudioSourceResolution resolution =
+        AudioSourceResolution::resolve(configuration.source, availableSources);
+    switch (resolution.kind) {
+    case AudioSourceResolution::Kind::systemDefault:
+        return StoredSourceChange::none;
+    case AudioSourceResolution::Kind::present:
+        if (configuration.source->coreAudioDeviceID != resolution.deviceID() ||
+            mirrored != resolution.deviceID()) {
+            configuration.source->coreAudioDeviceID = resolution.deviceID();
+            preferences.setAudioSourceConfiguration(configuration, intent);
+        }
+        return StoredSourceChange::none;
+    case AudioSourceResolution::Kind::unavailable:
+        break;
+    }
+    if (AudioSourceResolution::stableName(*configuration.source)) {
+        // Remembered by name until the device comes back.
+        if (!configuration.source->coreAudioDeviceID && !mirrored) {
+            return StoredSourceChange::none;
+        }
+        configuration.source->coreAudioDeviceID.reset();
+        preferences.setAudioSourceConfiguration(configuration, intent);
+        return StoredSourceChange::madeUnusable;
+    }
+    if (intent != AudioCaptureIntent::dictation) {
+        return StoredSourceChange::none;
+    }
+    clearStoredSelection(preferences, intent);
+    return StoredSourceChange::madeUnusable;
+}
+
 } // namespace
 
 bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error) {
@@ -93,20 +141,22 @@ bool clearStoredSelection(const AppPreferences& preferences, AudioCaptureIntent 
 }
 
 bool clearStoredSelectionIfUnavailable(const AppPreferences& preferences,
-                                       const QList<quint32>& availableDeviceIDs) {
-    const std::optional<quint32> stored =
-        preferredDeviceID(preferences.defaults().string(AppPreferences::Keys::selectedAudioDevice));
-    if (!stored || availableDeviceIDs.contains(*stored)) {
-        return false;
+                                       const QList<AudioInputSourceDevice>& availableSources) {
+    bool madeDictationUnusable = false;
+    for (const AudioCaptureIntent intent : allAudioCaptureIntents) {
+        const StoredSourceChange change =
+            refreshStoredSource(preferences, intent, availableSources);
+        if (intent == AudioCaptureIntent::dictation) {
+            madeDictationUnusable = change == StoredSourceChange::madeUnusable;
+        }
     }
-    clearStoredSelection(preferences, AudioCaptureIntent::dictation);
-    return true;
+    return madeDictationUnusable;
 }
 
 HardwareInventoryRefreshResult
 handleHardwareInventoryRefresh(const AppPreferences& preferences, NotificationCenter& center,
-                               const QList<quint32>& availableDeviceIDs) {
-    const bool cleared = clearStoredSelectionIfUnavailable(preferences, availableDeviceIDs);
+                               const QList<AudioInputSourceDevice>& availableSources) {
+    const bool cleared = clearStoredSelectionIfUnavailable(preferences, availableSources);
     center.post(
         QString(AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged),
         {{QString(AudioInputHardwareChangeNotification::didClearStoredSelectionKey), cleared}});

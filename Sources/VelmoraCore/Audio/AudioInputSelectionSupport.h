@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioCaptureIntent.h"
+#include "AudioInputSourceDevice.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 #include <QList>
@@ -60,17 +61,26 @@ std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedVal
 // "selectedAudioDevice"); returns whether there was a choice to forget.
 bool clearStoredSelection(const AppPreferences& preferences, AudioCaptureIntent intent);
 
-// Forgets the dictation choice when "selectedAudioDevice" names a device
-// that is not among availableDeviceIDs; returns whether it did. Stored
-// source configurations are left to their own resolution.
+// Brings the stored source of every purpose up to date with the inputs
+// present now, each found through AudioSourceResolution, without telling
+// anyone:
+// - a source present under another device number is stored with its current
+//   number (for dictation "selectedAudioDevice" follows);
+// - a named source that is gone keeps its name and loses its number (for
+//   dictation "selectedAudioDevice" goes too): captures use the system
+//   default until its device comes back, when it is found again by name;
+// - a dictation source without a name whose number is gone is forgotten, as
+//   clearStoredSelection does.
+// Returns whether this call made the dictation choice unusable: a named
+// source lost its number, or a source without a name was forgotten.
 bool clearStoredSelectionIfUnavailable(const AppPreferences& preferences,
-                                       const QList<quint32>& availableDeviceIDs);
+                                       const QList<AudioInputSourceDevice>& availableSources);
 
 // clearStoredSelectionIfUnavailable, then posts vlAudioInputDevicesChanged
 // with {"didClearStoredSelection": the result} on center.
 HardwareInventoryRefreshResult
 handleHardwareInventoryRefresh(const AppPreferences& preferences, NotificationCenter& center,
-                               const QList<quint32>& availableDeviceIDs);
+                               const QList<AudioInputSourceDevice>& availableSources);
 
 // The notice's "didClearStoredSelection"; false when missing or not a
 // Boolean.

@@ -2,6 +2,8 @@
 
 #include "AudioCaptureError.h"
 #include "AudioChannelProjector.h"
+#include "AudioSourceInventory.h"
+#include "AudioSourceResolution.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
@@ -24,16 +26,19 @@ AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<doubl
                                                              QObject* parent)
     : AudioSourceDiagnosticsSession(
           autoStopAfter, ContinuousClock::shared(),
-          [] { return std::make_unique<PulseInputEngine>(); }, parent) {}
+          [] { return std::make_unique<PulseInputEngine>(); },
+          &AudioSourceInventory::availableInputSources, parent) {}
 
 AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
                                                              ContinuousClock& clock,
                                                              EngineFactory makeEngine,
+                                                             SourceLister listInputSources,
                                                              QObject* parent)
     : QObject(parent)
     , defaultAutoStopAfter_(autoStopAfter)
     , clock_(clock)
-    , makeEngine_(std::move(makeEngine)) {}
+    , makeEngine_(std::move(makeEngine))
+    , listInputSources_(std::move(listInputSources)) {}
 
 AudioSourceDiagnosticsSession::~AudioSourceDiagnosticsSession() {
     // The tap posts to this object; once it is removed nothing more arrives.
@@ -56,16 +61,7 @@ void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& config
     QString sourceName = AudioSourceConfiguration::systemDefaultSourceName;
     if (configuration.source) {
         sourceName = configuration.source->displayName;
-        if (const std::optional<quint32> device = configuration.source->coreAudioDeviceID) {
-            if (const int status = engine->setInputDevice(*device); status != 0) {
-                // The test goes on with the default input under the chosen name.
-                qCCritical(diagnosticsLog).noquote()
-                    << QStringLiteral("Failed to set diagnostics input device %1: "
-                                      "PulseAudio error %2.")
-                           .arg(*device)
-                           .arg(status);
-            }
-        }
+        chooseInputDevice(*engine, *configuration.source);
     }
     const AudioChannelPolicy policy = configuration.channelPolicy;
     const std::optional<AudioCaptureIntent> intent = configuration.intent;
@@ -106,6 +102,30 @@ void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& config
     setRunning(true);
     publish(snapshotWith({}, AudioSourceHealth::silent()));
     scheduleAutoStop(autoStopAfter);
+}
+
+void AudioSourceDiagnosticsSession::chooseInputDevice(AudioInputEngine& engine,
+                                                      const AudioSourceIdentity& source) const {
+    // Whatever goes wrong here, the test goes on with the default input under
+    // the chosen name.
+    const AudioSourceResolution resolution =
+        AudioSourceResolution::resolve(source, listInputSources_());
+    if (resolution.kind == AudioSourceResolution::Kind::unavailable) {
+        qCCritical(diagnosticsLog).noquote()
+            << QStringLiteral("Diagnostics input device \"%1\" is not present.")
+                   .arg(source.displayName);
+        return;
+    }
+    const std::optional<quint32> device = resolution.deviceID();
+    if (!device) {
+        return;
+    }
+    if (const int status = engine.setInputDevice(*device); status != 0) {
+        qCCritical(diagnosticsLog).noquote()
+            << QStringLiteral("Failed to set diagnostics input device %1: PulseAudio error %2.")
+                   .arg(*device)
+                   .arg(status);
+    }
 }
 
 void AudioSourceDiagnosticsSession::stop() {

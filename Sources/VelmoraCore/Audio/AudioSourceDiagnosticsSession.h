@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AudioInputEngine.h"
+#include "AudioInputSourceDevice.h"
 #include "AudioSourceConfiguration.h"
 #include "AudioSourceDiagnosticsSnapshot.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -25,6 +27,7 @@ class AudioSourceDiagnosticsSession final : public QObject {
 
 public:
     using EngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
+    using SourceLister = std::function<QList<AudioInputSourceDevice>()>;
 
     // Frames per measured buffer.
     static constexpr int bufferFrames = 1024;
@@ -36,8 +39,11 @@ public:
     // no automatic stop.
     explicit AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
                                            QObject* parent = nullptr);
+    // listInputSources gives the inputs present now, among which the
+    // configuration's source is found.
     AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter, ContinuousClock& clock,
-                                  EngineFactory makeEngine, QObject* parent = nullptr);
+                                  EngineFactory makeEngine, SourceLister listInputSources,
+                                  QObject* parent = nullptr);
     ~AudioSourceDiagnosticsSession() override;
 
     const std::optional<AudioSourceDiagnosticsSnapshot>& snapshot() const { return snapshot_; }
@@ -45,7 +51,9 @@ public:
 
     // Stops any running test, then starts one on the configuration's source
     // (the system's default input without one) with the session's automatic
-    // stop. Throws AudioCaptureError (noInputDevice) when there is no input
+    // stop. The source is found through AudioSourceResolution; one that is
+    // not present now is logged and the default input is tested under its
+    // name. Throws AudioCaptureError (noInputDevice) when there is no input
     // to record and PlatformError when the input cannot be opened; both
     // publish an unavailable snapshot first.
     void start(const AudioSourceConfiguration& configuration);
@@ -58,6 +66,7 @@ Q_SIGNALS:
     void isRunningChanged();
 
 private:
+    void chooseInputDevice(AudioInputEngine& engine, const AudioSourceIdentity& source) const;
     void publish(AudioSourceDiagnosticsSnapshot snapshot);
     void setRunning(bool running);
     void scheduleAutoStop(std::optional<double> seconds);
@@ -65,6 +74,7 @@ private:
     const std::optional<double> defaultAutoStopAfter_;
     ContinuousClock& clock_;
     const EngineFactory makeEngine_;
+    const SourceLister listInputSources_;
     std::unique_ptr<AudioInputEngine> engine_;
     DelayedMainActorTask::Handle stopTask_;
     std::optional<AudioSourceDiagnosticsSnapshot> snapshot_;

@@ -11,6 +11,8 @@ namespace velmora {
 // A remembered input device. The device number is the sound server's source
 // index when the device was chosen (it can change when devices come and go);
 // the device UID is the source name, which stays the same.
+// AudioSourceResolution finds the device by its name, and by its number only
+// when it has no name.
 struct AudioSourceIdentity {
     std::optional<quint32> coreAudioDeviceID;
     std::optional<QString> deviceUID;

@@ -1,5 +1,7 @@
 #include "AudioSourcePresentationSupport.h"
 
+#include "AudioSourceResolution.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -127,6 +129,23 @@ QString channelPolicyLabel(const AudioChannelPolicy& policy) {
 QString sourceLabel(const AudioSourceConfiguration& configuration) {
     return configuration.source ? configuration.source->displayName
                                 : AudioSourceConfiguration::systemDefaultSourceName;
+}
+
+std::optional<AudioInputSourceDevice>
+selectedSource(const AudioSourceConfiguration& configuration,
+               const QList<AudioInputSourceDevice>& presentSources) {
+    const AudioSourceResolution resolution =
+        AudioSourceResolution::resolve(configuration.source, presentSources);
+    if (resolution.kind != AudioSourceResolution::Kind::systemDefault) {
+        return resolution.device;
+    }
+    const auto defaultInput =
+        std::find_if(presentSources.begin(), presentSources.end(),
+                     [](const AudioInputSourceDevice& device) { return device.isDefault; });
+    if (defaultInput == presentSources.end()) {
+        return std::nullopt;
+    }
+    return *defaultInput;
 }
 
 const QString& meetingCaptureReadyDetail() {

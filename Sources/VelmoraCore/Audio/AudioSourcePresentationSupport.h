@@ -1,11 +1,15 @@
 #pragma once
 
 #include "AudioChannelPolicy.h"
+#include "AudioInputSourceDevice.h"
 #include "AudioSourceConfiguration.h"
 #include "AudioSourceDiagnosticsSnapshot.h"
 #include "AudioSourceHealth.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // The words the views use for an input source, its test result and its
 // channel rule.
@@ -20,6 +24,13 @@ QString healthLabel(const AudioSourceHealth& health);
 QString channelPolicyLabel(const AudioChannelPolicy& policy);
 // The source's display name, or "System Default".
 QString sourceLabel(const AudioSourceConfiguration& configuration);
+// The input a source picker shows as chosen for the configuration: the one
+// its source is found as (AudioSourceResolution), none when that source is
+// not present now, and the default input when the configuration remembers
+// no source.
+std::optional<AudioInputSourceDevice>
+selectedSource(const AudioSourceConfiguration& configuration,
+               const QList<AudioInputSourceDevice>& presentSources);
 // The meeting capture readiness text.
 const QString& meetingCaptureReadyDetail();
 

@@ -1,6 +1,7 @@
 #include "Audio/RecordingAnalysis.h"
 #include "Support/CommandRunner.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/PulseTestSource.h"
 #include "Support/RunTask.h"
@@ -10,6 +11,7 @@
 #include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
@@ -87,6 +89,72 @@ AudioSourceConfiguration dictationOn(quint32 device, const QString& name) {
     return configuration;
 }
 
+// What the inventory lists for a source name right now.
+std::optional<AudioInputSourceDevice> listedSource(const QString& sourceName) {
+    for (const AudioInputSourceDevice& device : AudioSourceInventory::availableInputSources()) {
+        if (device.uid == sourceName) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+// The dictation source as a user picks it from the inventory's list.
+AudioSourceConfiguration dictationChosenFromList(const QString& sourceName) {
+    AudioSourceConfiguration configuration =
+        AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
+    const std::optional<AudioInputSourceDevice> listed = listedSource(sourceName);
+    EXPECT_TRUE(listed) << sourceName.toStdString();
+    if (listed) {
+        configuration.source = listed->sourceIdentity();
+    }
+    return configuration;
+}
+
+// Half a second of a tone of its own for each microphone, at 16 kHz, with
+// 0.2 s of silence on either side so that all of it is heard before a stop.
+QString writeTone(const QTemporaryDir& folder, int frequency) {
+    const QString path = folder.filePath(QStringLiteral("tone-%1.wav").arg(frequency));
+    std::vector<float> played(16000 * 9 / 10, 0.0F);
+    const AudioPCMBuffer tone = test::sineBuffer(16000, frequency, {0.5F}, 8000);
+    std::copy(tone.channel(0).begin(), tone.channel(0).end(), played.begin() + 3200);
+    dantrel::test::writeWavFile(path.toStdString(), {16000, 1, played});
+    return path;
+}
+
+// The tone of the loud 20 ms windows of a recording and how many there are.
+struct HeardTone {
+    int loudWindows = 0;
+    double frequency = 0;
+};
+
+HeardTone heardTone(const std::filesystem::path& recordingPath) {
+    const test::Recording recording = test::readRecording(recordingPath);
+    constexpr std::size_t window = 320;
+    std::vector<float> loud;
+    HeardTone heard;
+    for (std::size_t start = 0; start + window <= recording.samples.size(); start += window) {
+        const std::span<const float> part = std::span(recording.samples).subspan(start, window);
+        if (test::rootMeanSquare(part) > 0.1F) {
+            ++heard.loudWindows;
+            loud.insert(loud.end(), part.begin(), part.end());
+        }
+    }
+    // Whole periods between the first and the last rising zero crossing, so
+    // that the partly loud windows at the edges do not count.
+    std::vector<std::size_t> crossings;
+    for (std::size_t index = 1; index < loud.size(); ++index) {
+        if (loud[index - 1] < 0 && loud[index] >= 0) {
+            crossings.push_back(index);
+        }
+    }
+    if (crossings.size() > 1) {
+        heard.frequency =
+            double(crossings.size() - 1) * 16000 / double(crossings.back() - crossings.front());
+    }
+    return heard;
+}
+
 class AudioCaptureManagerPulseTest : public testing::Test {
 protected:
     AudioCaptureManagerPulseTest() {
@@ -148,7 +216,7 @@ protected:
         std::make_shared<SerialDispatchQueue>(QStringLiteral("test.audioCapture.write")),
         AudioCaptureManager::Environment{
             .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-            .listInputDevices = &AudioCaptureManager::availableInputDevices,
+            .listInputSources = &AudioSourceInventory::availableInputSources,
             .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
             .defaults = defaults_,
             .clock = &ContinuousClock::shared(),
@@ -273,7 +341,77 @@ TEST_F(AudioCaptureManagerPulseTest, GoingToSleepEndsTheCaptureOnce) {
     EXPECT_GT(test::readRecording(*manager_.lastRecordingURL()).samples.size(), 0U);
 }
 
-TEST_F(AudioCaptureManagerPulseTest, HardwareChangesAreAnnouncedAndForgetAChoiceThatIsGone) {
+TEST_F(AudioCaptureManagerPulseTest, TheChosenMicrophoneIsFoundByNameWhenIndexesChange) {
+    PulseTestDevices first;
+    PulseTestDevices second;
+    const QString firstTone = writeTone(folder_, 470);
+    const QString secondTone = writeTone(folder_, 1130);
+    const AppPreferences preferences(defaults_);
+    preferences.setAudioSourceConfiguration(dictationChosenFromList(second.microphoneName()),
+                                            AudioCaptureIntent::dictation);
+    // Both go away and come back in the other order, under new indexes.
+    first.unplug();
+    second.unplug();
+    second.plugIn();
+    first.plugIn();
+    const std::optional<quint32> firstIndex = sourceIndex(first.microphoneName());
+    const std::optional<quint32> secondIndex = sourceIndex(second.microphoneName());
+    ASSERT_TRUE(firstIndex && secondIndex);
+
+    const struct {
+        const char* name;
+        std::function<void()> store;
+    } cases[] = {
+        {"the stored index names no source now",
+         [] {
+         }},
+        {"the stored index now names the other microphone",
+         [&] {
+             AudioSourceConfiguration stored =
+                 preferences.audioSourceConfiguration(AudioCaptureIntent::dictation);
+             stored.source->coreAudioDeviceID = *firstIndex;
+             preferences.setAudioSourceConfiguration(stored, AudioCaptureIntent::dictation);
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        testCase.store();
+
+        manager_.startCapture();
+        first.play(firstTone);
+        second.play(secondTone);
+        runTask(manager_.stopCapture());
+
+        const HeardTone heard = heardTone(*manager_.lastRecordingURL());
+        EXPECT_NEAR(heard.loudWindows, 25, 3);
+        EXPECT_NEAR(heard.frequency, 1130, 15);
+        const AudioSourceConfiguration stored =
+            preferences.audioSourceConfiguration(AudioCaptureIntent::dictation);
+        ASSERT_TRUE(stored.source);
+        EXPECT_EQ(stored.source->deviceUID, second.microphoneName());
+        EXPECT_EQ(stored.source->coreAudioDeviceID, secondIndex);
+        EXPECT_EQ(defaults_->string(Keys::selectedAudioDevice), QString::number(*secondIndex));
+    }
+}
+
+TEST_F(AudioCaptureManagerPulseTest, AStoredIndexWithoutANameStillChoosesByIndex) {
+    const PulseTestDevices first;
+    const PulseTestDevices second;
+    const std::optional<quint32> secondIndex = sourceIndex(second.microphoneName());
+    ASSERT_TRUE(secondIndex);
+    defaults_->setString(Keys::selectedAudioDevice, QString::number(*secondIndex));
+
+    manager_.startCapture();
+    first.play(writeTone(folder_, 470));
+    second.play(writeTone(folder_, 1130));
+    runTask(manager_.stopCapture());
+
+    const HeardTone heard = heardTone(*manager_.lastRecordingURL());
+    EXPECT_NEAR(heard.loudWindows, 25, 3);
+    EXPECT_NEAR(heard.frequency, 1130, 15);
+}
+
+TEST_F(AudioCaptureManagerPulseTest, AnUnpluggedMicrophoneIsAnnouncedAndChosenAgainWhenItReturns) {
     std::vector<QVariantMap> announced;
     QObject::connect(&center_, &NotificationCenter::notificationPosted,
                      [&](const QString& name, const QVariantMap& userInfo) {
@@ -282,22 +420,52 @@ TEST_F(AudioCaptureManagerPulseTest, HardwareChangesAreAnnouncedAndForgetAChoice
                              announced.push_back(userInfo);
                          }
                      });
-    std::unique_ptr<PulseTestSource> plugged = PulseTestSource::sine();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !announced.empty(); }));
-    EXPECT_FALSE(AudioInputSelectionSupport::didClearStoredSelection(announced.front()));
-
-    const AppPreferences preferences(defaults_);
-    const quint32 index = plugged->index();
-    preferences.setAudioSourceConfiguration(dictationOn(index, plugged->name()),
-                                            AudioCaptureIntent::dictation);
-    plugged.reset();
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        return std::any_of(announced.begin(), announced.end(), [](const QVariantMap& userInfo) {
+    const auto clearedAnnouncements = [&] {
+        return std::count_if(announced.begin(), announced.end(), [](const QVariantMap& userInfo) {
             return AudioInputSelectionSupport::didClearStoredSelection(userInfo);
         });
-    }));
+    };
+    PulseTestDevices microphone;
+    ASSERT_TRUE(runEventLoopUntil([&] { return !announced.empty(); }));
+    EXPECT_EQ(clearedAnnouncements(), 0);
+    const AppPreferences preferences(defaults_);
+    preferences.setAudioSourceConfiguration(dictationChosenFromList(microphone.microphoneName()),
+                                            AudioCaptureIntent::dictation);
+    const auto storedSource = [&] {
+        return preferences.audioSourceConfiguration(AudioCaptureIntent::dictation).source;
+    };
+
+    microphone.unplug();
+    ASSERT_TRUE(runEventLoopUntil([&] { return clearedAnnouncements() == 1; }));
+    // Back on the system default, with the choice kept by name.
+    ASSERT_TRUE(storedSource());
+    EXPECT_EQ(storedSource()->deviceUID, microphone.microphoneName());
+    EXPECT_FALSE(storedSource()->coreAudioDeviceID);
     EXPECT_FALSE(defaults_->object(Keys::selectedAudioDevice).isValid());
-    EXPECT_FALSE(preferences.audioSourceConfiguration(AudioCaptureIntent::dictation).source);
+    {
+        const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.AudioCapture"));
+        manager_.startCapture();
+        runTask(manager_.stopCapture());
+        const auto messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& message) {
+            return message == std::pair(QtCriticalMsg,
+                                        QStringLiteral("Audio device \"Dantrel_Test_Microphone\" "
+                                                       "is not present. Using default."));
+        }));
+    }
+
+    microphone.plugIn();
+    const std::optional<quint32> index = sourceIndex(microphone.microphoneName());
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return storedSource() && storedSource()->coreAudioDeviceID == index; }));
+    EXPECT_EQ(defaults_->string(Keys::selectedAudioDevice), QString::number(*index));
+    EXPECT_EQ(clearedAnnouncements(), 1);
+
+    manager_.startCapture();
+    microphone.play(writeTone(folder_, 1130));
+    runTask(manager_.stopCapture());
+    EXPECT_NEAR(heardTone(*manager_.lastRecordingURL()).frequency, 1130, 15);
 }
 
 TEST(AudioCaptureManagerDevicesTest, ListsTheServersInputsAndOutputs) {

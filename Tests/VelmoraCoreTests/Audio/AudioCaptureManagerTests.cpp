@@ -128,7 +128,7 @@ protected:
             std::function<void()>(), writeQueue_,
             AudioCaptureManager::Environment{
                 .makeEngine = hardware_->makeEngine(),
-                .listInputDevices = [this] { return devices_; },
+                .listInputSources = [this] { return devices_; },
                 .readDefaultInputDeviceID = [this] { return defaultDevice_; },
                 .defaults = defaults_,
                 .clock = &clock_,
@@ -199,8 +199,22 @@ protected:
     ManualClock clock_;
     NotificationCenter center_;
     std::shared_ptr<ScriptedInputHardware> hardware_ = std::make_shared<ScriptedInputHardware>();
-    QList<AudioInputDevice> devices_{{73, QStringLiteral("Studio Mic"), true},
-                                     {91, QStringLiteral("USB Headset"), false}};
+    QList<AudioInputSourceDevice> devices_{
+        {.id = 73,
+         .uid = QStringLiteral("source_73"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("Studio Mic"),
+         .inputChannelCount = 1,
+         .isDefault = true,
+         .isVirtual = false},
+        {.id = 91,
+         .uid = QStringLiteral("source_91"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("USB Headset"),
+         .inputChannelCount = 2,
+         .isDefault = false,
+         .isVirtual = false},
+    };
     std::optional<quint32> defaultDevice_ = 73U;
     std::shared_ptr<CallbackLog> log_ = std::make_shared<CallbackLog>();
     std::shared_ptr<SerialDispatchQueue> writeQueue_ =
@@ -537,6 +551,55 @@ TEST_F(AudioCaptureManagerTest, AnInputWithoutFormatIsNoInputDevice) {
         EXPECT_STREQ(error.what(), "No audio input device available");
     }
     EXPECT_EQ(hardware_->enginesMade, 1);
+}
+
+TEST_F(AudioCaptureManagerTest, TheSourceIsFoundByNameWhereverItsIndexMoved) {
+    const struct {
+        const char* name;
+        AudioSourceIdentity source;
+        std::optional<quint32> recordedFrom;
+        QStringList logged;
+    } cases[] = {
+        {"stored under an index that names nothing now",
+         {40, QStringLiteral("source_91"), std::nullopt, QStringLiteral("USB Headset")},
+         91U,
+         {}},
+        {"stored under the index another input has now",
+         {73, QStringLiteral("source_91"), std::nullopt, QStringLiteral("USB Headset")},
+         91U,
+         {}},
+        {"not present, though its index is",
+         {91, QStringLiteral("source_12"), std::nullopt, QStringLiteral("Desk Mic")},
+         std::nullopt,
+         {QStringLiteral("Audio device \"Desk Mic\" is not present. Using default.")}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        hardware_->startedDevices.clear();
+        AudioSourceConfiguration configuration = dictationOn(std::nullopt);
+        configuration.source = testCase.source;
+        preferences_.setAudioSourceConfiguration(configuration, AudioCaptureIntent::dictation);
+        const LogCapture log(logCategory);
+
+        manager_->startCapture();
+        stop();
+
+        EXPECT_EQ(hardware_->startedDevices,
+                  std::vector<std::optional<quint32>>{testCase.recordedFrom});
+        QStringList critical;
+        for (const auto& [type, text] : log.messages()) {
+            if (type == QtCriticalMsg) {
+                critical.append(text);
+            }
+        }
+        EXPECT_EQ(critical, testCase.logged);
+        // The stored index follows the device; the name is kept either way.
+        const std::optional<AudioSourceIdentity> stored =
+            preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation).source;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->deviceUID, testCase.source.deviceUID);
+        EXPECT_EQ(stored->coreAudioDeviceID, testCase.recordedFrom);
+    }
 }
 
 TEST_F(AudioCaptureManagerTest, AStaleStoredDeviceIsForgottenBeforeChoosing) {

@@ -22,6 +22,19 @@ const PlatformError cannotOpen(QStringLiteral("PulseAudio"), 5, QStringLiteral("
 // Another failure of the sound server.
 const PlatformError accessDenied(QStringLiteral("PulseAudio"), 1, QStringLiteral("Access denied"));
 
+// A present input under its index and source name.
+AudioInputSourceDevice input(quint32 index, const QString& sourceName) {
+    return AudioInputSourceDevice{
+        .id = index,
+        .uid = sourceName,
+        .avCaptureUniqueID = std::nullopt,
+        .name = sourceName,
+        .inputChannelCount = 1,
+        .isDefault = false,
+        .isVirtual = false,
+    };
+}
+
 AudioSourceConfiguration dictationOn(quint32 device) {
     return AudioSourceConfiguration{
         .intent = AudioCaptureIntent::dictation,
@@ -69,15 +82,21 @@ TEST_F(AudioInputSelectionSupportTest, AStoredDeviceThatIsGoneIsClearedAndAnnoun
             EXPECT_EQ(name, AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged);
             posted.push_back(userInfo);
         });
-    preferences_.setAudioSourceConfiguration(dictationOn(87), AudioCaptureIntent::dictation);
+    // A device number without a name is found by that number alone.
+    preferences_.defaults().setString(Keys::selectedAudioDevice, QStringLiteral("87"));
 
     // Still present: nothing changes.
-    EXPECT_FALSE(Selection::handleHardwareInventoryRefresh(preferences_, center, {73, 87, 91})
+    EXPECT_FALSE(Selection::handleHardwareInventoryRefresh(preferences_, center,
+                                                           {input(73, QStringLiteral("a")),
+                                                            input(87, QStringLiteral("b")),
+                                                            input(91, QStringLiteral("c"))})
                      .didClearStoredSelection);
     EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), QStringLiteral("87"));
 
-    EXPECT_TRUE(Selection::handleHardwareInventoryRefresh(preferences_, center, {73, 91})
-                    .didClearStoredSelection);
+    EXPECT_TRUE(
+        Selection::handleHardwareInventoryRefresh(
+            preferences_, center, {input(73, QStringLiteral("a")), input(91, QStringLiteral("c"))})
+            .didClearStoredSelection);
     EXPECT_FALSE(preferences_.defaults().object(Keys::selectedAudioDevice).isValid());
     EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation),
               AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation));
@@ -88,12 +107,90 @@ TEST_F(AudioInputSelectionSupportTest, AStoredDeviceThatIsGoneIsClearedAndAnnoun
     EXPECT_EQ(posted[1], (QVariantMap{{QStringLiteral("didClearStoredSelection"), true}}));
 }
 
+TEST_F(AudioInputSelectionSupportTest, ANamedChoiceFollowsItsDeviceToANewIndexQuietly) {
+    NotificationCenter center;
+    std::vector<QVariantMap> posted;
+    QObject::connect(
+        &center, &NotificationCenter::notificationPosted,
+        [&](const QString&, const QVariantMap& userInfo) { posted.push_back(userInfo); });
+    preferences_.setAudioSourceConfiguration(dictationOn(87), AudioCaptureIntent::dictation);
+    AudioSourceConfiguration meeting =
+        AudioSourceConfiguration::defaultFor(AudioCaptureIntent::meetingMicrophone);
+    meeting.source = AudioSourceIdentity{40, QStringLiteral("desk_mic"), QStringLiteral("desk_mic"),
+                                         QStringLiteral("Desk Mic")};
+    preferences_.setAudioSourceConfiguration(meeting, AudioCaptureIntent::meetingMicrophone);
+
+    // After a restart the numbers are handed out anew: 87 is another input.
+    EXPECT_FALSE(Selection::handleHardwareInventoryRefresh(preferences_, center,
+                                                           {input(87, QStringLiteral("webcam")),
+                                                            input(3, QStringLiteral("usb_mic")),
+                                                            input(4, QStringLiteral("desk_mic"))})
+                     .didClearStoredSelection);
+
+    AudioSourceConfiguration expected = dictationOn(3);
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation), expected);
+    EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), QStringLiteral("3"));
+    meeting.source->coreAudioDeviceID = 4;
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::meetingMicrophone),
+              meeting);
+    EXPECT_EQ(posted,
+              (std::vector<QVariantMap>{{{QStringLiteral("didClearStoredSelection"), false}}}));
+}
+
+TEST_F(AudioInputSelectionSupportTest, ANamedChoiceThatIsGoneWaitsForItsDevice) {
+    preferences_.setAudioSourceConfiguration(dictationOn(87), AudioCaptureIntent::dictation);
+    AudioSourceConfiguration waiting = dictationOn(87);
+    waiting.source->coreAudioDeviceID.reset();
+
+    // The stored number now belongs to another input, which is not taken.
+    EXPECT_TRUE(Selection::clearStoredSelectionIfUnavailable(
+        preferences_, {input(87, QStringLiteral("webcam"))}));
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation), waiting);
+    EXPECT_FALSE(preferences_.defaults().object(Keys::selectedAudioDevice).isValid());
+
+    // Told once, not at every later change.
+    EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(preferences_, {}));
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation), waiting);
+
+    EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(
+        preferences_, {input(87, QStringLiteral("webcam")), input(12, QStringLiteral("usb_mic"))}));
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation),
+              dictationOn(12));
+    EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), QStringLiteral("12"));
+}
+
+TEST_F(AudioInputSelectionSupportTest, OnlyTheDictationChoiceIsForgottenOrReported) {
+    const auto configured = [](AudioCaptureIntent intent, AudioSourceIdentity source) {
+        AudioSourceConfiguration configuration = AudioSourceConfiguration::defaultFor(intent);
+        configuration.source = std::move(source);
+        return configuration;
+    };
+    // A number without a name, and a name whose device is gone.
+    const AudioSourceConfiguration numbered =
+        configured(AudioCaptureIntent::meetingMicrophone,
+                   AudioSourceIdentity{40, std::nullopt, std::nullopt, QStringLiteral("Desk Mic")});
+    AudioSourceConfiguration named =
+        configured(AudioCaptureIntent::advanced,
+                   AudioSourceIdentity{41, QStringLiteral("interface"), std::nullopt,
+                                       QStringLiteral("Interface")});
+    preferences_.setAudioSourceConfiguration(numbered, AudioCaptureIntent::meetingMicrophone);
+    preferences_.setAudioSourceConfiguration(named, AudioCaptureIntent::advanced);
+
+    EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(preferences_, {}));
+
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::meetingMicrophone),
+              numbered);
+    named.source->coreAudioDeviceID.reset();
+    EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::advanced), named);
+}
+
 TEST_F(AudioInputSelectionSupportTest, UnreadableStoredDevicesAreNeverCleared) {
     for (const QString& stored :
          {QStringLiteral("abc"), QString(), QStringLiteral("-5"), QStringLiteral("4294967296")}) {
         SCOPED_TRACE(stored.toStdString());
         preferences_.defaults().setString(Keys::selectedAudioDevice, stored);
-        EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(preferences_, {73}));
+        EXPECT_FALSE(Selection::clearStoredSelectionIfUnavailable(
+            preferences_, {input(73, QStringLiteral("studio"))}));
         EXPECT_EQ(preferences_.defaults().string(Keys::selectedAudioDevice), stored);
     }
 }

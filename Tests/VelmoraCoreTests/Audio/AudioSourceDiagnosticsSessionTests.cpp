@@ -5,6 +5,7 @@
 #include "Support/ScopedEnvironmentVariable.h"
 #include "VelmoraCore/Audio/AudioCaptureError.h"
 #include "VelmoraCore/Audio/AudioSourceDiagnosticsSession.h"
+#include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -59,9 +60,9 @@ bool hasChannels(const AudioSourceDiagnosticsSnapshot& snapshot) {
 class AudioSourceDiagnosticsSessionTest : public testing::Test {
 protected:
     ManualClock clock_;
-    AudioSourceDiagnosticsSession session_{5.0, clock_, [] {
-                                               return std::make_unique<PulseInputEngine>();
-                                           }};
+    AudioSourceDiagnosticsSession session_{5.0, clock_,
+                                           [] { return std::make_unique<PulseInputEngine>(); },
+                                           &AudioSourceInventory::availableInputSources};
 };
 
 TEST_F(AudioSourceDiagnosticsSessionTest, ASineSourceIsReadyOnItsOnlyChannel) {
@@ -190,10 +191,10 @@ TEST_F(AudioSourceDiagnosticsSessionTest, AnUnknownDeviceFallsBackToTheDefaultUn
     EXPECT_TRUE(session_.isRunning());
     ASSERT_TRUE(waitForSnapshot(session_, hasChannels));
     EXPECT_EQ(session_.snapshot()->sourceName, QStringLiteral("Unplugged Interface"));
-    ASSERT_EQ(log.messages().size(), 1);
-    EXPECT_EQ(log.messages()[0].first, QtCriticalMsg);
-    EXPECT_TRUE(log.messages()[0].second.startsWith(
-        QStringLiteral("Failed to set diagnostics input device 4000000000: PulseAudio error ")));
+    EXPECT_EQ(log.messages(),
+              (QList<std::pair<QtMsgType, QString>>{
+                  {QtCriticalMsg, QStringLiteral("Diagnostics input device \"Unplugged Interface\" "
+                                                 "is not present.")}}));
 }
 
 TEST_F(AudioSourceDiagnosticsSessionTest, NoReachableInputIsNoInputDevice) {
@@ -240,7 +241,16 @@ TEST(AudioSourceDiagnosticsSessionFailureTest, AnInputThatCannotOpenIsUnavailabl
     ManualClock clock;
     bool tapRemoved = false;
     AudioSourceDiagnosticsSession session(
-        5.0, clock, [&] { return std::make_unique<VanishingInputEngine>(tapRemoved); });
+        5.0, clock, [&] { return std::make_unique<VanishingInputEngine>(tapRemoved); },
+        [] {
+            return QList<AudioInputSourceDevice>{{.id = 9,
+                                                  .uid = QStringLiteral("usb"),
+                                                  .avCaptureUniqueID = std::nullopt,
+                                                  .name = QStringLiteral("Interface"),
+                                                  .inputChannelCount = 1,
+                                                  .isDefault = false,
+                                                  .isVirtual = false}};
+        });
     const AudioSourceIdentity interface {
         9, QStringLiteral("usb"), std::nullopt, QStringLiteral("Interface")
     };
@@ -264,6 +274,93 @@ TEST(AudioSourceDiagnosticsSessionFailureTest, AnInputThatCannotOpenIsUnavailabl
               std::pair(QtCriticalMsg,
                         QStringLiteral("Audio source diagnostics failed: No such entity")));
     EXPECT_EQ(clock.pendingAlarmCount(), 0U);
+}
+
+// An input that records which device the session chose, and can refuse it.
+class ChoosingInputEngine final : public AudioInputEngine {
+public:
+    ChoosingInputEngine(std::optional<quint32>& chosen, int status)
+        : chosen_(chosen), status_(status) {}
+    int setInputDevice(quint32 deviceNumber) override {
+        if (status_ == 0) {
+            chosen_ = deviceNumber;
+        }
+        return status_;
+    }
+    Format inputFormat() const override { return {48000.0, 1}; }
+    void installTap(int, TapHandler) override {}
+    void removeTap() override {}
+    void start() override {}
+    void stop() override {}
+
+private:
+    std::optional<quint32>& chosen_;
+    int status_;
+};
+
+TEST(AudioSourceDiagnosticsSessionChoiceTest, TheSourceIsFoundByNameWhereverItsIndexMoved) {
+    const QList<AudioInputSourceDevice> present{
+        {.id = 7,
+         .uid = QStringLiteral("usb_headset"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("USB Headset"),
+         .inputChannelCount = 1,
+         .isDefault = false,
+         .isVirtual = false},
+        {.id = 12,
+         .uid = QStringLiteral("webcam"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("Webcam"),
+         .inputChannelCount = 1,
+         .isDefault = false,
+         .isVirtual = false},
+    };
+    const struct {
+        const char* name;
+        AudioSourceIdentity source;
+        int engineStatus;
+        std::optional<quint32> chosen;
+        QStringList logged;
+    } cases[] = {
+        {"stored under the index the webcam has now",
+         {12, QStringLiteral("usb_headset"), std::nullopt, QStringLiteral("USB Headset")},
+         0,
+         7U,
+         {}},
+        {"not present, though its index is",
+         {12, QStringLiteral("studio_mic"), std::nullopt, QStringLiteral("Studio Mic")},
+         0,
+         std::nullopt,
+         {QStringLiteral("Diagnostics input device \"Studio Mic\" is not present.")}},
+        {"present but refused by the sound server",
+         {12, QStringLiteral("usb_headset"), std::nullopt, QStringLiteral("USB Headset")},
+         5,
+         std::nullopt,
+         {QStringLiteral("Failed to set diagnostics input device 7: PulseAudio error 5.")}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const LogCapture log(logCategory);
+        ManualClock clock;
+        std::optional<quint32> chosen;
+        AudioSourceDiagnosticsSession session(
+            std::nullopt, clock,
+            [&] { return std::make_unique<ChoosingInputEngine>(chosen, testCase.engineStatus); },
+            [&] { return present; });
+
+        session.start(AudioSourceConfiguration{AudioCaptureIntent::dictation, testCase.source,
+                                               AudioChannelPolicy::automaticActiveChannel(),
+                                               false});
+
+        EXPECT_EQ(chosen, testCase.chosen);
+        EXPECT_TRUE(session.isRunning());
+        EXPECT_EQ(session.snapshot()->sourceName, testCase.source.displayName);
+        QStringList logged;
+        for (const auto& [type, text] : log.messages()) {
+            logged.append(text);
+        }
+        EXPECT_EQ(logged, testCase.logged);
+    }
 }
 
 } // namespace

@@ -113,6 +113,60 @@ TEST(AudioSourcePresentationSupportTest, LabelsPoliciesAndSources) {
                              "under 2 minutes."));
 }
 
+TEST(AudioSourcePresentationSupportTest, ThePickerShowsWhereTheStoredSourceIsNow) {
+    const QList<AudioInputSourceDevice> present{
+        {.id = 3,
+         .uid = QStringLiteral("webcam"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("Webcam"),
+         .inputChannelCount = 1,
+         .isDefault = false,
+         .isVirtual = false},
+        {.id = 5,
+         .uid = QStringLiteral("laptop"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("Laptop"),
+         .inputChannelCount = 1,
+         .isDefault = true,
+         .isVirtual = false},
+        {.id = 9,
+         .uid = QStringLiteral("usb_mic"),
+         .avCaptureUniqueID = std::nullopt,
+         .name = QStringLiteral("USB Mic"),
+         .inputChannelCount = 1,
+         .isDefault = false,
+         .isVirtual = false},
+    };
+    const auto configured = [](std::optional<AudioSourceIdentity> source) {
+        AudioSourceConfiguration configuration =
+            AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
+        configuration.source = std::move(source);
+        return configuration;
+    };
+    const struct {
+        const char* name;
+        std::optional<AudioSourceIdentity> source;
+        std::optional<quint32> selected;
+    } cases[] = {
+        {"no source shows the default input", std::nullopt, 5U},
+        {"a source stored under an old index shows its input now",
+         AudioSourceIdentity{3, QStringLiteral("usb_mic"), std::nullopt, QStringLiteral("USB Mic")},
+         9U},
+        {"a source that is gone shows nothing chosen",
+         AudioSourceIdentity{3, QStringLiteral("studio"), std::nullopt, QStringLiteral("Studio")},
+         std::nullopt},
+        {"a source without a name shows the input under its index",
+         AudioSourceIdentity{3, std::nullopt, std::nullopt, QStringLiteral("Audio Device 3")}, 3U},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::optional<AudioInputSourceDevice> selected =
+            selectedSource(configured(testCase.source), present);
+        EXPECT_EQ(selected ? std::optional(selected->id) : std::nullopt, testCase.selected);
+    }
+    EXPECT_EQ(selectedSource(configured(std::nullopt), {}), std::nullopt);
+}
+
 TEST(AudioSourcePresentationSupportTest, SourceNamesAreNotTreatedAsPlaceholders) {
     AudioSourceDiagnosticsSnapshot withPercent = snapshot(
         AudioSourceHealth::ready(), AudioChannelPolicy::mixActiveChannels(), {channel(1, true)});

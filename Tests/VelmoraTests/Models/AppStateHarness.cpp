@@ -196,9 +196,15 @@ AppState::Environment AppStateHarness::environment() {
             std::function<void()>(), writeQueue,
             AudioCaptureManager::Environment{
                 .makeEngine = hardware->makeEngine(),
-                .listInputDevices =
+                .listInputSources =
                     [] {
-                        return QList<AudioInputDevice>{{73, QStringLiteral("Studio Mic"), true}};
+                        return QList<AudioInputSourceDevice>{{.id = 73,
+                                                              .uid = QStringLiteral("studio_mic"),
+                                                              .avCaptureUniqueID = std::nullopt,
+                                                              .name = QStringLiteral("Studio Mic"),
+                                                              .inputChannelCount = 1,
+                                                              .isDefault = true,
+                                                              .isVirtual = false}};
                     },
                 .readDefaultInputDeviceID = [] { return std::optional<quint32>(73); },
                 .defaults = defaults,
