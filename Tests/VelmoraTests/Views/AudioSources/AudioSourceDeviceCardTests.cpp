@@ -3,6 +3,7 @@
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/AudioSources/AudioSourceDeviceCard.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QPushButton>
 
@@ -93,6 +94,7 @@ TEST(AudioSourceDeviceCardTests, SelectedPurposesDisableTheirButtonsAndOthersCal
 }
 
 TEST(AudioSourceDeviceCardTests, LongEmojiAndRightToLeftNamesElideInsteadOfWidening) {
+    const test::DesignSystemScope design;
     const QString names[] = {
         QString(300, QLatin1Char('W')),
         QString::fromUtf8("🎙️🎚️🎛️ Studio ").repeated(30),

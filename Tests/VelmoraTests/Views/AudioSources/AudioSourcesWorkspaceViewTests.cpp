@@ -21,6 +21,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -67,7 +68,7 @@ protected:
         };
         auto workspace =
             std::make_unique<AudioSourcesWorkspaceView>(AppPreferences(defaults), environment);
-        workspace->resize(1000, 1400);
+        workspace->resize(1000, 1700);
         return workspace;
     }
 
@@ -119,6 +120,12 @@ protected:
         AppPreferences(defaults).setAudioSourceConfiguration(configuration, intent);
     }
 
+    // Lets pending layout and paint work run, as the event loop would.
+    static void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     static bool showsMeters(const AudioSourcePresetCard& card) {
         return card.snapshot() && !card.snapshot()->channels.isEmpty();
     }
@@ -148,6 +155,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, ContentWidthAndGridsFollowTheAvailableWid
     for (const WidthCase& widthCase : cases) {
         SCOPED_TRACE(widthCase.available);
         workspace->resize(widthCase.available, 900);
+        settle();
         EXPECT_EQ(workspace->contentWidth(), widthCase.content);
         EXPECT_EQ(child<QWidget>(*workspace, QStringLiteral("workspaceContent"))->width(),
                   static_cast<int>(widthCase.content));
@@ -171,6 +179,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, EmptyListShowsTheLinuxHintAndEveryBlock) 
     EXPECT_EQ(child<VLLabel>(*workspace, QStringLiteral("remoteStatusText"))->text(),
               QStringLiteral("Grant Screen Recording before live meeting audio can be captured."));
     EXPECT_FALSE(child<QWidget>(*workspace, QStringLiteral("feedbackMessage"))->isVisible());
+    settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-empty"));
 }
 
@@ -181,10 +190,12 @@ TEST_F(AudioSourcesWorkspaceViewTests, UseForDictationStoresTheDeviceAndKeepsThe
     const auto workspace = makeWorkspace();
     workspace->show();
     ASSERT_EQ(workspace->devices().size(), 2);
+    settle();
     const AudioInputSourceDevice chosen = deviceNamed(*workspace, silent->name());
     for (auto* card : workspace->findChildren<AudioSourceDeviceCard*>()) {
         EXPECT_GE(card->width(), AudioSourcesWorkspaceView::detectedInputMinimumWidth);
     }
+    settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-two-devices"));
 
     child<QPushButton>(*cardFor(*workspace, chosen.name), QStringLiteral("useForDictationButton"))
@@ -266,6 +277,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, TestCaptureShowsLiveMetersOnTheMatchingCa
     EXPECT_EQ(meeting->snapshot(), std::nullopt);
     EXPECT_TRUE(child<QWidget>(*meeting, QStringLiteral("testHint"))->isVisible());
     EXPECT_TRUE(child<QPushButton>(*meeting, QStringLiteral("testCaptureButton"))->isEnabled());
+    settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-running-test"));
 
     // A new rule no longer matches the running test's snapshot.
@@ -381,6 +393,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, WithoutASoundServerTheListIsEmptyAndATest
               VLColor::textSecondary());
     EXPECT_FALSE(workspace->diagnosticsSession().isRunning());
     EXPECT_TRUE(child<QPushButton>(*card, QStringLiteral("testCaptureButton"))->isEnabled());
+    settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-failed-test"));
 }
 
@@ -466,6 +479,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, StoreChannelOffersDictationOnly) {
                              "Imported recordings keep their original audio."));
     EXPECT_EQ(child<VLLabel>(*workspace, QStringLiteral("detectedInputsDetail"))->text(),
               QStringLiteral("USB interfaces and microphones available right now."));
+    settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-store-channel"));
 }
 
