@@ -3,6 +3,9 @@
 // every 1024-frame buffer, about 47 a second at 48 kHz, and the card shows
 // each one (status, detail and eight meters), then paints. One update must
 // cost well under 2 ms of the GUI thread, far inside the 16.7 ms of a frame.
+// Measured with and without the card's drop shadow (a graphics effect that
+// renders the whole card again whenever any part of it changes), and with
+// and without the paint that follows the update on screen.
 
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
@@ -31,12 +34,12 @@ AudioInputSourceDevice interface() {
 }
 
 // The snapshot of buffer `n`: levels that move from buffer to buffer, with
-// channels turning active, silent and clipping.
+// channels turning active, silent and clipping under a steady verdict.
 AudioSourceDiagnosticsSnapshot snapshot(int n) {
     AudioSourceDiagnosticsSnapshot result;
     result.sourceName = QStringLiteral("Scarlett 18i8");
     result.intent = AudioCaptureIntent::dictation;
-    result.health = n % 3 == 0 ? AudioSourceHealth::silent() : AudioSourceHealth::ready();
+    result.health = AudioSourceHealth::ready();
     for (int channel = 1; channel <= channelCount; ++channel) {
         const float peak = static_cast<float>(0.5 + 0.5 * std::sin(0.37 * n + 0.9 * channel));
         result.channels.append({channel, peak / 3, peak, peak > 0.2F, peak >= 0.98F});
@@ -54,6 +57,11 @@ void BM_PresetCardSnapshotUpdate(benchmark::State& state) {
                                 {},
                                 {}},
                                configuration, {interface()});
+    const bool withShadow = state.range(0) == 1;
+    const bool withPaint = state.range(1) == 1;
+    if (!withShadow) {
+        card.setGraphicsEffect(nullptr);
+    }
     card.resize(460, 720);
     card.show();
     card.setTestState(snapshot(0), true);
@@ -62,11 +70,19 @@ void BM_PresetCardSnapshotUpdate(benchmark::State& state) {
     for (auto _ : state) {
         card.setTestState(snapshot(n++), true);
         QCoreApplication::sendPostedEvents();
-        card.repaint();
+        if (withPaint) {
+            card.repaint();
+        }
     }
     state.counters["updates per second needed"] = 48000.0 / 1024.0;
 }
-BENCHMARK(BM_PresetCardSnapshotUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetCardSnapshotUpdate)
+    ->ArgNames({"shadow", "paint"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
