@@ -25,6 +25,7 @@ void VLIconTile::setSymbol(const QString& symbol) {
         return;
     }
     symbol_ = symbol;
+    rendered_ = QPixmap();
     update();
 }
 
@@ -43,10 +44,12 @@ void VLIconTile::paintEvent(QPaintEvent* /*event*/) {
     tile.addRoundedRect(QRectF(rect()), radius(), radius());
     painter.fillPath(tile, VLColor::withOpacity(VLColor::primary(), fillOpacity));
     const int glyph = VLTypeSize::title;
-    const QPixmap symbol =
-        SymbolIcon::pixmap(symbol_, VLColor::primary(), glyph, devicePixelRatioF());
+    if (rendered_.isNull() || rendered_.devicePixelRatio() != devicePixelRatioF()) {
+        rendered_ = SymbolIcon::pixmap(symbol_, VLColor::primary(), glyph, devicePixelRatioF());
+        rendered_.setDevicePixelRatio(devicePixelRatioF());
+    }
     const QRect target((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
-    painter.drawPixmap(target, symbol);
+    painter.drawPixmap(target, rendered_);
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ protected:
 private:
     QString symbol_;
     const Size size_;
+    // The symbol as last drawn, kept until the symbol or the pixel ratio
+    // changes: rendering a theme icon costs far more than drawing a pixmap.
+    QPixmap rendered_;
 };
 
 } // namespace velmora
