@@ -91,6 +91,13 @@ const std::map<QString, Source>& table() {
         {u"stop.fill"_s, "media-playback-stop-symbolic"_L1},
         {u"play.fill"_s, "media-playback-start-symbolic"_L1},
         {u"pause.fill"_s, "media-playback-pause-symbolic"_L1},
+        // Audio devices.
+        {u"mic"_s, "audio-input-microphone-symbolic"_L1},
+        {u"rectangle.3.group.bubble.left"_s, "audio-card-symbolic"_L1},
+        {u"person.wave.2.fill"_s, "system-users-symbolic"_L1},
+        {u"speaker.wave.2.fill"_s, "audio-volume-high-symbolic"_L1},
+        {u"waveform.slash"_s, "microphone-sensitivity-muted-symbolic"_L1},
+        {u"info.circle.fill"_s, "dialog-information-symbolic"_L1},
     };
     return symbols;
 }

@@ -10,6 +10,8 @@ struct VLSpacing {
     static constexpr int small = 8;
     static constexpr int medium = 12;
     static constexpr int large = 16;
+    static constexpr int xLarge = 24;
+    static constexpr int xxLarge = 32;
 };
 
 } // namespace velmora

@@ -78,16 +78,44 @@ void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& config
 
     // Runs on the sound system's thread. The destructor removes the tap
     // before this object goes, and Qt drops what is still queued for it.
+    // Buffers and interruptions still queued when this test ends (stopped,
+    // replaced or interrupted) are dropped: they belong to an older test.
+    const quint64 generation = generation_;
     engine->installTap(
-        bufferFrames, [this, sourceName, policy, intent](const AudioPCMBuffer& buffer) {
+        bufferFrames, [this, generation, sourceName, policy, intent](const AudioPCMBuffer& buffer) {
             QList<AudioChannelActivity> channels = AudioChannelProjector::diagnostics(buffer);
             AudioSourceHealth health = AudioChannelProjector::health(channels, policy);
             AudioSourceDiagnosticsSnapshot snapshot{sourceName, std::move(channels),
                                                     std::move(health), policy, intent};
             QMetaObject::invokeMethod(
-                this, [this, snapshot = std::move(snapshot)] { publish(snapshot); },
+                this,
+                [this, generation, snapshot = std::move(snapshot)] {
+                    if (generation == generation_) {
+                        publish(snapshot);
+                    }
+                },
                 Qt::QueuedConnection);
         });
+
+    // Also the sound system's thread: the input went away or was taken
+    // from the test. The test ends on a snapshot that says so.
+    engine->setInterruptionHandler([this, generation, sourceName, policy, intent] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, sourceName, policy, intent] {
+                if (generation != generation_) {
+                    return;
+                }
+                stop();
+                publish(AudioSourceDiagnosticsSnapshot{
+                    sourceName,
+                    {},
+                    AudioSourceHealth::unavailable(noInputDeviceMessage),
+                    policy,
+                    intent});
+            },
+            Qt::QueuedConnection);
+    });
 
     try {
         engine->start();
@@ -129,6 +157,7 @@ void AudioSourceDiagnosticsSession::chooseInputDevice(AudioInputEngine& engine,
 }
 
 void AudioSourceDiagnosticsSession::stop() {
+    ++generation_;
     stopTask_ = {};
     if (engine_) {
         engine_->removeTap();

@@ -20,7 +20,8 @@ namespace velmora {
 // input is measured and judged under the configuration's channel rule, and
 // the result is published as the snapshot. Lives on the main thread; the
 // snapshot keeps its last value after the capture stops, until the next
-// start replaces it.
+// start replaces it. A test whose input goes away (unplugged, suspended or
+// taken by the sound server) stops and publishes an unavailable snapshot.
 class AudioSourceDiagnosticsSession final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
@@ -79,6 +80,8 @@ private:
     DelayedMainActorTask::Handle stopTask_;
     std::optional<AudioSourceDiagnosticsSnapshot> snapshot_;
     bool isRunning_ = false;
+    // Moves on with every stop, so each test's late deliveries are known.
+    quint64 generation_ = 0;
 };
 
 } // namespace velmora

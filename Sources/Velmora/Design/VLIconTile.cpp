@@ -1,0 +1,55 @@
+#include "VLIconTile.h"
+
+#include "SymbolIcon.h"
+#include "VLColor.h"
+#include "VLRadius.h"
+#include "VLSpacing.h"
+#include "VLTypeSize.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <utility>
+
+namespace velmora {
+
+VLIconTile::VLIconTile(QString symbol, Size size, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), size_(size) {
+    setFixedSize(side(), side());
+    setAccessibleName(QString());
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void VLIconTile::setSymbol(const QString& symbol) {
+    if (symbol_ == symbol) {
+        return;
+    }
+    symbol_ = symbol;
+    rendered_ = QPixmap();
+    update();
+}
+
+int VLIconTile::side() const {
+    return size_ == Size::small ? VLSpacing::xxLarge : VLSpacing::xxLarge + VLSpacing::xSmall;
+}
+
+double VLIconTile::radius() const {
+    return size_ == Size::small ? VLRadius::smallTile : VLRadius::tile;
+}
+
+void VLIconTile::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), radius(), radius());
+    painter.fillPath(tile, VLColor::withOpacity(VLColor::primary(), fillOpacity));
+    const int glyph = VLTypeSize::title;
+    if (rendered_.isNull() || rendered_.devicePixelRatio() != devicePixelRatioF()) {
+        rendered_ = SymbolIcon::pixmap(symbol_, VLColor::primary(), glyph, devicePixelRatioF());
+        rendered_.setDevicePixelRatio(devicePixelRatioF());
+    }
+    const QRect target((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
+    painter.drawPixmap(target, rendered_);
+}
+
+} // namespace velmora

@@ -1,0 +1,66 @@
+#include "VLLabel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace velmora {
+
+VLLabel::VLLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QLabel(text, parent) {
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setColor(color);
+}
+
+QColor VLLabel::color() const {
+    return palette().color(QPalette::WindowText);
+}
+
+void VLLabel::setColor(const QColor& color) {
+    if (this->color() == color) {
+        return;
+    }
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+}
+
+void VLLabel::setElided(bool elided) {
+    elided_ = elided;
+    if (elided) {
+        setWordWrap(false);
+    }
+    updateGeometry();
+    update();
+}
+
+QString VLLabel::displayedText() const {
+    if (!elided_) {
+        return text();
+    }
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize VLLabel::minimumSizeHint() const {
+    if (!elided_) {
+        return QLabel::minimumSizeHint();
+    }
+    const QSize full = QLabel::minimumSizeHint();
+    const int ellipsis = fontMetrics().horizontalAdvance(QChar(0x2026));
+    return {std::min(full.width(), ellipsis), full.height()};
+}
+
+void VLLabel::paintEvent(QPaintEvent* event) {
+    if (!elided_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(color());
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine,
+                     displayedText());
+}
+
+} // namespace velmora
