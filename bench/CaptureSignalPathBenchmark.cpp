@@ -125,7 +125,7 @@ void BM_StopUntilFileClosed(benchmark::State& state) {
         std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.write")),
         AudioCaptureManager::Environment{
             .makeEngine = [&tap] { return std::make_unique<BenchInputEngine>(tap); },
-            .listInputDevices = [] { return QList<AudioInputDevice>(); },
+            .listInputSources = [] { return QList<AudioInputSourceDevice>(); },
             .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
             .defaults = std::make_shared<UserDefaultsStore>(
                 folder.filePath(QStringLiteral("settings.json"))),

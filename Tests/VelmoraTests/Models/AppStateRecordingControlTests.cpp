@@ -4,6 +4,7 @@
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Platform/PulseConnection.h"
 #include "VelmoraCore/Platform/PulseInputEngine.h"
 #include "VelmoraCore/Platform/PulseSource.h"
@@ -304,7 +305,7 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
             std::function<void()>(), harness_.writeQueue,
             AudioCaptureManager::Environment{
                 .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-                .listInputDevices = &AudioCaptureManager::availableInputDevices,
+                .listInputSources = &AudioSourceInventory::availableInputSources,
                 .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
                 .defaults = harness_.defaults,
                 .clock = &ContinuousClock::shared(),

@@ -79,7 +79,8 @@ AudioSourcesWorkspaceView::AudioSourcesWorkspaceView(AppPreferences preferences,
     , preferences_(std::move(preferences))
     , environment_(std::move(environment))
     , diagnosticsSession_(std::make_unique<AudioSourceDiagnosticsSession>(
-          testCaptureSeconds, *environment_.clock, environment_.makeEngine))
+          testCaptureSeconds, *environment_.clock, environment_.makeEngine,
+          environment_.availableInputSources))
     , devices_(environment_.availableInputSources())
     , dictation_(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation))
     , meetingMicrophone_(
