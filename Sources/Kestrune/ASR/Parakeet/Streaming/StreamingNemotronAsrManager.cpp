@@ -3,6 +3,7 @@
 #include "EncoderCacheManager.h"
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
+#include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "NemotronChunkArrays.h"
 #include "StreamingAsrUtils.h"
@@ -22,8 +23,8 @@ using ml::MLModel;
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
-constexpr const char* encoderFolder = "encoder/encoder_int8.mlmodelc";
-constexpr const char* fusedFolder = "decoder_joint.mlmodelc";
+namespace Files = ModelNames::NemotronStreaming;
+
 constexpr int maxSymbolsPerFrame = 10;
 // One encoder frame is eight 10 ms mel frames.
 constexpr double secondsPerEncoderFrame = 0.08;
@@ -97,7 +98,7 @@ void StreamingNemotronAsrManager::loadModels(
     const Repo source =
         requestedChunkSize_ ? repo(*requestedChunkSize_) : Repo::nemotronStreaming2240;
     const std::filesystem::path folder = root / folderName(source);
-    if (!std::filesystem::exists(folder / encoderFolder)) {
+    if (!std::filesystem::exists(folder / Files::encoderInt8File)) {
         logger_.info("Downloading Nemotron models to " + root.string() + "...");
         DownloadUtils::downloadRepo(source, root, std::nullopt, ModelNameSet{}, progressHandler);
     } else {
@@ -113,7 +114,7 @@ void StreamingNemotronAsrManager::loadModelsFrom(const std::filesystem::path& fo
 
 void StreamingNemotronAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
     logger_.info("Loading Nemotron TorchScript models from " + folder.string() + "...");
-    if (const std::filesystem::path metadata = folder / "metadata.json";
+    if (const std::filesystem::path metadata = folder / Files::metadata;
         std::filesystem::exists(metadata)) {
         NemotronStreamingConfig loaded = NemotronStreamingConfig::fromFile(metadata);
         logger_.info("Loaded config: " + std::to_string(loaded.chunkMs) + "ms chunks, " +
@@ -121,15 +122,15 @@ void StreamingNemotronAsrManager::loadModelsLocked(const std::filesystem::path& 
         setConfig(std::move(loaded));
     }
     const ml::MLModelConfiguration settings = mlConfiguration();
-    models_.preprocessor = modelLoader_(folder / "preprocessor.mlmodelc", settings);
-    models_.encoder = modelLoader_(folder / encoderFolder, settings);
-    models_.decoder = modelLoader_(folder / "decoder.mlmodelc", settings);
-    models_.joint = modelLoader_(folder / "joint.mlmodelc", settings);
-    if (std::filesystem::exists(folder / fusedFolder)) {
-        models_.decoderJoint = modelLoader_(folder / fusedFolder, settings);
+    models_.preprocessor = modelLoader_(folder / Files::preprocessorFile, settings);
+    models_.encoder = modelLoader_(folder / Files::encoderInt8File, settings);
+    models_.decoder = modelLoader_(folder / Files::decoderFile, settings);
+    models_.joint = modelLoader_(folder / Files::jointFile, settings);
+    if (std::filesystem::exists(folder / Files::decoderJointFile)) {
+        models_.decoderJoint = modelLoader_(folder / Files::decoderJointFile, settings);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
-    auto tokenizer = std::make_shared<const Tokenizer>(folder / "tokenizer.json");
+    auto tokenizer = std::make_shared<const Tokenizer>(folder / Files::tokenizer);
     {
         const std::lock_guard lock(stateMutex_);
         tokenizer_ = std::move(tokenizer);
