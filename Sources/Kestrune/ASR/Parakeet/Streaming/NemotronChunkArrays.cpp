@@ -1,0 +1,163 @@
+#include "NemotronChunkArrays.h"
+
+#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/ML/Memory/StridedLayout.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kestrune::NemotronChunkArrays {
+namespace {
+
+using ml::MLMultiArray;
+using ml::MLMultiArrayDataType;
+
+constexpr const char* melFailure = "Preprocessor failed to produce mel output";
+constexpr const char* encoderFailure = "Encoder failed to produce output";
+constexpr const char* decoderFailure = "Decoder failed";
+
+// Reads element [0, row, column] of a rank-3 array through its strides.
+class Rank3Reader {
+public:
+    explicit Rank3Reader(const MLMultiArray& array)
+        : array_(array)
+        , rowStride_(array.strides()[1])
+        , columnStride_(array.strides()[2])
+        , columns_(array.shape()[2]) {}
+
+    float operator()(std::int64_t row, std::int64_t column) const {
+        if (array_.dataType() == MLMultiArrayDataType::float32) {
+            const auto* first = reinterpret_cast<const float*>(array_.dataPointer());
+            return first[row * rowStride_ + column * columnStride_];
+        }
+        return static_cast<float>(array_.value(row * columns_ + column));
+    }
+
+private:
+    const MLMultiArray& array_;
+    std::int64_t rowStride_;
+    std::int64_t columnStride_;
+    std::int64_t columns_;
+};
+
+bool isRank3(const MLMultiArray& array) {
+    return array.shape().size() == 3;
+}
+
+void requireMel(const MLMultiArray& mel, const MelWindowGeometry& geometry) {
+    if (!isRank3(mel) || mel.shape()[0] < 1 || mel.shape()[1] < geometry.melFeatures) {
+        throw ASRError::processingFailed(melFailure);
+    }
+}
+
+float* floatsOf(const MLMultiArray& array) {
+    return reinterpret_cast<float*>(array.dataPointer());
+}
+
+} // namespace
+
+MLMultiArray createAudioArray(std::span<const float> samples) {
+    MLMultiArray audio({1, static_cast<std::int64_t>(samples.size())},
+                       MLMultiArrayDataType::float32);
+    std::copy(samples.begin(), samples.end(), floatsOf(audio));
+    return audio;
+}
+
+MLMultiArray prependMelCache(const MLMultiArray& mel, const std::optional<MLMultiArray>& melCache,
+                             const MelWindowGeometry& geometry) {
+    requireMel(mel, geometry);
+    const std::int64_t features = geometry.melFeatures;
+    const std::int64_t width = geometry.totalMelFrames;
+    MLMultiArray window({1, features, width}, MLMultiArrayDataType::float32);
+    window.reset(0);
+    float* target = floatsOf(window);
+    if (melCache && isRank3(*melCache) && melCache->shape()[0] >= 1) {
+        const Rank3Reader cache(*melCache);
+        const std::int64_t rows = std::min(features, melCache->shape()[1]);
+        const std::int64_t frames = std::min(width, melCache->shape()[2]);
+        for (std::int64_t f = 0; f < rows; ++f) {
+            for (std::int64_t t = 0; t < frames; ++t) {
+                target[f * width + t] = cache(f, t);
+            }
+        }
+    }
+    const Rank3Reader source(mel);
+    const std::int64_t offset = std::clamp<std::int64_t>(geometry.preEncodeCache, 0, width);
+    const std::int64_t frames = std::min(width - offset, mel.shape()[2]);
+    for (std::int64_t f = 0; f < features; ++f) {
+        for (std::int64_t t = 0; t < frames; ++t) {
+            target[f * width + offset + t] = source(f, t);
+        }
+    }
+    return window;
+}
+
+MLMultiArray extractMelCache(const MLMultiArray& mel, const MelWindowGeometry& geometry) {
+    requireMel(mel, geometry);
+    const std::int64_t frames = mel.shape()[2];
+    const std::int64_t kept = std::clamp<std::int64_t>(geometry.preEncodeCache, 0, frames);
+    MLMultiArray cache({1, geometry.melFeatures, kept}, MLMultiArrayDataType::float32);
+    float* target = floatsOf(cache);
+    const Rank3Reader source(mel);
+    for (std::int64_t f = 0; f < geometry.melFeatures; ++f) {
+        for (std::int64_t t = 0; t < kept; ++t) {
+            target[f * kept + t] = source(f, frames - kept + t);
+        }
+    }
+    return cache;
+}
+
+MLMultiArray extractEncoderStep(const MLMultiArray& encoded, std::int64_t timeIndex) {
+    if (!isRank3(encoded) || encoded.shape()[0] < 1) {
+        throw ASRError::processingFailed(encoderFailure);
+    }
+    if (timeIndex < 0 || timeIndex >= encoded.shape()[2]) {
+        throw std::out_of_range("Encoder frame outside the encoder output");
+    }
+    const std::int64_t width = encoded.shape()[1];
+    MLMultiArray step({1, width, 1}, MLMultiArrayDataType::float32);
+    float* target = floatsOf(step);
+    const Rank3Reader source(encoded);
+    for (std::int64_t d = 0; d < width; ++d) {
+        target[d] = source(d, timeIndex);
+    }
+    return step;
+}
+
+MLMultiArray sliceDecoderOutput(const MLMultiArray& decoderOutput) {
+    if (!isRank3(decoderOutput) || decoderOutput.shape()[0] < 1 || decoderOutput.shape()[2] < 1) {
+        throw ASRError::processingFailed(decoderFailure);
+    }
+    const std::int64_t width = decoderOutput.shape()[1];
+    MLMultiArray slice({1, width, 1}, MLMultiArrayDataType::float32);
+    float* target = floatsOf(slice);
+    const Rank3Reader source(decoderOutput);
+    for (std::int64_t h = 0; h < width; ++h) {
+        target[h] = source(h, 0);
+    }
+    return slice;
+}
+
+std::int64_t argMax(const MLMultiArray& logits, const char* failureMessage) {
+    const std::int64_t count = logits.count();
+    if (count <= 0) {
+        throw ASRError::processingFailed(failureMessage);
+    }
+    if (logits.dataType() == MLMultiArrayDataType::float32 &&
+        ml::isRowMajorContiguous(logits.shape(), logits.strides())) {
+        const float* first = floatsOf(logits);
+        return std::max_element(first, first + count) - first;
+    }
+    std::int64_t best = 0;
+    double bestValue = logits.value(0);
+    for (std::int64_t index = 1; index < count; ++index) {
+        const double value = logits.value(index);
+        if (value > bestValue) {
+            best = index;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+} // namespace kestrune::NemotronChunkArrays

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkSize.h"
+#include "Kestrune/ASR/Parakeet/Streaming/NemotronStreamingConfig.h"
+#include "Kestrune/ASR/Parakeet/Streaming/PendingSampleBuffer.h"
+#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "Kestrune/ASR/TokenTiming.h"
+#include "Kestrune/ML/MLModel.h"
+#include "Kestrune/ML/MLModelConfiguration.h"
+#include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Concurrency/ProcessingMutex.h"
+#include "Kestrune/Shared/Download/DownloadProgress.h"
+#include "Kestrune/Shared/Logging/AppLogger.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrune {
+
+class Tokenizer;
+
+// Live English recognition with the Nemotron 0.6B cache-aware streaming
+// transducer, in fixed chunks of 2240, 1120 or 560 ms. Incoming audio is
+// converted to 16 kHz mono and cut into chunks of config().chunkSamples()
+// samples that do not overlap; the encoder's caches and the last mel frames
+// of each chunk carry the context to the next one. Each chunk is decoded
+// greedily with the prediction and joint networks, or with one fused model
+// when the model folder has it.
+//
+// Thread-safe as the StreamingAsrManager contract describes: loading and
+// processing are serialized by the processing mutex, appendAudio() only
+// takes the pending samples' own lock, and the getters take a short lock of
+// their own, so the partial callback may call them.
+class StreamingNemotronAsrManager final : public StreamingAsrManager {
+public:
+    // Loads one model folder ("*.mlmodelc") with a configuration.
+    using ModelLoader = std::function<ml::MLModel(const std::filesystem::path& folder,
+                                                  const ml::MLModelConfiguration& configuration)>;
+
+    struct TimedTranscript {
+        std::string text;
+        std::vector<TokenTiming> timings;
+    };
+
+    // Nothing is loaded. Without a configuration the models run on the CPU
+    // and Neural Engine with low-precision accumulation allowed; without a
+    // chunk size the 2240 ms repository is used. The loader defaults to
+    // MLModel::load.
+    explicit StreamingNemotronAsrManager(
+        std::optional<ml::MLModelConfiguration> configuration = std::nullopt,
+        std::optional<NemotronChunkSize> requestedChunkSize = std::nullopt,
+        ModelLoader modelLoader = {});
+    ~StreamingNemotronAsrManager() override;
+
+    StreamingNemotronAsrManager(const StreamingNemotronAsrManager&) = delete;
+    StreamingNemotronAsrManager& operator=(const StreamingNemotronAsrManager&) = delete;
+
+    // "Nemotron 0.6B (<chunkMs>ms)" of the current config.
+    std::string displayName() const override;
+    // loadModels(nullopt, nullopt, {}).
+    void loadModels() override;
+    void appendAudio(const AudioPCMBuffer& buffer) override;
+    // Throws ASRError(notInitialized) without the four models. A chunk
+    // leaves the pending samples only after it succeeded; a failing chunk
+    // ends the call with its error and stays pending.
+    void processBufferedAudio() override;
+    // Pads the pending samples with zeros to one chunk and processes that one
+    // chunk (samples beyond it are dropped), then hands out the text and
+    // moves the timings to the last-finish timings. The stream state (caches,
+    // prediction-network state, frame origin) continues until reset(). On a
+    // failure the padded samples stay pending and nothing is handed out.
+    std::string finish() override;
+    // Never throws for a failed state rebuild: that is logged.
+    void reset() override;
+    void cleanup() noexcept override;
+    void setPartialTranscriptCallback(PartialTranscriptCallback callback) override;
+    std::string getPartialTranscript() const override;
+
+    // Downloads the repository of the requested chunk size into
+    // `directory` (default: the package's models folder) when its folder
+    // lacks "encoder/encoder_int8.mlmodelc", then loads that folder. A given
+    // configuration replaces the stored one for this and later loads.
+    void loadModels(const std::optional<std::filesystem::path>& directory,
+                    const std::optional<ml::MLModelConfiguration>& configuration,
+                    const DownloadProgressHandler& progressHandler);
+    // Loads one model folder: "metadata.json" (optional), the preprocessor,
+    // encoder, decoder and joint, the optional fused "decoder_joint", the
+    // vocabulary, then a fresh stream state. The first failure is passed on;
+    // models loaded before it stay.
+    void loadModelsFrom(const std::filesystem::path& folder);
+
+    // appendAudio() and processBufferedAudio() after the model check (which
+    // comes before anything is appended); always returns "".
+    std::string process(const AudioPCMBuffer& buffer);
+    TimedTranscript finishWithTokenTimings();
+    // The timings of the unfinished utterance.
+    std::vector<TokenTiming> getTokenTimings() const;
+    void setPartialCallback(PartialTranscriptCallback callback);
+
+    NemotronStreamingConfig config() const;
+    void setConfig(NemotronStreamingConfig config);
+    ml::MLModelConfiguration mlConfiguration() const;
+    void setMlConfiguration(ml::MLModelConfiguration configuration);
+
+    std::size_t bufferedSampleCount() const { return pending_.count(); }
+    std::int64_t processedChunks() const;
+    // Encoder frames processed since the last reset(): the time origin of
+    // the next chunk.
+    std::int64_t absoluteFrameBase() const;
+
+private:
+    // The models and the stream state, touched only under processing_.
+    struct Models {
+        std::optional<ml::MLModel> preprocessor;
+        std::optional<ml::MLModel> encoder;
+        std::optional<ml::MLModel> decoder;
+        std::optional<ml::MLModel> joint;
+        std::optional<ml::MLModel> decoderJoint;
+    };
+    struct StreamState {
+        std::optional<ml::MLMultiArray> cacheChannel;
+        std::optional<ml::MLMultiArray> cacheTime;
+        std::optional<ml::MLMultiArray> cacheLen;
+        std::optional<ml::MLMultiArray> melCache;
+        std::optional<ml::MLMultiArray> hState;
+        std::optional<ml::MLMultiArray> cState;
+        std::int32_t lastToken = 1024;
+    };
+
+    void loadModelsLocked(const std::filesystem::path& folder);
+    void requireRecognitionModels() const;
+    void processPendingChunks();
+    void processChunk(std::span<const float> samples);
+    void resetStates();
+    void resetLocked();
+    std::int64_t chunkSamples() const;
+
+    const AppLogger logger_{"NemotronStreaming"};
+    const AudioConverter audioConverter_;
+    const std::optional<NemotronChunkSize> requestedChunkSize_;
+    const ModelLoader modelLoader_;
+
+    ProcessingMutex processing_;
+    PendingSampleBuffer pending_;
+    Models models_;
+    StreamState stream_;
+
+    // What the getters read, behind a short lock of its own.
+    mutable std::mutex stateMutex_;
+    NemotronStreamingConfig config_;
+    ml::MLModelConfiguration mlConfiguration_;
+    std::shared_ptr<const Tokenizer> tokenizer_;
+    std::vector<std::int64_t> accumulatedTokenIds_;
+    std::vector<TokenTiming> accumulatedTokenTimings_;
+    std::vector<TokenTiming> lastFinishTokenTimings_;
+    std::int64_t absoluteFrameBase_ = 0;
+    std::int64_t processedChunks_ = 0;
+    PartialTranscriptCallback partialCallback_;
+};
+
+} // namespace kestrune
