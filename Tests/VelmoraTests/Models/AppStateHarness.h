@@ -100,7 +100,7 @@ public:
 };
 
 // The system's permission answers, as the test sets them.
-class ScriptedPermissionSystem final : public PermissionSystem {
+class AppStatePermissionSystem final : public PermissionSystem {
 public:
     bool accessibility = true;
     int accessibilityPrompts = 0;
@@ -204,8 +204,8 @@ public:
     std::unique_ptr<RunningNotesStore> runningNotes;
     dantrel::test::FakeNotificationService notificationService;
     std::unique_ptr<NotificationManager> notifications;
-    std::shared_ptr<ScriptedPermissionSystem> permissionSystem =
-        std::make_shared<ScriptedPermissionSystem>();
+    std::shared_ptr<AppStatePermissionSystem> permissionSystem =
+        std::make_shared<AppStatePermissionSystem>();
     std::unique_ptr<PermissionsManager> permissions;
     std::vector<SoundEffect> sounds;
     bool applicationActive = true;
