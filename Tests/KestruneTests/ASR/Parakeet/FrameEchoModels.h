@@ -300,7 +300,8 @@ private:
             const CallTimer timer(*shared_);
             const ml::TensorView& step = inputs.at("encoder_step");
             const auto frame = std::int64_t(first<float>(step));
-            const auto startFrame = std::int64_t(static_cast<const float*>(step.data)[1]);
+            const auto startFrame =
+                std::int64_t(static_cast<const float*>(step.data)[step.strides.at(1)]);
             {
                 const std::lock_guard lock(shared_->mutex);
                 shared_->jointFrames.insert(frame);

@@ -2,6 +2,7 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/Chunking/ChunkProcessor.h"
+#include "Kestrune/ML/MLModelError.h"
 #include "Kestrune/Shared/Audio/ArrayAudioSampleSource.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "Support/RecordingLogSink.h"
@@ -45,12 +46,18 @@ ChunkProcessor rampProcessor(std::int64_t count) {
     return processorOver(FrameEchoModels::rampSamples(count));
 }
 
-// A ramp with silent stretches [start, end) a little before the regular
+// A ramp with quiet stretches [gap, gap + 4,800) a little before the regular
 // chunk starts, so the three layouts start their chunks in different places.
+// Only the first sample of each frame keeps its value there, so a window
+// that starts in a quiet stretch still tells the models its frame.
 std::vector<float> rampWithGaps(std::int64_t count) {
     std::vector<float> samples = FrameEchoModels::rampSamples(count);
     for (std::int64_t gap = 180000; gap + 4800 < count; gap += 207360) {
-        std::fill(samples.begin() + gap, samples.begin() + gap + 4800, 0.0F);
+        for (std::int64_t index = gap; index < gap + 4800; ++index) {
+            if (index % frameSamples != 0) {
+                samples[std::size_t(index)] = 0.0F;
+            }
+        }
     }
     return samples;
 }
@@ -228,6 +235,160 @@ TEST(ChunkProcessorArbitrationTests, OnlyTheFirstThreeChunksAfterChunkZeroArePro
         EXPECT_EQ(run.progress, item.progress) << item.samples;
         ASSERT_EQ(run.log.size(), 1u);
         EXPECT_THAT(run.log.front(), HasSubstr("-> A")) << item.samples;
+    }
+}
+
+TEST(ChunkProcessorArbitrationTests, AudioPastTheLastPlannedChunkIsStillDecoded) {
+    // In silence every start moves back to the earliest frame it may take,
+    // so the planned chunks end short of the recording's end.
+    const std::vector<float> silence(600000, 0.0F);
+    const auto starts =
+        processorOver(silence).silenceAlignedChunkStarts(chunkSamples, strideSamples, false);
+    ASSERT_LT(starts.back().start + chunkSamples, 600000);
+
+    const ArbitrationRun run = arbitrate(silence);
+
+    const std::int64_t tailStart = starts.back().start + strideSamples;
+    EXPECT_EQ(std::ranges::count(run.windows, WindowCall{0, 600000 - tailStart}), 1);
+    EXPECT_EQ(run.progress.back(), 1.0);
+}
+
+TEST(ChunkProcessorArbitrationTests, DenserAgreeingRegularChunksWinTheRestOfTheRecording) {
+    const std::vector<float> samples = rampWithGaps(1100000);
+    const ChunkProcessor processor = processorOver(samples);
+    const auto a = processor.silenceAlignedChunkStarts(chunkSamples, strideSamples, false);
+    const auto c = processor.regularChunkStarts(strideSamples);
+    // Windows at regular starts find a token on every fifth frame.
+    FrameEchoModels::Options options;
+    options.tokensForWindow = [](std::int64_t startFrame) {
+        return startFrame >= 1 && startFrame % 162 == 0 ? EchoTokens{5, 0.9F} : EchoTokens{};
+    };
+
+    const ArbitrationRun run = arbitrate(samples, options);
+
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_THAT(run.log.front(), HasSubstr("-> C"));
+    // After the probe only the regular chunks are decoded.
+    for (std::size_t index = 4; index < a.size(); ++index) {
+        EXPECT_EQ(std::ranges::count(run.windows, windowOf(samples, c[index].start, 0)), 1);
+        EXPECT_EQ(std::ranges::count(run.windows, windowOf(samples, a[index].start, 0)), 0);
+    }
+    // The regular chunks' extra tokens reach the result.
+    const std::vector<std::int64_t> ids = tokenIds(run.result);
+    EXPECT_NE(std::ranges::find(ids, 705), ids.end());
+}
+
+TEST(ChunkProcessorArbitrationTests, AStopEndsTheCallBeforeTheNextChunk) {
+    struct Case {
+        const char* name;
+        // Progress reports before the stop, and the windows read by then.
+        std::size_t reportsBeforeStop;
+        std::size_t windows;
+    };
+    const std::vector<Case> cases = {
+        {"after chunk 0, before the probe", 1, 1},
+        {"after the probe, before chunk 4", 2, 10},
+        {"after chunk 4", 3, 11},
+    };
+    const std::vector<float> samples = rampWithGaps(1100000);
+    for (const Case& item : cases) {
+        const FrameEchoModels echo;
+        AsrManager manager(arbitrationConfig(), echo.models());
+        std::stop_source stop;
+        std::size_t reports = 0;
+        AsrManager* const workers[] = {&manager};
+        EXPECT_THROW(processorOver(samples).processWithDualDecodeArbitration(
+                         manager, workers, 2, 240000, AsrModelVersion::v3,
+                         std::chrono::steady_clock::now(),
+                         [&](double) {
+                             if (++reports == item.reportsBeforeStop) {
+                                 stop.request_stop();
+                             }
+                         },
+                         std::nullopt, stop.get_token()),
+                     CancellationError)
+            << item.name;
+        EXPECT_EQ(echo.windowCalls().size(), item.windows) << item.name;
+    }
+
+    // A stop while probe chunk 1 is decoded: chunk 2 is never read.
+    FrameEchoModels::Options options;
+    std::stop_source stop;
+    const std::int64_t probeFrame = 162;
+    options.tokensForWindow = [&](std::int64_t startFrame) {
+        if (startFrame == probeFrame) {
+            stop.request_stop();
+        }
+        return EchoTokens{};
+    };
+    const FrameEchoModels echo(options);
+    AsrManager manager(arbitrationConfig(), echo.models());
+    AsrManager* const workers[] = {&manager};
+    EXPECT_THROW(processorOver(samples).processWithDualDecodeArbitration(
+                     manager, workers, 2, 240000, AsrModelVersion::v3,
+                     std::chrono::steady_clock::now(), {}, std::nullopt, stop.get_token()),
+                 CancellationError);
+    for (const WindowCall& call : echo.windowCalls()) {
+        EXPECT_LT(call.startFrame + call.audioLength / frameSamples, 2 * 162 + 187);
+        EXPECT_LE(call.startFrame, probeFrame);
+    }
+}
+
+TEST(ChunkProcessorArbitrationTests, AFailedReadOrDecodeEndsTheCallWithItsError) {
+    FrameEchoModels::Options options;
+    options.failingStartFrame = 162;
+    const FrameEchoModels echo(options);
+    AsrManager manager(arbitrationConfig(), echo.models());
+    AsrManager* const workers[] = {&manager};
+    EXPECT_THROW(
+        processorOver(rampWithGaps(1100000))
+            .processWithDualDecodeArbitration(manager, workers, 2, 240000, AsrModelVersion::v3,
+                                              std::chrono::steady_clock::now(), {}, std::nullopt),
+        ml::MLModelError);
+    // No later chunk is tried in the failed one's place.
+    for (const WindowCall& call : echo.windowCalls()) {
+        EXPECT_LE(call.startFrame, 162);
+    }
+}
+
+TEST(ChunkProcessorArbitrationTests, TranscribeArbitratesOnlyWhenSwitchedOnWithoutMelContextOnV3) {
+    struct Case {
+        const char* name;
+        bool arbitration;
+        bool melChunkContext;
+        AsrModelVersion version;
+        bool arbitrates;
+    };
+    const std::vector<Case> cases = {
+        {"switched on", true, false, AsrModelVersion::v3, true},
+        {"switched off", false, false, AsrModelVersion::v3, false},
+        {"mel context on", true, true, AsrModelVersion::v3, false},
+        {"version 2", true, false, AsrModelVersion::v2, false},
+    };
+    for (const Case& item : cases) {
+        FrameEchoModels::Options options;
+        options.version = item.version;
+        const FrameEchoModels echo(options);
+        ASRConfig config;
+        config.dualDecodeArbitration = item.arbitration;
+        config.melChunkContext = item.melChunkContext;
+        AsrManager manager(config, echo.models());
+        const auto logs = test::RecordingLogSink::install();
+        TdtDecoderState state = TdtDecoderState::make(2);
+
+        const ASRResult result = manager.transcribe(rampWithGaps(700000), state, std::nullopt);
+
+        const std::vector<std::string> messages = logs.sink().messages("ChunkProcessor");
+        EXPECT_EQ(std::ranges::count_if(messages,
+                                        [](const std::string& message) {
+                                            return message.starts_with("[dual-decode probe]");
+                                        }),
+                  item.arbitrates ? 1 : 0)
+            << item.name;
+        // Chunk 0 and three probe chunks with three layouts each, or the
+        // four chunks of the regular path.
+        EXPECT_EQ(echo.windowCalls().size(), item.arbitrates ? 10u : 4u) << item.name;
+        EXPECT_EQ(result.duration, 43.75) << item.name;
     }
 }
 
