@@ -349,6 +349,24 @@ TEST(ChunkProcessorArbitrationTests, AFailedReadOrDecodeEndsTheCallWithItsError)
     for (const WindowCall& call : echo.windowCalls()) {
         EXPECT_LE(call.startFrame, 162);
     }
+
+    // A source that cannot be read fails the start search before any decode.
+    class UnreadableSource final : public AudioSampleSource {
+    public:
+        std::int64_t sampleCount() const override { return 700000; }
+        void copySamples(float*, std::int64_t, std::int64_t) const override {
+            throw std::runtime_error("read failed");
+        }
+    };
+    const FrameEchoModels unread;
+    AsrManager reader(arbitrationConfig(), unread.models());
+    AsrManager* const readers[] = {&reader};
+    const ChunkProcessor unreadable(std::make_shared<UnreadableSource>(), 700000);
+    EXPECT_THROW(unreadable.processWithDualDecodeArbitration(
+                     reader, readers, 2, 240000, AsrModelVersion::v3,
+                     std::chrono::steady_clock::now(), {}, std::nullopt),
+                 std::runtime_error);
+    EXPECT_TRUE(unread.windowCalls().empty());
 }
 
 TEST(ChunkProcessorArbitrationTests, TranscribeArbitratesOnlyWhenSwitchedOnWithoutMelContextOnV3) {
