@@ -9,6 +9,8 @@
 // recorded with its window start and "audio_length", and every joint call
 // with the frame it saw. A chosen window can fail, a window can block until
 // a stop is requested, and the encoder can leave out "encoder_length".
+// The spacing and confidence of the tokens can depend on the global frame
+// the window starts at, so windows over the same audio can disagree.
 
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ML/MLModel.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +31,12 @@
 #include <vector>
 
 namespace kestrune::test {
+
+// The tokens of one window: one on every frame divisible by `every`.
+struct EchoTokens {
+    std::int64_t every = 10;
+    float confidence = 0.9F;
+};
 
 struct FrameEchoOptions {
     AsrModelVersion version = AsrModelVersion::v3;
@@ -41,6 +50,9 @@ struct FrameEchoOptions {
     // When set, every model call adds the nanoseconds it took, so a
     // measurement can tell the models' time from the recognizer's own.
     std::shared_ptr<std::atomic<std::int64_t>> modelNanoseconds;
+    // The tokens of the window starting at a global frame; EchoTokens()
+    // for every window when unset.
+    std::function<EchoTokens(std::int64_t startFrame)> tokensForWindow;
 };
 
 class FrameEchoModels {
@@ -244,6 +256,8 @@ private:
             for (std::int64_t row = 0; row < hidden; ++row) {
                 std::copy(melValues, melValues + frames, values.begin() + row * frames);
             }
+            // Row 1 tells the joint network where the window starts.
+            std::fill_n(values.begin() + frames, frames, melValues[0]);
             ml::TensorBufferMap outputs;
             outputs.emplace("encoder", std::move(encoder));
             if (shared_->options.withEncoderLength) {
@@ -284,15 +298,22 @@ private:
     protected:
         Outcome doForward(const ml::TensorViewMap& inputs) const noexcept override {
             const CallTimer timer(*shared_);
-            const auto frame = std::int64_t(first<float>(inputs.at("encoder_step")));
+            const ml::TensorView& step = inputs.at("encoder_step");
+            const auto frame = std::int64_t(first<float>(step));
+            const auto startFrame =
+                std::int64_t(static_cast<const float*>(step.data)[step.strides.at(1)]);
             {
                 const std::lock_guard lock(shared_->mutex);
                 shared_->jointFrames.insert(frame);
             }
-            const std::int32_t token = frame % 10 == 0 ? std::int32_t(frame) : blank_;
+            const EchoTokens shape = shared_->options.tokensForWindow
+                                         ? shared_->options.tokensForWindow(startFrame)
+                                         : EchoTokens();
+            const std::int32_t token = frame % shape.every == 0 ? std::int32_t(frame) : blank_;
             ml::TensorBufferMap outputs;
             outputs.emplace("token_id", filled(ml::TensorElementType::int32, {1, 1, 1}, token));
-            outputs.emplace("token_prob", filled(ml::TensorElementType::float32, {1, 1, 1}, 0.9F));
+            outputs.emplace("token_prob",
+                            filled(ml::TensorElementType::float32, {1, 1, 1}, shape.confidence));
             outputs.emplace("duration", filled(ml::TensorElementType::int32, {1, 1, 1}, 1));
             ml::TensorBuffer ids(ml::TensorElementType::int32, {2});
             ids.values<std::int32_t>()[0] = token;

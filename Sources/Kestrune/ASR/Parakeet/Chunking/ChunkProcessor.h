@@ -2,6 +2,7 @@
 
 #include "Kestrune/ASR/ASRResult.h"
 #include "Kestrune/ASR/Parakeet/AsrModelVersion.h"
+#include "Kestrune/ASR/Parakeet/Decoder/TdtHypothesis.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtVocabulary.h"
 #include "Kestrune/Shared/Audio/AudioSampleSource.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
@@ -127,6 +128,39 @@ public:
                       std::optional<Language> language,
                       const std::stop_token& stopToken = {}) const;
 
+    // Decodes the first chunks with three layouts (silence-aligned starts,
+    // the same with a warm-up prefix where a start asks for one, regular
+    // starts), keeps the layout whose tokens look best and decodes the rest
+    // of the recording with it, one chunk after the other on the first
+    // worker (the manager itself when there is none). Fractions of the
+    // chunks finished go to the handler; a failure or a stop ends the call
+    // with that error and no other layout is tried in its place.
+    ASRResult processWithDualDecodeArbitration(AsrManager& manager,
+                                               std::span<AsrManager* const> workers,
+                                               int decoderLayers, std::int64_t maxModelSamples,
+                                               std::optional<AsrModelVersion> modelVersion,
+                                               std::chrono::steady_clock::time_point startTime,
+                                               const std::function<void(double)>& progressHandler,
+                                               std::optional<Language> language,
+                                               const std::stop_token& stopToken = {}) const;
+
+    // The tokens of the chunk starting at `start`, decoded by `decoder` with
+    // `warmupSamples` of audio before it that is seen but not emitted; the
+    // window is zero-padded to maxModelSamples. Nothing, and no model call,
+    // for a start at or past the end.
+    std::vector<TokenTuple> decodeChunkAt(AsrManager& decoder, std::int64_t start,
+                                          std::int64_t warmupSamples, int decoderLayers,
+                                          std::int64_t maxModelSamples,
+                                          std::optional<Language> language,
+                                          const std::stop_token& stopToken = {}) const;
+
+    // A decoded window's tokens: none without tokens or encoder frames; a
+    // duration list of another length counts as all zeros. Throws
+    // ASRError::processingFailed when ids, timestamps and confidences differ
+    // in length.
+    static std::vector<TokenTuple> tokensFromHypothesis(const TdtHypothesis& hypothesis,
+                                                        std::int64_t encoderSequenceLength);
+
     // The manager followed by count - 1 clones of it; nothing for a count
     // below 1 or a manager without a model set.
     std::optional<WorkerPool> makeWorkerPool(AsrManager& manager, std::int64_t count) const;
@@ -188,6 +222,28 @@ public:
 
 private:
     struct CandidateSearch;
+
+    // One window of audio to decode and how its frames map onto the
+    // recording.
+    struct ChunkWindow {
+        std::vector<float> samples;
+        // Samples before the chunk's own start that only give the model context.
+        std::int64_t contextSamples = 0;
+        // The sample the window's first decoded frame stands for.
+        std::int64_t offsetStart = 0;
+        bool isLastChunk = false;
+        // Set when a warm-up prefix is decoded but not emitted.
+        std::optional<std::int64_t> emitAfterFrame;
+    };
+
+    static std::vector<TokenTuple> decodeWindow(AsrManager& worker, ChunkWindow window,
+                                                int decoderLayers, std::int64_t paddedSamples,
+                                                std::optional<Language> language,
+                                                const std::stop_token& stopToken);
+    // The chunks' token lists merged at their seams, sorted by time, and
+    // turned into the manager's result.
+    ASRResult assembleChunks(AsrManager& manager, std::vector<std::vector<TokenTuple>> chunks,
+                             std::chrono::steady_clock::time_point startTime) const;
 
     // A zero-filled buffer of count samples (with room for `capacity`) filled
     // from the source.

@@ -27,55 +27,7 @@ constexpr std::int64_t windowSamples = ASRConstants::maxModelSamples;
 struct ChunkJob {
     std::int64_t index = 0;
     std::size_t slot = 0;
-    std::vector<float> samples;
-    // Samples before the chunk's own start that only give the model context.
-    std::int64_t contextSamples = 0;
-    // The sample the window's first decoded frame stands for.
-    std::int64_t offsetStart = 0;
-    bool isLastChunk = false;
-    // Set when a warm-up prefix is decoded but not emitted.
-    std::optional<std::int64_t> emitAfterFrame;
 };
-
-TaskResult decodeChunk(AsrManager& worker, ChunkJob job, int decoderLayers,
-                       std::optional<Language> language, const std::stop_token& stopToken) {
-    TdtDecoderState state = TdtDecoderState::make(decoderLayers);
-    state.reset();
-    if (job.samples.empty()) {
-        return {job.index, {}, job.slot};
-    }
-    const auto count = std::int64_t(job.samples.size());
-    if (count < windowSamples) {
-        job.samples.resize(std::size_t(windowSamples), 0.0F);
-    }
-    const auto actualFrames = static_cast<std::int64_t>(
-        std::ceil(double(count - job.contextSamples) / double(frameSamples)));
-    const std::optional<std::int64_t> initialTimeIndex =
-        job.emitAfterFrame ? std::optional<std::int64_t>(0) : std::nullopt;
-    const AsrManager::InferenceResult inference = worker.executeMLInferenceWithTimings(
-        std::move(job.samples), count, actualFrames, state, job.contextSamples / frameSamples,
-        job.isLastChunk, job.offsetStart / frameSamples, language, job.emitAfterFrame,
-        initialTimeIndex, stopToken);
-
-    const TdtHypothesis& hypothesis = inference.hypothesis;
-    TaskResult result{job.index, {}, job.slot};
-    if (hypothesis.ySequence.empty() || inference.encoderSequenceLength == 0) {
-        return result;
-    }
-    const std::size_t tokenCount = hypothesis.ySequence.size();
-    if (hypothesis.timestamps.size() != tokenCount ||
-        hypothesis.tokenConfidences.size() != tokenCount) {
-        throw ASRError::processingFailed("Token, timestamp, and confidence arrays are misaligned");
-    }
-    const bool durationsFit = hypothesis.tokenDurations.size() == tokenCount;
-    result.tokens.reserve(tokenCount);
-    for (std::size_t index = 0; index < tokenCount; ++index) {
-        result.tokens.push_back({hypothesis.ySequence[index], hypothesis.timestamps[index],
-                                 hypothesis.tokenConfidences[index],
-                                 durationsFit ? hypothesis.tokenDurations[index] : 0});
-    }
-    return result;
-}
 
 // The chunk decodes in flight: each runs as an asynchronous task and reports
 // to one completion channel, so the caller collects whichever finishes
@@ -140,33 +92,85 @@ private:
     std::map<std::int64_t, std::future<void>> children_;
 };
 
-std::vector<TokenTuple> mergedTokens(const ChunkProcessor& processor,
-                                     std::vector<std::optional<std::vector<TokenTuple>>> results,
-                                     const TdtVocabulary& vocabulary) {
-    std::vector<std::vector<TokenTuple>> lists;
-    for (std::optional<std::vector<TokenTuple>>& result : results) {
-        if (result) {
-            lists.push_back(std::move(*result));
-        }
+} // namespace
+
+std::vector<TokenTuple> ChunkProcessor::tokensFromHypothesis(const TdtHypothesis& hypothesis,
+                                                             std::int64_t encoderSequenceLength) {
+    if (hypothesis.ySequence.empty() || encoderSequenceLength == 0) {
+        return {};
     }
+    const std::size_t tokenCount = hypothesis.ySequence.size();
+    if (hypothesis.timestamps.size() != tokenCount ||
+        hypothesis.tokenConfidences.size() != tokenCount) {
+        throw ASRError::processingFailed("Token, timestamp, and confidence arrays are misaligned");
+    }
+    const bool durationsFit = hypothesis.tokenDurations.size() == tokenCount;
+    std::vector<TokenTuple> tokens;
+    tokens.reserve(tokenCount);
+    for (std::size_t index = 0; index < tokenCount; ++index) {
+        tokens.push_back({hypothesis.ySequence[index], hypothesis.timestamps[index],
+                          hypothesis.tokenConfidences[index],
+                          durationsFit ? hypothesis.tokenDurations[index] : 0});
+    }
+    return tokens;
+}
+
+std::vector<TokenTuple> ChunkProcessor::decodeWindow(AsrManager& worker, ChunkWindow window,
+                                                     int decoderLayers, std::int64_t paddedSamples,
+                                                     std::optional<Language> language,
+                                                     const std::stop_token& stopToken) {
+    TdtDecoderState state = TdtDecoderState::make(decoderLayers);
+    state.reset();
+    if (window.samples.empty()) {
+        return {};
+    }
+    const auto count = std::int64_t(window.samples.size());
+    if (count < paddedSamples) {
+        window.samples.resize(std::size_t(paddedSamples), 0.0F);
+    }
+    const auto actualFrames = static_cast<std::int64_t>(
+        std::ceil(double(count - window.contextSamples) / double(frameSamples)));
+    const std::optional<std::int64_t> initialTimeIndex =
+        window.emitAfterFrame ? std::optional<std::int64_t>(0) : std::nullopt;
+    const AsrManager::InferenceResult inference = worker.executeMLInferenceWithTimings(
+        std::move(window.samples), count, actualFrames, state, window.contextSamples / frameSamples,
+        window.isLastChunk, window.offsetStart / frameSamples, language, window.emitAfterFrame,
+        initialTimeIndex, stopToken);
+    return tokensFromHypothesis(inference.hypothesis, inference.encoderSequenceLength);
+}
+
+ASRResult ChunkProcessor::assembleChunks(AsrManager& manager,
+                                         std::vector<std::vector<TokenTuple>> chunks,
+                                         Clock::time_point startTime) const {
     std::vector<TokenTuple> merged;
-    if (lists.size() == 1) {
-        merged = std::move(lists.front());
-    } else if (lists.size() > 1) {
-        const std::optional<ChunkProcessor::SpliceSafeIds> safe =
-            ChunkProcessor::spliceSafeTokenIds(vocabulary);
-        merged = std::move(lists.front());
-        for (std::size_t index = 1; index < lists.size(); ++index) {
-            merged = processor.mergeChunks(merged, lists[index], safe);
+    if (chunks.size() == 1) {
+        merged = std::move(chunks.front());
+    } else if (chunks.size() > 1) {
+        const std::optional<SpliceSafeIds> safe =
+            spliceSafeTokenIds(manager.tokenPostProcessor()->vocabulary());
+        merged = std::move(chunks.front());
+        for (std::size_t index = 1; index < chunks.size(); ++index) {
+            merged = mergeChunks(merged, chunks[index], safe);
         }
     }
     if (merged.size() >= 2) {
         std::ranges::stable_sort(merged, {}, &TokenTuple::timestamp);
     }
-    return merged;
+    std::vector<std::int64_t> tokenIds;
+    std::vector<std::int64_t> timestamps;
+    std::vector<float> confidences;
+    std::vector<std::int64_t> durations;
+    for (const TokenTuple& token : merged) {
+        tokenIds.push_back(token.token);
+        timestamps.push_back(token.timestamp);
+        confidences.push_back(token.confidence);
+        durations.push_back(token.duration);
+    }
+    const double processingTime = std::chrono::duration<double>(Clock::now() - startTime).count();
+    return manager.assembleResult(tokenIds, timestamps, confidences, durations,
+                                  double(totalSamples_) / double(manager.config().sampleRate),
+                                  processingTime);
 }
-
-} // namespace
 
 ChunkProcessor::WorkerPool::WorkerPool() = default;
 ChunkProcessor::WorkerPool::WorkerPool(WorkerPool&&) noexcept = default;
@@ -207,8 +211,11 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
     const std::optional<AsrModelVersion> version = manager.modelVersion();
     const int decoderLayers = version == AsrModelVersion::tdtCtc110m ? 1 : 2;
 
-    // Dual-decode arbitration does not take over here: every configuration
-    // decodes through the worker pool below.
+    if (config.dualDecodeArbitration && !config.melChunkContext && version == AsrModelVersion::v3) {
+        return processWithDualDecodeArbitration(manager, pool->workers, decoderLayers,
+                                                windowSamples, version, startTime, progressHandler,
+                                                language, stopToken);
+    }
     const ChunkLayout layout = chunkLayout(config.melChunkContext, version);
     const bool warmupAllowed = layout.warmupPrefixSamples > 0;
     const std::vector<ChunkStartDecision> starts =
@@ -253,19 +260,20 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
         while (freeSlots.empty()) {
             collect();
         }
-        ChunkJob job{index,
-                     freeSlots.front(),
-                     readSamples(readStart, chunkEnd - readStart, windowSamples),
-                     context,
-                     warmsUp ? start - warm : start,
-                     end >= totalSamples_,
-                     warmsUp ? std::optional<std::int64_t>(start / frameSamples) : std::nullopt};
+        const ChunkJob job{index, freeSlots.front()};
+        ChunkWindow window{readSamples(readStart, chunkEnd - readStart, windowSamples), context,
+                           warmsUp ? start - warm : start, end >= totalSamples_,
+                           warmsUp ? std::optional<std::int64_t>(start / frameSamples)
+                                   : std::nullopt};
         freeSlots.pop_front();
         results.emplace_back();
         AsrManager& worker = *pool->workers[job.slot];
-        group.launch(index, [&worker, job = std::move(job), decoderLayers,
+        group.launch(index, [&worker, job, window = std::move(window), decoderLayers,
                              language](const std::stop_token& token) mutable {
-            return decodeChunk(worker, std::move(job), decoderLayers, language, token);
+            return TaskResult{job.index,
+                              decodeWindow(worker, std::move(window), decoderLayers, windowSamples,
+                                           language, token),
+                              job.slot};
         });
         ++inFlight;
 
@@ -288,22 +296,13 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
         collect();
     }
 
-    const std::vector<TokenTuple> merged =
-        mergedTokens(*this, std::move(results), manager.tokenPostProcessor()->vocabulary());
-    std::vector<std::int64_t> tokenIds;
-    std::vector<std::int64_t> timestamps;
-    std::vector<float> confidences;
-    std::vector<std::int64_t> durations;
-    for (const TokenTuple& token : merged) {
-        tokenIds.push_back(token.token);
-        timestamps.push_back(token.timestamp);
-        confidences.push_back(token.confidence);
-        durations.push_back(token.duration);
+    std::vector<std::vector<TokenTuple>> chunks;
+    for (std::optional<std::vector<TokenTuple>>& result : results) {
+        if (result) {
+            chunks.push_back(std::move(*result));
+        }
     }
-    const double processingTime = std::chrono::duration<double>(Clock::now() - startTime).count();
-    return manager.assembleResult(tokenIds, timestamps, confidences, durations,
-                                  double(totalSamples_) / double(config.sampleRate),
-                                  processingTime);
+    return assembleChunks(manager, std::move(chunks), startTime);
 }
 
 } // namespace kestrune
