@@ -6,6 +6,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
@@ -125,6 +126,9 @@ AppStateHarness::AppStateHarness()
         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
                           CodeSignatureStability::unknown()),
         permissionSystem, clock);
+    languageModelTransport = std::make_unique<ProviderHTTPTransport>(languageModelNetwork, clock);
+    enhancementHealth = std::make_unique<AIEnhancementProviderHealth>(clock);
+    modes = std::make_unique<ModeManager>(defaults);
 }
 
 AppStateHarness::~AppStateHarness() {
@@ -159,10 +163,27 @@ void AppStateHarness::storeKey(CloudProvider provider) {
     ASSERT_TRUE(apiKeys->setAPIKey(QStringLiteral("sk-test-key"), provider));
 }
 
+void AppStateHarness::storeAIKey(AIProvider provider, const QString& key) {
+    ASSERT_EQ(keychain.add({keychainKey(provider), QString()}, key.toUtf8()),
+              KeychainClient::success);
+}
+
 void AppStateHarness::removeKeys() {
     for (const CloudProvider provider : allCloudProviders) {
         apiKeys->deleteAPIKey(provider);
     }
+    for (const AIProvider provider : allAIProviders) {
+        keychain.deleteItem({keychainKey(provider), QString()});
+        keychain.deleteItem({legacyKeychainKey(provider), QString()});
+    }
+}
+
+LoopbackProviderServer& AppStateHarness::useLanguageModelServer() {
+    if (!languageModelServer) {
+        languageModelServer = std::make_unique<LoopbackProviderServer>();
+        defaults->setString(AppPreferencesKeys::ollamaBaseURL, languageModelServer->origin());
+    }
+    return *languageModelServer;
 }
 
 void AppStateHarness::useProviderOrigin(const QString& origin) {
@@ -225,6 +246,15 @@ AppState::Environment AppStateHarness::environment() {
     environment.now = [this] {
         return wallClock();
     };
+    environment.makeEnhancementEngine = [this] {
+        const QString origin = languageModelServer ? languageModelServer->origin()
+                                                   : QStringLiteral("http://127.0.0.1:9");
+        return std::make_unique<AIEnhancementEngine>(*languageModelTransport, defaults,
+                                                     ProviderEndpoints::allAt(origin));
+    };
+    environment.enhancementProviderHealth = enhancementHealth.get();
+    environment.modeManager = modes.get();
+    environment.pasteboard = pasteboard;
     return environment;
 }
 
