@@ -13,6 +13,7 @@
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/AgentExecutor.h"
 #include "VelmoraCore/Services/Modes/CommandModeManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
@@ -106,6 +107,8 @@ AppState::AppState(AppPreferences preferences,
                                      ? *environment.enhancementProviderHealth
                                      : AIEnhancementProviderHealth::shared())
     , modeManager_(environment.modeManager ? *environment.modeManager : ModeManager::shared())
+    , agentExecutor_(environment.agentExecutor ? *environment.agentExecutor
+                                               : AgentExecutor::shared())
     , commandModeManager_(environment.commandModeManager ? *environment.commandModeManager
                                                          : CommandModeManager::shared())
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentModeCoordinator.h"
 #include "AppStateEnvironment.h"
 #include "CommandModeCoordinator.h"
 #include "EnhancementOutcome.h"
@@ -449,6 +450,19 @@ public:
     // The one coordinator, made on first use.
     CommandModeCoordinator& commandModeCoordinator();
 
+    // Agent mode.
+    // The agent branch of a dictation: parse, confirm, execute, publish
+    // what happened; always ends complete and writes nothing to the
+    // library. A stop before the end publishes nothing.
+    QCoro::Task<> handleAgentMode(QString transcribedText,
+                                  std::optional<std::filesystem::path> audioURL,
+                                  std::stop_token stop = {});
+    // Asks in an application-modal alert whose default answer is "Cancel";
+    // true only for the confirm button. False for an unknown action.
+    QCoro::Task<bool> showAgentConfirmation(AgentAction action);
+    // The one coordinator, made on first use.
+    AgentModeCoordinator& agentModeCoordinator();
+
     static constexpr double cancelConfirmationSeconds = 30.0;
     static constexpr std::chrono::milliseconds dismissalStep{200};
     static constexpr std::chrono::milliseconds pillInteractionGrace{1000};
@@ -581,6 +595,7 @@ private:
     const Environment::EnhancementEngineFactory makeEnhancementEngine_;
     AIEnhancementProviderHealth& enhancementProviderHealth_;
     ModeManager& modeManager_;
+    AgentExecutor& agentExecutor_;
     CommandModeManager& commandModeManager_;
     const std::shared_ptr<Pasteboard> pasteboard_;
     std::shared_ptr<StreamingWhisperEngine> streamingEngine_;
@@ -609,6 +624,7 @@ private:
     std::optional<WorkflowTask> smartPreviewTask_;
     std::unique_ptr<StandardTranscriptionOutputCoordinator> standardTranscriptionOutputCoordinator_;
     std::unique_ptr<CommandModeCoordinator> commandModeCoordinator_;
+    std::unique_ptr<AgentModeCoordinator> agentModeCoordinator_;
 };
 
 } // namespace velmora

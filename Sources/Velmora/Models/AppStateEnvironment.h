@@ -11,6 +11,7 @@
 namespace velmora {
 
 class APIKeyManager;
+class AgentExecutor;
 class AIEnhancementEngine;
 class AIEnhancementProviderHealth;
 class AccessibilityContextProvider;
@@ -89,6 +90,8 @@ struct AppStateEnvironment {
     // The command sessions over the selected text;
     // CommandModeManager::shared().
     CommandModeManager* commandModeManager = nullptr;
+    // Runs the agent's actions; AgentExecutor::shared().
+    AgentExecutor* agentExecutor = nullptr;
     // The clipboard a mode may read as context; Pasteboard::general().
     std::shared_ptr<Pasteboard> pasteboard{};
 };

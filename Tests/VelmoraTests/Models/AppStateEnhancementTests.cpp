@@ -2,12 +2,7 @@
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -25,24 +20,11 @@ const QString spoken = QStringLiteral("um so the meeting moved to thursday at th
 const QString rewrite = QStringLiteral("So the meeting moved to Thursday at three.");
 
 std::string pathOf(AIProvider provider) {
-    switch (provider) {
-    case AIProvider::anthropic:
-        return "/v1/messages";
-    default:
-        return "/v1/chat/completions";
-    }
+    return test::languageModelPath(provider);
 }
 
-// The provider's success answer carrying content.
 std::string answerCarrying(AIProvider provider, const QString& content) {
-    const QJsonObject body =
-        provider == AIProvider::anthropic
-            ? QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", content}}}}}
-            : QJsonObject{
-                  {"choices",
-                   QJsonArray{QJsonObject{
-                       {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    return test::languageModelAnswer(provider, content);
 }
 
 // A rewriting mode that reads no context.
@@ -65,12 +47,7 @@ protected:
 
     AppState& makeState() { return harness_.makeState(); }
 
-    // A cloud provider with a key and the user's consent.
-    void useCloudProvider(AIProvider provider) {
-        harness_.storeAIKey(provider);
-        CloudProviderConsent(harness_.preferences)
-            .acknowledge(provider, CloudProviderConsent::ContentType::aiText);
-    }
+    void useCloudProvider(AIProvider provider) { harness_.useAIProvider(provider); }
 
     void answer(AIProvider provider, std::vector<Server::Answer> answers) {
         server_.script("POST", pathOf(provider), std::move(answers));

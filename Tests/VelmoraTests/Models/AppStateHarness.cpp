@@ -6,6 +6,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
@@ -16,6 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -129,6 +133,16 @@ AppStateHarness::AppStateHarness()
     languageModelTransport = std::make_unique<ProviderHTTPTransport>(languageModelNetwork, clock);
     enhancementHealth = std::make_unique<AIEnhancementProviderHealth>(clock);
     modes = std::make_unique<ModeManager>(defaults);
+    agentExecutor = std::make_unique<AgentExecutor>(
+        [this](AgentProcessRequest request) {
+            agentProcesses.push_back(request);
+            return AgentExecutor::makeProcessOperation(std::move(request), clock);
+        },
+        [this](QUrl url) -> QCoro::Task<bool> {
+            openedAddresses.push_back(std::move(url));
+            co_return true;
+        },
+        folder.path());
 }
 
 AppStateHarness::~AppStateHarness() {
@@ -161,6 +175,27 @@ void AppStateHarness::removeModels() {
 
 void AppStateHarness::storeKey(CloudProvider provider) {
     ASSERT_TRUE(apiKeys->setAPIKey(QStringLiteral("sk-test-key"), provider));
+}
+
+std::string languageModelPath(AIProvider provider) {
+    return provider == AIProvider::anthropic ? "/v1/messages" : "/v1/chat/completions";
+}
+
+std::string languageModelAnswer(AIProvider provider, const QString& content) {
+    const QJsonObject body =
+        provider == AIProvider::anthropic
+            ? QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", content}}}}}
+            : QJsonObject{
+                  {"choices",
+                   QJsonArray{QJsonObject{
+                       {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void AppStateHarness::useAIProvider(AIProvider provider) {
+    storeAIKey(provider);
+    CloudProviderConsent(preferences)
+        .acknowledge(provider, CloudProviderConsent::ContentType::aiText);
 }
 
 void AppStateHarness::storeAIKey(AIProvider provider, const QString& key) {
@@ -254,6 +289,13 @@ AppState::Environment AppStateHarness::environment() {
     };
     environment.enhancementProviderHealth = enhancementHealth.get();
     environment.modeManager = modes.get();
+    if (!commandModes) {
+        commandModes = std::make_unique<CommandModeManager>(
+            *insertion, *contextProvider, CommandModeManager::ReplaceSelectionOverride{},
+            preferences, clock);
+    }
+    environment.commandModeManager = commandModes.get();
+    environment.agentExecutor = agentExecutor.get();
     environment.pasteboard = pasteboard;
     return environment;
 }
@@ -266,6 +308,7 @@ void AppStateHarness::useDesktop() {
         std::make_shared<LiveAccessibilityContextSource>(
             std::make_shared<LinuxAccessibilityContextSystem>()));
     accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
+    commandModes.reset();
 }
 
 void AppStateHarness::frontmost(std::optional<FrontmostAppContext> application,

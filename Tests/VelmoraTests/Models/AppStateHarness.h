@@ -15,6 +15,8 @@
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Services/Modes/CommandModeManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
@@ -37,6 +39,12 @@
 #include <vector>
 
 namespace velmora::test {
+
+// The path a language-model provider's API answers on at the loopback
+// server.
+std::string languageModelPath(AIProvider provider);
+// The provider's success answer carrying content as the model's reply.
+std::string languageModelAnswer(AIProvider provider, const QString& content);
 
 // Counts a signal's emissions while it exists.
 class EmissionCounter {
@@ -150,6 +158,9 @@ public:
     // language-model provider.
     void storeAIKey(AIProvider provider, const QString& key = QStringLiteral("sk-test-key"));
     void removeKeys();
+    // A cloud language-model provider with a key and the user's consent to
+    // send it text.
+    void useAIProvider(AIProvider provider);
 
     // Language-model rewrites, translations and commands, the local
     // server's included, go to a loopback server from now on, timed by the
@@ -232,6 +243,14 @@ public:
     std::unique_ptr<ProviderHTTPTransport> languageModelTransport;
     std::unique_ptr<AIEnhancementProviderHealth> enhancementHealth;
     std::unique_ptr<ModeManager> modes;
+    // Command sessions over the delivery and context of the harness, made
+    // by the first environment().
+    std::unique_ptr<CommandModeManager> commandModes;
+    // Agent actions run as real child processes timed by the manual clock;
+    // addresses are recorded instead of opened.
+    std::vector<AgentProcessRequest> agentProcesses;
+    std::vector<QUrl> openedAddresses;
+    std::unique_ptr<AgentExecutor> agentExecutor;
 
     // What the state gave the capture manager as its level callback.
     AudioCaptureManager::LevelCallback levelCallback;

@@ -1,7 +1,6 @@
 #include "AppStateHarness.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 #include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
 
@@ -21,10 +20,7 @@ using Strategy = TranslationStrategy;
 const std::string chatPath = "/v1/chat/completions";
 
 std::string chatAnswer(const QString& content) {
-    const QJsonObject body{
-        {"choices", QJsonArray{QJsonObject{
-                        {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    return test::languageModelAnswer(AIProvider::openAI, content);
 }
 
 QString systemPromptOf(const Server::ReceivedRequest& request) {
@@ -105,9 +101,7 @@ TEST_F(AppStateTranslationTest, LocalWhisperTranslatesToEnglishItself) {
 }
 
 TEST_F(AppStateTranslationTest, PreferredKeyedProviderTranslatesWithTheTranslationPrompt) {
-    harness_.storeAIKey(AIProvider::openAI);
-    CloudProviderConsent(harness_.preferences)
-        .acknowledge(AIProvider::openAI, CloudProviderConsent::ContentType::aiText);
+    harness_.useAIProvider(AIProvider::openAI);
     harness_.defaults->setString(AppPreferencesKeys::defaultAIProvider,
                                  toRawValue(AIProvider::openAI));
     translationSetting(true, QStringLiteral("fr"));
