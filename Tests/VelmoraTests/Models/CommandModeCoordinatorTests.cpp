@@ -46,5 +46,53 @@ TEST(CommandModeCoordinatorTest, TitleCountsTheInstructionsWords) {
     }
 }
 
+TEST(CommandModeCoordinatorTest, FailureComesFromTheTransformElseFromTheSession) {
+    using EnhancementOutcome = CommandModeCoordinator::EnhancementOutcome;
+    const RecordingFailure noProvider = RecordingFailure::commandModeNeedsAIProvider();
+    struct Case {
+        const char* name;
+        EnhancementOutcome enhancement;
+        // What the session answers when the transform gave text.
+        CommandProcessingOutcome sessionAnswer;
+        std::optional<RecordingFailure> failure;
+    };
+    const Case cases[] = {
+        {"result pasted", EnhancementOutcome::enhanced(QStringLiteral("Done.")),
+         CommandProcessingOutcome::success(QStringLiteral("Done.")), std::nullopt},
+        {"the model's failure", EnhancementOutcome::failed(noProvider),
+         CommandProcessingOutcome::success(QString()), noProvider},
+        {"session superseded", EnhancementOutcome::enhanced(QStringLiteral("Done.")),
+         CommandProcessingOutcome::failure(QStringLiteral("Command cancelled")),
+         RecordingFailure::generic(QStringLiteral("Command cancelled"), std::nullopt)},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CommandModeCoordinator::Operations operations;
+        operations.processCommand =
+            [&testCase](QString instruction, CommandModeManager::Transform transform,
+                        std::stop_token) -> QCoro::Task<CommandProcessingOutcome> {
+            QCoro::Task<std::optional<QString>> running =
+                transform(std::move(instruction), std::nullopt);
+            const std::optional<QString> text = co_await std::move(running);
+            co_return text
+                ? testCase.sessionAnswer
+                : CommandProcessingOutcome::failure(CommandModeManager::enhancementFailedMessage);
+        };
+        operations.enhanceCommand =
+            [&testCase](QString, std::optional<AccessibilityContextCapture>,
+                        TranscriptionMode) -> QCoro::Task<EnhancementOutcome> {
+            co_return testCase.enhancement;
+        };
+        operations.makeCompletionTitle = [](qsizetype count, const QString& action) {
+            return CompletionSummary::titleFor(action, count);
+        };
+        const CommandModeCoordinator coordinator(operations);
+        const CommandModeCoordinator::Outcome outcome = dantrel::test::runTask(
+            coordinator.execute({QStringLiteral("fix it"), BuiltInModes::command()}));
+        EXPECT_EQ(outcome.failure, testCase.failure);
+        EXPECT_EQ(outcome.publishedText, QStringLiteral("fix it"));
+    }
+}
+
 } // namespace
 } // namespace velmora
