@@ -2,6 +2,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 
 #include <QJsonDocument>
@@ -116,6 +117,8 @@ TEST_F(AppStateCommandModeTest, FailuresKeepTheSelectionAndShowTheirMessage) {
         {"no consent",
          [this] {
              harness_.storeAIKey(AIProvider::openAI);
+             CloudProviderConsent(harness_.preferences)
+                 .revoke(AIProvider::openAI, CloudProviderConsent::ContentType::aiText);
              answer({Server::json(test::languageModelAnswer(AIProvider::openAI, result))});
          },
          RecordingFailure::generic(
