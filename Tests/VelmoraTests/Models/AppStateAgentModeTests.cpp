@@ -59,10 +59,10 @@ protected:
         return nullptr;
     }
 
-    static void pressReturn(QWidget* widget) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    static void press(QWidget* widget, Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
     }
 
@@ -94,27 +94,36 @@ TEST_F(AppStateAgentModeTest, UnrecognisedSpeechNeedsNoConfirmation) {
         runEventLoopUntil([&] { return state().recordingState() == RecordingState::idle(); }));
 }
 
-TEST_F(AppStateAgentModeTest, ReturnAnswersCancelAndNothingRuns) {
-    const WorkflowTask task = runAgent(QStringLiteral("run command echo agent-ran"));
-    QMessageBox* const alert = waitForAlert();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), QStringLiteral("Run Terminal Command?"));
-    EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("Run: echo agent-ran\n\nShell commands can change files, apps, and "
-                             "system state."));
-    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
-    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(buttonTitles(*alert).size(), 2);
-    EXPECT_EQ(alert->defaultButton(), button(*alert, QStringLiteral("Cancel")));
-    // Still processing while the user decides.
-    EXPECT_EQ(state().recordingState(), RecordingState::processing());
+TEST_F(AppStateAgentModeTest, ReturnAndEscapeAnswerCancelAndNothingRuns) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        harness_.sounds.clear();
+        const WorkflowTask task = runAgent(QStringLiteral("run command echo agent-ran"));
+        QMessageBox* const alert = waitForAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), QStringLiteral("Run Terminal Command?"));
+        EXPECT_EQ(alert->informativeText(),
+                  QStringLiteral("Run: echo agent-ran\n\nShell commands can change files, apps, "
+                                 "and system state."));
+        EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+        EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
+        // Laid out by role, as the desktop orders dialog buttons.
+        QStringList titles = buttonTitles(*alert);
+        titles.sort();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Run Command")}));
+        EXPECT_EQ(alert->defaultButton(), button(*alert, QStringLiteral("Cancel")));
+        // Still processing while the user decides.
+        EXPECT_EQ(state().recordingState(), RecordingState::processing());
 
-    pressReturn(alert);
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return state().recordingState() == RecordingState::complete(); }));
-    expectOutcome(QStringLiteral("Cancelled: run command echo agent-ran"),
-                  QStringLiteral("Agent cancelled"), QStringLiteral("Run: echo agent-ran"));
-    EXPECT_TRUE(harness_.agentProcesses.empty());
+        press(alert, key);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState() == RecordingState::complete(); }));
+        expectOutcome(QStringLiteral("Cancelled: run command echo agent-ran"),
+                      QStringLiteral("Agent cancelled"), QStringLiteral("Run: echo agent-ran"));
+        EXPECT_TRUE(harness_.agentProcesses.empty());
+        harness_.clock.advance(2s);
+        ASSERT_TRUE(runEventLoopUntil([&] { return task.isFinished(); }));
+    }
 }
 
 TEST_F(AppStateAgentModeTest, ConfirmButtonRunsTheCommandThroughTheExecutor) {
