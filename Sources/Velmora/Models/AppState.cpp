@@ -4,12 +4,18 @@
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
 #include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Services/Files/RunningNotesStore.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Insertion/Pasteboard.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
@@ -93,7 +99,20 @@ AppState::AppState(AppPreferences preferences,
               ? std::move(environment.accessibilityTrusted)
               : [] { return TextInsertionService::defaultAccessibilityTrusted(); })
     , now_(environment.now ? std::move(environment.now)
-                           : [] { return QDateTime::currentDateTimeUtc(); }) {
+                           : [] { return QDateTime::currentDateTimeUtc(); })
+    , makeEnhancementEngine_(environment.makeEnhancementEngine
+                                 ? std::move(environment.makeEnhancementEngine)
+                                 : [] { return std::make_unique<AIEnhancementEngine>(); })
+    , enhancementProviderHealth_(environment.enhancementProviderHealth
+                                     ? *environment.enhancementProviderHealth
+                                     : AIEnhancementProviderHealth::shared())
+    , modeManager_(environment.modeManager ? *environment.modeManager : ModeManager::shared())
+    , agentExecutor_(environment.agentExecutor ? *environment.agentExecutor
+                                               : AgentExecutor::shared())
+    , commandModeManager_(environment.commandModeManager ? *environment.commandModeManager
+                                                         : CommandModeManager::shared())
+    , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
+                                         : Pasteboard::general()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();
     if (const CloudModelMap stored = preferences_.selectedCloudModels(); !stored.isEmpty()) {

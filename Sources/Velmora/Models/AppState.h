@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AgentModeCoordinator.h"
 #include "AppStateEnvironment.h"
+#include "CommandModeCoordinator.h"
 #include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
 #include "LiveTranscriptionSessionGate.h"
@@ -13,11 +15,17 @@
 #include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 #include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Services/Insertion/FrontmostAppContext.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Services/Modes/AppContextProfile.h"
+#include "VelmoraCore/Services/Translation/TranslationStrategy.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Transcription/TranscriptionResult.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
@@ -34,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -329,8 +338,14 @@ public:
     std::optional<QString> retainAudioIfPossible(const std::filesystem::path& recording);
     // After a copy for lack of paste access: nudges, or asks for access.
     void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
-    // Offers a Smart-mode rewrite of a plain dictation; nothing yet.
+    // Offers the Smart mode's rewrite of a plain dictation as
+    // smartModePreview: only while the active mode does not rewrite, the
+    // card was never dismissed and the text has at least 20 characters.
+    // Returns at once; the newest dictation's preview wins.
     void generateSmartModePreviewIfNeeded(const QString& rawText);
+    // Clears the preview, stops its work and never offers one again.
+    void dismissSmartPreview();
+    static constexpr qsizetype smartPreviewMinimumLength = 20;
     // A new coordinator whose operations hold this state weakly.
     std::unique_ptr<StandardTranscriptionOutputCoordinator>
     makeStandardTranscriptionOutputCoordinator();
@@ -380,6 +395,73 @@ public:
     // action, none (stays) for a failure with one.
     static std::optional<ContinuousClock::Duration>
     errorDismissalDelay(const RecordingFailure& failure);
+
+    // Language-model enhancement. Never fails: returns the rewrite, the
+    // Smart mode's local clean-up or text unchanged, and publishes what
+    // happened as lastEnhancementOutcome while every session given is
+    // still current.
+    QCoro::Task<QString> enhanceWithAI(QString text, TranscriptionMode mode,
+                                       std::optional<quint64> liveSession = std::nullopt,
+                                       std::optional<quint64> fileSession = std::nullopt);
+    QCoro::Task<QString> doEnhance(QString text, TranscriptionMode mode, AIProvider provider,
+                                   std::optional<quint64> liveSession,
+                                   std::optional<quint64> fileSession);
+    QCoro::Task<QString> performEnhancement(QString text, TranscriptionMode mode,
+                                            AIProvider provider, QString apiKey,
+                                            std::optional<quint64> liveSession,
+                                            std::optional<quint64> fileSession);
+    // Spoken commands, fillers, capitals and punctuation, whatever the
+    // user's clean-up settings say, with the user's replacements.
+    QString applyLocalSmartCleanup(const QString& text, std::optional<quint64> liveSession,
+                                   std::optional<quint64> fileSession);
+    // The local server and every provider with a non-empty key.
+    std::set<AIProvider> availableAIProviders() const;
+    // When set, takes over the whole enhancement.
+    std::function<QCoro::Task<QString>(QString, TranscriptionMode)> aiEnhancementOverride;
+
+    // Translation. Errors of the plan and of the provider reach the caller.
+    QCoro::Task<QString> applyTranslationIfNeeded(QString text,
+                                                  std::optional<QString> detectedLanguage,
+                                                  std::optional<TranscriptionMode> mode);
+    TranslationStrategy
+    plannedTranslationStrategy(const std::optional<QString>& detectedLanguage,
+                               const std::optional<TranscriptionMode>& mode) const;
+    // The allowed providers (only the local server in local-only mode) that
+    // are usable now: the local server always, others with a key.
+    std::set<AIProvider> availableTranslationProviders() const;
+    QCoro::Task<QString> translate(QString text, QString targetLanguage, AIProvider provider);
+    // When set, replaces the provider call of translate().
+    std::function<QCoro::Task<QString>(QString, QString, AIProvider)> translationOverride;
+
+    // Command mode.
+    // The command branch of a dictation: the instruction transforms the
+    // selection; the instruction is published, nothing goes into the
+    // library, then the completed or error state dismisses itself. A stop
+    // before the end publishes nothing.
+    QCoro::Task<> handleCommandMode(QString transcribedText, TranscriptionMode mode,
+                                    std::optional<std::filesystem::path> audioURL,
+                                    std::stop_token stop = {});
+    // The language model's result for an instruction, through the provider's
+    // default model and without the integrity gate.
+    QCoro::Task<CommandModeCoordinator::EnhancementOutcome>
+    enhanceCommandModeInstruction(QString instruction,
+                                  std::optional<AccessibilityContextCapture> capturedContext,
+                                  TranscriptionMode mode);
+    // The one coordinator, made on first use.
+    CommandModeCoordinator& commandModeCoordinator();
+
+    // Agent mode.
+    // The agent branch of a dictation: parse, confirm, execute, publish
+    // what happened; always ends complete and writes nothing to the
+    // library. A stop before the end publishes nothing.
+    QCoro::Task<> handleAgentMode(QString transcribedText,
+                                  std::optional<std::filesystem::path> audioURL,
+                                  std::stop_token stop = {});
+    // Asks in an application-modal alert whose default answer is "Cancel";
+    // true only for the confirm button. False for an unknown action.
+    QCoro::Task<bool> showAgentConfirmation(AgentAction action);
+    // The one coordinator, made on first use.
+    AgentModeCoordinator& agentModeCoordinator();
 
     static constexpr double cancelConfirmationSeconds = 30.0;
     static constexpr std::chrono::milliseconds dismissalStep{200};
@@ -451,6 +533,20 @@ private:
                             const std::optional<TextInsertionTargetSnapshot>& currentTarget);
     bool isApplicationActive() const;
     bool accessibilityTrusted() const;
+
+    // Enhancement.
+    // Stores outcome unless a given session has been superseded.
+    void publishEnhancementOutcome(EnhancementOutcome outcome, std::optional<quint64> liveSession,
+                                   std::optional<quint64> fileSession);
+    // The mode's provider, else the default one; none when unknown.
+    std::optional<AIProvider> requestedAIProvider(const TranscriptionMode& mode) const;
+    // The context a mode allows, with its automatic profile.
+    struct ModeContext {
+        AIContext context;
+        std::optional<AppContextProfile> profile;
+    };
+    ModeContext modeContext(const TranscriptionMode& mode,
+                            const std::optional<AccessibilityContextCapture>& captured) const;
     void playSound(SoundEffect effect) const;
 
     // Published.
@@ -496,6 +592,12 @@ private:
     const std::function<bool()> isApplicationActive_;
     const std::function<bool()> accessibilityTrusted_;
     const std::function<QDateTime()> now_;
+    const Environment::EnhancementEngineFactory makeEnhancementEngine_;
+    AIEnhancementProviderHealth& enhancementProviderHealth_;
+    ModeManager& modeManager_;
+    AgentExecutor& agentExecutor_;
+    CommandModeManager& commandModeManager_;
+    const std::shared_ptr<Pasteboard> pasteboard_;
     std::shared_ptr<StreamingWhisperEngine> streamingEngine_;
     std::optional<ActiveStreamingSession> activeStreamingSession_;
     std::unique_ptr<AudioCaptureManager> audioCapture_;
@@ -521,6 +623,8 @@ private:
     std::optional<WorkflowTask> fileTranscriptionTask_;
     std::optional<WorkflowTask> smartPreviewTask_;
     std::unique_ptr<StandardTranscriptionOutputCoordinator> standardTranscriptionOutputCoordinator_;
+    std::unique_ptr<CommandModeCoordinator> commandModeCoordinator_;
+    std::unique_ptr<AgentModeCoordinator> agentModeCoordinator_;
 };
 
 } // namespace velmora

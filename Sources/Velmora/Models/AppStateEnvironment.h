@@ -11,13 +11,19 @@
 namespace velmora {
 
 class APIKeyManager;
+class AgentExecutor;
+class AIEnhancementEngine;
+class AIEnhancementProviderHealth;
 class AccessibilityContextProvider;
 class CloudProviderCircuitBreaker;
+class CommandModeManager;
 class ContinuousClock;
 class DiagnosticsStore;
 class HighThroughputBatchTranscribing;
+class ModeManager;
 class NetworkPathMonitor;
 class NotificationManager;
+class Pasteboard;
 class PermissionsManager;
 class RunningNotesStore;
 class TextInsertionService;
@@ -29,6 +35,7 @@ struct AppStateEnvironment {
     using AudioCaptureFactory =
         std::function<std::unique_ptr<AudioCaptureManager>(AudioCaptureManager::LevelCallback)>;
     using NetworkPathMonitorFactory = std::function<std::unique_ptr<NetworkPathMonitor>()>;
+    using EnhancementEngineFactory = std::function<std::unique_ptr<AIEnhancementEngine>()>;
 
     // The local Whisper models; WhisperModelManager::shared().
     WhisperModelManager* modelManager = nullptr;
@@ -71,6 +78,22 @@ struct AppStateEnvironment {
     // The wall-clock time of records and of the pill's last touch; the
     // current time when empty.
     std::function<QDateTime()> now{};
+
+    // Makes the language-model engine of one rewrite, translation or
+    // command; the providers' real hosts when empty.
+    EnhancementEngineFactory makeEnhancementEngine{};
+    // Recent failures of the language-model providers;
+    // AIEnhancementProviderHealth::shared().
+    AIEnhancementProviderHealth* enhancementProviderHealth = nullptr;
+    // The modes and the active one; ModeManager::shared().
+    ModeManager* modeManager = nullptr;
+    // The command sessions over the selected text;
+    // CommandModeManager::shared().
+    CommandModeManager* commandModeManager = nullptr;
+    // Runs the agent's actions; AgentExecutor::shared().
+    AgentExecutor* agentExecutor = nullptr;
+    // The clipboard a mode may read as context; Pasteboard::general().
+    std::shared_ptr<Pasteboard> pasteboard{};
 };
 
 } // namespace velmora

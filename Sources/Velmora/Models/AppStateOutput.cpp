@@ -137,11 +137,6 @@ void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& 
     }
 }
 
-void AppState::generateSmartModePreviewIfNeeded(const QString& rawText) {
-    // The Smart-mode rewrite is offered once the modes run in the workflow.
-    Q_UNUSED(rawText);
-}
-
 std::unique_ptr<StandardTranscriptionOutputCoordinator>
 AppState::makeStandardTranscriptionOutputCoordinator() {
     const QPointer<AppState> state(this);

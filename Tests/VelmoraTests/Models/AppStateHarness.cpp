@@ -6,6 +6,8 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
@@ -15,6 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -125,6 +130,19 @@ AppStateHarness::AppStateHarness()
         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
                           CodeSignatureStability::unknown()),
         permissionSystem, clock);
+    languageModelTransport = std::make_unique<ProviderHTTPTransport>(languageModelNetwork, clock);
+    enhancementHealth = std::make_unique<AIEnhancementProviderHealth>(clock);
+    modes = std::make_unique<ModeManager>(defaults);
+    agentExecutor = std::make_unique<AgentExecutor>(
+        [this](AgentProcessRequest request) {
+            agentProcesses.push_back(request);
+            return AgentExecutor::makeProcessOperation(std::move(request), clock);
+        },
+        [this](QUrl url) -> QCoro::Task<bool> {
+            openedAddresses.push_back(std::move(url));
+            co_return true;
+        },
+        folder.path());
 }
 
 AppStateHarness::~AppStateHarness() {
@@ -159,10 +177,48 @@ void AppStateHarness::storeKey(CloudProvider provider) {
     ASSERT_TRUE(apiKeys->setAPIKey(QStringLiteral("sk-test-key"), provider));
 }
 
+std::string languageModelPath(AIProvider provider) {
+    return provider == AIProvider::anthropic ? "/v1/messages" : "/v1/chat/completions";
+}
+
+std::string languageModelAnswer(AIProvider provider, const QString& content) {
+    const QJsonObject body =
+        provider == AIProvider::anthropic
+            ? QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", content}}}}}
+            : QJsonObject{
+                  {"choices",
+                   QJsonArray{QJsonObject{
+                       {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void AppStateHarness::useAIProvider(AIProvider provider) {
+    storeAIKey(provider);
+    CloudProviderConsent(preferences)
+        .acknowledge(provider, CloudProviderConsent::ContentType::aiText);
+}
+
+void AppStateHarness::storeAIKey(AIProvider provider, const QString& key) {
+    ASSERT_EQ(keychain.add({keychainKey(provider), QString()}, key.toUtf8()),
+              KeychainClient::success);
+}
+
 void AppStateHarness::removeKeys() {
     for (const CloudProvider provider : allCloudProviders) {
         apiKeys->deleteAPIKey(provider);
     }
+    for (const AIProvider provider : allAIProviders) {
+        keychain.deleteItem({keychainKey(provider), QString()});
+        keychain.deleteItem({legacyKeychainKey(provider), QString()});
+    }
+}
+
+LoopbackProviderServer& AppStateHarness::useLanguageModelServer() {
+    if (!languageModelServer) {
+        languageModelServer = std::make_unique<LoopbackProviderServer>();
+        defaults->setString(AppPreferencesKeys::ollamaBaseURL, languageModelServer->origin());
+    }
+    return *languageModelServer;
 }
 
 void AppStateHarness::useProviderOrigin(const QString& origin) {
@@ -231,6 +287,22 @@ AppState::Environment AppStateHarness::environment() {
     environment.now = [this] {
         return wallClock();
     };
+    environment.makeEnhancementEngine = [this] {
+        const QString origin = languageModelServer ? languageModelServer->origin()
+                                                   : QStringLiteral("http://127.0.0.1:9");
+        return std::make_unique<AIEnhancementEngine>(*languageModelTransport, defaults,
+                                                     ProviderEndpoints::allAt(origin));
+    };
+    environment.enhancementProviderHealth = enhancementHealth.get();
+    environment.modeManager = modes.get();
+    if (!commandModes) {
+        commandModes = std::make_unique<CommandModeManager>(
+            *insertion, *contextProvider, CommandModeManager::ReplaceSelectionOverride{},
+            preferences, clock);
+    }
+    environment.commandModeManager = commandModes.get();
+    environment.agentExecutor = agentExecutor.get();
+    environment.pasteboard = pasteboard;
     return environment;
 }
 
@@ -242,6 +314,7 @@ void AppStateHarness::useDesktop() {
         std::make_shared<LiveAccessibilityContextSource>(
             std::make_shared<LinuxAccessibilityContextSystem>()));
     accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
+    commandModes.reset();
 }
 
 void AppStateHarness::frontmost(std::optional<FrontmostAppContext> application,

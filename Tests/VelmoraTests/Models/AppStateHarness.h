@@ -6,12 +6,18 @@
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 #include "VelmoraCore/Services/Files/RunningNotesStore.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Services/Insertion/Pasteboard.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
@@ -20,7 +26,9 @@
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 #include "VelmoraCoreTests/Audio/ScriptedInputHardware.h"
+#include "VelmoraCoreTests/Services/Enhancement/LoopbackProviderServer.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,6 +39,12 @@
 #include <vector>
 
 namespace velmora::test {
+
+// The path a language-model provider's API answers on at the loopback
+// server.
+std::string languageModelPath(AIProvider provider);
+// The provider's success answer carrying content as the model's reply.
+std::string languageModelAnswer(AIProvider provider, const QString& content);
 
 // Counts a signal's emissions while it exists.
 class EmissionCounter {
@@ -140,7 +154,18 @@ public:
     void removeModels();
 
     void storeKey(CloudProvider provider);
+    // Stores key (blank ones too, as a stale settings screen might) for a
+    // language-model provider.
+    void storeAIKey(AIProvider provider, const QString& key = QStringLiteral("sk-test-key"));
     void removeKeys();
+    // A cloud language-model provider with a key and the user's consent to
+    // send it text.
+    void useAIProvider(AIProvider provider);
+
+    // Language-model rewrites, translations and commands, the local
+    // server's included, go to a loopback server from now on, timed by the
+    // manual clock. Before makeState().
+    LoopbackProviderServer& useLanguageModelServer();
 
     // Cloud engines send their requests to this origin from now on.
     void useProviderOrigin(const QString& origin);
@@ -210,6 +235,22 @@ public:
     std::vector<SoundEffect> sounds;
     bool applicationActive = true;
     bool accessibilityTrusted = true;
+
+    // Language models: the loopback server once useLanguageModelServer()
+    // made it, the providers' health and the modes over the test settings.
+    std::unique_ptr<LoopbackProviderServer> languageModelServer;
+    QNetworkAccessManager languageModelNetwork;
+    std::unique_ptr<ProviderHTTPTransport> languageModelTransport;
+    std::unique_ptr<AIEnhancementProviderHealth> enhancementHealth;
+    std::unique_ptr<ModeManager> modes;
+    // Command sessions over the delivery and context of the harness, made
+    // by the first environment().
+    std::unique_ptr<CommandModeManager> commandModes;
+    // Agent actions run as real child processes timed by the manual clock;
+    // addresses are recorded instead of opened.
+    std::vector<AgentProcessRequest> agentProcesses;
+    std::vector<QUrl> openedAddresses;
+    std::unique_ptr<AgentExecutor> agentExecutor;
 
     // What the state gave the capture manager as its level callback.
     AudioCaptureManager::LevelCallback levelCallback;
