@@ -161,9 +161,13 @@ TEST(ChunkProcessorDecodingTests, AFailingChunkFailsTheCallAndItsProgressStream)
 }
 
 TEST(ChunkProcessorDecodingTests, AStopEndsEveryChunkWithTheCancellationError) {
+    // The models are let go only once the stop has reached every chunk: a
+    // model woken by the caller's stop itself could return before the stop
+    // is passed on to the chunks.
     std::stop_source stop;
+    std::stop_source release;
     FrameEchoModels::Options options;
-    options.blockUntil = stop.get_token();
+    options.blockUntil = release.get_token();
     const FrameEchoModels echo(options);
     AsrManager manager(ASRConfig{}, echo.models());
     const Channel<double> progress = manager.transcriptionProgressStream();
@@ -175,6 +179,7 @@ TEST(ChunkProcessorDecodingTests, AStopEndsEveryChunkWithTheCancellationError) {
     });
     echo.waitForWindowCalls(2);
     stop.request_stop();
+    release.request_stop();
 
     EXPECT_THROW(transcription.get(), CancellationError);
     const DrainedStream drained = drain(progress);

@@ -207,3 +207,33 @@ TEST(ChunkProcessorMergeTest, WordHelpersLookBackForTheLastWordStart) {
 
 } // namespace
 } // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// Two chunks whose every token starts a word, overlapping by two tokens at
+// frames 490 and 500: nothing of the later chunk's tail is lost.
+TEST(ChunkProcessorMergeTest, EveryWordOfTheLaterChunkSurvivesTheSeam) {
+    Tokens left;
+    for (std::int64_t frame = 330; frame <= 500; frame += 10) {
+        left.push_back({frame, frame, fromLeft, 1});
+    }
+    Tokens right;
+    for (std::int64_t frame = 490; frame <= 670; frame += 10) {
+        right.push_back({frame, frame, fromRight, 1});
+    }
+    std::optional<SafeIds> safe = SafeIds();
+    for (std::int64_t id = 330; id <= 670; id += 10) {
+        safe->insert(id);
+    }
+    std::vector<std::int64_t> expected;
+    for (std::int64_t frame = 330; frame <= 670; frame += 10) {
+        expected.push_back(frame);
+    }
+    for (const std::optional<SafeIds>& ids : {safe, std::optional<SafeIds>()}) {
+        EXPECT_EQ(kestrune::ids(processor().mergeChunks(left, right, ids)), expected);
+    }
+}
+
+} // namespace
+} // namespace kestrune
