@@ -3,9 +3,8 @@
 // every 1024-frame buffer, about 47 a second at 48 kHz, and the card shows
 // each one (status, detail and eight meters), then paints. One update must
 // cost well under 2 ms of the GUI thread, far inside the 16.7 ms of a frame.
-// Measured with and without the card's drop shadow (a graphics effect that
-// renders the whole card again whenever any part of it changes), and with
-// and without the paint that follows the update on screen.
+// The card sits in a window as in the workspace, with its shadow behind it;
+// measured with and without the paint that follows the update on screen.
 
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
@@ -51,37 +50,34 @@ void BM_PresetCardSnapshotUpdate(benchmark::State& state) {
     AudioSourceConfiguration configuration =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
     configuration.source = interface().sourceIdentity();
-    AudioSourcePresetCard card({QStringLiteral("Dictation microphone"),
-                                QStringLiteral("Used by the Dictation tab and global shortcut."),
-                                QStringLiteral("mic.fill"),
-                                {},
-                                {}},
-                               configuration, {interface()});
-    const bool withShadow = state.range(0) == 1;
-    const bool withPaint = state.range(1) == 1;
-    if (!withShadow) {
-        card.setGraphicsEffect(nullptr);
-    }
-    card.resize(460, 720);
-    card.show();
-    card.setTestState(snapshot(0), true);
+    QWidget window;
+    window.resize(520, 780);
+    auto* card =
+        new AudioSourcePresetCard({QStringLiteral("Dictation microphone"),
+                                   QStringLiteral("Used by the Dictation tab and global shortcut."),
+                                   QStringLiteral("mic.fill"),
+                                   {},
+                                   {}},
+                                  configuration, {interface()}, &window);
+    const bool withPaint = state.range(0) == 1;
+    card->setGeometry(30, 30, 460, 720);
+    window.show();
+    card->setTestState(snapshot(0), true);
     QCoreApplication::processEvents();
     int n = 1;
     for (auto _ : state) {
-        card.setTestState(snapshot(n++), true);
+        card->setTestState(snapshot(n++), true);
         QCoreApplication::sendPostedEvents();
         if (withPaint) {
-            card.repaint();
+            card->repaint();
         }
     }
     state.counters["updates per second needed"] = 48000.0 / 1024.0;
 }
 BENCHMARK(BM_PresetCardSnapshotUpdate)
-    ->ArgNames({"shadow", "paint"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({0, 1})
+    ->ArgNames({"paint"})
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "VLAnimation.h"
 #include "VLAnimationDriver.h"
+#include "VLCardShadow.h"
 #include "VLColor.h"
 #include "VLRadius.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,15 +14,19 @@ namespace velmora {
 VLCard::VLCard(CardElevation elevation, QWidget* parent, ContinuousClock& clock)
     : QWidget(parent), elevation_(elevation), driver_(new VLAnimationDriver(clock, 0.0, this)) {
     setAttribute(Qt::WA_Hover);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(VLColor::withOpacity(VLColor::backgroundDark(), 0.1));
-    shadow->setBlurRadius(shadowRadius(elevation));
-    shadow->setOffset(shadowOffset(elevation));
-    setGraphicsEffect(shadow);
+    shadow_ = new VLCardShadow(*this, shadowRadius(elevation), shadowOffset(elevation),
+                               shadowColor(), VLRadius::card);
     connect(driver_, &VLAnimationDriver::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-VLCard::~VLCard() = default;
+VLCard::~VLCard() {
+    // The parent may already have deleted the shadow among its children.
+    delete shadow_.data();
+}
+
+const VLCardShadow& VLCard::shadow() const {
+    return *shadow_;
+}
 
 double VLCard::brightness() const {
     return driver_->value();
@@ -40,6 +44,10 @@ double VLCard::shadowRadius(CardElevation elevation) {
 
 QPointF VLCard::shadowOffset(CardElevation elevation) {
     return elevation == CardElevation::raised ? QPointF(0, 4) : QPointF(0, 2);
+}
+
+QColor VLCard::shadowColor() {
+    return VLColor::withOpacity(VLColor::backgroundDark(), 0.1);
 }
 
 void VLCard::paintEvent(QPaintEvent*) {

@@ -3,11 +3,13 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 namespace velmora {
 
 class VLAnimationDriver;
+class VLCardShadow;
 
 // A card: a rounded surface (radius 18) with a soft shadow, lit by 0.03
 // while the pointer is over it. Standard cards sit one step above the
@@ -31,6 +33,11 @@ public:
 
     static double shadowRadius(CardElevation elevation);
     static QPointF shadowOffset(CardElevation elevation);
+    static QColor shadowColor();
+
+    // The shadow painted behind the card; it exists beside the card in the
+    // same parent and shows only while the card has one.
+    const VLCardShadow& shadow() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +49,8 @@ private:
 
     const CardElevation elevation_;
     VLAnimationDriver* driver_;
+    // Owned by the card (deleted with it) but parented beside it.
+    QPointer<VLCardShadow> shadow_;
     bool hovered_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "AudioChannelMeterView.h"
 
+#include "AudioLevelBar.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -7,7 +8,6 @@
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ AudioChannelMeterView::AudioChannelMeterView(const AudioChannelActivity& activit
           new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), this))
     , stateLabel_(new VLLabel(QString(), VLFont::font(VLTypeSize::tag, QFont::DemiBold),
                               VLColor::textTertiary(), this))
-    , bar_(new QProgressBar(this)) {
+    , bar_(new AudioLevelBar(this)) {
     setObjectName(QStringLiteral("channelMeter"));
     inputLabel_->setObjectName(QStringLiteral("meterInputLabel"));
     stateLabel_->setObjectName(QStringLiteral("meterStateLabel"));
@@ -66,7 +66,12 @@ void AudioChannelMeterView::setActivity(const AudioChannelActivity& activity) {
         palette.setColor(QPalette::Highlight, current.color);
         bar_->setPalette(palette);
     }
+    // A progress bar repaints itself at once (and everything under it) when
+    // its value moves far enough; with a snapshot for every buffer that is a
+    // paint per meter per buffer. The new value waits for the next frame.
+    bar_->setUpdatesEnabled(false);
     bar_->setValue(static_cast<int>(std::lround(level(activity) * barSteps)));
+    bar_->setUpdatesEnabled(true);
 }
 
 AudioChannelMeterView::State AudioChannelMeterView::state(const AudioChannelActivity& activity) {
