@@ -9,6 +9,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,11 @@ TEST_F(AudioSourcePresetCardTests, TestResultFollowsTheSnapshotAndTheRunningFlag
     EXPECT_EQ(status->color(), VLColor::primary());
     EXPECT_EQ(button->text(), QStringLiteral("Test Capture"));
     EXPECT_TRUE(button->isEnabled());
+    // Shown and laid out at a workspace width before the picture is taken.
+    card->show();
+    QCoreApplication::processEvents();
+    card->resize(640, card->sizeHint().height());
+    QCoreApplication::processEvents();
     dantrel::test::saveScreenshot(*card, QStringLiteral("AudioSourcePresetCard-eight-meters"));
 
     card->setTestState(snapshotOf(2, AudioSourceHealth::silent()), false);
