@@ -97,7 +97,7 @@ const std::map<QString, Source>& table() {
         {u"person.wave.2.fill"_s, "system-users-symbolic"_L1},
         {u"speaker.wave.2.fill"_s, "audio-volume-high-symbolic"_L1},
         {u"waveform.slash"_s, "microphone-sensitivity-muted-symbolic"_L1},
-        {u"info.circle.fill"_s, "dialog-information-symbolic"_L1},
+        {u"info.circle.fill"_s, "help-about-symbolic"_L1},
     };
     return symbols;
 }
