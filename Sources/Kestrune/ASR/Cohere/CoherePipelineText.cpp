@@ -2,6 +2,7 @@
 // text.
 
 #include "CoherePipeline.h"
+#include "Kestrune/Shared/Text/SentencePieceText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <algorithm>
@@ -10,26 +11,8 @@
 namespace kestrune {
 namespace {
 
-constexpr std::string_view wordMark = "\xE2\x96\x81"; // U+2581
 constexpr std::string_view controlPrefix = "<|";
 constexpr std::int32_t firstTextToken = 5;
-
-void replaceWordMarks(std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t position = 0;
-    while (true) {
-        const std::size_t mark = text.find(wordMark, position);
-        result.append(text, position,
-                      mark == std::string::npos ? std::string::npos : mark - position);
-        if (mark == std::string::npos) {
-            break;
-        }
-        result.push_back(' ');
-        position = mark + wordMark.size();
-    }
-    text = std::move(result);
-}
 
 } // namespace
 
@@ -103,7 +86,7 @@ std::string CoherePipeline::convertTokensToText(std::span<const std::int32_t> to
         text += entry->second;
     }
     flush();
-    replaceWordMarks(text);
+    text = SentencePieceText::withWordBoundariesAsSpaces(text);
     return UnicodeText::trimmed(text, UnicodeText::isBlank);
 }
 

@@ -4,6 +4,7 @@
 #include "Kestrune/Shared/ASRConstants.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
+#include "Kestrune/Shared/Text/SentencePieceText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <algorithm>
@@ -16,22 +17,6 @@ namespace {
 
 constexpr double secondsPerFrame = ASRConstants::secondsPerEncoderFrame;
 constexpr std::int64_t maxSearchLength = 15;
-
-std::string withWordBoundariesAsSpaces(std::string_view text) {
-    constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t position = 0; position < text.size();) {
-        if (text.substr(position, mark.size()) == mark) {
-            result.push_back(' ');
-            position += mark.size();
-        } else {
-            result.push_back(text[position]);
-            ++position;
-        }
-    }
-    return result;
-}
 
 std::int64_t emissionDelayFrames() {
     const char* value = std::getenv(TokenPostProcessor::emissionDelayVariable);
@@ -97,7 +82,8 @@ std::string TokenPostProcessor::convertTokensToText(std::span<const std::int64_t
             joined += *text;
         }
     }
-    return UnicodeText::trimmed(withWordBoundariesAsSpaces(joined), UnicodeText::isBlank);
+    return UnicodeText::trimmed(SentencePieceText::withWordBoundariesAsSpaces(joined),
+                                UnicodeText::isBlank);
 }
 
 std::vector<TokenTiming> TokenPostProcessor::createTokenTimings(
@@ -136,7 +122,7 @@ std::vector<TokenTiming> TokenPostProcessor::createTokenTimings(
         end = std::max(end, start + 0.001);
 
         const std::string* text = piece(entry.tokenId);
-        timings.push_back({text != nullptr ? withWordBoundariesAsSpaces(*text)
+        timings.push_back({text != nullptr ? SentencePieceText::withWordBoundariesAsSpaces(*text)
                                            : "token_" + std::to_string(entry.tokenId),
                            entry.tokenId, start, end, entry.confidence});
     }
