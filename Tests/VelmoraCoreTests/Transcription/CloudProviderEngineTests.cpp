@@ -1,4 +1,5 @@
 #include "Support/LogCapture.h"
+#include "Support/NetworkReplyHead.h"
 #include "Support/RawHttpRecorder.h"
 #include "Transcription/Cloud/CloudEngineTestSupport.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
@@ -201,9 +202,8 @@ TYPED_TEST(CloudProviderEngineTest, AServerThatStallsMidAnswerFailsAfterTheProvi
     // The head has arrived, and the body stops before its first byte.
     const auto answerStarted = [&](std::size_t requests) {
         return running.waitUntil([&] {
-            const auto replies = this->harness_.network.template findChildren<QNetworkReply*>();
-            return this->harness_.server.requestCount() == requests && replies.size() == 1 &&
-                   replies.front()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            return this->harness_.server.requestCount() == requests &&
+                   dantrel::test::aRunningReplyHasHead(this->harness_.network);
         });
     };
     const auto timeout = std::chrono::duration_cast<ContinuousClock::Duration>(

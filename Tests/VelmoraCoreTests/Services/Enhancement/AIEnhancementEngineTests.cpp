@@ -1,6 +1,7 @@
 #include "ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Support/NetworkReplyHead.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
@@ -357,7 +358,7 @@ TEST_F(AIEnhancementEngineTest, AReplyThatStallsTimesOutAfterThirtySecondsWithou
     headNeverComes.headGate = "never";
     LoopbackProviderServer::Answer bodyNeverEnds;
     bodyNeverEnds.chunks = {R"({"content":[{"type":"text",)", R"("text":"late"}]})"};
-    bodyNeverEnds.bodyGates = {{1, "never"}};
+    bodyNeverEnds.bodyGates = {{0, "never"}};
     bodyNeverEnds.contentType = LoopbackProviderServer::uncompressedType;
     const StallCase cases[] = {
         {"the head never comes", AIProvider::openAI, headNeverComes},
@@ -372,8 +373,12 @@ TEST_F(AIEnhancementEngineTest, AReplyThatStallsTimesOutAfterThirtySecondsWithou
         QCoro::Task<QString> running =
             subject.enhance(transcript, rewritingMode(), context_, stall.provider, std::nullopt,
                             std::nullopt, apiKey, consent_);
-        ASSERT_TRUE(dantrel::test::runEventLoopUntil(
-            [&] { return harness_.server.requestCount() > before; }));
+        // When the head comes, the idle time starts once the client has it.
+        ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] {
+            return harness_.server.requestCount() > before &&
+                   (stall.answer.headGate.has_value() ||
+                    dantrel::test::aRunningReplyHasHead(harness_.network));
+        }));
 
         harness_.clock.advance(30s - 1ms);
         QCoreApplication::processEvents();

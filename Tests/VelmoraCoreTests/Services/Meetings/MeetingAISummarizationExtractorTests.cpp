@@ -1,6 +1,7 @@
 #include "MeetingProviderFixture.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Support/NetworkReplyHead.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Services/Meetings/MeetingAISummarizationExtractor.h"
 #include "VelmoraCore/Support/JsonReadError.h"
@@ -292,7 +293,7 @@ TEST_F(MeetingAISummarizationExtractorTest, AReplyThatNeverEndsGivesUpAfterSixty
     fixture_.acknowledge(AIProvider::anthropic);
     LoopbackProviderServer::Answer endless;
     endless.chunks = {R"({"content":[{"type":"text",)", R"("text":"{}"}]})"};
-    endless.bodyGates = {{1, "never"}};
+    endless.bodyGates = {{0, "never"}};
     endless.contentType = LoopbackProviderServer::uncompressedType;
     fixture_.server.script("POST", "/v1/messages", {endless});
     const MeetingAISummarizationExtractor extractor(fixture_.client());
@@ -300,7 +301,8 @@ TEST_F(MeetingAISummarizationExtractorTest, AReplyThatNeverEndsGivesUpAfterSixty
 
     QCoro::Task<MeetingSummaryDraft> running = extractor.extract(
         transcript, configurationFor(AIProvider::anthropic), std::nullopt, fixture_.consent);
-    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return fixture_.server.chunksSent() > 0; }));
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return dantrel::test::aRunningReplyHasHead(fixture_.network); }));
     fixture_.clock.advance(60s - 1ms);
     QCoreApplication::processEvents();
     EXPECT_FALSE(running.isReady());

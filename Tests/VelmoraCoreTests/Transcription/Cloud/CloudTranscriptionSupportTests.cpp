@@ -1,4 +1,5 @@
 #include "CloudEngineTestSupport.h"
+#include "Support/NetworkReplyHead.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Support/CancellationError.h"
@@ -267,9 +268,8 @@ TEST_F(CloudTranscriptionSupportRequestTest, AStalledAnswerTimesOutAndIsRetriedO
     test::RunningTask<QByteArray> running(perform());
     const auto headArrived = [&](std::size_t requests) {
         return running.waitUntil([&] {
-            const auto replies = harness_.network.findChildren<QNetworkReply*>();
-            return harness_.server.requestCount() == requests && replies.size() == 1 &&
-                   replies.front()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            return harness_.server.requestCount() == requests &&
+                   dantrel::test::aRunningReplyHasHead(harness_.network);
         });
     };
 
