@@ -59,8 +59,10 @@ QCoro::Task<> WorkflowTask::completion() const {
         void await_suspend(std::coroutine_handle<> waiter) { state->waiters.push_back(waiter); }
         void await_resume() const {}
     };
-    const std::shared_ptr<State> state = state_;
-    co_await Awaiter{state};
+    // Named: g++ 12 releases the shared state of a brace-initialised awaiter
+    // temporary in a co_await expression once too often.
+    Awaiter awaiter{state_};
+    co_await awaiter;
 }
 
 } // namespace velmora

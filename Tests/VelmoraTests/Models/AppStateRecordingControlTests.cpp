@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 namespace velmora {
 namespace {
@@ -67,6 +68,29 @@ WorkflowTask workUntilStopped(ContinuousClock& clock, bool& stopped) {
         stopped = !elapsed;
     });
 }
+
+// Holds the capture's teardown queue until the hold ends, so that a stopped
+// capture cannot close its file before the test has looked.
+class TeardownHold {
+public:
+    explicit TeardownHold(SerialDispatchQueue& queue) {
+        queue.async([held = release_.get_future().share()] { held.wait(); });
+    }
+    TeardownHold(const TeardownHold&) = delete;
+    TeardownHold& operator=(const TeardownHold&) = delete;
+    ~TeardownHold() { end(); }
+
+    void end() {
+        if (!ended_) {
+            ended_ = true;
+            release_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> release_;
+    bool ended_ = false;
+};
 
 class AppStateRecordingControlTest : public testing::Test {
 protected:
@@ -180,11 +204,7 @@ TEST_F(AppStateRecordingControlTest, ALongRecordingAsksBeforeItIsCancelledPaused
     }
 }
 
-// Disabled for now: about one run in five crashes while the harness destroys
-// the application state after this test (a freed task state is released
-// again); run it with --gtest_also_run_disabled_tests while that is found.
-TEST_F(AppStateRecordingControlTest,
-       DISABLED_CancellingClearsEverythingAndNoRunningWorkCanPublish) {
+TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkCanPublish) {
     harness_.makeState();
     const std::filesystem::path recording = startRecording();
     harness_.clock.advance(3s);
@@ -264,10 +284,10 @@ TEST_F(AppStateRecordingControlTest, ACancelDuringAnEarlierCleanupLeavesEachItsO
     state().cancelRecording(true);
     const WorkflowTask firstCleanup = *state().recordingCleanupTask();
 
-    // The next recording starts before the first deletion has run.
+    // The next recording starts (a start waits for the earlier capture's
+    // teardown) while the first deletion may still wait for its turn.
     const std::filesystem::path second = startRecording();
     ASSERT_NE(first, second);
-    EXPECT_FALSE(firstCleanup.isFinished());
     state().cancelRecording(true);
     const WorkflowTask secondCleanup = *state().recordingCleanupTask();
 
@@ -333,12 +353,15 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
         return std::filesystem::exists(recording) && std::filesystem::file_size(recording) > 4096;
     })) << "the microphone recorded nothing";
 
+    TeardownHold hold(*harness_.teardownQueue);
     state().cancelRecording(true);
 
     // The capture closes its file on its own queue; only then is it deleted.
     ASSERT_TRUE(state().recordingCleanupTask().has_value());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(state().recordingCleanupTask()->isFinished());
     EXPECT_TRUE(std::filesystem::exists(recording));
+    hold.end();
     runTask(state().recordingCleanupTask()->completion());
     EXPECT_FALSE(std::filesystem::exists(recording));
     EXPECT_EQ(state().recordingState(), RecordingState::idle());

@@ -52,7 +52,10 @@ QCoro::Task<bool> sleepFor(ContinuousClock& clock, ContinuousClock::Duration dur
             QCoreApplication::instance(), [outcome] { outcome->finish(false); },
             Qt::QueuedConnection);
     });
-    const bool elapsed = co_await SleepAwaiter{outcome};
+    // Named: g++ 12 releases the shared outcome of a brace-initialised
+    // awaiter temporary in a co_await expression once too often.
+    SleepAwaiter awaiter{outcome};
+    const bool elapsed = co_await awaiter;
     co_return elapsed;
 }
 
