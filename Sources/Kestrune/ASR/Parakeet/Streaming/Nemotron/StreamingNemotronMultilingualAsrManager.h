@@ -84,7 +84,9 @@ public:
         std::optional<ml::MLMultiArray> audioLenBuf;
     };
 
-    // What carries context from one chunk to the next.
+    // What carries context from one chunk to the next. The package's models
+    // declare no state of their own, so the encoder's context always travels
+    // in the three explicit caches.
     struct StreamState {
         // float32 of the config's cache shapes, and int32 [1].
         std::optional<ml::MLMultiArray> cacheChannel;
