@@ -106,6 +106,12 @@ inline constexpr std::string_view preprocessorPackage = "preprocessor.mlpackage"
 inline constexpr std::string_view encoderPackage = "encoder.mlpackage";
 inline constexpr std::string_view decoderPackage = "decoder.mlpackage";
 inline constexpr std::string_view jointPackage = "joint.mlpackage";
+// The fused decode models, in the order they are preferred, and the joint
+// over several projected frames; each may come compiled or as a package.
+inline constexpr std::string_view decoderJointArgmax = "decoder_joint_argmax";
+inline constexpr std::string_view decoderJointNoEncProj = "decoder_joint_noencproj";
+inline constexpr std::string_view decoderJoint = "decoder_joint";
+inline constexpr std::string_view jointNoEncProjBatched = "joint_noencproj_batched";
 inline constexpr std::string_view tokenizer = "tokenizer.json";
 inline constexpr std::string_view metadata = "metadata.json";
 } // namespace NemotronMultilingualStreaming

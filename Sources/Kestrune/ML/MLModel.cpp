@@ -3,8 +3,12 @@
 #include "MLPreparedPrediction.h"
 #include "TorchBackendLoader.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace kestrune::ml {
 namespace {
@@ -55,6 +59,43 @@ MLModel MLModel::load(const std::filesystem::path& folder,
         throw MLModelError(MLModelError::Code::io, folder, {},
                            "The model " + quoted(folder) + " could not be loaded: " + error.what());
     }
+}
+
+std::filesystem::path MLModel::compileModel(const std::filesystem::path& package) {
+    return compileModel(package, sharedTorchBackend);
+}
+
+std::filesystem::path MLModel::compileModel(const std::filesystem::path& package,
+                                            const BackendSource& backend) {
+    // Loading checks both the description and the module.
+    load(package, {}, backend);
+
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrune-compile-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw MLModelError(MLModelError::Code::io, package, {},
+                           "The model " + quoted(package) +
+                               " could not be compiled: no temporary folder (" +
+                               std::strerror(errno) + ").");
+    }
+    std::filesystem::path bundle = std::filesystem::path(pattern) / package.stem();
+    bundle += ".mlmodelc";
+    std::error_code error;
+    std::filesystem::copy(package, bundle, std::filesystem::copy_options::recursive, error);
+    if (error) {
+        removeCompiledModel(bundle);
+        throw MLModelError(MLModelError::Code::io, package, {},
+                           "The model " + quoted(package) +
+                               " could not be compiled: " + error.message() + ".");
+    }
+    return bundle;
+}
+
+void MLModel::removeCompiledModel(const std::filesystem::path& bundle) noexcept {
+    std::error_code ignored;
+    std::filesystem::remove_all(bundle, ignored);
+    // Only an empty folder is removed: the temporary one compileModel() made.
+    std::filesystem::remove(bundle.parent_path(), ignored);
 }
 
 MLModel::MLModel(std::filesystem::path folder, MLModelDescription description,

@@ -35,6 +35,20 @@ public:
     static MLModel load(const std::filesystem::path& folder,
                         const MLModelConfiguration& configuration, const BackendSource& backend);
 
+    // Compiles an uncompiled package folder (".mlpackage") into a compiled
+    // bundle: checks that its description reads and its model.pt loads, then
+    // copies the package into a bundle named after it with the extension
+    // ".mlmodelc", alone in a new temporary folder. Returns the bundle's
+    // path; the caller moves it into place or removes it with
+    // removeCompiledModel(). Throws MLModelError (io), naming the package,
+    // when the check or the copy fails; nothing is left behind then.
+    static std::filesystem::path compileModel(const std::filesystem::path& package);
+    static std::filesystem::path compileModel(const std::filesystem::path& package,
+                                              const BackendSource& backend);
+    // Removes a bundle compileModel() made and, once empty, the temporary
+    // folder around it. Never fails.
+    static void removeCompiledModel(const std::filesystem::path& bundle) noexcept;
+
     // A model computed by an in-process implementation of the module
     // interface, known by `folder` in messages.
     MLModel(std::filesystem::path folder, MLModelDescription description,

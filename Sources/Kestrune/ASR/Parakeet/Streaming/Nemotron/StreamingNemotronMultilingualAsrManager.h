@@ -1,0 +1,248 @@
+#pragma once
+
+#include "Kestrune/ASR/Parakeet/Streaming/PendingSampleBuffer.h"
+#include "Kestrune/ASR/TokenTiming.h"
+#include "Kestrune/ML/MLModel.h"
+#include "Kestrune/ML/MLModelConfiguration.h"
+#include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/ML/MLPredictionOptions.h"
+#include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Logging/AppLogger.h"
+#include "NemotronMultilingualStreamingConfig.h"
+#include "NemotronMultilingualTokenizer.h"
+#include "SharedNemotronMultilingualModels.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune {
+
+// Live recognition of one audio stream with the multilingual Nemotron
+// cache-aware streaming transducer. The encoder is told the stream's
+// language through a prompt id; optionally the prediction network is seeded
+// with the language's tag token (the forced prefix), so decoding continues
+// as if the model had named the language itself. Models come from a model
+// folder or from a set preloaded once and shared by many recognizers; the
+// stream state (encoder caches, decoder state, tokens) is always the
+// recognizer's own.
+//
+// Thread-safe: every field lies behind one short state lock that is never
+// held across a model call, so a model running for one operation does not
+// block the getters. One driver calls the operations of one stream in order.
+class StreamingNemotronMultilingualAsrManager {
+public:
+    using PartialCallback = std::function<void(const std::string&)>;
+
+    // The model slots. A decode path is present when a fused model is, or
+    // both the bare decoder and joint.
+    struct Models {
+        std::optional<ml::MLModel> preprocessor;
+        std::optional<ml::MLModel> encoder;
+        std::optional<ml::MLModel> decoder;
+        std::optional<ml::MLModel> joint;
+        std::optional<ml::MLModel> decoderJoint;
+        std::optional<ml::MLModel> decoderJointArgmax;
+        std::optional<ml::MLModel> decoderJointNoEncProj;
+        std::optional<ml::MLModel> jointNoEncProjBatched;
+        // Frames the batched joint takes at once.
+        std::int64_t jointNoEncProjBatchedK = 8;
+    };
+
+    // Output arrays allocated once per loaded model.
+    struct PredictionOptionsSet {
+        std::optional<ml::MLPredictionOptions> encoder;
+        std::optional<ml::MLPredictionOptions> decoder;
+        std::optional<ml::MLPredictionOptions> joint;
+        std::optional<ml::MLPredictionOptions> decoderJoint;
+        std::optional<ml::MLPredictionOptions> decoderJointArgmax;
+        std::optional<ml::MLPredictionOptions> decoderJointNoEncProj;
+        std::optional<ml::MLPredictionOptions> jointNoEncProjBatched;
+    };
+
+    // Input arrays refilled for every chunk and decode step.
+    struct StepBuffers {
+        // [1, encoderDim, 1] float32.
+        std::optional<ml::MLMultiArray> encoderStepBuf;
+        // [1, 1, 640] float32.
+        std::optional<ml::MLMultiArray> encoderProjStepBuf;
+        // K projected frames for the batched joint, made on first use.
+        std::optional<ml::MLMultiArray> encProjBatchReusable;
+        // [1, 1] int32.
+        std::optional<ml::MLMultiArray> tokenInputBuf;
+        // [1] int32 holding 1.
+        std::optional<ml::MLMultiArray> tokenLenBuf;
+        // [1, chunk samples] float32 and [1] int32, made by the recognizer's
+        // own loading.
+        std::optional<ml::MLMultiArray> audioInputBuf;
+        std::optional<ml::MLMultiArray> audioLenBuf;
+    };
+
+    // What carries context from one chunk to the next. The package's models
+    // declare no state of their own, so the encoder's context always travels
+    // in the three explicit caches.
+    struct StreamState {
+        // float32 of the config's cache shapes, and int32 [1].
+        std::optional<ml::MLMultiArray> cacheChannel;
+        std::optional<ml::MLMultiArray> cacheTime;
+        std::optional<ml::MLMultiArray> cacheLen;
+        std::optional<ml::MLMultiArray> melCache;
+        std::optional<ml::MLMultiArray> prefetchedMel;
+        std::optional<ml::MLMultiArray> prefetchedEncoded;
+        std::optional<ml::MLMultiArray> prefetchedEncoderProj;
+        // Decoder hidden and cell state, float32 [decoderLayers, 1, decoderHidden].
+        std::optional<ml::MLMultiArray> hState;
+        std::optional<ml::MLMultiArray> cState;
+        // The blank after a reset, the language tag after seeding.
+        std::int32_t lastToken = 0;
+    };
+
+    struct Statistics {
+        std::uint64_t prepNanos = 0;
+        std::uint64_t encNanos = 0;
+        std::uint64_t decNanos = 0;
+        std::int64_t chunkCount = 0;
+        std::int64_t vadSkipCount = 0;
+        std::int64_t specWindowsTotal = 0;
+        std::int64_t specWindowsAllBlank = 0;
+        std::int64_t specWindowsHitNonBlank = 0;
+
+        friend bool operator==(const Statistics&, const Statistics&) = default;
+    };
+
+    // Nothing is loaded; the built-in metadata is in effect. Without a
+    // configuration the models run on the CPU and Neural Engine with
+    // low-precision accumulation allowed.
+    explicit StreamingNemotronMultilingualAsrManager(
+        std::optional<ml::MLModelConfiguration> configuration = std::nullopt);
+
+    StreamingNemotronMultilingualAsrManager(const StreamingNemotronMultilingualAsrManager&) =
+        delete;
+    StreamingNemotronMultilingualAsrManager&
+    operator=(const StreamingNemotronMultilingualAsrManager&) = delete;
+
+    // The environment's compute-unit choice for one model (see
+    // NemotronMultilingualModelSetup::computeUnitOverride).
+    static ml::MLModelConfiguration computeUnitOverride(std::string_view name,
+                                                        const ml::MLModelConfiguration& base,
+                                                        const AppLogger& logger);
+    // Output backings for a model's fixed-shape outputs except the loop-back
+    // ones; nothing without a model or such outputs.
+    static std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* model);
+
+    // Loads a model folder once for many recognizers
+    // (SharedNemotronMultilingualModels::preload).
+    static SharedNemotronMultilingualModels
+    preloadShared(const std::filesystem::path& directory,
+                  const std::optional<ml::MLModelConfiguration>& configuration = std::nullopt);
+    // Installs a shared set: its configuration, metadata, models and
+    // tokenizer, then a fresh stream state, the prediction options and the
+    // step buffers. Runs no warm-up. Throws ASRError(processingFailed),
+    // changing nothing, when the set's blank or default prompt id does not
+    // fit 32 bits; a failure of the fresh state is passed on after the models
+    // are installed.
+    void loadFromShared(const SharedNemotronMultilingualModels& shared);
+
+    NemotronMultilingualStreamingConfig config() const;
+    // Throws ASRError(processingFailed), keeping the old one, when the blank
+    // or a prompt id does not fit 32 bits.
+    void setConfig(NemotronMultilingualStreamingConfig config);
+    ml::MLModelConfiguration mlConfiguration() const;
+    void setMlConfiguration(ml::MLModelConfiguration configuration);
+    bool appendTerminalPunctuation() const;
+    void setAppendTerminalPunctuation(bool enabled);
+    Statistics statistics() const;
+    void setStatistics(const Statistics& statistics);
+
+    // Replaces any earlier callback.
+    void setPartialCallback(PartialCallback callback);
+
+    // Selects the prompt id of the code (the default one for none) from the
+    // next chunk on, and with the forced prefix on seeds the decoder with the
+    // code's language tag. The stream is not reset. Never throws: a failed
+    // seed is logged.
+    void setLanguage(const std::optional<std::string>& language);
+    // Switching on seeds the decoder as setLanguage() does; switching off
+    // leaves an earlier seed in place. Never throws.
+    void setForcedPrefix(bool enabled);
+    bool forcedPrefixEnabled() const;
+    void setPromptId(std::int32_t promptId);
+    std::int64_t promptId() const;
+    // The first language recorded since the last reset.
+    std::optional<std::string> detectedLanguage() const;
+
+    // A new stream on the same models: audio, tokens and timings dropped, a
+    // fresh stream state, and the forced language seeded again. Never
+    // throws: a failed state rebuild or seed is logged.
+    void reset();
+    // reset(), then releases the main models, the tokenizer, the caches and
+    // the decoder state. Never throws.
+    void cleanup();
+    // Zero encoder caches with a cache length of 1, zero decoder state and
+    // the blank as last token; the look-ahead and mel cache cleared. A
+    // failure to make the caches changes nothing; one to make the decoder
+    // state is passed on with the caches already replaced.
+    void resetStates();
+
+    Models models() const;
+    std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer() const;
+    PredictionOptionsSet predictionOptions() const;
+    StepBuffers stepBuffers() const;
+    StreamState streamState() const;
+    std::size_t bufferedSampleCount() const { return pending_.count(); }
+    std::vector<std::int64_t> accumulatedTokenIds() const;
+    std::vector<TokenTiming> accumulatedTokenTimings() const;
+    std::vector<TokenTiming> lastFinishTokenTimings() const;
+    std::int64_t processedChunks() const;
+    std::int64_t absoluteFrameBase() const;
+
+private:
+    // The compiled bundle of one model of a folder, compiling its package
+    // into the folder on first use (ModelBundleLocator).
+    std::filesystem::path locateModelBundle(const std::filesystem::path& directory,
+                                            std::string_view compiled,
+                                            std::string_view uncompiled) const;
+    // Runs the decoder once on the language tag of the current code when the
+    // forced prefix is on and a decoder, its state and a tokenizer exist.
+    // Model and array errors are passed on.
+    void applyForcedPrefixIfNeeded();
+    // The same, with a failure logged instead of thrown.
+    void applyForcedPrefixLogged();
+
+    const AppLogger logger_;
+    const AudioConverter audioConverter_;
+    PendingSampleBuffer pending_;
+
+    mutable std::mutex stateMutex_;
+    Models models_;
+    std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer_;
+    NemotronMultilingualStreamingConfig config_;
+    bool appendTerminalPunctuation_ = false;
+    std::vector<std::int64_t> accumulatedTokenIds_;
+    std::vector<TokenTiming> accumulatedTokenTimings_;
+    std::int64_t absoluteFrameBase_ = 0;
+    std::vector<TokenTiming> lastFinishTokenTimings_;
+    std::optional<std::string> firstDetectedLanguage_;
+    StreamState stream_;
+    PredictionOptionsSet predictionOptions_;
+    StepBuffers stepBuffers_;
+    Statistics statistics_;
+    std::int64_t vadConsecutiveLowChunks_ = 0;
+    std::int32_t currentPromptId_ = 0;
+    std::optional<std::string> currentLanguageCode_;
+    bool useForcedPrefix_ = false;
+    PartialCallback partialCallback_;
+    std::int64_t processedChunks_ = 0;
+    std::int64_t lastFinishTokenCount_ = 0;
+    std::optional<std::string> lastFinishDetectedLanguage_;
+    std::int64_t lastFinishProcessedChunks_ = 0;
+    ml::MLModelConfiguration mlConfiguration_;
+};
+
+} // namespace kestrune
