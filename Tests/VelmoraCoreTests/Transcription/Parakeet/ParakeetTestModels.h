@@ -12,9 +12,9 @@
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Repo.h"
 #include "KestruneTests/Support/LoopbackModelHub.h"
+#include "KestruneTests/TestModels/TorchTestModelWriter.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WavFileWriter.h"
-#include "TorchTestModelWriter.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
