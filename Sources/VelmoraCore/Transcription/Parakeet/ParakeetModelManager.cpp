@@ -253,7 +253,9 @@ QCoro::Task<kestrune::ASRResult> ParakeetModelManager::recognize(Recognition rec
 
 QCoro::Task<std::shared_ptr<kestrune::AsrManager>> ParakeetModelManager::loadedManager() {
     if (asrManager_) {
-        co_return asrManager_;
+        // A copy: QCoro moves from the lvalue it is given.
+        std::shared_ptr<kestrune::AsrManager> held = asrManager_;
+        co_return held;
     }
     std::shared_ptr<kestrune::AsrManager> recognizer = co_await loadRecognizer({}, {});
     asrManager_ = recognizer;

@@ -233,10 +233,13 @@ TEST_F(ParakeetModelManagerTests, APrewarmFailureIsLoggedAndTheNextRecognitionLo
     EXPECT_EQ(package_->loadCalls(), 2);
     EXPECT_TRUE(manager->isLoaded());
 
-    // A held recognizer is not loaded again.
+    // A held recognizer is not loaded again, and stays held.
     runTask(manager->prepareIfDownloaded());
-    runTask(manager->transcribe(FrameEchoModels::rampSamples(16000), std::nullopt));
+    for (int call = 0; call < 2; ++call) {
+        runTask(manager->transcribe(FrameEchoModels::rampSamples(16000), std::nullopt));
+    }
     EXPECT_EQ(package_->loadCalls(), 2);
+    EXPECT_TRUE(manager->isLoaded());
 }
 
 TEST_F(ParakeetModelManagerTests, APrewarmRacingTheFirstRecognitionSharesOneLoad) {
@@ -352,7 +355,8 @@ TEST_F(ParakeetModelManagerTests, DeleteModelPublishesNotDownloadedWhenTheFolder
     runTask(manager->deleteModel());
 
     EXPECT_EQ(manager->state(), State::notDownloaded());
-    EXPECT_TRUE(manager->isDownloaded());
+    EXPECT_TRUE(std::filesystem::exists(modelFolder_ / "parakeet_vocab.json"));
+    EXPECT_FALSE(manager->isDownloaded());
 }
 
 TEST_F(ParakeetModelManagerTests, DownloadedSizeCountsEveryFileBelowTheFolder) {
