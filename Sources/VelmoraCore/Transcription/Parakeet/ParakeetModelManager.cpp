@@ -73,7 +73,9 @@ struct ParakeetModelManager::InFlightLoad {
 };
 
 ParakeetModelManager& ParakeetModelManager::shared() {
-    static ParakeetModelManager* const instance = new ParakeetModelManager();
+    // Owned by the application object, like every main-thread manager.
+    static ParakeetModelManager* const instance =
+        new ParakeetModelManager(Environment{}, QCoreApplication::instance());
     return *instance;
 }
 
