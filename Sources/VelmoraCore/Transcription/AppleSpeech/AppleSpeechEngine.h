@@ -1,0 +1,30 @@
+#pragma once
+
+#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+
+namespace velmora {
+
+// The engine of the backend "Apple Speech": the platform's own on-device
+// speech recognizer. This platform has none (AppleSpeechSupport), so every
+// call fails with the transcription failure that names the system version the
+// recognizer needs, before the file is read.
+class AppleSpeechEngine final : public TranscriptionEngine {
+public:
+    static constexpr char unavailableMessage[] = "Apple Speech requires macOS 26.0 or later.";
+
+    AppleSpeechEngine() = default;
+
+    using TranscriptionEngine::transcribe;
+    QCoro::Task<TranscriptionResult> transcribe(std::filesystem::path audioFile,
+                                                std::optional<QString> language,
+                                                std::stop_token stopToken) override;
+};
+
+} // namespace velmora
