@@ -1,12 +1,14 @@
 // The meeting store at the size of a heavy user: a search over 5,000
 // meetings of about 40 KB of searchable text each must stay under 150 ms,
-// measured beside the sqlite3 shell running the same query on the same file;
+// measured beside the sqlite3 shell running the same query on the same file
+// (and, for reference, the scan the text index spares);
 // enforcing the storage cap over 1,000 meeting folders of 4 files each must
 // stay under 200 ms, measured beside `du -sb` walking the same tree.
 
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/MeetingCaptureRecordTable.h"
 #include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
@@ -118,16 +120,61 @@ void BM_SearchRareWordIn5kMeetings(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchRareWordIn5kMeetings)->Unit(benchmark::kMillisecond);
 
+// The statement the store runs for the query, its values written in.
+std::string shellStatement(const velmora::LibrarySearchFilter& filter) {
+    QString condition = filter.condition;
+    for (const QVariant& value : filter.values) {
+        QString literal = value.toString();
+        literal.replace(u'\'', QStringLiteral("''"));
+        condition.replace(condition.indexOf(u'?'), 1, u'\'' + literal + u'\'');
+    }
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY createdAt DESC;")
+        .arg(QLatin1String(velmora::VelmoraMigrationPlan::meetingRecordTable), condition)
+        .toStdString();
+}
+
+void shellSearch(benchmark::State& state, const velmora::LibrarySearchFilter& filter) {
+    const std::string file = LargeMeetingLibrary::shared().storeFile().string();
+    commandBenchmark(
+        state, {"sqlite3", "-readonly", "-cmd", ".output /dev/null", file, shellStatement(filter)});
+}
+
 // The same query, typed into the sqlite3 shell (process start included).
 void BM_SqliteShellSearchRareWordIn5kMeetings(benchmark::State& state) {
-    const std::string file = LargeMeetingLibrary::shared().storeFile().string();
-    const std::string query = std::string("SELECT * FROM ") +
-                              velmora::VelmoraMigrationPlan::meetingRecordTable + " WHERE " +
-                              velmora::VelmoraMigrationPlan::meetingFoldedTextColumn + " LIKE '%" +
-                              rareWord.toStdString() + "%' ESCAPE '\\' ORDER BY createdAt DESC;";
-    commandBenchmark(state, {"sqlite3", "-readonly", "-cmd", ".output /dev/null", file, query});
+    shellSearch(state,
+                velmora::LibrarySearchFilter::matching(
+                    rareWord, QLatin1String(velmora::VelmoraMigrationPlan::meetingFoldedTextColumn),
+                    QLatin1String(velmora::VelmoraMigrationPlan::meetingSearchIndex)));
 }
 BENCHMARK(BM_SqliteShellSearchRareWordIn5kMeetings)->Unit(benchmark::kMillisecond);
+
+// The query as a scan of every meeting's folded text, without the index.
+void BM_SqliteShellScanRareWordIn5kMeetings(benchmark::State& state) {
+    const QString column = QLatin1String(velmora::VelmoraMigrationPlan::meetingFoldedTextColumn);
+    shellSearch(state, velmora::LibrarySearchFilter{
+                           QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column),
+                           {QStringLiteral("%") + rareWord.toLower() + QStringLiteral("%")}});
+}
+BENCHMARK(BM_SqliteShellScanRareWordIn5kMeetings)->Unit(benchmark::kMillisecond);
+
+// What upgrading a library of the layout without the meeting search index
+// costs once: the index built from the 5,000 stored meetings, on a copy of
+// the library.
+void BM_BuildMeetingSearchIndexOf5kMeetings(benchmark::State& state) {
+    const fs::path original = LargeMeetingLibrary::shared().storeFile();
+    const BenchmarkFolder folder("meeting-index-benchmark");
+    const fs::path copy = folder.path() / "VelmoraHistory.store";
+    fs::copy_file(original, copy);
+    velmora::SqliteDatabase database =
+        velmora::SqliteDatabase::openFile(QString::fromStdString(copy.string()));
+    const QString rebuild =
+        QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')")
+            .arg(QLatin1String(velmora::VelmoraMigrationPlan::meetingSearchIndex));
+    for (auto _ : state) {
+        database.inTransaction([&] { database.execute(rebuild); });
+    }
+}
+BENCHMARK(BM_BuildMeetingSearchIndexOf5kMeetings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,000 meeting folders of two kind folders with two files each.
 class MeetingTree {

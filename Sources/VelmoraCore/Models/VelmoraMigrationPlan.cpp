@@ -59,41 +59,64 @@ QString createTable(const QString& table, const QList<SchemaAttribute>& attribut
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
 }
 
-// Version 1: both tables, their look-up and sort indexes, and a trigram
-// index over the folded transcript text, kept in step by triggers.
-QStringList version1Statements() {
-    const QString records = QLatin1String(transcriptionRecordTable);
-    const QString index = QLatin1String(transcriptionSearchIndex);
-    const QString folded = QLatin1String(transcriptionFoldedTextColumn);
-    const QString meetings = QLatin1String(meetingRecordTable);
+// A trigram index over a table's folded text (its own row keys as rowids,
+// the text read from the table itself), kept in step by triggers. Only the
+// folded copy is indexed, so a query folded the same way finds what a scan
+// of that copy finds.
+QStringList searchIndexStatements(const QString& table, const QString& index,
+                                  const QString& folded) {
     return {
-        createTable(records, TranscriptionRecord::schemaMetadata(), folded, {}),
-        QStringLiteral("CREATE INDEX %1_id ON %1 (id)").arg(records),
-        QStringLiteral("CREATE INDEX %1_createdAt ON %1 (createdAt, rowKey)").arg(records),
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', "
                        "content_rowid='rowKey', tokenize='trigram', detail='none')")
-            .arg(index, folded, records),
+            .arg(index, folded, table),
         QStringLiteral("CREATE TRIGGER %1_afterInsert AFTER INSERT ON %1 BEGIN "
                        "INSERT INTO %2 (rowid, %3) VALUES (new.rowKey, new.%3); END")
-            .arg(records, index, folded),
+            .arg(table, index, folded),
         QStringLiteral("CREATE TRIGGER %1_afterDelete AFTER DELETE ON %1 BEGIN "
                        "INSERT INTO %2 (%2, rowid, %3) VALUES ('delete', old.rowKey, old.%3); END")
-            .arg(records, index, folded),
+            .arg(table, index, folded),
         QStringLiteral("CREATE TRIGGER %1_afterTextUpdate AFTER UPDATE OF %3 ON %1 "
                        "WHEN old.%3 IS NOT new.%3 BEGIN "
                        "INSERT INTO %2 (%2, rowid, %3) VALUES ('delete', old.rowKey, old.%3); "
                        "INSERT INTO %2 (rowid, %3) VALUES (new.rowKey, new.%3); END")
-            .arg(records, index, folded),
+            .arg(table, index, folded),
+    };
+}
+
+// Version 1: both tables, their look-up and sort indexes, and the search
+// index of the transcription records.
+QStringList version1Statements() {
+    const QString records = QLatin1String(transcriptionRecordTable);
+    const QString folded = QLatin1String(transcriptionFoldedTextColumn);
+    const QString meetings = QLatin1String(meetingRecordTable);
+    QStringList statements{
+        createTable(records, TranscriptionRecord::schemaMetadata(), folded, {}),
+        QStringLiteral("CREATE INDEX %1_id ON %1 (id)").arg(records),
+        QStringLiteral("CREATE INDEX %1_createdAt ON %1 (createdAt, rowKey)").arg(records),
+    };
+    statements += searchIndexStatements(records, QLatin1String(transcriptionSearchIndex), folded);
+    statements += {
         createTable(meetings, MeetingCaptureRecord::schemaMetadata(),
                     QLatin1String(meetingFoldedTextColumn), QStringLiteral(" DEFAULT ''")),
         QStringLiteral("CREATE INDEX %1_id ON %1 (id)").arg(meetings),
         QStringLiteral("CREATE INDEX %1_createdAt ON %1 (createdAt, rowKey)").arg(meetings),
     };
+    return statements;
+}
+
+// Version 2: the search index of the meeting records, filled from the
+// meetings already stored.
+QStringList version2Statements() {
+    const QString index = QLatin1String(meetingSearchIndex);
+    QStringList statements = searchIndexStatements(QLatin1String(meetingRecordTable), index,
+                                                   QLatin1String(meetingFoldedTextColumn));
+    statements.append(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index));
+    return statements;
 }
 
 // The step from version n to n + 1 is steps()[n].
 const QList<QStringList>& steps() {
-    static const QList<QStringList> all{version1Statements()};
+    static const QList<QStringList> all{version1Statements(), version2Statements()};
     return all;
 }
 

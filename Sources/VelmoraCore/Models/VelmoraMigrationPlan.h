@@ -13,7 +13,8 @@ class SqliteDatabase;
 // How a library store file reaches the current layout. The schema history
 // holds one schema, VelmoraSchemaV1, and no stage between schemas. On disk
 // the layout version is PRAGMA user_version: 0 is a file without the
-// library's tables, 1 the tables of VelmoraSchemaV1.
+// library's tables, 1 the tables of VelmoraSchemaV1, 2 the same tables with
+// a search index over the meetings' folded text as well.
 namespace velmora::VelmoraMigrationPlan {
 
 // A step from one schema to the next.
@@ -30,16 +31,17 @@ QList<VelmoraSchemaV1::SchemaVersion> schemas();
 QList<MigrationStage> stages();
 
 // The layout version this program writes.
-inline constexpr int currentStoreVersion = 1;
+inline constexpr int currentStoreVersion = 2;
 
 // Table and column names. Each model's table has its attributes as
-// columns, plus "rowKey" (the row's own integer key, which the search index
+// columns, plus "rowKey" (the row's own integer key, which its search index
 // refers to) and the folded copy of its searchable text.
 inline constexpr char transcriptionRecordTable[] = "TranscriptionRecord";
 inline constexpr char transcriptionSearchIndex[] = "TranscriptionRecordSearchIndex";
 inline constexpr char transcriptionFoldedTextColumn[] = "textFolded";
 inline constexpr char meetingRecordTable[] = "MeetingCaptureRecord";
 inline constexpr char meetingFoldedTextColumn[] = "searchableTextFolded";
+inline constexpr char meetingSearchIndex[] = "MeetingCaptureRecordSearchIndex";
 
 // The columns a table of the current layout must have, in order.
 QStringList expectedColumns(const QString& table);

@@ -130,7 +130,8 @@ void checkCurrentTables(const SqliteDatabase& database) {
     const QStringList tables = userTables(database);
     for (const char* table :
          {VelmoraMigrationPlan::transcriptionRecordTable, VelmoraMigrationPlan::meetingRecordTable,
-          VelmoraMigrationPlan::transcriptionSearchIndex}) {
+          VelmoraMigrationPlan::transcriptionSearchIndex,
+          VelmoraMigrationPlan::meetingSearchIndex}) {
         if (!tables.contains(QLatin1String(table))) {
             throw storeError(
                 0, QStringLiteral("The saved Library has no %1 table").arg(QLatin1String(table)));

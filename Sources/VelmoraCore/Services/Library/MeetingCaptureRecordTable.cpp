@@ -2,6 +2,7 @@
 
 #include "LibraryRecordOrdering.h"
 #include "LibraryRecordTableLayout.h"
+#include "LibrarySearchFilter.h"
 #include "LibrarySearchText.h"
 #include "LibraryStoreValues.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
@@ -92,14 +93,9 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
 }
 
 QList<MeetingCaptureRecord> fetch(const SqliteDatabase& database, const QString& query) {
-    const QString foldedQuery = LibrarySearchText::folded(query);
-    if (foldedQuery.isEmpty()) {
-        return recordsFrom(database.read(layout().selectStatement()));
-    }
-    return recordsFrom(
-        database.read(layout().selectStatement(
-                          QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(layout().foldedColumn())),
-                      {LibrarySearchText::containsPattern(foldedQuery)}));
+    const LibrarySearchFilter filter = LibrarySearchFilter::matching(
+        query, layout().foldedColumn(), QLatin1String(VelmoraMigrationPlan::meetingSearchIndex));
+    return recordsFrom(database.read(layout().selectStatement(filter.condition), filter.values));
 }
 
 std::optional<MeetingCaptureRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {

@@ -2,6 +2,7 @@
 
 #include "LibraryRecordOrdering.h"
 #include "LibraryRecordTableLayout.h"
+#include "LibrarySearchFilter.h"
 #include "LibrarySearchText.h"
 #include "LibraryStoreValues.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
@@ -93,43 +94,20 @@ QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
     return LibraryRecordOrdering::newestFirst(readRows(std::move(rows)));
 }
 
-// Which records a fetch returns: an SQL condition on the table (empty for
-// every record) and the values bound to it. Only a filter that reads every
-// row is worth reading in parallel; an indexed search finds its few rows
-// faster than extra connections open.
-struct RecordFilter {
-    QString condition;
-    QVariantList values;
-    bool readsEveryRow = true;
-};
-
-RecordFilter filterFor(const QString& query) {
-    const QString foldedQuery = LibrarySearchText::folded(query);
-    if (foldedQuery.isEmpty()) {
-        return {};
-    }
-    const QString folded = layout().foldedColumn();
-    const QString pattern = LibrarySearchText::containsPattern(foldedQuery);
-    const std::optional<QString> trigrams = LibrarySearchText::trigramMatchExpression(foldedQuery);
-    if (!trigrams) {
-        return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(folded), {pattern}};
-    }
-    // The trigram index narrows the rows to those holding every trigram of
-    // the query; LIKE then decides exactly.
-    return {QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) "
-                           "AND %1 LIKE ? ESCAPE '\\'")
-                .arg(folded, QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex)),
-            {*trigrams, pattern},
-            false};
+// A search by the transcript text, through the trigram index.
+LibrarySearchFilter filterFor(const QString& query) {
+    return LibrarySearchFilter::matching(
+        query, layout().foldedColumn(),
+        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex));
 }
 
-RowsRead readRows(const SqliteDatabase& database, const RecordFilter& filter) {
+RowsRead readRows(const SqliteDatabase& database, const LibrarySearchFilter& filter) {
     return readRows(database.read(layout().selectStatement(filter.condition), filter.values));
 }
 
 // The rows of filter with rowKey from first to last.
-RowsRead readRowKeys(const SqliteDatabase& database, const RecordFilter& filter, qint64 first,
-                     qint64 last) {
+RowsRead readRowKeys(const SqliteDatabase& database, const LibrarySearchFilter& filter,
+                     qint64 first, qint64 last) {
     const QString range = QStringLiteral("rowKey BETWEEN ? AND ?");
     if (!filter.condition.isEmpty()) {
         return readRows(database.read(
@@ -165,7 +143,7 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
 
 QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
                                  const std::function<SqliteDatabase()>& openReader) {
-    const RecordFilter filter = filterFor(query);
+    const LibrarySearchFilter filter = filterFor(query);
     if (!openReader || !filter.readsEveryRow) {
         return LibraryRecordOrdering::newestFirst(readRows(database, filter));
     }

@@ -1,6 +1,9 @@
+#include "LibraryStoreVersion1Layout.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Services/Library/LibrarySearchText.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/MeetingCaptureRecordTable.h"
 #include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
@@ -42,6 +45,43 @@ QStringList texts(const QList<TranscriptionRecord>& records) {
         result.append(item.text);
     }
     return result;
+}
+
+MeetingCaptureRecord meetingRecord(const QString& searchableText, const QDateTime& createdAt) {
+    MeetingCaptureRecord meeting = MeetingCaptureRecord::make(
+        QStringLiteral("Meeting"), createdAt, createdAt, std::nullopt, MeetingCaptureStatus::ready,
+        std::nullopt, QStringLiteral("microphone"), std::nullopt);
+    meeting.searchableText = searchableText;
+    return meeting;
+}
+
+QList<QUuid> ids(const QList<MeetingCaptureRecord>& meetings) {
+    QList<QUuid> result;
+    for (const MeetingCaptureRecord& meeting : meetings) {
+        result.append(meeting.id);
+    }
+    return result;
+}
+
+// The meetings a search must find, newest first: every stored meeting whose
+// folded searchable text contains the folded query, found by reading them
+// all, without the store's search.
+QList<QUuid> scannedMeetings(const LibraryStore& store, const QString& query) {
+    QList<MeetingCaptureRecord> all = store.fetchMeetings(QString());
+    all.removeIf([&](const MeetingCaptureRecord& meeting) {
+        return !LibrarySearchText::matches(meeting.searchableText, query);
+    });
+    return ids(all);
+}
+
+QStringList tableNames(const SqliteDatabase& database) {
+    QSqlQuery query = database.execute(
+        QStringLiteral("SELECT type || ' ' || name FROM sqlite_master ORDER BY name"));
+    QStringList names;
+    while (query.next()) {
+        names.append(query.value(0).toString());
+    }
+    return names;
 }
 
 std::string contents(const fs::path& file) {
@@ -178,6 +218,154 @@ TEST_F(LibraryStoreTest, MeetingsPersistWithTheirListsAndSearchableText) {
     EXPECT_EQ(reopened.store->meeting(meeting.id), meeting);
     reopened.store->deleteMeeting(meeting.id);
     EXPECT_EQ(reopened.store->meeting(meeting.id), std::nullopt);
+}
+
+// Texts made of pieces that fold into each other (case, accents written
+// precomposed and combined, "ß" and "ss", the "ﬁ" ligature and "fi"),
+// characters outside the Basic Multilingual Plane, LIKE wildcards and
+// quotes; queries of one piece up to several, the short ones below the
+// length the trigram index serves. Before and after meetings are edited,
+// deleted and added, the search finds exactly what a scan finds.
+TEST_F(LibraryStoreTest, MeetingSearchFindsExactlyWhatAScanOfEveryMeetingFinds) {
+    const QStringList pieces{"a", "A", "á", "Á", "e", "É", "e\u0301", "s", "S", "ß",
+                             "ﬁ", "f", "i", " ", "%", "_", "\"",      "'", "😀", "-"};
+    QRandomGenerator generator(11);
+    const auto randomText = [&](int maximumPieces) {
+        QString text;
+        const int count = int(generator.bounded(maximumPieces + 1));
+        for (int piece = 0; piece < count; ++piece) {
+            text += pieces[int(generator.bounded(int(pieces.size())))];
+        }
+        return text;
+    };
+    QStringList queries = pieces;
+    for (int number = 0; number < 120; ++number) {
+        queries.append(pieces[int(generator.bounded(int(pieces.size())))] + randomText(4));
+    }
+    queries += {"ss", "fi", "ÉE", "a_", "%a", "\"a\"", "'; DROP TABLE MeetingCaptureRecord; --"};
+
+    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    QList<MeetingCaptureRecord> stored;
+    for (int number = 0; number < 300; ++number) {
+        stored.append(meetingRecord(randomText(30), minute(int(generator.bounded(200)))));
+        store->insertMeeting(stored.last());
+    }
+    const auto expectSameAsScan = [&](const char* stage) {
+        int found = 0;
+        for (const QString& query : queries) {
+            const QList<QUuid> searched = ids(store->fetchMeetings(query));
+            EXPECT_EQ(searched, scannedMeetings(*store, query))
+                << stage << ": " << query.toStdString();
+            found += searched.isEmpty() ? 0 : 1;
+        }
+        // Most queries find something, and some find nothing.
+        EXPECT_GT(found, queries.size() / 2) << stage;
+        EXPECT_LT(found, queries.size()) << stage;
+    };
+    expectSameAsScan("as inserted");
+
+    QList<MeetingCaptureRecord> edited;
+    for (qsizetype index = 0; index < stored.size(); index += 3) {
+        stored[index].searchableText = randomText(30);
+        edited.append(stored[index]);
+    }
+    store->updateMeetings(edited);
+    for (qsizetype index = 1; index < stored.size(); index += 5) {
+        store->deleteMeeting(stored[index].id);
+    }
+    for (int number = 0; number < 50; ++number) {
+        store->insertMeeting(meetingRecord(randomText(30), minute(int(generator.bounded(200)))));
+    }
+    expectSameAsScan("after edits");
+}
+
+// A library written by the first layout opens, gains the meeting search
+// index built from the meetings it holds, and keeps every record; opened
+// again, it is used as it is.
+TEST_F(LibraryStoreTest, LibraryOfTheFirstLayoutMigratesOnceAndKeepsEveryRecord) {
+    const QList<TranscriptionRecord> records{record(QStringLiteral("Café notes"), minute(2)),
+                                             record(QStringLiteral("first"), minute(1))};
+    QList<MeetingCaptureRecord> meetings{
+        meetingRecord(QStringLiteral("Quarterly Réview Zoë"), minute(3)),
+        meetingRecord(QStringLiteral("Hiring plan, Budget"), minute(2)),
+        meetingRecord(QString(), minute(1))};
+    meetings[1].setTopics({MeetingTopic::make(QUuid::createUuid(), QStringLiteral("Budget"))});
+    fs::create_directories(file_.parent_path());
+    {
+        SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
+        test::createLibraryStoreVersion1(database);
+        database.inTransaction([&] {
+            for (const TranscriptionRecord& item : records) {
+                TranscriptionRecordTable::insert(database, item);
+            }
+            for (const MeetingCaptureRecord& meeting : meetings) {
+                MeetingCaptureRecordTable::insert(database, meeting);
+            }
+        });
+    }
+    {
+        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        EXPECT_EQ(opening.records, records);
+        EXPECT_EQ(opening.store->fetchMeetings(QString()), meetings);
+        EXPECT_EQ(ids(opening.store->fetchMeetings(QStringLiteral("REVIEW zoe"))),
+                  QList<QUuid>{meetings[0].id});
+        EXPECT_EQ(ids(opening.store->fetchMeetings(QStringLiteral("plan"))),
+                  QList<QUuid>{meetings[1].id});
+        EXPECT_EQ(texts(opening.store->fetchRecords(QStringLiteral("cafe"))),
+                  QStringList{"Café notes"});
+        meetings[2].searchableText = QStringLiteral("added after the upgrade");
+        opening.store->updateMeetings({meetings[2]});
+    }
+    const SqliteDatabase check =
+        SqliteDatabase::openFileReadOnly(QString::fromStdString(file_.string()));
+    EXPECT_EQ(check.userVersion(), VelmoraMigrationPlan::currentStoreVersion);
+    EXPECT_TRUE(tableNames(check).contains(
+        QStringLiteral("table ") + QLatin1String(VelmoraMigrationPlan::meetingSearchIndex)));
+
+    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    EXPECT_EQ(reopened.records, records);
+    EXPECT_EQ(reopened.store->fetchMeetings(QString()), meetings);
+    EXPECT_EQ(ids(reopened.store->fetchMeetings(QStringLiteral("upgrade"))),
+              QList<QUuid>{meetings[2].id});
+    EXPECT_EQ(ids(reopened.store->fetchMeetings(QStringLiteral("budget"))),
+              QList<QUuid>{meetings[1].id});
+}
+
+// The index cannot be added (here a trigger of its name is in the way):
+// the upgrade is undone as a whole, and the file keeps the first layout
+// with every record, as a program of that layout left it.
+TEST_F(LibraryStoreTest, AFailedUpgradeLeavesTheFirstLayoutAsItWas) {
+    const MeetingCaptureRecord meeting = meetingRecord(QStringLiteral("Retro"), minute(1));
+    const TranscriptionRecord transcript = record(QStringLiteral("kept"), minute(1));
+    fs::create_directories(file_.parent_path());
+    const QString path = QString::fromStdString(file_.string());
+    QStringList objectsBefore;
+    {
+        SqliteDatabase database = SqliteDatabase::openFile(path);
+        test::createLibraryStoreVersion1(database);
+        database.execute(QStringLiteral("CREATE TRIGGER MeetingCaptureRecord_afterDelete AFTER "
+                                        "DELETE ON MeetingCaptureRecord BEGIN SELECT 1; END"));
+        MeetingCaptureRecordTable::insert(database, meeting);
+        TranscriptionRecordTable::insert(database, transcript);
+        objectsBefore = tableNames(database);
+    }
+
+    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+    {
+        SqliteDatabase database = SqliteDatabase::openFile(path);
+        EXPECT_EQ(database.userVersion(), 1);
+        EXPECT_EQ(tableNames(database), objectsBefore);
+        EXPECT_EQ(MeetingCaptureRecordTable::fetch(database, QString()),
+                  QList<MeetingCaptureRecord>{meeting});
+        EXPECT_EQ(TranscriptionRecordTable::fetch(database, QString(), {}),
+                  QList<TranscriptionRecord>{transcript});
+        database.execute(QStringLiteral("DROP TRIGGER MeetingCaptureRecord_afterDelete"));
+    }
+
+    const LibraryStore::Opening upgraded = LibraryStore::openPersistent(file_);
+    EXPECT_EQ(upgraded.records, QList<TranscriptionRecord>{transcript});
+    EXPECT_EQ(upgraded.store->fetchMeetings(QStringLiteral("RETRO")),
+              QList<MeetingCaptureRecord>{meeting});
 }
 
 TEST_F(LibraryStoreTest, RandomBytesFailTheCheckAndStayUntouched) {

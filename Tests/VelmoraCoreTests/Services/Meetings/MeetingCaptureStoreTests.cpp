@@ -1,6 +1,7 @@
 #include "Services/Library/FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
+#include "VelmoraCore/Services/Library/LibrarySearchText.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
@@ -240,6 +241,60 @@ TEST_F(MeetingCaptureStoreTest, FindsMeetingsTheQueryHides) {
 
     EXPECT_EQ(store.meeting(standup.id), standup);
     EXPECT_FALSE(store.meeting(QUuid::createUuid()));
+}
+
+// Every write reaches the search: a meeting the query hides edited to
+// match, a listed one edited not to, one deleted, and queries too short for
+// the text index list exactly the saved meetings a plain scan finds.
+TEST_F(MeetingCaptureStoreTest, SearchFollowsEveryWriteAsAScanOfTheSavedMeetingsWould) {
+    MeetingCaptureStore& store = open();
+    const auto add = [&](const QString& title, int createdMinute, const QString& text) {
+        MeetingCaptureRecord meeting = makeMeeting(title, createdMinute);
+        meeting.searchableText = text;
+        return store.addMeeting(meeting);
+    };
+    const MeetingCaptureRecord budget = add(QStringLiteral("Budget"), 1, QStringLiteral("Ñandú"));
+    const MeetingCaptureRecord hiring =
+        add(QStringLiteral("Hiring"), 2, QStringLiteral("Hiring plan"));
+    const MeetingCaptureRecord offsite =
+        add(QStringLiteral("Offsite"), 3, QStringLiteral("Offsite in ZÜRICH, Straße 5"));
+    const auto search = [&](const QString& query) {
+        store.setSearchQuery(query);
+        clock_.advance(300ms);
+        QStringList scanned;
+        for (const MeetingCaptureRecord& meeting : saved()) {
+            if (LibrarySearchText::matches(meeting.searchableText, query.trimmed())) {
+                scanned.append(meeting.title);
+            }
+        }
+        EXPECT_EQ(titles(store.meetings()), scanned) << query.toStdString();
+        return titles(store.meetings());
+    };
+
+    EXPECT_EQ(search(QStringLiteral(" zurich ")), QStringList{"Offsite"});
+    EXPECT_EQ(search(QStringLiteral("STRASSE")), QStringList{"Offsite"});
+    EXPECT_EQ(search(QStringLiteral("nandu")), QStringList{"Budget"});
+
+    store.setSearchQuery(QStringLiteral("zürich"));
+    clock_.advance(300ms);
+    store.modify(hiring.id, [](MeetingCaptureRecord& meeting) {
+        meeting.searchableText = QStringLiteral("Hiring trip to Zurich");
+    });
+    EXPECT_EQ(titles(store.meetings()), (QStringList{"Offsite", "Hiring"}));
+    MeetingCaptureRecord moved = offsite;
+    moved.searchableText = QStringLiteral("Offsite in Geneva");
+    store.persist(moved);
+    EXPECT_EQ(titles(store.meetings()), QStringList{"Hiring"});
+    store.deleteMeeting(hiring, nullptr, nullptr, false);
+    EXPECT_TRUE(store.meetings().isEmpty());
+
+    for (const char* query : {"zurich", "GENEVA", "offsite in", "ge", "G", "ñ", "ú", "e", "5"}) {
+        search(QString::fromUtf8(query));
+    }
+    EXPECT_EQ(search(QStringLiteral("Ü")), QStringList{"Budget"});
+    EXPECT_EQ(search(QStringLiteral("hi")), QStringList());
+    EXPECT_EQ(search(QStringLiteral("n")), (QStringList{"Offsite", "Budget"}));
+    EXPECT_EQ(budget, *savedMeeting(budget.id));
 }
 
 TEST_F(MeetingCaptureStoreTest, ChangesAreWrittenUnlessTheMeetingWasDeletedMeanwhile) {
