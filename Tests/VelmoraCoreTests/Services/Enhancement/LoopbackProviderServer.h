@@ -65,7 +65,18 @@ public:
             serve(request, response);
         };
         server_.routes().Get(".*", handler);
-        server_.routes().Post(".*", handler);
+        // Read through a content reader, so a multipart body is recorded as
+        // it arrived rather than parsed into its parts.
+        server_.routes().Post(".*",
+                              [this](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& reader) {
+                                  httplib::Request withBody = request;
+                                  reader([&withBody](const char* data, std::size_t length) {
+                                      withBody.body.append(data, length);
+                                      return true;
+                                  });
+                                  serve(withBody, response);
+                              });
         server_.routes().Delete(".*", handler);
         server_.start();
     }

@@ -490,8 +490,8 @@ TEST_F(DantrelCloudEngineTest, AStatusReplyThatNeverEndsTimesOutAndCleansUp) {
     endless.contentType = LoopbackProviderServer::uncompressedType;
     endless.bodyGates = {{1, "never"}};
     statuses({endless});
-    test::RunningTask<TranscriptionResult> running(
-        engine().transcribe(recording, std::nullopt, {}));
+    DantrelCloudEngine hosted = engine();
+    test::RunningTask<TranscriptionResult> running(hosted.transcribe(recording, std::nullopt, {}));
     ASSERT_TRUE(running.waitUntil([&] { return test::pauseIsDue(harness_.clock); }));
     harness_.clock.advance(1s);
     ASSERT_TRUE(running.waitUntil([&] { return harness_.server.chunksSent() >= 1; }));
@@ -509,8 +509,9 @@ TEST_F(DantrelCloudEngineTest, CancellingWhilePollingStaysACancellation) {
     const std::filesystem::path recording = media_.stereoWav(QStringLiteral("take.wav"), 1);
     statuses({status("processing")});
     std::stop_source stop;
+    DantrelCloudEngine hosted = engine();
     test::RunningTask<TranscriptionResult> running(
-        engine().transcribe(recording, std::nullopt, stop.get_token()));
+        hosted.transcribe(recording, std::nullopt, stop.get_token()));
     ASSERT_TRUE(running.waitUntil([&] { return test::pauseIsDue(harness_.clock); }));
     harness_.clock.advance(1s);
     ASSERT_TRUE(running.waitUntil([&] { return requestsTo(statusPath).size() == 1; }));
