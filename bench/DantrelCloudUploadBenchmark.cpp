@@ -116,10 +116,13 @@ public:
         server_.routes().Post("/v1/transcriptions",
                               [this](const httplib::Request&, httplib::Response& response,
                                      const httplib::ContentReader& reader) {
-                                  reader([this](const char*, std::size_t length) {
-                                      received_ += length;
-                                      return true;
-                                  });
+                                  // The multipart form of the reader: cpp-httplib insists on it
+                                  // for a multipart body.
+                                  reader([](const httplib::MultipartFormData&) { return true; },
+                                         [this](const char*, std::size_t length) {
+                                             received_ += length;
+                                             return true;
+                                         });
                                   response.status = 201;
                                   response.set_content(R"({"job_id":"job-1"})", "application/json");
                               });

@@ -494,7 +494,8 @@ TEST_F(DantrelCloudEngineTest, AStatusReplyThatNeverEndsTimesOutAndCleansUp) {
     test::RunningTask<TranscriptionResult> running(hosted.transcribe(recording, std::nullopt, {}));
     ASSERT_TRUE(running.waitUntil([&] { return test::pauseIsDue(harness_.clock); }));
     harness_.clock.advance(1s);
-    ASSERT_TRUE(running.waitUntil([&] { return harness_.server.chunksSent() >= 1; }));
+    // The create answer was one chunk; the status answer's first is the second.
+    ASSERT_TRUE(running.waitUntil([&] { return harness_.server.chunksSent() >= 2; }));
     EXPECT_FALSE(running.finished());
     harness_.clock.advance(60s);
     ASSERT_TRUE(running.waitForEnd());
