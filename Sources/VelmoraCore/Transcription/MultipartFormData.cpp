@@ -31,13 +31,18 @@ void appendMultipart(QByteArray& body, const QString& boundary, const QString& n
     appendUTF8(body, value + lineBreak);
 }
 
-void appendMultipartFile(QByteArray& body, const QString& boundary, const QString& name,
-                         const QString& filename, const QString& mimeType, const QByteArray& data) {
+void appendMultipartFileHeader(QByteArray& body, const QString& boundary, const QString& name,
+                               const QString& filename, const QString& mimeType) {
     appendUTF8(body, boundaryLine(boundary));
     appendUTF8(body, QStringLiteral("Content-Disposition: form-data; name=\"") + name +
                          QStringLiteral("\"; filename=\"") + filename + QStringLiteral("\"") +
                          lineBreak);
     appendUTF8(body, QStringLiteral("Content-Type: ") + mimeType + lineBreak + lineBreak);
+}
+
+void appendMultipartFile(QByteArray& body, const QString& boundary, const QString& name,
+                         const QString& filename, const QString& mimeType, const QByteArray& data) {
+    appendMultipartFileHeader(body, boundary, name, filename, mimeType);
     body.append(data);
     appendUTF8(body, lineBreak);
 }

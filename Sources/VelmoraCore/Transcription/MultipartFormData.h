@@ -21,6 +21,12 @@ void appendMultipart(QByteArray& body, const QString& boundary, const QString& n
 void appendMultipartFile(QByteArray& body, const QString& boundary, const QString& name,
                          const QString& filename, const QString& mimeType, const QByteArray& data);
 
+// The head of a file field: the boundary line, the Content-Disposition header
+// with the file name, the Content-Type header and an empty line. The file's
+// bytes follow it.
+void appendMultipartFileHeader(QByteArray& body, const QString& boundary, const QString& name,
+                               const QString& filename, const QString& mimeType);
+
 // The UTF-8 bytes of the text.
 void appendUTF8(QByteArray& body, const QString& text);
 

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace velmora {
@@ -17,6 +18,9 @@ struct ProviderHTTPRequest {
     // Sent as given, in order. Values may be secrets: nothing logs them.
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // When set, the body is sent from this file instead, read as it goes
+    // out, so a large upload is never held in memory.
+    std::filesystem::path bodyFile = {};
     // The longest the exchange may go without progress (the request going
     // out, the answer's head, a piece of its body) before it fails as timed
     // out. Each piece of progress starts the wait afresh, so a long body

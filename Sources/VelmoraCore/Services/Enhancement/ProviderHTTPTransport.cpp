@@ -2,8 +2,10 @@
 
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,8 +20,26 @@ bool isHTTP(const QUrl& url) {
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
+// The request's body file, open for reading; the reply takes it over.
+std::unique_ptr<QFile> openBodyFile(const std::filesystem::path& path) {
+    auto file = std::make_unique<QFile>(QString::fromStdString(path.string()));
+    if (!file->open(QIODevice::ReadOnly)) {
+        throw PlatformError(QStringLiteral("QFile"), file->error(), file->errorString());
+    }
+    return file;
+}
+
 QNetworkReply* dispatch(QNetworkAccessManager& network, const QNetworkRequest& request,
                         const ProviderHTTPRequest& providerRequest) {
+    if (!providerRequest.bodyFile.empty()) {
+        std::unique_ptr<QFile> file = openBodyFile(providerRequest.bodyFile);
+        QNetworkRequest sized(request);
+        sized.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        QNetworkReply* const reply =
+            network.sendCustomRequest(sized, providerRequest.method, file.get());
+        file.release()->setParent(reply);
+        return reply;
+    }
     if (providerRequest.method == "GET" && providerRequest.body.isEmpty()) {
         return network.get(request);
     }

@@ -41,7 +41,9 @@ public:
 
     // Sends the request and returns once the answer's head has arrived; the
     // caller reads the body from the stream. A URL that is not http or https
-    // fails with NetworkError::Code::unsupportedURL before anything is sent.
+    // fails with NetworkError::Code::unsupportedURL, a body file that does
+    // not open for reading with PlatformError (domain "QFile"), both before
+    // anything is sent.
     QCoro::Task<std::unique_ptr<ProviderHTTPStream>> open(ProviderHTTPRequest request,
                                                           std::stop_token stopToken = {});
 

@@ -65,7 +65,28 @@ public:
             serve(request, response);
         };
         server_.routes().Get(".*", handler);
-        server_.routes().Post(".*", handler);
+        // Read through a content reader, so a multipart body is recorded as
+        // it arrived. cpp-httplib would parse one whose type says multipart
+        // into its parts, so the type is set aside while the body is read
+        // (the request is the server's own, modifiable object).
+        server_.routes().Post(".*", [this](const httplib::Request& request,
+                                           httplib::Response& response,
+                                           const httplib::ContentReader& reader) {
+            auto& incoming = const_cast<httplib::Request&>(request);
+            const bool typed = incoming.has_header("Content-Type");
+            const std::string type = incoming.get_header_value("Content-Type");
+            incoming.headers.erase("Content-Type");
+            std::string body;
+            reader([&body](const char* data, std::size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            if (typed) {
+                incoming.headers.emplace("Content-Type", type);
+            }
+            incoming.body = std::move(body);
+            serve(incoming, response);
+        });
         server_.routes().Delete(".*", handler);
         server_.start();
     }

@@ -3,6 +3,9 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCore/Support/PlatformError.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,41 @@ TEST_F(ProviderHTTPTransportTest, OnlyHttpIsSpoken) {
     }
     EXPECT_EQ(ProviderHTTPTransport::urlFromText(QStringLiteral("http://a b")), std::nullopt);
     EXPECT_EQ(ProviderHTTPTransport::urlFromText(QString()), std::nullopt);
+}
+
+TEST_F(ProviderHTTPTransportTest, ABodyFileGoesOutByteForByteAndAMissingOneSendsNothing) {
+    harness_.server.script("POST", "/upload", {LoopbackProviderServer::json("{}", 201)});
+    QByteArray bytes;
+    for (int index = 0; index < 3 * 1024 * 1024 + 7; ++index) {
+        bytes.append(static_cast<char>(index * 31 % 251));
+    }
+    const QString bodyPath = harness_.folder.filePath(QStringLiteral("body"));
+    {
+        QFile file(bodyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ProviderHTTPRequest upload = request("/upload");
+    upload.method = "POST";
+    upload.body = "ignored when a file is given";
+    upload.bodyFile = bodyPath.toStdString();
+    EXPECT_EQ(dantrel::test::runTask(harness_.transport.send(upload)).statusCode, 201);
+    ASSERT_EQ(harness_.server.requestCount(), 1u);
+    const auto received = harness_.server.requests().front();
+    EXPECT_EQ(received.body.size(), static_cast<std::size_t>(bytes.size()));
+    EXPECT_TRUE(received.body == bytes.toStdString());
+    EXPECT_EQ(received.header("Content-Length"), std::to_string(bytes.size()));
+
+    upload.bodyFile = harness_.folder.filePath(QStringLiteral("missing")).toStdString();
+    try {
+        dantrel::test::runTask(harness_.transport.send(upload));
+        ADD_FAILURE() << "a missing body file was sent";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("QFile"));
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_EQ(harness_.server.requestCount(), 1u);
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] { return harness_.allRepliesReleased(); }));
 }
 
 } // namespace
