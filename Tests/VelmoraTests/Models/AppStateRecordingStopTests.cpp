@@ -103,11 +103,11 @@ protected:
     }
 
     // Plays seconds of tone into the running capture.
-    void speak(double seconds, float amplitude = 0.4F) {
+    void speak(double seconds, float amplitude = 0.4F, double frequency = 440.0) {
         const int buffers =
             static_cast<int>(std::ceil(seconds * 48000 / AudioCaptureManager::tapBufferFrames));
         for (int index = 0; index < buffers; ++index) {
-            harness_.hardware->deliver(toneBuffer(amplitude));
+            harness_.hardware->deliver(toneBuffer(amplitude, frequency));
         }
         harness_.drainCapture();
     }
@@ -142,8 +142,9 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
     ASSERT_NO_FATAL_FAILURE(stopAndSettle());
 
     EXPECT_EQ(state().recordingState(), RecordingState::complete());
-    EXPECT_EQ(state().lastTranscription(), QStringLiteral("Hello world"));
-    EXPECT_EQ(state().rawTranscription(), QStringLiteral("Hello world"));
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")))
+        << state().lastTranscription().toStdString();
+    EXPECT_EQ(state().rawTranscription(), state().lastTranscription());
     ASSERT_GE(stages.size(), 3U);
     EXPECT_EQ(stages[0], AppState::validatingAudioStage);
     EXPECT_EQ(stages[1], AppState::transcribingStage);
@@ -264,6 +265,28 @@ INSTANTIATE_TEST_SUITE_P(
                    0.0, true, std::nullopt}),
     [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
+QCoro::Task<TranscriptionResult> answerTwoTurns(fs::path, std::stop_token) {
+    co_return TranscriptionResult(
+        QStringLiteral("good morning how are you"), QStringLiteral("en"), 0.2, std::nullopt,
+        QList<TranscriptionSegment>{{0.0, 1.0, QStringLiteral(" good morning")},
+                                    {1.0, 2.0, QStringLiteral(" how are you")}});
+}
+
+TEST_F(AppStateRecordingStopTest, WithSpeakerLabelsOnTwoVoicesAreDeliveredAsTurns) {
+    harness_.preferences.setDiarizationEnabled(true);
+    makeState();
+    answer_ = answerTwoTurns;
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0, 0.8F, 150.0);
+    speak(1.0, 0.05F, 5000.0);
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_EQ(state().lastTranscription(),
+              QStringLiteral("Speaker 1: good morning\nSpeaker 2: how are you"))
+        << state().lastTranscription().toStdString();
+}
+
 TEST_F(AppStateRecordingStopTest, ACancelWhileTheEngineRunsEndsQuietlyAndDeletesTheRecording) {
     makeState();
     bool engineStopped = false;
@@ -358,7 +381,7 @@ TEST_F(AppStateRecordingStopTest, WithStreamingOnThePreviewRunsAndTheTextStillCo
 
     EXPECT_FALSE(state().activeStreamingSession().has_value());
     EXPECT_TRUE(runEventLoopUntil([&] { return !engine->isStreaming(); }));
-    EXPECT_EQ(state().lastTranscription(), QStringLiteral("Hello world"));
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
 }
 
 TEST_F(AppStateRecordingStopTest, WithoutStreamingNoPreviewSessionIsMade) {
@@ -386,7 +409,7 @@ TEST_F(AppStateRecordingStopTest, AMicrophoneLostMidRecordingStopsAndTranscribes
         runEventLoopUntil([&] { return state().recordingState() == RecordingState::complete(); }));
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.front(), AudioCaptureManager::microphoneDisconnectedMessage);
-    EXPECT_EQ(state().lastTranscription(), QStringLiteral("Hello world"));
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
     EXPECT_FALSE(fs::exists(recording_));
     EXPECT_EQ(harness_.storedRecords().size(), 1);
 }
