@@ -54,12 +54,12 @@ QCoro::Task<TranscriptionResult> answerText(QString text) {
     co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);
 }
 
-AudioPCMBuffer toneBuffer(float amplitude) {
+AudioPCMBuffer toneBuffer(float amplitude, double frequency = 440.0) {
     QList<float> samples(AudioCaptureManager::tapBufferFrames);
     for (qsizetype index = 0; index < samples.size(); ++index) {
         samples[index] =
             amplitude *
-            static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * double(index) / 48000));
+            static_cast<float>(std::sin(2 * std::numbers::pi * frequency * double(index) / 48000));
     }
     return AudioPCMBuffer::fromChannels(48000, {samples});
 }
