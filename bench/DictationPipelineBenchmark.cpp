@@ -189,6 +189,11 @@ struct Workbench {
         environment.isApplicationActive = [] {
             return true;
         };
+        // The keystroke is sent whether or not the display offers XTest:
+        // what is measured is the road to it.
+        environment.accessibilityTrusted = [] {
+            return true;
+        };
         environment.playSound = [](SoundEffect) {
         };
         environment.makeAudioCapture = [this, capture](AudioCaptureManager::LevelCallback onLevel) {
@@ -254,7 +259,13 @@ void BM_StopToPaste(benchmark::State& benchmarkState) {
                    state.recordingState().stateCase() == RecordingState::Case::error;
         });
         if (!bench.pasted || !inserting) {
-            benchmarkState.SkipWithError("the dictation was not pasted");
+            const std::optional<RecordingFailure>& failure = state.recordingState().failure();
+            const std::string reason =
+                "the dictation was not pasted: state " +
+                std::to_string(int(state.recordingState().stateCase())) + " " +
+                (failure ? failure->message().toStdString() : std::string()) + " title " +
+                state.completionTitle().toStdString();
+            benchmarkState.SkipWithError(reason.c_str());
             return;
         }
         const double total = Milliseconds(*bench.pasted - stopped).count();
