@@ -13,6 +13,7 @@
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Services/Modes/AgentExecutor.h"
 #include "VelmoraCore/Services/Modes/CommandModeManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
@@ -83,6 +84,9 @@ AppState::AppState(AppPreferences preferences,
     , accessibilityContextProvider_(environment.accessibilityContextProvider
                                         ? *environment.accessibilityContextProvider
                                         : AccessibilityContextProvider::shared())
+    , meetingCaptureSession_(environment.meetingCaptureSession
+                                 ? *environment.meetingCaptureSession
+                                 : MeetingLiveCaptureSession::shared())
     , notificationManager_(environment.notificationManager ? *environment.notificationManager
                                                            : NotificationManager::shared())
     , permissionsManager_(environment.permissionsManager ? *environment.permissionsManager
@@ -335,10 +339,9 @@ void AppState::handleCaptureFailure(const QString& message) {
 }
 
 void AppState::stopRecordingAfterCaptureFailure(const QString& message) {
-    // The hand-over to the recording's stop, with the message as its
-    // interruption. The capture manager has already stopped the capture and
-    // closed its file, so nothing is lost while no stop is connected.
-    Q_UNUSED(message);
+    // What was captured up to the failure is still transcribed; while
+    // starting, the stop is a forced cancel.
+    stopRecording(message);
 }
 
 // Live preview

@@ -5,6 +5,7 @@
 #include "CommandModeCoordinator.h"
 #include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
+#include "LiveTranscriptionModeCoordinator.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
@@ -16,6 +17,7 @@
 #include "VelmoraCore/Configuration/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Models/TranscriptionRecord.h"
 #include "VelmoraCore/Services/Enhancement/AIContext.h"
 #include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "VelmoraCore/Services/Enhancement/CloudProvider.h"
@@ -28,16 +30,19 @@
 #include "VelmoraCore/Services/Translation/TranslationStrategy.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Transcription/TranscriptionResult.h"
+#include "VelmoraCore/Transcription/TranscriptionSegment.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
 #include "VelmoraCore/Whisper/WhisperModel.h"
 #include "WorkflowTask.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +55,7 @@ namespace velmora {
 
 class AccessibilityContextProvider;
 class AudioCaptureManager;
+class MeetingLiveCaptureSession;
 class NetworkPathMonitor;
 class NotificationManager;
 class PermissionsManager;
@@ -273,6 +279,47 @@ public:
     // A capture failure reported while starting, recording or paused: logged,
     // counted, and the recording stops with the message. Ignored otherwise.
     void handleCaptureFailure(const QString& message);
+
+    // Recording start and stop.
+    // Begins a dictation from idle, complete or error: re-resolves the
+    // engine, refuses with a failure when something it needs is missing,
+    // then moves to starting and leaves the capture to the start-up task,
+    // which moves to recording once the microphone runs.
+    void startRecording();
+    // Ends the capture of a recording or paused dictation and transcribes it
+    // in transcriptionTask; a stop while starting cancels instead. The
+    // message, when given, is the stage shown while validating and
+    // transcribing.
+    void stopRecording(std::optional<QString> interruptionMessage = std::nullopt);
+    // True when a cloud backend has no network: the dictation then ends in
+    // networkUnavailable with a retryable record and its file deleted.
+    bool handleCloudTranscriptionPreflightNetworkLoss(const std::filesystem::path& audioURL);
+    // Saves a failed library record that keeps a copy of the recording for
+    // a retry; none when the copy could not be kept.
+    std::optional<TranscriptionRecord>
+    recordRetryableFailedTranscription(const std::filesystem::path& audioURL,
+                                       const RecordingFailure& failure, double duration,
+                                       const std::optional<QString>& language);
+    // The failure shown for an error of a transcription.
+    RecordingFailure recordingFailure(std::exception_ptr error) const;
+    // A coordinator for one live-transcription session whose operations
+    // act only while that session is current and this state exists.
+    std::unique_ptr<LiveTranscriptionModeCoordinator>
+    makeLiveTranscriptionModeCoordinator(quint64 session);
+    // "Speaker N: …" lines for a recording with more than one speaker;
+    // none for one speaker. Reads and analyses the file on a worker thread;
+    // throws PlatformError for an unreadable file and CancellationError once
+    // stop is requested.
+    static QCoro::Task<std::optional<QString>>
+    runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
+                          QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
+    // When set, the engine of every transcription instead of makeEngine().
+    std::function<std::unique_ptr<TranscriptionEngine>()> transcriptionEngineOverride;
+
+    static const QString validatingAudioStage;
+    static const QString liveMeetingActiveMessage;
+    // The shortest recording that is transcribed, in seconds.
+    static constexpr double minimumAudioDuration = 0.1;
     // Replaces the live preview engine when its mode no longer matches the
     // commit-once setting.
     void rebuildStreamingEngineIfNeeded();
@@ -520,6 +567,26 @@ private:
     void handleCaptureError(const QString& message, quint64 generation);
     void stopRecordingAfterCaptureFailure(const QString& message);
 
+    // Recording start and stop.
+    bool refuseStartIfNeeded();
+    QCoro::Task<> runRecordingStartup(qint64 generation, std::stop_token stop);
+    // Sets up the live preview of this start; false when the start was
+    // superseded meanwhile.
+    QCoro::Task<bool> startStreamingIfNeeded(qint64 generation, std::stop_token stop);
+    void installStreamingCallback(qint64 generation, ActiveStreamingSession streaming);
+    void startCapture();
+    QCoro::Task<>
+    runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
+                             std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
+                             std::optional<std::filesystem::path> audioURL,
+                             std::optional<QString> interruptionMessage, std::stop_token stop);
+    struct TranscribedRecording;
+    QCoro::Task<TranscribedRecording> transcribeRecording(std::filesystem::path audioURL,
+                                                          std::stop_token stop);
+    QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
+                                    std::optional<std::filesystem::path> audioURL,
+                                    std::stop_token stop);
+
     TranscriptionBackendResolutionInputs resolutionInputs() const;
     bool hasAPIKey(TranscriptionBackend backend) const;
 
@@ -586,6 +653,7 @@ private:
     TextInsertionService& textInsertionService_;
     RunningNotesStore& runningNotesStore_;
     AccessibilityContextProvider& accessibilityContextProvider_;
+    MeetingLiveCaptureSession& meetingCaptureSession_;
     NotificationManager& notificationManager_;
     PermissionsManager& permissionsManager_;
     const std::function<void(SoundEffect)> playSound_;

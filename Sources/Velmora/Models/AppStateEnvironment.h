@@ -20,6 +20,7 @@ class CommandModeManager;
 class ContinuousClock;
 class DiagnosticsStore;
 class HighThroughputBatchTranscribing;
+class MeetingLiveCaptureSession;
 class ModeManager;
 class NetworkPathMonitor;
 class NotificationManager;
@@ -63,6 +64,9 @@ struct AppStateEnvironment {
     // Who is in front and where the caret is;
     // AccessibilityContextProvider::shared().
     AccessibilityContextProvider* accessibilityContextProvider = nullptr;
+    // The live meeting capture, which blocks dictation while it is not
+    // idle; MeetingLiveCaptureSession::shared().
+    MeetingLiveCaptureSession* meetingCaptureSession = nullptr;
     // Desktop notices; NotificationManager::shared().
     NotificationManager* notificationManager = nullptr;
     // The Accessibility status and prompt; PermissionsManager::shared().

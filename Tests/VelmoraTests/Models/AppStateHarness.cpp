@@ -3,10 +3,14 @@
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/WavFileWriter.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/PulseSource.h"
 #include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
@@ -247,6 +251,21 @@ AppState::Environment AppStateHarness::environment() {
     };
     environment.makeAudioCapture = [this](AudioCaptureManager::LevelCallback onLevel) {
         levelCallback = onLevel;
+        if (microphone) {
+            return std::make_unique<AudioCaptureManager>(
+                std::move(onLevel), AudioCaptureManager::StreamingCallback{}, teardownQueue,
+                std::function<void()>(), writeQueue,
+                AudioCaptureManager::Environment{
+                    .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
+                    .listInputSources = &AudioSourceInventory::availableInputSources,
+                    .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+                    .defaults = defaults,
+                    .clock = &ContinuousClock::shared(),
+                    .sleepWatcher = nullptr,
+                    .notificationCenter = &notificationCenter,
+                    .followsHardwareChanges = false,
+                });
+        }
         return std::make_unique<AudioCaptureManager>(
             std::move(onLevel), AudioCaptureManager::StreamingCallback{}, teardownQueue,
             std::function<void()>(), writeQueue,
@@ -315,6 +334,21 @@ void AppStateHarness::useDesktop() {
             std::make_shared<LinuxAccessibilityContextSystem>()));
     accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
     commandModes.reset();
+}
+
+void AppStateHarness::useMicrophone(const QString& sourceName) {
+    std::optional<quint32> index;
+    for (const PulseSource& source : PulseConnection().listSources()) {
+        if (source.name == sourceName) {
+            index = source.index;
+        }
+    }
+    ASSERT_TRUE(index.has_value()) << "no input " << sourceName.toStdString();
+    microphone = sourceName;
+    AudioSourceConfiguration configuration =
+        AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
+    configuration.source = AudioSourceIdentity{*index, sourceName, sourceName, sourceName};
+    preferences.setAudioSourceConfiguration(configuration, AudioCaptureIntent::dictation);
 }
 
 void AppStateHarness::frontmost(std::optional<FrontmostAppContext> application,

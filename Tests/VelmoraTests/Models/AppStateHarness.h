@@ -189,6 +189,11 @@ public:
     // its clipboard, keystrokes, windows and context. Before makeState().
     void useDesktop();
 
+    // Records from the sound server's input of this name instead of the
+    // scripted microphone, stored as the dictation source; the capture is
+    // timed by the machine's clock. Before makeState().
+    void useMicrophone(const QString& sourceName);
+
     // Puts an application in front of the scripted desktop; none leaves
     // nothing identifiable in front.
     void frontmost(std::optional<FrontmostAppContext> application,
@@ -251,6 +256,9 @@ public:
     std::vector<AgentProcessRequest> agentProcesses;
     std::vector<QUrl> openedAddresses;
     std::unique_ptr<AgentExecutor> agentExecutor;
+
+    // The sound server's input recorded from, once useMicrophone() chose one.
+    std::optional<QString> microphone;
 
     // What the state gave the capture manager as its level callback.
     AudioCaptureManager::LevelCallback levelCallback;

@@ -249,7 +249,9 @@ TEST_F(AppStateTest, ACaptureErrorCountsAsAFailureOnlyForTheActiveCaptureDuringA
         qint64 failures;
     };
     const Scenario scenarios[] = {
-        {"recording", Case::recording, true, 1},
+        // The stop that follows transcribes what was captured, here nothing,
+        // which fails once more.
+        {"recording", Case::recording, true, 2},
         {"starting", Case::starting, true, 1},
         {"processing", Case::processing, true, 0},
         {"older capture", Case::recording, false, 0},
@@ -274,7 +276,7 @@ TEST_F(AppStateTest, ACaptureErrorCountsAsAFailureOnlyForTheActiveCaptureDuringA
         EXPECT_EQ(logged(log, QtCriticalMsg,
                          QStringLiteral("Capture failed during recording: ") +
                              AudioCaptureManager::microphoneDisconnectedMessage),
-                  scenario.failures == 1);
+                  scenario.failures >= 1);
     }
 }
 
@@ -284,9 +286,10 @@ TEST_F(AppStateTest, ACaptureFailureCountsOnlyWhileARecordingIsUnderWay) {
         SCOPED_TRACE(static_cast<int>(stateCase));
         const qint64 before = harness_.diagnostics->count(DiagnosticsEvent::recordingFailed);
         state().setRecordingState(stateOf(stateCase));
+        const bool active = state().isActiveRecording();
         state().handleCaptureFailure(QStringLiteral("Device lost"));
         EXPECT_EQ(harness_.diagnostics->count(DiagnosticsEvent::recordingFailed) - before,
-                  state().isActiveRecording() ? 1 : 0);
+                  active ? 1 : 0);
     }
     EXPECT_EQ(state().recordingState(),
               RecordingState::error(RecordingFailure::noSpeechDetected()));

@@ -1,0 +1,360 @@
+// How AppState stops a dictation and turns the recording into text: the
+// stop itself, the transcription task with its checks, and every failure of
+// that road (the failure shown, a retryable library record with the kept
+// audio, the deletion of the temporary recording, the dismissal).
+
+#include "AppState.h"
+#include "AppStateLog.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Services/Text/InitialPromptBuilder.h"
+#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
+#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+const QString AppState::validatingAudioStage = QStringLiteral("Validating audio…");
+
+// What the engine heard, with spoken commands applied and cleaned up.
+struct AppState::TranscribedRecording {
+    TranscriptionResult result;
+    VoiceCommandFormatResult voice;
+    QString processedText;
+};
+
+namespace {
+
+// The prompt reaches only the local Whisper engine.
+QCoro::Task<TranscriptionResult> runEngine(std::shared_ptr<TranscriptionEngine> engine,
+                                           fs::path audioURL, std::optional<QString> language,
+                                           std::optional<QString> prompt, std::stop_token stop) {
+    if (auto* const whisper = dynamic_cast<WhisperLocalEngine*>(engine.get())) {
+        QCoro::Task<TranscriptionResult> decoding = whisper->transcribe(
+            std::move(audioURL), std::move(language), std::nullopt, std::move(prompt), stop);
+        co_return co_await std::move(decoding);
+    }
+    QCoro::Task<TranscriptionResult> transcribing =
+        engine->transcribe(std::move(audioURL), std::move(language), stop);
+    co_return co_await std::move(transcribing);
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return QString::fromUtf8(caught.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+void AppState::stopRecording(std::optional<QString> interruptionMessage) {
+    if (recordingState_.stateCase() == RecordingState::Case::starting) {
+        cancelRecording(true);
+        return;
+    }
+    if (!isActiveRecording()) {
+        return;
+    }
+    captureSessionGate_.activeGeneration.reset();
+    setAudioLevel(0.0F);
+    setAudioLevels(std::vector<float>(audioLevels_.size(), 0.0F));
+    recordingStartDate_.reset();
+    setRecordingState(RecordingState::processing());
+    setProcessingStage(interruptionMessage.value_or(validatingAudioStage));
+
+    QTimer::singleShot(0, this, [this] {
+        if (recordingState_.stateCase() == RecordingState::Case::processing) {
+            playSound(SoundEffect::recordStop);
+        }
+    });
+
+    if (audioCapture_) {
+        audioCapture_->setStreamingCallback({});
+    }
+    // The preview's samples are never used: the text always comes from the
+    // recorded file.
+    std::shared_ptr<QCoro::Task<std::vector<float>>> streamingStopped;
+    if (const std::optional<ActiveStreamingSession> streaming =
+            std::exchange(activeStreamingSession_, {})) {
+        if (streaming->engine->isStreaming()) {
+            streamingStopped = std::make_shared<QCoro::Task<std::vector<float>>>(
+                streaming->engine->stopStreaming(streaming->session));
+        } else {
+            streaming->engine->cancelStreaming(streaming->session);
+        }
+    }
+    std::shared_ptr<QCoro::Task<>> captureStopped;
+    if (audioCapture_) {
+        captureStopped = std::make_shared<QCoro::Task<>>(audioCapture_->stopCapture());
+    }
+    if (transcriptionTask_) {
+        transcriptionTask_->cancel();
+    }
+    const quint64 generation = liveTranscriptionSessionGate_.beginSession();
+    const std::optional<fs::path> audioURL =
+        audioCapture_ ? audioCapture_->lastRecordingURL() : std::nullopt;
+
+    // The body starts at once, while this state certainly exists; the
+    // pipeline checks for it after every suspension.
+    transcriptionTask_ = WorkflowTask::run([this, streamingStopped, captureStopped, generation,
+                                            audioURL, interruptionMessage](std::stop_token stop) {
+        return runTranscriptionPipeline(streamingStopped, captureStopped, generation, audioURL,
+                                        interruptionMessage, std::move(stop));
+    });
+}
+
+QCoro::Task<>
+AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
+                                   std::shared_ptr<QCoro::Task<>> captureStopped,
+                                   quint64 generation, std::optional<fs::path> audioURL,
+                                   std::optional<QString> interruptionMessage,
+                                   std::stop_token stop) {
+    const QPointer<AppState> state(this);
+    if (streaming) {
+        const std::vector<float> unused = co_await std::move(*streaming);
+    }
+    if (captureStopped) {
+        co_await std::move(*captureStopped);
+    }
+    if (!state) {
+        co_return;
+    }
+    if (!liveTranscriptionSessionGate_.isCurrent(generation) ||
+        recordingState_.stateCase() != RecordingState::Case::processing) {
+        qCInfo(lcAppState) << "Recording session changed before transcription started, aborting";
+        if (audioURL) {
+            cleanupAudioFile(*audioURL);
+        }
+        co_return;
+    }
+    if (!audioURL) {
+        setProcessingStage(std::nullopt);
+        setRecordingState(RecordingState::error(RecordingFailure::noAudioRecorded()));
+        qCCritical(lcAppState) << "No audio URL after recording";
+        recordingOutputTarget_.reset();
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        const TranscriptionAudioMetadata metadata =
+            TranscriptionAudioValidator::validateForTranscription(*audioURL, minimumAudioDuration);
+        qCDebug(lcAppState, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
+                audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
+                static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
+        if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
+            co_return;
+        }
+        setProcessingStage(interruptionMessage.value_or(transcribingStage));
+
+        QCoro::Task<TranscribedRecording> transcribing = transcribeRecording(*audioURL, stop);
+        TranscribedRecording transcribed = co_await std::move(transcribing);
+        if (!state) {
+            co_return;
+        }
+        if (stop.stop_requested()) {
+            throw CancellationError();
+        }
+
+        if (transcribed.result.text.isEmpty()) {
+            const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
+            recordRetryableFailedTranscription(*audioURL, noSpeech, metadata.durationSeconds,
+                                               transcribed.result.language);
+            setProcessingStage(std::nullopt);
+            setRecordingState(RecordingState::error(noSpeech));
+            cleanupAudioFile(*audioURL);
+            recordingOutputTarget_.reset();
+            // Like every other no-speech failure, this one goes away after
+            // its short delay instead of staying up for good.
+            QCoro::Task<> dismissal =
+                autoDismissErrorStateIfNeeded(noSpeech, *errorDismissalDelay(noSpeech), stop);
+            co_await std::move(dismissal);
+            co_return;
+        }
+
+        const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
+        const std::optional<QString> frontmostIdentifier =
+            context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
+        TranscriptionResult result = transcribed.result;
+        result.duration = metadata.durationSeconds;
+        LiveTranscriptionModeCoordinator::Request request{
+            .text = transcribed.processedText,
+            .result = std::move(result),
+            .voiceCommandResult = transcribed.voice,
+            .mode = modeManager_.modeForCurrentApp(frontmostIdentifier),
+            .audioURL = *audioURL,
+        };
+        const std::unique_ptr<LiveTranscriptionModeCoordinator> coordinator =
+            makeLiveTranscriptionModeCoordinator(generation);
+        QCoro::Task<> routing = coordinator->execute(std::move(request), stop);
+        co_await std::move(routing);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!state) {
+        co_return;
+    }
+    QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
+    co_await std::move(failing);
+}
+
+QCoro::Task<AppState::TranscribedRecording> AppState::transcribeRecording(fs::path audioURL,
+                                                                          std::stop_token stop) {
+    const QPointer<AppState> state(this);
+    const std::shared_ptr<TranscriptionEngine> engine =
+        transcriptionEngineOverride ? transcriptionEngineOverride() : makeEngine();
+    const std::optional<QString> language =
+        TranscriptionLanguageResolver::resolvedLanguage(preferences_.selectedLanguage());
+    const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
+    const std::optional<FrontmostAppContext>& frontmost = context.frontmostApp;
+    const std::optional<QString> prompt = InitialPromptBuilder::build(
+        InitialPromptBuilder::learnedVocabularyTerms(*preferences_.defaultsPointer()),
+        frontmost ? frontmost->applicationName : std::nullopt,
+        frontmost ? frontmost->windowTitle : std::nullopt, context.selectedText,
+        context.nearbyText);
+
+    const auto runEngineOnce = [engine, audioURL, language, prompt, stop] {
+        return runEngine(engine, audioURL, language, prompt, stop);
+    };
+    QCoro::Task<TranscriptionResult> transcribing =
+        selectedBackend_ == TranscriptionBackend::whisperLocal
+            ? modelManager_.withTranscriptionActivity(runEngineOnce)
+            : runEngineOnce();
+    TranscriptionResult result = co_await std::move(transcribing);
+    if (!state) {
+        throw CancellationError();
+    }
+
+    VoiceCommandFormatResult voice = VoiceCommandFormatter::format(result.text, true);
+    QString processedText = TextProcessor::process(
+        voice.text, TextProcessingOptions::fromUserDefaults(*preferences_.defaultsPointer()));
+    if (!result.text.isEmpty() && preferences_.diarizationEnabled() &&
+        selectedBackend_ == TranscriptionBackend::whisperLocal && result.segments &&
+        !result.segments->isEmpty()) {
+        std::optional<QString> labelled;
+        try {
+            QCoro::Task<std::optional<QString>> labelling =
+                runSpeakerDiarization(audioURL, processedText, *result.segments, stop);
+            labelled = co_await std::move(labelling);
+        } catch (const std::exception& error) {
+            qCCritical(lcAppState, "Diarization failed, using plain text: %s", error.what());
+        }
+        if (!state) {
+            throw CancellationError();
+        }
+        if (labelled) {
+            processedText = std::move(*labelled);
+        }
+    }
+    co_return TranscribedRecording{std::move(result), std::move(voice), std::move(processedText)};
+}
+
+QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 generation,
+                                          std::optional<fs::path> audioURL, std::stop_token stop) {
+    if (!liveTranscriptionSessionGate_.isCurrent(generation)) {
+        qCInfo(lcAppState) << "Ignoring completion from a superseded transcription session";
+        if (audioURL) {
+            cleanupAudioFile(*audioURL);
+        }
+        co_return;
+    }
+    if (isCancellation(error)) {
+        setProcessingStage(std::nullopt);
+        recordingOutputTarget_.reset();
+        if (recordingState_.stateCase() == RecordingState::Case::processing) {
+            setRecordingState(RecordingState::idle());
+        }
+        co_return;
+    }
+    const RecordingFailure failure = recordingFailure(error);
+    setProcessingStage(std::nullopt);
+    setRecordingState(RecordingState::error(failure));
+    diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
+    playSound(SoundEffect::error);
+    qCCritical(lcAppState, "Transcription failed: %s", qUtf8Printable(describe(error)));
+    if (audioURL) {
+        recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
+        cleanupAudioFile(*audioURL);
+    }
+    recordingOutputTarget_.reset();
+    if (const std::optional<ContinuousClock::Duration> delay = errorDismissalDelay(failure)) {
+        QCoro::Task<> dismissal = autoDismissErrorStateIfNeeded(failure, *delay, stop);
+        co_await std::move(dismissal);
+    }
+}
+
+bool AppState::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audioURL) {
+    if (!isCloud(selectedBackend_) || isNetworkAvailable_) {
+        return false;
+    }
+    const RecordingFailure failure = RecordingFailure::networkUnavailable();
+    recordRetryableFailedTranscription(audioURL, failure, 0.0, std::nullopt);
+    setProcessingStage(std::nullopt);
+    setRecordingState(RecordingState::error(failure));
+    playSound(SoundEffect::error);
+    cleanupAudioFile(audioURL);
+    recordingOutputTarget_.reset();
+    return true;
+}
+
+RecordingFailure AppState::recordingFailure(std::exception_ptr error) const {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionError& transcriptionError) {
+        const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
+        if (transcriptionError.errorCase() == TranscriptionError::Case::missingAPIKey && provider) {
+            return RecordingFailure::missingAPIKey(toRawValue(*provider));
+        }
+    } catch (...) {
+    }
+    return RecordingFailure::from(error);
+}
+
+std::optional<TranscriptionRecord>
+AppState::recordRetryableFailedTranscription(const fs::path& audioURL,
+                                             const RecordingFailure& failure, double duration,
+                                             const std::optional<QString>& language) {
+    const std::optional<QString> audioFileIdentifier = retainAudioIfPossible(audioURL);
+    if (!audioFileIdentifier) {
+        return std::nullopt;
+    }
+    const QString message = failure.message();
+    const QString failureMessage =
+        message.contains(QStringLiteral("transcription failed"), Qt::CaseInsensitive)
+            ? message
+            : QStringLiteral("Transcription failed: ") + message;
+    return historyManager_.addFailedRecord(
+        failureMessage, language, duration, displayName(selectedBackend_),
+        currentFileTranscriptionModelName(), audioFileIdentifier, modeManager_.activeMode().name);
+}
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+// Speaker labels of a finished dictation: the recording is read and
+// analysed on a worker thread, and the transcript comes back as one line per
+// speaker turn when more than one speaker was heard.
+
+#include "AppState.h"
+#include "VelmoraCore/Audio/SoundFileReader.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Transcription/SpeakerDiarizer.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+// Frames read per step: the recording is never held in one buffer sized by
+// its whole length, so any length the file system holds can be read.
+constexpr qint64 framesPerRead = 16384;
+
+void throwIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) {
+        throw CancellationError();
+    }
+}
+
+// The first channel of the whole file.
+std::vector<float> readFirstChannel(const std::filesystem::path& audioURL,
+                                    const std::stop_token& stop) {
+    SoundFileReader reader(audioURL);
+    const int channels = std::max(reader.channelCount(), 1);
+    std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(std::max<qint64>(reader.frameCount(), 0)));
+    std::vector<float> block(static_cast<std::size_t>(framesPerRead * channels));
+    while (const qint64 read = reader.readFrames(block.data(), framesPerRead)) {
+        for (qint64 frame = 0; frame < read; ++frame) {
+            samples.push_back(block[static_cast<std::size_t>(frame * channels)]);
+        }
+        throwIfStopped(stop);
+    }
+    return samples;
+}
+
+struct LabelledText {
+    std::optional<QString> text;
+    std::exception_ptr error;
+};
+
+LabelledText labelSpeakers(const std::filesystem::path& audioURL, const QString& transcriptionText,
+                           const QList<TranscriptionSegment>& timestamps,
+                           const std::stop_token& stop) {
+    try {
+        throwIfStopped(stop);
+        const std::vector<float> samples = readFirstChannel(audioURL, stop);
+        throwIfStopped(stop);
+        const SpeakerDiarizer diarizer{.sampleRate = 16000, .windowSizeMs = 500, .maxSpeakers = 4};
+        const QList<SpeakerSegment> segments =
+            diarizer.diarize(samples, transcriptionText, timestamps);
+        throwIfStopped(stop);
+        if (segments.isEmpty() || (segments.size() == 1 && segments.front().speaker == 1)) {
+            return {};
+        }
+        return {SpeakerDiarizer::formatDiarizedText(segments), nullptr};
+    } catch (...) {
+        return {std::nullopt, std::current_exception()};
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>>
+AppState::runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
+                                QList<TranscriptionSegment> timestamps, std::stop_token stop) {
+    const auto work = [audioURL, transcriptionText, timestamps, stop] {
+        return labelSpeakers(audioURL, transcriptionText, timestamps, stop);
+    };
+    QFuture<LabelledText> running = QtConcurrent::run(work);
+    LabelledText labelled = co_await running;
+    if (labelled.error) {
+        std::rethrow_exception(labelled.error);
+    }
+    co_return std::move(labelled.text);
+}
+
+} // namespace velmora

@@ -1,0 +1,162 @@
+// Starting a dictation: the checks that refuse it and the start-up task that
+// brings the microphone up.
+
+#include "AppStateHarness.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Support/PlatformError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+using Case = RecordingState::Case;
+
+const QString base = QStringLiteral("ggml-base");
+
+class AppStateRecordingStartTest : public testing::Test {
+protected:
+    AppState& makeState(bool withModel = true) {
+        if (withModel) {
+            harness_.placeModel(base);
+            harness_.rescan();
+        }
+        AppState& made = harness_.makeState();
+        test::AppStateHarness::settle();
+        return made;
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    bool waitWhileStarting() {
+        return runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::starting; });
+    }
+
+    test::AppStateHarness harness_;
+};
+
+TEST_F(AppStateRecordingStartTest, AStartBringsTheMicrophoneUpAndRemembersTheTarget) {
+    makeState();
+    harness_.frontmost(FrontmostAppContext{4242, QStringLiteral("org.example.Editor"),
+                                           QStringLiteral("Editor"), std::nullopt});
+    state().setCompletionTitle(QStringLiteral("Insert queued · 3 words"));
+    state().setRawTranscription(QStringLiteral("older"));
+
+    state().startRecording();
+
+    EXPECT_EQ(state().recordingState(), RecordingState::starting());
+    EXPECT_EQ(state().recordingStartDate(), std::nullopt);
+    EXPECT_EQ(state().completionTitle(), AppState::defaultCompletionTitle);
+    EXPECT_TRUE(state().rawTranscription().isEmpty());
+    EXPECT_EQ(harness_.sounds, std::vector{SoundEffect::recordStart});
+    EXPECT_FALSE(harness_.hardware->isRunning());
+
+    ASSERT_TRUE(waitWhileStarting());
+    EXPECT_EQ(state().recordingState(), RecordingState::recording());
+    EXPECT_TRUE(harness_.hardware->isRunning());
+    EXPECT_EQ(state().recordingStartDate(), harness_.wallClock());
+    ASSERT_TRUE(state().captureSessionGate().activeGeneration.has_value());
+    EXPECT_TRUE(state().audioCapture()->isCurrentCaptureGeneration(
+        *state().captureSessionGate().activeGeneration));
+    ASSERT_TRUE(state().recordingOutputTarget().has_value());
+    EXPECT_EQ(state().recordingOutputTarget()->processIdentifier, 4242);
+    EXPECT_TRUE(std::filesystem::exists(*state().audioCapture()->lastRecordingURL()));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !state().recordingStartupTask().has_value(); }));
+}
+
+TEST_F(AppStateRecordingStartTest, AStartDuringADictationChangesNothing) {
+    makeState();
+    for (const RecordingState& busy : {RecordingState::starting(), RecordingState::recording(),
+                                       RecordingState::paused(), RecordingState::processing()}) {
+        state().setRecordingState(busy);
+        harness_.sounds.clear();
+        state().startRecording();
+        EXPECT_EQ(state().recordingState(), busy);
+        EXPECT_TRUE(harness_.sounds.empty());
+        EXPECT_FALSE(state().recordingStartupTask().has_value());
+    }
+}
+
+TEST_F(AppStateRecordingStartTest, WithoutAModelTheStartIsRefused) {
+    makeState(false);
+    state().setEnginePreference(TranscriptionEnginePreference::whisper);
+
+    state().startRecording();
+
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_EQ(state().recordingState().failure(), RecordingFailure::localModelRequired());
+    EXPECT_TRUE(harness_.sounds.empty());
+    test::AppStateHarness::settle();
+    EXPECT_EQ(harness_.hardware->enginesMade, 0);
+}
+
+TEST_F(AppStateRecordingStartTest, ACloudEngineWithoutNetworkIsRefused) {
+    harness_.storeKey(CloudProvider::deepgram);
+    makeState();
+    state().setEnginePreference(TranscriptionEnginePreference::deepgram);
+    harness_.network.report(false);
+    test::AppStateHarness::settle();
+
+    state().startRecording();
+
+    EXPECT_EQ(state().selectedBackend(), TranscriptionBackend::cloudDeepgram);
+    EXPECT_EQ(state().recordingState(),
+              RecordingState::error(RecordingFailure::networkUnavailable()));
+}
+
+TEST_F(AppStateRecordingStartTest, AMicrophoneThatCannotStartShowsStartFailed) {
+    makeState();
+    harness_.hardware->failStart = [](std::optional<quint32>) {
+        throw PlatformError(QStringLiteral("PulseAudio"), 5, QStringLiteral("No such entity"));
+    };
+
+    state().startRecording();
+    ASSERT_TRUE(waitWhileStarting());
+
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_EQ(state().recordingState().failure()->kind(), RecordingFailure::Kind::startFailed);
+    EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::error}));
+    EXPECT_FALSE(state().captureSessionGate().activeGeneration.has_value());
+    EXPECT_EQ(state().recordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().recordingStartDate(), std::nullopt);
+}
+
+TEST_F(AppStateRecordingStartTest, ACancelWhileStartingEndsTheStartWithoutCapture) {
+    makeState();
+    harness_.preferences.setStreamingEnabled(true);
+    state().startRecording();
+    state().cancelRecording(true);
+    test::AppStateHarness::settle();
+    harness_.drainCapture();
+
+    EXPECT_EQ(state().recordingState(), RecordingState::idle());
+    EXPECT_EQ(harness_.hardware->enginesMade, 0);
+    EXPECT_FALSE(state().activeStreamingSession().has_value());
+}
+
+// A new start waits for the deletion of the recording it replaces.
+TEST_F(AppStateRecordingStartTest, ARestartAfterACancelWaitsForTheCleanup) {
+    makeState();
+    state().startRecording();
+    ASSERT_TRUE(waitWhileStarting());
+    const std::filesystem::path first = *state().audioCapture()->lastRecordingURL();
+    state().cancelRecording(true);
+
+    state().startRecording();
+    ASSERT_TRUE(waitWhileStarting());
+
+    EXPECT_EQ(state().recordingState(), RecordingState::recording());
+    EXPECT_TRUE(state().recordingCleanupTask()->isFinished());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_NE(*state().audioCapture()->lastRecordingURL(), first);
+}
+
+} // namespace
+} // namespace velmora

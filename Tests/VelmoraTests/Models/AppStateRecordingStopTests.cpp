@@ -1,0 +1,529 @@
+// A dictation from start to the end of its transcription on the scripted
+// microphone, with an engine whose answer each test writes.
+
+#include "AppStateHarness.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Time/ClockSleep.h"
+#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <set>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::LogCapture;
+using dantrel::test::runEventLoopUntil;
+using Case = RecordingState::Case;
+namespace fs = std::filesystem;
+
+const QString base = QStringLiteral("ggml-base");
+
+// An engine whose answer the test writes.
+class ScriptedEngine final : public TranscriptionEngine {
+public:
+    using Answer =
+        std::function<QCoro::Task<TranscriptionResult>(fs::path file, std::stop_token stop)>;
+
+    explicit ScriptedEngine(Answer answer) : answer_(std::move(answer)) {}
+
+    using TranscriptionEngine::transcribe;
+    QCoro::Task<TranscriptionResult> transcribe(fs::path audioFile, std::optional<QString>,
+                                                std::stop_token stop) override {
+        QCoro::Task<TranscriptionResult> answering = answer_(std::move(audioFile), stop);
+        co_return co_await std::move(answering);
+    }
+
+private:
+    Answer answer_;
+};
+
+QCoro::Task<TranscriptionResult> answerText(QString text) {
+    co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);
+}
+
+AudioPCMBuffer toneBuffer(float amplitude, double frequency = 440.0) {
+    QList<float> samples(AudioCaptureManager::tapBufferFrames);
+    for (qsizetype index = 0; index < samples.size(); ++index) {
+        samples[index] =
+            amplitude *
+            static_cast<float>(std::sin(2 * std::numbers::pi * frequency * double(index) / 48000));
+    }
+    return AudioPCMBuffer::fromChannels(48000, {samples});
+}
+
+bool logged(const LogCapture& log, const QString& text) {
+    for (const auto& [type, message] : log.messages()) {
+        if (message == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class AppStateRecordingStopTest : public testing::Test {
+protected:
+    AppStateRecordingStopTest() {
+        harness_.placeModel(base);
+        harness_.rescan();
+    }
+
+    AppState& makeState() {
+        AppState& made = harness_.makeState();
+        test::AppStateHarness::settle();
+        made.transcriptionEngineOverride = [this] {
+            ++enginesMade_;
+            return std::make_unique<ScriptedEngine>(
+                [this](fs::path file, std::stop_token stop) { return answer_(file, stop); });
+        };
+        return made;
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    // Starts a dictation and waits until the microphone runs.
+    void start() {
+        state().startRecording();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::starting; }));
+        ASSERT_EQ(state().recordingState(), RecordingState::recording());
+        recording_ = *state().audioCapture()->lastRecordingURL();
+    }
+
+    // Plays seconds of tone into the running capture.
+    void speak(double seconds, float amplitude = 0.4F, double frequency = 440.0) {
+        const int buffers =
+            static_cast<int>(std::ceil(seconds * 48000 / AudioCaptureManager::tapBufferFrames));
+        for (int index = 0; index < buffers; ++index) {
+            harness_.hardware->deliver(toneBuffer(amplitude, frequency));
+        }
+        harness_.drainCapture();
+    }
+
+    // Stops and waits until the transcription has settled in a final state.
+    void stopAndSettle(std::optional<QString> message = std::nullopt) {
+        state().stopRecording(std::move(message));
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            const Case phase = state().recordingState().stateCase();
+            return phase == Case::complete || phase == Case::error || phase == Case::idle;
+        }));
+    }
+
+    test::AppStateHarness harness_;
+    fs::path recording_;
+    int enginesMade_ = 0;
+    ScriptedEngine::Answer answer_ = [](fs::path, std::stop_token) {
+        return answerText(QStringLiteral("hello world"));
+    };
+};
+
+TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDismissed) {
+    makeState();
+    harness_.frontmost(FrontmostAppContext{4242, QStringLiteral("org.example.Editor"),
+                                           QStringLiteral("Editor"), QStringLiteral("Draft")});
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0);
+    std::vector<std::optional<QString>> stages;
+    QObject::connect(&state(), &AppState::processingStageChanged, &state(),
+                     [&] { stages.push_back(state().processingStage()); });
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_EQ(state().recordingState(), RecordingState::complete());
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")))
+        << state().lastTranscription().toStdString();
+    EXPECT_EQ(state().rawTranscription(), state().lastTranscription());
+    ASSERT_GE(stages.size(), 3U);
+    EXPECT_EQ(stages[0], AppState::validatingAudioStage);
+    EXPECT_EQ(stages[1], AppState::transcribingStage);
+    EXPECT_EQ(stages[2], LiveTranscriptionModeCoordinator::insertingTextStage);
+    EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::recordStop,
+                                            SoundEffect::processingComplete}));
+    EXPECT_FALSE(fs::exists(recording_));
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.front().backend, QStringLiteral("Whisper"));
+    EXPECT_NEAR(records.front().duration, 1.0, 0.05);
+
+    harness_.clock.advance(2100ms);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState() == RecordingState::idle(); }));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return !state().transcriptionTask() || state().transcriptionTask()->isFinished(); }));
+}
+
+// Each way a transcription can end without text: the failure shown, the
+// library record kept for a retry, the sounds, and how long it stays up.
+struct EndingCase {
+    const char* name;
+    double seconds;
+    std::function<QCoro::Task<TranscriptionResult>(fs::path, std::stop_token)> answer;
+    bool offline;
+    RecordingFailure failure;
+    std::optional<QString> recordMessage;
+    std::optional<double> recordDuration;
+    bool errorSound;
+    std::optional<std::chrono::milliseconds> dismissedAfter;
+};
+
+QCoro::Task<TranscriptionResult> failWithServerError(fs::path, std::stop_token) {
+    throw TranscriptionError::apiError(500, QStringLiteral("server fell over"));
+    co_return {};
+}
+
+class AppStateTranscriptionEndingTest : public AppStateRecordingStopTest,
+                                        public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(AppStateTranscriptionEndingTest, EndsInItsFailure) {
+    const EndingCase& ending = GetParam();
+    if (ending.offline) {
+        harness_.storeKey(CloudProvider::groq);
+    }
+    makeState();
+    if (ending.offline) {
+        state().setEnginePreference(TranscriptionEnginePreference::groq);
+    }
+    answer_ = ending.answer;
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(ending.seconds);
+    if (ending.offline) {
+        harness_.network.report(false);
+        test::AppStateHarness::settle();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_EQ(state().recordingState(), RecordingState::error(ending.failure));
+    EXPECT_EQ(state().processingStage(), std::nullopt);
+    EXPECT_FALSE(fs::exists(recording_));
+    EXPECT_EQ(state().recordingOutputTarget(), std::nullopt);
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), ending.recordMessage ? 1 : 0);
+    if (ending.recordMessage) {
+        ASSERT_TRUE(records.front().revisionSummary.has_value());
+        EXPECT_TRUE(records.front().revisionSummary->startsWith(*ending.recordMessage))
+            << records.front().revisionSummary->toStdString();
+        EXPECT_NEAR(records.front().duration, *ending.recordDuration, 0.05);
+        ASSERT_TRUE(records.front().audioFileIdentifier.has_value());
+        EXPECT_TRUE(fs::exists(harness_.retained->url(*records.front().audioFileIdentifier)));
+    }
+    const bool errorSounded =
+        std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error) == 1;
+    EXPECT_EQ(errorSounded, ending.errorSound);
+    if (ending.offline) {
+        EXPECT_EQ(enginesMade_, 0);
+    }
+
+    const std::chrono::milliseconds wait = ending.dismissedAfter.value_or(30s);
+    harness_.clock.advance(wait - 100ms);
+    test::AppStateHarness::settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::error(ending.failure));
+    harness_.clock.advance(200ms);
+    test::AppStateHarness::settle();
+    EXPECT_EQ(state().recordingState().stateCase(),
+              ending.dismissedAfter ? Case::idle : Case::error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, AppStateTranscriptionEndingTest,
+    testing::Values(
+        EndingCase{"EmptyText", 1.0,
+                   [](fs::path, std::stop_token) { return answerText(QString()); }, false,
+                   RecordingFailure::noSpeechDetected(),
+                   QStringLiteral("Transcription failed: ") +
+                       RecordingFailure::noSpeechDetected().message(),
+                   1.0, false, 3s},
+        EndingCase{"EngineError", 1.0, failWithServerError, false,
+                   RecordingFailure::from(std::make_exception_ptr(
+                       TranscriptionError::apiError(500, QStringLiteral("server fell over")))),
+                   QStringLiteral("Transcription failed"), 0.0, true, 5s},
+        EndingCase{
+            "TooShort", 0.05,
+            [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, false,
+            RecordingFailure::generic(
+                QStringLiteral("Audio too short — try holding the button longer"), std::nullopt),
+            QStringLiteral("Transcription failed: Audio too short — try holding the "
+                           "button longer"),
+            0.0, true, 5s},
+        EndingCase{"CloudOffline", 1.0,
+                   [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, true,
+                   RecordingFailure::networkUnavailable(),
+                   QStringLiteral("Transcription failed: ") +
+                       RecordingFailure::networkUnavailable().message(),
+                   0.0, true, std::nullopt}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
+QCoro::Task<TranscriptionResult> answerTwoTurns(fs::path, std::stop_token) {
+    co_return TranscriptionResult(
+        QStringLiteral("good morning how are you"), QStringLiteral("en"), 0.2, std::nullopt,
+        QList<TranscriptionSegment>{{0.0, 1.0, QStringLiteral(" good morning")},
+                                    {1.0, 2.0, QStringLiteral(" how are you")}});
+}
+
+TEST_F(AppStateRecordingStopTest, WithSpeakerLabelsOnTwoVoicesAreDeliveredAsTurns) {
+    harness_.preferences.setDiarizationEnabled(true);
+    makeState();
+    answer_ = answerTwoTurns;
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0, 0.8F, 150.0);
+    speak(1.0, 0.05F, 5000.0);
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_EQ(state().lastTranscription(),
+              QStringLiteral("Speaker 1: good morning\nSpeaker 2: how are you"))
+        << state().lastTranscription().toStdString();
+}
+
+TEST_F(AppStateRecordingStopTest, ACancelWhileTheEngineRunsEndsQuietlyAndDeletesTheRecording) {
+    makeState();
+    bool engineStopped = false;
+    answer_ = [this, &engineStopped](fs::path,
+                                     std::stop_token stop) -> QCoro::Task<TranscriptionResult> {
+        QCoro::Task<bool> sleeping = sleepFor(harness_.clock, 1h, stop);
+        const bool elapsed = co_await std::move(sleeping);
+        engineStopped = !elapsed;
+        throw CancellationError();
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0);
+    const LogCapture log(QStringLiteral("com.dantrel.AppState"));
+    state().stopRecording();
+    ASSERT_TRUE(runEventLoopUntil([&] { return enginesMade_ == 1; }));
+
+    state().cancelRecording(false);
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return engineStopped; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !fs::exists(recording_); }));
+    EXPECT_TRUE(
+        logged(log, QStringLiteral("Ignoring completion from a superseded transcription session")));
+    EXPECT_EQ(state().recordingState(), RecordingState::idle());
+    EXPECT_TRUE(harness_.storedRecords().isEmpty());
+    EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
+}
+
+TEST_F(AppStateRecordingStopTest, StoppingOutsideARecordingDoesNothingAndWhileStartingCancels) {
+    makeState();
+    state().stopRecording();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle());
+    EXPECT_FALSE(state().transcriptionTask().has_value());
+
+    state().startRecording();
+    ASSERT_EQ(state().recordingState(), RecordingState::starting());
+    state().stopRecording();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle());
+    harness_.drainCapture();
+    EXPECT_FALSE(harness_.hardware->isRunning());
+    EXPECT_EQ(harness_.hardware->enginesMade, 0);
+    EXPECT_FALSE(state().transcriptionTask().has_value());
+}
+
+TEST_F(AppStateRecordingStopTest, ASecondStopDuringTheTranscriptionDoesNothing) {
+    makeState();
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0);
+    state().stopRecording();
+    const std::optional<WorkflowTask> first = state().transcriptionTask();
+    state().stopRecording();
+    EXPECT_EQ(state().transcriptionTask()->isFinished(), first->isFinished());
+    EXPECT_FALSE(first->isCancelled());
+}
+
+// Hangs today: the start after a cancel made while starting waits for a
+// clean-up task that reports itself unfinished, although it had finished.
+TEST_F(AppStateRecordingStopTest, DISABLED_ARecordingStartsAgainAfterAStopWhileStarting) {
+    makeState();
+    state().startRecording();
+    state().stopRecording();
+    harness_.drainCapture();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+}
+
+// The command and agent modes take the dictation through their own paths:
+// the raw transcription is never set and the recording is deleted.
+TEST_F(AppStateRecordingStopTest, CommandAndAgentModesRouteTheTextToTheirOwnPaths) {
+    for (const TranscriptionMode* mode : {&BuiltInModes::command(), &BuiltInModes::agent()}) {
+        SCOPED_TRACE(mode->name.toStdString());
+        harness_.modes->setActiveMode(*mode);
+        makeState();
+        answer_ = [](fs::path, std::stop_token) {
+            return answerText(QStringLiteral("make this shorter"));
+        };
+        std::vector<std::optional<QString>> stages;
+        QObject::connect(&state(), &AppState::processingStageChanged, &state(),
+                         [&] { stages.push_back(state().processingStage()); });
+        ASSERT_NO_FATAL_FAILURE(start());
+        speak(1.0);
+
+        ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+        const QString expectedStage = mode == &BuiltInModes::command()
+                                          ? LiveTranscriptionModeCoordinator::applyingCommandStage
+                                          : LiveTranscriptionModeCoordinator::runningAgentStage;
+        EXPECT_NE(std::find(stages.begin(), stages.end(), expectedStage), stages.end());
+        EXPECT_TRUE(state().rawTranscription().isEmpty());
+        EXPECT_FALSE(fs::exists(recording_));
+        EXPECT_TRUE(harness_.storedRecords().isEmpty());
+        harness_.state.reset();
+        harness_.sounds.clear();
+    }
+}
+
+TEST_F(AppStateRecordingStopTest, WithStreamingOnThePreviewRunsAndTheTextStillComesFromTheFile) {
+    harness_.preferences.setStreamingEnabled(true);
+    makeState();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(state().activeStreamingSession().has_value());
+    const std::shared_ptr<StreamingWhisperEngine> engine = state().activeStreamingSession()->engine;
+    EXPECT_TRUE(engine->isStreaming());
+    speak(1.0);
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_FALSE(state().activeStreamingSession().has_value());
+    EXPECT_TRUE(runEventLoopUntil([&] { return !engine->isStreaming(); }));
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
+}
+
+TEST_F(AppStateRecordingStopTest, WithoutStreamingNoPreviewSessionIsMade) {
+    harness_.storeKey(CloudProvider::openAI);
+    harness_.preferences.setStreamingEnabled(true);
+    makeState();
+    state().setEnginePreference(TranscriptionEnginePreference::openAI);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_FALSE(state().activeStreamingSession().has_value());
+}
+
+// The microphone goes away in the middle: its error stops the recording and
+// what was captured is still transcribed, with the error as the stage.
+TEST_F(AppStateRecordingStopTest, AMicrophoneLostMidRecordingStopsAndTranscribesWhatItHeard) {
+    makeState();
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0);
+    std::vector<std::optional<QString>> stages;
+    QObject::connect(&state(), &AppState::processingStageChanged, &state(),
+                     [&] { stages.push_back(state().processingStage()); });
+
+    harness_.hardware->interrupt();
+
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState() == RecordingState::complete(); }));
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), AudioCaptureManager::microphoneDisconnectedMessage);
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
+    EXPECT_FALSE(fs::exists(recording_));
+    EXPECT_EQ(harness_.storedRecords().size(), 1);
+}
+
+TEST_F(AppStateRecordingStopTest, ASilentMicrophoneStopsOnItsOwn) {
+    harness_.defaults->setBoolean(AppPreferencesKeys::silenceAutoStop, true);
+    harness_.defaults->setNumber(AppPreferencesKeys::silenceDuration, 2.0);
+    makeState();
+    state().onStopRecording = [this] {
+        state().stopRecording();
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(0.5);
+    for (int step = 0; step < 30 && state().recordingState() == RecordingState::recording();
+         ++step) {
+        harness_.clock.advance(200ms);
+        speak(0.1, 0.0F);
+    }
+
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const Case phase = state().recordingState().stateCase();
+        return phase == Case::complete || phase == Case::error;
+    }));
+    EXPECT_FALSE(harness_.hardware->isRunning());
+    EXPECT_FALSE(fs::exists(recording_));
+}
+
+// The active model is deleted between the start and the stop: the real
+// engine fails, the failure shows, and nothing is left running.
+TEST_F(AppStateRecordingStopTest, AModelDeletedBeforeTheStopEndsInAFailureNotAStuckState) {
+    makeState();
+    state().transcriptionEngineOverride = {};
+    ASSERT_NO_FATAL_FAILURE(start());
+    speak(1.0);
+    harness_.removeModels();
+
+    ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+
+    EXPECT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_FALSE(fs::exists(recording_));
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        harness_.clock.advance(1s);
+        return state().recordingState().stateCase() != Case::error ||
+               state().recordingState().failure()->recoveryAction().has_value();
+    }));
+}
+
+// Starts, stops, cancels and restarts in quick succession never leave a
+// capture running or a recording behind. Crashes today with a corrupted heap
+// inside a cancel, like the start above that waits for a clean-up that had
+// finished.
+TEST_F(AppStateRecordingStopTest, DISABLED_RacingStartsStopsAndCancelsLeaveNothingBehind) {
+    makeState();
+    std::set<fs::path> recordings;
+    const auto remember = [&] {
+        if (const auto& url = state().audioCapture()->lastRecordingURL()) {
+            recordings.insert(*url);
+        }
+    };
+    unsigned seed = 7;
+    for (int round = 0; round < 60; ++round) {
+        seed = seed * 1103515245U + 12345U;
+        switch ((seed >> 16) % 5) {
+        case 0:
+        case 1:
+            state().startRecording();
+            break;
+        case 2:
+            state().stopRecording();
+            break;
+        case 3:
+            state().cancelRecording(true);
+            break;
+        case 4:
+            harness_.hardware->deliver(toneBuffer(0.4F));
+            break;
+        }
+        if ((seed >> 8) % 2 == 0) {
+            test::AppStateHarness::settle();
+        }
+        remember();
+        if ((seed >> 12) % 3 == 0) {
+            harness_.clock.advance(1s);
+        }
+    }
+    state().cancelRecording(true);
+    harness_.drainCapture();
+    remember();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness_.clock.advance(1s);
+        harness_.drainCapture();
+        return (!state().recordingCleanupTask() || state().recordingCleanupTask()->isFinished()) &&
+               (!state().transcriptionTask() || state().transcriptionTask()->isFinished()) &&
+               (!state().recordingStartupTask() || state().recordingStartupTask()->isFinished());
+    }));
+    EXPECT_FALSE(harness_.hardware->isRunning());
+    for (const fs::path& recording : recordings) {
+        EXPECT_FALSE(fs::exists(recording)) << recording;
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,391 @@
+// What the program itself adds to a dictation, on real parts under the test
+// services (PulseAudio, an X server):
+//
+// - BM_StopToPaste: stopRecording() of a five-second recording until the
+//   Ctrl+V keystroke, minus the engine's own transcribe time and the 50 ms
+//   insertion delay (manual time, median of 20 in "overhead_median_ms";
+//   target at most 30 ms), split into the stages before the engine (capture
+//   close, validation, prompt), after it until "Inserting text…" (spoken
+//   commands, clean-up, routing) and the delivery;
+// - BM_DirectWhisperFull: whisper_full on the same five seconds and model,
+//   for scale beside the engine's time;
+// - BM_StartToFirstBuffer: startRecording() until the sound server's first
+//   captured buffer (target at most 150 ms).
+//
+// The model is the test tree's generated one (it hears " hello").
+
+#include "Support/GgmlWhisperModelWriter.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/AudioSourceInventory.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Whisper/WhisperLog.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCoreTests/Audio/ScriptedInputHardware.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <whisper.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <optional>
+
+namespace velmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr double insertionDelayMs = 50.0;
+constexpr int captureRate = 48000;
+constexpr double clipSeconds = 5.0;
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::filesystem::path modelFile() {
+    static const std::filesystem::path path = [] {
+        QDir().mkpath(folder().filePath(QStringLiteral("Models")));
+        const std::filesystem::path written =
+            folder()
+                .filePath(QStringLiteral("Models/") +
+                          WhisperModelCatalog::model(QStringLiteral("ggml-base"))->name)
+                .toStdString();
+        dantrel::test::GgmlWhisperModelWriter().write(written);
+        return written;
+    }();
+    return path;
+}
+
+AudioPCMBuffer toneBuffer(qsizetype offset) {
+    QList<float> samples(AudioCaptureManager::tapBufferFrames);
+    for (qsizetype index = 0; index < samples.size(); ++index) {
+        samples[index] = 0.4F * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 *
+                                                            double(offset + index) / captureRate));
+    }
+    return AudioPCMBuffer::fromChannels(captureRate, {samples});
+}
+
+void runEventLoopUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done() && Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// An engine that times the local Whisper engine it wraps.
+class TimedEngine final : public TranscriptionEngine {
+public:
+    TimedEngine(std::unique_ptr<TranscriptionEngine> engine, Clock::time_point& started,
+                Clock::time_point& ended)
+        : engine_(std::move(engine)), started_(started), ended_(ended) {}
+
+    using TranscriptionEngine::transcribe;
+    QCoro::Task<TranscriptionResult> transcribe(std::filesystem::path audioFile,
+                                                std::optional<QString> language,
+                                                std::stop_token stop) override {
+        started_ = Clock::now();
+        QCoro::Task<TranscriptionResult> running =
+            engine_->transcribe(std::move(audioFile), std::move(language), stop);
+        TranscriptionResult result = co_await std::move(running);
+        ended_ = Clock::now();
+        co_return result;
+    }
+
+private:
+    std::unique_ptr<TranscriptionEngine> engine_;
+    Clock::time_point& started_;
+    Clock::time_point& ended_;
+};
+
+// The services of one application state over the temporary folder.
+struct Workbench {
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder().filePath(QStringLiteral("settings.json")));
+    AppPreferences preferences{defaults};
+    std::unique_ptr<WhisperModelManager> models;
+    DiagnosticsStore diagnostics{defaults};
+    std::shared_ptr<RetainedRecordingStore> retained;
+    std::unique_ptr<TranscriptionHistoryManager> history;
+    std::unique_ptr<TextInsertionService> insertion;
+    std::shared_ptr<SerialDispatchQueue> writeQueue =
+        std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.dictation.write"));
+    std::shared_ptr<SerialDispatchQueue> teardownQueue =
+        std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.dictation.teardown"));
+    std::optional<Clock::time_point> pasted;
+
+    Workbench() {
+        modelFile();
+        WhisperModelManager::Environment modelEnvironment;
+        modelEnvironment.defaults = defaults;
+        modelEnvironment.modelsDirectory = folder().filePath(QStringLiteral("Models"));
+        modelEnvironment.machine =
+            SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
+        models = std::make_unique<WhisperModelManager>(modelEnvironment);
+        models->loadAvailableModels();
+        const std::filesystem::path support =
+            folder().filePath(QStringLiteral("Support")).toStdString();
+        retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
+                                                            support / "RetainedRecordings",
+                                                            [] { return std::nullopt; });
+        TranscriptionHistoryManager::Dependencies library;
+        library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store").store;
+        library.retainedRecordingStore = retained;
+        library.dataLocations = VelmoraDataLocations::make(support);
+        library.learnCorrection = [](const QString&, const QString&) {
+        };
+        history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
+        TextInsertionService::Operations delivery =
+            TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>());
+        delivery.simulatePasteHandler = [this, paste = delivery.simulatePasteHandler] {
+            pasted = Clock::now();
+            return paste();
+        };
+        insertion = std::make_unique<TextInsertionService>(std::move(delivery),
+                                                           ContinuousClock::shared(), defaults);
+    }
+
+    AppState::Environment environment(AudioCaptureManager::Environment capture) {
+        AppState::Environment environment;
+        environment.modelManager = models.get();
+        environment.diagnosticsStore = &diagnostics;
+        environment.textInsertionService = insertion.get();
+        environment.isApplicationActive = [] {
+            return true;
+        };
+        // The keystroke is sent whether or not the display offers XTest:
+        // what is measured is the road to it.
+        environment.accessibilityTrusted = [] {
+            return true;
+        };
+        environment.playSound = [](SoundEffect) {
+        };
+        environment.makeAudioCapture = [this, capture](AudioCaptureManager::LevelCallback onLevel) {
+            return std::make_unique<AudioCaptureManager>(
+                std::move(onLevel), AudioCaptureManager::StreamingCallback{}, teardownQueue,
+                std::function<void()>(), writeQueue, capture);
+        };
+        return environment;
+    }
+};
+
+void BM_StopToPaste(benchmark::State& benchmarkState) {
+    Workbench bench;
+    const auto hardware = std::make_shared<test::ScriptedInputHardware>();
+    AppState state(bench.preferences, bench.retained, *bench.history,
+                   bench.environment(AudioCaptureManager::Environment{
+                       .makeEngine = hardware->makeEngine(),
+                       .listInputSources = [] { return QList<AudioInputSourceDevice>{}; },
+                       .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
+                       .defaults = bench.defaults,
+                       .clock = &ContinuousClock::shared(),
+                       .sleepWatcher = nullptr,
+                       .notificationCenter = nullptr,
+                       .followsHardwareChanges = false,
+                   }));
+    Clock::time_point engineStarted;
+    Clock::time_point engineEnded;
+    state.transcriptionEngineOverride = [&] {
+        return std::make_unique<TimedEngine>(
+            std::make_unique<WhisperLocalEngine>(
+                std::nullopt, WhisperLocalEngine::Environment{.modelManager = bench.models.get(),
+                                                              .defaults = bench.defaults}),
+            engineStarted, engineEnded);
+    };
+    std::optional<Clock::time_point> inserting;
+    QObject::connect(&state, &AppState::processingStageChanged, &state, [&] {
+        if (state.processingStage() == LiveTranscriptionModeCoordinator::insertingTextStage) {
+            inserting = Clock::now();
+        }
+    });
+    std::vector<double> overheads, beforeEngine, routing, delivery, engine;
+
+    for (auto _ : benchmarkState) {
+        state.startRecording();
+        runEventLoopUntil([&] { return state.recordingState() == RecordingState::recording(); });
+        if (state.recordingState() != RecordingState::recording()) {
+            benchmarkState.SkipWithError("the recording did not start");
+            return;
+        }
+        const qsizetype frames = qsizetype(clipSeconds * captureRate);
+        for (qsizetype offset = 0; offset < frames;
+             offset += AudioCaptureManager::tapBufferFrames) {
+            hardware->deliver(toneBuffer(offset));
+        }
+        bench.writeQueue->sync([] {});
+        bench.pasted.reset();
+        inserting.reset();
+
+        const Clock::time_point stopped = Clock::now();
+        state.stopRecording();
+        runEventLoopUntil([&] {
+            return bench.pasted.has_value() ||
+                   state.recordingState().stateCase() == RecordingState::Case::error;
+        });
+        if (!bench.pasted || !inserting) {
+            const std::optional<RecordingFailure>& failure = state.recordingState().failure();
+            const std::string reason =
+                "the dictation was not pasted: state " +
+                std::to_string(int(state.recordingState().stateCase())) + " " +
+                (failure ? failure->message().toStdString() : std::string()) + " title " +
+                state.completionTitle().toStdString();
+            benchmarkState.SkipWithError(reason.c_str());
+            return;
+        }
+        const double total = Milliseconds(*bench.pasted - stopped).count();
+        const double engineMs = Milliseconds(engineEnded - engineStarted).count();
+        const double overhead = total - engineMs - insertionDelayMs;
+        overheads.push_back(overhead);
+        engine.push_back(engineMs);
+        beforeEngine.push_back(Milliseconds(engineStarted - stopped).count());
+        routing.push_back(Milliseconds(*inserting - engineEnded).count());
+        delivery.push_back(Milliseconds(*bench.pasted - *inserting).count() - insertionDelayMs);
+        benchmarkState.SetIterationTime(overhead / 1000.0);
+    }
+    benchmarkState.counters["overhead_median_ms"] = median(overheads);
+    benchmarkState.counters["before_engine_median_ms"] = median(beforeEngine);
+    benchmarkState.counters["routing_median_ms"] = median(routing);
+    benchmarkState.counters["delivery_median_ms"] = median(delivery);
+    benchmarkState.counters["engine_median_ms"] = median(engine);
+}
+BENCHMARK(BM_StopToPaste)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
+    Workbench bench;
+    std::atomic<bool> waiting = false;
+    std::atomic<Clock::rep> firstBuffer = 0;
+    AppState::Environment environment = bench.environment({});
+    environment.makeAudioCapture = [&](AudioCaptureManager::LevelCallback onLevel) {
+        AudioCaptureManager::LevelCallback timed =
+            [&, onLevel](float level, const std::vector<float>& levels, quint64 generation) {
+                if (waiting.exchange(false)) {
+                    firstBuffer = Clock::now().time_since_epoch().count();
+                }
+                onLevel(level, levels, generation);
+            };
+        return std::make_unique<AudioCaptureManager>(
+            std::move(timed), AudioCaptureManager::StreamingCallback{}, bench.teardownQueue,
+            std::function<void()>(), bench.writeQueue,
+            AudioCaptureManager::Environment{
+                .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
+                .listInputSources = &AudioSourceInventory::availableInputSources,
+                .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+                .defaults = bench.defaults,
+                .clock = &ContinuousClock::shared(),
+                .sleepWatcher = nullptr,
+                .notificationCenter = nullptr,
+                .followsHardwareChanges = false,
+            });
+    };
+    AppState state(bench.preferences, bench.retained, *bench.history, std::move(environment));
+    std::vector<double> latencies;
+
+    for (auto _ : benchmarkState) {
+        firstBuffer = 0;
+        waiting = true;
+        const Clock::time_point started = Clock::now();
+        state.startRecording();
+        runEventLoopUntil([&] { return firstBuffer != 0; });
+        if (firstBuffer == 0) {
+            benchmarkState.SkipWithError("no buffer was captured");
+            return;
+        }
+        const double latency =
+            Milliseconds(Clock::time_point(Clock::duration(firstBuffer.load())) - started).count();
+        latencies.push_back(latency);
+        benchmarkState.SetIterationTime(latency / 1000.0);
+        state.cancelRecording(true);
+        runEventLoopUntil([&] {
+            return state.recordingCleanupTask() && state.recordingCleanupTask()->isFinished();
+        });
+    }
+    benchmarkState.counters["latency_median_ms"] = median(latencies);
+}
+BENCHMARK(BM_StartToFirstBuffer)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct RawContextDeleter {
+    void operator()(whisper_context* context) const { whisper_free(context); }
+};
+
+void BM_DirectWhisperFull(benchmark::State& benchmarkState) {
+    const std::unique_ptr<whisper_context, RawContextDeleter> context(
+        whisper_init_from_file_with_params(modelFile().c_str(), whisper_context_default_params()));
+    if (!context) {
+        benchmarkState.SkipWithError("whisper.cpp could not load the model");
+        return;
+    }
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    params.n_threads = WhisperDecodingParameters::decodingThreadCount();
+    params.print_progress = false;
+    params.print_realtime = false;
+    params.print_timestamps = false;
+    std::vector<float> samples(std::size_t(clipSeconds * 16000));
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        samples[index] = 0.4F * static_cast<float>(
+                                    std::sin(2 * std::numbers::pi * 440.0 * double(index) / 16000));
+    }
+    for (auto _ : benchmarkState) {
+        if (whisper_full(context.get(), params, samples.data(), int(samples.size())) != 0) {
+            benchmarkState.SkipWithError("whisper_full failed");
+            return;
+        }
+        benchmark::DoNotOptimize(whisper_full_n_segments(context.get()));
+    }
+}
+BENCHMARK(BM_DirectWhisperFull)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace velmora
+
+int main(int argc, char** argv) {
+    // Settings, data and temporary files of this run stay in its own folder.
+    const QByteArray root = velmora::folder().path().toUtf8();
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+        setenv(variable, root.constData(), 1);
+    }
+    QApplication application(argc, argv);
+    velmora::routeWhisperLogging();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
