@@ -341,9 +341,7 @@ TEST_F(AppStateRecordingStopTest, ASecondStopDuringTheTranscriptionDoesNothing) 
     EXPECT_FALSE(first->isCancelled());
 }
 
-// Hangs today: the start after a cancel made while starting waits for a
-// clean-up task that reports itself unfinished, although it had finished.
-TEST_F(AppStateRecordingStopTest, DISABLED_ARecordingStartsAgainAfterAStopWhileStarting) {
+TEST_F(AppStateRecordingStopTest, ARecordingStartsAgainAfterAStopWhileStarting) {
     makeState();
     state().startRecording();
     state().stopRecording();
@@ -472,10 +470,8 @@ TEST_F(AppStateRecordingStopTest, AModelDeletedBeforeTheStopEndsInAFailureNotASt
 }
 
 // Starts, stops, cancels and restarts in quick succession never leave a
-// capture running or a recording behind. Crashes today with a corrupted heap
-// inside a cancel, like the start above that waits for a clean-up that had
-// finished.
-TEST_F(AppStateRecordingStopTest, DISABLED_RacingStartsStopsAndCancelsLeaveNothingBehind) {
+// capture running or a recording behind.
+TEST_F(AppStateRecordingStopTest, RacingStartsStopsAndCancelsLeaveNothingBehind) {
     makeState();
     std::set<fs::path> recordings;
     const auto remember = [&] {
