@@ -395,11 +395,12 @@ TEST_F(MeetingLivePostProcessorTest, OnlyCapturedMeetingsAreProcessed) {
         SCOPED_TRACE(toRawValue(status).toStdString());
         const MeetingCaptureRecord meeting =
             addMeeting({asset(MeetingAssetKind::microphone, microphone)}, status);
+        const MeetingCaptureRecord before = saved(meeting.id);
         const LogCapture log(logCategory);
 
         process(meeting.id);
 
-        EXPECT_EQ(saved(meeting.id), meeting);
+        EXPECT_EQ(saved(meeting.id), before);
         EXPECT_EQ(logged(log),
                   (QStringList{QStringLiteral(
                                    "Meeting %1 is not in captured status, skipping post-processing")

@@ -53,26 +53,57 @@ std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const
     return items;
 }
 
+// The real file system as seen where files carry no birth time: an item's
+// creation date is its modification time, which the tests set, so file
+// order does not hang on the clock's resolution.
+class ModificationDatedFileOperations final : public FileOperations {
+public:
+    std::optional<QList<DirectoryEntry>>
+    contentsOfDirectory(const std::filesystem::path& folder) const override {
+        std::optional<QList<DirectoryEntry>> entries = FileOperations::contentsOfDirectory(folder);
+        if (entries) {
+            for (DirectoryEntry& entry : *entries) {
+                entry.creationDate.reset();
+            }
+        }
+        return entries;
+    }
+};
+
 // Orphaned meeting folders in the test process's own meetings folder (under
-// its temporary data home), written file by file, so creation order is file
-// time order.
+// its temporary data home); each file's time is set by the test.
 class MeetingRecoverySupportTest : public test::MeetingLibraryFixture {
 protected:
     fs::path meetingsDirectory() const { return locations_.meetingsDirectory; }
     fs::path meetingFolder(const QUuid& id) const {
         return meetingsDirectory() / folderName(id).toStdString();
     }
-    // A file of that many bytes at meeting/relative.
-    fs::path writeFile(const fs::path& folder, const fs::path& relative, std::size_t bytes) const {
+    // A file of that many bytes at folder/relative, modified that many
+    // minutes after a fixed start.
+    fs::path writeFile(const fs::path& folder, const fs::path& relative, std::size_t bytes,
+                       int minute = 0) const {
         const fs::path file = folder / relative;
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << std::string(bytes, 'a');
+        fs::last_write_time(file, start_ + std::chrono::minutes(minute));
         return file;
+    }
+    // The date a file modified at that minute reads as.
+    QDateTime dateAt(int minute) const {
+        return QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                fs::file_time_type::clock::to_sys(start_ + std::chrono::minutes(minute))
+                    .time_since_epoch())
+                .count(),
+            QTimeZone::utc());
     }
 
     LocalizedDateFormatter formatter_{QLocale(QLocale::English, QLocale::UnitedStates),
                                       QTimeZone("Europe/Berlin")};
-    test::FaultyFileOperations files_;
+    // 2026-03-02 09:00 UTC.
+    const fs::file_time_type start_ = fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::seconds(1772442000)));
+    ModificationDatedFileOperations files_;
 };
 
 TEST_F(MeetingRecoverySupportTest, OnlyUUIDFoldersWithoutARecordAndWithAudioAreCandidates) {
@@ -83,9 +114,9 @@ TEST_F(MeetingRecoverySupportTest, OnlyUUIDFoldersWithoutARecordAndWithAudioAreC
     const QUuid imported = QUuid::createUuid();
     const QUuid mixed = QUuid::createUuid();
 
-    const fs::path secondMicrophone = writeFile(meetingFolder(live), "microphone/b.caf", 10);
-    const fs::path firstMicrophone = writeFile(meetingFolder(live), "microphone/a.caf", 20);
-    const fs::path system = writeFile(meetingFolder(live), "systemAudio/s.caf", 300);
+    const fs::path secondMicrophone = writeFile(meetingFolder(live), "microphone/b.caf", 10, 1);
+    const fs::path firstMicrophone = writeFile(meetingFolder(live), "microphone/a.caf", 20, 2);
+    const fs::path system = writeFile(meetingFolder(live), "systemAudio/s.caf", 300, 0);
     writeFile(meetingFolder(live), "microphone/.partial", 5);
     writeFile(meetingFolder(known), "microphone/m.caf", 10);
     writeFile(meetingsDirectory() / "notes", "microphone/m.caf", 10);
@@ -95,8 +126,9 @@ TEST_F(MeetingRecoverySupportTest, OnlyUUIDFoldersWithoutARecordAndWithAudioAreC
     }
     writeFile(meetingFolder(strayFiles), "m.caf", 10);
     writeFile(meetingFolder(strayFiles), "other/m.caf", 10);
-    const fs::path importedFile = writeFile(meetingFolder(imported), "importedFile/Call.m4a", 7);
-    writeFile(meetingFolder(mixed), "mixedOutput/mix.caf", 0);
+    const fs::path importedFile =
+        writeFile(meetingFolder(imported), "importedFile/Call.m4a", 7, 10);
+    writeFile(meetingFolder(mixed), "mixedOutput/mix.caf", 0, 20);
 
     const QList<OrphanedMeetingRecoveryCandidate> candidates =
         MeetingRecoverySupport::findOrphanedMeetingCandidates(meetingsDirectory(), {known}, files_);
@@ -117,9 +149,11 @@ TEST_F(MeetingRecoverySupportTest, OnlyUUIDFoldersWithoutARecordAndWithAudioAreC
     EXPECT_EQ(names, (QStringList{"Microphone", "Microphone", "Remote/System"}));
     EXPECT_EQ(first.assets[2].kind, MeetingAssetKind::systemAudio);
     EXPECT_EQ(first.totalSizeBytes, 330);
-    EXPECT_EQ(first.startedAt, first.assets[0].createdAt);
-    EXPECT_EQ(first.endedAt, first.assets[2].createdAt);
-    EXPECT_LE(first.startedAt, first.endedAt);
+    // Microphone files come first whatever their times; the system file is
+    // the earliest.
+    EXPECT_EQ(first.assets[0].createdAt, dateAt(1));
+    EXPECT_EQ(first.startedAt, dateAt(0));
+    EXPECT_EQ(first.endedAt, dateAt(2));
     EXPECT_TRUE(first.createdAt.isValid());
 
     EXPECT_EQ(candidates[1].assets.size(), 1);
@@ -134,16 +168,17 @@ TEST_F(MeetingRecoverySupportTest, CandidatesAreSortedByTheirEarliestFile) {
     for (int index = 0; index < 4; ++index) {
         created.append(QUuid::createUuid());
     }
-    // Written newest folder first in name order, whatever the listing order.
-    for (const QUuid& id : created) {
-        writeFile(meetingFolder(id), "systemAudio/s.caf", 1);
+    // Folder by folder in reverse, each with its start at 10, 20, 30, 40.
+    for (int index = 3; index >= 0; --index) {
+        writeFile(meetingFolder(created[index]), "systemAudio/s.caf", 1, 10 * (index + 1));
     }
-    // A later microphone file does not move the start.
-    writeFile(meetingFolder(created[0]), "microphone/m.caf", 1);
+    // An earlier file of another kind moves a start; a later one does not.
+    writeFile(meetingFolder(created[3]), "importedFile/early.m4a", 1, 5);
+    writeFile(meetingFolder(created[0]), "microphone/m.caf", 1, 50);
 
     EXPECT_EQ(idsOf(MeetingRecoverySupport::findOrphanedMeetingCandidates(meetingsDirectory(), {},
                                                                           files_)),
-              created);
+              (QList<QUuid>{created[3], created[0], created[1], created[2]}));
     EXPECT_TRUE(MeetingRecoverySupport::findOrphanedMeetingCandidates(
                     meetingsDirectory() / "missing", {}, files_)
                     .isEmpty());
@@ -178,16 +213,15 @@ TEST_F(MeetingRecoverySupportTest, UnreadableKindFoldersAreSkippedAndDatelessFil
     const QUuid id = QUuid::createUuid();
     writeFile(meetingFolder(id), "microphone/m.caf", 10);
     const fs::path system = writeFile(meetingFolder(id), "systemAudio/s.caf", 20);
-    files_.failList = [](const fs::path& folder) {
-        return folder.filename() == "microphone";
-    };
-    files_.dropDates = [](const fs::path&) {
+    test::FaultyFileOperations faulty;
+    faulty.failList = test::FaultyFileOperations::named("microphone");
+    faulty.dropDates = [](const fs::path&) {
         return true;
     };
 
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QList<OrphanedMeetingRecoveryCandidate> candidates =
-        MeetingRecoverySupport::findOrphanedMeetingCandidates(meetingsDirectory(), {}, files_);
+        MeetingRecoverySupport::findOrphanedMeetingCandidates(meetingsDirectory(), {}, faulty);
     const QDateTime after = QDateTime::currentDateTimeUtc();
 
     ASSERT_EQ(candidates.size(), 1);
@@ -205,10 +239,10 @@ TEST_F(MeetingRecoverySupportTest, RecoveredMeetingsAreFailedAndBelongToTheirFol
     const QUuid live = QUuid::createUuid();
     const QUuid imported = QUuid::createUuid();
     const QUuid mixed = QUuid::createUuid();
-    writeFile(meetingFolder(live), "systemAudio/s.caf", 10);
-    writeFile(meetingFolder(live), "microphone/m.caf", 10);
-    writeFile(meetingFolder(imported), "importedFile/call.m4a", 10);
-    writeFile(meetingFolder(mixed), "mixedOutput/mix.caf", 10);
+    writeFile(meetingFolder(live), "systemAudio/s.caf", 10, 1);
+    writeFile(meetingFolder(live), "microphone/m.caf", 10, 2);
+    writeFile(meetingFolder(imported), "importedFile/call.m4a", 10, 3);
+    writeFile(meetingFolder(mixed), "mixedOutput/mix.caf", 10, 4);
     const auto before = snapshot(meetingsDirectory());
 
     const QList<OrphanedMeetingRecoveryCandidate> candidates =
@@ -281,10 +315,10 @@ TEST_F(MeetingRecoverySupportTest, TheBatchSelectionKeepsRetryableRebuiltMeeting
     const QUuid silent = QUuid::createUuid();
     const QUuid mixedOnly = QUuid::createUuid();
     const QUuid newer = QUuid::createUuid();
-    writeFile(meetingFolder(older), "microphone/m.caf", 100);
-    writeFile(meetingFolder(silent), "microphone/m.caf", 0);
-    writeFile(meetingFolder(mixedOnly), "mixedOutput/mix.caf", 10);
-    writeFile(meetingFolder(newer), "importedFile/call.m4a", 40);
+    writeFile(meetingFolder(older), "microphone/m.caf", 100, 1);
+    writeFile(meetingFolder(silent), "microphone/m.caf", 0, 2);
+    writeFile(meetingFolder(mixedOnly), "mixedOutput/mix.caf", 10, 3);
+    writeFile(meetingFolder(newer), "importedFile/call.m4a", 40, 4);
     MeetingRecoverySupport::recover(
         MeetingRecoverySupport::findOrphanedMeetingCandidates(meetingsDirectory(), {}, files_),
         store, formatter_);
