@@ -6,7 +6,6 @@
 #include "VelmoraCore/Services/Meetings/MeetingRecoverySupport.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -252,16 +251,17 @@ TEST_F(MeetingRecoverySupportTest, RecoveredMeetingsAreFailedAndBelongToTheirFol
 
     EXPECT_EQ(idsOf(recovered), (QList<QUuid>{live, imported, mixed}));
     const QStringList sources{"microphone+systemAudio", "importedFile", "mixedOutput"};
-    const QRegularExpression title(
-        QStringLiteral("^Recovered live meeting [A-Z][a-z]{2} \\d{1,2}, \\d{4}, "
-                       "\\d{1,2}:\\d{2}\\s[AP]M$"));
+    // Started 09:01, 09:03 and 09:04 UTC, shown in Berlin time.
+    const QStringList titles{
+        QStringLiteral("Recovered live meeting Mar 2, 2026, 10:01\u202FAM"),
+        QStringLiteral("Recovered live meeting Mar 2, 2026, 10:03\u202FAM"),
+        QStringLiteral("Recovered live meeting Mar 2, 2026, 10:04\u202FAM"),
+    };
     for (qsizetype index = 0; index < recovered.size(); ++index) {
         const MeetingCaptureRecord saved = library_->meeting(recovered[index].id).value();
         const OrphanedMeetingRecoveryCandidate& candidate = candidates[index];
         EXPECT_EQ(saved, recovered[index]);
-        EXPECT_EQ(saved.title, "Recovered live meeting " +
-                                   formatter_.abbreviatedDateShortTime(candidate.startedAt));
-        EXPECT_TRUE(title.match(saved.title).hasMatch()) << saved.title.toStdString();
+        EXPECT_EQ(saved.title, titles[index]);
         EXPECT_EQ(saved.statusRawValue, "failed");
         EXPECT_EQ(saved.failureReason, MeetingRecoverySupport::recoveredFailureReason);
         EXPECT_EQ(saved.sourceConfiguration, sources[index]);
