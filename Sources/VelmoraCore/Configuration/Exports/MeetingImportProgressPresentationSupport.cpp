@@ -22,13 +22,65 @@ QString shortElapsedLabel(double seconds) {
                         : QStringLiteral("%1h %2m").arg(hours).arg(minutes);
 }
 
+// Seconds from start to now, never negative.
+double elapsedSeconds(const QDateTime& startedAt, const QDateTime& now) {
+    return std::max(0.0, double(startedAt.msecsTo(now)) / 1000.0);
+}
+
+QString trimmedOr(const std::optional<QString>& text, const QString& fallback) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
 } // namespace
+
+MeetingImportProgressPresentation presentation(const std::optional<QString>& title,
+                                               const std::optional<QString>& stage,
+                                               const std::optional<QDateTime>& startedAt,
+                                               const QDateTime& now, bool cancellationRequested) {
+    const QString name = trimmedOr(title, QStringLiteral("meeting import"));
+    std::optional<QString> elapsedLabel;
+    bool stale = false;
+    if (startedAt) {
+        const double elapsed = elapsedSeconds(*startedAt, now);
+        elapsedLabel = shortElapsedLabel(elapsed);
+        stale = elapsed >= staleProcessingThreshold;
+    }
+    if (cancellationRequested) {
+        return {.title = QStringLiteral("Cancelling ") + name,
+                .detail = QStringLiteral("Source audio is preserved for retry."),
+                .symbolName = QStringLiteral("xmark.circle.fill"),
+                .isStale = false};
+    }
+    const QString cardTitle = trimmedOr(stage, QStringLiteral("Importing")) + u' ' + name;
+    if (stale) {
+        return {.title = cardTitle,
+                .detail = QStringLiteral("Elapsed: %1. This looks stuck; cancel safely and retry "
+                                         "with diagnostics if it does not advance.")
+                              .arg(*elapsedLabel),
+                .symbolName = QStringLiteral("exclamationmark.triangle.fill"),
+                .isStale = true};
+    }
+    if (elapsedLabel) {
+        return {.title = cardTitle,
+                .detail = QStringLiteral("Elapsed: %1. Keep this window open; you can cancel "
+                                         "without losing the source audio.")
+                              .arg(*elapsedLabel),
+                .symbolName = QStringLiteral("arrow.down.circle.fill"),
+                .isStale = false};
+    }
+    return {.title = cardTitle,
+            .detail =
+                QStringLiteral("Preparing audio. You can cancel without losing the source audio."),
+            .symbolName = QStringLiteral("arrow.down.circle.fill"),
+            .isStale = false};
+}
 
 QString processingPlaceholder(const MeetingCaptureRecord& record, const QDateTime& now) {
     if (!record.startedAt) {
         return QStringLiteral("Importing and transcribing the meeting file...");
     }
-    const double elapsed = std::max(0.0, double(record.startedAt->msecsTo(now)) / 1000.0);
+    const double elapsed = elapsedSeconds(*record.startedAt, now);
     const QString label = shortElapsedLabel(elapsed);
     if (elapsed < staleProcessingThreshold) {
         return QStringLiteral("Importing and transcribing the meeting file. Elapsed: %1.")

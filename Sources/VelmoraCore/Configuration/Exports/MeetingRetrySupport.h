@@ -1,10 +1,19 @@
 #pragma once
 
+#include "MeetingRetryAvailability.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Support/FileOperations.h"
 
-// Readies a failed meeting to be processed again from its preserved source
-// audio.
+// Whether a failed meeting can be processed again from its preserved source
+// audio, and readying it for that.
 namespace velmora::MeetingRetrySupport {
+
+// Unavailable unless the meeting failed; then available as soon as one of
+// its microphone, system-audio or imported-file assets (a mixed output is
+// never a source) has something at its path, looked at in stored order.
+// An asset list that does not decode counts as none.
+MeetingRetryAvailability retryAvailability(const MeetingCaptureRecord& record,
+                                           const FileOperations& fileOperations);
 
 // Sets the status to captured, clears the failure reason and empties the
 // transcripts, summaries, participants, action items and topics. Assets,

@@ -1,6 +1,7 @@
 #include "MeetingCaptureStore.h"
 
 #include "MeetingAssetStore.h"
+#include "MeetingRecoverySupport.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
@@ -50,7 +51,7 @@ MeetingCaptureStore& MeetingCaptureStore::shared() {
     static MeetingCaptureStore* const store = [] {
         Dependencies dependencies;
         dependencies.store = TranscriptionHistoryManager::shared().libraryStore();
-        // Orphaned meeting folders are not yet turned into meetings here.
+        dependencies.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
         return new MeetingCaptureStore(std::move(dependencies), QCoreApplication::instance());
     }();
     return *store;
