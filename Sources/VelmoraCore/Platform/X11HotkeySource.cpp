@@ -83,7 +83,7 @@ public:
             xkbEventBase_ = -1;
         }
         selectRawEvents();
-        if (mode_ == Mode::grab && !grabAll()) {
+        if (mode_ == Mode::grab && !grabAll(true)) {
             return false;
         }
         wakeFd_ = FileDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -161,10 +161,11 @@ private:
         return mask;
     }
 
-    std::vector<KeyGrab> grabsFor(const std::vector<Chord>& chords) const {
+    // The grabs of each chord: with and without Caps Lock and Num Lock.
+    std::vector<std::vector<KeyGrab>> grabsFor(const std::vector<Chord>& chords) const {
         const unsigned int numLock = numLockMask();
         const std::array<unsigned int, 4> lockVariants{0, LockMask, numLock, LockMask | numLock};
-        std::vector<KeyGrab> grabs;
+        std::vector<std::vector<KeyGrab>> groups;
         for (const Chord& chord : chords) {
             const std::optional<quint32> keysym = KeyCodes::x11Keysym(chord.keyCode);
             if (!keysym) {
@@ -175,44 +176,62 @@ private:
                 continue;
             }
             if (chord.anyModifiers) {
-                grabs.push_back({keycode, AnyModifier});
+                groups.push_back({{keycode, AnyModifier}});
                 continue;
             }
             const unsigned int modifiers =
                 KeyCodes::x11ModifierMask(static_cast<qint64>(chord.modifiers));
+            std::vector<KeyGrab> group;
             std::set<unsigned int> seen;
             for (const unsigned int variant : lockVariants) {
                 if (seen.insert(modifiers | variant).second) {
-                    grabs.push_back({keycode, modifiers | variant});
+                    group.push_back({keycode, modifiers | variant});
                 }
             }
+            groups.push_back(std::move(group));
         }
-        return grabs;
+        return groups;
     }
 
-    // Takes every grab; on a refusal (another client holds a chord) releases
-    // what it took and answers false.
-    bool grabAll() {
-        ungrabAll();
-        if (suspended_) {
-            return true;
-        }
-        const std::vector<KeyGrab> grabs = grabsFor(chords_);
+    // Grabs the keys; whether the server granted every one. A refused
+    // group is let go again.
+    bool grab(const std::vector<KeyGrab>& grabs) {
         connection_.takeError();
         for (const KeyGrab& grab : grabs) {
             XGrabKey(display_, grab.keycode, grab.modifiers, root_, False, GrabModeAsync,
                      GrabModeSync);
         }
-        if (connection_.takeError()) {
-            for (const KeyGrab& grab : grabs) {
-                XUngrabKey(display_, grab.keycode, grab.modifiers, root_);
-            }
-            XSync(display_, False);
-            connection_.takeError();
-            return false;
+        if (!connection_.takeError()) {
+            grabs_.insert(grabs_.end(), grabs.begin(), grabs.end());
+            return true;
         }
-        grabs_ = grabs;
-        return true;
+        for (const KeyGrab& grab : grabs) {
+            XUngrabKey(display_, grab.keycode, grab.modifiers, root_);
+        }
+        XSync(display_, False);
+        connection_.takeError();
+        return false;
+    }
+
+    // Takes every grab; whether all are held. When another client holds a
+    // chord: with allOrNothing nothing is kept, else every other chord is.
+    bool grabAll(bool allOrNothing = false) {
+        ungrabAll();
+        if (suspended_) {
+            return true;
+        }
+        const std::vector<std::vector<KeyGrab>> groups = grabsFor(chords_);
+        std::vector<KeyGrab> all;
+        for (const auto& group : groups) {
+            all.insert(all.end(), group.begin(), group.end());
+        }
+        if (grab(all) || allOrNothing) {
+            return grabs_.size() == all.size();
+        }
+        for (const auto& group : groups) {
+            grab(group);
+        }
+        return false;
     }
 
     void ungrabAll() {

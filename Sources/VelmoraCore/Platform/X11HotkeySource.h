@@ -56,12 +56,15 @@ public:
     X11HotkeySource(const X11HotkeySource&) = delete;
     X11HotkeySource& operator=(const X11HotkeySource&) = delete;
 
-    // Any thread. Replaces the grabbed chords.
+    // Any thread; returns once the grabs are in place. Replaces the grabbed
+    // chords. From here on (and after a keyboard-layout change, when the
+    // grabs move to the keys that now carry the chords) a chord another
+    // client holds is left out, the others kept, and isHealthy() is false.
     void setChords(std::vector<Chord> chords);
-    // Any thread. Releases every grab while suspended (a chord is being
+    // Any thread; returns once applied. Releases every grab while suspended (a chord is being
     // captured in the settings) and takes them again after.
     void setGrabsSuspended(bool suspended);
-    // Any thread. Takes every grab again.
+    // Any thread; returns once applied. Takes every grab again.
     void regrab();
     // The thread runs and every chord it should hold is held.
     bool isHealthy() const;

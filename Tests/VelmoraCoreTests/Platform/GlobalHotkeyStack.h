@@ -86,8 +86,7 @@ public:
     // follow the state.
     void setRecording(bool recording) {
         recording_ = recording;
-        router_.setRecordingFlags(recording, recording);
-        setup_.refreshChords();
+        setup_.recordingStateChanged(recording, recording);
     }
 
     // As the settings do when a chord is saved.
@@ -98,8 +97,7 @@ public:
         }
         shortcuts.insert(name, shortcut);
         defaults_->setData(QString(storageKey), encodeModeShortcutMap(shortcuts));
-        router_.refreshShortcutRoutingCoordinator();
-        setup_.refreshChords();
+        setup_.preferencesChanged();
     }
 
     // Runs what the hotkey thread posted so far.

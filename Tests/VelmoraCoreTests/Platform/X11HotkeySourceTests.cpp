@@ -167,11 +167,9 @@ TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem)
     stack_.router().setOnboardingVisible(false);
 
     ShortcutCaptureState::setCapturing(true);
-    stack_.setup().setCapturing(true);
     keyboard_.tapChord({"Alt_L", "space"});
     sync();
     ShortcutCaptureState::setCapturing(false);
-    stack_.setup().setCapturing(false);
     EXPECT_TRUE(stack_.calls.isEmpty());
     EXPECT_TRUE(windowGot("press space"));
 

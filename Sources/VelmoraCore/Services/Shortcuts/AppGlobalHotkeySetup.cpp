@@ -2,6 +2,7 @@
 
 #include "AppHotkeyEventRouter.h"
 #include "HotkeyCompatibilityModeCopy.h"
+#include "ShortcutCaptureState.h"
 
 #include <QLoggingCategory>
 
@@ -26,9 +27,13 @@ AppGlobalHotkeySetup::AppGlobalHotkeySetup(AppHotkeyEventTapCoordinator& tapCoor
     , monitorCoordinator_(monitorCoordinator)
     , router_(router)
     , operations_(std::move(operations))
-    , clock_(clock) {}
+    , clock_(clock)
+    , captureObserver_(
+          ShortcutCaptureState::addObserver([this](bool capturing) { setCapturing(capturing); })) {}
 
-AppGlobalHotkeySetup::~AppGlobalHotkeySetup() = default;
+AppGlobalHotkeySetup::~AppGlobalHotkeySetup() {
+    ShortcutCaptureState::removeObserver(captureObserver_);
+}
 
 AppHotkeyEventTapCoordinator::EventHandlers AppGlobalHotkeySetup::tapHandlers() {
     AppHotkeyEventRouter& router = router_;
@@ -107,6 +112,16 @@ void AppGlobalHotkeySetup::setupGlobalHotkey() {
 
 void AppGlobalHotkeySetup::resetRetryCount() {
     tapCoordinator_.setInstallationRetryCount(0);
+}
+
+void AppGlobalHotkeySetup::recordingStateChanged(bool isRecording, bool isRecordingOrProcessing) {
+    router_.setRecordingFlags(isRecording, isRecordingOrProcessing);
+    refreshChords();
+}
+
+void AppGlobalHotkeySetup::preferencesChanged() {
+    router_.refreshShortcutRoutingCoordinator();
+    refreshChords();
 }
 
 void AppGlobalHotkeySetup::refreshChords() {

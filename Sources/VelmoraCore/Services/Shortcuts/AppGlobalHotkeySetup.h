@@ -20,7 +20,8 @@ class ContinuousClock;
 // 5 s (attempts at 0, 1, 3, 6, 10 and 15 s), then the fall-back monitors
 // and one notification. A health check every 5 s takes lost grabs again.
 // A permission grant starts a new series (resetRetryCount, then setup).
-// Main thread only.
+// While a chord is captured in the settings the grabs are let go. Main
+// thread only.
 class AppGlobalHotkeySetup {
 public:
     struct Operations {
@@ -45,10 +46,16 @@ public:
 
     void setupGlobalHotkey();
     void resetRetryCount();
-    // The chords changed (settings, recording state): the grabs follow.
+    // The recording-state subscriber's report: the routing flags and the
+    // Escape grab follow it.
+    void recordingStateChanged(bool isRecording, bool isRecordingOrProcessing);
+    // The settings changed: a new routing snapshot and the grabs of its
+    // chords.
+    void preferencesChanged();
+    // The chords changed: the grabs follow.
     void refreshChords();
-    // A chord is being captured in the settings: the grabs are released
-    // until it ends.
+    // A chord is being captured in the settings (followed by itself through
+    // ShortcutCaptureState): the grabs are released until it ends.
     void setCapturing(bool capturing);
     // Termination: grabs, monitors, timer and pending retry go.
     void tearDown();
@@ -63,6 +70,7 @@ private:
     const Operations operations_;
     ContinuousClock& clock_;
     DelayedMainActorTask::Handle retryTask_;
+    int captureObserver_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
