@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -32,7 +33,24 @@ constexpr quint64 capsLockFlag = 0x10000;
 struct KeyGrab {
     int keycode = 0;
     unsigned int modifiers = 0;
+
+    bool operator==(const KeyGrab&) const = default;
 };
+
+bool contains(const std::vector<KeyGrab>& grabs, const KeyGrab& grab) {
+    return std::find(grabs.begin(), grabs.end(), grab) != grabs.end();
+}
+
+std::vector<KeyGrab> missingFrom(const std::vector<KeyGrab>& held,
+                                 const std::vector<KeyGrab>& wanted) {
+    std::vector<KeyGrab> missing;
+    for (const KeyGrab& grab : wanted) {
+        if (!contains(held, grab)) {
+            missing.push_back(grab);
+        }
+    }
+    return missing;
+}
 
 } // namespace
 
@@ -213,23 +231,38 @@ private:
         return false;
     }
 
-    // Takes every grab; whether all are held. When another client holds a
+    // Holds exactly the grabs of the chords (none while suspended); whether
+    // all are held. Grabs that stay are never let go in between, so a key
+    // pressed meanwhile cannot slip past. When another client holds a
     // chord: with allOrNothing nothing is kept, else every other chord is.
     bool grabAll(bool allOrNothing = false) {
-        ungrabAll();
         if (suspended_) {
+            ungrabAll();
             return true;
         }
         const std::vector<std::vector<KeyGrab>> groups = grabsFor(chords_);
-        std::vector<KeyGrab> all;
+        std::vector<KeyGrab> wanted;
         for (const auto& group : groups) {
-            all.insert(all.end(), group.begin(), group.end());
+            wanted.insert(wanted.end(), group.begin(), group.end());
         }
-        if (grab(all) || allOrNothing) {
-            return grabs_.size() == all.size();
+        std::vector<KeyGrab> kept;
+        for (const KeyGrab& grab : grabs_) {
+            if (contains(wanted, grab)) {
+                kept.push_back(grab);
+            } else {
+                XUngrabKey(display_, grab.keycode, grab.modifiers, root_);
+            }
+        }
+        grabs_ = std::move(kept);
+        if (grab(missingFrom(grabs_, wanted))) {
+            return true;
+        }
+        if (allOrNothing) {
+            ungrabAll();
+            return false;
         }
         for (const auto& group : groups) {
-            grab(group);
+            grab(missingFrom(grabs_, group));
         }
         return false;
     }
@@ -376,24 +409,44 @@ private:
         }
     }
 
+    // Keeps track of the keys that are down. A press of a key already down
+    // is a repeat; modifier changes are reported. Answers whether it was a
+    // repeat.
+    bool notePress(int keycode, std::optional<quint16> keyCode, bool repeatFlag) {
+        const bool isRepeat = !keysDown_.insert(keycode).second || repeatFlag;
+        rawRepeat_[keycode] = isRepeat;
+        if (keyCode && isModifierKey(*keyCode) && !isRepeat) {
+            if (*keyCode == AppStoreHotkeyTranslation::capsLockKeyCode) {
+                capsLockOn_ = !capsLockOn_;
+            } else {
+                modifiersDown_.insert(*keyCode);
+            }
+            if (handlers_.flagsChanged) {
+                handlers_.flagsChanged(*keyCode, currentFlags());
+            }
+        }
+        return isRepeat;
+    }
+
+    void noteRelease(int keycode, std::optional<quint16> keyCode) {
+        keysDown_.erase(keycode);
+        rawRepeat_[keycode] = false;
+        if (keyCode && isModifierKey(*keyCode) &&
+            *keyCode != AppStoreHotkeyTranslation::capsLockKeyCode &&
+            modifiersDown_.erase(*keyCode) > 0 && handlers_.flagsChanged) {
+            handlers_.flagsChanged(*keyCode, currentFlags());
+        }
+    }
+
+    // The server sends raw events to every client but the one holding an
+    // active grab: while a swallowed chord is held, the core events that
+    // come here are the only record of the keyboard.
     void handleRaw(int type, const XIRawEvent& raw) {
         const int keycode = raw.detail;
         const std::optional<quint16> keyCode = knownKeyCode(keycode);
         if (type == XI_RawKeyPress) {
-            const bool isRepeat = !keysDown_.insert(keycode).second || (raw.flags & XIKeyRepeat);
-            rawRepeat_[keycode] = isRepeat;
-            if (!keyCode) {
-                return;
-            }
-            if (isModifierKey(*keyCode)) {
-                if (*keyCode == AppStoreHotkeyTranslation::capsLockKeyCode) {
-                    capsLockOn_ = !capsLockOn_;
-                } else if (!isRepeat) {
-                    modifiersDown_.insert(*keyCode);
-                }
-                if (!isRepeat && handlers_.flagsChanged) {
-                    handlers_.flagsChanged(*keyCode, currentFlags());
-                }
+            const bool isRepeat = notePress(keycode, keyCode, (raw.flags & XIKeyRepeat) != 0);
+            if (!keyCode || isModifierKey(*keyCode)) {
                 return;
             }
             if (mode_ == Mode::observe) {
@@ -403,18 +456,8 @@ private:
             }
             return;
         }
-        keysDown_.erase(keycode);
-        rawRepeat_[keycode] = false;
-        if (!keyCode) {
-            return;
-        }
-        if (isModifierKey(*keyCode)) {
-            if (*keyCode != AppStoreHotkeyTranslation::capsLockKeyCode) {
-                modifiersDown_.erase(*keyCode);
-                if (handlers_.flagsChanged) {
-                    handlers_.flagsChanged(*keyCode, currentFlags());
-                }
-            }
+        noteRelease(keycode, keyCode);
+        if (!keyCode || isModifierKey(*keyCode)) {
             return;
         }
         if (mode_ == Mode::observe) {
@@ -423,7 +466,7 @@ private:
         }
         // A swallowed key whose release escaped the grab (a declined press
         // ended it): its release still counts.
-        if (!grabActive_ && swallowedDown_.erase(keycode) > 0) {
+        if (swallowedDown_.erase(keycode) > 0) {
             handlers_.keyUp(*keyCode, currentFlags());
         }
     }
@@ -434,15 +477,16 @@ private:
     }
 
     void handleCorePress(const XKeyEvent& key) {
-        const std::optional<quint16> keyCode = knownKeyCode(static_cast<int>(key.keycode));
+        const int keycode = static_cast<int>(key.keycode);
+        const std::optional<quint16> keyCode = knownKeyCode(keycode);
+        // The press that activates a grab was seen raw; later ones were not.
+        const bool isRepeat =
+            grabActive_ ? notePress(keycode, keyCode, false) : rawRepeat_[keycode];
         if (keyCode && isModifierKey(*keyCode)) {
-            // A modifier pressed while a swallowed chord is held: its change
-            // is reported from the raw events.
+            // A modifier pressed while a swallowed chord is held.
             allow(SyncKeyboard, key.time);
             return;
         }
-        const int keycode = static_cast<int>(key.keycode);
-        const bool isRepeat = rawRepeat_[keycode] || swallowedDown_.contains(keycode);
         if (keyCode && handlers_.keyDown(*keyCode, coreFlags(key.state), isRepeat)) {
             grabActive_ = true;
             swallowedDown_.insert(keycode);
@@ -453,9 +497,11 @@ private:
         allow(ReplayKeyboard, key.time);
     }
 
+    // Releases come here only while a swallowed chord is held.
     void handleCoreRelease(const XKeyEvent& key) {
         const int keycode = static_cast<int>(key.keycode);
         const std::optional<quint16> keyCode = knownKeyCode(keycode);
+        noteRelease(keycode, keyCode);
         if (keyCode && !isModifierKey(*keyCode)) {
             handlers_.keyUp(*keyCode, coreFlags(key.state));
         }

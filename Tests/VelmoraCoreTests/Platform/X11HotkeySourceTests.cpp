@@ -120,7 +120,9 @@ TEST_F(GlobalHotkeyTest, AHoldStopsWhenAltIsReleasedBeforeSpace) {
     ASSERT_EQ(stack_.calls, QStringList{"start"});
 
     keyboard_.release("Alt_L");
-    ASSERT_TRUE(runEventLoopUntil([&] { return stack_.calls.size() == 2; }, 5s));
+    ASSERT_TRUE(runEventLoopUntil([&] { return stack_.calls.size() == 2; }, 5s))
+        << stack_.calls.join(',').toStdString() << " / "
+        << keyboard_.received().join(',').toStdString();
     keyboard_.release("space");
     sync();
     EXPECT_EQ(stack_.calls, (QStringList{"start", "stop"}));
@@ -137,25 +139,25 @@ TEST_F(GlobalHotkeyTest, NumLockAndCapsLockDoNotHideTheHotkey) {
     keyboard_.tap("Caps_Lock");
     sync();
 
-    EXPECT_EQ(stack_.calls, (QStringList{"toggle", "toggle"}));
+    EXPECT_EQ(stack_.calls, (QStringList{"toggle", "toggle"}))
+        << stack_.calls.join(',').toStdString() << " / "
+        << keyboard_.received().join(',').toStdString();
     EXPECT_FALSE(windowGot("press space"));
 }
 
 TEST_F(GlobalHotkeyTest, AHeldShortcutActsOnceAndItsRepeatsReachTheWindow) {
     stack_.bind(AppPreferencesKeys::workspaceShortcuts, "home", {4, control | shift, "⌃⇧H"});
+    keyboard_.repeatHeldKeys(100, 20);
     keyboard_.press("Control_L");
     keyboard_.press("Shift_L");
     keyboard_.press("h");
-    // A press of a key that is already down is an automatic repeat.
-    keyboard_.press("h");
-    keyboard_.press("h");
+    EXPECT_TRUE(runEventLoopUntil([&] { return keyboard_.received().count("press h") >= 3; }, 5s));
     keyboard_.release("h");
     keyboard_.release("Shift_L");
     keyboard_.release("Control_L");
     sync();
 
     EXPECT_EQ(stack_.calls, QStringList{"shortcut:home"});
-    EXPECT_EQ(keyboard_.received().count("press h"), 2);
 }
 
 TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem) {
@@ -190,7 +192,7 @@ TEST_F(GlobalHotkeyTest, ALayoutChangeMovesTheGrabsToTheKeysThatNowCarryTheChord
     // the grab has moved with it.
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            keyboard_.received();
+            keyboard_.refreshLayout();
             if (keyboard_.keycodeOf("z") == americanZ) {
                 return false;
             }

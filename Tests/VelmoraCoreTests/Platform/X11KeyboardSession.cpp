@@ -1,5 +1,6 @@
 #include "X11KeyboardSession.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -11,6 +12,7 @@ X11KeyboardSession::X11KeyboardSession(const QString& displayName)
     if (display_ == nullptr) {
         return;
     }
+    XAutoRepeatOff(display_);
     const int screen = DefaultScreen(display_);
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 200, 100, 0,
                                   BlackPixel(display_, screen), WhitePixel(display_, screen));
@@ -48,6 +50,26 @@ void X11KeyboardSession::tapChord(std::initializer_list<const char*> keys) {
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
         release(*key);
     }
+}
+
+void X11KeyboardSession::repeatHeldKeys(int delayMilliseconds, int intervalMilliseconds) {
+    XAutoRepeatOn(display_);
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, static_cast<unsigned int>(delayMilliseconds),
+                         static_cast<unsigned int>(intervalMilliseconds));
+    XSync(display_, False);
+}
+
+void X11KeyboardSession::refreshLayout() {
+    int minimum = 0;
+    int maximum = 0;
+    XDisplayKeycodes(display_, &minimum, &maximum);
+    XMappingEvent mapping{};
+    mapping.type = MappingNotify;
+    mapping.display = display_;
+    mapping.request = MappingKeyboard;
+    mapping.first_keycode = minimum;
+    mapping.count = maximum - minimum + 1;
+    XRefreshKeyboardMapping(&mapping);
 }
 
 int X11KeyboardSession::keycodeOf(const char* key) const {

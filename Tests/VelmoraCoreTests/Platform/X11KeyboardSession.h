@@ -10,6 +10,7 @@ namespace velmora::test {
 // A user at the keyboard of a test X server: a focused window that writes
 // down every key event it receives ("press space", "release Alt_L"), and
 // XTest to press and release keys, named by their keysyms ("Alt_L", "z").
+// The server repeats no held key unless a test asks for it.
 class X11KeyboardSession {
 public:
     explicit X11KeyboardSession(const QString& displayName);
@@ -24,6 +25,10 @@ public:
     void tap(const char* key);
     // Presses the keys in order and releases them in reverse.
     void tapChord(std::initializer_list<const char*> keys);
+    // From now on a held key repeats after delay, every interval.
+    void repeatHeldKeys(int delayMilliseconds, int intervalMilliseconds);
+    // Reads the server's keyboard layout again (after a layout change).
+    void refreshLayout();
     // The key that carries the keysym in the layout the session knows.
     int keycodeOf(const char* key) const;
 
