@@ -14,6 +14,7 @@
 #include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -100,8 +101,14 @@ public:
         setup_.preferencesChanged();
     }
 
-    // Runs what the hotkey thread posted so far.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Runs what the hotkey thread posted so far: a marker posted now runs
+    // after it.
+    static void settle() {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        dantrel::test::runEventLoopUntil([&reached] { return reached; });
+    }
 
     QStringList calls;
     QStringList notifications;

@@ -50,6 +50,12 @@ protected:
 
     bool windowGot(const QString& entry) { return keyboard_.received().contains(entry); }
 
+    // Whether the calls come to be exactly these (the main thread may run
+    // the last of them a moment after the window had its sentinel).
+    bool callsBecome(const QStringList& expected) {
+        return runEventLoopUntil([&] { return stack_.calls == expected; }, 2s);
+    }
+
     PrivateXServer server_;
     X11KeyboardSession keyboard_{server_.displayName()};
     GlobalHotkeyStack stack_{server_.displayName()};
@@ -59,7 +65,7 @@ TEST_F(GlobalHotkeyTest, TappingTheHotkeyStartsRecordingAndTheWindowNeverSeesSpa
     keyboard_.tapChord({"Alt_L", "space"});
     sync();
 
-    EXPECT_EQ(stack_.calls, QStringList{"toggle"});
+    EXPECT_TRUE(callsBecome(QStringList{"toggle"})) << stack_.calls.join(',').toStdString();
     EXPECT_TRUE(stack_.recording());
     EXPECT_FALSE(windowGot("press space"));
     EXPECT_FALSE(windowGot("release space"));
@@ -85,14 +91,16 @@ TEST_F(GlobalHotkeyTest, EscapeWithAnyModifiersCancelsARecordingAndIsSwallowed) 
     keyboard_.tapChord({"Super_L", "Escape"});
     sync();
 
-    EXPECT_EQ(stack_.calls, QStringList{"cancelRecording"});
+    EXPECT_TRUE(callsBecome(QStringList{"cancelRecording"}))
+        << stack_.calls.join(',').toStdString();
     EXPECT_FALSE(windowGot("press Escape"));
 
     // Back to idle, Escape is the window's again.
     keyboard_.tap("Escape");
     sync();
     EXPECT_TRUE(windowGot("press Escape"));
-    EXPECT_EQ(stack_.calls, QStringList{"cancelRecording"});
+    EXPECT_TRUE(callsBecome(QStringList{"cancelRecording"}))
+        << stack_.calls.join(',').toStdString();
 }
 
 TEST_F(GlobalHotkeyTest, HoldingTheHotkeyRecordsFromTheHoldThresholdUntilRelease) {
@@ -102,13 +110,14 @@ TEST_F(GlobalHotkeyTest, HoldingTheHotkeyRecordsFromTheHoldThresholdUntilRelease
     stack_.clock().advance(219ms);
     EXPECT_TRUE(stack_.calls.isEmpty());
     stack_.clock().advance(1ms);
-    EXPECT_EQ(stack_.calls, QStringList{"start"});
+    EXPECT_TRUE(callsBecome(QStringList{"start"})) << stack_.calls.join(',').toStdString();
     stack_.clock().advance(780ms);
 
     keyboard_.release("space");
     keyboard_.release("Alt_L");
     sync();
-    EXPECT_EQ(stack_.calls, (QStringList{"start", "stop"}));
+    EXPECT_TRUE(callsBecome((QStringList{"start", "stop"})))
+        << stack_.calls.join(',').toStdString();
     EXPECT_FALSE(windowGot("press space"));
 }
 
@@ -125,7 +134,8 @@ TEST_F(GlobalHotkeyTest, AHoldStopsWhenAltIsReleasedBeforeSpace) {
         << keyboard_.received().join(',').toStdString();
     keyboard_.release("space");
     sync();
-    EXPECT_EQ(stack_.calls, (QStringList{"start", "stop"}));
+    EXPECT_TRUE(callsBecome((QStringList{"start", "stop"})))
+        << stack_.calls.join(',').toStdString();
     EXPECT_FALSE(windowGot("press space"));
     EXPECT_FALSE(windowGot("release space"));
 }
@@ -139,9 +149,8 @@ TEST_F(GlobalHotkeyTest, NumLockAndCapsLockDoNotHideTheHotkey) {
     keyboard_.tap("Caps_Lock");
     sync();
 
-    EXPECT_EQ(stack_.calls, (QStringList{"toggle", "toggle"}))
-        << stack_.calls.join(',').toStdString() << " / "
-        << keyboard_.received().join(',').toStdString();
+    EXPECT_TRUE(callsBecome((QStringList{"toggle", "toggle"})))
+        << stack_.calls.join(',').toStdString();
     EXPECT_FALSE(windowGot("press space"));
 }
 
@@ -157,7 +166,7 @@ TEST_F(GlobalHotkeyTest, AHeldShortcutActsOnceAndItsRepeatsReachTheWindow) {
     keyboard_.release("Control_L");
     sync();
 
-    EXPECT_EQ(stack_.calls, QStringList{"shortcut:home"});
+    EXPECT_TRUE(callsBecome(QStringList{"shortcut:home"})) << stack_.calls.join(',').toStdString();
 }
 
 TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem) {
@@ -177,7 +186,7 @@ TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem)
 
     keyboard_.tapChord({"Alt_L", "space"});
     sync();
-    EXPECT_EQ(stack_.calls, QStringList{"toggle"});
+    EXPECT_TRUE(callsBecome(QStringList{"toggle"})) << stack_.calls.join(',').toStdString();
 }
 
 TEST_F(GlobalHotkeyTest, ALayoutChangeMovesTheGrabsToTheKeysThatNowCarryTheChord) {
