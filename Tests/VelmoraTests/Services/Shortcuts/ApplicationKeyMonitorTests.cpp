@@ -1,5 +1,6 @@
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWindow>
