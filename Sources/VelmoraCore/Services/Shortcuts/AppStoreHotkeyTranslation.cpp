@@ -134,4 +134,12 @@ std::optional<bool> AppStoreHotkeyTranslation::isStandaloneModifierDown(qint64 k
     return (modifierFlagsRaw & static_cast<quint64>(bits->requiredModifier)) != 0;
 }
 
+std::optional<quint64> AppStoreHotkeyTranslation::deviceModifierBit(qint64 keyCode) {
+    const ModifierKeyBits* bits = bitsOf(keyCode);
+    if (bits == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<quint64>(bits->deviceModifier);
+}
+
 } // namespace velmora

@@ -92,6 +92,9 @@ struct AppStoreHotkeyTranslation {
     // key is told from the left one), else by its generic bit. None for a key
     // code outside the eight.
     static std::optional<bool> isStandaloneModifierDown(qint64 keyCode, quint64 modifierFlagsRaw);
+    // The device-side bit of one of the eight modifier keys; none for any
+    // other key code.
+    static std::optional<quint64> deviceModifierBit(qint64 keyCode);
 };
 
 } // namespace velmora

@@ -1,0 +1,86 @@
+#include "ApplicationKeyMonitor.h"
+
+#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+quint64 storedFlags(Qt::KeyboardModifiers modifiers) {
+    quint64 flags = 0;
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        flags |= KeyCodes::shiftFlag;
+    }
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        flags |= KeyCodes::controlFlag;
+    }
+    if (modifiers.testFlag(Qt::AltModifier)) {
+        flags |= KeyCodes::optionFlag;
+    }
+    if (modifiers.testFlag(Qt::MetaModifier)) {
+        flags |= KeyCodes::commandFlag;
+    }
+    return flags;
+}
+
+} // namespace
+
+ApplicationKeyMonitor::ApplicationKeyMonitor(AppHotkeyMonitorCoordinator::MonitorHandlers handlers,
+                                             QObject* parent)
+    : QObject(parent), handlers_(std::move(handlers)) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ApplicationKeyMonitor::~ApplicationKeyMonitor() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+AppHotkeyMonitorCoordinator::AddMonitor ApplicationKeyMonitor::localMonitor() {
+    return [](AppHotkeyMonitorCoordinator::MonitorHandlers handlers)
+               -> AppHotkeyMonitorCoordinator::MonitorToken {
+        return std::make_shared<ApplicationKeyMonitor>(std::move(handlers));
+    };
+}
+
+bool ApplicationKeyMonitor::isApplicationActive() {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
+    // Each key event reaches the filter once for its window; the widgets
+    // it travels through afterwards are not asked again.
+    if (!watched->isWindowType()) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        return handleKey(static_cast<const QKeyEvent&>(*event), true);
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        return handleKey(static_cast<const QKeyEvent&>(*event), false);
+    }
+    return false;
+}
+
+bool ApplicationKeyMonitor::handleKey(const QKeyEvent& key, bool isPress) {
+    const std::optional<qint64> keyCode = KeyCodes::keyCode(key.nativeVirtualKey());
+    if (!keyCode) {
+        return false;
+    }
+    const HotkeyKeyEvent event{static_cast<quint16>(*keyCode), storedFlags(key.modifiers()),
+                               key.isAutoRepeat()};
+    if (AppStoreHotkeyTranslation::modifierVirtualKeyCodes().contains(*keyCode)) {
+        handlers_.handleFlagsChanged(event);
+        return false;
+    }
+    return isPress ? handlers_.handleHotkeyDown(event) : handlers_.handleHotkeyUp(event);
+}
+
+} // namespace velmora

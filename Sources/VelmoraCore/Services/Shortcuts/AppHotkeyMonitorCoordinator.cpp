@@ -1,0 +1,142 @@
+#include "AppHotkeyMonitorCoordinator.h"
+
+#include "VelmoraCore/Platform/X11HotkeySource.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <chrono>
+
+namespace velmora {
+namespace {
+
+// Repeats `action` every interval until invalidated.
+struct RepeatingTimer {
+    ContinuousClock& clock;
+    ContinuousClock::Duration interval;
+    std::function<void()> action;
+    DelayedMainActorTask::Handle next;
+
+    void schedule(const std::shared_ptr<RepeatingTimer>& self) {
+        const std::weak_ptr<RepeatingTimer> weak = self;
+        next = DelayedMainActorTask::schedule(clock, interval, [weak] {
+            if (const auto timer = weak.lock()) {
+                timer->schedule(timer);
+                timer->action();
+            }
+        });
+    }
+};
+
+} // namespace
+
+AppHotkeyMonitorCoordinator::AddMonitor
+AppHotkeyMonitorCoordinator::x11GlobalMonitor(const QString& displayName,
+                                              std::function<bool()> skipEvent) {
+    return [displayName, skipEvent](MonitorHandlers handlers) -> MonitorToken {
+        // Raw events arrive on the source's thread; the handlers run on the
+        // main thread, and never after the monitor is gone.
+        auto alive = std::make_shared<MonitorHandlers>(std::move(handlers));
+        const std::weak_ptr<MonitorHandlers> weak = alive;
+        const auto deliver = [weak, skipEvent](std::function<void(MonitorHandlers&)> call) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, skipEvent, call = std::move(call)] {
+                    const auto handlers = weak.lock();
+                    if (handlers && !(skipEvent && skipEvent())) {
+                        call(*handlers);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        X11HotkeySource::Handlers sourceHandlers{
+            [deliver](quint16 keyCode, quint64 flags, bool isRepeat) {
+                deliver([event = HotkeyKeyEvent{keyCode, flags, isRepeat}](MonitorHandlers& h) {
+                    h.handleHotkeyDown(event);
+                });
+                return false;
+            },
+            [deliver](quint16 keyCode, quint64 flags) {
+                deliver([event = HotkeyKeyEvent{keyCode, flags, false}](MonitorHandlers& h) {
+                    h.handleHotkeyUp(event);
+                });
+                return false;
+            },
+            [deliver](quint16 keyCode, quint64 flags) {
+                deliver([event = HotkeyKeyEvent{keyCode, flags, false}](MonitorHandlers& h) {
+                    h.handleFlagsChanged(event);
+                });
+            },
+            {},
+        };
+        std::shared_ptr<X11HotkeySource> source = X11HotkeySource::start(
+            X11HotkeySource::Mode::observe, std::move(sourceHandlers), {}, displayName);
+        if (!source) {
+            return nullptr;
+        }
+        // The token owns the handlers and the source; dropping it stops
+        // both.
+        return std::make_shared<
+            std::pair<std::shared_ptr<MonitorHandlers>, std::shared_ptr<X11HotkeySource>>>(
+            std::move(alive), std::move(source));
+    };
+}
+
+AppHotkeyMonitorCoordinator::MakeRepeatingTimer
+AppHotkeyMonitorCoordinator::repeatingTimer(ContinuousClock& clock) {
+    return [&clock](double intervalSeconds, std::function<void()> action) {
+        auto timer = std::make_shared<RepeatingTimer>(RepeatingTimer{
+            clock,
+            std::chrono::duration_cast<ContinuousClock::Duration>(
+                std::chrono::duration<double>(intervalSeconds)),
+            std::move(action),
+            {},
+        });
+        timer->schedule(timer);
+        return std::make_shared<InvalidatableHandle>([timer] { timer->next.cancel(); });
+    };
+}
+
+AppHotkeyMonitorCoordinator::AppHotkeyMonitorCoordinator(AddMonitor addGlobalMonitor,
+                                                         AddMonitor addLocalMonitor,
+                                                         MakeRepeatingTimer makeRepeatingTimer)
+    : addGlobalMonitor_(std::move(addGlobalMonitor))
+    , addLocalMonitor_(std::move(addLocalMonitor))
+    , makeRepeatingTimer_(std::move(makeRepeatingTimer)) {}
+
+void AppHotkeyMonitorCoordinator::installFallbackMonitors(MonitorHandlers handlers) {
+    globalMonitor_ = addGlobalMonitor_ ? addGlobalMonitor_(handlers) : nullptr;
+    localMonitor_ = addLocalMonitor_ ? addLocalMonitor_(std::move(handlers)) : nullptr;
+}
+
+void AppHotkeyMonitorCoordinator::removeAllEventMonitors() {
+    globalMonitor_.reset();
+    localMonitor_.reset();
+}
+
+void AppHotkeyMonitorCoordinator::invalidateTapHealthTimer() {
+    if (tapHealthTimer_) {
+        tapHealthTimer_->invalidate();
+    }
+    tapHealthTimer_.reset();
+}
+
+void AppHotkeyMonitorCoordinator::startTapHealthCheck(
+    std::function<std::optional<bool>()> isTapEnabled, std::function<void()> reenableTap,
+    std::function<void(const QString&)> logWarning) {
+    invalidateTapHealthTimer();
+    tapHealthTimer_ =
+        makeRepeatingTimer_(tapHealthCheckInterval, [isTapEnabled, reenableTap, logWarning] {
+            if (isTapEnabled().value_or(true)) {
+                return;
+            }
+            logWarning(tapDisabledWarning);
+            reenableTap();
+            logWarning(tapReenabledWarning);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,60 @@
+#include "AppPermissionRecoveryCoordinator.h"
+
+#include <QObject>
+
+namespace velmora {
+
+AppPermissionRecoveryCoordinator::AppPermissionRecoveryCoordinator(
+    StatusSubscription inputMonitoringStatus, StatusSubscription accessibilityStatus,
+    std::function<void()> updateMenuBarPopoverSize, std::function<bool()> hasEventTap,
+    std::function<void()> resetEventTapRetryCount, std::function<void()> setupGlobalHotkey,
+    std::function<void(const QString&)> logRecovery)
+    : inputMonitoringStatus_(std::move(inputMonitoringStatus))
+    , accessibilityStatus_(std::move(accessibilityStatus))
+    , updateMenuBarPopoverSize_(std::move(updateMenuBarPopoverSize))
+    , hasEventTap_(std::move(hasEventTap))
+    , resetEventTapRetryCount_(std::move(resetEventTapRetryCount))
+    , setupGlobalHotkey_(std::move(setupGlobalHotkey))
+    , logRecovery_(std::move(logRecovery)) {}
+
+AppPermissionRecoveryCoordinator::~AppPermissionRecoveryCoordinator() {
+    stop();
+}
+
+void AppPermissionRecoveryCoordinator::start() {
+    stop();
+    cancellables_.push_back(inputMonitoringStatus_([this](PermissionStatus status) {
+        statusChanged(lastInputMonitoring_, status,
+                      QStringLiteral("Input Monitoring permission granted"));
+    }));
+    cancellables_.push_back(accessibilityStatus_([this](PermissionStatus status) {
+        statusChanged(lastAccessibility_, status,
+                      QStringLiteral("Accessibility permission granted"));
+    }));
+}
+
+void AppPermissionRecoveryCoordinator::stop() {
+    for (const QMetaObject::Connection& connection : cancellables_) {
+        QObject::disconnect(connection);
+    }
+    cancellables_.clear();
+    lastInputMonitoring_.reset();
+    lastAccessibility_.reset();
+}
+
+void AppPermissionRecoveryCoordinator::statusChanged(std::optional<PermissionStatus>& last,
+                                                     PermissionStatus status,
+                                                     const QString& reason) {
+    if (last == status) {
+        return;
+    }
+    last = status;
+    updateMenuBarPopoverSize_();
+    if (status == PermissionStatus::granted && !hasEventTap_()) {
+        logRecovery_(reason);
+        resetEventTapRetryCount_();
+        setupGlobalHotkey_();
+    }
+}
+
+} // namespace velmora

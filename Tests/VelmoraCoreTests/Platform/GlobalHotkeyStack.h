@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Support/EventLoopWait.h"
+#include "Support/ManualClock.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Shortcuts/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/GlobalHotkeyChordSet.h"
+#include "VelmoraCore/Services/Shortcuts/ModeShortcut.h"
+#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <type_traits>
+#include <variant>
+
+namespace velmora::test {
+
+// The program's global hotkey as the application delegate puts it
+// together, on the display named displayName and a manual clock, with a
+// pretend recording: every recording operation and shortcut that runs is
+// written down in `calls` ("toggle", "start", "stop", "cancel",
+// "cancelRecording", "shortcut:home").
+class GlobalHotkeyStack {
+public:
+    explicit GlobalHotkeyStack(
+        const QString& displayName,
+        AppHotkeyEventTapCoordinator::CreateInstallation createInstallation = {})
+        : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
+        , interaction_(
+              HotkeyInteractionBehavior::automatic, [this] { return recording_; },
+              [this] { record("toggle", !recording_); }, [this] { record("start", true); },
+              [this] { record("stop", false); }, [this] { record("cancel", false); },
+              ScheduledHandle::delayedMainActorTask(clock_))
+        , standalone_(interaction_, clock_)
+        , router_(AppHotkeyEventRouter::Operations{
+                      {},
+                      [this](const AppHotkeyEventRouter::Match& match) {
+                          calls.append(describe(match));
+                      },
+                      [this] { record("cancelRecording", false); },
+                      [this] { return recording_; },
+                      [] { return false; },
+                      [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
+                  },
+                  interaction_, standalone_)
+        , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
+               countAttempts(createInstallation
+                                 ? std::move(createInstallation)
+                                 : AppHotkeyEventTapCoordinator::x11Installation(displayName)))
+        , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(displayName), {},
+                    AppHotkeyMonitorCoordinator::repeatingTimer(clock_))
+        , setup_(tap_, monitors_, router_,
+                 AppGlobalHotkeySetup::Operations{
+                     [this] {
+                         return GlobalHotkeyChordSet::current(*router_.coordinator(), *defaults_,
+                                                              router_.isRecordingOrProcessing());
+                     },
+                     [this] { standalone_.resetStandaloneModifierHotkeyState(); },
+                     [this](const QString& message) { notifications.append(message); },
+                     {},
+                     {},
+                 },
+                 clock_) {}
+
+    ~GlobalHotkeyStack() { setup_.tearDown(); }
+
+    dantrel::test::ManualClock& clock() { return clock_; }
+    UserDefaultsStore& defaults() { return *defaults_; }
+    AppHotkeyEventRouter& router() { return router_; }
+    AppHotkeyEventTapCoordinator& tap() { return tap_; }
+    AppHotkeyMonitorCoordinator& monitors() { return monitors_; }
+    AppGlobalHotkeySetup& setup() { return setup_; }
+    const AppHotkeyInteractionCoordinator& interaction() const { return interaction_; }
+    bool recording() const { return recording_; }
+    int attempts() const { return *attempts_; }
+
+    // As the recording-state subscriber does: the flags and the grabs
+    // follow the state.
+    void setRecording(bool recording) {
+        recording_ = recording;
+        setup_.recordingStateChanged(recording, recording);
+    }
+
+    // As the settings do when a chord is saved.
+    void bind(QLatin1StringView storageKey, const QString& name, const ModeShortcut& shortcut) {
+        ModeShortcutMap shortcuts;
+        if (const auto data = defaults_->data(QString(storageKey))) {
+            shortcuts = decodeModeShortcutMap(*data);
+        }
+        shortcuts.insert(name, shortcut);
+        defaults_->setData(QString(storageKey), encodeModeShortcutMap(shortcuts));
+        setup_.preferencesChanged();
+    }
+
+    // Runs what the hotkey thread posted so far: a marker posted now runs
+    // after it.
+    static void settle() {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        dantrel::test::runEventLoopUntil([&reached] { return reached; });
+    }
+
+    QStringList calls;
+    QStringList notifications;
+
+private:
+    static QString describe(const AppHotkeyEventRouter::Match& match) {
+        return std::visit(
+            [](const auto& matched) -> QString {
+                using Matched = std::decay_t<decltype(matched)>;
+                if constexpr (std::is_same_v<Matched, WorkflowShortcutAction> ||
+                              std::is_same_v<Matched, WorkspaceShortcutAction>) {
+                    return QStringLiteral("shortcut:") + toRawValue(matched);
+                } else if constexpr (std::is_same_v<Matched, QUuid>) {
+                    return QStringLiteral("shortcut:mode");
+                } else {
+                    return QStringLiteral("shortcut:commandMode");
+                }
+            },
+            match);
+    }
+
+    AppHotkeyEventTapCoordinator::CreateInstallation
+    countAttempts(AppHotkeyEventTapCoordinator::CreateInstallation create) {
+        return [create = std::move(create),
+                attempts = attempts_](AppHotkeyEventTapCoordinator::EventHandlers handlers,
+                                      std::vector<GlobalHotkeyChord> chords) {
+            ++*attempts;
+            return create(std::move(handlers), std::move(chords));
+        };
+    }
+
+    void record(const char* call, bool recordingAfter) {
+        calls.append(QString::fromLatin1(call));
+        setRecording(recordingAfter);
+    }
+
+    QTemporaryDir folder_;
+    dantrel::test::ManualClock clock_;
+    std::shared_ptr<UserDefaultsStore> defaults_;
+    bool recording_ = false;
+    std::shared_ptr<int> attempts_ = std::make_shared<int>(0);
+    AppHotkeyInteractionCoordinator interaction_;
+    StandaloneModifierHotkeyCoordinator standalone_;
+    AppHotkeyEventRouter router_;
+    AppHotkeyEventTapCoordinator tap_;
+    AppHotkeyMonitorCoordinator monitors_;
+    AppGlobalHotkeySetup setup_;
+};
+
+} // namespace velmora::test

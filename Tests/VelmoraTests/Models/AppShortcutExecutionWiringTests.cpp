@@ -1,0 +1,87 @@
+#include "AppStateHarness.h"
+#include "Velmora/Models/AppShortcutExecutionWiring.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+using Match = AppHotkeyShortcutRoutingCoordinator::Match;
+
+// The shortcuts wired to a real application state, its modes and command
+// sessions, the main window's navigation and the live meeting capture.
+class AppShortcutExecutionWiringTest : public testing::Test {
+protected:
+    AppShortcutExecutionWiringTest()
+        : state_(harness_.makeState())
+        , recordingActions_([this] { return state_.isActiveRecording(); }, [] { return false; },
+                            [] { return true; }, [] {}, [this] { starts_ += 1; }, [] {}, [] {},
+                            [] {})
+        , navigation_(MainWindowTab::home, harness_.defaults)
+        , coordinator_(makeAppShortcutExecutionCoordinator({
+              state_,
+              *harness_.commandModes,
+              *harness_.modes,
+              recordingActions_,
+              navigation_,
+              meetingCapture_,
+              [this] { imports_ += 1; },
+              [this] { meetingStarts_ += 1; },
+              {},
+          })) {}
+
+    test::AppStateHarness harness_;
+    AppState& state_;
+    int starts_ = 0;
+    int imports_ = 0;
+    int meetingStarts_ = 0;
+    AppRecordingActionCoordinator recordingActions_;
+    MainWindowNavigationModel navigation_;
+    MeetingLiveCaptureSession meetingCapture_;
+    AppShortcutExecutionCoordinator coordinator_;
+};
+
+TEST_F(AppShortcutExecutionWiringTest, CommandModeStartsARecordingInTheCommandMode) {
+    coordinator_.execute(AppHotkeyShortcutRoutingCoordinator::CommandMode{});
+    EXPECT_TRUE(harness_.commandModes->isActive());
+    EXPECT_EQ(harness_.modes->activeModeId(), BuiltInModes::command().id);
+    EXPECT_EQ(starts_, 1);
+    EXPECT_TRUE(recordingActions_.isWaitingForRecordingDisplay());
+}
+
+TEST_F(AppShortcutExecutionWiringTest, ModeAndWorkspaceShortcutsActOnlyWhileNotRecording) {
+    const QList<TranscriptionMode>& modes = harness_.modes->modes();
+    const TranscriptionMode email =
+        *std::find_if(modes.begin(), modes.end(),
+                      [&](const auto& mode) { return mode.id != harness_.modes->activeModeId(); });
+    state_.setRecordingState(RecordingState::recording());
+    coordinator_.execute(Match(email.id));
+    coordinator_.execute(Match(WorkspaceShortcutAction::history));
+    coordinator_.execute(Match(WorkflowShortcutAction::importTranscriptionFile));
+    EXPECT_NE(harness_.modes->activeModeId(), email.id);
+    EXPECT_EQ(navigation_.selectedTab(), MainWindowTab::home);
+    EXPECT_EQ(imports_, 1);
+
+    state_.setRecordingState(RecordingState::idle());
+    coordinator_.execute(Match(email.id));
+    coordinator_.execute(Match(WorkspaceShortcutAction::history));
+    EXPECT_EQ(harness_.modes->activeModeId(), email.id);
+    EXPECT_EQ(navigation_.selectedTab(), MainWindowTab::history);
+    EXPECT_EQ(starts_, 0);
+}
+
+TEST_F(AppShortcutExecutionWiringTest, TheMeetingShortcutWaitsForALiveCaptureThatCanStart) {
+    // Live capture is not wired in yet: the session stays idle and cannot
+    // start, so the shortcut does nothing.
+    coordinator_.execute(Match(WorkflowShortcutAction::toggleMeetingCapture));
+    EXPECT_EQ(meetingStarts_, 0);
+}
+
+} // namespace
+} // namespace velmora
