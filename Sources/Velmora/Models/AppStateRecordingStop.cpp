@@ -21,8 +21,8 @@
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
 namespace velmora {
 
@@ -90,11 +90,16 @@ void AppState::stopRecording(std::optional<QString> interruptionMessage) {
     setRecordingState(RecordingState::processing());
     setProcessingStage(interruptionMessage.value_or(validatingAudioStage));
 
-    QTimer::singleShot(0, this, [this] {
-        if (recordingState_.stateCase() == RecordingState::Case::processing) {
-            playSound(SoundEffect::recordStop);
-        }
-    });
+    // Posted rather than timed: it runs in the next turn, before anything the
+    // transcription's own work posts afterwards.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (recordingState_.stateCase() == RecordingState::Case::processing) {
+                playSound(SoundEffect::recordStop);
+            }
+        },
+        Qt::QueuedConnection);
 
     if (audioCapture_) {
         audioCapture_->setStreamingCallback({});
