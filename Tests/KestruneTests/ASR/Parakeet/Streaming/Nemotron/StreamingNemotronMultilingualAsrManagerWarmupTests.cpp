@@ -47,7 +47,7 @@ public:
             for (const auto& [input, view] : views) {
                 run[input] = {view.shape, firstElement(view)};
             }
-            Runs_[name].push_back(run);
+            runs_[name].push_back(run);
             if (failing_) {
                 throw std::runtime_error("model failed");
             }
