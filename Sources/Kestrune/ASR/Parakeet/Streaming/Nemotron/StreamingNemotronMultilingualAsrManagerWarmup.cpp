@@ -93,10 +93,9 @@ void StreamingNemotronMultilingualAsrManager::warmupModels() {
 
     std::optional<DecoderSideInputs> step;
     try {
-        const std::int64_t blank = config().blankIdx;
-        const std::int64_t encoderDim = config().encoderDim;
-        step = DecoderSideInputs{int32Value({1, 1}, blank), int32Value({1}, 1),
-                                 zeros({1, encoderDim, 1})};
+        const NemotronMultilingualStreamingConfig geometry = config();
+        step = DecoderSideInputs{int32Value({1, 1}, geometry.blankIdx), int32Value({1}, 1),
+                                 zeros({1, geometry.encoderDim, 1})};
     } catch (const std::exception&) {
         return;
     }
