@@ -80,4 +80,12 @@ std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* 
     return options;
 }
 
+std::optional<std::int64_t> batchedJointWidth(const ml::MLModel& batchedJoint) {
+    const ml::MLFeatureDescription* input = batchedJoint.modelDescription().input("encoder_proj");
+    if (input == nullptr || input->shape.size() < 2 || input->shape[1] < 1) {
+        return std::nullopt;
+    }
+    return input->shape[1];
+}
+
 } // namespace kestrune::NemotronMultilingualModelSetup

@@ -5,6 +5,7 @@
 #include "Kestrune/ML/MLPredictionOptions.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,5 +34,10 @@ const std::set<std::string, std::less<>>& loopbackOutputNames();
 // is no model. Never fails: an output whose array cannot be made has no
 // backing.
 std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* model);
+
+// How many projected frames the batched joint scores at once: the second
+// extent of its "encoder_proj" input, when that input has at least two
+// dimensions and that extent is at least 1; nothing otherwise.
+std::optional<std::int64_t> batchedJointWidth(const ml::MLModel& batchedJoint);
 
 } // namespace kestrune::NemotronMultilingualModelSetup

@@ -48,16 +48,6 @@ std::int32_t tokenInput(std::int64_t id) {
     return static_cast<std::int32_t>(id);
 }
 
-// The second extent of the batched joint's "encoder_proj" input, when it
-// states a usable one.
-std::optional<std::int64_t> batchWidth(const ml::MLModel& batchedJoint) {
-    const ml::MLFeatureDescription* input = batchedJoint.modelDescription().input("encoder_proj");
-    if (input == nullptr || input->shape.size() < 2 || input->shape[1] < 1) {
-        return std::nullopt;
-    }
-    return input->shape[1];
-}
-
 std::optional<MLMultiArray> arrayOrNothing(std::vector<std::int64_t> shape,
                                            MLMultiArrayDataType dataType) {
     try {
@@ -122,25 +112,40 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(
         tokenizer_ = shared.tokenizer();
         if (shared.jointNoEncProjBatched()) {
             if (const std::optional<std::int64_t> width =
-                    batchWidth(*shared.jointNoEncProjBatched())) {
+                    NemotronMultilingualModelSetup::batchedJointWidth(
+                        *shared.jointNoEncProjBatched())) {
                 models_.jointNoEncProjBatchedK = *width;
             }
         }
     }
     resetStates();
 
+    installPredictionOptions();
+    installStepBuffers(config);
+    logger_.info("Nemotron multilingual manager initialized from shared models (" +
+                 std::to_string(config.chunkMs) + "ms chunks).");
+}
+
+void StreamingNemotronMultilingualAsrManager::installPredictionOptions() {
+    const Models loaded = models();
     const auto optionsFor = [](const std::optional<ml::MLModel>& model) {
         return makePredictionOptions(model ? &*model : nullptr);
     };
     PredictionOptionsSet options{
-        makePredictionOptions(&shared.encoder()),
-        optionsFor(shared.decoder()),
-        optionsFor(shared.joint()),
-        optionsFor(shared.decoderJoint()),
-        optionsFor(shared.decoderJointArgmax()),
-        optionsFor(shared.decoderJointNoEncProj()),
-        optionsFor(shared.jointNoEncProjBatched()),
+        optionsFor(loaded.encoder),
+        optionsFor(loaded.decoder),
+        optionsFor(loaded.joint),
+        optionsFor(loaded.decoderJoint),
+        optionsFor(loaded.decoderJointArgmax),
+        optionsFor(loaded.decoderJointNoEncProj),
+        optionsFor(loaded.jointNoEncProjBatched),
     };
+    const std::lock_guard lock(stateMutex_);
+    predictionOptions_ = std::move(options);
+}
+
+void StreamingNemotronMultilingualAsrManager::installStepBuffers(
+    const NemotronMultilingualStreamingConfig& config) {
     std::optional<MLMultiArray> encoderStep =
         arrayOrNothing({1, config.encoderDim, 1}, MLMultiArrayDataType::float32);
     std::optional<MLMultiArray> encoderProjStep =
@@ -152,20 +157,38 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(
     if (tokenLengthBuffer) {
         tokenLengthBuffer->setValue(0, 1);
     }
-    {
-        const std::lock_guard lock(stateMutex_);
-        predictionOptions_ = std::move(options);
-        stepBuffers_.encoderStepBuf = std::move(encoderStep);
-        stepBuffers_.encoderProjStepBuf = std::move(encoderProjStep);
-        if (tokenInputBuffer) {
-            stepBuffers_.tokenInputBuf = std::move(tokenInputBuffer);
-        }
-        if (tokenLengthBuffer) {
-            stepBuffers_.tokenLenBuf = std::move(tokenLengthBuffer);
-        }
+    const std::lock_guard lock(stateMutex_);
+    stepBuffers_.encoderStepBuf = std::move(encoderStep);
+    stepBuffers_.encoderProjStepBuf = std::move(encoderProjStep);
+    if (tokenInputBuffer) {
+        stepBuffers_.tokenInputBuf = std::move(tokenInputBuffer);
     }
-    logger_.info("Nemotron multilingual manager initialized from shared models (" +
-                 std::to_string(config.chunkMs) + "ms chunks).");
+    if (tokenLengthBuffer) {
+        stepBuffers_.tokenLenBuf = std::move(tokenLengthBuffer);
+    }
+}
+
+void StreamingNemotronMultilingualAsrManager::installAudioBuffers(
+    const NemotronMultilingualStreamingConfig& config) {
+    std::int64_t samples = 0;
+    try {
+        samples = config.chunkSamples();
+    } catch (const std::exception&) {
+        return;
+    }
+    std::optional<MLMultiArray> audioInput =
+        arrayOrNothing({1, samples}, MLMultiArrayDataType::float32);
+    std::optional<MLMultiArray> audioLength = arrayOrNothing({1}, MLMultiArrayDataType::int32);
+    if (audioLength) {
+        audioLength->setValue(0, static_cast<double>(samples));
+    }
+    const std::lock_guard lock(stateMutex_);
+    if (audioInput) {
+        stepBuffers_.audioInputBuf = std::move(audioInput);
+    }
+    if (audioLength) {
+        stepBuffers_.audioLenBuf = std::move(audioLength);
+    }
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStates() {

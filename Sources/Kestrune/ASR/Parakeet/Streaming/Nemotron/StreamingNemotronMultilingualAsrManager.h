@@ -7,6 +7,7 @@
 #include "Kestrune/ML/MLMultiArray.h"
 #include "Kestrune/ML/MLPredictionOptions.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Download/DownloadProgress.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "NemotronMultilingualStreamingConfig.h"
 #include "NemotronMultilingualTokenizer.h"
@@ -136,6 +137,51 @@ public:
     // ones; nothing without a model or such outputs.
     static std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* model);
 
+    // Loads a model folder into this recognizer: "metadata.json", the
+    // preprocessor and encoder, whichever optional decode models the folder
+    // holds (of the fused ones only the most preferred not yet loaded:
+    // decoder_joint_argmax, then decoder_joint_noencproj, then
+    // decoder_joint), the batched joint and its width K, "tokenizer.json";
+    // then a fresh stream state, the prediction options, the step buffers
+    // and a warm-up. Each model is taken compiled or compiled once from its
+    // package, with the compute units its KESTRUNE_*_CU variable may choose.
+    // Every field is replaced as soon as its step succeeds, so a failure
+    // part-way leaves the earlier steps' results; optional models the folder
+    // lacks keep what an earlier load gave them. Throws
+    // ASRError(processingFailed) when "metadata.json" or a required model is
+    // missing; errors of the metadata, the models and the vocabulary are
+    // passed on.
+    void loadModels(const std::filesystem::path& directory);
+    // Runs the preprocessor, the encoder (on the current caches and prompt),
+    // one decode path and the batched joint once on zero inputs, so the
+    // first chunk meets models that have already run. Changes no field and
+    // never throws: a failed prediction is dropped and the next one runs.
+    // Does nothing without the preprocessor, the encoder and the stream
+    // state. loadModels() ends with it.
+    void warmupModels();
+
+    // The script family of a language code's variant: "latin" when the
+    // lower-cased code begins with en, es, fr, it, pt or de, else
+    // "multilingual".
+    static std::string languageDirectory(std::string_view languageCode);
+    // The folder of the language's variant for this chunk size,
+    // <root>/nemotron-multilingual/<family>/<chunkMs>ms, where root defaults
+    // to the package's models folder. A folder holding "metadata.json" is
+    // returned as it is, without network access. Otherwise its compiled
+    // files are fetched from the hub (packages are left out), with
+    // "metadata.json" last, so a download cut off part-way never looks
+    // complete. Hub errors (the offline error among them) are passed on.
+    static std::filesystem::path
+    downloadVariant(std::string_view languageCode, std::int64_t chunkMs,
+                    const std::optional<std::filesystem::path>& root = std::nullopt,
+                    const DownloadProgressHandler& progressHandler = {});
+    // downloadVariant(), then preloadShared() on its folder.
+    static SharedNemotronMultilingualModels downloadAndPreloadShared(
+        std::string_view languageCode, std::int64_t chunkMs,
+        const std::optional<std::filesystem::path>& root = std::nullopt,
+        const std::optional<ml::MLModelConfiguration>& configuration = std::nullopt,
+        const DownloadProgressHandler& progressHandler = {});
+
     // Loads a model folder once for many recognizers
     // (SharedNemotronMultilingualModels::preload).
     static SharedNemotronMultilingualModels
@@ -208,6 +254,20 @@ private:
     std::filesystem::path locateModelBundle(const std::filesystem::path& directory,
                                             std::string_view compiled,
                                             std::string_view uncompiled) const;
+    // Locates model `name` of the folder (compiled, else compiled once from
+    // its package) and loads it with the base configuration, or the one the
+    // environment variable chooses when one is given.
+    ml::MLModel loadModelBundle(const std::filesystem::path& directory, std::string_view name,
+                                std::optional<std::string_view> computeUnitVariable) const;
+    // The seven prediction options of the loaded models.
+    void installPredictionOptions();
+    // The encoder, projected-frame and token step buffers; a buffer that
+    // cannot be made leaves the encoder ones unset and the others as they
+    // were.
+    void installStepBuffers(const NemotronMultilingualStreamingConfig& config);
+    // The chunk's audio and its length; a buffer that cannot be made is left
+    // as it was.
+    void installAudioBuffers(const NemotronMultilingualStreamingConfig& config);
     // Runs the decoder once on the language tag of the current code when the
     // forced prefix is on and a decoder, its state and a tokenizer exist.
     // Model and array errors are passed on.
