@@ -37,11 +37,7 @@ StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(
     : logger_(std::string(LoggerCategories::streamingUnifiedAsrManager))
     , config_(config)
     , encoderPrecision_(encoderPrecision)
-    , modelLoader_(modelLoader ? std::move(modelLoader)
-                               : ModelLoader([](const std::filesystem::path& folder,
-                                                const ml::MLModelConfiguration& settings) {
-                                     return ml::MLModel::load(folder, settings);
-                                 }))
+    , modelLoader_(UnifiedModelSet::loaderOrDefault(std::move(modelLoader)))
     , windower_{.config = config}
     , mlConfiguration_(configuration.value_or(ml::MLModelConfigurationUtils::defaultConfiguration(
           ml::MLComputeUnits::cpuAndNeuralEngine))) {}
@@ -88,13 +84,8 @@ void StreamingUnifiedAsrManager::loadModelsFrom(const std::filesystem::path& fol
 
 void StreamingUnifiedAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
     logger_.info("Loading Parakeet Unified TorchScript models from " + folder.string() + "...");
-    const ml::MLModelConfiguration cpuConfig{.computeUnits = ml::MLComputeUnits::cpuOnly};
-    models_.preprocessor = modelLoader_(folder / Files::preprocessorFile, cpuConfig);
-    models_.encoder = modelLoader_(
-        folder / Files::streamingEncoderFile(encoderPrecision_),
-        UnifiedModelOutputs::encoderConfiguration(mlConfiguration(), encoderPrecision_));
-    models_.decoder = modelLoader_(folder / Files::decoderFile, cpuConfig);
-    models_.jointDecision = modelLoader_(folder / Files::jointDecisionFile, cpuConfig);
+    models_.load(folder, Files::streamingEncoderFile(encoderPrecision_), encoderPrecision_,
+                 mlConfiguration(), modelLoader_);
     // A vocabulary that fails to load leaves no tokenizer and no decoder.
     {
         const std::lock_guard lock(stateMutex_);
@@ -112,10 +103,6 @@ void StreamingUnifiedAsrManager::loadModelsLocked(const std::filesystem::path& f
                  "ms).");
 }
 
-bool StreamingUnifiedAsrManager::hasAllModels() const {
-    return models_.preprocessor && models_.encoder && models_.decoder && models_.jointDecision;
-}
-
 void StreamingUnifiedAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
     const std::vector<float> converted = audioConverter_.resampleBuffer(buffer);
     appendSamples(converted);
@@ -128,7 +115,7 @@ void StreamingUnifiedAsrManager::appendSamples(const std::vector<float>& samples
 
 void StreamingUnifiedAsrManager::processBufferedAudio() {
     const std::lock_guard processing(processing_);
-    if (!hasAllModels()) {
+    if (!models_.isComplete()) {
         throw ASRError(ASRError::Case::notInitialized);
     }
     runWindows(false);
@@ -138,7 +125,7 @@ std::string StreamingUnifiedAsrManager::finish() {
     const std::lock_guard processing(processing_);
     {
         const std::lock_guard lock(stateMutex_);
-        if (!tokenizer_ || !hasAllModels()) {
+        if (!tokenizer_ || !models_.isComplete()) {
             throw ASRError(ASRError::Case::notInitialized);
         }
     }
@@ -292,7 +279,7 @@ void StreamingUnifiedAsrManager::cleanup() noexcept {
         } catch (const std::exception& error) {
             logger_.error(std::string("Failed to reset: ") + error.what());
         }
-        models_ = Models{};
+        models_ = UnifiedModelSet{};
         rnntDecoder_.reset();
         {
             const std::lock_guard lock(stateMutex_);

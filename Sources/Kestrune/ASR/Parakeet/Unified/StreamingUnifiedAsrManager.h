@@ -10,6 +10,7 @@
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "UnifiedConfig.h"
 #include "UnifiedEncoderPrecision.h"
+#include "UnifiedModelSet.h"
 #include "UnifiedRnntDecoder.h"
 #include "UnifiedStreamingWindower.h"
 
@@ -39,8 +40,7 @@ class Tokenizer;
 class StreamingUnifiedAsrManager final : public StreamingAsrManager {
 public:
     // Loads one model folder ("*.mlmodelc") with a configuration.
-    using ModelLoader = std::function<ml::MLModel(const std::filesystem::path& folder,
-                                                  const ml::MLModelConfiguration& configuration)>;
+    using ModelLoader = UnifiedModelSet::ModelLoader;
 
     // Nothing is loaded. Without a configuration the encoder runs on the
     // CPU and Neural Engine with low-precision accumulation allowed. The
@@ -94,15 +94,7 @@ public:
     std::vector<std::int64_t> accumulatedTokenIds() const;
 
 private:
-    struct Models {
-        std::optional<ml::MLModel> preprocessor;
-        std::optional<ml::MLModel> encoder;
-        std::optional<ml::MLModel> decoder;
-        std::optional<ml::MLModel> jointDecision;
-    };
-
     void loadModelsLocked(const std::filesystem::path& folder);
-    bool hasAllModels() const;
     void runWindows(bool isFinal);
     void processWindow(const UnifiedStreamingWindower::WindowPlan& plan);
     void recordEmissions(const std::vector<UnifiedRnntDecoder::Emission>& emissions);
@@ -117,7 +109,7 @@ private:
 
     ProcessingMutex processing_;
     // Touched only under processing_.
-    Models models_;
+    UnifiedModelSet models_;
     UnifiedStreamingWindower windower_;
     std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
 

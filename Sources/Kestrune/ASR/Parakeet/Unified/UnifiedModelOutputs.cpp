@@ -25,17 +25,6 @@ std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& 
 
 } // namespace
 
-ml::MLModelConfiguration encoderConfiguration(const ml::MLModelConfiguration& configuration,
-                                              UnifiedEncoderPrecision precision) {
-    if (precision == UnifiedEncoderPrecision::int8 &&
-        configuration.computeUnits == ml::MLComputeUnits::all) {
-        ml::MLModelConfiguration moved;
-        moved.computeUnits = ml::MLComputeUnits::cpuAndNeuralEngine;
-        return moved;
-    }
-    return configuration;
-}
-
 Encoded encode(const ml::MLModel& preprocessor, const ml::MLModel& encoder,
                const MLMultiArray& audio, std::int64_t sampleCount) {
     MLMultiArray audioLength({1}, ml::MLMultiArrayDataType::int32);

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "Kestrune/ML/MLModel.h"
-#include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/ML/MLMultiArray.h"
-#include "UnifiedEncoderPrecision.h"
 
 #include <cstdint>
 
 namespace kestrune {
 
-// The steps both Parakeet Unified recognizers take before decoding: the
-// encoder's compute units and one window through preprocessor and encoder.
+// One window of a Parakeet Unified recognizer through preprocessor and
+// encoder, as both recognizers run it before decoding.
 namespace UnifiedModelOutputs {
 
 struct Encoded {
@@ -19,12 +17,6 @@ struct Encoded {
     // min(T, "encoder_length").
     std::int64_t validFrames = 0;
 };
-
-// The configuration the encoder is loaded with: an 8-bit encoder asked to
-// use all compute units gets a fresh configuration for the CPU and Neural
-// Engine; otherwise the given one.
-ml::MLModelConfiguration encoderConfiguration(const ml::MLModelConfiguration& configuration,
-                                              UnifiedEncoderPrecision precision);
 
 // Runs "audio_signal" (the padded window) with "audio_length" = sampleCount
 // through the preprocessor, hands "mel" and "mel_length" to the encoder and

@@ -223,6 +223,9 @@ public:
 
     std::vector<WindowCall> windowCalls() const { return shared_->calls; }
     void clearCalls() const { shared_->calls.clear(); }
+    void setFailingStartFrames(std::set<std::int64_t> frames) const {
+        shared_->options.failingStartFrames = std::move(frames);
+    }
 
 private:
     struct Shared {
