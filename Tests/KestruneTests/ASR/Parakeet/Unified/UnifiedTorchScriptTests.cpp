@@ -134,3 +134,31 @@ TEST_F(UnifiedTorchScriptTests, OfflineRecognizerDownloadsTheOfflineVariant) {
 
 } // namespace
 } // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+TEST_F(UnifiedTorchScriptTests, StreamingRecognizerDownloadsWhenItsEncoderIsMissing) {
+    serve(Repo::parakeetUnified,
+          {"parakeet_unified_preprocessor.mlmodelc",
+           "parakeet_unified_encoder_streaming_70_13_13.mlmodelc",
+           "parakeet_unified_decoder.mlmodelc",
+           "parakeet_unified_joint_decision_single_step.mlmodelc"},
+          {{"vocab.json", vocabulary()}, {"metadata.json", "{}"}});
+    // Only the encoder of the precision is looked for: the 8-bit one does
+    // not stand in for it.
+    place(folder_, {"parakeet_unified_encoder_streaming_70_13_13_int8.mlmodelc"}, {});
+
+    StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::catalogue(),
+                                       UnifiedEncoderPrecision::fp16);
+    manager.loadModels(models_, std::nullopt, {});
+
+    EXPECT_GE(fileRequests(Repo::parakeetUnified,
+                           "parakeet_unified_encoder_streaming_70_13_13.mlmodelc/" +
+                               std::string(test::testModelFileName)),
+              1U);
+    EXPECT_EQ(manager.finish(), "");
+}
+
+} // namespace
+} // namespace kestrune
