@@ -1,3 +1,4 @@
+#include "Kestrune/ASR/Parakeet/Unified/UnifiedEncoderPrecision.h"
 #include "Kestrune/ASR/Parakeet/Unified/UnifiedStreamingWindower.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@ TEST(UnifiedConfigTests, CatalogueGeometry) {
     EXPECT_EQ(config.chunkSamples(), 16640);
     EXPECT_EQ(config.rightSamples(), 16640);
     EXPECT_EQ(config.contextSuffix(), "70_13_13");
+}
+
+TEST(UnifiedConfigTests, EncoderPrecisionRawValues) {
+    EXPECT_EQ(unifiedEncoderPrecisionFromRawValue("fp16"), UnifiedEncoderPrecision::fp16);
+    EXPECT_EQ(unifiedEncoderPrecisionFromRawValue("int8"), UnifiedEncoderPrecision::int8);
+    EXPECT_EQ(unifiedEncoderPrecisionFromRawValue("INT8"), std::nullopt);
+    EXPECT_EQ(toRawValue(UnifiedEncoderPrecision::fp16), "fp16");
 }
 
 // One call to the planner and what it must answer.
