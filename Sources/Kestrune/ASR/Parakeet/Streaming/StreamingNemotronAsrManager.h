@@ -105,6 +105,8 @@ public:
     std::vector<TokenTiming> getTokenTimings() const;
     void setPartialCallback(PartialTranscriptCallback callback);
 
+    // The chunk size whose repository loadModels() uses; nothing means 2240 ms.
+    std::optional<NemotronChunkSize> requestedChunkSize() const { return requestedChunkSize_; }
     NemotronStreamingConfig config() const;
     void setConfig(NemotronStreamingConfig config);
     ml::MLModelConfiguration mlConfiguration() const;

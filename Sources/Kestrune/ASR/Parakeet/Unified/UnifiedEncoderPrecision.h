@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace kestrune {
 
@@ -15,5 +17,11 @@ inline constexpr std::array allUnifiedEncoderPrecisions{
     UnifiedEncoderPrecision::int8,
     UnifiedEncoderPrecision::fp16,
 };
+
+// "int8" or "fp16".
+std::string_view toRawValue(UnifiedEncoderPrecision precision);
+// Exactly "int8" or "fp16" (case-sensitive); nothing for any other text.
+std::optional<UnifiedEncoderPrecision>
+unifiedEncoderPrecisionFromRawValue(std::string_view rawValue);
 
 } // namespace kestrune

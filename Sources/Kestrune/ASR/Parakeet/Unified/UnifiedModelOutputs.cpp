@@ -1,0 +1,53 @@
+#include "UnifiedModelOutputs.h"
+
+#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace kestrune::UnifiedModelOutputs {
+namespace {
+
+using ml::MLDictionaryFeatureProvider;
+using ml::MLFeatureValue;
+using ml::MLMultiArray;
+
+std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
+                                             std::string_view name) {
+    const std::optional<MLFeatureValue> value = output.featureValue(name);
+    if (!value || value->multiArrayValue() == nullptr) {
+        return std::nullopt;
+    }
+    return *value->multiArrayValue();
+}
+
+} // namespace
+
+Encoded encode(const ml::MLModel& preprocessor, const ml::MLModel& encoder,
+               const MLMultiArray& audio, std::int64_t sampleCount) {
+    MLMultiArray audioLength({1}, ml::MLMultiArrayDataType::int32);
+    audioLength.setValue(0, static_cast<double>(sampleCount));
+    const MLDictionaryFeatureProvider preprocessorInput(
+        {{"audio_signal", MLFeatureValue(audio)}, {"audio_length", MLFeatureValue(audioLength)}});
+    const MLDictionaryFeatureProvider mel = preprocessor.prediction(preprocessorInput);
+    const std::optional<MLMultiArray> melValues = multiArrayOutput(mel, "mel");
+    const std::optional<MLMultiArray> melLength = multiArrayOutput(mel, "mel_length");
+    if (!melValues || !melLength) {
+        throw ASRError::processingFailed("Unified preprocessor failed to produce mel output");
+    }
+    const MLDictionaryFeatureProvider encoderInput(
+        {{"mel", MLFeatureValue(*melValues)}, {"mel_length", MLFeatureValue(*melLength)}});
+    const MLDictionaryFeatureProvider encoded = encoder.prediction(encoderInput);
+    std::optional<MLMultiArray> frames = multiArrayOutput(encoded, "encoder");
+    const std::optional<MLMultiArray> length = multiArrayOutput(encoded, "encoder_length");
+    if (!frames || !length || frames->shape().size() != 3 || length->count() < 1) {
+        throw ASRError::processingFailed("Unified encoder failed to produce output");
+    }
+    const std::int64_t valid =
+        std::min(frames->shape()[2], static_cast<std::int64_t>(length->value(0)));
+    return {std::move(*frames), valid};
+}
+
+} // namespace kestrune::UnifiedModelOutputs
