@@ -10,6 +10,12 @@
 namespace velmora {
 namespace {
 
+AudioSourceIdentity namedSource(const QString& displayName) {
+    AudioSourceIdentity identity;
+    identity.displayName = displayName;
+    return identity;
+}
+
 TEST(MeetingLiveCaptureErrorTests, DescribesEachCaseWithItsText) {
     const struct {
         MeetingLiveCaptureError error;
@@ -59,8 +65,7 @@ TEST(MeetingLiveCaptureRequestTests, ComparesEveryField) {
     };
     EXPECT_EQ(request, request);
     MeetingLiveCaptureRequest other = request;
-    other.systemAudioConfiguration.source =
-        AudioSourceIdentity{.displayName = QStringLiteral("Monitor of speakers")};
+    other.systemAudioConfiguration.source = namedSource(QStringLiteral("Monitor of speakers"));
     EXPECT_NE(request, other);
     other = request;
     other.startedAt = other.startedAt.addSecs(1);

@@ -34,6 +34,12 @@ using dantrel::test::runEventLoopUntil;
 using dantrel::test::runTask;
 using test::ScriptedLiveCaptureBackend;
 
+AudioSourceIdentity namedSource(const QString& displayName) {
+    AudioSourceIdentity identity;
+    identity.displayName = displayName;
+    return identity;
+}
+
 const MeetingPermissionSummary allGranted{PermissionStatus::granted, PermissionStatus::granted};
 
 class MeetingLiveCaptureSessionTests : public test::MeetingLibraryFixture {
@@ -42,7 +48,7 @@ protected:
         MeetingLibraryFixture::SetUp();
         openStore();
         ASSERT_TRUE(assets_.isValid());
-        microphone_.source = AudioSourceIdentity{.displayName = QStringLiteral("Desk USB mic")};
+        microphone_.source = namedSource(QStringLiteral("Desk USB mic"));
     }
 
     MeetingLiveCaptureSession& session() {
@@ -53,6 +59,7 @@ protected:
                     .meetingAssetStore = MeetingAssetStore({
                         .baseDirectory = assetBase_,
                         .maxTotalSizeBytes = cap_,
+                        .storageLimitBytesProvider = {},
                     }),
                     .backend = backend_,
                     .permissionSummaryProvider = [this] { return permissions_; },
@@ -602,8 +609,8 @@ TEST(MeetingLiveCaptureSessionSummaryTests, NamesTheSourcesWhenTheyCannotBeEncod
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::meetingSystemAudio);
     EXPECT_EQ(MeetingLiveCaptureSession::sourceNamesSummary(microphone, systemAudio),
               QStringLiteral("System Default + Remote/System"));
-    microphone.source = AudioSourceIdentity{.displayName = QStringLiteral("Headset")};
-    systemAudio.source = AudioSourceIdentity{.displayName = QStringLiteral("Speakers monitor")};
+    microphone.source = namedSource(QStringLiteral("Headset"));
+    systemAudio.source = namedSource(QStringLiteral("Speakers monitor"));
     EXPECT_EQ(MeetingLiveCaptureSession::sourceNamesSummary(microphone, systemAudio),
               QStringLiteral("Headset + Speakers monitor"));
 }
