@@ -1,0 +1,12 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+
+namespace velmora::MeetingAvailability {
+
+// Whether live meetings can be captured in a build of this channel: the
+// channel must offer system-audio capture. Every supported Linux system can
+// record the sound it plays, so the channel alone decides.
+bool liveCaptureSupported(AppDistributionChannel channel);
+
+} // namespace velmora::MeetingAvailability

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace velmora {
+
+// Why a live meeting could not start or stop. message() (also what(), in
+// UTF-8) is the text shown to the user and stored with a failed meeting.
+class MeetingLiveCaptureError : public std::runtime_error {
+public:
+    enum class Case {
+        missingPermissions,       // payload: the permission names
+        captureEngineUnavailable, // payload: the message
+        liveCaptureUnsupported,
+        noActiveSession,
+    };
+
+    static MeetingLiveCaptureError missingPermissions(const QStringList& permissionNames);
+    static MeetingLiveCaptureError captureEngineUnavailable(const QString& message);
+    static MeetingLiveCaptureError liveCaptureUnsupported();
+    static MeetingLiveCaptureError noActiveSession();
+
+    Case errorCase() const noexcept { return case_; }
+    const QStringList& permissionNames() const noexcept { return permissionNames_; }
+    // "Live meetings need <names joined by " and "> before capture can
+    // start.", the unavailable engine's message, "Live meetings require
+    // Linux 15 or later." or "There is no active live meeting to stop.".
+    QString message() const { return describe(case_, permissionNames_, text_); }
+
+    bool operator==(const MeetingLiveCaptureError& other) const {
+        return case_ == other.case_ && permissionNames_ == other.permissionNames_ &&
+               text_ == other.text_;
+    }
+
+private:
+    MeetingLiveCaptureError(Case errorCase, QStringList permissionNames, QString text);
+    static QString describe(Case errorCase, const QStringList& permissionNames,
+                            const QString& text);
+
+    Case case_;
+    QStringList permissionNames_;
+    QString text_;
+};
+
+} // namespace velmora
