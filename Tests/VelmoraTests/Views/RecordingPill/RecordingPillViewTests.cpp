@@ -252,7 +252,6 @@ TEST_F(RecordingPillViewTests, ContextMenuAndHover) {
 
 TEST_F(RecordingPillViewTests, StartingCancelForcesAndTheDiscardAlertAsks) {
     state.setRecordingState(RecordingState::starting());
-    EXPECT_FALSE(view.discardMessage().isEmpty());
     EXPECT_EQ(view.discardMessage(),
               QStringLiteral("You've been recording for a while. Are you sure you want to "
                              "discard this recording?"));
@@ -264,7 +263,12 @@ TEST_F(RecordingPillViewTests, StartingCancelForcesAndTheDiscardAlertAsks) {
     state.setShowCancelConfirmation(true);
     ASSERT_NE(view.discardAlert(), nullptr);
     EXPECT_EQ(view.discardAlert()->windowTitle(), QStringLiteral("Discard Recording?"));
-    view.discardAlert()->buttons().at(0)->click(); // Keep Recording
+    const QList<QAbstractButton*> buttons = view.discardAlert()->buttons();
+    const auto keep = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->text() == QStringLiteral("Keep Recording");
+    });
+    ASSERT_NE(keep, buttons.end());
+    (*keep)->click();
     EXPECT_FALSE(state.showCancelConfirmation());
 
     view.startingContent()->cancelButton()->click();
