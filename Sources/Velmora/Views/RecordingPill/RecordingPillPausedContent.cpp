@@ -1,0 +1,72 @@
+#include "RecordingPillPausedContent.h"
+
+#include "RecordingPillRoundButton.h"
+#include "RecordingPillStateDot.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+RecordingPillPausedContent::RecordingPillPausedContent(int baseHeight, QWidget* parent)
+    : QWidget(parent)
+    , label_(makeLabel(VLFont::font(12, QFont::DemiBold, VLFont::Design::rounded),
+                       VLColor::warning(), this))
+    , elapsed_(makeLabel(VLFont::font(11, QFont::Medium, VLFont::Design::monospaced),
+                         VLColor::textTertiary(), this))
+    , resumeButton_(new RecordingPillRoundButton(
+          QStringLiteral("play.fill"), VLColor::withOpacity(VLColor::primary(), 0.2),
+          VLColor::primary(), QStringLiteral("Resume recording"), this))
+    , stopButton_(new RecordingPillRoundButton(
+          QStringLiteral("stop.fill"), VLColor::withOpacity(VLColor::error(), 0.75),
+          VLColor::textOnColor(), QStringLiteral("Stop recording"), this)) {
+    auto* row = new QWidget(this);
+    row->setFixedHeight(baseHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new RecordingPillStateDot(VLColor::warning(), row));
+    label_->setParent(row);
+    layout->addWidget(label_);
+    layout->addStretch(1);
+    elapsed_->setParent(row);
+    elapsed_->setObjectName(QStringLiteral("pausedElapsed"));
+    layout->addWidget(elapsed_);
+    resumeButton_->setParent(row);
+    resumeButton_->setObjectName(QStringLiteral("resumeButton"));
+    layout->addWidget(resumeButton_);
+    stopButton_->setParent(row);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    layout->addWidget(stopButton_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    column->addWidget(row);
+    column->addStretch(1);
+}
+
+void RecordingPillPausedContent::setLabel(const QString& label) {
+    label_->setText(label);
+}
+
+void RecordingPillPausedContent::setElapsedText(const QString& text) {
+    elapsed_->setText(text);
+}
+
+} // namespace velmora

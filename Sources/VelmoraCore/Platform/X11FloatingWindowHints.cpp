@@ -1,0 +1,58 @@
+#include "X11FloatingWindowHints.h"
+
+#include "X11Display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+
+namespace velmora {
+
+namespace {
+
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+} // namespace
+
+bool X11FloatingWindowHints::apply(unsigned long window, const QString& displayName) {
+    X11Display connection(displayName);
+    if (!connection.isOpen() || window == 0) {
+        return false;
+    }
+    Display* display = connection.get();
+    const Atom type = atom(display, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    const std::array<Atom, 4> states{
+        atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_ABOVE"),
+        atom(display, "_NET_WM_STATE_SKIP_TASKBAR"), atom(display, "_NET_WM_STATE_SKIP_PAGER")};
+    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    // Every desktop.
+    const unsigned long allDesktops = 0xFFFFFFFFUL;
+    XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display, window, &hints);
+    XSync(display, False);
+    return !connection.takeError();
+}
+
+bool X11FloatingWindowHints::hasCompositor(const QString& displayName) {
+    X11Display connection(displayName);
+    if (!connection.isOpen()) {
+        return false;
+    }
+    Display* display = connection.get();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    return XGetSelectionOwner(display, atom(display, name.constData())) != None;
+}
+
+} // namespace velmora

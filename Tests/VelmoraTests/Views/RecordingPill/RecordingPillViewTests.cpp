@@ -1,0 +1,291 @@
+#include "Models/AppStateHarness.h"
+#include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
+#include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
+#include "Velmora/Views/RecordingPill/RecordingPillPausedContent.h"
+#include "Velmora/Views/RecordingPill/RecordingPillRecordingContent.h"
+#include "Velmora/Views/RecordingPill/RecordingPillRoundButton.h"
+#include "Velmora/Views/RecordingPill/RecordingPillTimer.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
+#include "Velmora/Views/RecordingPill/WaveformView.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A pill over a real application state, sized as its window would be.
+class RecordingPillViewTests : public ::testing::Test {
+protected:
+    RecordingPillViewTests() {
+        state.onStopRecording = [this] {
+            ++stopCalls;
+        };
+        view.resize(view.width(), static_cast<int>(view.contentHeight()));
+    }
+
+    RecordingPillView::Settings settings() {
+        RecordingPillView::Settings result;
+        result.clock = &harness.clock;
+        result.displayStyleRaw = [this] {
+            return styleRaw;
+        };
+        result.maxRecordingDuration = [this] {
+            return maxDuration;
+        };
+        result.onContentHeightChange = [this](double height) {
+            reportedHeights.push_back(height);
+            view.resize(392, static_cast<int>(height));
+        };
+        result.onOpenSettings = [this] {
+            ++settingsOpened;
+        };
+        result.onOpenHistory = [this] {
+            ++libraryOpened;
+        };
+        return result;
+    }
+
+    void startRecording() {
+        state.setRecordingState(RecordingState::starting());
+        state.recordingStartDate() = harness.wallClock();
+        state.setRecordingState(RecordingState::recording());
+    }
+
+    void shoot(const QString& name) {
+        QApplication::processEvents();
+        dantrel::test::saveScreenshot(view, QStringLiteral("RecordingPill-") + name);
+    }
+
+    test::AppStateHarness harness;
+    AppState& state = harness.makeState();
+    QString styleRaw = QStringLiteral("panel");
+    double maxDuration = 0;
+    std::vector<double> reportedHeights;
+    int stopCalls = 0;
+    int settingsOpened = 0;
+    int libraryOpened = 0;
+    RecordingPillView view{state, settings()};
+};
+
+TEST_F(RecordingPillViewTests, FollowsADictationThroughItsPhases) {
+    view.resize(392, 200);
+    view.show();
+    EXPECT_EQ(view.currentContent(), nullptr); // idle: nothing drawn
+    EXPECT_EQ(view.recordingAccessibilityValue(), QStringLiteral("Ready to record"));
+
+    state.setRecordingState(RecordingState::starting());
+    EXPECT_EQ(view.currentContent(), view.startingContent());
+    EXPECT_EQ(view.startingContent()->title(), QStringLiteral("Starting…"));
+    EXPECT_EQ(view.startingContent()->subtitle(), QStringLiteral("Preparing microphone"));
+    EXPECT_EQ(view.borderColor(), VLColor::withOpacity(VLColor::primary(), 0.3));
+    EXPECT_EQ(view.recordingAccessibilityValue(),
+              QStringLiteral("Starting recording, preparing microphone"));
+    shoot(QStringLiteral("starting"));
+
+    state.recordingStartDate() = harness.wallClock();
+    state.setRecordingState(RecordingState::recording());
+    state.setAudioLevels({0.2F, 0.7F});
+    harness.clock.advance(seconds(12));
+    EXPECT_EQ(view.currentContent(), view.recordingContent());
+    EXPECT_EQ(view.recordingContent()->timerLabel()->text(), QStringLiteral("0:12"));
+    EXPECT_EQ(view.recordingAccessibilityValue(), QStringLiteral("Recording, 0:12"));
+    EXPECT_EQ(view.pillHeight(), 40.0);
+    EXPECT_EQ(view.recordingContent()->waveform()->height(), 20);
+    shoot(QStringLiteral("recording"));
+
+    state.pauseRecording();
+    harness.clock.advance(seconds(5));
+    EXPECT_EQ(view.currentContent(), view.pausedContent());
+    EXPECT_EQ(view.pausedContent()->elapsedLabel()->text(), QStringLiteral("0:12"));
+    EXPECT_EQ(view.recordingAccessibilityValue(), QStringLiteral("Paused at 0:12"));
+    EXPECT_EQ(view.borderColor(), VLColor::withOpacity(VLColor::warning(), 0.25));
+    shoot(QStringLiteral("paused"));
+
+    state.resumeRecording();
+    harness.clock.advance(seconds(1));
+    EXPECT_EQ(view.recordingContent()->timerLabel()->text(), QStringLiteral("0:13"));
+
+    // Stop shows the closing of the recording before the workflow moves.
+    view.recordingContent()->stopButton()->click();
+    EXPECT_EQ(stopCalls, 1);
+    EXPECT_TRUE(view.stopRequested());
+    EXPECT_EQ(view.currentContent(), view.processingContent());
+    EXPECT_EQ(view.processingContent()->title(), QStringLiteral("Finishing recording"));
+    EXPECT_EQ(view.processingContent()->subtitle(), QStringLiteral("Closing audio capture"));
+    shoot(QStringLiteral("finishing"));
+
+    state.setRecordingState(RecordingState::processing());
+    EXPECT_FALSE(view.stopRequested());
+    EXPECT_FALSE(view.timer().isRunning());
+}
+
+TEST_F(RecordingPillViewTests, WarnsNearTheLimitButNeverStops) {
+    maxDuration = 120;
+    startRecording();
+    view.show();
+    harness.clock.advance(seconds(95));
+    EXPECT_EQ(view.recordingContent()->timerLabel()->text(), QStringLiteral("1:35"));
+    EXPECT_TRUE(view.recordingContent()->timerLabel()->accessibleDescription().isEmpty());
+    harness.clock.advance(seconds(1));
+    EXPECT_EQ(view.recordingContent()->timerLabel()->text(), QStringLiteral("1:36/2:00"));
+    EXPECT_EQ(view.recordingContent()->timerLabel()->accessibleDescription(),
+              QStringLiteral("approaching time limit"));
+    EXPECT_EQ(view.recordingContent()->timerLabel()->palette().color(QPalette::WindowText),
+              VLColor::warning());
+    shoot(QStringLiteral("limit"));
+    harness.clock.advance(seconds(60));
+    EXPECT_EQ(state.recordingState(), RecordingState::recording());
+
+    // The paused row shows the time alone.
+    state.pauseRecording();
+    EXPECT_EQ(view.pausedContent()->elapsedLabel()->text(), QStringLiteral("2:36"));
+}
+
+TEST_F(RecordingPillViewTests, GrowsForTextAndReportsWholeHeights) {
+    startRecording();
+    view.show();
+    EXPECT_EQ(view.contentHeight(), 108.0); // 24 + 40 + 44
+    EXPECT_EQ(view.pillRect(), QRectF(40, 24, 312, 40));
+    EXPECT_FALSE(reportedHeights.empty());
+    EXPECT_EQ(reportedHeights.back(), 108.0);
+
+    state.setEngineFallbackNotice(
+        QStringLiteral("Using Apple Speech because the model is missing."));
+    EXPECT_TRUE(view.hasTextContent());
+    EXPECT_EQ(view.pillHeight(), 132.0);
+    EXPECT_EQ(reportedHeights.back(), 200.0);
+    EXPECT_EQ(view.recordingContent()->waveform()->height(), 14);
+    EXPECT_TRUE(view.recordingContent()->noticeLabel()->isVisibleTo(view.recordingContent()));
+    EXPECT_FALSE(view.recordingContent()->streamingLabel()->isVisibleTo(view.recordingContent()));
+    shoot(QStringLiteral("notice"));
+
+    state.setEngineFallbackNotice(std::nullopt);
+    EXPECT_EQ(reportedHeights.back(), 108.0);
+}
+
+TEST_F(RecordingPillViewTests, StyleIsNotchOnlyForTheExactWord) {
+    const std::pair<const char*, RecordingDisplayStyle> cases[] = {
+        {"notch", RecordingDisplayStyle::notch},  {"Notch", RecordingDisplayStyle::panel},
+        {"", RecordingDisplayStyle::panel},       {"panel", RecordingDisplayStyle::panel},
+        {"notch ", RecordingDisplayStyle::panel},
+    };
+    for (const auto& [raw, style] : cases) {
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(RecordingPillView::styleFromRaw(QString::fromUtf8(raw)), style);
+    }
+
+    styleRaw = QStringLiteral("notch");
+    startRecording();
+    EXPECT_EQ(view.cornerRadius(), 18.0);
+    EXPECT_EQ(view.shadowRadius(), 8.0);
+    EXPECT_EQ(view.pillHeight(), 42.0);
+    const QRectF pill = view.pillRect();
+    EXPECT_TRUE(view.pillShape().contains(pill.topLeft() + QPointF(0.5, 0.5))); // square on top
+    EXPECT_FALSE(view.pillShape().contains(pill.bottomLeft() + QPointF(1, -1)));
+    styleRaw = QStringLiteral("panel");
+    EXPECT_EQ(view.cornerRadius(), 20.0);
+    EXPECT_FALSE(view.pillShape().contains(view.pillRect().topLeft() + QPointF(1, 1)));
+}
+
+TEST_F(RecordingPillViewTests, TellsAssistiveTechnologyAboutErrorsAndResults) {
+    state.setRecordingState(RecordingState::error(RecordingFailure::noSpeechDetected()));
+    EXPECT_EQ(view.borderColor(), VLColor::withOpacity(VLColor::pillBorder(), 0.5));
+    EXPECT_TRUE(
+        view.recordingAccessibilityValue().startsWith(QStringLiteral("No speech detected: ")));
+    state.setRecordingState(
+        RecordingState::error(RecordingFailure::startFailed(QStringLiteral("busy"))));
+    EXPECT_EQ(view.borderColor(), VLColor::withOpacity(VLColor::error(), 0.2));
+    EXPECT_TRUE(
+        view.recordingAccessibilityValue().startsWith(QStringLiteral("Transcription Failed: ")));
+
+    state.setCompletionTitle(QStringLiteral("Pasted"));
+    state.setCompletionDetail(QStringLiteral("Notes"));
+    state.setLastTranscription(QStringLiteral("three small words"));
+    state.setRecordingState(RecordingState::complete());
+    EXPECT_EQ(view.recordingAccessibilityValue(), QStringLiteral("Pasted, 3 words, Notes"));
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Recording display"));
+}
+
+TEST_F(RecordingPillViewTests, ContextMenuAndHover) {
+    std::unique_ptr<QMenu> menu = view.makeContextMenu();
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Setup…"), QStringLiteral("Library")}));
+    menu->actions().at(0)->trigger();
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(libraryOpened, 1);
+
+    state.setLastTranscription(QStringLiteral("hello there"));
+    menu = view.makeContextMenu();
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Copy Last Transcription"));
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+
+    startRecording();
+    view.show();
+    QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(state.isPillHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(state.isPillHovered());
+    QApplication::sendEvent(&view, &enter);
+    state.setRecordingState(RecordingState::processing());
+    EXPECT_FALSE(state.isPillHovered()); // leaving the recording clears it
+}
+
+TEST_F(RecordingPillViewTests, StartingCancelForcesAndTheDiscardAlertAsks) {
+    state.setRecordingState(RecordingState::starting());
+    EXPECT_EQ(view.discardMessage(),
+              QStringLiteral("You've been recording for a while. Are you sure you want to "
+                             "discard this recording?"));
+    state.recordingStartDate() = harness.wallClock().addSecs(-96);
+    EXPECT_EQ(view.discardMessage(),
+              QStringLiteral("You've been recording for 1:36. Are you sure you want to "
+                             "discard this recording?"));
+
+    state.setShowCancelConfirmation(true);
+    ASSERT_NE(view.discardAlert(), nullptr);
+    EXPECT_EQ(view.discardAlert()->windowTitle(), QStringLiteral("Discard Recording?"));
+    const QList<QAbstractButton*> buttons = view.discardAlert()->buttons();
+    const auto keep = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->text() == QStringLiteral("Keep Recording");
+    });
+    ASSERT_NE(keep, buttons.end());
+    (*keep)->click();
+    EXPECT_FALSE(state.showCancelConfirmation());
+
+    view.startingContent()->cancelButton()->click();
+    EXPECT_NE(state.recordingState(), RecordingState::starting());
+}
+
+TEST(RecordingPillStreamingText, CutsTheHeadSoTheNewestWordsStay) {
+    QFont font;
+    font.setPixelSize(11);
+    const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven "
+                                        "twelve thirteen fourteen fifteen sixteen seventeen");
+    const QString shown = RecordingPillRecordingContent::elidedAtHead(text, font, 120, 2);
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("seventeen")));
+    EXPECT_EQ(RecordingPillRecordingContent::elidedAtHead(QStringLiteral("short"), font, 120, 2),
+              QStringLiteral("short"));
+}
+
+} // namespace
+} // namespace velmora

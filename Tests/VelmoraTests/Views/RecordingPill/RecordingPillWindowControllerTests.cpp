@@ -1,0 +1,317 @@
+#include "Models/AppStateHarness.h"
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/WidgetScreenshot.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
+#include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Last: Xlib's macros would clash with the test framework's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace velmora {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The atoms of an X property of a window, by name.
+QStringList atomProperty(unsigned long window, const char* property) {
+    Display* display = XOpenDisplay(nullptr);
+    QStringList names;
+    if (display == nullptr) {
+        return names;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &items, &remaining, &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long index = 0; index < items; ++index) {
+            char* name = XGetAtomName(display, atoms[index]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return names;
+}
+
+// Whether the window manager is told the window never takes input.
+bool refusesInput(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XWMHints* hints = XGetWMHints(display, window);
+    const bool refuses = hints != nullptr && (hints->flags & InputHint) != 0 && hints->input == 0;
+    if (hints != nullptr) {
+        XFree(hints);
+    }
+    XCloseDisplay(display);
+    return refuses;
+}
+
+class RecordingPillWindowControllerTests : public ::testing::Test {
+protected:
+    RecordingPillWindowControllerTests() {
+        state.onStopRecording = [] {
+        };
+    }
+
+    RecordingPillWindowController::Environment environment() {
+        RecordingPillWindowController::Environment result;
+        result.clock = &harness.clock;
+        result.pointerPosition = [this] {
+            return pointer;
+        };
+        result.hasCompositor = [this] {
+            return compositor;
+        };
+        return result;
+    }
+
+    void setStyle(const QString& raw) {
+        harness.defaults->setString(AppPreferencesKeys::recordingDisplayStyle, raw);
+    }
+
+    void fadeOut() { harness.clock.advance(milliseconds(400)); }
+
+    test::AppStateHarness harness;
+    AppState& state = harness.makeState();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QPointF pointer = QPointF(screen->geometry().center());
+    bool compositor = true;
+    RecordingPillWindowController controller{state, {}, environment()};
+};
+
+TEST_F(RecordingPillWindowControllerTests, SitsCentredAtTheTopOfThePointersScreen) {
+    controller.showPill();
+    ASSERT_NE(controller.window(), nullptr);
+    const QRect frame = screen->geometry();
+    const int top = screen->availableGeometry().top();
+    EXPECT_EQ(controller.window()->geometry(),
+              QRect(frame.x() + (frame.width() - 392) / 2, top + 10, 392, 200));
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(controller.windowOpacity(), 1.0);
+
+    // A new style replaces the window and forgets the measured height.
+    controller.handleContentHeight(150);
+    setStyle(QStringLiteral("notch"));
+    controller.showPill();
+    EXPECT_EQ(controller.currentStyle(), RecordingDisplayStyle::notch);
+    EXPECT_FALSE(controller.lastMeasuredContentHeight().has_value());
+    EXPECT_EQ(controller.window()->geometry(),
+              QRect(frame.x() + (frame.width() - 400) / 2, top, 400, 132));
+
+    // Any other text is the panel.
+    setStyle(QStringLiteral("Notch"));
+    controller.showPill();
+    EXPECT_EQ(controller.window()->size(), QSize(392, 200));
+}
+
+TEST_F(RecordingPillWindowControllerTests, FollowsThePillsHeightKeepingItsTopEdge) {
+    setStyle(QStringLiteral("notch"));
+    controller.showPill();
+    const QRect before = controller.window()->geometry();
+    controller.handleContentHeight(131.2);
+    EXPECT_EQ(controller.lastMeasuredContentHeight(), 132.0);
+    EXPECT_EQ(controller.window()->geometry(), before);
+    controller.handleContentHeight(180);
+    EXPECT_EQ(controller.window()->geometry(), QRect(before.x(), before.y(), before.width(), 180));
+    controller.handleContentHeight(0);
+    controller.handleContentHeight(-5);
+    EXPECT_EQ(controller.window()->height(), 180);
+
+    // The pill reports its own height once something is shown.
+    setStyle(QStringLiteral("panel"));
+    controller.showPill();
+    state.setRecordingState(RecordingState::starting());
+    EXPECT_EQ(controller.window()->height(), 108);
+    EXPECT_EQ(controller.window()->y(), screen->availableGeometry().top() + 10);
+    dantrel::test::saveScreenshot(*controller.window(),
+                                  QStringLiteral("RecordingPillWindow-starting"));
+}
+
+TEST_F(RecordingPillWindowControllerTests, FadesAtTheFirstIdleAfterAShow) {
+    controller.showPill(); // already idle: this value is skipped
+    fadeOut();
+    EXPECT_TRUE(controller.isVisible());
+
+    state.setRecordingState(RecordingState::starting());
+    state.setRecordingState(RecordingState::idle());
+    harness.clock.advance(milliseconds(150));
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_GT(controller.windowOpacity(), 0.0);
+    EXPECT_LT(controller.windowOpacity(), 1.0);
+    harness.clock.advance(milliseconds(200));
+    EXPECT_FALSE(controller.isVisible());
+
+    // A show during the fade wins.
+    controller.showPill();
+    controller.hidePill();
+    harness.clock.advance(milliseconds(100));
+    controller.showPill();
+    fadeOut();
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(controller.windowOpacity(), 1.0);
+}
+
+TEST_F(RecordingPillWindowControllerTests, AppliesThePreferenceTable) {
+    struct Case {
+        RecordingState state;
+        bool showDisplay;
+        bool visibleBefore;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {RecordingState::idle(), true, false, false},
+        {RecordingState::idle(), false, true, true},
+        {RecordingState::complete(), true, false, false},
+        {RecordingState::complete(), true, true, true},
+        {RecordingState::recording(), true, false, true},
+        {RecordingState::paused(), true, false, true},
+        {RecordingState::processing(), false, true, false},
+        {RecordingState::starting(), false, false, false},
+        {RecordingState::error(RecordingFailure::noSpeechDetected()), true, false, true},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(example.state.stateCase()) << " "
+                                        << example.showDisplay << " " << example.visibleBefore);
+        RecordingPillWindowController subject(state, {}, environment());
+        state.setRecordingState(example.state);
+        if (example.visibleBefore) {
+            subject.showPill();
+        }
+        subject.handlePreferenceUpdate(example.showDisplay);
+        fadeOut();
+        EXPECT_EQ(subject.isVisible(), example.visibleAfter);
+        state.setRecordingState(RecordingState::idle());
+    }
+}
+
+TEST_F(RecordingPillWindowControllerTests, TellsTheWindowManagerItNeverTakesFocus) {
+    controller.showPill();
+    const QWidget& window = *controller.window();
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    const unsigned long id = window.winId();
+    EXPECT_EQ(atomProperty(id, "_NET_WM_WINDOW_TYPE").value(0),
+              QStringLiteral("_NET_WM_WINDOW_TYPE_NOTIFICATION"));
+    EXPECT_TRUE(atomProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_STICKY")));
+    EXPECT_TRUE(refusesInput(id));
+    EXPECT_TRUE(controller.window()->mask().isEmpty());
+}
+
+TEST_F(RecordingPillWindowControllerTests, WithoutACompositorIsCutToThePill) {
+    compositor = false;
+    controller.showPill();
+    state.setRecordingState(RecordingState::starting());
+    EXPECT_TRUE(controller.isMasked());
+    const QRegion mask = controller.window()->mask();
+    EXPECT_FALSE(mask.contains(QPoint(2, 2)));         // no bleed
+    EXPECT_FALSE(mask.contains(QPoint(196, 24 + 44))); // no shadow below
+    EXPECT_TRUE(mask.contains(QPoint(196, 44)));
+    state.setRecordingState(RecordingState::idle());
+    fadeOut();
+    EXPECT_FALSE(controller.isVisible()); // the fade ends in a hide
+}
+
+TEST(RecordingPillScreenChoice, PrefersTheScreenUnderThePointer) {
+    const QList<QRectF> frames{QRectF(0, 0, 1280, 800), QRectF(1280, 0, 1024, 768)};
+    EXPECT_EQ(RecordingPillWindowController::targetScreenIndex(QPointF(1500, 10), frames, 0), 1);
+    EXPECT_EQ(RecordingPillWindowController::targetScreenIndex(QPointF(5, 5), frames, 1), 0);
+    EXPECT_EQ(RecordingPillWindowController::targetScreenIndex(QPointF(-50, 5), frames, 1), 1);
+    EXPECT_EQ(RecordingPillWindowController::targetScreenIndex(QPointF(5, 5), {}, 0), std::nullopt);
+}
+
+// Whether the window manager's active window is `window`.
+bool isActive(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool active = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &remaining, &data) == Success &&
+        data != nullptr) {
+        active = items == 1 && *reinterpret_cast<const Window*>(data) == window;
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return active;
+}
+
+// Runs the event loop until `condition` holds or 5 s passed.
+bool waitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < 5'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    test::AppStateHarness harness;
+    AppState& state = harness.makeState();
+    QWidget target;
+    target.setWindowTitle(QStringLiteral("Dictation target"));
+    target.resize(400, 300);
+    target.show();
+    target.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return isActive(target.winId()); }));
+
+    RecordingPillWindowController::Environment environment;
+    environment.clock = &harness.clock;
+    RecordingPillWindowController controller(state, {}, environment);
+    state.setRecordingState(RecordingState::starting());
+    controller.showPill();
+    ASSERT_TRUE(waitUntil([&] { return controller.window()->isVisible(); }));
+    // Counts the clicks the pill receives.
+    class ClickCounter final : public QObject {
+    public:
+        int releases = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+            return false;
+        }
+    } clicks;
+    controller.window()->installEventFilter(&clicks);
+    const QPoint centre = controller.window()->mapToGlobal(QPoint(196, 44));
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(centre.x()),
+                       QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return clicks.releases > 0; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(isActive(target.winId()));
+    EXPECT_NE(QApplication::activeWindow(), controller.window());
+}
+
+} // namespace
+} // namespace velmora
