@@ -43,7 +43,7 @@ protected:
     int meetingStarts_ = 0;
     AppRecordingActionCoordinator recordingActions_;
     MainWindowNavigationModel navigation_;
-    MeetingLiveCaptureSession meetingCapture_;
+    MeetingLiveCaptureSession& meetingCapture_ = MeetingLiveCaptureSession::shared();
     AppShortcutExecutionCoordinator coordinator_;
 };
 
@@ -77,8 +77,8 @@ TEST_F(AppShortcutExecutionWiringTest, ModeAndWorkspaceShortcutsActOnlyWhileNotR
 }
 
 TEST_F(AppShortcutExecutionWiringTest, TheMeetingShortcutWaitsForALiveCaptureThatCanStart) {
-    // Live capture is not wired in yet: the session stays idle and cannot
-    // start, so the shortcut does nothing.
+    // The application's session has no capture backend in this build yet:
+    // it stays idle and cannot start, so the shortcut does nothing.
     coordinator_.execute(Match(WorkflowShortcutAction::toggleMeetingCapture));
     EXPECT_EQ(meetingStarts_, 0);
 }
