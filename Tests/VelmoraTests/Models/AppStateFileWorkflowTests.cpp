@@ -184,7 +184,7 @@ TEST_F(AppStateFileWorkflowTest, AManualImportOfAnM4aEndsCopiedAndInTheLibrary) 
     const QList<TranscriptionRecord> records = harness_.storedRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].text, QStringLiteral("Hello."));
-    EXPECT_EQ(records[0].qualityState, TranscriptQualityState::good);
+    EXPECT_EQ(records[0].qualityState(), TranscriptQualityState::good);
     EXPECT_EQ(records[0].backend, QStringLiteral("Whisper"));
     EXPECT_EQ(records[0].modelName, QStringLiteral("Base"));
     EXPECT_EQ(records[0].modeName, harness_.modes->activeMode().name);
@@ -229,7 +229,7 @@ TEST_F(AppStateFileWorkflowTest, AFailedManualImportKeepsARetryableRecordWhileTh
     // Only the import whose file still existed left a failed record.
     const QList<TranscriptionRecord> records = harness_.storedRecords();
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].qualityState, TranscriptQualityState::processingFailed);
+    EXPECT_EQ(records[0].qualityState(), TranscriptQualityState::processingFailed);
     EXPECT_TRUE(records[0].audioFileIdentifier);
 }
 

@@ -116,7 +116,7 @@ TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureUnlessADictationI
     EXPECT_EQ(harness_.storedRecords().size(), 1);
 
     // A running dictation keeps its state; the caller still hears of it.
-    for (const RecordingState busy : {RecordingState::recording(), RecordingState::processing()}) {
+    for (const RecordingState& busy : {RecordingState::recording(), RecordingState::processing()}) {
         state().setRecordingState(busy);
         EXPECT_THROW(runTask(state().retranscribeHistoryRecord(source, target, *harness_.history)),
                      HistoryRetranscriptionError);
