@@ -64,6 +64,10 @@ std::optional<RecordingFailure> fileSizeFailure(std::uintmax_t size, Transcripti
                                          .mainWindowTab = std::nullopt});
 }
 
+bool sessionIsCurrent(const QPointer<AppState>& state, quint64 session) {
+    return state && state->fileTranscriptionSessionGate().isCurrent(session);
+}
+
 QString completionTitleFor(const QString& text) {
     const qsizetype words = wordCount(text);
     if (words == 0) {
@@ -290,10 +294,6 @@ QCoro::Task<> AppState::failFileTranscription(std::exception_ptr error, quint64 
 
 FileTranscriptionWorkflowCoordinator
 AppState::makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::stop_token stop) {
-    const QPointer<AppState> weak(this);
-    const auto isCurrent = [weak, fileSession] {
-        return weak && weak->fileTranscriptionSessionGate_.isCurrent(fileSession);
-    };
     FileTranscriptionWorkflowCoordinator::Operations operations;
     operations.transcribeFile =
         [weak, isCurrent,
@@ -315,30 +315,32 @@ AppState::makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::sto
         QCoro::Task<AudioFileTranscriptionOutput> running =
             files.transcribeFile(std::move(request), stop);
         AudioFileTranscriptionOutput output = co_await std::move(running);
-        if (!isCurrent()) {
+        if (!sessionIsCurrent(weak, fileSession)) {
             throw CancellationError();
         }
         co_return output;
     };
-    operations.enhance = [weak, isCurrent, fileSession](
+    operations.enhance = [weak = QPointer(this), fileSession](
                              QString text, TranscriptionMode mode) -> QCoro::Task<QString> {
-        if (!isCurrent()) {
+        if (!sessionIsCurrent(weak, fileSession)) {
             co_return text;
         }
         QCoro::Task<QString> enhancing =
             weak->enhanceWithAI(text, std::move(mode), std::nullopt, fileSession);
         QString enhanced = co_await std::move(enhancing);
-        co_return isCurrent() ? enhanced : text;
+        co_return sessionIsCurrent(weak, fileSession) ? enhanced : text;
     };
-    operations.planTranslation = [weak, isCurrent](std::optional<QString> detectedLanguage,
-                                                   const TranscriptionMode& mode) {
-        if (!isCurrent()) {
+    operations.planTranslation = [weak = QPointer(this),
+                                  fileSession](std::optional<QString> detectedLanguage,
+                                               const TranscriptionMode& mode) {
+        if (!sessionIsCurrent(weak, fileSession)) {
             throw CancellationError();
         }
         return weak->plannedTranslationStrategy(detectedLanguage, mode);
     };
     operations.applyTranslation =
-        [weak, isCurrent](QString text, TranslationStrategy strategy) -> QCoro::Task<QString> {
+        [weak = QPointer(this), fileSession](QString text,
+                                             TranslationStrategy strategy) -> QCoro::Task<QString> {
         if (!weak) {
             throw CancellationError();
         }
@@ -347,7 +349,7 @@ AppState::makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::sto
                 weak->translate(std::move(text), strategy.targetLanguage, *strategy.provider);
             text = co_await std::move(translating);
         }
-        if (!isCurrent()) {
+        if (!sessionIsCurrent(weak, fileSession)) {
             throw CancellationError();
         }
         co_return text;
@@ -355,18 +357,19 @@ AppState::makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::sto
     operations.applyOutputFormat = [](const QString& text, const QString& format) {
         return TextProcessor::applyOutputFormat(text, format);
     };
-    operations.onProcessingStage = [weak, isCurrent](std::optional<QString> stage) {
-        if (isCurrent()) {
+    operations.onProcessingStage = [weak = QPointer(this),
+                                    fileSession](std::optional<QString> stage) {
+        if (sessionIsCurrent(weak, fileSession)) {
             weak->updateFileTranscriptionProcessingStage(std::move(stage));
         }
     };
-    operations.onRawTranscription = [weak, isCurrent](const QString& text) {
-        if (isCurrent()) {
+    operations.onRawTranscription = [weak = QPointer(this), fileSession](const QString& text) {
+        if (sessionIsCurrent(weak, fileSession)) {
             weak->setRawTranscription(text);
         }
     };
-    operations.onEnhancingState = [weak, isCurrent](bool enhancing) {
-        if (isCurrent()) {
+    operations.onEnhancingState = [weak = QPointer(this), fileSession](bool enhancing) {
+        if (sessionIsCurrent(weak, fileSession)) {
             weak->setIsEnhancing(enhancing);
         }
     };
