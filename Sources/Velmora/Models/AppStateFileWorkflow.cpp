@@ -296,7 +296,7 @@ FileTranscriptionWorkflowCoordinator
 AppState::makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::stop_token stop) {
     FileTranscriptionWorkflowCoordinator::Operations operations;
     operations.transcribeFile =
-        [weak, isCurrent,
+        [weak = QPointer(this), fileSession,
          stop](fs::path inputURL, std::optional<QString> language, QString backendDisplayName,
                std::optional<QString> modelName,
                TextProcessingOptions options) -> QCoro::Task<AudioFileTranscriptionOutput> {
