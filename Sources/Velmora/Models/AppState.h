@@ -5,6 +5,8 @@
 #include "CommandModeCoordinator.h"
 #include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
+#include "FileTranscriptionSource.h"
+#include "FileTranscriptionWorkflowCoordinator.h"
 #include "LiveTranscriptionModeCoordinator.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
@@ -22,6 +24,7 @@
 #include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "VelmoraCore/Services/Enhancement/CloudProvider.h"
 #include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Services/Insertion/FrontmostAppContext.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
@@ -42,6 +45,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -365,6 +369,43 @@ public:
     // The model a library record names for selectedBackend.
     std::optional<QString> currentFileTranscriptionModelName() const;
 
+    // File jobs.
+    // A manual import: false (after a notice) while a dictation or another
+    // file is busy, false (with the "Open Dictation Settings" failure) when
+    // the file is over the selected backend's size limit; otherwise starts
+    // the job in fileTranscriptionTask, superseding any running one.
+    bool transcribeFile(const std::filesystem::path& url);
+    // One file job into the library. A manual import refused as busy
+    // returns an empty text; a watched-folder job waits until the state is
+    // free. Throws the job's failure after handling it, or
+    // CancellationError when superseded, cancelled or stopped.
+    QCoro::Task<QString> transcribeFile(std::filesystem::path url, FileTranscriptionSource source,
+                                        std::stop_token stop = {});
+    // The largest file a backend takes, in bytes.
+    static qint64 fileSizeLimit(TranscriptionBackend backend);
+    static constexpr qint64 cloudFileSizeLimit = 26'214'400;
+    static constexpr qint64 localFileSizeLimit = 524'288'000;
+    static constexpr std::chrono::milliseconds watchFolderBusyWaitStep{500};
+    static const QString preparingFileStage;
+    static const QString importBlockedWhileRecordingMessage;
+    static const QString importBlockedWhileProcessingMessage;
+    static const QString importBlockedMessage;
+
+    // Transcribing a library item again.
+    // The downloaded Whisper models, then every model of each cloud provider
+    // with a stored key; the platform recognizer is never offered here.
+    QList<HistoryRetranscriptionTarget>
+    availableHistoryRetranscriptionTargets(const TranscriptionRecord& record) const;
+    // Transcribes the record's audio with the target's engine and model
+    // (the active local model stays active), cleans the text, adds the
+    // derived record and publishes its text. A failure is logged, shown as
+    // the recording failure unless a dictation or file job is busy, and
+    // thrown.
+    QCoro::Task<TranscriptionRecord>
+    retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
+                              TranscriptionHistoryManager& historyManager,
+                              std::stop_token stop = {});
+
     // Standard output.
     // Publishes and delivers the final text of a standard dictation:
     // complete state, sound, notice while in the background, the library
@@ -591,6 +632,21 @@ private:
     bool hasAPIKey(TranscriptionBackend backend) const;
 
     AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
+    // A new engine for a re-transcription target, apart from selectedBackend.
+    std::unique_ptr<TranscriptionEngine>
+    makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const;
+    void failHistoryRetranscription(std::exception_ptr error);
+    // File jobs.
+    void notifyBlockedFileImport();
+    // Sets the stage and, while a progress card exists, its stage too.
+    void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
+    // A coordinator whose operations act only while fileSession is current
+    // and this state exists.
+    FileTranscriptionWorkflowCoordinator
+    makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::stop_token stop);
+    QCoro::Task<> failFileTranscription(std::exception_ptr error, quint64 session,
+                                        std::filesystem::path url, FileTranscriptionSource source,
+                                        std::optional<QString> language, std::stop_token stop);
 
     // Delivery.
     StandardTranscriptionOutputCoordinator::InsertionContext captureInsertionContext() const;
