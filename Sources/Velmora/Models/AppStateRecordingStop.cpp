@@ -16,6 +16,7 @@
 #include "VelmoraCore/Services/Text/TextProcessor.h"
 #include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
@@ -60,16 +61,6 @@ bool isCancellation(const std::exception_ptr& error) {
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
     }
 }
 
@@ -305,7 +296,7 @@ QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 gene
     setRecordingState(RecordingState::error(failure));
     diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
     playSound(SoundEffect::error);
-    qCCritical(lcAppState, "Transcription failed: %s", qUtf8Printable(describe(error)));
+    qCCritical(lcAppState, "Transcription failed: %s", qUtf8Printable(describeException(error)));
     if (audioURL) {
         recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
         cleanupAudioFile(*audioURL);

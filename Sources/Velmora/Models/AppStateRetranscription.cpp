@@ -10,6 +10,7 @@
 #include "VelmoraCore/Services/Text/TextProcessingOptions.h"
 #include "VelmoraCore/Services/Text/TextProcessor.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -21,16 +22,6 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The engine's answer with the cleaned text, the given language where the
 // engine named none, and no timed segments.
@@ -140,7 +131,8 @@ AppState::retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscr
 }
 
 void AppState::failHistoryRetranscription(std::exception_ptr error) {
-    qCCritical(lcAppState, "History retranscription failed: %s", qUtf8Printable(describe(error)));
+    qCCritical(lcAppState, "History retranscription failed: %s",
+               qUtf8Printable(describeException(error)));
     // A dictation or file job in flight owns the state: showing this failure
     // over it would strand its capture or its result.
     if (isActiveRecording() || recordingState_.stateCase() == RecordingState::Case::processing) {

@@ -5,6 +5,7 @@
 #include "StreamingTimeoutError.h"
 #include "StreamingWhisperLog.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
@@ -87,16 +88,6 @@ QCoro::Task<> runWindowWorker(StreamingTranscriber transcribe, std::vector<float
     }
     lease->release(token);
     outcome->resolve(std::move(*result));
-}
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QString secondsText(Duration duration) {
@@ -345,7 +336,7 @@ QCoro::Task<> StreamingWhisperEngine::processBufferedAudioIfNeeded(Session sessi
         qCCritical(lcStreamingWhisper, "No whisper context available for streaming");
     } catch (...) {
         qCCritical(lcStreamingWhisper, "Streaming chunk transcription failed: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(describeException(std::current_exception())));
     }
 }
 
@@ -400,7 +391,7 @@ QCoro::Task<> StreamingWhisperEngine::drainAndTranscribeCommitOnce(Session sessi
             co_return;
         } catch (...) {
             qCCritical(lcStreamingWhisper, "Commit-once segment transcription failed: %s",
-                       qUtf8Printable(describe(std::current_exception())));
+                       qUtf8Printable(describeException(std::current_exception())));
         }
     }
 }
