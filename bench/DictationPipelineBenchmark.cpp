@@ -6,14 +6,20 @@
 //   insertion delay (manual time, median of 20 in "overhead_median_ms";
 //   target at most 30 ms), split into the stages before the engine (capture
 //   close, validation, prompt), after it until "Inserting text…" (spoken
-//   commands, clean-up, routing) and the delivery;
+//   commands, clean-up, routing) and the delivery; the text goes to another
+//   application's window in front (a paste target in a second process);
 // - BM_DirectWhisperFull: whisper_full on the same five seconds and model,
 //   for scale beside the engine's time;
 // - BM_StartToFirstBuffer: startRecording() until the sound server's first
-//   captured buffer (target at most 150 ms).
+//   captured buffer (target at most 150 ms), from a live source: a sine
+//   source stands in for the microphone, because a null sink's monitor only
+//   starts flowing after its idle period (up to two seconds, with any
+//   client).
 //
 // The model is the test tree's generated one (it hears " hello").
 
+#include "Services/PasteTargetProcess.h"
+#include "Services/PasteTargetWindow.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
@@ -41,6 +47,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -206,6 +213,11 @@ struct Workbench {
 };
 
 void BM_StopToPaste(benchmark::State& benchmarkState) {
+    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
+    if (!target.waitUntilReady() || !target.activate()) {
+        benchmarkState.SkipWithError("the paste target did not come to the front");
+        return;
+    }
     Workbench bench;
     const auto hardware = std::make_shared<test::ScriptedInputHardware>();
     AppState state(bench.preferences, bench.retained, *bench.history,
@@ -286,7 +298,51 @@ void BM_StopToPaste(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_StopToPaste)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The server's default source, for the benchmark's lifetime: a sine
+// source that delivers audio as soon as a stream asks for it, like a
+// microphone. The previous default comes back afterwards.
+class LiveDefaultSource {
+public:
+    LiveDefaultSource() {
+        previous_ = pactl({QStringLiteral("get-default-source")});
+        module_ = pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                         QStringLiteral("source_name=dantrel_bench_live"),
+                         QStringLiteral("rate=48000"), QStringLiteral("frequency=440")});
+        pactl({QStringLiteral("set-default-source"), QStringLiteral("dantrel_bench_live")});
+    }
+    ~LiveDefaultSource() {
+        if (!previous_.isEmpty()) {
+            pactl({QStringLiteral("set-default-source"), previous_});
+        }
+        if (!module_.isEmpty()) {
+            pactl({QStringLiteral("unload-module"), module_});
+        }
+    }
+    LiveDefaultSource(const LiveDefaultSource&) = delete;
+    LiveDefaultSource& operator=(const LiveDefaultSource&) = delete;
+
+    bool isLoaded() const { return !module_.isEmpty(); }
+
+private:
+    static QString pactl(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("pactl"), arguments);
+        if (!process.waitForFinished(10'000) || process.exitCode() != 0) {
+            return {};
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QString previous_;
+    QString module_;
+};
+
 void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
+    const LiveDefaultSource source;
+    if (!source.isLoaded()) {
+        benchmarkState.SkipWithError("no sine source could be loaded into the sound server");
+        return;
+    }
     Workbench bench;
     std::atomic<bool> waiting = false;
     std::atomic<Clock::rep> firstBuffer = 0;
@@ -336,6 +392,8 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
         });
     }
     benchmarkState.counters["latency_median_ms"] = median(latencies);
+    benchmarkState.counters["latency_max_ms"] =
+        latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
 }
 BENCHMARK(BM_StartToFirstBuffer)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -380,6 +438,10 @@ int main(int argc, char** argv) {
         setenv(variable, root.constData(), 1);
     }
     QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(dantrel::test::PasteTargetProcess::modeVariable)) {
+        dantrel::test::PasteTargetWindow window;
+        return window.run();
+    }
     velmora::routeWhisperLogging();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

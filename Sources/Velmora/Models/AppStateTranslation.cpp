@@ -66,7 +66,11 @@ AppState::plannedTranslationStrategy(const std::optional<QString>& detectedLangu
     request.localOnlyMode = preferences_.localOnlyMode();
     const std::optional<QString> preferred = preferences_.defaultAIProvider();
     request.preferredProvider = preferred ? aiProviderFromRawValue(*preferred) : std::nullopt;
-    request.availableProviders = availableTranslationProviders();
+    // Each provider's key is a keyring lookup: only a translation that may
+    // happen asks for them.
+    if (request.isEnabled) {
+        request.availableProviders = availableTranslationProviders();
+    }
     return TranslationPlanner::plan(request);
 }
 
