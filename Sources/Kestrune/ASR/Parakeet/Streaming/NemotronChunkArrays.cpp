@@ -4,6 +4,8 @@
 #include "Kestrune/ML/Memory/StridedLayout.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace kestrune::NemotronChunkArrays {
@@ -93,6 +95,54 @@ void requireFrame(const MLMultiArray& source, std::size_t frameAxis, std::int64_
     if (timeIndex < 0 || timeIndex >= source.shape()[frameAxis]) {
         throw ASRError::processingFailed(frameOutside);
     }
+}
+
+// Four floats, and four indices, handled by vector instructions.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IndexLanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::int64_t laneCount = sizeof(FloatLanes) / sizeof(float);
+
+// The index of the first largest of `count` (at least one) values, in one
+// pass four lanes at a time: each lane keeps its first largest value and
+// where it was, and the lanes are then merged. std::max_element re-reads
+// its best element at every step, which takes several times as long over a
+// vocabulary. As with a plain scan, a NaN is never taken over a number, and
+// a NaN first value wins.
+std::int64_t firstMaximum(const float* values, std::int64_t count) {
+    std::int64_t best = 0;
+    std::int64_t index = 0;
+    if (count >= laneCount && count <= std::numeric_limits<std::int32_t>::max()) {
+        FloatLanes lanes;
+        std::memcpy(&lanes, values, sizeof lanes);
+        IndexLanes where{0, 1, 2, 3};
+        IndexLanes current = where;
+        for (index = laneCount; index + laneCount <= count; index += laneCount) {
+            FloatLanes next;
+            std::memcpy(&next, values + index, sizeof next);
+            current += static_cast<std::int32_t>(laneCount);
+            const IndexLanes larger = lanes < next;
+            lanes = larger ? next : lanes;
+            where = larger ? current : where;
+        }
+        best = where[0];
+        for (std::int64_t lane = 1; lane < laneCount; ++lane) {
+            const float value = lanes[lane];
+            const float bestValue = values[best];
+            if (bestValue < value || (value == bestValue && where[lane] < best)) {
+                best = where[lane];
+            }
+        }
+        // A NaN first value stays the answer, as in a plain scan.
+        if (values[0] != values[0]) {
+            return 0;
+        }
+    }
+    for (; index < count; ++index) {
+        if (values[best] < values[index]) {
+            best = index;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -228,8 +278,7 @@ std::int64_t findMaxIndex(const MLMultiArray& logits, const char* failureMessage
         logits.byteCount() < static_cast<std::size_t>(count) * sizeof(float)) {
         throw ASRError::processingFailed(failureMessage);
     }
-    const float* first = floatsOf(logits);
-    return std::max_element(first, first + count) - first;
+    return firstMaximum(floatsOf(logits), count);
 }
 
 } // namespace kestrune::NemotronChunkArrays

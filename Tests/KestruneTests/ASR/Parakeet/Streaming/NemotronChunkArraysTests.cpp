@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -237,6 +239,30 @@ TEST(NemotronChunkArraysStepTests, FindMaxIndexTakesTheFirstMaximumInStorageOrde
     const MLMultiArray permuted = frameMajor();
     reinterpret_cast<float*>(permuted.dataPointer())[1] = 99;
     EXPECT_EQ(Arrays::findMaxIndex(permuted), 1);
+
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        std::int64_t index;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"a tie in later lanes goes to the first", {0, 1, 7, 0, 0, 7, 0, 0, 7}, 2},
+        {"a tie in the same lane goes to the first", {0, 0, 0, 9, 0, 0, 0, 9}, 3},
+        {"the largest in the tail", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 9},
+        {"a NaN is passed over", {1, nan, 3, 1, 1, 1, 1, 2}, 2},
+        {"a NaN first wins", {nan, 5, 6, 7, 8}, 0},
+        {"all equal", {4, 4, 4, 4, 4, 4}, 0},
+        {"negative values", {-5, -3, -4, -9, -3}, 1},
+    };
+    for (const Case& check : cases) {
+        SCOPED_TRACE(check.name);
+        const auto count = static_cast<std::int64_t>(check.values.size());
+        MLMultiArray logits({1, count}, MLMultiArrayDataType::float32);
+        std::copy(check.values.begin(), check.values.end(),
+                  reinterpret_cast<float*>(logits.dataPointer()));
+        EXPECT_EQ(Arrays::findMaxIndex(logits), check.index);
+    }
 
     const auto failure = [](const MLMultiArray& logits) {
         return stepFailure([&] { Arrays::findMaxIndex(logits, "Joint failed"); });
