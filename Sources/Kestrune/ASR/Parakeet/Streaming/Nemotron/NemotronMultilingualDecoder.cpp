@@ -243,10 +243,12 @@ NemotronMultilingualDecoder::runStep(const StepSettings& settings, const MLMulti
         failure = settings.messages.b2;
         break;
     case Path::b1:
-    case Path::bare:
         model = &*models.decoderJoint;
         stepOptions = &optionsOr(options.decoderJoint);
         failure = settings.messages.b1;
+        break;
+    case Path::bare:
+        // Ran above.
         break;
     }
     const MLDictionaryFeatureProvider input(MLFeatureDictionary{
