@@ -40,6 +40,23 @@ ml::MLMultiArray extractMelCache(const ml::MLMultiArray& mel, const MelWindowGeo
 // output is not of rank 3, and std::out_of_range for a frame outside it.
 ml::MLMultiArray extractEncoderStep(const ml::MLMultiArray& encoded, std::int64_t timeIndex);
 
+// Writes frame `timeIndex` of an encoder output [1, D, T] into the first D
+// elements of `destination`, one contiguous run. Throws
+// ASRError(processingFailed) when the output is not of rank 3, the frame
+// lies outside it, or the destination is not a float32 array with room for
+// D elements.
+void fillEncoderStep(const ml::MLMultiArray& destination, const ml::MLMultiArray& encoded,
+                     std::int64_t timeIndex);
+
+// Writes row `timeIndex` of an encoder projection [1, T, P] into the first P
+// elements of `destination`; the same checks as fillEncoderStep.
+void fillEncoderProjStep(const ml::MLMultiArray& destination, const ml::MLMultiArray& projection,
+                         std::int64_t timeIndex);
+
+// [1, 1, P]: row `timeIndex` of an encoder projection [1, T, P]; the same
+// checks as fillEncoderProjStep.
+ml::MLMultiArray extractEncoderProjStep(const ml::MLMultiArray& projection, std::int64_t timeIndex);
+
 // [1, H, 1]: time index 0 of a prediction-network output [1, H, ≥ 1].
 // Throws ASRError(processingFailed) "Decoder failed" for another shape.
 ml::MLMultiArray sliceDecoderOutput(const ml::MLMultiArray& decoderOutput);
@@ -47,5 +64,12 @@ ml::MLMultiArray sliceDecoderOutput(const ml::MLMultiArray& decoderOutput);
 // The index of the first largest element among all elements of `logits`.
 // Throws ASRError(processingFailed) with `failureMessage` when it has none.
 std::int64_t argMax(const ml::MLMultiArray& logits, const char* failureMessage);
+
+// The index, in storage order, of the first largest value of a float32
+// array whose elements are packed without gaps (in any axis order). Throws
+// ASRError(processingFailed) with `failureMessage` for another element type,
+// a gapped or overlapping layout, or no elements.
+std::int64_t findMaxIndex(const ml::MLMultiArray& logits,
+                          const char* failureMessage = "Logits hold no packed float32 values");
 
 } // namespace kestrune::NemotronChunkArrays

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kestrune {
@@ -148,6 +152,129 @@ TEST(NemotronChunkArraysTests, AudioArrayHoldsTheSamplesInOrder) {
     EXPECT_EQ(audio.shape(), (std::vector<std::int64_t>{1, 3}));
     EXPECT_EQ(audio.value(1), -1);
     EXPECT_EQ(audio.value(2), 2);
+}
+
+} // namespace
+} // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// [1, 3, 2] stored frame-major: element (row, t) lies at t * 3 + row and
+// holds 10 row + t.
+MLMultiArray frameMajor() {
+    auto memory = std::shared_ptr<std::byte>(new std::byte[6 * sizeof(float)],
+                                             std::default_delete<std::byte[]>());
+    auto* values = reinterpret_cast<float*>(memory.get());
+    for (int t = 0; t < 2; ++t) {
+        for (int row = 0; row < 3; ++row) {
+            values[t * 3 + row] = static_cast<float>(10 * row + t);
+        }
+    }
+    return MLMultiArray(memory, 6 * sizeof(float), {1, 3, 2}, MLMultiArrayDataType::float32,
+                        {6, 1, 3});
+}
+
+std::string stepFailure(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ASRError& error) {
+        EXPECT_EQ(error.errorCase(), ASRError::Case::processingFailed);
+        return error.message();
+    }
+    return "no error";
+}
+
+TEST(NemotronChunkArraysStepTests, StepsAreReadThroughStridesAndWrittenFromTheStart) {
+    const MLMultiArray source = frameMajor();
+    const MLMultiArray buffer({1, 4, 1}, MLMultiArrayDataType::float32);
+
+    Arrays::fillEncoderStep(buffer, source, 1);
+    EXPECT_EQ(buffer.value(0), 1);
+    EXPECT_EQ(buffer.value(1), 11);
+    EXPECT_EQ(buffer.value(2), 21);
+    EXPECT_EQ(buffer.value(3), 0);
+
+    // As a projection [1, T = 3, P = 2]: row 2 is (20, 21).
+    Arrays::fillEncoderProjStep(buffer, source, 2);
+    EXPECT_EQ(buffer.value(0), 20);
+    EXPECT_EQ(buffer.value(1), 21);
+    const MLMultiArray row = Arrays::extractEncoderProjStep(source, 1);
+    EXPECT_EQ(row.shape(), (std::vector<std::int64_t>{1, 1, 2}));
+    EXPECT_EQ(row.value(1), 11);
+}
+
+TEST(NemotronChunkArraysStepTests, OutOfRangeStepsAreProcessingFailures) {
+    const MLMultiArray source = frameMajor();
+    const MLMultiArray small({1, 2, 1}, MLMultiArrayDataType::float32);
+    const MLMultiArray wide({1, 4, 1}, MLMultiArrayDataType::float32);
+    const MLMultiArray integers({1, 4, 1}, MLMultiArrayDataType::int32);
+    EXPECT_EQ(stepFailure([&] { Arrays::fillEncoderStep(small, source, 0); }),
+              "Step buffer too small for the encoder frame");
+    EXPECT_EQ(stepFailure([&] { Arrays::fillEncoderStep(integers, source, 0); }),
+              "Step buffer too small for the encoder frame");
+    EXPECT_EQ(stepFailure([&] { Arrays::fillEncoderStep(wide, source, 2); }),
+              "Encoder frame outside the encoder output");
+    EXPECT_EQ(stepFailure([&] { Arrays::fillEncoderStep(wide, source, -1); }),
+              "Encoder frame outside the encoder output");
+    EXPECT_EQ(stepFailure([&] { Arrays::fillEncoderProjStep(wide, source, 3); }),
+              "Encoder frame outside the encoder output");
+    EXPECT_EQ(stepFailure([&] { Arrays::extractEncoderProjStep(source, 3); }),
+              "Encoder frame outside the encoder output");
+    EXPECT_EQ(
+        stepFailure([&] {
+            Arrays::fillEncoderStep(wide, MLMultiArray({3, 2}, MLMultiArrayDataType::float32), 0);
+        }),
+        "Encoder failed to produce output");
+}
+
+TEST(NemotronChunkArraysStepTests, FindMaxIndexTakesTheFirstMaximumInStorageOrder) {
+    MLMultiArray values({3}, MLMultiArrayDataType::float32);
+    values.setValue(0, 1);
+    values.setValue(1, 3);
+    values.setValue(2, 3);
+    EXPECT_EQ(Arrays::findMaxIndex(values), 1);
+
+    // Frame-major storage: (1, 0), linear index 2, is stored at index 1.
+    const MLMultiArray permuted = frameMajor();
+    reinterpret_cast<float*>(permuted.dataPointer())[1] = 99;
+    EXPECT_EQ(Arrays::findMaxIndex(permuted), 1);
+
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        std::int64_t index;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"a tie in later lanes goes to the first", {0, 1, 7, 0, 0, 7, 0, 0, 7}, 2},
+        {"a tie in the same lane goes to the first", {0, 0, 0, 9, 0, 0, 0, 9}, 3},
+        {"the largest in the tail", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 9},
+        {"a NaN is passed over", {1, nan, 3, 1, 1, 1, 1, 2}, 2},
+        {"a NaN first wins", {nan, 5, 6, 7, 8}, 0},
+        {"all equal", {4, 4, 4, 4, 4, 4}, 0},
+        {"negative values", {-5, -3, -4, -9, -3}, 1},
+    };
+    for (const Case& check : cases) {
+        SCOPED_TRACE(check.name);
+        const auto count = static_cast<std::int64_t>(check.values.size());
+        MLMultiArray logits({1, count}, MLMultiArrayDataType::float32);
+        std::copy(check.values.begin(), check.values.end(),
+                  reinterpret_cast<float*>(logits.dataPointer()));
+        EXPECT_EQ(Arrays::findMaxIndex(logits), check.index);
+    }
+
+    const auto failure = [](const MLMultiArray& logits) {
+        return stepFailure([&] { Arrays::findMaxIndex(logits, "Joint failed"); });
+    };
+    EXPECT_EQ(failure(MLMultiArray({4}, MLMultiArrayDataType::float16)), "Joint failed");
+    EXPECT_EQ(failure(MLMultiArray({0}, MLMultiArrayDataType::float32)), "Joint failed");
+    // Every other element of a row of four: a gapped layout.
+    auto memory = std::shared_ptr<std::byte>(new std::byte[4 * sizeof(float)],
+                                             std::default_delete<std::byte[]>());
+    EXPECT_EQ(
+        failure(MLMultiArray(memory, 4 * sizeof(float), {2}, MLMultiArrayDataType::float32, {2})),
+        "Joint failed");
 }
 
 } // namespace

@@ -236,6 +236,13 @@ public:
     // state is passed on with the caches already replaced.
     void resetStates();
 
+    // The encoder's mel input for a chunk's mel, after the carried frames;
+    // and the frames the chunk carries to the next one
+    // (NemotronMultilingualMelCache, with the current configuration and
+    // mel cache).
+    ml::MLMultiArray prependMelCache(const ml::MLMultiArray& chunkMel) const;
+    ml::MLMultiArray extractMelCache(const ml::MLMultiArray& chunkMel) const;
+
     Models models() const;
     std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer() const;
     PredictionOptionsSet predictionOptions() const;

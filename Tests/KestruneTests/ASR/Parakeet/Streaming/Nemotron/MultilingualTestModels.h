@@ -64,6 +64,45 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     {{"logits", TestFeatureType::float32, {1, 4}}},
 };
 
+// A joint over a vocabulary of ten whose id 9 is the blank: frame value e
+// (row 0 of "encoder") names the token to emit, and the answer is the blank
+// once the prediction network has been fed e.
+inline const TestModel multilingualJoint{
+    R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    e = inputs["encoder"].reshape(-1)[0]
+    d = inputs["decoder"].reshape(-1)[0]
+    target = e + (9.0 - e) * (d == e).float()
+    k = torch.arange(10).float()
+    return {"logits": (-(k - target) * (k - target)).reshape(1, 1, 1, 10)}
+)",
+    {{"encoder", TestFeatureType::float32, {1, 2, 1}},
+     {"decoder", TestFeatureType::float32, {1, 3, 1}}},
+    {{"logits", TestFeatureType::float32, {1, 1, 1, 10}}},
+};
+
+// The decoder above and that joint in one model.
+inline const TestModel multilingualDecoderJoint{
+    R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    token = inputs["token"].float().reshape(1, 1, 1)
+    e = inputs["encoder"].reshape(-1)[0]
+    t = token.reshape(-1)[0]
+    target = e + (9.0 - e) * (t == e).float()
+    k = torch.arange(10).float()
+    return {"logits": (-(k - target) * (k - target)).reshape(1, 1, 1, 10),
+            "h_out": inputs["h_in"] + token, "c_out": inputs["c_in"] - token}
+)",
+    {{"token", TestFeatureType::int32, {1, 1}},
+     {"token_length", TestFeatureType::int32, {1}},
+     {"h_in", TestFeatureType::float32, {1, 1, 3}},
+     {"c_in", TestFeatureType::float32, {1, 1, 3}},
+     {"encoder", TestFeatureType::float32, {1, 2, 1}}},
+    {{"logits", TestFeatureType::float32, {1, 1, 1, 10}},
+     {"h_out", TestFeatureType::float32, {1, 1, 3}},
+     {"c_out", TestFeatureType::float32, {1, 1, 3}}},
+};
+
 // A vocabulary with two language tags, and metadata naming them.
 inline const std::string multilingualVocabulary =
     R"({"0": "▁Hallo", "1": "▁Welt", "7": "<de>", "8": "<fr>", "9": "x"})";
@@ -88,13 +127,15 @@ public:
             writeTorchTestModel(root / "stateless_decoder", statelessDecoder);
             writeTorchTestModel(root / "pass_through", passThrough);
             writeTorchTestModel(root / "batched_joint", batchedJoint);
+            writeTorchTestModel(root / "joint", multilingualJoint);
+            writeTorchTestModel(root / "decoder_joint", multilingualDecoderJoint);
             return root;
         }();
         return written;
     }
 
     // Copies one of the written models ("decoder", "stateless_decoder",
-    // "pass_through", "batched_joint") to `target`.
+    // "pass_through", "batched_joint", "joint", "decoder_joint") to `target`.
     static void copy(const std::string& model, const std::filesystem::path& target) {
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy(folder() / model, target, std::filesystem::copy_options::recursive);
