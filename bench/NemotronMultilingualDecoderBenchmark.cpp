@@ -4,7 +4,9 @@
 // blank, as in speech. Beside it, the same number of bare predictions of
 // that model, which is what the model layer costs on its own; the
 // difference is the loop's own work. The counters show heap allocations per
-// model step, the model layer's included.
+// model step: the decoding's include the model layer's, which the bare
+// predictions show alone (a prediction hands back fresh state arrays by
+// design), so their difference is what the loop itself allocates.
 
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualDecoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualModelSetup.h"
@@ -195,12 +197,17 @@ void predictOnly(benchmark::State& state, bool argmax) {
         {"c_in", ml::MLFeatureValue(*decoding.cState)},
         {"encoder", ml::MLFeatureValue(*decoding.stepBuffers.encoderStepBuf)},
     });
+    std::int64_t allocations = 0;
     for (auto _ : state) {
+        const std::int64_t before = allocationCount.load(std::memory_order_relaxed);
         for (std::int64_t step = 0; step < steps; ++step) {
             benchmark::DoNotOptimize(model.prediction(input, options));
         }
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["allocationsPerStep"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * steps);
 }
 
 void BM_DecodeTripleFused(benchmark::State& state) {

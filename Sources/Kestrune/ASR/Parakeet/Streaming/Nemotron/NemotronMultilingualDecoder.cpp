@@ -3,6 +3,7 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkArrays.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+#include "Kestrune/ML/MLFixedFeatureProvider.h"
 
 #include <cstdlib>
 #include <utility>
@@ -11,8 +12,8 @@ namespace kestrune {
 namespace {
 
 using ml::MLDictionaryFeatureProvider;
-using ml::MLFeatureDictionary;
 using ml::MLFeatureValue;
+using ml::MLFixedFeatureProvider;
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
@@ -251,13 +252,13 @@ NemotronMultilingualDecoder::runStep(const StepSettings& settings, const MLMulti
         // Ran above.
         break;
     }
-    const MLDictionaryFeatureProvider input(MLFeatureDictionary{
+    const MLFixedFeatureProvider<5> input({{
         {"token", MLFeatureValue(token)},
         {"token_length", MLFeatureValue(tokenLength)},
         {"h_in", MLFeatureValue(cursor.h)},
         {"c_in", MLFeatureValue(cursor.c)},
         {frameFeature, MLFeatureValue(*frameInput)},
-    });
+    }});
     const MLDictionaryFeatureProvider output = model->prediction(input, *stepOptions);
     const char* tokenFeature = *path == Path::b2 ? "token_id" : "logits";
     // Read before anything else runs: a stored backing may be rewritten by
@@ -280,12 +281,12 @@ NemotronMultilingualDecoder::StepOutcome NemotronMultilingualDecoder::runBarePai
     const NemotronMultilingualDecodingState::PredictionOptionsSet& options =
         state_.predictionOptions;
     const bool stored = settings.storedOptionsForBarePair;
-    const MLDictionaryFeatureProvider decoderInput(MLFeatureDictionary{
+    const MLFixedFeatureProvider<4> decoderInput({{
         {"token", MLFeatureValue(token)},
         {"token_length", MLFeatureValue(tokenLength)},
         {"h_in", MLFeatureValue(cursor.h)},
         {"c_in", MLFeatureValue(cursor.c)},
-    });
+    }});
     const MLDictionaryFeatureProvider decoderOutput = state_.models.decoder->prediction(
         decoderInput, stored ? optionsOr(options.decoder) : defaultOptions);
     const std::optional<MLMultiArray> decoderOut = multiArrayOutput(decoderOutput, "decoder_out");
@@ -295,10 +296,10 @@ NemotronMultilingualDecoder::StepOutcome NemotronMultilingualDecoder::runBarePai
         throw ASRError::processingFailed(settings.messages.decoder);
     }
     const MLMultiArray slice = NemotronChunkArrays::sliceDecoderOutput(*decoderOut);
-    const MLDictionaryFeatureProvider jointInput(MLFeatureDictionary{
+    const MLFixedFeatureProvider<2> jointInput({{
         {"encoder", MLFeatureValue(encoderStep)},
         {"decoder", MLFeatureValue(slice)},
-    });
+    }});
     const MLDictionaryFeatureProvider jointOutput = state_.models.joint->prediction(
         jointInput, stored ? optionsOr(options.joint) : defaultOptions);
     const std::optional<MLMultiArray> logits = multiArrayOutput(jointOutput, "logits");
