@@ -24,16 +24,23 @@ std::filesystem::path homeFolder() {
 }
 
 std::filesystem::path dataHome() {
+    return userDataDirectory().value_or(homeFolder() / ".local" / "share");
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> userDataDirectory() {
     if (const char* configured = std::getenv("XDG_DATA_HOME")) {
         const std::filesystem::path folder(configured);
         if (folder.is_absolute()) {
             return folder;
         }
     }
-    return homeFolder() / ".local" / "share";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share";
+    }
+    return std::nullopt;
 }
-
-} // namespace
 
 MLModelConfiguration defaultConfiguration(MLComputeUnits computeUnits) {
     MLModelConfiguration configuration;

@@ -18,4 +18,9 @@ MLModelConfiguration defaultConfiguration(MLComputeUnits computeUnits);
 // created or checked on disk.
 std::filesystem::path defaultModelsDirectory(std::optional<Repo> repo = std::nullopt);
 
+// The user's data folder as the environment names it: $XDG_DATA_HOME when
+// it is absolute, else $HOME/.local/share when HOME is set and not empty;
+// nothing when neither says where it is.
+std::optional<std::filesystem::path> userDataDirectory();
+
 } // namespace kestrune::ml::MLModelConfigurationUtils

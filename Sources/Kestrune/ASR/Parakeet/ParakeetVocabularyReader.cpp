@@ -38,6 +38,16 @@ bool allStrings(const nlohmann::json& container) {
     return true;
 }
 
+ParakeetVocabulary tableVocabulary(const nlohmann::json& table) {
+    ParakeetVocabulary vocabulary;
+    for (const auto& [key, piece] : table.items()) {
+        if (const std::optional<std::int64_t> id = IntegerText::signedDecimal(key)) {
+            vocabulary.insert_or_assign(*id, piece.get<std::string>());
+        }
+    }
+    return vocabulary;
+}
+
 } // namespace
 
 std::string ParakeetVocabularyReader::readFile(const std::filesystem::path& file) {
@@ -75,12 +85,15 @@ std::optional<ParakeetVocabulary> ParakeetVocabularyReader::parse(std::string_vi
         }
         return vocabulary;
     }
-    for (const auto& [key, piece] : document.items()) {
-        if (const std::optional<std::int64_t> id = IntegerText::signedDecimal(key)) {
-            vocabulary.insert_or_assign(*id, piece.get<std::string>());
-        }
+    return tableVocabulary(document);
+}
+
+std::optional<ParakeetVocabulary> ParakeetVocabularyReader::parseTable(std::string_view text) {
+    const nlohmann::json document = parseDocument(text);
+    if (!document.is_object() || !allStrings(document)) {
+        return std::nullopt;
     }
-    return vocabulary;
+    return tableVocabulary(document);
 }
 
 } // namespace kestrune

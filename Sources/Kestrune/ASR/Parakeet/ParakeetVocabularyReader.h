@@ -28,6 +28,10 @@ public:
     // (NSCocoaErrorDomain 3840) when the text is not JSON or its top level is
     // a bare scalar.
     static std::optional<ParakeetVocabulary> parse(std::string_view text);
+
+    // Like parse(), but only the table shape is a vocabulary: a list gives
+    // nothing too.
+    static std::optional<ParakeetVocabulary> parseTable(std::string_view text);
 };
 
 } // namespace kestrune

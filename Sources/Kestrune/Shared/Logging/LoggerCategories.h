@@ -32,6 +32,8 @@ inline constexpr std::string_view streamingNemotronMultilingualAsrManager =
 inline constexpr std::string_view streamingUnifiedAsrManager = "UnifiedStreaming";
 inline constexpr std::string_view unifiedAsrManager = "UnifiedOffline";
 inline constexpr std::string_view ctcKeywordSpotter = "CtcKeywordSpotter";
+inline constexpr std::string_view ctcModels = "CtcModels";
+inline constexpr std::string_view customVocabulary = "CustomVocabulary";
 inline constexpr std::string_view vocabularyRescorer = "VocabularyRescorer";
 
 // Diarization and voice activity detection.

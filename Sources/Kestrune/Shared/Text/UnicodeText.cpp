@@ -136,6 +136,26 @@ std::string normalizedNFKD(std::string_view text) {
     return normalized(text, normalizer, status);
 }
 
+std::string normalizedNFKC(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCInstance(status);
+    return normalized(text, normalizer, status);
+}
+
+std::string diacriticFolded(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
+    const std::string decomposed = normalized(text, decomposition, status);
+    std::string stripped;
+    stripped.reserve(decomposed.size());
+    forEachScalar(decomposed, [&](char32_t scalar, std::size_t) {
+        if (u_charType(icuScalar(scalar)) != U_NON_SPACING_MARK) {
+            stripped += utf8(scalar);
+        }
+    });
+    return normalizedNFC(stripped);
+}
+
 std::string wellFormedUtf8(std::string_view text) {
     return toUtf8(toUnicodeString(text));
 }

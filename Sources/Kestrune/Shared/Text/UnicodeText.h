@@ -32,6 +32,15 @@ std::string normalizedNFC(std::string_view text);
 // `text` in Normalization Form KD (compatibility decomposition).
 std::string normalizedNFKD(std::string_view text);
 
+// `text` in Normalization Form KC (compatibility composition): full-width
+// and other compatibility forms become their plain letters.
+std::string normalizedNFKC(std::string_view text);
+
+// `text` without its diacritics, compared without a locale: decomposed,
+// stripped of its non-spacing marks (Mn) and composed again ("café" gives
+// "cafe").
+std::string diacriticFolded(std::string_view text);
+
 // `text` with every ill-formed sequence replaced by U+FFFD, so the result is
 // well-formed UTF-8.
 std::string wellFormedUtf8(std::string_view text);
