@@ -19,21 +19,24 @@ inline constexpr float speakerTones[3] = {220.0f, 660.0f, 1760.0f};
 inline TestModel segmentation() {
     return TestModel{
         R"(
+def energy(self, frames: Tensor, n: Tensor, gain: Tensor, frequency: float) -> Tensor:
+    phase = 2.0 * 3.141592653589793 * frequency * n / 16000.0
+    c = torch.matmul(frames, torch.cos(phase)) / gain
+    s = torch.matmul(frames, torch.sin(phase)) / gain
+    return c * c + s * s
+
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     audio = inputs["audio"]
     batch = audio.size(0)
     frames = audio[:, 0, 0:159619].reshape(batch, 589, 271)
-    n = torch.arange(271, dtype=torch.float32)
+    n = torch.arange(0.0, 271.0)
     window = 0.5 - 0.5 * torch.cos(2.0 * 3.141592653589793 * n / 271.0)
     frames = frames * window
     gain = torch.sum(window) / 2.0
-    energies: List[Tensor] = []
-    for frequency in [220.0, 660.0, 1760.0]:
-        phase = 2.0 * 3.141592653589793 * frequency * n / 16000.0
-        c = torch.matmul(frames, torch.cos(phase)) / gain
-        s = torch.matmul(frames, torch.sin(phase)) / gain
-        energies.append(c * c + s * s)
-    active = torch.tanh((torch.stack(energies, dim=2) - 0.01) * 200.0)
+    energies = torch.stack([self.energy(frames, n, gain, 220.0),
+                            self.energy(frames, n, gain, 660.0),
+                            self.energy(frames, n, gain, 1760.0)], dim=2)
+    active = torch.tanh((energies - 0.01) * 200.0)
     classes = torch.tensor([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0],
                             [1.0, 1.0, 0.0], [1.0, 0.0, 1.0], [0.0, 1.0, 1.0]])
     return {"segments": 4.0 * torch.matmul(active, (2.0 * classes - 1.0).t())}
