@@ -27,9 +27,17 @@ const char* rawValue(TestFeatureType type) {
 nlohmann::json describe(const std::vector<TestFeature>& features) {
     nlohmann::json list = nlohmann::json::array();
     for (const TestFeature& feature : features) {
-        list.push_back({{"name", feature.name},
-                        {"dataType", rawValue(feature.dataType)},
-                        {"shape", feature.shape}});
+        nlohmann::json entry = {{"name", feature.name},
+                                {"dataType", rawValue(feature.dataType)},
+                                {"shape", feature.shape}};
+        if (!feature.shapeRange.empty()) {
+            nlohmann::json ranges = nlohmann::json::array();
+            for (const auto& [lower, upper] : feature.shapeRange) {
+                ranges.push_back({lower, upper});
+            }
+            entry["shapeRange"] = std::move(ranges);
+        }
+        list.push_back(std::move(entry));
     }
     return list;
 }

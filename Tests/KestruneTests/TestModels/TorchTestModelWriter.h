@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrune::test {
@@ -34,6 +35,9 @@ struct TestFeature {
     std::string name;
     TestFeatureType dataType = TestFeatureType::float32;
     std::vector<std::int64_t> shape;
+    // For an input that takes a range of extents: the lowest and highest
+    // extent of each dimension, written as "shapeRange" when given.
+    std::vector<std::pair<std::int64_t, std::int64_t>> shapeRange = {};
 };
 
 struct TestModel {

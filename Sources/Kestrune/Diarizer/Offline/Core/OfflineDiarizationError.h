@@ -1,0 +1,41 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrune {
+
+// A failure of the offline speaker diarizer; what() is the case's prefix
+// followed by the message.
+class OfflineDiarizationError : public std::runtime_error {
+public:
+    enum class Case {
+        modelNotLoaded,
+        invalidConfiguration,
+        invalidBatchSize,
+        processingFailed,
+        exportFailed,
+        noSpeechDetected,
+    };
+
+    static OfflineDiarizationError modelNotLoaded(std::string message);
+    static OfflineDiarizationError invalidConfiguration(std::string message);
+    static OfflineDiarizationError invalidBatchSize(std::string message);
+    static OfflineDiarizationError processingFailed(std::string message);
+    static OfflineDiarizationError exportFailed(std::string message);
+    static OfflineDiarizationError noSpeechDetected();
+
+    Case errorCase() const noexcept { return case_; }
+    // The text carried by the case; empty for noSpeechDetected.
+    const std::string& message() const noexcept { return message_; }
+    // The full description, the same text as what().
+    std::string errorDescription() const { return what(); }
+
+private:
+    OfflineDiarizationError(Case errorCase, std::string message);
+
+    Case case_;
+    std::string message_;
+};
+
+} // namespace kestrune
