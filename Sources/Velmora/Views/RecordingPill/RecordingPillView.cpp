@@ -52,7 +52,8 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     , starting_(new RecordingPillInlineStatus(QStringLiteral("mic.badge.plus"), VLColor::primary(),
                                               contents_))
     , recording_(new RecordingPillRecordingContent(static_cast<int>(metrics().baseHeight),
-                                                   *settings_.clock, contents_))
+                                                   *settings_.clock, settings_.reduceMotion,
+                                                   contents_))
     , paused_(new RecordingPillPausedContent(static_cast<int>(metrics().baseHeight), contents_))
     , processing_(new RecordingPillInlineStatus(QStringLiteral("waveform"),
                                                 VLColor::processingBlue(), contents_))
