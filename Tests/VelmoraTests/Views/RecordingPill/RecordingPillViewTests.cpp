@@ -8,6 +8,7 @@
 #include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
 #include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
 #include "Velmora/Views/RecordingPill/RecordingPillPausedContent.h"
+#include "Velmora/Views/RecordingPill/RecordingPillProcessingContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillRecordingContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillRoundButton.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSlideEffect.h"
@@ -128,8 +129,10 @@ TEST_F(RecordingPillViewTests, FollowsADictationThroughItsPhases) {
     EXPECT_EQ(stopCalls, 1);
     EXPECT_TRUE(view.stopRequested());
     EXPECT_EQ(view.currentContent(), view.processingContent());
-    EXPECT_EQ(view.processingContent()->title(), QStringLiteral("Finishing recording"));
-    EXPECT_EQ(view.processingContent()->subtitle(), QStringLiteral("Closing audio capture"));
+    EXPECT_EQ(view.processingContent()->statusRow()->title(),
+              QStringLiteral("Finishing recording"));
+    EXPECT_EQ(view.processingContent()->statusRow()->subtitle(),
+              QStringLiteral("Closing audio capture"));
     shoot(QStringLiteral("finishing"));
 
     state.setRecordingState(RecordingState::processing());
@@ -298,7 +301,8 @@ TEST_F(RecordingPillViewTests, StartingRowShowsItsWholeSubtitleBesideAMiniCancel
     state.setProcessingStage(
         QStringLiteral("Using the local model because the cloud engine could not be reached"));
     QApplication::processEvents();
-    EXPECT_TRUE(view.processingContent()->subtitleLabel()->displayedText().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(view.processingContent()->statusRow()->subtitleLabel()->displayedText().endsWith(
+        QChar(0x2026)));
 }
 
 TEST(RecordingPillStreamingRow, RisesFromTheBottomEdge) {
