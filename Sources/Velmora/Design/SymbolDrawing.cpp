@@ -231,6 +231,16 @@ void SymbolDrawing::micCircleFill(QPainter& painter) {
     cutOut(painter, [&] { microphone(painter, 0.75); });
 }
 
+void SymbolDrawing::micBadgePlus(QPainter& painter) {
+    // The microphone to the left, a plus badge at the lower right.
+    painter.save();
+    painter.translate(-2, -0.5);
+    microphone(painter, 1.1);
+    painter.restore();
+    painter.drawLine(QPointF(12.5, 9), QPointF(12.5, 15));
+    painter.drawLine(QPointF(9.5, 12), QPointF(15.5, 12));
+}
+
 void SymbolDrawing::starSlash(QPainter& painter) {
     QPainterPath star;
     for (int point = 0; point < 10; ++point) {

@@ -34,6 +34,7 @@ public:
     static void pauseCircleFill(QPainter& painter);
     static void micCircle(QPainter& painter);
     static void micCircleFill(QPainter& painter);
+    static void micBadgePlus(QPainter& painter);
     static void starSlash(QPainter& painter);
     static void sliderHorizontal3(QPainter& painter);
     static void rectangleSplit3x1(QPainter& painter);

@@ -86,7 +86,7 @@ const std::map<QString, Source>& table() {
         {u"arrow.right"_s, "go-next-symbolic"_L1},
         {u"arrow.triangle.2.circlepath"_s, "view-refresh-symbolic"_L1},
         {u"exclamationmark.triangle.fill"_s, "dialog-warning-symbolic"_L1},
-        {u"mic.badge.plus"_s, "audio-input-microphone-symbolic"_L1},
+        {u"mic.badge.plus"_s, &SymbolDrawing::micBadgePlus},
         {u"xmark"_s, &SymbolDrawing::xmark},
         {u"stop.fill"_s, "media-playback-stop-symbolic"_L1},
         {u"play.fill"_s, "media-playback-start-symbolic"_L1},

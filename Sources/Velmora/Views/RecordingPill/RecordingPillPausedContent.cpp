@@ -24,11 +24,13 @@ QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
 
 } // namespace
 
-RecordingPillPausedContent::RecordingPillPausedContent(int baseHeight, QWidget* parent)
+RecordingPillPausedContent::RecordingPillPausedContent(RecordingDisplayStyle style, int baseHeight,
+                                                       QWidget* parent)
     : QWidget(parent)
     , label_(makeLabel(VLFont::font(12, QFont::DemiBold, VLFont::Design::rounded),
                        VLColor::warning(), this))
-    , elapsed_(makeLabel(VLFont::font(11, QFont::Medium, VLFont::Design::monospaced),
+    , elapsed_(makeLabel(VLFont::font(style == RecordingDisplayStyle::notch ? 12 : 11,
+                                      QFont::Medium, VLFont::Design::monospaced),
                          VLColor::textTertiary(), this))
     , resumeButton_(new RecordingPillRoundButton(
           QStringLiteral("play.fill"), VLColor::withOpacity(VLColor::primary(), 0.2),
@@ -36,14 +38,20 @@ RecordingPillPausedContent::RecordingPillPausedContent(int baseHeight, QWidget* 
     , stopButton_(new RecordingPillRoundButton(
           QStringLiteral("stop.fill"), VLColor::withOpacity(VLColor::error(), 0.75),
           VLColor::textOnColor(), QStringLiteral("Stop recording"), this)) {
+    const bool notch = style == RecordingDisplayStyle::notch;
     auto* row = new QWidget(this);
-    row->setFixedHeight(baseHeight);
+    if (!notch) {
+        row->setFixedHeight(baseHeight);
+    }
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setContentsMargins(notch ? 12 : 16, 0, notch ? 12 : 16, 0);
     layout->setSpacing(8);
     layout->addWidget(new RecordingPillStateDot(VLColor::warning(), row));
     label_->setParent(row);
     layout->addWidget(label_);
+    if (notch) {
+        layout->addSpacing(4);
+    }
     layout->addStretch(1);
     elapsed_->setParent(row);
     elapsed_->setObjectName(QStringLiteral("pausedElapsed"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +18,10 @@ class RecordingPillPausedContent final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RecordingPillPausedContent(int baseHeight, QWidget* parent = nullptr);
+    // The panel row is one row of the base height; the notch row keeps at
+    // least 4 px before a larger time and sits in the notch frame.
+    RecordingPillPausedContent(RecordingDisplayStyle style, int baseHeight,
+                               QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     void setElapsedText(const QString& text);

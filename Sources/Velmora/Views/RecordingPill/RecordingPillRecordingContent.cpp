@@ -1,7 +1,9 @@
 #include "RecordingPillRecordingContent.h"
 
 #include "RecordingPillRoundButton.h"
+#include "RecordingPillSlideEffect.h"
 #include "RecordingPillStateDot.h"
+#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "WaveformView.h"
@@ -31,7 +33,7 @@ bool fits(const QString& text, const QFont& font, int width, int lines) {
 } // namespace
 
 RecordingPillRecordingContent::RecordingPillRecordingContent(int baseHeight, ContinuousClock& clock,
-                                                             QWidget* parent)
+                                                             bool reduceMotion, QWidget* parent)
     : QWidget(parent)
     , baseHeight_(baseHeight)
     , controlRow_(new QWidget(this))
@@ -45,6 +47,8 @@ RecordingPillRecordingContent::RecordingPillRecordingContent(int baseHeight, Con
           QStringLiteral("stop.fill"), VLColor::withOpacity(VLColor::error(), 0.75),
           VLColor::textOnColor(), QStringLiteral("Stop recording"), controlRow_))
     , streaming_(new QLabel(this))
+    , streamingEffect_(new RecordingPillSlideEffect(!reduceMotion, streaming_))
+    , streamingEntrance_(std::make_unique<VLAnimationDriver>(clock, 1.0))
     , notice_(new QLabel(this)) {
     auto* row = new QHBoxLayout(controlRow_);
     row->setContentsMargins(16, 0, 16, 0);
@@ -68,6 +72,10 @@ RecordingPillRecordingContent::RecordingPillRecordingContent(int baseHeight, Con
     streaming_->setWordWrap(true);
     streaming_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     streaming_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    streaming_->setContentsMargins(0, 4, 0, 0);
+    streaming_->setGraphicsEffect(streamingEffect_);
+    connect(streamingEntrance_.get(), &VLAnimationDriver::valueChanged, streamingEffect_,
+            &RecordingPillSlideEffect::setProgress);
     notice_->setFont(VLFont::font(11));
     notice_->setObjectName(QStringLiteral("fallbackNotice"));
     setTextColor(notice_, VLColor::textTertiary());
@@ -79,13 +87,15 @@ RecordingPillRecordingContent::RecordingPillRecordingContent(int baseHeight, Con
     column->addStretch(1);
     column->addWidget(controlRow_);
     auto* second = new QVBoxLayout;
-    second->setContentsMargins(16, 4, 16, 8);
+    second->setContentsMargins(16, 0, 16, 8);
     second->addWidget(streaming_);
     second->addWidget(notice_);
     column->addLayout(second);
     column->addStretch(1);
     setSecondRow({}, {}, {}, std::nullopt);
 }
+
+RecordingPillRecordingContent::~RecordingPillRecordingContent() = default;
 
 void RecordingPillRecordingContent::setLabel(const QString& label) {
     label_->setText(label);
@@ -111,6 +121,16 @@ void RecordingPillRecordingContent::setSecondRow(const QString& partialText,
     hasTextContent_ = !partialText.isEmpty() || notice.has_value();
     confirmedText_ = confirmedText;
     liveText_ = liveText;
+    if (streaming && streaming_->isHidden()) {
+        // The row rises in from the bottom edge with a fade (a fade alone
+        // under reduced motion).
+        streamingEntrance_->animate(
+            0.0, 1.0,
+            VLAnimationPreset::timed(
+                VLAnimationPreset::easeOut(),
+                std::chrono::milliseconds(qRound(streamingEntranceSeconds * 1000)), false));
+        streamingEffect_->setProgress(0.0);
+    }
     streaming_->setVisible(streaming);
     notice_->setVisible(showsNotice);
     if (showsNotice) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,8 @@ class QFont;
 namespace velmora {
 
 class RecordingPillRoundButton;
+class RecordingPillSlideEffect;
+class VLAnimationDriver;
 class WaveformView;
 
 // The pill while it listens: a state dot, the phase label, the live level
@@ -25,9 +28,11 @@ class RecordingPillRecordingContent final : public QWidget {
 
 public:
     static constexpr int streamingLineLimit = 2;
+    static constexpr double streamingEntranceSeconds = 0.16;
 
-    RecordingPillRecordingContent(int baseHeight, ContinuousClock& clock,
+    RecordingPillRecordingContent(int baseHeight, ContinuousClock& clock, bool reduceMotion,
                                   QWidget* parent = nullptr);
+    ~RecordingPillRecordingContent() override;
 
     void setLabel(const QString& label);
     void setLevels(std::vector<float> levels);
@@ -41,6 +46,9 @@ public:
     QLabel* timerLabel() const { return timer_; }
     QLabel* streamingLabel() const { return streaming_; }
     QLabel* noticeLabel() const { return notice_; }
+    // How far the streaming row has come in: 0 when it just appeared, 1 once
+    // in place.
+    const RecordingPillSlideEffect& streamingEntrance() const { return *streamingEffect_; }
     WaveformView* waveform() const { return waveform_; }
     RecordingPillRoundButton* pauseButton() const { return pauseButton_; }
     RecordingPillRoundButton* stopButton() const { return stopButton_; }
@@ -63,6 +71,8 @@ private:
     RecordingPillRoundButton* pauseButton_;
     RecordingPillRoundButton* stopButton_;
     QLabel* streaming_;
+    RecordingPillSlideEffect* streamingEffect_;
+    std::unique_ptr<VLAnimationDriver> streamingEntrance_;
     QLabel* notice_;
     QString confirmedText_;
     QString liveText_;

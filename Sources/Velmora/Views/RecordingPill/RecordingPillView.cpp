@@ -1,17 +1,28 @@
 #include "RecordingPillView.h"
 
 #include "DantrelStateBeam.h"
+#include "RecordingPillAccessibleInterface.h"
+#include "RecordingPillCompleteContent.h"
+#include "RecordingPillDismissButton.h"
+#include "RecordingPillErrorContent.h"
 #include "RecordingPillInlineStatus.h"
+#include "RecordingPillNotchCompleteContent.h"
+#include "RecordingPillNotchProcessingContent.h"
+#include "RecordingPillNotchRecordingContent.h"
 #include "RecordingPillPausedContent.h"
+#include "RecordingPillProcessingContent.h"
+#include "RecordingPillProcessingStatus.h"
 #include "RecordingPillRecordingContent.h"
 #include "RecordingPillRoundButton.h"
 #include "RecordingPillTimer.h"
+#include "RecordingPillTranscriptActions.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
+#include "VelmoraCore/Platform/FileManagerReveal.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -48,15 +59,28 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     , timer_(std::make_unique<RecordingPillTimer>(
           [&appState] { return appState.recordingStartDate(); },
           [&appState] { return appState.now(); }, *settings_.clock))
+    , transcriptActions_(std::make_unique<RecordingPillTranscriptActions>(
+          appState, appState.historyManager(),
+          RecordingPillTranscriptActions::Callbacks{
+              .copy = [this] { copyLastTranscription(); },
+              .openMainTab =
+                  [this](MainWindowTab tab) {
+                      if (settings_.onOpenMainTab) {
+                          settings_.onOpenMainTab(tab);
+                      }
+                  },
+              .revealFile =
+                  [this](const std::filesystem::path& file) {
+                      if (settings_.revealFile) {
+                          settings_.revealFile(file);
+                      } else {
+                          FileManagerReveal::reveal(file);
+                      }
+                  },
+          }))
     , contents_(new QStackedWidget(this))
-    , starting_(new RecordingPillInlineStatus(QStringLiteral("mic.badge.plus"), VLColor::primary(),
-                                              contents_))
-    , recording_(new RecordingPillRecordingContent(static_cast<int>(metrics().baseHeight),
-                                                   *settings_.clock, contents_))
-    , paused_(new RecordingPillPausedContent(static_cast<int>(metrics().baseHeight), contents_))
-    , processing_(new RecordingPillInlineStatus(QStringLiteral("waveform"),
-                                                VLColor::processingBlue(), contents_))
     , beam_(new DantrelStateBeam(this, *settings_.clock, settings_.reduceMotion)) {
+    RecordingPillAccessibleInterface::install();
     setObjectName(QStringLiteral("recordingPill"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -64,25 +88,9 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     setAccessibleName(QStringLiteral("Recording display"));
     setFocusPolicy(Qt::ClickFocus);
     contents_->setAttribute(Qt::WA_TranslucentBackground);
-    for (QWidget* content : {static_cast<QWidget*>(starting_), static_cast<QWidget*>(recording_),
-                             static_cast<QWidget*>(paused_), static_cast<QWidget*>(processing_)}) {
-        contents_->addWidget(content);
-    }
-    starting_->setObjectName(QStringLiteral("startingContent"));
-    recording_->setObjectName(QStringLiteral("recordingContent"));
-    paused_->setObjectName(QStringLiteral("pausedContent"));
-    processing_->setObjectName(QStringLiteral("processingContent"));
-    starting_->setTexts(QStringLiteral("Starting…"), QStringLiteral("Preparing microphone"));
-    starting_->setCancel(QStringLiteral("Cancel recording startup"),
-                         [this] { appState_.cancelRecording(true); });
+    buildContents();
     beam_->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    connect(recording_->pauseButton(), &QAbstractButton::clicked, this,
-            [this] { appState_.pauseRecording(); });
-    connect(paused_->resumeButton(), &QAbstractButton::clicked, this,
-            [this] { appState_.resumeRecording(); });
-    connect(recording_->stopButton(), &QAbstractButton::clicked, this, [this] { requestStop(); });
-    connect(paused_->stopButton(), &QAbstractButton::clicked, this, [this] { requestStop(); });
+    connectContents();
     installShortcuts();
 
     connect(&appState_, &AppState::recordingStateChanged, this,
@@ -90,7 +98,8 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     for (const auto signal :
          {&AppState::audioLevelsChanged, &AppState::engineFallbackNoticeChanged,
           &AppState::isEnhancingChanged, &AppState::processingStageChanged,
-          &AppState::lastTranscriptionChanged, &AppState::rawTranscriptionChanged}) {
+          &AppState::lastTranscriptionChanged, &AppState::rawTranscriptionChanged,
+          &AppState::completionTitleChanged, &AppState::completionDetailChanged}) {
         connect(&appState_, signal, this, &RecordingPillView::refresh);
     }
     connect(&appState_, &AppState::showCancelConfirmationChanged, this,
@@ -99,6 +108,98 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
             &RecordingPillView::refresh);
     connectStreamingEngine();
     refresh();
+}
+
+void RecordingPillView::buildContents() {
+    ContinuousClock& clock = *settings_.clock;
+    const int panelBase = static_cast<int>(
+        RecordingDisplayLayoutMetrics::metrics(RecordingDisplayStyle::panel).baseHeight);
+    const auto cancelTranscription = [this] {
+        appState_.cancelRecording(false);
+    };
+    const auto fillActionsMenu = [this](QMenu& menu) {
+        transcriptActions_->addActionsMenu(menu);
+    };
+    starting_ = new RecordingPillInlineStatus(QStringLiteral("mic.badge.plus"), VLColor::primary(),
+                                              contents_);
+    starting_->setTexts(QStringLiteral("Starting…"), QStringLiteral("Preparing microphone"));
+    starting_->setCancel(QStringLiteral("Cancel recording startup"),
+                         [this] { appState_.cancelRecording(true); });
+    recording_ =
+        new RecordingPillRecordingContent(panelBase, clock, settings_.reduceMotion, contents_);
+    paused_ = new RecordingPillPausedContent(RecordingDisplayStyle::panel, panelBase, contents_);
+    processing_ = new RecordingPillProcessingContent(clock, cancelTranscription, contents_);
+    complete_ = new RecordingPillCompleteContent(clock, fillActionsMenu, contents_);
+    error_ = new RecordingPillErrorContent(RecordingDisplayStyle::panel, clock, contents_);
+    notchRecording_ = new RecordingPillNotchRecordingContent(clock, contents_);
+    notchPaused_ = new RecordingPillPausedContent(RecordingDisplayStyle::notch, 0, contents_);
+    notchProcessing_ =
+        new RecordingPillNotchProcessingContent(clock, cancelTranscription, contents_);
+    notchComplete_ = new RecordingPillNotchCompleteContent(
+        clock, fillActionsMenu, [this](QMenu& menu) { transcriptActions_->addMoreActions(menu); },
+        contents_);
+    notchError_ = new RecordingPillErrorContent(RecordingDisplayStyle::notch, clock, contents_);
+    const std::pair<QWidget*, const char*> named[] = {
+        {starting_, "startingContent"},
+        {recording_, "recordingContent"},
+        {paused_, "pausedContent"},
+        {processing_, "processingContent"},
+        {complete_, "completeContent"},
+        {error_, "errorContent"},
+        {notchRecording_, "notchRecordingContent"},
+        {notchPaused_, "notchPausedContent"},
+        {notchProcessing_, "notchProcessingContent"},
+        {notchComplete_, "notchCompleteContent"},
+        {notchError_, "notchErrorContent"},
+    };
+    for (const auto& [content, name] : named) {
+        content->setObjectName(QLatin1StringView(name));
+        contents_->addWidget(content);
+    }
+}
+
+void RecordingPillView::connectContents() {
+    const auto pause = [this] {
+        appState_.pauseRecording();
+    };
+    const auto resume = [this] {
+        appState_.resumeRecording();
+    };
+    const auto stop = [this] {
+        requestStop();
+    };
+    const auto dismiss = [this] {
+        dismissRecordingDisplay();
+    };
+    const auto copy = [this] {
+        copyLastTranscription();
+    };
+    const auto insert = [this] {
+        insertLastTranscription();
+    };
+    connect(recording_->pauseButton(), &QAbstractButton::clicked, this, pause);
+    connect(notchRecording_->pauseButton(), &QAbstractButton::clicked, this, pause);
+    for (RecordingPillPausedContent* content : {paused_, notchPaused_}) {
+        connect(content->resumeButton(), &QAbstractButton::clicked, this, resume);
+        connect(content->stopButton(), &QAbstractButton::clicked, this, stop);
+    }
+    connect(recording_->stopButton(), &QAbstractButton::clicked, this, stop);
+    connect(notchRecording_->stopButton(), &QAbstractButton::clicked, this, stop);
+    connect(complete_->copyButton(), &QAbstractButton::clicked, this, copy);
+    connect(complete_->insertButton(), &QAbstractButton::clicked, this, insert);
+    connect(complete_->dismissButton(), &QAbstractButton::clicked, this, dismiss);
+    connect(notchComplete_->copyButton(), &QAbstractButton::clicked, this, copy);
+    connect(notchComplete_->insertButton(), &QAbstractButton::clicked, this, insert);
+    connect(notchComplete_->openTranscriptsButton(), &QAbstractButton::clicked, this,
+            [this] { transcriptActions_->openTranscripts(); });
+    connect(notchComplete_->dismissButton(), &QAbstractButton::clicked, this, dismiss);
+    for (RecordingPillErrorContent* content : {error_, notchError_}) {
+        connect(content->dismissButton(), &QAbstractButton::clicked, this, dismiss);
+        connect(content->retryButton(), &QAbstractButton::clicked, this,
+                [this] { retryRecording(); });
+        connect(content, &RecordingPillErrorContent::recoveryRequested, this,
+                &RecordingPillView::openRecovery);
+    }
 }
 
 RecordingPillView::~RecordingPillView() = default;
@@ -155,8 +256,23 @@ bool RecordingPillView::hasTextContent() const {
     return false;
 }
 
+bool RecordingPillView::usesFittingPillHeight() const {
+    return displayedRecordingState().stateCase() == RecordingState::Case::complete &&
+           !appState_.lastTranscription().isEmpty();
+}
+
 double RecordingPillView::pillHeight() const {
-    return hasTextContent() ? metrics().expandedHeight : metrics().baseHeight;
+    const RecordingDisplayMetrics sizes = metrics();
+    if (usesFittingPillHeight()) {
+        // The card keeps its own height, at least the expanded one.
+        QWidget* card =
+            isNotch() ? static_cast<QWidget*>(notchComplete_) : static_cast<QWidget*>(complete_);
+        const int width = static_cast<int>(sizes.width);
+        const int fitting =
+            card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        return std::max(sizes.expandedHeight, static_cast<double>(fitting));
+    }
+    return hasTextContent() ? sizes.expandedHeight : sizes.baseHeight;
 }
 
 double RecordingPillView::contentHeight() const {
@@ -238,11 +354,10 @@ QString RecordingPillView::recordingAccessibilityValue() const {
         return value;
     }
     case RecordingState::Case::error: {
-        const bool noSpeech =
-            state.failure() && state.failure()->kind() == RecordingFailure::Kind::noSpeechDetected;
-        return (noSpeech ? QStringLiteral("No speech detected")
-                         : QStringLiteral("Transcription Failed")) +
-               QStringLiteral(": ") + (state.failure() ? state.failure()->message() : QString());
+        const RecordingFailure failure =
+            state.failure().value_or(RecordingFailure::generic(QString(), std::nullopt));
+        return RecordingPillErrorContent::headerTitle(failure) + QStringLiteral(": ") +
+               failure.message();
     }
     }
     return {};
@@ -259,6 +374,10 @@ QString RecordingPillView::timerText() const {
 bool RecordingPillView::isApproachingLimit() const {
     return RecordingPillTimer::isApproachingLimit(timer_->elapsedDuration(),
                                                   maxRecordingDuration());
+}
+
+RecordingPillErrorContent* RecordingPillView::errorContent() const {
+    return isNotch() ? notchError_ : error_;
 }
 
 QWidget* RecordingPillView::currentContent() const {
@@ -294,6 +413,69 @@ void RecordingPillView::copyLastTranscription() {
     }
     VLClipboard::copy(appState_.lastTranscription());
     appState_.lastPillInteractionAt() = appState_.now();
+}
+
+void RecordingPillView::insertLastTranscription() {
+    transcriptActions_->insertLastTranscription();
+}
+
+void RecordingPillView::dismissRecordingDisplay() {
+    appState_.setRecordingState(RecordingState::idle());
+}
+
+void RecordingPillView::retryRecording() {
+    appState_.startRecording();
+}
+
+QList<RecordingPillAccessibilityActions::Action> RecordingPillView::accessibilityActions() const {
+    return RecordingPillAccessibilityActions::actions(displayedRecordingState(),
+                                                      QString(insertionActionTitle));
+}
+
+void RecordingPillView::performAccessibilityAction(
+    RecordingPillAccessibilityActions::Handler handler) {
+    using Handler = RecordingPillAccessibilityActions::Handler;
+    switch (handler) {
+    case Handler::pause:
+        appState_.pauseRecording();
+        return;
+    case Handler::resume:
+        appState_.resumeRecording();
+        return;
+    case Handler::stop:
+        requestStop();
+        return;
+    case Handler::cancel:
+        appState_.cancelRecording(false);
+        return;
+    case Handler::copy:
+        copyLastTranscription();
+        return;
+    case Handler::insertOrCopy:
+        insertLastTranscription();
+        return;
+    case Handler::openTranscripts:
+        transcriptActions_->openTranscripts();
+        return;
+    case Handler::dismiss:
+        dismissRecordingDisplay();
+        return;
+    case Handler::retry:
+        retryRecording();
+        return;
+    }
+}
+
+void RecordingPillView::openRecovery(const RecordingRecoveryAction& action) {
+    if (action.mainWindowTab) {
+        if (settings_.onOpenMainTab) {
+            settings_.onOpenMainTab(*action.mainWindowTab);
+        }
+        return;
+    }
+    if (settings_.onOpenSettingsTab) {
+        settings_.onOpenSettingsTab(action.settingsTab, action.sectionTarget);
+    }
 }
 
 void RecordingPillView::requestStop() {
@@ -459,6 +641,46 @@ void RecordingPillView::refresh() {
     const RecordingState state = displayedRecordingState();
     const RecordingPillStatePresentation presentation = statePresentation();
     const bool idle = state.stateCase() == RecordingState::Case::idle;
+
+    const std::shared_ptr<StreamingWhisperEngine>& engine = appState_.streamingEngine();
+    const QString partial = engine ? engine->partialText() : QString();
+    const QString timer = timerText();
+    const bool nearLimit = isApproachingLimit();
+    const QString elapsed = RecordingDurationFormatter::format(timer_->elapsedDuration());
+    recording_->setLabel(presentation.label);
+    recording_->setLevels(appState_.audioLevels());
+    recording_->setTimer(timer, nearLimit);
+    recording_->setSecondRow(partial, engine ? engine->confirmedText() : QString(),
+                             engine ? engine->liveText() : QString(),
+                             appState_.engineFallbackNotice());
+    notchRecording_->setLabel(presentation.label);
+    notchRecording_->setLevels(appState_.audioLevels());
+    notchRecording_->setTimer(timer, nearLimit);
+    notchRecording_->setPartialText(partial);
+    for (RecordingPillPausedContent* content : {paused_, notchPaused_}) {
+        content->setLabel(presentation.label);
+        content->setElapsedText(elapsed);
+    }
+    const RecordingPillProcessingStatus processing = RecordingPillProcessingStatus::make(
+        {.phase = presentation.phase,
+         .stopRequested = stopRequested_,
+         .engineFallbackNotice = appState_.engineFallbackNotice(),
+         .processingStage = appState_.processingStage(),
+         .isEnhancing = appState_.isEnhancing()});
+    processing_->update(presentation.label, processing, appState_.rawTranscription(),
+                        appState_.isEnhancing());
+    notchProcessing_->update(presentation.label, processing, appState_.rawTranscription(),
+                             appState_.isEnhancing());
+    complete_->update(presentation.label, appState_.lastTranscription());
+    notchComplete_->update(presentation.label, appState_.completionTitle(),
+                           appState_.lastTranscription(), appState_.completionDetail());
+    if (state.failure()) {
+        error_->setFailure(*state.failure());
+        notchError_->setFailure(*state.failure());
+    }
+    routeContent(state);
+
+    // The pill's height may follow the content just updated.
     const QRectF rect = pillRect();
     contents_->setGeometry(rect.toRect());
     contents_->setVisible(!idle);
@@ -469,43 +691,35 @@ void RecordingPillView::refresh() {
     beam_->setColors(RecordingPillStatePresentation::beamPrimaryColor(presentation.phase),
                      RecordingPillStatePresentation::beamSecondaryColor(presentation.phase));
     beam_->raise();
+    setAccessibleDescription(recordingAccessibilityValue());
+    update();
+    reportContentHeight();
+}
 
-    const std::shared_ptr<StreamingWhisperEngine>& engine = appState_.streamingEngine();
-    const QString partial = engine ? engine->partialText() : QString();
-    recording_->setLabel(presentation.label);
-    recording_->setLevels(appState_.audioLevels());
-    recording_->setTimer(timerText(), isApproachingLimit());
-    recording_->setSecondRow(partial, engine ? engine->confirmedText() : QString(),
-                             engine ? engine->liveText() : QString(),
-                             appState_.engineFallbackNotice());
-    paused_->setLabel(presentation.label);
-    paused_->setElapsedText(RecordingDurationFormatter::format(timer_->elapsedDuration()));
-    processing_->setTexts(presentation.label,
-                          stopRequested_ ? QStringLiteral("Closing audio capture")
-                                         : appState_.processingStage().value_or(QString()));
-
-    // The notch layouts are not drawn yet: the notch style shows the panel
-    // rows.
+void RecordingPillView::routeContent(const RecordingState& state) {
+    const bool notch = isNotch();
     switch (state.stateCase()) {
+    case RecordingState::Case::idle:
+        break;
     case RecordingState::Case::starting:
         contents_->setCurrentWidget(starting_);
         break;
     case RecordingState::Case::recording:
-        contents_->setCurrentWidget(recording_);
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchRecording_) : recording_);
         break;
     case RecordingState::Case::paused:
-        contents_->setCurrentWidget(paused_);
+        contents_->setCurrentWidget(notch ? notchPaused_ : paused_);
         break;
-    case RecordingState::Case::idle:
     case RecordingState::Case::processing:
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchProcessing_) : processing_);
+        break;
     case RecordingState::Case::complete:
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchComplete_) : complete_);
+        break;
     case RecordingState::Case::error:
-        contents_->setCurrentWidget(processing_);
+        contents_->setCurrentWidget(errorContent());
         break;
     }
-    setAccessibleDescription(recordingAccessibilityValue());
-    update();
-    reportContentHeight();
 }
 
 void RecordingPillView::reportContentHeight() {
@@ -539,8 +753,21 @@ void RecordingPillView::installShortcuts() {
         }
     });
     addShortcut(QKeySequence(Qt::Key_Return), [this] {
-        if (isRecordingOrPaused(appState_.recordingState())) {
+        const RecordingState::Case shown = displayedRecordingState().stateCase();
+        if (shown == RecordingState::Case::recording || shown == RecordingState::Case::paused) {
             requestStop();
+        } else if (shown == RecordingState::Case::complete) {
+            insertLastTranscription();
+        }
+    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
+        if (displayedRecordingState().stateCase() == RecordingState::Case::complete) {
+            copyLastTranscription();
+        }
+    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+        if (isNotch() && displayedRecordingState().stateCase() == RecordingState::Case::complete) {
+            transcriptActions_->openTranscripts();
         }
     });
 }

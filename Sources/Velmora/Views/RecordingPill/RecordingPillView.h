@@ -1,7 +1,11 @@
 #pragma once
 
+#include "RecordingPillAccessibilityActions.h"
 #include "RecordingPillStatePresentation.h"
 #include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -13,8 +17,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QStackedWidget;
@@ -23,10 +29,18 @@ namespace velmora {
 
 class AppState;
 class DantrelStateBeam;
+class RecordingPillCompleteContent;
+class RecordingPillErrorContent;
 class RecordingPillInlineStatus;
+class RecordingPillNotchCompleteContent;
+class RecordingPillNotchProcessingContent;
+class RecordingPillNotchRecordingContent;
 class RecordingPillPausedContent;
+class RecordingPillProcessingContent;
 class RecordingPillRecordingContent;
 class RecordingPillTimer;
+class RecordingPillTranscriptActions;
+struct RecordingRecoveryAction;
 
 // The recording pill: the dictation's state in a small rounded panel with
 // a gradient, a sheen, a border in the colour of the state, the animated
@@ -53,7 +67,15 @@ public:
         std::function<void(double)> onContentHeightChange;
         std::function<void()> onOpenSettings;
         std::function<void()> onOpenHistory;
+        std::function<void(SettingsWindowTab, std::optional<SettingsWindowSectionTarget>)>
+            onOpenSettingsTab;
+        std::function<void(MainWindowTab)> onOpenMainTab;
+        // Shows a file in the file manager (the desktop's file manager when
+        // empty).
+        std::function<void(const std::filesystem::path&)> revealFile;
     };
+
+    static constexpr QLatin1StringView insertionActionTitle{"Insert transcription"};
 
     static constexpr double recordingHeightAnimationSeconds = 0.16;
 
@@ -71,6 +93,8 @@ public:
     RecordingPillStatePresentation statePresentation() const;
     bool hasTextContent() const;
     double pillHeight() const;
+    // A finished dictation with text: the pill grows to fit it.
+    bool usesFittingPillHeight() const;
     // The pill with its bleeds.
     double contentHeight() const;
     // The pill's rectangle and outline in this widget's coordinates.
@@ -91,12 +115,27 @@ public:
     RecordingPillInlineStatus* startingContent() const { return starting_; }
     RecordingPillRecordingContent* recordingContent() const { return recording_; }
     RecordingPillPausedContent* pausedContent() const { return paused_; }
-    RecordingPillInlineStatus* processingContent() const { return processing_; }
+    RecordingPillProcessingContent* processingContent() const { return processing_; }
+    RecordingPillCompleteContent* completeContent() const { return complete_; }
+    RecordingPillErrorContent* errorContent() const;
+    RecordingPillNotchRecordingContent* notchRecordingContent() const { return notchRecording_; }
+    RecordingPillPausedContent* notchPausedContent() const { return notchPaused_; }
+    RecordingPillNotchProcessingContent* notchProcessingContent() const { return notchProcessing_; }
+    RecordingPillNotchCompleteContent* notchCompleteContent() const { return notchComplete_; }
+    RecordingPillTranscriptActions& transcriptActions() const { return *transcriptActions_; }
     DantrelStateBeam* beam() const { return beam_; }
 
     // The context menu as it would open now.
     std::unique_ptr<QMenu> makeContextMenu();
     void copyLastTranscription();
+    void insertLastTranscription();
+    // Ends the pill's flow: the state returns to idle.
+    void dismissRecordingDisplay();
+    void retryRecording();
+
+    // The actions offered to assistive technology for the displayed state.
+    QList<RecordingPillAccessibilityActions::Action> accessibilityActions() const;
+    void performAccessibilityAction(RecordingPillAccessibilityActions::Handler handler);
     // The stop button's action: the pill shows the processing content at
     // once, then the shell stops the recording.
     void requestStop();
@@ -122,15 +161,27 @@ private:
     void refresh();
     void reportContentHeight();
     void installShortcuts();
+    void buildContents();
+    void connectContents();
+    void routeContent(const RecordingState& state);
+    void openRecovery(const RecordingRecoveryAction& action);
 
     AppState& appState_;
     Settings settings_;
     std::unique_ptr<RecordingPillTimer> timer_;
+    std::unique_ptr<RecordingPillTranscriptActions> transcriptActions_;
     QStackedWidget* contents_;
     RecordingPillInlineStatus* starting_;
     RecordingPillRecordingContent* recording_;
     RecordingPillPausedContent* paused_;
-    RecordingPillInlineStatus* processing_;
+    RecordingPillProcessingContent* processing_;
+    RecordingPillCompleteContent* complete_;
+    RecordingPillErrorContent* error_;
+    RecordingPillNotchRecordingContent* notchRecording_;
+    RecordingPillPausedContent* notchPaused_;
+    RecordingPillNotchProcessingContent* notchProcessing_;
+    RecordingPillNotchCompleteContent* notchComplete_;
+    RecordingPillErrorContent* notchError_;
     DantrelStateBeam* beam_;
     QPointer<QMessageBox> discardAlert_;
     bool isHovered_ = false;

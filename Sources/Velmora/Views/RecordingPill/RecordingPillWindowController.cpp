@@ -176,6 +176,8 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     };
     settings.onOpenSettings = callbacks_.onOpenSettings;
     settings.onOpenHistory = callbacks_.onOpenHistory;
+    settings.onOpenSettingsTab = callbacks_.onOpenSettingsTab;
+    settings.onOpenMainTab = callbacks_.onOpenMainTab;
     auto window = std::make_unique<RecordingPillView>(appState_, std::move(settings));
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus);

@@ -1,11 +1,17 @@
+#include "Design/ComponentTestSupport.h"
 #include "Models/AppStateHarness.h"
+#include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
 #include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
 #include "Velmora/Views/RecordingPill/RecordingPillPausedContent.h"
+#include "Velmora/Views/RecordingPill/RecordingPillProcessingContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillRecordingContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillRoundButton.h"
+#include "Velmora/Views/RecordingPill/RecordingPillSlideEffect.h"
 #include "Velmora/Views/RecordingPill/RecordingPillTimer.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/WaveformView.h"
@@ -68,6 +74,7 @@ protected:
         dantrel::test::saveScreenshot(view, QStringLiteral("RecordingPill-") + name);
     }
 
+    test::DesignSystemScope design;
     test::AppStateHarness harness;
     AppState& state = harness.makeState();
     QString styleRaw = QStringLiteral("panel");
@@ -122,8 +129,10 @@ TEST_F(RecordingPillViewTests, FollowsADictationThroughItsPhases) {
     EXPECT_EQ(stopCalls, 1);
     EXPECT_TRUE(view.stopRequested());
     EXPECT_EQ(view.currentContent(), view.processingContent());
-    EXPECT_EQ(view.processingContent()->title(), QStringLiteral("Finishing recording"));
-    EXPECT_EQ(view.processingContent()->subtitle(), QStringLiteral("Closing audio capture"));
+    EXPECT_EQ(view.processingContent()->statusRow()->title(),
+              QStringLiteral("Finishing recording"));
+    EXPECT_EQ(view.processingContent()->statusRow()->subtitle(),
+              QStringLiteral("Closing audio capture"));
     shoot(QStringLiteral("finishing"));
 
     state.setRecordingState(RecordingState::processing());
@@ -273,6 +282,58 @@ TEST_F(RecordingPillViewTests, StartingCancelForcesAndTheDiscardAlertAsks) {
 
     view.startingContent()->cancelButton()->click();
     EXPECT_NE(state.recordingState(), RecordingState::starting());
+}
+
+TEST_F(RecordingPillViewTests, StartingRowShowsItsWholeSubtitleBesideAMiniCancel) {
+    view.resize(392, 200);
+    view.show();
+    state.setRecordingState(RecordingState::starting());
+    QApplication::processEvents();
+    const RecordingPillInlineStatus& row = *view.startingContent();
+    EXPECT_EQ(row.icon(), QStringLiteral("mic.badge.plus"));
+    EXPECT_EQ(row.cancelButton()->property(VLStyleSheet::controlSizeProperty).toString(),
+              QStringLiteral("mini"));
+    EXPECT_LE(row.cancelButton()->height(), 22);
+    EXPECT_EQ(row.subtitleLabel()->displayedText(), QStringLiteral("Preparing microphone"));
+
+    // A subtitle longer than the row ends in an ellipsis instead of being cut.
+    state.setRecordingState(RecordingState::processing());
+    state.setProcessingStage(
+        QStringLiteral("Using the local model because the cloud engine could not be reached"));
+    QApplication::processEvents();
+    EXPECT_TRUE(view.processingContent()->statusRow()->subtitleLabel()->displayedText().endsWith(
+        QChar(0x2026)));
+}
+
+TEST(RecordingPillStreamingRow, RisesFromTheBottomEdge) {
+    dantrel::test::ManualClock clock;
+    RecordingPillRecordingContent content(40, clock, false);
+    content.resize(312, 132);
+    content.show();
+    const RecordingPillSlideEffect& entrance = content.streamingEntrance();
+    content.setSecondRow(QStringLiteral("hello there"), QStringLiteral("hello"),
+                         QStringLiteral("there"), std::nullopt);
+    EXPECT_EQ(entrance.progress(), 0.0);
+    EXPECT_GT(entrance.offset(30), 0.0);
+    clock.advance(milliseconds(80));
+    EXPECT_GT(entrance.progress(), 0.0);
+    EXPECT_LT(entrance.progress(), 1.0);
+    clock.advance(milliseconds(200));
+    EXPECT_EQ(entrance.progress(), 1.0);
+    EXPECT_EQ(entrance.offset(30), 0.0);
+
+    // New words in a row already shown do not replay the entrance.
+    content.setSecondRow(QStringLiteral("hello there you"), QStringLiteral("hello there"),
+                         QStringLiteral("you"), std::nullopt);
+    EXPECT_EQ(entrance.progress(), 1.0);
+
+    // Reduced motion: the row only fades in.
+    RecordingPillRecordingContent still(40, clock, true);
+    still.resize(312, 132);
+    still.show();
+    still.setSecondRow(QStringLiteral("hi"), QString(), QStringLiteral("hi"), std::nullopt);
+    EXPECT_EQ(still.streamingEntrance().progress(), 0.0);
+    EXPECT_EQ(still.streamingEntrance().offset(30), 0.0);
 }
 
 TEST(RecordingPillStreamingText, CutsTheHeadSoTheNewestWordsStay) {

@@ -1,0 +1,110 @@
+#include "RecordingPillCompleteContent.h"
+
+#include "RecordingPillDismissButton.h"
+#include "RecordingPillInlineStatus.h"
+#include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTruncatedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QPushButton* makeActionButton(const QString& title, const QString& symbol, const QString& help,
+                              QWidget* parent) {
+    auto* button =
+        new QPushButton(SymbolIcon::icon(symbol, VLColor::textPrimary(), 11), title, parent);
+    button->setFont(VLFont::font(11, QFont::DemiBold));
+    button->setToolTip(help);
+    button->setFocusPolicy(Qt::NoFocus);
+    VLStyleSheet::applyBorderedButton(*button, VLStyleSheet::ControlSize::small);
+    VLPointerStyle::apply(*button);
+    return button;
+}
+
+} // namespace
+
+RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& clock,
+                                                           std::function<void(QMenu&)> fillMenu,
+                                                           QWidget* parent)
+    : QWidget(parent)
+    , forms_(new QStackedLayout(this))
+    , empty_(new RecordingPillInlineStatus(QStringLiteral("checkmark.circle.fill"),
+                                           VLColor::success(), this))
+    , card_(new QWidget(this))
+    , dismiss_(new RecordingPillDismissButton(QStringLiteral("Dismiss completion"), clock, card_))
+    , transcript_(new VLTruncatedText(VLFont::font(11), VLColor::textSecondary(),
+                                      transcriptLineLimit, card_))
+    , copy_(makeActionButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
+                             QStringLiteral("Copy the latest transcription"), card_))
+    , insert_(makeActionButton(QStringLiteral("Insert"), QStringLiteral("text.insert"),
+                               QStringLiteral("Insert the latest transcription at the cursor"),
+                               card_)) {
+    empty_->setObjectName(QStringLiteral("noSpeechRow"));
+    card_->setObjectName(QStringLiteral("completionCard"));
+    copy_->setObjectName(QStringLiteral("copyButton"));
+    insert_->setObjectName(QStringLiteral("insertButton"));
+    transcript_->setObjectName(QStringLiteral("transcript"));
+    transcript_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    transcript_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(transcript_, &QWidget::customContextMenuRequested, this,
+            [this, fillMenu](const QPoint& position) {
+                QMenu menu;
+                fillMenu(menu);
+                menu.exec(transcript_->mapToGlobal(position));
+            });
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 16, 0);
+    header->setSpacing(8);
+    auto* check = new QLabel(card_);
+    check->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), VLColor::success(),
+                                        12, devicePixelRatioF()));
+    header->addWidget(check);
+    header->addStretch(1);
+    header->addWidget(dismiss_);
+
+    auto* transcriptRow = new QHBoxLayout;
+    transcriptRow->setContentsMargins(16, 0, 16, 0);
+    transcriptRow->addWidget(transcript_);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 0, 16, 0);
+    actions->setSpacing(8);
+    actions->addWidget(copy_);
+    actions->addWidget(insert_);
+    actions->addStretch(1);
+
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(4);
+    column->addLayout(header);
+    column->addLayout(transcriptRow);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    forms_->addWidget(empty_);
+    forms_->addWidget(card_);
+}
+
+void RecordingPillCompleteContent::update(const QString& label, const QString& lastTranscription) {
+    empty_->setTexts(label, QStringLiteral("No speech detected"));
+    transcript_->setFullText(lastTranscription);
+    forms_->setCurrentWidget(lastTranscription.isEmpty() ? static_cast<QWidget*>(empty_) : card_);
+}
+
+bool RecordingPillCompleteContent::showsCard() const {
+    return forms_->currentWidget() == card_;
+}
+
+} // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+class QPushButton;
+class QStackedLayout;
+
+namespace velmora {
+
+class RecordingPillDismissButton;
+class RecordingPillInlineStatus;
+class VLTruncatedText;
+
+// The panel pill once a dictation was delivered: a check mark and a close
+// button, the text (four lines at most, selectable, with the transcript
+// menu) and the Copy and Insert buttons; for an empty text a single
+// "No speech detected" row.
+class RecordingPillCompleteContent final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int transcriptLineLimit = 4;
+
+    // `fillMenu` fills the transcript's context menu.
+    RecordingPillCompleteContent(ContinuousClock& clock, std::function<void(QMenu&)> fillMenu,
+                                 QWidget* parent = nullptr);
+
+    void update(const QString& label, const QString& lastTranscription);
+
+    bool showsCard() const;
+    RecordingPillInlineStatus* emptyRow() const { return empty_; }
+    VLTruncatedText* transcript() const { return transcript_; }
+    QPushButton* copyButton() const { return copy_; }
+    QPushButton* insertButton() const { return insert_; }
+    RecordingPillDismissButton* dismissButton() const { return dismiss_; }
+
+private:
+    QStackedLayout* forms_;
+    RecordingPillInlineStatus* empty_;
+    QWidget* card_;
+    RecordingPillDismissButton* dismiss_;
+    VLTruncatedText* transcript_;
+    QPushButton* copy_;
+    QPushButton* insert_;
+};
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#include "RecordingPillProcessingStatus.h"
+
+#include "Velmora/Design/VLColor.h"
+
+namespace velmora {
+
+QString RecordingPillProcessingStatus::closingAudioCaptureSubtitle() {
+    return QStringLiteral("Closing audio capture");
+}
+
+QString RecordingPillProcessingStatus::defaultSubtitle() {
+    return QStringLiteral("Processing audio");
+}
+
+RecordingPillProcessingStatus RecordingPillProcessingStatus::make(const Inputs& inputs) {
+    RecordingPillProcessingStatus status;
+    if (inputs.stopRequested) {
+        status.subtitle = closingAudioCaptureSubtitle();
+    } else if (inputs.engineFallbackNotice) {
+        status.subtitle = *inputs.engineFallbackNotice;
+    } else if (inputs.processingStage) {
+        status.subtitle = *inputs.processingStage;
+    } else {
+        status.subtitle = defaultSubtitle();
+    }
+    switch (inputs.phase) {
+    case RecordingPillPhase::finishingRecording:
+        status.indicatorSymbol = QStringLiteral("stop.circle");
+        break;
+    case RecordingPillPhase::polishing:
+        status.indicatorSymbol = QStringLiteral("wand.and.stars");
+        break;
+    default:
+        status.indicatorSymbol = QStringLiteral("waveform.and.magnifyingglass");
+        break;
+    }
+    status.indicatorColor = inputs.isEnhancing ? VLColor::accent() : VLColor::processingBlue();
+    return status;
+}
+
+} // namespace velmora
