@@ -253,7 +253,11 @@ void AppDelegate::recordingStateChanged() {
 }
 
 void AppDelegate::defaultsChanged() {
-    if (!preferencesChangeDetector_->changedKeys().isEmpty()) {
+    const QSet<QString> changed = preferencesChangeDetector_->changedKeys();
+    if (!changed.isEmpty()) {
+        QStringList keys(changed.begin(), changed.end());
+        keys.sort();
+        qCDebug(lcAppDelegate, "Changed settings: %s", qUtf8Printable(keys.join(u',')));
         handlePreferencesChanged();
     }
 }
