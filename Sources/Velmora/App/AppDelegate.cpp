@@ -1,29 +1,374 @@
 #include "AppDelegate.h"
 
-#include "Velmora/Design/BrandIcon.h"
-#include "Velmora/Views/MainWindow.h"
+#include "AppBackgroundServicesCoordinator.h"
+#include "AppDelegateLog.h"
+#include "AppTerminationSequence.h"
+#include "AppWindowCoordinator.h"
+#include "Velmora/Models/AppShortcutExecutionWiring.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
+#include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppReopenPolicy.h"
+#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Onboarding/LaunchBehavior.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/PreferencesChangeDetector.h"
+#include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Platform/X11TaskbarState.h"
+#include "VelmoraCore/Services/Files/TempFileCleanup.h"
+#include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyShortcutRoutingCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppPermissionRecoveryCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/GlobalHotkeyChordSet.h"
+#include "VelmoraCore/Services/Shortcuts/ScheduledHandle.h"
+#include "VelmoraCore/Services/System/AnalyticsManager.h"
+#include "VelmoraCore/Services/System/CrashReporter.h"
+#include "VelmoraCore/Services/System/NotificationManager.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
-#include <QLoggingCategory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
 namespace {
-Q_LOGGING_CATEGORY(appLog, "com.dantrel.app")
+
+template <typename T>
+T& orShared(T* given) {
+    return given != nullptr ? *given : T::shared();
 }
 
-AppDelegate::AppDelegate(QObject* parent)
-    : QObject(parent), mainWindow_(std::make_unique<MainWindow>()) {}
+AppRecordingActionCoordinator::RecordingStateCase stateCase(const RecordingState& state) {
+    using Case = AppRecordingActionCoordinator::RecordingStateCase;
+    switch (state.stateCase()) {
+    case RecordingState::Case::idle:
+        return Case::idle;
+    case RecordingState::Case::starting:
+        return Case::starting;
+    case RecordingState::Case::recording:
+        return Case::recording;
+    case RecordingState::Case::paused:
+        return Case::paused;
+    case RecordingState::Case::processing:
+        return Case::processing;
+    case RecordingState::Case::complete:
+        return Case::complete;
+    case RecordingState::Case::error:
+        break;
+    }
+    return Case::error;
+}
 
-AppDelegate::~AppDelegate() = default;
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Environment{}) {}
+
+AppDelegate::AppDelegate(Environment environment, QObject* parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , defaults_(environment_.defaults ? environment_.defaults : UserDefaultsStore::standard())
+    , clock_(environment_.clock != nullptr ? *environment_.clock : ContinuousClock::shared())
+    , modelManager_(orShared(environment_.modelManager))
+    , meetingCapture_(orShared(environment_.meetingCapture))
+    , watchFolder_(orShared(environment_.watchFolder))
+    , preferencesChangeDetector_(std::make_unique<PreferencesChangeDetector>(
+          PreferencesChangeDetector::applicationWatchedKeys(), defaults_))
+    , interaction_(
+          HotkeyInteractionBehavior::automatic,
+          [this] { return appState_ && appState_->isActiveRecording(); },
+          [this] { recordingActionCoordinator().toggle(); },
+          [this] { recordingActionCoordinator().beginRecording(); },
+          [this] { appState_->stopRecording(); }, [this] { appState_->cancelRecording(true); },
+          ScheduledHandle::delayedMainActorTask(clock_))
+    , standalone_(interaction_, clock_)
+    , router_(AppHotkeyEventRouter::Operations{
+                  {},
+                  [this](const AppHotkeyEventRouter::Match& match) {
+                      shortcutExecutionCoordinator().execute(match);
+                  },
+                  [this] { appState_->cancelRecording(false); },
+                  [this] { return appState_->isActiveRecording(); },
+                  [this] {
+                      return appState_->recordingState().stateCase() ==
+                             RecordingState::Case::processing;
+                  },
+                  [defaults = defaults_] {
+                      return AppHotkeyShortcutRoutingCoordinator::make(defaults);
+                  },
+              },
+              interaction_, standalone_)
+    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
+           AppHotkeyEventTapCoordinator::x11Installation(environment_.hotkeyDisplayName))
+    , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(
+                    environment_.hotkeyDisplayName, &ApplicationKeyMonitor::isApplicationActive),
+                ApplicationKeyMonitor::localMonitor(),
+                AppHotkeyMonitorCoordinator::repeatingTimer(clock_))
+    , hotkeySetup_(
+          tap_, monitors_, router_,
+          AppGlobalHotkeySetup::Operations{
+              [this] {
+                  return GlobalHotkeyChordSet::current(*router_.coordinator(), *defaults_,
+                                                       router_.isRecordingOrProcessing());
+              },
+              [this] { resetStandaloneModifierHotkeyState(); },
+              [](const QString& message) { NotificationManager::shared().sendError(message); },
+              {},
+              {},
+          },
+          clock_) {
+    if (environment_.configureSharedDefaults) {
+        SharedDefaultsBootstrap::configure(*defaults_);
+    }
+    appState_ = environment_.makeAppState
+                    ? environment_.makeAppState()
+                    : std::make_unique<AppState>(AppPreferences(defaults_),
+                                                 RetainedRecordingStore::shared(),
+                                                 TranscriptionHistoryManager::shared());
+    mainWindowNavigation_ =
+        std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
+    settingsWindowNavigation_ =
+        std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
+    // Kept alive for the application's life.
+    CommandModeManager::shared();
+    AgentExecutor::shared();
+}
+
+AppDelegate::~AppDelegate() {
+    if (!terminated_) {
+        applicationWillTerminate();
+    }
+    // The pill and the windows follow the state; they go first.
+    pillWindowController_.reset();
+    windowCoordinator_.reset();
+    popover_.reset();
+    statusItem_.reset();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
-    statusItem_ = std::make_unique<QSystemTrayIcon>(BrandIcon::icon());
-    statusItem_->setToolTip(QStringLiteral("Dantrel"));
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(appLog) << "No system tray is available; the icon appears when one starts";
+    if (launched_) {
+        return;
     }
-    statusItem_->show();
-    mainWindow_->show();
+    launched_ = true;
+    const AppPreferences preferences(defaults_);
+    regularActivationPolicy_ = !(preferences.showMenuBarIcon() && !preferences.showDockIcon());
+
+    resetStandaloneModifierHotkeyState();
+    standalone_.refresh(preferences.hotkeyInteractionBehavior());
+    interaction_.refresh(preferences.hotkeyInteractionBehavior());
+
+    CrashReporter::shared().initialize();
+    AnalyticsManager::shared().initialize();
+    DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
+
+    setupMenuBar();
+    setupPillWindow();
+
+    PermissionsManager::shared().syncAll();
+    permissionRecoveryCoordinator_ = std::make_unique<AppPermissionRecoveryCoordinator>(
+        [this](std::function<void(PermissionStatus)> handler) {
+            return connect(&PermissionsManager::shared(),
+                           &PermissionsManager::inputMonitoringStatusChanged, this,
+                           std::move(handler));
+        },
+        [this](std::function<void(PermissionStatus)> handler) {
+            return connect(&PermissionsManager::shared(),
+                           &PermissionsManager::accessibilityStatusChanged, this,
+                           std::move(handler));
+        },
+        [this] {
+            if (popover_) {
+                popover_->setContentHeight(menuBarPopoverHeight());
+            }
+        },
+        [this] { return tap_.hasInstallation(); }, [this] { hotkeySetup_.resetRetryCount(); },
+        [this] { hotkeySetup_.setupGlobalHotkey(); },
+        [](const QString& reason) { qCInfo(lcAppDelegate, "%s", qUtf8Printable(reason)); });
+    permissionRecoveryCoordinator_->start();
+
+    hotkeySetup_.setupGlobalHotkey();
+
+    const QPointer self(this);
+    appState_->onStopRecording = [self] {
+        if (self) {
+            self->toggleRecording();
+        }
+    };
+    connect(appState_.get(), &AppState::recordingStateChanged, this,
+            &AppDelegate::recordingStateChanged);
+    connect(defaults_.get(), &UserDefaultsStore::valueChanged, this, &AppDelegate::defaultsChanged,
+            Qt::QueuedConnection);
+
+    const LaunchBehavior launch = LaunchBehavior::fromPreferences(preferences);
+
+    [[maybe_unused]] const QFuture<void> cleanup = QtConcurrent::run([] {
+        const int removed = TempFileCleanup::cleanupStaleTempFiles(
+            std::filesystem::path(QDir::tempPath().toStdString()), 300);
+        if (removed > 0) {
+            qCInfo(lcAppDelegate, "Cleaned up %d stale temp file(s) from previous sessions",
+                   removed);
+        }
+    });
+
+    backgroundServicesCoordinator().start();
+
+    if (launch.shouldShowOnboarding) {
+        windowCoordinator().showOnboarding();
+    } else if (launch.shouldCreateMainWindow) {
+        showMainWindow(MainWindowTab::home);
+    }
+    qCInfo(lcAppDelegate, "Velmora launched successfully");
+}
+
+void AppDelegate::recordingStateChanged() {
+    const RecordingState& state = appState_->recordingState();
+    recordingActionCoordinator().recordingStateChanged(stateCase(state));
+    updateMenuBarIcon(state);
+    if (popover_) {
+        popover_->setContentHeight(menuBarPopoverHeight());
+    }
+    const RecordingState::Case phase = state.stateCase();
+    const bool isRecording = phase == RecordingState::Case::starting ||
+                             phase == RecordingState::Case::recording ||
+                             phase == RecordingState::Case::paused;
+    hotkeySetup_.recordingStateChanged(isRecording,
+                                       isRecording || phase == RecordingState::Case::processing);
+}
+
+void AppDelegate::defaultsChanged() {
+    const QSet<QString> changed = preferencesChangeDetector_->changedKeys();
+    if (!changed.isEmpty()) {
+        QStringList keys(changed.begin(), changed.end());
+        keys.sort();
+        qCDebug(lcAppDelegate, "Changed settings: %s", qUtf8Printable(keys.join(u',')));
+        handlePreferencesChanged();
+    }
+}
+
+void AppDelegate::handlePreferencesChanged() {
+    qCInfo(lcAppDelegate, "Applying changed settings");
+    appState_->setSelectedBackend(appState_->resolvedBackendForCurrentConfiguration());
+    hotkeySetup_.preferencesChanged();
+    resetStandaloneModifierHotkeyState();
+    const AppPreferences preferences(defaults_);
+    standalone_.refresh(preferences.hotkeyInteractionBehavior());
+    interaction_.refresh(preferences.hotkeyInteractionBehavior());
+    updateMenuBarVisibility();
+    updateDockVisibility();
+    backgroundServicesCoordinator().refreshWatchFolder();
+    if (pillWindowController_) {
+        pillWindowController_->handlePreferenceUpdate(showsPillDuringRecording());
+    }
+}
+
+bool AppDelegate::showsPillDuringRecording() const {
+    const QVariant stored = defaults_->object(QString(AppPreferencesKeys::showPillDuringRecording));
+    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+}
+
+void AppDelegate::updateDockVisibility() {
+    const AppPreferences preferences(defaults_);
+    const QWidget* onboarding =
+        windowCoordinator_ ? windowCoordinator_->onboardingWindow() : nullptr;
+    const bool regular = preferences.showDockIcon() || !preferences.showMenuBarIcon() ||
+                         (onboarding != nullptr && onboarding->isVisible());
+    if (regular != regularActivationPolicy_) {
+        setActivationPolicy(regular);
+    }
+}
+
+void AppDelegate::setActivationPolicy(bool regular) {
+    regularActivationPolicy_ = regular;
+    if (!windowCoordinator_) {
+        return;
+    }
+    for (QWidget* window :
+         {windowCoordinator_->mainWindow(), windowCoordinator_->onboardingWindow()}) {
+        if (window != nullptr) {
+            applyTaskbarState(*window);
+        }
+    }
+}
+
+void AppDelegate::applyTaskbarState(QWidget& window) const {
+    X11TaskbarState::setSkipsTaskbar(window.winId(), !regularActivationPolicy_);
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    const QWidget* main = windowCoordinator().mainWindow();
+    QWidget* onboarding = windowCoordinator().onboardingWindow();
+    const bool mainVisible = main != nullptr && main->isVisible();
+    const bool onboardingVisible = onboarding != nullptr && onboarding->isVisible();
+    if (AppReopenPolicy::action(mainVisible, false, onboardingVisible) ==
+        AppReopenAction::showMainWindow) {
+        showMainWindow(std::nullopt);
+    } else if (onboardingVisible) {
+        onboarding->show();
+        onboarding->raise();
+        onboarding->activateWindow();
+    }
+}
+
+void AppDelegate::toggleRecording() {
+    recordingActionCoordinator().toggle();
+}
+
+void AppDelegate::showMainWindow(std::optional<MainWindowTab> tab) {
+    windowCoordinator().showMainWindow(tab, entryPointPolicy());
+}
+
+void AppDelegate::showSettingsWindow() {
+    windowCoordinator().showSetup(SettingsWindowTab::voiceSetup, entryPointPolicy());
+}
+
+AppEntryPointPolicy AppDelegate::entryPointPolicy() const {
+    return AppEntryPointPolicy::fromPreferences(AppPreferences(defaults_));
+}
+
+void AppDelegate::resetStandaloneModifierHotkeyState() {
+    standalone_.resetStandaloneModifierHotkeyState();
+}
+
+void AppDelegate::requestTermination() {
+    if (!terminationSequence_) {
+        terminationSequence_ = makeTerminationSequence();
+    }
+    terminationSequence_->requestTermination();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    terminated_ = true;
+    if (appState_->isActiveRecording()) {
+        appState_->cancelRecording(false);
+    }
+    hotkeySetup_.tearDown();
+    if (permissionRecoveryCoordinator_) {
+        permissionRecoveryCoordinator_->stop();
+    }
+    disconnect(defaults_.get(), &UserDefaultsStore::valueChanged, this,
+               &AppDelegate::defaultsChanged);
+    watchFolder_.setOnFileDetected({});
+    if (windowCoordinator_) {
+        windowCoordinator_->tearDown();
+    }
+    qCInfo(lcAppDelegate, "Velmora terminated");
 }
 
 } // namespace velmora

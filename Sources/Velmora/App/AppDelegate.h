@@ -1,30 +1,162 @@
 #pragma once
 
+#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Services/Shortcuts/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
+class QWidget;
 
 namespace velmora {
 
-class MainWindow;
+class AppBackgroundServicesCoordinator;
+class AppPermissionRecoveryCoordinator;
+class AppRecordingActionCoordinator;
+class AppState;
+class AppTerminationSequence;
+class AppWindowCoordinator;
+class ContinuousClock;
+class MainWindowNavigationModel;
+class MeetingLiveCaptureSession;
+class MenuBarPopover;
+class PreferencesChangeDetector;
+class RecordingPillWindowController;
+class RecordingState;
+class SettingsWindowNavigationModel;
+class UserDefaultsStore;
+class WatchFolderManager;
+class WhisperModelManager;
+class WorkspaceReadiness;
 
-// Owns what the running application shows: the tray icon and the main window.
-class AppDelegate : public QObject {
+// The running application's shell: builds the object graph, launches in
+// order (tray icon and popover, recording pill, global hotkey, state and
+// settings subscriptions, background services, the first window), keeps the
+// tray icon in step with the recording, re-applies the watched settings when
+// they change, decides whether the windows have a taskbar entry, and ends
+// the application through one bounded quit. Main thread only.
+class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // What the shell runs on; an empty field takes the application's own.
+    struct Environment {
+        std::shared_ptr<UserDefaultsStore> defaults;
+        ContinuousClock* clock = nullptr;
+        // Builds the application state (over the shared managers when empty).
+        std::function<std::unique_ptr<AppState>()> makeAppState;
+        WhisperModelManager* modelManager = nullptr;
+        MeetingLiveCaptureSession* meetingCapture = nullptr;
+        WatchFolderManager* watchFolder = nullptr;
+        // The X display of the global hotkey ($DISPLAY when empty).
+        QString hotkeyDisplayName;
+        // Ends the event loop (QCoreApplication::exit(0) when empty).
+        std::function<void()> exit;
+        // The desktop's reduced-motion setting when empty.
+        std::function<bool()> reduceMotionEnabled;
+        // Adds the legacy suites and imports legacy settings (the real
+        // application does; tests start from their own file).
+        bool configureSharedDefaults = true;
+    };
+
+    AppDelegate();
+    explicit AppDelegate(Environment environment, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // The launch sequence, once.
     void applicationDidFinishLaunching();
+    // Every way of quitting; the first request runs the quit, later ones join.
+    void requestTermination();
+    // Clicking the taskbar entry or starting the application again.
+    void applicationShouldHandleReopen();
 
-    MainWindow& mainWindow() const { return *mainWindow_; }
+    void toggleRecording();
+    void showMainWindow(std::optional<MainWindowTab> tab);
+    void showSettingsWindow();
+    void updateDockVisibility();
+    void handlePreferencesChanged();
+
+    // The tray.
+    void setupMenuBar();
+    void updateMenuBarVisibility();
+    void updateMenuBarIcon(const RecordingState& state);
+    void togglePopover();
+    double menuBarPopoverHeight() const;
+    WorkspaceReadiness menuBarWorkspaceReadiness() const;
+
+    // What tests look at.
+    AppState& appState() const { return *appState_; }
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    MenuBarPopover* popover() const { return popover_.get(); }
+    AppWindowCoordinator& windowCoordinator();
+    AppBackgroundServicesCoordinator& backgroundServicesCoordinator();
+    RecordingPillWindowController* pillWindowController() const {
+        return pillWindowController_.get();
+    }
+    AppHotkeyEventTapCoordinator& hotkeyEventTapCoordinator() { return tap_; }
+    // True while the windows have a taskbar entry.
+    bool usesRegularActivationPolicy() const { return regularActivationPolicy_; }
 
 private:
-    std::unique_ptr<MainWindow> mainWindow_;
+    AppEntryPointPolicy entryPointPolicy() const;
+    AppRecordingActionCoordinator& recordingActionCoordinator();
+    const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
+    std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
+    std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
+    std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
+    void setupPillWindow();
+    void recordingStateChanged();
+    void defaultsChanged();
+    void setActivationPolicy(bool regular);
+    void applyTaskbarState(QWidget& window) const;
+    void closePopover();
+    void resetStandaloneModifierHotkeyState();
+    void applicationWillTerminate();
+    bool showsPillDuringRecording() const;
+
+    Environment environment_;
+    std::shared_ptr<UserDefaultsStore> defaults_;
+    ContinuousClock& clock_;
+    WhisperModelManager& modelManager_;
+    MeetingLiveCaptureSession& meetingCapture_;
+    WatchFolderManager& watchFolder_;
+
+    std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
+    AppHotkeyInteractionCoordinator interaction_;
+    StandaloneModifierHotkeyCoordinator standalone_;
+    AppHotkeyEventRouter router_;
+    AppHotkeyEventTapCoordinator tap_;
+    AppHotkeyMonitorCoordinator monitors_;
+    AppGlobalHotkeySetup hotkeySetup_;
+
+    std::unique_ptr<AppState> appState_;
+    std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;
+    std::unique_ptr<SettingsWindowNavigationModel> settingsWindowNavigation_;
+
+    std::unique_ptr<AppRecordingActionCoordinator> recordingActionCoordinator_;
+    std::optional<AppShortcutExecutionCoordinator> shortcutExecutionCoordinator_;
+    std::unique_ptr<AppPermissionRecoveryCoordinator> permissionRecoveryCoordinator_;
+    std::unique_ptr<AppWindowCoordinator> windowCoordinator_;
+    std::unique_ptr<AppBackgroundServicesCoordinator> backgroundServicesCoordinator_;
+    std::unique_ptr<RecordingPillWindowController> pillWindowController_;
+    std::unique_ptr<AppTerminationSequence> terminationSequence_;
+
     std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::unique_ptr<MenuBarPopover> popover_;
+    bool regularActivationPolicy_ = true;
+    bool launched_ = false;
+    bool terminated_ = false;
 };
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Services/Insertion/Pasteboard.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <csignal>
 #include <memory>
@@ -19,11 +20,15 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     velmora::Pasteboard::setGeneral(std::make_shared<velmora::QtClipboardPasteboard>());
 
-    const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&signalWatcher, &velmora::UnixSignalWatcher::signalReceived, &application,
-                     &QApplication::quit);
-
     velmora::AppDelegate delegate;
+
+    // Every way of quitting runs the delegate's one bounded quit.
+    const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &velmora::UnixSignalWatcher::signalReceived, &delegate,
+                     &velmora::AppDelegate::requestTermination);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager&) { delegate.requestTermination(); });
+
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -13,7 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ProgramLaunchTest, ShowsTrayIconAndMainWindowThenQuitsOnSigterm) {
+// A first launch (the test's own empty settings): the tray icon and the
+// onboarding window.
+TEST(ProgramLaunchTest, ShowsTrayIconAndOnboardingThenQuitsOnSigterm) {
     const dantrel::test::FakeSystemTray tray;
 
     QProcess program;
@@ -22,10 +24,10 @@ TEST(ProgramLaunchTest, ShowsTrayIconAndMainWindowThenQuitsOnSigterm) {
     ASSERT_TRUE(program.waitForStarted(5000));
 
     EXPECT_TRUE(tray.waitForDockRequest(10s).has_value()) << "no tray icon asked to dock";
-    const auto window =
-        dantrel::test::X11WindowProbe::waitForMappedWindow(QStringLiteral("Dantrel"), 10s);
-    ASSERT_TRUE(window.has_value()) << "the main window did not appear";
-    EXPECT_GE(window->width(), 400);
+    const auto window = dantrel::test::X11WindowProbe::waitForMappedWindow(
+        QStringLiteral("Welcome to Dantrel"), 10s);
+    ASSERT_TRUE(window.has_value()) << "the onboarding window did not appear";
+    EXPECT_EQ(*window, QSize(520, 660));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000)) << "the program ignored SIGTERM";

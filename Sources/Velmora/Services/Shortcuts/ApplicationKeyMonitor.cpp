@@ -57,6 +57,11 @@ bool ApplicationKeyMonitor::isApplicationActive() {
 bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     // Each key event reaches the filter once for its window; the widgets
     // it travels through afterwards are not asked again.
+    if (event->type() == QEvent::ApplicationDeactivate) {
+        // Keys released in another application are not seen here.
+        modifierKeysDown_.clear();
+        return false;
+    }
     if (!watched->isWindowType()) {
         return false;
     }
@@ -74,8 +79,20 @@ bool ApplicationKeyMonitor::handleKey(const QKeyEvent& key, bool isPress) {
     if (!keyCode) {
         return false;
     }
-    const HotkeyKeyEvent event{static_cast<quint16>(*keyCode), storedFlags(key.modifiers()),
-                               key.isAutoRepeat()};
+    if (AppStoreHotkeyTranslation::modifierVirtualKeyCodes().contains(*keyCode)) {
+        if (isPress) {
+            modifierKeysDown_.insert(*keyCode);
+        } else {
+            modifierKeysDown_.erase(*keyCode);
+        }
+    }
+    // For a modifier key Qt reports the modifiers as they are after the key,
+    // as a flags change carries them; the device bits tell left from right.
+    quint64 flags = storedFlags(key.modifiers());
+    for (const qint64 down : modifierKeysDown_) {
+        flags |= AppStoreHotkeyTranslation::deviceModifierBit(down).value_or(0);
+    }
+    const HotkeyKeyEvent event{static_cast<quint16>(*keyCode), flags, key.isAutoRepeat()};
     if (AppStoreHotkeyTranslation::modifierVirtualKeyCodes().contains(*keyCode)) {
         handlers_.handleFlagsChanged(event);
         return false;

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <set>
+
 class QKeyEvent;
 
 namespace velmora {
@@ -11,8 +13,8 @@ namespace velmora {
 // The local half of the global hotkey's compatibility mode: an event filter
 // on the application that shows every key event inside the program's own
 // windows to the monitor handlers first, and swallows the presses and
-// releases they claim. Modifier keys are reported as flag changes and always
-// pass. Main thread only.
+// releases they claim. Modifier keys are reported as flag changes, with the
+// device bits of the modifier keys held, and always pass. Main thread only.
 class ApplicationKeyMonitor final : public QObject {
     Q_OBJECT
 
@@ -33,6 +35,8 @@ private:
     bool handleKey(const QKeyEvent& key, bool isPress);
 
     const AppHotkeyMonitorCoordinator::MonitorHandlers handlers_;
+    // Modifier keys pressed inside the program's windows and not released.
+    std::set<qint64> modifierKeysDown_;
 };
 
 } // namespace velmora

@@ -98,6 +98,7 @@ public:
     // Installed at launch; none, or a factory answering none, means a
     // captured meeting is not post-processed.
     void setPostProcessorFactory(PostProcessorFactory factory);
+    bool hasPostProcessorFactory() const { return static_cast<bool>(postProcessorFactory_); }
 
     // Why a start would fail now, first rule that applies: unsupported,
     // missing permissions, the backend's reason; none when nothing blocks.

@@ -1,11 +1,12 @@
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStringList>
 #include <QWindow>
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,53 +14,89 @@
 namespace velmora {
 namespace {
 
-// Key events as the platform delivers them to a window of the program:
-// with the key's X11 keysym, its text, and the modifiers held before the key
-// (Qt adds a modifier key's own modifier itself).
-bool sendKey(QWindow* window, QEvent::Type type, int key, quint32 keysym,
-             Qt::KeyboardModifiers modifiers, const QString& text = {}) {
-    QKeyEvent event(type, key, modifiers, 0, keysym, 0, text);
-    QCoreApplication::sendEvent(window, &event);
-    return event.isAccepted();
+using dantrel::test::runEventLoopUntil;
+
+// Real key presses and releases from the X server (XTest), delivered to the
+// window that has the keyboard focus.
+bool typeKeys(const QStringList& keys) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    return xdotool.waitForFinished(10'000) && xdotool.exitCode() == 0;
 }
 
-// Disabled until it passes: the events sent here do not reach the line
-// edit, and the modifier key's flags come out empty.
-TEST(ApplicationKeyMonitorTest, DISABLED_ClaimedKeysNeverReachTheFocusedWidget) {
-    QLineEdit field;
-    field.show();
-    field.activateWindow();
-    field.setFocus();
-    ASSERT_NE(field.windowHandle(), nullptr);
+// Gives the window the keyboard focus. No window manager runs: openbox
+// would take Alt+Space for its own window menu.
+bool focus(QWidget& window) {
+    QProcess xdotool;
+    xdotool.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.winId())});
+    return xdotool.waitForFinished(10'000) && xdotool.exitCode() == 0 &&
+           runEventLoopUntil([&] { return window.isActiveWindow(); });
+}
+
+class ApplicationKeyMonitorTest : public testing::Test {
+protected:
+    AppHotkeyMonitorCoordinator::MonitorToken install() {
+        return ApplicationKeyMonitor::localMonitor()({
+            [this](const HotkeyKeyEvent& event) {
+                downs.push_back(event);
+                return event.keyCode == 49 && (event.modifierFlags & 0x1E0000) == 0x80000;
+            },
+            [this](const HotkeyKeyEvent& event) {
+                ups.push_back(event);
+                return event.keyCode == 49 && (event.modifierFlags & 0x1E0000) == 0x80000;
+            },
+            [this](const HotkeyKeyEvent& event) { flags.push_back(event); },
+        });
+    }
 
     std::vector<HotkeyKeyEvent> downs;
+    std::vector<HotkeyKeyEvent> ups;
     std::vector<HotkeyKeyEvent> flags;
-    auto token = ApplicationKeyMonitor::localMonitor()({
-        [&](const HotkeyKeyEvent& event) {
-            downs.push_back(event);
-            return event.keyCode == 49 && event.modifierFlags == 0x80000;
-        },
-        [](const HotkeyKeyEvent&) { return false; },
-        [&](const HotkeyKeyEvent& event) { flags.push_back(event); },
-    });
+};
 
-    sendKey(field.windowHandle(), QEvent::KeyPress, Qt::Key_Space, XK_space, Qt::AltModifier,
-            QStringLiteral(" "));
-    EXPECT_TRUE(field.text().isEmpty());
-    sendKey(field.windowHandle(), QEvent::KeyPress, Qt::Key_Space, XK_space, Qt::NoModifier,
-            QStringLiteral(" "));
-    EXPECT_EQ(field.text(), " ");
-    sendKey(field.windowHandle(), QEvent::KeyPress, Qt::Key_Shift, XK_Shift_L, Qt::NoModifier);
+TEST_F(ApplicationKeyMonitorTest, ClaimedKeysNeverReachTheFocusedWidget) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return field.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(focus(field));
+    field.setFocus();
+    auto token = install();
 
+    // Alt+Space is claimed, press and release: the field sees no space.
+    ASSERT_TRUE(typeKeys({QStringLiteral("alt+space")}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return flags.size() == 2; }));
+    // A plain space after it is the field's: once it is there, the claimed
+    // one would have arrived too.
+    ASSERT_TRUE(typeKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return field.text() == " "; }));
+
+    // Left Alt carries its device bit beside the Alt flag.
     ASSERT_EQ(downs.size(), 2u);
-    EXPECT_EQ(downs[0], (HotkeyKeyEvent{49, 0x80000, false}));
-    ASSERT_EQ(flags.size(), 1u);
-    EXPECT_EQ(flags[0], (HotkeyKeyEvent{56, 0x20000, false}));
+    EXPECT_EQ(downs[0], (HotkeyKeyEvent{49, 0x80020, false}));
+    EXPECT_EQ(downs[1], (HotkeyKeyEvent{49, 0, false}));
+    // The space's release is reported too (with Alt still held or not,
+    // as the keys come up).
+    ASSERT_GE(ups.size(), 1u);
+    EXPECT_EQ(ups[0].keyCode, 49);
+    // A modifier key reports the flags as they are after it: Alt held, then
+    // nothing.
+    EXPECT_EQ(flags[0], (HotkeyKeyEvent{58, 0x80020, false}));
+    EXPECT_EQ(flags[1], (HotkeyKeyEvent{58, 0, false}));
+
+    ASSERT_TRUE(typeKeys({QStringLiteral("shift")}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return flags.size() == 4; }));
+    EXPECT_EQ(flags[2], (HotkeyKeyEvent{56, 0x20002, false}));
+    EXPECT_EQ(flags[3], (HotkeyKeyEvent{56, 0, false}));
 
     // Without the monitor every key is the widget's again.
     token.reset();
-    sendKey(field.windowHandle(), QEvent::KeyPress, Qt::Key_Space, XK_space, Qt::AltModifier,
-            QStringLiteral(" "));
+    ASSERT_TRUE(typeKeys({QStringLiteral("alt+space")}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return field.text() == "  "; }));
     EXPECT_EQ(downs.size(), 2u);
 }
 

@@ -1,0 +1,7 @@
+#include "AppDelegateLog.h"
+
+namespace velmora {
+
+Q_LOGGING_CATEGORY(lcAppDelegate, "com.dantrel.AppDelegate")
+
+} // namespace velmora

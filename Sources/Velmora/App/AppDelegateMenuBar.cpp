@@ -1,0 +1,136 @@
+// The tray icon and its popover.
+#include "AppDelegate.h"
+#include "AppStatusItemPresentation.h"
+#include "AppWindowCoordinator.h"
+#include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/MenuBar/MenuBarView.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace velmora {
+
+void AppDelegate::setupMenuBar() {
+    popover_ = std::make_unique<MenuBarPopover>();
+    const QPointer self(this);
+    const auto ifAlive = [self](void (*action)(AppDelegate&)) {
+        return [self, action] {
+            if (self) {
+                action(*self);
+            }
+        };
+    };
+    auto view = std::make_unique<MenuBarView>(
+        *appState_,
+        [self] { return self ? self->menuBarWorkspaceReadiness() : WorkspaceReadiness{}; },
+        MenuBarView::Callbacks{
+            ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
+            ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
+            ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
+            ifAlive([](AppDelegate& delegate) {
+                delegate.showMainWindow(MainWindowTab::audioSources);
+            }),
+            ifAlive([](AppDelegate& delegate) { delegate.showSettingsWindow(); }),
+            ifAlive([](AppDelegate& delegate) {
+                delegate.closePopover();
+                delegate.requestTermination();
+            }),
+        });
+    popover_->setContent(std::move(view));
+    popover_->setContentHeight(menuBarPopoverHeight());
+    updateMenuBarVisibility();
+}
+
+void AppDelegate::updateMenuBarVisibility() {
+    if (!AppPreferences(defaults_).showMenuBarIcon()) {
+        closePopover();
+        statusItem_.reset();
+        return;
+    }
+    if (!statusItem_) {
+        statusItem_ = std::make_unique<QSystemTrayIcon>();
+        statusItem_->setIcon(SymbolIcon::icon(AppStatusItemPresentation::defaultSymbolName,
+                                              VLColor::textPrimary(),
+                                              AppStatusItemPresentation::symbolPointSize));
+        connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger ||
+                        reason == QSystemTrayIcon::DoubleClick) {
+                        togglePopover();
+                    }
+                });
+        statusItem_->show();
+    }
+    updateMenuBarIcon(appState_->recordingState());
+}
+
+void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
+    if (!statusItem_) {
+        return;
+    }
+    const AppStatusItemPresentation presentation = AppStatusItemPresentation::forState(
+        state, ModeManager::shared().activeMode().name, AppPreferences::hotkeyDisplayString());
+    statusItem_->setIcon(SymbolIcon::icon(presentation.symbolName,
+                                          presentation.tint.value_or(VLColor::textPrimary()),
+                                          AppStatusItemPresentation::symbolPointSize));
+    statusItem_->setToolTip(presentation.toolTip);
+}
+
+void AppDelegate::togglePopover() {
+    if (popover_ && popover_->isVisible()) {
+        closePopover();
+        return;
+    }
+    appState_->rememberExternalOutputTarget(
+        appState_->accessibilityContextProvider().captureContext().frontmostApp);
+    if (!popover_) {
+        return;
+    }
+    popover_->setContentHeight(menuBarPopoverHeight());
+    if (statusItem_) {
+        popover_->showRelativeTo(statusItem_->geometry());
+    }
+}
+
+void AppDelegate::closePopover() {
+    if (popover_ && popover_->isVisible()) {
+        popover_->close();
+    }
+}
+
+double AppDelegate::menuBarPopoverHeight() const {
+    return MenuBarPresentationSupport::popoverHeight(menuBarWorkspaceReadiness(),
+                                                     !appState_->lastTranscription().isEmpty());
+}
+
+WorkspaceReadiness AppDelegate::menuBarWorkspaceReadiness() const {
+    const TranscriptionBackend backend = appState_->selectedBackend();
+    const LocalModelPickerState picker(modelManager_.activeModelId(),
+                                       modelManager_.downloadedModels(), false);
+    return WorkspaceReadiness::evaluate({
+        .permissionSummary = PermissionsManager::shared().summary(),
+        .installContext = AppInstallContext::current(),
+        .selectedBackendIsLocal = backend == TranscriptionBackend::whisperLocal ||
+                                  backend == TranscriptionBackend::parakeet ||
+                                  backend == TranscriptionBackend::appleSpeech,
+        .selectedBackendRequiresLocalModel = requiresLocalModel(backend),
+        .hasUsableLocalModel = !picker.needsDownload(),
+        .persistenceIssue = std::nullopt,
+    });
+}
+
+} // namespace velmora

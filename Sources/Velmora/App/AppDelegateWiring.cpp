@@ -1,0 +1,353 @@
+// The coordinators the delegate builds on first use, and the operations it
+// hands each of them.
+#include "AppBackgroundServicesCoordinator.h"
+#include "AppDelegate.h"
+#include "AppDelegateLog.h"
+#include "AppMeetingPostProcessorFactory.h"
+#include "AppTerminationSequence.h"
+#include "AppWindowCoordinator.h"
+#include "Velmora/Models/AppShortcutExecutionWiring.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Views/FileImportSupport.h"
+#include "Velmora/Views/MainWindow.h"
+#include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/Onboarding/OnboardingView.h"
+#include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace velmora {
+namespace {
+
+// Starts or stops the live meeting capture without waiting; a failure is
+// the capture's own to publish and is only logged here.
+QCoro::Task<> startMeeting(MeetingLiveCaptureSession& session) {
+    try {
+        QCoro::Task<> starting = session.start(QString(), BuiltInMeetingTemplates::general().id);
+        co_await starting;
+    } catch (...) {
+        qCWarning(lcAppDelegate, "The meeting capture did not start: %s",
+                  qUtf8Printable(describeException(std::current_exception())));
+    }
+}
+
+QCoro::Task<> stopMeeting(MeetingLiveCaptureSession& session) {
+    try {
+        QCoro::Task<> stopping = session.stop();
+        co_await stopping;
+    } catch (...) {
+        qCWarning(lcAppDelegate, "The meeting capture did not stop: %s",
+                  qUtf8Printable(describeException(std::current_exception())));
+    }
+}
+
+} // namespace
+
+AppRecordingActionCoordinator& AppDelegate::recordingActionCoordinator() {
+    if (!recordingActionCoordinator_) {
+        const QPointer self(this);
+        recordingActionCoordinator_ = std::make_unique<AppRecordingActionCoordinator>(
+            [self] { return self && self->appState_->isActiveRecording(); },
+            [self] {
+                return self && self->appState_->recordingState().stateCase() ==
+                                   RecordingState::Case::processing;
+            },
+            [self] { return !self || self->showsPillDuringRecording(); },
+            [self] {
+                if (self) {
+                    self->closePopover();
+                }
+            },
+            [self] {
+                if (self) {
+                    self->appState_->startRecording();
+                }
+            },
+            [self] {
+                if (self) {
+                    self->appState_->stopRecording();
+                }
+            },
+            [self] {
+                if (self) {
+                    self->appState_->cancelRecording(true);
+                }
+            },
+            [self] {
+                if (self && self->pillWindowController_) {
+                    self->pillWindowController_->showPill();
+                }
+            });
+    }
+    return *recordingActionCoordinator_;
+}
+
+const AppShortcutExecutionCoordinator& AppDelegate::shortcutExecutionCoordinator() {
+    if (!shortcutExecutionCoordinator_) {
+        const QPointer self(this);
+        MeetingLiveCaptureSession& meetings = meetingCapture_;
+        shortcutExecutionCoordinator_ = makeAppShortcutExecutionCoordinator({
+            *appState_,
+            CommandModeManager::shared(),
+            ModeManager::shared(),
+            recordingActionCoordinator(),
+            *mainWindowNavigation_,
+            meetings,
+            [self] {
+                if (!self) {
+                    return;
+                }
+                const QPointer<AppState> state = self->appState_.get();
+                FileImportSupport::presentImporter([state](const std::filesystem::path& file) {
+                    return state && state->transcribeFile(file);
+                });
+            },
+            [&meetings] { [[maybe_unused]] const QCoro::Task<> running = startMeeting(meetings); },
+            [&meetings] { [[maybe_unused]] const QCoro::Task<> running = stopMeeting(meetings); },
+        });
+    }
+    return *shortcutExecutionCoordinator_;
+}
+
+AppWindowCoordinator& AppDelegate::windowCoordinator() {
+    if (!windowCoordinator_) {
+        windowCoordinator_ = makeWindowCoordinator();
+    }
+    return *windowCoordinator_;
+}
+
+std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
+    const QPointer self(this);
+    AppWindowCoordinator::Operations operations{
+        .buildMainWindowContent = [self]() -> std::unique_ptr<QWidget> {
+            if (!self) {
+                return std::make_unique<QWidget>();
+            }
+            auto main = std::make_unique<MainWindow>();
+            main->setWindowFlags(Qt::Widget);
+            return main;
+        },
+        .buildOnboardingContent =
+            [self](std::function<void()> onFinish) -> std::unique_ptr<QWidget> {
+            if (!self) {
+                return std::make_unique<QWidget>();
+            }
+            return std::make_unique<OnboardingView>(self->defaults_, std::move(onFinish));
+        },
+        .setOnboardingVisible =
+            [self](bool visible) {
+                if (self) {
+                    self->router_.setOnboardingVisible(visible);
+                }
+            },
+        .updateDockVisibility =
+            [self] {
+                if (self) {
+                    self->updateDockVisibility();
+                }
+            },
+        .resetHotkeyInteraction =
+            [self] {
+                if (self) {
+                    self->interaction_.reset();
+                }
+            },
+        .closePopover =
+            [self] {
+                if (self) {
+                    self->closePopover();
+                }
+            },
+        .showMainNavigation =
+            [self](MainWindowTab tab) {
+                if (self) {
+                    self->mainWindowNavigation_->show(tab);
+                }
+            },
+        .showSettingsNavigation =
+            [self](SettingsWindowTab tab) {
+                if (self) {
+                    self->settingsWindowNavigation_->show(tab);
+                }
+            },
+        .ensureRegularActivationPolicy =
+            [self] {
+                if (self) {
+                    self->setActivationPolicy(true);
+                }
+            },
+        .currentEntryPointPolicy =
+            [self] {
+                return self ? self->entryPointPolicy()
+                            : AppEntryPointPolicy::fromPreferences(
+                                  AppPreferences(UserDefaultsStore::standard()));
+            },
+        .prepareWindow =
+            [self](QWidget& window) {
+                if (self) {
+                    self->applyTaskbarState(window);
+                }
+            },
+        .activateWindow = {},
+        .reduceMotionEnabled = environment_.reduceMotionEnabled,
+        .showMainWindowHandlerOverride = {},
+        .schedulePresentation = {},
+        .scheduleCloseHandling = {},
+    };
+    return std::make_unique<AppWindowCoordinator>(std::move(operations), defaults_, clock_);
+}
+
+AppBackgroundServicesCoordinator& AppDelegate::backgroundServicesCoordinator() {
+    if (!backgroundServicesCoordinator_) {
+        backgroundServicesCoordinator_ = makeBackgroundServicesCoordinator();
+    }
+    return *backgroundServicesCoordinator_;
+}
+
+std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundServicesCoordinator() {
+    const QPointer self(this);
+    WhisperModelManager& models = modelManager_;
+    WatchFolderManager& watcher = watchFolder_;
+    MeetingLiveCaptureSession& meetings = meetingCapture_;
+    const std::shared_ptr<UserDefaultsStore> defaults = defaults_;
+    AppBackgroundServicesCoordinator::Operations operations{
+        .activeModel = [self, &models]() -> std::optional<WhisperModel> {
+            return self ? models.activeModel() : std::nullopt;
+        },
+        .isModelDownloaded =
+            [self, &models](const WhisperModel& model) {
+                return self && models.isDownloaded(model);
+            },
+        .loadModel = [self, &models](WhisperModel model) -> QCoro::Task<> {
+            if (!self) {
+                co_return;
+            }
+            QCoro::Task<> loading = models.loadModel(std::move(model));
+            co_await loading;
+        },
+        .logInfo =
+            [](const QString& message) { qCInfo(lcAppDelegate, "%s", qUtf8Printable(message)); },
+        .logWarning =
+            [](const QString& message) {
+                qCCritical(lcAppDelegate, "%s", qUtf8Printable(message));
+            },
+        .setWatchFolderHandler =
+            [&watcher](WatchFolderManager::FileHandler handler) {
+                watcher.setOnFileDetected(std::move(handler));
+            },
+        .transcribeDetectedFile = [self](std::filesystem::path file) -> QCoro::Task<> {
+            if (!self) {
+                co_return;
+            }
+            QCoro::Task<QString> transcribing = self->appState_->transcribeFile(
+                std::move(file), FileTranscriptionSource::watchFolder);
+            co_await transcribing;
+        },
+        .currentWatchFolderState =
+            [defaults, &watcher] {
+                return AppBackgroundServicesCoordinator::WatchFolderState{
+                    .preferenceEnabled =
+                        defaults->boolean(QString(AppPreferencesKeys::watchFolderEnabled)),
+                    .storedPath = defaults->string(QString(AppPreferencesKeys::watchFolderPath)),
+                    .isWatching = watcher.isWatching(),
+                    .currentPath = watcher.currentPath(),
+                    .defaultPath = WatchFolderManager::defaultWatchFolderPath(),
+                };
+            },
+        .startWatching = [&watcher](const QString& path) { watcher.startWatching(path); },
+        .stopWatching = [&watcher] { watcher.stopWatching(); },
+        .setWatchFolderError =
+            [&watcher](std::optional<QString> error) { watcher.setLastError(std::move(error)); },
+        .hasMeetingPostProcessorFactory =
+            [&meetings] { return meetings.hasPostProcessorFactory(); },
+        .installMeetingPostProcessorFactory =
+            [&meetings](MeetingLiveCaptureSession::PostProcessorFactory factory) {
+                meetings.setPostProcessorFactory(std::move(factory));
+            },
+        .makeMeetingPostProcessorFactory =
+            [self, defaults] {
+                return makeAppMeetingPostProcessorFactory(
+                    self ? QPointer<AppState>(self->appState_.get()) : QPointer<AppState>(),
+                    defaults);
+            },
+        .supportsWatchFolder =
+            [] {
+                return supports(AppDistributionChannel::direct,
+                                AppDistributionCapability::watchFolder);
+            },
+    };
+    return std::make_unique<AppBackgroundServicesCoordinator>(std::move(operations));
+}
+
+std::unique_ptr<AppTerminationSequence> AppDelegate::makeTerminationSequence() {
+    MeetingLiveCaptureSession& meetings = meetingCapture_;
+    WhisperModelManager& models = modelManager_;
+    const QPointer self(this);
+    std::function<void()> exit = environment_.exit;
+    if (!exit) {
+        exit = [] {
+            QCoreApplication::exit(0);
+        };
+    }
+    return std::make_unique<AppTerminationSequence>(
+        AppTerminationSequence::Operations{
+            [&meetings] { return meetings.finishForTermination(); },
+            [&models] { return models.unloadModel(); },
+            [self] {
+                if (self) {
+                    self->applicationWillTerminate();
+                }
+            },
+            std::move(exit),
+        },
+        clock_);
+}
+
+void AppDelegate::setupPillWindow() {
+    const QPointer self(this);
+    pillWindowController_ = std::make_unique<RecordingPillWindowController>(
+        *appState_,
+        RecordingPillWindowController::Callbacks{
+            [self] {
+                if (self) {
+                    self->windowCoordinator().showSetup(SettingsWindowTab::voiceSetup,
+                                                        self->entryPointPolicy());
+                }
+            },
+            [self] {
+                if (self) {
+                    self->windowCoordinator().showHistory(self->entryPointPolicy());
+                }
+            },
+            [self](SettingsWindowTab tab, std::optional<SettingsWindowSectionTarget> target) {
+                if (!self) {
+                    return;
+                }
+                self->windowCoordinator().showSetup(tab, self->entryPointPolicy());
+                if (target) {
+                    self->settingsWindowNavigation_->show(tab, *target);
+                }
+            },
+            [self](MainWindowTab tab) {
+                if (self) {
+                    self->showMainWindow(tab);
+                }
+            },
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace velmora {
+
+class AppState;
+class UserDefaultsStore;
+
+// The factory with which the live meeting capture post-processes a finished
+// meeting: the shared meeting store, the application state's file
+// transcription, the summary and entity pipelines, and the language, engine
+// and text options the settings hold when the meeting is processed. Answers
+// none once the application state is gone.
+MeetingLiveCaptureSession::PostProcessorFactory
+makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
+                                   std::shared_ptr<UserDefaultsStore> defaults);
+
+} // namespace velmora

@@ -1,0 +1,439 @@
+#include "AppWindowCoordinator.h"
+
+#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/VLAnimationPreset.h"
+#include "Velmora/Design/VLColor.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowFramePlacementPolicy.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace velmora {
+namespace {
+
+void queueOnMainThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void raiseAndActivate(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+std::unique_ptr<QWidget> makeWindow(const QString& objectName, const QString& title) {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return window;
+}
+
+void setContent(QWidget& window, std::unique_ptr<QWidget> content) {
+    if (!content) {
+        content = std::make_unique<QWidget>();
+    }
+    window.layout()->addWidget(content.release());
+}
+
+QRect centredOnScreen(QSize size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QRect frame(QPoint(), size);
+    if (screen != nullptr) {
+        frame.moveCenter(screen->availableGeometry().center());
+    }
+    return frame;
+}
+
+QRect interpolated(const QRect& from, const QRect& to, double progress) {
+    const auto mix = [progress](int a, int b) {
+        return static_cast<int>(std::lround(a + (b - a) * progress));
+    };
+    return {mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
+            mix(from.height(), to.height())};
+}
+
+} // namespace
+
+struct AppWindowCoordinator::Morph {
+    Morph(ContinuousClock& clock) : frame(clock), fade(clock) {}
+
+    VLAnimationDriver frame;
+    VLAnimationDriver fade;
+    DelayedMainActorTask::Handle crossFadeStart;
+};
+
+AppWindowCoordinator::AppWindowCoordinator(Operations operations,
+                                           std::shared_ptr<UserDefaultsStore> defaults,
+                                           ContinuousClock& clock, QObject* parent)
+    : QObject(parent)
+    , operations_(std::move(operations))
+    , defaults_(std::move(defaults))
+    , clock_(clock) {
+    if (!operations_.activateWindow) {
+        operations_.activateWindow = raiseAndActivate;
+    }
+    if (!operations_.reduceMotionEnabled) {
+        operations_.reduceMotionEnabled = [] {
+            return reduceMotion();
+        };
+    }
+    if (!operations_.schedulePresentation) {
+        operations_.schedulePresentation = queueOnMainThread;
+    }
+    if (!operations_.scheduleCloseHandling) {
+        operations_.scheduleCloseHandling = queueOnMainThread;
+    }
+}
+
+AppWindowCoordinator::~AppWindowCoordinator() {
+    morph_.reset();
+    delete mainWindow_.data();
+    delete onboardingWindow_.data();
+}
+
+void AppWindowCoordinator::showMainWindow(std::optional<MainWindowTab> tab,
+                                          const AppEntryPointPolicy& policy,
+                                          std::optional<QRect> inheritingFrameFrom) {
+    if (inheritingFrameFrom && onboardingWindow_ && !operations_.showMainWindowHandlerOverride &&
+        !operations_.reduceMotionEnabled()) {
+        operations_.closePopover();
+        const QPointer self(this);
+        const QRect frame = *inheritingFrameFrom;
+        operations_.schedulePresentation([self, frame] {
+            if (self) {
+                self->performMorphReveal(frame);
+            }
+        });
+        return;
+    }
+    closeOnboardingWindowIfNeeded();
+    if (operations_.showMainWindowHandlerOverride) {
+        operations_.showMainWindowHandlerOverride(tab, policy);
+        return;
+    }
+    operations_.closePopover();
+    const QPointer self(this);
+    operations_.schedulePresentation([self, tab, inheritingFrameFrom] {
+        if (self) {
+            self->presentMainWindow(tab, inheritingFrameFrom);
+        }
+    });
+}
+
+void AppWindowCoordinator::showSetup(SettingsWindowTab section, const AppEntryPointPolicy& policy) {
+    closeOnboardingWindowIfNeeded();
+    if (section == SettingsWindowTab::audio) {
+        if (operations_.showMainWindowHandlerOverride) {
+            operations_.showMainWindowHandlerOverride(MainWindowTab::audioSources, policy);
+            return;
+        }
+        operations_.closePopover();
+        const QPointer self(this);
+        operations_.schedulePresentation([self] {
+            if (self) {
+                self->presentMainWindow(MainWindowTab::audioSources, std::nullopt);
+            }
+        });
+        return;
+    }
+    operations_.closePopover();
+    const QPointer self(this);
+    operations_.schedulePresentation([self, section] {
+        if (!self) {
+            return;
+        }
+        QWidget& window = self->ensureMainWindow(std::nullopt);
+        self->operations_.showSettingsNavigation(section);
+        self->operations_.showMainNavigation(MainWindowTab::setup);
+        self->operations_.ensureRegularActivationPolicy();
+        window.show();
+        self->operations_.activateWindow(window);
+    });
+}
+
+void AppWindowCoordinator::showHistory(const AppEntryPointPolicy& policy) {
+    closeOnboardingWindowIfNeeded();
+    if (operations_.showMainWindowHandlerOverride) {
+        operations_.showMainWindowHandlerOverride(MainWindowTab::history, policy);
+        return;
+    }
+    operations_.closePopover();
+    const QPointer self(this);
+    operations_.schedulePresentation([self] {
+        if (self) {
+            self->presentMainWindow(MainWindowTab::history, std::nullopt);
+        }
+    });
+}
+
+void AppWindowCoordinator::presentMainWindow(std::optional<MainWindowTab> tab,
+                                             std::optional<QRect> frame) {
+    QWidget& window = ensureMainWindow(frame);
+    if (tab) {
+        switch (*tab) {
+        case MainWindowTab::home:
+        case MainWindowTab::meetings:
+        case MainWindowTab::history:
+        case MainWindowTab::audioSources:
+            operations_.showMainNavigation(*tab);
+            break;
+        case MainWindowTab::files:
+            operations_.showMainNavigation(MainWindowTab::history);
+            break;
+        case MainWindowTab::setup:
+            operations_.showSettingsNavigation(SettingsWindowTab::voiceSetup);
+            operations_.showMainNavigation(MainWindowTab::setup);
+            break;
+        }
+    }
+    operations_.ensureRegularActivationPolicy();
+    window.show();
+    operations_.activateWindow(window);
+}
+
+QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingFrameFrom) {
+    if (mainWindow_) {
+        return *mainWindow_;
+    }
+    std::unique_ptr<QWidget> window =
+        makeWindow(QStringLiteral("mainWindow"), AppBranding::displayName);
+    window->setMinimumSize(mainWindowMinimumSize);
+    window->resize(mainWindowSize);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, VLColor::backgroundDark());
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    setContent(*window,
+               operations_.buildMainWindowContent ? operations_.buildMainWindowContent() : nullptr);
+
+    const std::optional<QRect> saved = savedMainWindowFrame();
+    if (saved) {
+        window->setGeometry(*saved);
+    }
+    const std::optional<QPointF> centre = MainWindowFramePlacementPolicy::centerPoint(
+        inheritingFrameFrom ? std::optional<QRectF>(QRectF(*inheritingFrameFrom)) : std::nullopt,
+        saved.has_value());
+    if (centre) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(centre->toPoint());
+        window->move(frame.topLeft());
+    } else if (!saved) {
+        window->move(centredOnScreen(window->size()).topLeft());
+    }
+    window->installEventFilter(this);
+    if (operations_.prepareWindow) {
+        operations_.prepareWindow(*window);
+    }
+    mainWindow_ = window.release();
+    return *mainWindow_;
+}
+
+void AppWindowCoordinator::showOnboarding() {
+    operations_.resetHotkeyInteraction();
+    operations_.closePopover();
+    operations_.ensureRegularActivationPolicy();
+    if (onboardingWindow_) {
+        operations_.activateWindow(*onboardingWindow_);
+        operations_.updateDockVisibility();
+        return;
+    }
+    std::unique_ptr<QWidget> window =
+        makeWindow(QStringLiteral("onboardingWindow"),
+                   QStringLiteral("Welcome to ") + AppBranding::displayName);
+    window->setFixedSize(onboardingWindowSize);
+    window->move(centredOnScreen(onboardingWindowSize).topLeft());
+    operations_.setOnboardingVisible(true);
+    const QPointer self(this);
+    const auto finish = [self] {
+        if (!self) {
+            return;
+        }
+        const std::optional<QRect> frame = self->onboardingWindow_
+                                               ? std::optional(self->onboardingWindow_->geometry())
+                                               : std::nullopt;
+        self->showMainWindow(std::nullopt, self->operations_.currentEntryPointPolicy(), frame);
+    };
+    setContent(*window, operations_.buildOnboardingContent
+                            ? operations_.buildOnboardingContent(finish)
+                            : nullptr);
+    window->installEventFilter(this);
+    if (operations_.prepareWindow) {
+        operations_.prepareWindow(*window);
+    }
+    onboardingWindow_ = window.release();
+    onboardingWindow_->show();
+    operations_.activateWindow(*onboardingWindow_);
+    operations_.updateDockVisibility();
+}
+
+void AppWindowCoordinator::closeOnboardingWindowIfNeeded() {
+    if (!onboardingWindow_) {
+        return;
+    }
+    QWidget* window = onboardingWindow_.data();
+    window->removeEventFilter(this);
+    operations_.setOnboardingVisible(false);
+    window->close();
+    onboardingWindow_.clear();
+    window->deleteLater();
+    operations_.updateDockVisibility();
+}
+
+void AppWindowCoordinator::performMorphReveal(QRect onboardingFrame) {
+    QWidget& window = ensureMainWindow(onboardingFrame);
+    const QRect target = window.geometry();
+    window.setWindowOpacity(0.0);
+    // The morph starts from the smaller onboarding frame.
+    window.setMinimumSize(0, 0);
+    window.setGeometry(onboardingFrame);
+    window.show();
+    operations_.activateWindow(window);
+
+    morph_ = std::make_unique<Morph>(clock_);
+    const QPointer<QWidget> main(&window);
+    connect(&morph_->frame, &VLAnimationDriver::valueChanged, this,
+            [main, onboardingFrame, target](double progress) {
+                if (main) {
+                    main->setGeometry(interpolated(onboardingFrame, target, progress));
+                }
+            });
+    const auto ease = [](std::chrono::milliseconds duration) {
+        return VLAnimationPreset::timed(VLAnimationPreset::easeInOut(), duration, false);
+    };
+    morph_->frame.animate(0.0, 1.0, ease(morphDuration));
+
+    const QPointer self(this);
+    connect(&morph_->fade, &VLAnimationDriver::valueChanged, this, [self, main](double progress) {
+        if (main) {
+            main->setWindowOpacity(progress);
+        }
+        if (self && self->onboardingWindow_) {
+            self->onboardingWindow_->setWindowOpacity(1.0 - progress);
+        }
+    });
+    connect(&morph_->fade, &VLAnimationDriver::finished, this, &AppWindowCoordinator::finishMorph,
+            Qt::QueuedConnection);
+    morph_->crossFadeStart = DelayedMainActorTask::schedule(clock_, crossFadeDelay, [self, ease] {
+        if (self && self->morph_) {
+            self->morph_->fade.animate(0.0, 1.0, ease(crossFadeDuration));
+        }
+    });
+}
+
+void AppWindowCoordinator::finishMorph() {
+    morph_.reset();
+    closeOnboardingWindowIfNeeded();
+    operations_.ensureRegularActivationPolicy();
+    if (mainWindow_) {
+        mainWindow_->setMinimumSize(mainWindowMinimumSize);
+        mainWindow_->setWindowOpacity(1.0);
+        operations_.activateWindow(*mainWindow_);
+    }
+}
+
+void AppWindowCoordinator::tearDown() {
+    saveMainWindowFrame();
+    if (mainWindow_) {
+        mainWindow_->removeEventFilter(this);
+    }
+    if (onboardingWindow_) {
+        onboardingWindow_->removeEventFilter(this);
+    }
+}
+
+bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
+    QWidget* window = qobject_cast<QWidget*>(watched);
+    if (window == nullptr) {
+        return false;
+    }
+    if (window == mainWindow_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !morph_ &&
+        window->isVisible()) {
+        saveMainWindowFrame();
+    }
+    if (event->type() != QEvent::Close) {
+        return false;
+    }
+    const QPointer self(this);
+    const QPointer<QWidget> closing(window);
+    if (window == mainWindow_) {
+        saveMainWindowFrame();
+        operations_.scheduleCloseHandling([self, closing] {
+            if (self) {
+                self->mainWindowClosed(closing.data());
+            }
+        });
+    } else if (window == onboardingWindow_) {
+        operations_.scheduleCloseHandling([self, closing] {
+            if (self) {
+                self->onboardingWindowClosed(closing.data());
+            }
+        });
+    }
+    return false;
+}
+
+void AppWindowCoordinator::mainWindowClosed(QWidget* window) {
+    if (window != nullptr && window == mainWindow_) {
+        mainWindow_.clear();
+        window->deleteLater();
+    }
+    operations_.updateDockVisibility();
+}
+
+void AppWindowCoordinator::onboardingWindowClosed(QWidget* window) {
+    operations_.setOnboardingVisible(false);
+    if (window != nullptr && window == onboardingWindow_) {
+        onboardingWindow_.clear();
+        window->deleteLater();
+    }
+    operations_.updateDockVisibility();
+}
+
+std::optional<QRect> AppWindowCoordinator::savedMainWindowFrame() const {
+    const std::optional<QString> stored = defaults_->string(mainWindowFrameKey);
+    if (!stored) {
+        return std::nullopt;
+    }
+    const QStringList parts = stored->split(u' ');
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    std::array<int, 4> values{};
+    for (int index = 0; index < 4; ++index) {
+        bool ok = false;
+        values[static_cast<std::size_t>(index)] = parts[index].toInt(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    const QRect frame(values[0], values[1], values[2], values[3]);
+    if (frame.width() < mainWindowMinimumSize.width() ||
+        frame.height() < mainWindowMinimumSize.height()) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
+void AppWindowCoordinator::saveMainWindowFrame() const {
+    if (!mainWindow_ || !mainWindow_->isVisible()) {
+        return;
+    }
+    const QRect frame = mainWindow_->geometry();
+    defaults_->setString(mainWindowFrameKey, QStringLiteral("%1 %2 %3 %4")
+                                                 .arg(frame.x())
+                                                 .arg(frame.y())
+                                                 .arg(frame.width())
+                                                 .arg(frame.height()));
+}
+
+} // namespace velmora

@@ -1,0 +1,73 @@
+#include "MenuBarPopover.h"
+
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLSpacing.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+MenuBarPopover::MenuBarPopover(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("menuBarPopover"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VLColor::backgroundDark());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setFixedWidth(width);
+}
+
+void MenuBarPopover::setContent(std::unique_ptr<QWidget> content) {
+    layout()->addWidget(content.release());
+}
+
+void MenuBarPopover::setContentHeight(double height) {
+    setFixedSize(width, static_cast<int>(std::lround(height)));
+}
+
+void MenuBarPopover::showRelativeTo(const QRect& anchor) {
+    const QPoint pointer = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    move(placement(anchor, pointer, size(), area));
+    show();
+    raise();
+    activateWindow();
+}
+
+QPoint MenuBarPopover::placement(const QRect& anchor, const QPoint& pointer, const QSize& size,
+                                 const QRect& screenArea) {
+    QPoint origin;
+    if (anchor.isValid() && !anchor.isEmpty()) {
+        origin = QPoint(anchor.center().x() - size.width() / 2, anchor.bottom() + 1);
+        if (screenArea.isValid() && origin.y() + size.height() > screenArea.bottom() + 1) {
+            origin.setY(anchor.top() - size.height());
+        }
+    } else {
+        origin = QPoint(pointer.x() - size.width() / 2, pointer.y() + VLSpacing::xSmall);
+        if (screenArea.isValid() && origin.y() + size.height() > screenArea.bottom() + 1) {
+            origin.setY(pointer.y() - VLSpacing::xSmall - size.height());
+        }
+    }
+    if (screenArea.isValid()) {
+        origin.setX(std::clamp(origin.x(), screenArea.left(),
+                               std::max(screenArea.left(), screenArea.right() + 1 - size.width())));
+        origin.setY(
+            std::clamp(origin.y(), screenArea.top(),
+                       std::max(screenArea.top(), screenArea.bottom() + 1 - size.height())));
+    }
+    return origin;
+}
+
+} // namespace velmora

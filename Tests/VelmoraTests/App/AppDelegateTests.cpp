@@ -1,0 +1,191 @@
+#include "Models/AppStateHarness.h"
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
+#include "Support/FakeSystemTray.h"
+#include "Support/LogCapture.h"
+#include "Velmora/App/AppDelegate.h"
+#include "Velmora/App/AppWindowCoordinator.h"
+#include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Platform/X11TaskbarState.h"
+
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+
+// The shell over a test application state, on a display of its own with
+// openbox and a tray.
+class AppDelegateTest : public testing::Test {
+protected:
+    AppDelegate& launch() {
+        AppDelegate::Environment environment;
+        environment.defaults = harness.defaults;
+        environment.clock = &harness.clock;
+        environment.makeAppState = [this] {
+            harness.makeState();
+            return std::move(harness.state);
+        };
+        environment.modelManager = harness.modelManager.get();
+        environment.exit = [this] {
+            ++exits;
+        };
+        environment.reduceMotionEnabled = [] {
+            return true;
+        };
+        environment.configureSharedDefaults = false;
+        delegate = std::make_unique<AppDelegate>(std::move(environment));
+        delegate->applicationDidFinishLaunching();
+        // What the launch itself stored (the engine choice the state
+        // resolved) is applied at the first notification after it, here
+        // one of a key nobody watches.
+        harness.defaults->setBoolean(QStringLiteral("launchSettled"), true);
+        harness.settle();
+        QCoreApplication::processEvents();
+        appliedAtLaunch = appliedChanges();
+        return *delegate;
+    }
+
+    void set(QLatin1StringView key, const QVariant& value) {
+        harness.defaults->setObject(QString(key), value);
+    }
+
+    // The runs of the reaction to changed settings.
+    int appliedChanges() const {
+        int count = -appliedAtLaunch;
+        for (const auto& [type, text] : log.messages()) {
+            count += text == u"Applying changed settings" ? 1 : 0;
+        }
+        return count;
+    }
+
+    QString logText() const {
+        QStringList lines;
+        for (const auto& [type, text] : log.messages()) {
+            lines.append(text);
+        }
+        return lines.join(u'\n');
+    }
+
+    static bool skipsTaskbar(QWidget* window) {
+        return window != nullptr && X11TaskbarState::skipsTaskbar(window->winId()) == true;
+    }
+
+    test::AppStateHarness harness;
+    dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
+    std::unique_ptr<AppDelegate> delegate;
+    int exits = 0;
+    int appliedAtLaunch = 0;
+};
+
+TEST_F(AppDelegateTest, FirstLaunchOnboardsWithATaskbarEntryThenKeepsOnlyTheTray) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    AppDelegate& app = launch();
+    EXPECT_TRUE(tray.waitForDockRequest(10s).has_value());
+    ASSERT_NE(app.statusItem(), nullptr);
+    EXPECT_EQ(app.statusItem()->toolTip().left(10), "Dantrel - ");
+
+    QWidget* onboarding = app.windowCoordinator().onboardingWindow();
+    ASSERT_NE(onboarding, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return onboarding->isVisible(); }));
+    EXPECT_TRUE(app.usesRegularActivationPolicy());
+    EXPECT_FALSE(skipsTaskbar(onboarding));
+
+    auto* finish = onboarding->findChild<QPushButton*>(QStringLiteral("finishOnboardingButton"));
+    ASSERT_NE(finish, nullptr);
+    finish->click();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return app.windowCoordinator().mainWindow() != nullptr &&
+               app.windowCoordinator().mainWindow()->isVisible();
+    }));
+    QWidget* main = app.windowCoordinator().mainWindow();
+    EXPECT_EQ(app.windowCoordinator().onboardingWindow(), nullptr);
+    EXPECT_TRUE(app.usesRegularActivationPolicy());
+    EXPECT_FALSE(skipsTaskbar(main));
+
+    // A watched setting changes: with the tray icon on and no taskbar icon
+    // wanted, the open main window loses its taskbar entry.
+    set(AppPreferencesKeys::recordingDisplayStyle, QStringLiteral("panel"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return skipsTaskbar(main); }));
+    EXPECT_FALSE(app.usesRegularActivationPolicy());
+    EXPECT_EQ(appliedChanges(), 1);
+}
+
+TEST_F(AppDelegateTest, OnlyTheWatchedSettingsAreApplied) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    AppDelegate& app = launch();
+    app.togglePopover();
+    ASSERT_TRUE(runEventLoopUntil([&] { return app.popover()->isVisible(); }));
+
+    set(AppPreferencesKeys::silenceAutoStop, true);
+    harness.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appliedChanges(), 0) << logText().toStdString();
+    EXPECT_NE(app.statusItem(), nullptr);
+
+    set(AppPreferencesKeys::showMenuBarIcon, false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return appliedChanges() == 1; }));
+    EXPECT_EQ(app.statusItem(), nullptr);
+    EXPECT_FALSE(app.popover()->isVisible());
+    // With the tray icon gone the windows keep their taskbar entry.
+    EXPECT_TRUE(app.usesRegularActivationPolicy());
+
+    set(AppPreferencesKeys::showMenuBarIcon, true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return appliedChanges() == 2; }));
+    ASSERT_NE(app.statusItem(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnOnboardedLaunchWithoutTheMainWindowOpensNoWindow) {
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    AppDelegate& app = launch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.windowCoordinator().mainWindow(), nullptr);
+    EXPECT_EQ(app.windowCoordinator().onboardingWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {
+    AppDelegate& app = launch();
+    const double height = app.menuBarPopoverHeight();
+    EXPECT_TRUE(height == 136 || height == 216) << height;
+    app.togglePopover();
+    EXPECT_EQ(app.popover()->size(), QSize(320, static_cast<int>(height)));
+    app.togglePopover();
+    EXPECT_FALSE(app.popover()->isVisible());
+
+    app.appState().setLastTranscription(QStringLiteral("Meet me at noon."));
+    EXPECT_EQ(app.menuBarPopoverHeight(), height + 100);
+    app.togglePopover();
+    EXPECT_EQ(app.popover()->size(), QSize(320, static_cast<int>(height) + 100));
+}
+
+TEST_F(AppDelegateTest, QuittingTearsDownOnceAndExits) {
+    AppDelegate& app = launch();
+    app.requestTermination();
+    app.requestTermination();
+    ASSERT_TRUE(runEventLoopUntil([&] { return exits > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exits, 1);
+    int terminated = 0;
+    for (const auto& [type, text] : log.messages()) {
+        terminated += text == u"Velmora terminated" ? 1 : 0;
+    }
+    EXPECT_EQ(terminated, 1);
+}
+
+} // namespace
+} // namespace velmora
