@@ -51,8 +51,8 @@ std::optional<std::string> ARPALineReader::nextLine() {
     if (invalid_) {
         return std::nullopt;
     }
-    std::size_t lineFeed = buffer_.size();
-    for (;;) {
+    std::optional<std::size_t> lineFeed;
+    while (!lineFeed) {
         const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(searched_);
         const auto found = std::find(begin, buffer_.end(), '\n');
         if (found != buffer_.end()) {
@@ -65,11 +65,13 @@ std::optional<std::string> ARPALineReader::nextLine() {
         }
         readChunk();
     }
-    if (lineFeed == buffer_.size() && start_ == buffer_.size()) {
+    if (!lineFeed && start_ == buffer_.size()) {
         return std::nullopt;
     }
-    std::string_view line(buffer_.data() + start_, lineFeed - start_);
-    start_ = std::min(lineFeed + 1, buffer_.size());
+    // Without a line feed, the line is the rest of the file.
+    const std::size_t end = lineFeed.value_or(buffer_.size());
+    std::string_view line(buffer_.data() + start_, end - start_);
+    start_ = std::min(end + 1, buffer_.size());
     searched_ = start_;
 
     if (!isAscii(line)) {
