@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -29,14 +30,22 @@ locale_t cLocale() {
 
 // A whole field as a decimal floating-point number, as strtof reads it;
 // nothing for an empty field, leading white space or trailing characters.
+// from_chars reads the plain decimal forms (correctly rounded, like strtof)
+// without a copy; strtof reads the rest (a sign of +, hexadecimal).
 std::optional<float> parseNumber(std::string_view field) {
     if (field.empty() || std::isspace(static_cast<unsigned char>(field.front())) != 0) {
         return std::nullopt;
     }
+    float value = 0.0f;
+    const char* const end = field.data() + field.size();
+    if (const auto [stop, error] = std::from_chars(field.data(), end, value);
+        error == std::errc() && stop == end) {
+        return value;
+    }
     const std::string text(field);
-    char* end = nullptr;
-    const float value = strtof_l(text.c_str(), &end, cLocale());
-    if (end != text.c_str() + text.size()) {
+    char* stop = nullptr;
+    value = strtof_l(text.c_str(), &stop, cLocale());
+    if (stop != text.c_str() + text.size()) {
         return std::nullopt;
     }
     return value;
@@ -44,9 +53,9 @@ std::optional<float> parseNumber(std::string_view field) {
 
 // An n-gram line's fields, split at runs of tabs and spaces. Writers put
 // the words of an n-gram in one tab-separated field or in fields of their
-// own, so both layouts read the same.
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+// own, so both layouts read the same. Fills `fields`, keeping its capacity.
+void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     std::size_t position = 0;
     while (position < line.size()) {
         const std::size_t start = line.find_first_not_of(" \t", position);
@@ -57,7 +66,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
         fields.push_back(line.substr(start, end - start));
         position = end;
     }
-    return fields;
 }
 
 float backoffField(const std::vector<std::string_view>& fields, std::size_t index) {
@@ -77,7 +85,12 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& file) {
     }
     ARPALanguageModel model;
     std::string section;
-    while (const std::optional<std::string> line = reader->nextLine()) {
+    // The inner table of the last bigram line's first word. Elements of an
+    // unordered map stay in place when it grows, so the pointer stays good.
+    WordTable<Entry>* currentFirst = nullptr;
+    std::string_view currentFirstWord;
+    std::vector<std::string_view> fields;
+    while (const std::optional<std::string_view> line = reader->nextLine()) {
         const std::string_view text = *line;
         if (text.empty() || text.starts_with("\\data\\")) {
             continue;
@@ -92,11 +105,11 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& file) {
         if (text.starts_with("ngram ")) {
             continue;
         }
-        const std::vector<std::string_view> fields = splitFields(text);
+        splitFields(text, fields);
         const std::optional<float> probability =
             fields.empty() ? std::nullopt : parseNumber(fields[0]);
         if (!probability) {
-            logger().warning("Skipping malformed ARPA line: " + *line);
+            logger().warning("Skipping malformed ARPA line: " + std::string(text));
             continue;
         }
         const float logProb = *probability * log10ToNat;
@@ -107,11 +120,18 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& file) {
             }
         } else if (section == "\\2-grams:") {
             if (fields.size() >= 3) {
-                auto first = model.bigrams.find(fields[1]);
-                if (first == model.bigrams.end()) {
-                    first = model.bigrams.emplace(std::string(fields[1]), WordTable<Entry>{}).first;
+                // Files list the bigrams of one first word together, so the
+                // table of the line before is usually the one wanted.
+                if (currentFirst == nullptr || currentFirstWord != fields[1]) {
+                    auto first = model.bigrams.find(fields[1]);
+                    if (first == model.bigrams.end()) {
+                        first =
+                            model.bigrams.emplace(std::string(fields[1]), WordTable<Entry>{}).first;
+                    }
+                    currentFirstWord = first->first;
+                    currentFirst = &first->second;
                 }
-                first->second.insert_or_assign(std::string(fields[2]),
+                currentFirst->insert_or_assign(std::string(fields[2]),
                                                Entry{logProb, backoffField(fields, 3)});
             }
         }

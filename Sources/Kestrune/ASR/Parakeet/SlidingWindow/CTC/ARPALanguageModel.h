@@ -24,9 +24,11 @@ struct ARPALanguageModel {
     };
 
     // String keys that can be looked up by a string_view without a copy.
+    // Not noexcept on purpose: the tables then keep each key's hash beside
+    // it, so growing a table and probing a chain compare no strings in vain.
     struct WordHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view word) const noexcept {
+        std::size_t operator()(std::string_view word) const {
             return std::hash<std::string_view>{}(word);
         }
     };

@@ -47,7 +47,7 @@ void ARPALineReader::readChunk() {
     }
 }
 
-std::optional<std::string> ARPALineReader::nextLine() {
+std::optional<std::string_view> ARPALineReader::nextLine() {
     if (invalid_) {
         return std::nullopt;
     }
@@ -80,7 +80,8 @@ std::optional<std::string> ARPALineReader::nextLine() {
             invalid_ = true;
             return std::nullopt;
         }
-        return UnicodeText::trimmed(text, &UnicodeText::isWhitespaceOrNewline);
+        trimmed_ = UnicodeText::trimmed(text, &UnicodeText::isWhitespaceOrNewline);
+        return trimmed_;
     }
     while (!line.empty() && isAsciiWhitespace(line.front())) {
         line.remove_prefix(1);
@@ -88,7 +89,7 @@ std::optional<std::string> ARPALineReader::nextLine() {
     while (!line.empty() && isAsciiWhitespace(line.back())) {
         line.remove_suffix(1);
     }
-    return std::string(line);
+    return line;
 }
 
 } // namespace kestrune

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune {
@@ -21,8 +22,9 @@ public:
     static std::optional<ARPALineReader> open(const std::filesystem::path& file);
 
     // The next line, or nothing at the end of the file and from the first
-    // line that is not valid UTF-8 on.
-    std::optional<std::string> nextLine();
+    // line that is not valid UTF-8 on. The text stays valid until the next
+    // call.
+    std::optional<std::string_view> nextLine();
 
 private:
     struct FileClose {
@@ -42,6 +44,8 @@ private:
     std::size_t searched_ = 0;
     bool eof_ = false;
     bool invalid_ = false;
+    // The last line, when it needed trimming beyond ASCII.
+    std::string trimmed_;
 };
 
 } // namespace kestrune
