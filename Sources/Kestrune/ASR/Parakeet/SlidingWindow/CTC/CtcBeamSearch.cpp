@@ -13,7 +13,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,39 +28,22 @@ float orderKey(float value) {
     return std::isnan(value) ? negativeInfinity : value;
 }
 
-struct PrefixHash {
-    std::size_t operator()(const std::vector<std::int64_t>& prefix) const noexcept {
-        std::size_t hash = prefix.size();
-        for (const std::int64_t id : prefix) {
-            hash ^=
-                std::hash<std::int64_t>{}(id) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-        }
-        return hash;
-    }
-};
+// The prefix hash of a beam extended by a token.
+std::uint64_t extendedHash(std::uint64_t hash, std::int64_t token) {
+    return hash * 0x100000001b3ULL + static_cast<std::uint64_t>(token) + 1;
+}
 
-// Beams keyed by their prefix, kept in the order they were added.
-class BeamSet {
-public:
-    std::optional<std::size_t> find(const std::vector<std::int64_t>& prefix) const {
-        const auto found = index_.find(prefix);
-        if (found == index_.end()) {
-            return std::nullopt;
-        }
-        return found->second;
-    }
-
-    void add(CtcBeam beam) {
-        index_.emplace(beam.prefix, beams_.size());
-        beams_.push_back(std::move(beam));
-    }
-
-    CtcBeam& operator[](std::size_t position) { return beams_[position]; }
-    std::vector<CtcBeam>& beams() { return beams_; }
-
-private:
-    std::vector<CtcBeam> beams_;
-    std::unordered_map<std::vector<std::int64_t>, std::size_t, PrefixHash> index_;
+// A beam of the next frame before pruning: its prefix is its parent's,
+// extended by `token` when there is one. Only the beams that survive the
+// pruning are built in full.
+struct PendingBeam {
+    std::size_t parent = 0;
+    std::optional<std::int64_t> token;
+    std::uint64_t hash = 0;
+    std::size_t length = 0;
+    float pBlank = 0.0f;
+    float pNonBlank = 0.0f;
+    float lmScore = 0.0f;
 };
 
 std::string joined(const std::vector<std::string>& pieces) {
@@ -99,6 +81,7 @@ public:
         vocabularySize_ = frames.front().size();
         blankInRange_ = blankId_ >= 0 && static_cast<std::size_t>(blankId_) < vocabularySize_;
         std::vector<CtcBeam> current{CtcBeam{{}, 0.0f, negativeInfinity, 0.0f, {}, std::nullopt}};
+        hashes_.assign(1, 0);
         for (const std::vector<float>& frame : frames) {
             current = step(current, frame);
         }
@@ -171,64 +154,126 @@ private:
         return result;
     }
 
+    // The token at `position` of a pending beam's prefix.
+    static std::int64_t tokenAt(const std::vector<CtcBeam>& current, const PendingBeam& beam,
+                                std::size_t position) {
+        const std::vector<std::int64_t>& prefix = current[beam.parent].prefix;
+        return position < prefix.size() ? prefix[position] : *beam.token;
+    }
+
+    // The pending beam whose prefix is `parent`'s prefix, extended by
+    // `token` when given.
+    std::optional<std::size_t> findPending(const std::vector<CtcBeam>& current, std::size_t parent,
+                                           std::optional<std::int64_t> token,
+                                           std::uint64_t hash) const {
+        const std::size_t length = current[parent].prefix.size() + (token ? 1 : 0);
+        const PendingBeam wanted{parent, token, hash, length, 0.0f, 0.0f, 0.0f};
+        for (std::size_t index = 0; index < pending_.size(); ++index) {
+            const PendingBeam& candidate = pending_[index];
+            if (candidate.hash != hash || candidate.length != length) {
+                continue;
+            }
+            bool same = true;
+            for (std::size_t position = 0; position < length && same; ++position) {
+                same = tokenAt(current, candidate, position) == tokenAt(current, wanted, position);
+            }
+            if (same) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
     std::vector<CtcBeam> step(const std::vector<CtcBeam>& current,
                               const std::vector<float>& frame) {
         const float blank =
             blankInRange_ ? entry(frame, static_cast<std::size_t>(blankId_)) : negativeInfinity;
         const std::span<const std::size_t> tokens = candidates(frame);
-        BeamSet next;
-        for (const CtcBeam& beam : current) {
+        pending_.clear();
+        for (std::size_t parent = 0; parent < current.size(); ++parent) {
+            const CtcBeam& beam = current[parent];
             const float acoustic = beam.totalAcoustic();
-            const std::optional<std::size_t> same = next.find(beam.prefix);
+            const std::uint64_t hash = hashes_[parent];
+            std::optional<std::size_t> same = findPending(current, parent, std::nullopt, hash);
             if (same) {
-                next[*same].pBlank = logAddExp(next[*same].pBlank, acoustic + blank);
+                pending_[*same].pBlank = logAddExp(pending_[*same].pBlank, acoustic + blank);
             } else {
-                next.add(CtcBeam{beam.prefix, acoustic + blank, negativeInfinity, beam.lmScore,
-                                 beam.wordPieces, beam.prevWord});
+                same = pending_.size();
+                pending_.push_back({parent, std::nullopt, hash, beam.prefix.size(),
+                                    acoustic + blank, negativeInfinity, beam.lmScore});
             }
             for (const std::size_t candidate : tokens) {
                 const auto token = static_cast<std::int64_t>(candidate);
                 const float p = entry(frame, candidate);
                 float extension = acoustic + p;
                 if (beam.lastToken() == token) {
-                    CtcBeam& repeated = next[*next.find(beam.prefix)];
+                    PendingBeam& repeated = pending_[*same];
                     repeated.pNonBlank = logAddExp(repeated.pNonBlank, beam.pNonBlank + p);
                     extension = beam.pBlank + p;
                 }
-                std::vector<std::int64_t> prefix = beam.prefix;
-                prefix.push_back(token);
-                if (const std::optional<std::size_t> existing = next.find(prefix)) {
-                    next[*existing].pNonBlank = logAddExp(next[*existing].pNonBlank, extension);
+                const std::uint64_t extended = extendedHash(hash, token);
+                if (const std::optional<std::size_t> existing =
+                        findPending(current, parent, token, extended)) {
+                    pending_[*existing].pNonBlank =
+                        logAddExp(pending_[*existing].pNonBlank, extension);
                     continue;
                 }
-                WordStep word = wordStep(beam, token);
-                next.add(CtcBeam{std::move(prefix), negativeInfinity, extension,
-                                 beam.lmScore + word.delta, std::move(word.pieces),
-                                 std::move(word.prevWord)});
+                const float delta = wordStepDelta(beam, token);
+                pending_.push_back({parent, token, extended, beam.prefix.size() + 1,
+                                    negativeInfinity, extension, beam.lmScore + delta});
             }
         }
-        return pruned(next.beams());
+        return pruned(current);
     }
 
-    // The best beamWidth beams by total, best first; equal totals keep
-    // their order.
-    std::vector<CtcBeam> pruned(std::vector<CtcBeam>& beams) const {
-        std::vector<std::size_t> order(beams.size());
+    // The language-model delta of wordStep(), without building the pieces.
+    float wordStepDelta(const CtcBeam& beam, std::int64_t token) const {
+        if (lm_ == nullptr) {
+            return 0.0f;
+        }
+        const auto found = vocabulary_.find(token);
+        if (found == vocabulary_.end() ||
+            !std::string_view(found->second).starts_with(ASRConstants::sentencePieceWordBoundary)) {
+            return 0.0f;
+        }
+        return wordStep(beam, token).delta;
+    }
+
+    // The best beamWidth pending beams by total, best first, built in full;
+    // equal totals keep their order.
+    std::vector<CtcBeam> pruned(const std::vector<CtcBeam>& current) {
+        std::vector<std::size_t> order(pending_.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::vector<float> totals(beams.size());
-        std::transform(beams.begin(), beams.end(), totals.begin(),
-                       [](const CtcBeam& beam) { return orderKey(beam.total()); });
-        const std::size_t kept = std::min(beamWidth_, beams.size());
+        std::vector<float> totals(pending_.size());
+        std::transform(pending_.begin(), pending_.end(), totals.begin(),
+                       [](const PendingBeam& beam) {
+                           return orderKey(logAddExp(beam.pBlank, beam.pNonBlank) + beam.lmScore);
+                       });
+        const std::size_t kept = std::min(beamWidth_, pending_.size());
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept),
                           order.end(), [&](std::size_t left, std::size_t right) {
                               return totals[left] > totals[right] ||
                                      (totals[left] == totals[right] && left < right);
                           });
         std::vector<CtcBeam> result;
+        std::vector<std::uint64_t> hashes;
         result.reserve(kept);
+        hashes.reserve(kept);
         for (std::size_t i = 0; i < kept; ++i) {
-            result.push_back(std::move(beams[order[i]]));
+            const PendingBeam& beam = pending_[order[i]];
+            const CtcBeam& parent = current[beam.parent];
+            CtcBeam built{parent.prefix, beam.pBlank,       beam.pNonBlank,
+                          beam.lmScore,  parent.wordPieces, parent.prevWord};
+            if (beam.token) {
+                built.prefix.push_back(*beam.token);
+                WordStep word = wordStep(parent, *beam.token);
+                built.wordPieces = std::move(word.pieces);
+                built.prevWord = std::move(word.prevWord);
+            }
+            result.push_back(std::move(built));
+            hashes.push_back(beam.hash);
         }
+        hashes_ = std::move(hashes);
         return result;
     }
 
@@ -242,6 +287,9 @@ private:
     std::size_t vocabularySize_ = 0;
     bool blankInRange_ = false;
     std::vector<std::size_t> ids_;
+    std::vector<PendingBeam> pending_;
+    // The prefix hash of each current beam.
+    std::vector<std::uint64_t> hashes_;
 };
 
 } // namespace
