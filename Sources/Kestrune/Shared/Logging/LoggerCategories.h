@@ -35,6 +35,7 @@ inline constexpr std::string_view ctcKeywordSpotter = "CtcKeywordSpotter";
 inline constexpr std::string_view ctcModels = "CtcModels";
 inline constexpr std::string_view customVocabulary = "CustomVocabulary";
 inline constexpr std::string_view vocabularyRescorer = "VocabularyRescorer";
+inline constexpr std::string_view arpaLanguageModel = "ARPALanguageModel";
 
 // Diarization and voice activity detection.
 inline constexpr std::string_view diarizerManager = "Diarizer";
