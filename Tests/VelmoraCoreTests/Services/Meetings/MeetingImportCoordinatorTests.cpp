@@ -1,0 +1,726 @@
+#include "MeetingLibraryFixture.h"
+#include "MeetingProviderFixture.h"
+#include "ScriptedImportEngine.h"
+#include "Support/LogCapture.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
+#include "VelmoraCore/Services/Meetings/MeetingImportCoordinator.h"
+#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <stop_token>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using dantrel::test::LogCapture;
+using dantrel::test::runTask;
+using Engine = test::ScriptedImportEngine;
+using Reply = Engine::Reply;
+
+const QString reviewReason =
+    QStringLiteral("Transcript quality needs review before summary or action extraction.");
+const QString cancelledReason =
+    QStringLiteral("Meeting import was cancelled. Source audio was preserved for retry.");
+const QString spokenText =
+    QStringLiteral("Please send the budget by Friday. We decided to ship on Monday.");
+const QString retriedText = QStringLiteral("I need to review the contract before the call.");
+
+QByteArray contents(const fs::path& file) {
+    QFile opened(Engine::text(file));
+    return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+}
+
+// Imports into a real library and meeting store, with the meeting folders
+// in a temporary folder under a cap the test sets, through the real file
+// transcription coordinator around a scripted engine. Summaries come from
+// the heuristic drafting behind a stage that records its configuration (or
+// fails when told to); entities from the heuristics (the loopback provider
+// must never be asked). The clock stands still unless a test moves it.
+class MeetingImportCoordinatorTest : public test::MeetingLibraryFixture {
+protected:
+    void SetUp() override {
+        MeetingLibraryFixture::SetUp();
+        openStore();
+        TranscriptionHistoryManager::Dependencies dependencies;
+        dependencies.store = library_;
+        dependencies.dataLocations = locations_;
+        dependencies.clock = clock_;
+        dependencies.learnCorrection = [](const QString&, const QString&) {
+        };
+        history_ = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
+        QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged, [this] {
+            for (const MeetingCaptureRecord& meeting : store_->meetings()) {
+                if (meeting.sourceConfiguration == "importedFile" &&
+                    (statuses_.isEmpty() || statuses_.last() != meeting.statusRawValue)) {
+                    statuses_.append(meeting.statusRawValue);
+                }
+            }
+        });
+    }
+    void TearDown() override {
+        history_.reset();
+        MeetingLibraryFixture::TearDown();
+    }
+
+    fs::path media(const QString& name) const { return media_.filePath(name).toStdString(); }
+    fs::path meetingsFolder() const { return folders_.filePath("Meetings").toStdString(); }
+
+    // Speech as AAC in an m4a container.
+    fs::path spokenM4a(const QString& name) {
+        const fs::path wav = media(name + ".speech.wav");
+        Engine::speak(spokenText, wav);
+        const fs::path m4a = media(name);
+        Engine::ffmpeg({"-i", Engine::text(wav), "-c:a", "aac", Engine::text(m4a)});
+        return m4a;
+    }
+    // Two seconds of picture, with speech or without any audio stream.
+    fs::path video(const QString& name, bool withAudio) {
+        const fs::path mp4 = media(name);
+        QStringList arguments{"-f", "lavfi", "-i", "color=c=black:s=64x64:d=2"};
+        if (withAudio) {
+            const fs::path wav = media(name + ".speech.wav");
+            Engine::speak(spokenText, wav);
+            arguments << "-i" << Engine::text(wav) << "-c:a"
+                      << "aac"
+                      << "-shortest";
+        } else {
+            arguments << "-an";
+        }
+        arguments << "-c:v"
+                  << "mpeg4" << Engine::text(mp4);
+        Engine::ffmpeg(arguments);
+        return mp4;
+    }
+
+    MeetingImportCoordinator coordinator() {
+        MeetingSummarizationPipeline summarization(
+            &MeetingTranscriptAssembler::merge,
+            [this](QString transcript,
+                   std::optional<MeetingSummarizationConfiguration> configuration)
+                -> QCoro::Task<MeetingSummaryDraft> {
+                summaryConfigurations_.append(configuration);
+                if (summaryFails_) {
+                    throw std::runtime_error("drafting failed");
+                }
+                co_return MeetingSummarizationPipeline::heuristicStructuredExtraction(transcript);
+            },
+            MeetingSummarizationPipeline::defaultBriefComposer());
+        MeetingAssetStore assets({
+            .baseDirectory = meetingsFolder(),
+            .storageLimitBytesProvider = [this] { return capBytes_; },
+        });
+        return MeetingImportCoordinator(
+            *store_, *history_, std::move(assets), engine_.coordinator(), std::move(summarization),
+            MeetingEntityExtractionPipeline(provider_.consent, provider_.client()),
+            [this] { return now_; });
+    }
+
+    MeetingImportCoordinator::ImportRequest request(const fs::path& file,
+                                                    const QString& title = "Weekly sync") {
+        return {
+            .from = file,
+            .title = title,
+            .templateId = std::nullopt,
+            .language = QStringLiteral("en"),
+            .backendDisplayName = QStringLiteral("Local (whisper.cpp)"),
+            .modelName = QStringLiteral("ggml-base"),
+            .processingOptions = {},
+            .initialReprocessProfile = std::nullopt,
+            .onMeetingCreated = {},
+        };
+    }
+    MeetingCaptureRecord importFile(MeetingImportCoordinator::ImportRequest importRequest,
+                                    std::stop_token stopToken = {}) {
+        MeetingImportCoordinator importer = coordinator();
+        return runTask(importer.importMeeting(std::move(importRequest), stopToken));
+    }
+    MeetingCaptureRecord reprocess(const MeetingCaptureRecord& meeting,
+                                   std::optional<TranscriptionReprocessRecommendation> choice,
+                                   std::stop_token stopToken = {}) {
+        MeetingImportCoordinator importer = coordinator();
+        return runTask(importer.reprocessImportedMeeting(
+            meeting,
+            {.recommendation = std::move(choice),
+             .language = std::nullopt,
+             .backendDisplayName = QStringLiteral("Local (whisper.cpp)"),
+             .modelName = QStringLiteral("ggml-base"),
+             .processingOptions = {}},
+            stopToken));
+    }
+    // The one imported meeting, whatever the import threw.
+    MeetingCaptureRecord onlyMeeting() const {
+        const QList<MeetingCaptureRecord> meetings = library_->fetchMeetings({});
+        EXPECT_EQ(meetings.size(), 1);
+        return meetings.value(0);
+    }
+    MeetingCaptureRecord saved(const QUuid& id) const { return library_->meeting(id).value(); }
+    QList<TranscriptionRecord> libraryRecords() const { return library_->fetchRecords({}); }
+
+    static TranscriptionReprocessRecommendation speechAware() {
+        return {.title = QStringLiteral("Re-run speech-aware"),
+                .detail = QStringLiteral("Cuts at speech."),
+                .profile = {.id = QStringLiteral("speech-aware"),
+                            .displayName = QStringLiteral("Speech-aware pass"),
+                            .languageOverride = QStringLiteral("en")}};
+    }
+
+    test::MeetingProviderFixture provider_;
+    QTemporaryDir media_;
+    QTemporaryDir folders_;
+    Engine engine_;
+    std::unique_ptr<TranscriptionHistoryManager> history_;
+    QDateTime now_ = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+    std::optional<qint64> capBytes_;
+    bool summaryFails_ = false;
+    QList<std::optional<MeetingSummarizationConfiguration>> summaryConfigurations_;
+    QStringList statuses_;
+};
+
+TEST_F(MeetingImportCoordinatorTest, SpokenFileBecomesAReadyMeetingFromItsOwnCopy) {
+    const fs::path picked = spokenM4a("Weekly sync.m4a");
+    const QByteArray original = contents(picked);
+    engine_.push({spokenText});
+    const TranscriptionReprocessProfile initialProfile = speechAware().profile;
+    MeetingImportCoordinator::ImportRequest importRequest = request(picked, "  Weekly sync\n");
+    importRequest.templateId = BuiltInMeetingTemplates::standup().id;
+    importRequest.initialReprocessProfile = initialProfile;
+    std::optional<MeetingCaptureRecord> seen;
+    bool folderExistedWhenCreated = true;
+    importRequest.onMeetingCreated = [&](const MeetingCaptureRecord& meeting) {
+        seen = meeting;
+        folderExistedWhenCreated = fs::exists(meetingsFolder());
+    };
+
+    const MeetingCaptureRecord result = importFile(std::move(importRequest));
+
+    // Announced before any file work, already saved.
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->id, result.id);
+    EXPECT_EQ(seen->status(), MeetingCaptureStatus::processing);
+    EXPECT_TRUE(seen->assets().isEmpty());
+    EXPECT_FALSE(folderExistedWhenCreated);
+    EXPECT_EQ(statuses_, (QStringList{"processing", "summarizing", "ready"}));
+
+    EXPECT_EQ(result, saved(result.id));
+    EXPECT_EQ(result.title, "Weekly sync");
+    EXPECT_EQ(result.sourceConfiguration, "importedFile");
+    EXPECT_EQ(result.templateId(), BuiltInMeetingTemplates::standup().id);
+    EXPECT_EQ(result.createdAt, now_);
+    EXPECT_EQ(result.startedAt, now_);
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(result.failureReason, std::nullopt);
+
+    // The picked file is copied, untouched, and the copy is what was heard.
+    const QList<MeetingAsset> assets = result.assets();
+    ASSERT_EQ(assets.size(), 1);
+    const fs::path copy = assets[0].identifier.toStdString();
+    EXPECT_EQ(assets[0].kind, MeetingAssetKind::importedFile);
+    EXPECT_EQ(assets[0].displayName, "Weekly sync.m4a");
+    EXPECT_EQ(copy.parent_path(),
+              meetingsFolder() / result.id.toString(QUuid::WithoutBraces).toUpper().toStdString() /
+                  "importedFile");
+    EXPECT_EQ(copy.extension(), ".m4a");
+    EXPECT_FALSE(QUuid::fromString(QString::fromStdString(copy.stem().string())).isNull());
+    EXPECT_EQ(contents(copy), original);
+    EXPECT_EQ(contents(picked), original);
+    EXPECT_EQ(engine_.inputs(), (QList<fs::path>{copy}));
+    EXPECT_EQ(engine_.profiles(),
+              (QList<std::optional<TranscriptionReprocessProfile>>{initialProfile}));
+    EXPECT_EQ(engine_.retainedCopies(), 0);
+
+    // One library record pointing at the copy, one transcript linked to it.
+    const QList<TranscriptionRecord> records = libraryRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].modeName, "Meeting Import");
+    EXPECT_EQ(records[0].audioFileIdentifier,
+              QUrl::fromLocalFile(Engine::text(copy)).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(records[0].text, spokenText);
+    EXPECT_EQ(records[0].backend, "Local (whisper.cpp)");
+    EXPECT_EQ(records[0].qualityStateRawValue, "good");
+    EXPECT_FALSE(records[0].isAIEnhanced);
+    EXPECT_EQ(result.transcriptRecordIDs(), (QList<QUuid>{records[0].id}));
+    const QList<MeetingTranscriptArtifact> transcripts = result.transcriptArtifacts();
+    ASSERT_EQ(transcripts.size(), 1);
+    EXPECT_EQ(transcripts[0].sourceLabel, "Imported file");
+    EXPECT_EQ(transcripts[0].sourceRole, MeetingTranscriptSourceRole::importedFile);
+    EXPECT_EQ(transcripts[0].speakerLabel, std::nullopt);
+    EXPECT_EQ(transcripts[0].text, spokenText);
+    EXPECT_EQ(transcripts[0].transcriptRecordID, records[0].id);
+    EXPECT_EQ(transcripts[0].appliedReprocessProfile, initialProfile);
+    ASSERT_TRUE(transcripts[0].importDiagnostics);
+    EXPECT_EQ(transcripts[0].createdAt, now_);
+
+    // The meeting lasts as long as its audio.
+    ASSERT_GT(records[0].duration, 1.0);
+    EXPECT_EQ(result.endedAt, now_.addMSecs(qint64(std::llround(records[0].duration * 1000.0))));
+
+    // Summary with the template's hints only, then entities.
+    ASSERT_EQ(summaryConfigurations_.size(), 1);
+    EXPECT_EQ(summaryConfigurations_[0],
+              (MeetingSummarizationConfiguration{
+                  .templateHints = BuiltInMeetingTemplates::standup().summaryPromptHints}));
+    EXPECT_EQ(result.summaryArtifacts().size(), 1);
+    EXPECT_FALSE(result.actionItems().isEmpty());
+    EXPECT_TRUE(provider_.server.requests().empty());
+    EXPECT_TRUE(result.searchableText.contains("budget"));
+}
+
+TEST_F(MeetingImportCoordinatorTest, TitleAndCopyNameComeFromThePickedFile) {
+    struct Case {
+        const char* name;
+        QString fileName;
+        QString title;
+        QString expectedTitle;
+        std::string expectedExtension;
+    };
+    const QList<Case> cases = {
+        {"blank title", "Weekly sync.m4a", " \n\t", "Weekly sync", ".m4a"},
+        {"no extension", "recording", "", "recording", ""},
+        {"typed title", "call.mp4", " Budget review \n", "Budget review", ".mp4"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const fs::path picked = example.fileName.endsWith(".mp4") ? video(example.fileName, true)
+                                                                  : spokenM4a(example.fileName);
+        engine_.push({spokenText});
+
+        const MeetingCaptureRecord result = importFile(request(picked, example.title));
+
+        EXPECT_EQ(result.title, example.expectedTitle);
+        ASSERT_EQ(result.assets().size(), 1);
+        const fs::path copy = result.assets()[0].identifier.toStdString();
+        EXPECT_EQ(copy.extension().string(), example.expectedExtension);
+        EXPECT_FALSE(QUuid::fromString(QString::fromStdString(copy.stem().string())).isNull());
+        EXPECT_EQ(result.assets()[0].displayName, example.fileName);
+        EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    }
+}
+
+TEST_F(MeetingImportCoordinatorTest, QualityGateDecidesWhetherSummaryAndEntitiesAreDrawn) {
+    struct Case {
+        TranscriptQualityState state;
+        bool passes;
+    };
+    const QList<Case> cases = {
+        {TranscriptQualityState::reviewRecommended, true},
+        {TranscriptQualityState::incompleteCapture, false},
+        {TranscriptQualityState::likelyBroken, false},
+    };
+    const fs::path picked = spokenM4a("call.m4a");
+    for (const Case& example : cases) {
+        SCOPED_TRACE(toRawValue(example.state).toStdString());
+        engine_.push({spokenText, example.state});
+        statuses_.clear();
+        const qsizetype recordsBefore = libraryRecords().size();
+
+        const MeetingCaptureRecord result = importFile(request(picked));
+
+        EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+        EXPECT_EQ(result.transcriptArtifacts().size(), 1);
+        EXPECT_EQ(result.transcriptRecordIDs().size(), 1);
+        EXPECT_EQ(libraryRecords().size(), recordsBefore + 1);
+        EXPECT_EQ(history_->record(result.transcriptRecordIDs().value(0))->qualityStateRawValue,
+                  toRawValue(example.state));
+        if (example.passes) {
+            EXPECT_EQ(result.failureReason, std::nullopt);
+            EXPECT_EQ(result.summaryArtifacts().size(), 1);
+            EXPECT_FALSE(result.actionItems().isEmpty());
+            EXPECT_EQ(statuses_, (QStringList{"processing", "summarizing", "ready"}));
+        } else {
+            EXPECT_EQ(result.failureReason, reviewReason);
+            EXPECT_TRUE(result.needsReview());
+            EXPECT_TRUE(result.summaryArtifacts().isEmpty());
+            EXPECT_TRUE(result.participants().isEmpty());
+            EXPECT_TRUE(result.actionItems().isEmpty());
+            EXPECT_TRUE(result.topics().isEmpty());
+            EXPECT_EQ(statuses_, (QStringList{"processing", "ready"}));
+        }
+    }
+}
+
+TEST_F(MeetingImportCoordinatorTest, FailedSummaryIsLoggedAndTheMeetingIsReadyWithEntities) {
+    summaryFails_ = true;
+    engine_.push({spokenText});
+    const LogCapture log(QStringLiteral("com.dantrel.MeetingImport"));
+
+    const MeetingCaptureRecord result = importFile(request(spokenM4a("call.m4a")));
+
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(result.failureReason, std::nullopt);
+    EXPECT_TRUE(result.summaryArtifacts().isEmpty());
+    EXPECT_FALSE(result.actionItems().isEmpty());
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_EQ(log.messages()[0].first, QtCriticalMsg);
+    EXPECT_EQ(log.messages()[0].second, "Meeting summary generation failed: <private>");
+}
+
+TEST_F(MeetingImportCoordinatorTest, UnusableFileOrFailingEngineLeavesAFailedMeetingWithItsCopy) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> file;
+        Reply reply;
+        // The text the failure carries; none: any non-empty description.
+        std::optional<QString> reason;
+    };
+    const QList<Case> cases = {
+        {"video without audio",
+         [this] { return video("silent-film.mp4", false); },
+         {spokenText},
+         std::nullopt},
+        {"zero-byte file",
+         [this] {
+             const fs::path empty = media("empty.m4a");
+             std::ofstream{empty};
+             return empty;
+         },
+         {spokenText},
+         std::nullopt},
+        {"engine fails",
+         [this] { return spokenM4a("call.m4a"); },
+         {{}, TranscriptQualityState::good, QStringLiteral("engine down")},
+         QStringLiteral("Transcription failed: engine down")},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        std::filesystem::remove_all(meetingsFolder());
+        for (const MeetingCaptureRecord& meeting : library_->fetchMeetings({})) {
+            store_->deleteMeeting(meeting, nullptr, nullptr, false);
+        }
+        const fs::path picked = example.file();
+        const QByteArray original = contents(picked);
+        engine_.push(example.reply);
+        now_ = now_.addSecs(600);
+
+        QString thrown;
+        try {
+            importFile(request(picked));
+            ADD_FAILURE() << "the import succeeded";
+        } catch (const CancellationError&) {
+            ADD_FAILURE() << "a failure came as a cancellation";
+        } catch (const std::exception& error) {
+            thrown = QString::fromUtf8(error.what());
+        }
+
+        const MeetingCaptureRecord meeting = onlyMeeting();
+        EXPECT_EQ(meeting.status(), MeetingCaptureStatus::failed);
+        EXPECT_EQ(meeting.failureReason, thrown);
+        EXPECT_FALSE(thrown.isEmpty());
+        if (example.reason) {
+            EXPECT_EQ(thrown, *example.reason);
+        }
+        EXPECT_EQ(meeting.endedAt, now_);
+        ASSERT_EQ(meeting.assets().size(), 1);
+        EXPECT_EQ(contents(meeting.assets()[0].identifier.toStdString()), original);
+        EXPECT_TRUE(fs::exists(picked));
+        EXPECT_TRUE(meeting.transcriptRecordIDs().isEmpty());
+        EXPECT_TRUE(meeting.transcriptArtifacts().isEmpty());
+        EXPECT_TRUE(libraryRecords().isEmpty());
+    }
+}
+
+TEST_F(MeetingImportCoordinatorTest, CancelledImportKeepsItsCopyAndARetryFinishesFromIt) {
+    const fs::path picked = spokenM4a("call.m4a");
+    std::stop_source stop;
+    std::optional<MeetingCaptureRecord> duringTranscription;
+    engine_.push({.text = spokenText, .waitsForStop = true, .during = [&] {
+                      duringTranscription = onlyMeeting();
+                      QTimer::singleShot(0, [&stop] { stop.request_stop(); });
+                  }});
+
+    EXPECT_THROW(importFile(request(picked), stop.get_token()), CancellationError);
+
+    ASSERT_TRUE(duringTranscription);
+    EXPECT_EQ(duringTranscription->status(), MeetingCaptureStatus::processing);
+    const MeetingCaptureRecord cancelled = onlyMeeting();
+    EXPECT_EQ(cancelled.status(), MeetingCaptureStatus::failed);
+    EXPECT_EQ(cancelled.failureReason, cancelledReason);
+    ASSERT_EQ(cancelled.assets().size(), 1);
+    EXPECT_EQ(cancelled.assets(), duringTranscription->assets());
+    const fs::path copy = cancelled.assets()[0].identifier.toStdString();
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(libraryRecords().isEmpty());
+
+    // The retry hears the preserved copy even when the picked file is gone.
+    fs::remove(picked);
+    engine_.push({retriedText});
+    now_ = now_.addSecs(3600);
+    const MeetingCaptureRecord retried = reprocess(cancelled, std::nullopt);
+
+    EXPECT_EQ(engine_.inputs().last(), copy);
+    EXPECT_EQ(engine_.profiles().last(), std::nullopt);
+    EXPECT_EQ(retried, saved(cancelled.id));
+    EXPECT_EQ(retried.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(retried.failureReason, std::nullopt);
+    EXPECT_EQ(retried.endedAt, now_);
+    ASSERT_EQ(retried.transcriptArtifacts().size(), 1);
+    EXPECT_EQ(retried.transcriptArtifacts()[0].sourceLabel, "Imported file");
+    EXPECT_EQ(retried.transcriptArtifacts()[0].text, retriedText);
+    const QList<TranscriptionRecord> records = libraryRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].modeName, "Meeting Import");
+    EXPECT_EQ(records[0].audioFileIdentifier,
+              QUrl::fromLocalFile(Engine::text(copy)).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(retried.transcriptRecordIDs(), (QList<QUuid>{records[0].id}));
+    EXPECT_EQ(retried.transcriptArtifacts()[0].transcriptRecordID, records[0].id);
+    EXPECT_EQ(retried.summaryArtifacts().size(), 1);
+}
+
+TEST_F(MeetingImportCoordinatorTest, ReprocessWithARecommendationReplacesResultsInOneCommit) {
+    engine_.push({spokenText});
+    const MeetingCaptureRecord imported = importFile(request(spokenM4a("call.m4a")));
+    const qsizetype writesBefore = statuses_.size();
+    int listChanges = 0;
+    QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged,
+                     [&listChanges] { ++listChanges; });
+    engine_.push({retriedText});
+    now_ = now_.addDays(1);
+
+    const MeetingCaptureRecord result = reprocess(imported, speechAware());
+
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(statuses_.size(), writesBefore);
+    EXPECT_EQ(engine_.profiles().last(), speechAware().profile);
+    EXPECT_EQ(result, saved(imported.id));
+    // Kept as they were.
+    EXPECT_EQ(result.title, imported.title);
+    EXPECT_EQ(result.createdAt, imported.createdAt);
+    EXPECT_EQ(result.startedAt, imported.startedAt);
+    EXPECT_EQ(result.templateIdString, imported.templateIdString);
+    EXPECT_EQ(result.sourceConfiguration, imported.sourceConfiguration);
+    EXPECT_EQ(result.assets(), imported.assets());
+    // Replaced.
+    const QList<TranscriptionRecord> records = libraryRecords();
+    ASSERT_EQ(records.size(), 2);
+    const QList<QUuid> recordIDs = result.transcriptRecordIDs();
+    ASSERT_EQ(recordIDs.size(), 2);
+    EXPECT_EQ(recordIDs[0], imported.transcriptRecordIDs().value(0));
+    EXPECT_EQ(history_->record(recordIDs[1])->modeName, "Meeting Reprocess");
+    EXPECT_EQ(history_->record(recordIDs[0])->modeName, "Meeting Import");
+    const QList<MeetingTranscriptArtifact> transcripts = result.transcriptArtifacts();
+    ASSERT_EQ(transcripts.size(), 1);
+    EXPECT_EQ(transcripts[0].sourceLabel, QStringLiteral("Imported file · Speech-aware pass"));
+    EXPECT_EQ(transcripts[0].text, retriedText);
+    EXPECT_EQ(transcripts[0].transcriptRecordID, recordIDs[1]);
+    EXPECT_EQ(transcripts[0].appliedReprocessProfile, speechAware().profile);
+    ASSERT_EQ(result.summaryArtifacts().size(), 1);
+    EXPECT_NE(result.summaryArtifacts()[0].id, imported.summaryArtifacts().value(0).id);
+    EXPECT_TRUE(result.searchableText.contains("contract"));
+    EXPECT_FALSE(result.searchableText.contains("budget"));
+    EXPECT_EQ(result.endedAt, now_);
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+}
+
+TEST_F(MeetingImportCoordinatorTest, HeldBackReprocessEmptiesPreviousSummaryAndEntities) {
+    engine_.push({spokenText});
+    const MeetingCaptureRecord imported = importFile(request(spokenM4a("call.m4a")));
+    ASSERT_FALSE(imported.summaryArtifacts().isEmpty());
+    engine_.push({retriedText, TranscriptQualityState::likelyBroken});
+
+    const MeetingCaptureRecord result = reprocess(imported, speechAware());
+
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(result.failureReason, reviewReason);
+    EXPECT_EQ(result.transcriptArtifacts().value(0).text, retriedText);
+    EXPECT_EQ(result.transcriptRecordIDs().size(), 2);
+    EXPECT_TRUE(result.summaryArtifacts().isEmpty());
+    EXPECT_TRUE(result.participants().isEmpty());
+    EXPECT_TRUE(result.actionItems().isEmpty());
+    EXPECT_TRUE(result.topics().isEmpty());
+}
+
+TEST_F(MeetingImportCoordinatorTest, FailedRunKeepsAReadyMeetingAndFailsAnyOther) {
+    engine_.push({spokenText});
+    const MeetingCaptureRecord ready = importFile(request(spokenM4a("call.m4a")));
+    struct Case {
+        const char* name;
+        MeetingCaptureStatus previous;
+        Reply reply;
+        bool summaryFails;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"ready, engine fails",
+         MeetingCaptureStatus::ready,
+         {{}, TranscriptQualityState::good, QStringLiteral("engine down")},
+         false,
+         {}},
+        {"ready, summary fails", MeetingCaptureStatus::ready, {retriedText}, true, {}},
+        {"ready, cancelled", MeetingCaptureStatus::ready, {retriedText, {}, {}, true}, false, {}},
+        {"failed, engine fails",
+         MeetingCaptureStatus::failed,
+         {{}, TranscriptQualityState::good, QStringLiteral("engine down")},
+         false,
+         QStringLiteral("Transcription failed: engine down")},
+        {"failed, summary fails",
+         MeetingCaptureStatus::failed,
+         {retriedText},
+         true,
+         QStringLiteral("drafting failed")},
+        {"failed, cancelled",
+         MeetingCaptureStatus::failed,
+         {retriedText, {}, {}, true},
+         false,
+         cancelledReason},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        MeetingCaptureRecord meeting = ready;
+        meeting.setStatus(example.previous);
+        meeting.failureReason = QStringLiteral("Earlier reason");
+        ASSERT_TRUE(store_->persist(meeting));
+        meeting = saved(meeting.id);
+        summaryFails_ = example.summaryFails;
+        std::stop_source stop;
+        Reply reply = example.reply;
+        if (reply.waitsForStop) {
+            reply.during = [&stop] {
+                QTimer::singleShot(0, [&stop] { stop.request_stop(); });
+            };
+        }
+        engine_.push(reply);
+        now_ = now_.addSecs(60);
+
+        bool cancelled = false;
+        QString thrown;
+        try {
+            reprocess(meeting, speechAware(), stop.get_token());
+            ADD_FAILURE() << "the run succeeded";
+        } catch (const CancellationError&) {
+            cancelled = true;
+        } catch (const std::exception& error) {
+            thrown = QString::fromUtf8(error.what());
+        }
+
+        EXPECT_EQ(cancelled, example.reply.waitsForStop);
+        EXPECT_EQ(libraryRecords().size(), 1);
+        const MeetingCaptureRecord after = saved(meeting.id);
+        if (example.previous == MeetingCaptureStatus::ready) {
+            EXPECT_EQ(after, meeting);
+            continue;
+        }
+        EXPECT_EQ(after.status(), MeetingCaptureStatus::failed);
+        EXPECT_EQ(after.failureReason, example.reason);
+        if (!cancelled) {
+            EXPECT_EQ(thrown, example.reason);
+        }
+        EXPECT_EQ(after.endedAt, now_);
+        // Only the status, the reason and the end changed.
+        MeetingCaptureRecord expected = meeting;
+        expected.failureReason = after.failureReason;
+        expected.endedAt = after.endedAt;
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST_F(MeetingImportCoordinatorTest, MissingSourceStopsARunBeforeAnythingChanges) {
+    engine_.push({spokenText});
+    const MeetingCaptureRecord imported = importFile(request(spokenM4a("call.m4a")));
+    MeetingCaptureRecord withoutCopy = imported;
+    withoutCopy.setAssets({});
+    withoutCopy.setStatus(MeetingCaptureStatus::failed);
+    withoutCopy.failureReason = QStringLiteral("Could not create the meeting folder");
+    ASSERT_TRUE(store_->persist(withoutCopy));
+    withoutCopy = saved(imported.id);
+
+    struct Case {
+        const char* name;
+        std::function<MeetingCaptureRecord()> meeting;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"no imported source", [&] { return withoutCopy; },
+         "Transcription failed: No imported source audio is available for reprocessing."},
+        {"source removed",
+         [&] {
+             fs::remove(imported.assets()[0].identifier.toStdString());
+             return imported;
+         },
+         "Transcription failed: The imported source audio could not be found."},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const MeetingCaptureRecord meeting = example.meeting();
+        ASSERT_TRUE(store_->persist(meeting));
+        const MeetingCaptureRecord before = saved(meeting.id);
+        const qsizetype calls = engine_.profiles().size();
+
+        try {
+            reprocess(meeting, std::nullopt);
+            ADD_FAILURE() << "the run succeeded";
+        } catch (const TranscriptionError& error) {
+            EXPECT_EQ(error.errorCase(), TranscriptionError::Case::transcriptionFailed);
+            EXPECT_EQ(error.message(), example.expected);
+        }
+
+        EXPECT_EQ(saved(meeting.id), before);
+        EXPECT_EQ(engine_.profiles().size(), calls);
+        EXPECT_EQ(libraryRecords().size(), 1);
+    }
+}
+
+TEST_F(MeetingImportCoordinatorTest, ImportOverTheCapEvictsOlderMeetingsButNeverItself) {
+    // An older meeting whose folder alone is under the cap.
+    MeetingAssetStore assets({.baseDirectory = meetingsFolder(), .storageLimitBytesProvider = {}});
+    MeetingCaptureRecord older = MeetingCaptureRecord::make(
+        "Older", now_.addDays(-3), now_.addDays(-3), now_.addDays(-3), MeetingCaptureStatus::ready,
+        std::nullopt, "importedFile", std::nullopt);
+    const fs::path olderFile =
+        assets.reserveAssetURL(older.id, MeetingAssetKind::importedFile, "wav");
+    std::ofstream(olderFile) << std::string(50'000, 'x');
+    older.setAssets({{QUuid::createUuid(), MeetingAssetKind::importedFile, Engine::text(olderFile),
+                      "old.wav", now_.addDays(-3)}});
+    older = store_->addMeeting(older);
+
+    const fs::path picked = spokenM4a("call.m4a");
+    capBytes_ = qint64(fs::file_size(picked)) + 1'000;
+    engine_.push({spokenText});
+
+    const MeetingCaptureRecord result = importFile(request(picked));
+
+    EXPECT_FALSE(fs::exists(olderFile.parent_path().parent_path()));
+    EXPECT_TRUE(saved(older.id).assets().isEmpty());
+    ASSERT_EQ(result.assets().size(), 1);
+    EXPECT_TRUE(fs::exists(result.assets()[0].identifier.toStdString()));
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+}
+
+TEST_F(MeetingImportCoordinatorTest, PreflightWarningShowsWhileProcessingAndClearsWhenReady) {
+    // A short sentence followed by a long silence.
+    const fs::path wav = media("speech.wav");
+    Engine::speak(QStringLiteral("Hello."), wav);
+    const fs::path picked = media("mostly silent.m4a");
+    Engine::ffmpeg(
+        {"-i", Engine::text(wav), "-af", "apad=pad_dur=30", "-c:a", "aac", Engine::text(picked)});
+    std::optional<MeetingCaptureRecord> duringTranscription;
+    engine_.push({.text = spokenText, .during = [&] {
+                      duringTranscription = onlyMeeting();
+                  }});
+
+    const MeetingCaptureRecord result = importFile(request(picked));
+
+    ASSERT_TRUE(duringTranscription);
+    EXPECT_EQ(duringTranscription->status(), MeetingCaptureStatus::processing);
+    ASSERT_TRUE(duringTranscription->failureReason);
+    EXPECT_TRUE(duringTranscription->failureReason->contains("silence") ||
+                duringTranscription->failureReason->contains("speech coverage"))
+        << duringTranscription->failureReason->toStdString();
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(result.failureReason, std::nullopt);
+}
+
+} // namespace
+} // namespace velmora
