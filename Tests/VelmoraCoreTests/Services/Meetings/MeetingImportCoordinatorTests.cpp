@@ -51,7 +51,7 @@ TEST_F(MeetingImportCoordinatorTest, SpokenFileBecomesAReadyMeetingFromItsOwnCop
     EXPECT_EQ(seen->status(), MeetingCaptureStatus::processing);
     EXPECT_TRUE(seen->assets().isEmpty());
     EXPECT_FALSE(folderExistedWhenCreated);
-    EXPECT_EQ(statuses_, (QStringList{"processing", "summarizing", "ready"}));
+    EXPECT_EQ(statuses_.value(result.id), (QStringList{"processing", "summarizing", "ready"}));
 
     EXPECT_EQ(result, saved(result.id));
     EXPECT_EQ(result.title, "Weekly sync");
@@ -162,7 +162,6 @@ TEST_F(MeetingImportCoordinatorTest, QualityGateDecidesWhetherSummaryAndEntities
     for (const Case& example : cases) {
         SCOPED_TRACE(toRawValue(example.state).toStdString());
         engine_.push({spokenText, example.state});
-        statuses_.clear();
         const qsizetype recordsBefore = libraryRecords().size();
 
         const MeetingCaptureRecord result = importFile(request(picked));
@@ -177,7 +176,8 @@ TEST_F(MeetingImportCoordinatorTest, QualityGateDecidesWhetherSummaryAndEntities
             EXPECT_EQ(result.failureReason, std::nullopt);
             EXPECT_EQ(result.summaryArtifacts().size(), 1);
             EXPECT_FALSE(result.actionItems().isEmpty());
-            EXPECT_EQ(statuses_, (QStringList{"processing", "summarizing", "ready"}));
+            EXPECT_EQ(statuses_.value(result.id),
+                      (QStringList{"processing", "summarizing", "ready"}));
         } else {
             EXPECT_EQ(result.failureReason, reviewReason);
             EXPECT_TRUE(result.needsReview());
@@ -185,7 +185,7 @@ TEST_F(MeetingImportCoordinatorTest, QualityGateDecidesWhetherSummaryAndEntities
             EXPECT_TRUE(result.participants().isEmpty());
             EXPECT_TRUE(result.actionItems().isEmpty());
             EXPECT_TRUE(result.topics().isEmpty());
-            EXPECT_EQ(statuses_, (QStringList{"processing", "ready"}));
+            EXPECT_EQ(statuses_.value(result.id), (QStringList{"processing", "ready"}));
         }
     }
 }
@@ -210,14 +210,13 @@ TEST_F(MeetingImportCoordinatorTest, UnusableFileOrFailingEngineLeavesAFailedMee
     struct Case {
         const char* name;
         std::function<fs::path()> file;
-        Reply reply;
+        // None: the file must fail before the engine is asked.
+        std::optional<Reply> reply;
         // The text the failure carries; none: any non-empty description.
         std::optional<QString> reason;
     };
     const QList<Case> cases = {
-        {"video without audio",
-         [this] { return video("silent-film.mp4", false); },
-         {spokenText},
+        {"video without audio", [this] { return video("silent-film.mp4", false); }, std::nullopt,
          std::nullopt},
         {"zero-byte file",
          [this] {
@@ -225,11 +224,9 @@ TEST_F(MeetingImportCoordinatorTest, UnusableFileOrFailingEngineLeavesAFailedMee
              std::ofstream{empty};
              return empty;
          },
-         {spokenText},
-         std::nullopt},
-        {"engine fails",
-         [this] { return spokenM4a("call.m4a"); },
-         {{}, TranscriptQualityState::good, QStringLiteral("engine down")},
+         std::nullopt, std::nullopt},
+        {"engine fails", [this] { return spokenM4a("call.m4a"); },
+         Reply{{}, TranscriptQualityState::good, QStringLiteral("engine down")},
          QStringLiteral("Transcription failed: engine down")},
     };
     for (const Case& example : cases) {
@@ -240,7 +237,10 @@ TEST_F(MeetingImportCoordinatorTest, UnusableFileOrFailingEngineLeavesAFailedMee
         }
         const fs::path picked = example.file();
         const QByteArray original = contents(picked);
-        engine_.push(example.reply);
+        if (example.reply) {
+            engine_.push(*example.reply);
+        }
+        const qsizetype engineCalls = engine_.profiles().size();
         now_ = now_.addSecs(600);
 
         QString thrown;
@@ -267,6 +267,7 @@ TEST_F(MeetingImportCoordinatorTest, UnusableFileOrFailingEngineLeavesAFailedMee
         EXPECT_TRUE(meeting.transcriptRecordIDs().isEmpty());
         EXPECT_TRUE(meeting.transcriptArtifacts().isEmpty());
         EXPECT_TRUE(libraryRecords().isEmpty());
+        EXPECT_EQ(engine_.profiles().size(), engineCalls + (example.reply ? 1 : 0));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,9 +55,9 @@ protected:
         history_ = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
         QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged, [this] {
             for (const MeetingCaptureRecord& meeting : store_->meetings()) {
-                if (meeting.sourceConfiguration == "importedFile" &&
-                    (statuses_.isEmpty() || statuses_.last() != meeting.statusRawValue)) {
-                    statuses_.append(meeting.statusRawValue);
+                QStringList& seen = statuses_[meeting.id];
+                if (seen.isEmpty() || seen.last() != meeting.statusRawValue) {
+                    seen.append(meeting.statusRawValue);
                 }
             }
         });
@@ -78,8 +79,8 @@ protected:
         const std::filesystem::path wav = media(name + ".speech.wav");
         ScriptedImportEngine::speak(spokenText, wav);
         const std::filesystem::path m4a = media(name);
-        ScriptedImportEngine::ffmpeg({"-i", ScriptedImportEngine::text(wav), "-c:a", "aac",
-                                      ScriptedImportEngine::text(m4a)});
+        ScriptedImportEngine::ffmpeg({"-i", ScriptedImportEngine::text(wav), "-c:a", "aac", "-f",
+                                      "mp4", ScriptedImportEngine::text(m4a)});
         return m4a;
     }
     // Two seconds of picture, with speech or without any audio stream.
@@ -182,7 +183,8 @@ protected:
     std::optional<qint64> capBytes_;
     bool summaryFails_ = false;
     QList<std::optional<MeetingSummarizationConfiguration>> summaryConfigurations_;
-    QStringList statuses_;
+    // Each meeting's statuses as the published list showed them.
+    QHash<QUuid, QStringList> statuses_;
 };
 
 } // namespace velmora::test

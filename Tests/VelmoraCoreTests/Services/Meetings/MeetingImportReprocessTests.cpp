@@ -26,7 +26,7 @@ using MeetingImportReprocessTest = test::MeetingImportFixture;
 TEST_F(MeetingImportReprocessTest, ReprocessWithARecommendationReplacesResultsInOneCommit) {
     engine_.push({spokenText});
     const MeetingCaptureRecord imported = importFile(request(spokenM4a("call.m4a")));
-    const qsizetype writesBefore = statuses_.size();
+    const QStringList statusesBefore = statuses_.value(imported.id);
     int listChanges = 0;
     QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged,
                      [&listChanges] { ++listChanges; });
@@ -36,7 +36,7 @@ TEST_F(MeetingImportReprocessTest, ReprocessWithARecommendationReplacesResultsIn
     const MeetingCaptureRecord result = reprocess(imported, speechAware());
 
     EXPECT_EQ(listChanges, 1);
-    EXPECT_EQ(statuses_.size(), writesBefore);
+    EXPECT_EQ(statuses_.value(imported.id), statusesBefore);
     EXPECT_EQ(engine_.profiles().last(), speechAware().profile);
     EXPECT_EQ(result, saved(imported.id));
     // Kept as they were.
