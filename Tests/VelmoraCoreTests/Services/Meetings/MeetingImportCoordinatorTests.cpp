@@ -345,12 +345,7 @@ TEST_F(MeetingImportCoordinatorTest, ImportOverTheCapEvictsOlderMeetingsButNever
 }
 
 TEST_F(MeetingImportCoordinatorTest, PreflightWarningShowsWhileProcessingAndClearsWhenReady) {
-    // A short sentence followed by a long silence.
-    const fs::path wav = media("speech.wav");
-    Engine::speak(QStringLiteral("Hello."), wav);
-    const fs::path picked = media("mostly silent.m4a");
-    Engine::ffmpeg(
-        {"-i", Engine::text(wav), "-af", "apad=pad_dur=30", "-c:a", "aac", Engine::text(picked)});
+    const fs::path picked = mostlySilentM4a("mostly silent.m4a");
     std::optional<MeetingCaptureRecord> duringTranscription;
     engine_.push({.text = spokenText, .during = [&] {
                       duringTranscription = onlyMeeting();

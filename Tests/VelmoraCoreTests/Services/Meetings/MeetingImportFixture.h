@@ -83,6 +83,16 @@ protected:
                                       "mp4", ScriptedImportEngine::text(m4a)});
         return m4a;
     }
+    // A short sentence followed by half a minute of silence.
+    std::filesystem::path mostlySilentM4a(const QString& name) {
+        const std::filesystem::path wav = media(name + ".speech.wav");
+        ScriptedImportEngine::speak(QStringLiteral("Hello."), wav);
+        const std::filesystem::path m4a = media(name);
+        ScriptedImportEngine::ffmpeg({"-i", ScriptedImportEngine::text(wav), "-af",
+                                      "apad=pad_dur=30", "-c:a", "aac",
+                                      ScriptedImportEngine::text(m4a)});
+        return m4a;
+    }
     // Two seconds of picture, with speech or without any audio stream.
     std::filesystem::path video(const QString& name, bool withAudio) {
         const std::filesystem::path mp4 = media(name);

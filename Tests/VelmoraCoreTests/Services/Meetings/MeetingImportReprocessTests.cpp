@@ -68,6 +68,27 @@ TEST_F(MeetingImportReprocessTest, ReprocessWithARecommendationReplacesResultsIn
     EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
 }
 
+TEST_F(MeetingImportReprocessTest, HeldBackImportIsRescuedByARecommendationItOffered) {
+    // Its long silence makes the import offer a speech-aware pass.
+    engine_.push({spokenText, TranscriptQualityState::likelyBroken});
+    const MeetingCaptureRecord imported = importFile(request(mostlySilentM4a("call.m4a")));
+    ASSERT_EQ(imported.failureReason, reviewReason);
+    const QList<TranscriptionReprocessRecommendation> offered =
+        imported.transcriptArtifacts().value(0).reprocessRecommendations;
+    ASSERT_FALSE(offered.isEmpty());
+    engine_.push({retriedText});
+
+    const MeetingCaptureRecord result = reprocess(imported, offered[0]);
+
+    EXPECT_EQ(engine_.profiles().last(), offered[0].profile);
+    EXPECT_EQ(result.status(), MeetingCaptureStatus::ready);
+    EXPECT_EQ(result.failureReason, std::nullopt);
+    EXPECT_EQ(result.transcriptArtifacts().value(0).sourceLabel,
+              QStringLiteral("Imported file · ") + offered[0].profile.displayName);
+    EXPECT_EQ(result.summaryArtifacts().size(), 1);
+    EXPECT_FALSE(result.actionItems().isEmpty());
+}
+
 TEST_F(MeetingImportReprocessTest, HeldBackReprocessEmptiesPreviousSummaryAndEntities) {
     engine_.push({spokenText});
     const MeetingCaptureRecord imported = importFile(request(spokenM4a("call.m4a")));
