@@ -2,7 +2,9 @@
 // for more than 50 ms: the copy into the meeting's folder runs on a worker
 // thread while the main thread keeps turning. Measured as the longest gap
 // between the ticks of a 5 ms main-thread timer during the import (counter
-// "max_stall_ms"), beside `cp` copying the same file into the same folder.
+// "max_stall_ms"), beside `cp` copying the same file into the same folder
+// while the main thread only waits (its "max_stall_ms" is the scheduler's
+// own jitter on the machine at that moment).
 // The transcription step stops at once, so the import's time is the copy's.
 
 #include "Support/BenchmarkSupport.h"
@@ -19,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -69,6 +73,7 @@ private:
 class MainThreadStallProbe {
 public:
     MainThreadStallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             maxGapMilliseconds_ = std::max(maxGapMilliseconds_, clock_.restart());
@@ -129,20 +134,40 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
     state.counters["max_stall_ms"] = double(worstStall);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(recordingBytes));
 }
-BENCHMARK(BM_ImportCopiesA1GBRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCopiesA1GBRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_CpCopiesA1GBRecording(benchmark::State& state) {
     const LargeRecording& recording = LargeRecording::shared();
     const fs::path copy = recording.scratch() / "copy.m4a";
+    qint64 worstStall = 0;
     for (auto _ : state) {
-        dantrel::bench::run({"cp", recording.file().string(), copy.string()});
+        // The same probe while the main thread only waits for cp: the
+        // scheduler's own jitter on this machine.
+        MainThreadStallProbe probe;
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QString::fromStdString(recording.file().string()),
+                                        QString::fromStdString(copy.string())});
+        QEventLoop loop;
+        QObject::connect(&cp, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (cp.state() != QProcess::NotRunning) {
+            loop.exec();
+        }
+        if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+        worstStall = std::max(worstStall, probe.maxGapMilliseconds());
         state.PauseTiming();
         fs::remove(copy);
         state.ResumeTiming();
     }
+    state.counters["max_stall_ms"] = double(worstStall);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(recordingBytes));
 }
-BENCHMARK(BM_CpCopiesA1GBRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpCopiesA1GBRecording)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
