@@ -1,8 +1,8 @@
 #include "MeetingLivePostProcessor.h"
 
 #include "MeetingCaptureStore.h"
+#include "MeetingProcessingRules.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QDateTime>
@@ -37,30 +37,6 @@ std::optional<MeetingAsset> firstAsset(const QList<MeetingAsset>& assets, Meetin
     return found == assets.end() ? std::nullopt : std::optional<MeetingAsset>(*found);
 }
 
-bool passesQualityGate(const QList<MeetingTranscriptArtifact>& artifacts) {
-    return std::ranges::all_of(artifacts, [](const MeetingTranscriptArtifact& artifact) {
-        const TranscriptQualityState state = artifact.qualityReport.state;
-        return state == TranscriptQualityState::good ||
-               state == TranscriptQualityState::reviewRecommended;
-    });
-}
-
-// The template's hints and nothing else: a live meeting's summary never goes
-// to a language model from here.
-std::optional<MeetingSummarizationConfiguration>
-summaryConfiguration(const MeetingCaptureRecord& meeting) {
-    const std::optional<QUuid> templateId = meeting.templateId();
-    if (!templateId) {
-        return std::nullopt;
-    }
-    const std::optional<MeetingTemplate> meetingTemplate =
-        BuiltInMeetingTemplates::templateFor(*templateId);
-    if (!meetingTemplate || !meetingTemplate->summaryPromptHints) {
-        return std::nullopt;
-    }
-    return MeetingSummarizationConfiguration{.templateHints = meetingTemplate->summaryPromptHints};
-}
-
 void clearResults(MeetingCaptureRecord& meeting) {
     meeting.setSummaryArtifacts({});
     meeting.setParticipants({});
@@ -81,7 +57,7 @@ void logCompletion(const MeetingCaptureRecord& meeting) {
 } // namespace
 
 const QString MeetingLivePostProcessor::qualityReviewFailureReason =
-    QStringLiteral("Transcript quality needs review before summary or action extraction.");
+    MeetingProcessingRules::qualityReviewFailureReason();
 
 QString MeetingLivePostProcessor::noTranscriptFailureReason() {
     return AppBranding::displayName +
@@ -109,16 +85,7 @@ MeetingLivePostProcessor::MeetingLivePostProcessor(
 
 bool MeetingLivePostProcessor::update(
     MeetingCaptureRecord& meeting, const std::function<void(MeetingCaptureRecord&)>& change) const {
-    if (const std::optional<MeetingCaptureRecord> written =
-            meetingStore_.modify(meeting.id, change)) {
-        meeting = *written;
-        return true;
-    }
-    if (!meetingStore_.meeting(meeting.id)) {
-        return false;
-    }
-    change(meeting);
-    return true;
+    return MeetingProcessingRules::updateStoredMeeting(meetingStore_, meeting, change);
 }
 
 QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
@@ -181,7 +148,7 @@ QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
         co_return;
     }
 
-    if (!passesQualityGate(kept)) {
+    if (!MeetingProcessingRules::passesQualityGate(kept)) {
         const bool stored = update(meeting, [&kept](MeetingCaptureRecord& record) {
             record.setTranscriptArtifacts(kept);
             clearResults(record);
@@ -204,7 +171,7 @@ QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
     }
 
     const std::optional<MeetingSummarizationConfiguration> configuration =
-        summaryConfiguration(meeting);
+        MeetingProcessingRules::templateSummaryConfiguration(meeting);
     const QDateTime summaryCreatedAt = QDateTime::currentDateTimeUtc();
     std::optional<MeetingSummaryArtifact> summary;
     try {
