@@ -187,9 +187,11 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, WritesEachTrackToItsFileAndStopReturn
                   .arg(started.meetingID.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_EQ(log.messages().last().second, "Stopped live meeting capture");
 
-    // Nothing runs now: stopping again does nothing, and later buffers go nowhere.
+    // Nothing runs now: stopping again does nothing and says nothing.
+    const LogCapture idleLog(logCategory);
     runTask(capture->stopCapture());
     EXPECT_EQ(script_->stops, 1);
+    EXPECT_TRUE(idleLog.messages().isEmpty());
 }
 
 TEST_F(PulseMeetingLiveCaptureBackendTest, SecondStartIsRefusedAndLeavesTheFirstRunning) {

@@ -231,7 +231,10 @@ protected:
         while (child_.state() == QProcess::Running || child_.bytesAvailable() > 0) {
             child_.waitForReadyRead(1000);
             pending += child_.readAllStandardOutput();
-            for (const QByteArray& line : pending.split('\n')) {
+            qsizetype lineEnd = 0;
+            while ((lineEnd = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(lineEnd);
+                pending.remove(0, lineEnd + 1);
                 if (line.startsWith(prefix)) {
                     return line.mid(prefix.size()).trimmed();
                 }
