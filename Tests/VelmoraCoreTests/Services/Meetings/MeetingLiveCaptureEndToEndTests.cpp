@@ -17,6 +17,7 @@
 #include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
 #include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -151,6 +152,17 @@ double decodedSeconds(const fs::path& file, const QString& folder) {
          raw});
     EXPECT_EQ(decoded.exitCode, 0) << decoded.standardError.toStdString();
     return double(QFileInfo(raw).size()) / 4.0 / 16000.0;
+}
+
+// The bytes of the WAV files in one kind folder of a meeting, header
+// included: what a running capture has written so far.
+std::uintmax_t writtenBytes(const fs::path& meetingFolder, const char* kind) {
+    std::uintmax_t bytes = 0;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(meetingFolder / kind, ignored)) {
+        bytes += entry.file_size(ignored);
+    }
+    return bytes;
 }
 
 // Played sound on two private devices, through the real session and
@@ -356,8 +368,16 @@ TEST_F(MeetingLiveCaptureEndToEndTest, KilledCaptureLeavesReadableTracksAndARetr
                  {QStringLiteral("--device=") + systemDevices_.sinkName(), remoteTone});
     user.start(QStringLiteral("paplay"),
                {QStringLiteral("--device=") + microphoneDevices_.sinkName(), userTone});
-    // Two seconds of capture, then the process is gone without a word.
-    runEventLoopUntil([] { return false; }, 2s);
+    // Two seconds of capture on both tracks (by what reached the files, so a
+    // busy machine cannot shorten it), then the process is gone without a
+    // word.
+    const fs::path meetingFolder = meetings_ / UUIDStringSupport::canonicalString(id).toStdString();
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return writtenBytes(meetingFolder, "systemAudio") >= 2 * 48000 * 2 * 4 &&
+                   writtenBytes(meetingFolder, "microphone") >= 2 * 16000 * 1 * 4;
+        },
+        30s));
     ::kill(pid_t(child_.processId()), SIGKILL);
     ASSERT_TRUE(child_.waitForFinished());
     EXPECT_EQ(child_.exitStatus(), QProcess::CrashExit);
