@@ -16,11 +16,12 @@ namespace {
 
 } // namespace
 
-SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRate)
-    : sampleRate_(sampleRate) {
+SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRate,
+                                 int channelCount)
+    : sampleRate_(sampleRate), channelCount_(channelCount) {
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 1;
+    info.channels = channelCount;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     file_ = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file_ == nullptr) {
@@ -33,10 +34,14 @@ SoundFileWriter::~SoundFileWriter() {
 }
 
 void SoundFileWriter::write(std::span<const float> samples) {
-    const auto count = static_cast<sf_count_t>(samples.size());
-    if (sf_writef_float(file_, samples.data(), count) != count) {
+    const auto frames = static_cast<sf_count_t>(samples.size() / std::size_t(channelCount_));
+    if (sf_writef_float(file_, samples.data(), frames) != frames) {
         throwSoundFileError(file_);
     }
+}
+
+void SoundFileWriter::updateHeader() {
+    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 }
 
 } // namespace velmora

@@ -77,10 +77,11 @@ TEST_F(AppShortcutExecutionWiringTest, ModeAndWorkspaceShortcutsActOnlyWhileNotR
 }
 
 TEST_F(AppShortcutExecutionWiringTest, TheMeetingShortcutWaitsForALiveCaptureThatCanStart) {
-    // The application's session has no capture backend in this build yet:
-    // it stays idle and cannot start, so the shortcut does nothing.
+    // The application's session decides from its permissions and its
+    // capture backend: the shortcut starts a meeting only when it can.
+    const bool canStart = meetingCapture_.canStart();
     coordinator_.execute(Match(WorkflowShortcutAction::toggleMeetingCapture));
-    EXPECT_EQ(meetingStarts_, 0);
+    EXPECT_EQ(meetingStarts_, canStart ? 1 : 0);
 }
 
 } // namespace

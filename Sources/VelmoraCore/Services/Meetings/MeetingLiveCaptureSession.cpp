@@ -1,5 +1,6 @@
 #include "MeetingLiveCaptureSession.h"
 
+#include "DefaultMeetingLiveCaptureBackend.h"
 #include "MeetingCaptureStore.h"
 #include "MeetingLiveCaptureBackendNotification.h"
 #include "MeetingLiveCaptureError.h"
@@ -20,26 +21,6 @@
 namespace velmora {
 
 namespace {
-
-// Stands in until the platform's capture backend is installed: it never
-// captures and says so.
-class UnavailableLiveCaptureBackend final : public MeetingLiveCaptureBackend {
-public:
-    MeetingLiveCaptureBackendAvailability availability() const override {
-        return MeetingLiveCaptureBackendAvailability::unavailable(
-            QStringLiteral("Live meeting capture is not available in this build."));
-    }
-    QCoro::Task<> startCapture(MeetingLiveCaptureRequest /*request*/) override {
-        throw MeetingLiveCaptureError::captureEngineUnavailable(
-            *availability().unavailableReason());
-        co_return;
-    }
-    QCoro::Task<> stopCapture() override {
-        throw MeetingLiveCaptureError::captureEngineUnavailable(
-            *availability().unavailableReason());
-        co_return;
-    }
-};
 
 // The failure's own text: a capture error's message, else what() of any
 // other exception.
@@ -72,7 +53,7 @@ MeetingLiveCaptureSession& MeetingLiveCaptureSession::shared() {
     static MeetingLiveCaptureSession session(Dependencies{
         .meetingStore = MeetingCaptureStore::shared(),
         .meetingAssetStore = MeetingAssetStore(),
-        .backend = std::make_shared<UnavailableLiveCaptureBackend>(),
+        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
         .permissionSummaryProvider =
             [] { return PermissionsManager::shared().meetingPermissionSummary(); },
         .liveCaptureSupportedProvider =

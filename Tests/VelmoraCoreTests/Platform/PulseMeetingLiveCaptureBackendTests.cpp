@@ -1,0 +1,405 @@
+#include "Audio/RecordingAnalysis.h"
+#include "LiveMeetingSounds.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "Support/PulseTestDevices.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Platform/PulseMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Platform/PulseMeetingLiveCaptureError.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using dantrel::test::LogCapture;
+using dantrel::test::PulseTestDevices;
+using dantrel::test::runEventLoopUntil;
+using dantrel::test::runTask;
+
+const QString logCategory = QStringLiteral("com.dantrel.MeetingLiveCapture");
+
+bool wasLogged(const LogCapture& log, const QString& line) {
+    for (const auto& message : log.messages()) {
+        if (message.second == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+MeetingLiveAudioBuffer tone(MeetingLiveAudioFormat format, std::size_t frames) {
+    return {.format = format,
+            .interleavedSamples = std::vector<float>(frames * format.channelCount, 0.25F)};
+}
+
+// Both sources of a capture, fed by the test: what it delivers reaches the
+// backend as a sound server's thread would hand it over.
+class ScriptedSampleSource final : public MeetingLiveSampleSource {
+public:
+    struct Script {
+        std::mutex lock;
+        SamplesHandler samples;
+        StopHandler stopped;
+        int starts = 0;
+        int stops = 0;
+        std::optional<QString> refusal;
+        // Where the backend appended the last buffer it received.
+        std::thread::id deliveringThread;
+    };
+
+    explicit ScriptedSampleSource(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+
+    void start(SamplesHandler samples, StopHandler stopped) override {
+        const std::scoped_lock lock(script_->lock);
+        if (script_->refusal) {
+            throw PulseMeetingLiveCaptureError::failedToAddOutput(*script_->refusal);
+        }
+        ++script_->starts;
+        script_->samples = std::move(samples);
+        script_->stopped = std::move(stopped);
+    }
+    void stop() override {
+        const std::scoped_lock lock(script_->lock);
+        if (script_->samples) {
+            ++script_->stops;
+        }
+        script_->samples = nullptr;
+        script_->stopped = nullptr;
+    }
+
+private:
+    std::shared_ptr<Script> script_;
+};
+
+class PulseMeetingLiveCaptureBackendTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QObject::connect(&notifier_, &MeetingLiveCaptureStopNotifier::didStopUnexpectedly,
+                         [this](const QVariantMap& userInfo) { notices_.append(userInfo); });
+    }
+
+    std::shared_ptr<PulseMeetingLiveCaptureBackend> backend() {
+        return PulseMeetingLiveCaptureBackend::make(
+            [this](const MeetingLiveCaptureRequest& request)
+                -> std::unique_ptr<MeetingLiveSampleSource> {
+                requests_.push_back(request);
+                if (factoryFailure_) {
+                    std::rethrow_exception(factoryFailure_);
+                }
+                return std::make_unique<ScriptedSampleSource>(script_);
+            },
+            notifier_);
+    }
+
+    MeetingLiveCaptureRequest request() const {
+        return {.meetingID = QUuid::createUuid(),
+                .title = QStringLiteral("Weekly sync"),
+                .microphoneAssetURL = microphoneFile(),
+                .systemAudioAssetURL = systemAudioFile(),
+                .startedAt = QDateTime::currentDateTimeUtc(),
+                .microphoneConfiguration = {},
+                .systemAudioConfiguration = {}};
+    }
+    fs::path microphoneFile() const { return fs::path(folder_.path().toStdString()) / "mic.wav"; }
+    fs::path systemAudioFile() const {
+        return fs::path(folder_.path().toStdString()) / "system.wav";
+    }
+
+    // From a thread of its own, as the sound server delivers.
+    void deliver(MeetingLiveCaptureTrack track, MeetingLiveAudioBuffer buffer) {
+        std::thread server([&] {
+            const std::scoped_lock lock(script_->lock);
+            if (script_->samples) {
+                script_->samples(track, std::move(buffer));
+            }
+        });
+        server.join();
+    }
+    void reportStop(const QString& reason) {
+        std::thread server([&] {
+            const std::scoped_lock lock(script_->lock);
+            if (script_->stopped) {
+                script_->stopped(reason);
+            }
+        });
+        server.join();
+    }
+    bool sourceStopped() {
+        const std::scoped_lock lock(script_->lock);
+        return !script_->samples;
+    }
+
+    QTemporaryDir folder_;
+    MeetingLiveCaptureStopNotifier notifier_;
+    QList<QVariantMap> notices_;
+    std::shared_ptr<ScriptedSampleSource::Script> script_ =
+        std::make_shared<ScriptedSampleSource::Script>();
+    std::vector<MeetingLiveCaptureRequest> requests_;
+    std::exception_ptr factoryFailure_;
+};
+
+TEST_F(PulseMeetingLiveCaptureBackendTest, WritesEachTrackToItsFileAndStopReturnsWithBothClosed) {
+    const auto capture = backend();
+    EXPECT_TRUE(capture->availability().isAvailable());
+    EXPECT_EQ(capture->sampleQueueLabel(), "com.velmora.meetings.liveCapture.samples");
+    const MeetingLiveCaptureRequest started = request();
+    const LogCapture log(logCategory);
+
+    runTask(capture->startCapture(started));
+    ASSERT_EQ(requests_.size(), 1U);
+    EXPECT_EQ(requests_[0], started);
+    for (int buffer = 0; buffer < 50; ++buffer) {
+        deliver(MeetingLiveCaptureTrack::microphone, tone({44100, 1}, 441));
+        deliver(MeetingLiveCaptureTrack::systemAudio, tone({48000, 2}, 480));
+    }
+    runTask(capture->stopCapture());
+
+    // Every buffer delivered before the stop is in the files, which are
+    // complete when the stop returns.
+    const test::Recording microphone = test::readRecording(microphoneFile());
+    EXPECT_EQ(microphone.sampleRate, 44100);
+    EXPECT_EQ(microphone.channelCount, 1);
+    EXPECT_EQ(microphone.samples.size(), 50U * 441U);
+    const test::Recording systemAudio = test::readRecording(systemAudioFile());
+    EXPECT_EQ(systemAudio.sampleRate, 48000);
+    EXPECT_EQ(systemAudio.channelCount, 2);
+    EXPECT_EQ(systemAudio.samples.size(), 50U * 480U * 2U);
+    EXPECT_EQ(script_->stops, 1);
+    EXPECT_TRUE(notices_.isEmpty());
+
+    ASSERT_GE(log.messages().size(), 2);
+    EXPECT_EQ(log.messages().first().second,
+              QStringLiteral("Started live meeting capture for %1")
+                  .arg(started.meetingID.toString(QUuid::WithoutBraces).toUpper()));
+    EXPECT_EQ(log.messages().last().second, "Stopped live meeting capture");
+
+    // Nothing runs now: stopping again does nothing and says nothing.
+    const LogCapture idleLog(logCategory);
+    runTask(capture->stopCapture());
+    EXPECT_EQ(script_->stops, 1);
+    EXPECT_TRUE(idleLog.messages().isEmpty());
+}
+
+TEST_F(PulseMeetingLiveCaptureBackendTest, SecondStartIsRefusedAndLeavesTheFirstRunning) {
+    const auto capture = backend();
+    runTask(capture->startCapture(request()));
+    try {
+        runTask(capture->startCapture(request()));
+        ADD_FAILURE() << "a second capture started";
+    } catch (const PulseMeetingLiveCaptureError& error) {
+        EXPECT_EQ(error.message(), "A live meeting is already recording.");
+    }
+    EXPECT_EQ(requests_.size(), 1U);
+    deliver(MeetingLiveCaptureTrack::microphone, tone({48000, 1}, 480));
+    runTask(capture->stopCapture());
+    EXPECT_EQ(test::readRecording(microphoneFile()).samples.size(), 480U);
+}
+
+TEST_F(PulseMeetingLiveCaptureBackendTest, RefusedStartLeavesNothingAndAllowsAnotherStart) {
+    const auto capture = backend();
+    struct Case {
+        const char* name;
+        std::exception_ptr factoryFailure;
+        std::optional<QString> refusal;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no default output to monitor",
+         std::make_exception_ptr(PulseMeetingLiveCaptureError::noShareableDisplay()), std::nullopt,
+         "Dantrel couldn't find a display to anchor live meeting audio capture."},
+        {"a source refuses to record", nullptr, QStringLiteral("No such entity"),
+         "Dantrel couldn't attach the live meeting audio outputs: No such entity"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        factoryFailure_ = example.factoryFailure;
+        script_->refusal = example.refusal;
+        try {
+            runTask(capture->startCapture(request()));
+            ADD_FAILURE() << "the capture started";
+        } catch (const PulseMeetingLiveCaptureError& error) {
+            EXPECT_EQ(error.message(), example.message);
+        }
+        EXPECT_FALSE(fs::exists(microphoneFile()));
+        EXPECT_FALSE(fs::exists(systemAudioFile()));
+    }
+    factoryFailure_ = nullptr;
+    script_->refusal.reset();
+    runTask(capture->startCapture(request()));
+    runTask(capture->stopCapture());
+    EXPECT_EQ(script_->starts, 1);
+}
+
+TEST_F(PulseMeetingLiveCaptureBackendTest, FailingAppendsStopTheCaptureWithOneNotice) {
+    const auto capture = backend();
+    const MeetingLiveCaptureRequest started = request();
+    runTask(capture->startCapture(started));
+    const LogCapture log(logCategory);
+
+    deliver(MeetingLiveCaptureTrack::microphone, tone({48000, 1}, 4800));
+    // Two buffers in another format: both appends fail.
+    deliver(MeetingLiveCaptureTrack::microphone, tone({44100, 1}, 441));
+    deliver(MeetingLiveCaptureTrack::microphone, tone({44100, 1}, 441));
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }));
+    EXPECT_TRUE(sourceStopped());
+    const QString message = QStringLiteral(
+        "Dantrel couldn't normalize live meeting audio into a stable recording format. The live "
+        "source format changed mid-capture.");
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_EQ(notices_[0].value(MeetingLiveCaptureBackendNotification::meetingID).value<QUuid>(),
+              started.meetingID);
+    EXPECT_EQ(notices_[0].value(MeetingLiveCaptureBackendNotification::errorMessage).toString(),
+              message);
+    EXPECT_TRUE(wasLogged(log, QStringLiteral("Live meeting audio write failed: ") + message));
+
+    // Cleaned up: what was written stays, the capture is over, a new one can
+    // start.
+    EXPECT_EQ(test::readRecording(microphoneFile()).samples.size(), 4800U);
+    runTask(capture->stopCapture());
+    EXPECT_EQ(script_->stops, 1);
+    runEventLoopUntil([] { return false; }, 100ms);
+    EXPECT_EQ(notices_.size(), 1);
+    runTask(capture->startCapture(request()));
+    runTask(capture->stopCapture());
+}
+
+TEST_F(PulseMeetingLiveCaptureBackendTest, SourceThatStopsByItselfEndsTheCaptureWithOneNotice) {
+    const auto capture = backend();
+    const MeetingLiveCaptureRequest started = request();
+    runTask(capture->startCapture(started));
+    deliver(MeetingLiveCaptureTrack::systemAudio, tone({48000, 2}, 480));
+    const LogCapture log(logCategory);
+
+    // Both streams of the source report the loss.
+    reportStop(QStringLiteral("The microphone went away."));
+    reportStop(QStringLiteral("The server went away."));
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty() && sourceStopped(); }));
+    runEventLoopUntil([] { return false; }, 100ms);
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_EQ(notices_[0].value(MeetingLiveCaptureBackendNotification::errorMessage).toString(),
+              "The microphone went away.");
+    EXPECT_TRUE(wasLogged(
+        log,
+        QStringLiteral("Live meeting stream stopped unexpectedly: The microphone went away.")));
+    EXPECT_EQ(test::readRecording(systemAudioFile()).samples.size(), 960U);
+    EXPECT_FALSE(fs::exists(microphoneFile()));
+}
+
+// The real backend on the sound server: a private output made the default
+// for the system audio and a private microphone named by the meeting's
+// microphone configuration.
+class PulseMeetingLiveCaptureRecordingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QObject::connect(&MeetingLiveCaptureStopNotifier::shared(),
+                         &MeetingLiveCaptureStopNotifier::didStopUnexpectedly, &receiver_,
+                         [this](const QVariantMap& userInfo) { notices_.append(userInfo); });
+    }
+
+    MeetingLiveCaptureRequest request() const {
+        AudioSourceConfiguration microphone;
+        AudioSourceIdentity identity;
+        identity.avCaptureUniqueID = microphoneDevices_.microphoneName();
+        identity.displayName = QStringLiteral("Dantrel_Test_Microphone");
+        microphone.source = identity;
+        return {.meetingID = QUuid::createUuid(),
+                .title = QStringLiteral("Weekly sync"),
+                .microphoneAssetURL = file("mic.wav"),
+                .systemAudioAssetURL = file("system.wav"),
+                .startedAt = QDateTime::currentDateTimeUtc(),
+                .microphoneConfiguration = microphone,
+                .systemAudioConfiguration = {}};
+    }
+    fs::path file(const char* name) const { return fs::path(folder_.path().toStdString()) / name; }
+
+    QTemporaryDir folder_;
+    PulseTestDevices systemDevices_;
+    PulseTestDevices microphoneDevices_;
+    test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
+    QObject receiver_;
+    QList<QVariantMap> notices_;
+};
+
+TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosenMicrophone) {
+    const QString low = test::writeToneFile(folder_.path(), 440, 0.8);
+    const QString high = test::writeToneFile(folder_.path(), 880, 0.8);
+    const auto capture = PulseMeetingLiveCaptureBackend::make();
+
+    runTask(capture->startCapture(request()));
+    systemDevices_.play(low);
+    microphoneDevices_.play(high);
+    runTask(capture->stopCapture());
+
+    const test::Recording systemAudio = test::readRecording(file("system.wav"));
+    EXPECT_EQ(systemAudio.sampleRate, 48000);
+    EXPECT_EQ(systemAudio.channelCount, 2);
+    EXPECT_GT(test::tonePower(systemAudio.samples, 2, 48000, 440),
+              10 * test::tonePower(systemAudio.samples, 2, 48000, 880));
+    // The test microphone hears a 16 kHz mono output.
+    const test::Recording microphone = test::readRecording(file("mic.wav"));
+    EXPECT_EQ(microphone.sampleRate, 16000);
+    EXPECT_EQ(microphone.channelCount, 1);
+    EXPECT_GT(test::tonePower(microphone.samples, 1, 16000, 880),
+              10 * test::tonePower(microphone.samples, 1, 16000, 440));
+    EXPECT_TRUE(notices_.isEmpty());
+}
+
+TEST_F(PulseMeetingLiveCaptureRecordingTest, UnknownMicrophoneIsRefusedWithTheServersWords) {
+    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    MeetingLiveCaptureRequest refused = request();
+    refused.microphoneConfiguration.source->avCaptureUniqueID =
+        QStringLiteral("dantrel_no_such_mic");
+    try {
+        runTask(capture->startCapture(refused));
+        ADD_FAILURE() << "the capture started";
+    } catch (const PulseMeetingLiveCaptureError& error) {
+        EXPECT_EQ(error.errorCase(), PulseMeetingLiveCaptureError::Case::failedToAddOutput);
+        EXPECT_EQ(error.message(),
+                  "Dantrel couldn't attach the live meeting audio outputs: No such entity");
+    }
+    runTask(capture->startCapture(request()));
+    runTask(capture->stopCapture());
+}
+
+TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWithOneNotice) {
+    const QString low = test::writeToneFile(folder_.path(), 440, 0.5);
+    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const MeetingLiveCaptureRequest started = request();
+    runTask(capture->startCapture(started));
+    microphoneDevices_.play(low);
+
+    microphoneDevices_.unplug();
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }));
+    runEventLoopUntil([] { return false; }, 200ms);
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_EQ(notices_[0].value(MeetingLiveCaptureBackendNotification::meetingID).value<QUuid>(),
+              started.meetingID);
+    EXPECT_TRUE(notices_[0]
+                    .value(MeetingLiveCaptureBackendNotification::errorMessage)
+                    .toString()
+                    .contains(microphoneDevices_.microphoneName()));
+    // Both files were closed by the backend itself and read.
+    EXPECT_GT(test::readRecording(file("mic.wav")).samples.size(), 0U);
+    EXPECT_GT(test::readRecording(file("system.wav")).samples.size(), 0U);
+    runTask(capture->stopCapture());
+}
+
+} // namespace
+} // namespace velmora
