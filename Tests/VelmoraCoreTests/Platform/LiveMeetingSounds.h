@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Support/CommandRunner.h"
+#include "VelmoraCore/Platform/FileDescriptor.h"
 
 #include <QString>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <cmath>
 #include <filesystem>
@@ -58,10 +61,16 @@ inline double tonePower(std::span<const float> interleaved, int channelCount, in
 }
 
 // Makes a sink the server's default output for a scope and restores the one
-// before. Tests using it run alone: the default is the server's, not theirs.
+// before. The default is the server's, not the test's: test processes
+// running side by side take turns through a lock file beside the server.
 class ScopedDefaultSink {
 public:
-    explicit ScopedDefaultSink(const QString& sinkName) {
+    explicit ScopedDefaultSink(const QString& sinkName)
+        : turn_(::open(lockFile().constData(), O_RDWR | O_CREAT, 0600)) {
+        EXPECT_GE(turn_.get(), 0) << "no lock file for the default sink";
+        if (turn_.get() >= 0) {
+            EXPECT_EQ(::flock(turn_.get(), LOCK_EX), 0);
+        }
         const dantrel::test::CommandResult current = dantrel::test::runCommand(
             QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
         previous_ = current.standardOutput.trimmed();
@@ -82,6 +91,13 @@ private:
         EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     }
 
+    static QByteArray lockFile() {
+        const QByteArray folder = qgetenv("PULSE_RUNTIME_PATH");
+        return (folder.isEmpty() ? QByteArray("/tmp") : folder) + "/dantrel-default-sink.lock";
+    }
+
+    // Closing it ends the turn, after the previous default is back.
+    velmora::FileDescriptor turn_;
     QString previous_;
 };
 
