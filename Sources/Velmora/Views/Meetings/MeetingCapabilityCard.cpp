@@ -24,7 +24,11 @@ MeetingCapabilityCard::MeetingCapabilityCard(const QString& icon, const QColor& 
     detail_->setObjectName(QStringLiteral("capabilityDetail"));
     detail_->setWordWrap(true);
     setMinimumHeight(minimumCardHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Fills the width it is given; beside others of its kind, all share it
+    // equally, whatever their texts.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
                                VLSpacing::xLarge);

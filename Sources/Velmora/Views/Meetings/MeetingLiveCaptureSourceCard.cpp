@@ -22,7 +22,11 @@ MeetingLiveCaptureSourceCard::MeetingLiveCaptureSourceCard(const QString& title,
     detail_->setObjectName(QStringLiteral("sourceDetail"));
     detail_->setWordWrap(true);
     setMinimumHeight(minimumCardHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Fills the width it is given; beside others of its kind, all share it
+    // equally, whatever their texts.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::small);

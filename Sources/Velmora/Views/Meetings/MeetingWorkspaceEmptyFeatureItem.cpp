@@ -25,7 +25,11 @@ MeetingWorkspaceEmptyFeatureItem::MeetingWorkspaceEmptyFeatureItem(const QString
     title_->setObjectName(QStringLiteral("featureTitle"));
     detail_->setObjectName(QStringLiteral("featureDetail"));
     detail_->setWordWrap(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Fills the width it is given; beside others of its kind, all share it
+    // equally, whatever their texts.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::small);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace velmora {
 namespace {
 
@@ -37,6 +39,7 @@ TEST(MeetingLiveCaptureSourceCardTests, CardsSideBySideLineUpAndLongDetailsWrap)
         EXPECT_GE(card->height(), MeetingLiveCaptureSourceCard::minimumCardHeight);
         EXPECT_EQ(card->height(), after->height());
         EXPECT_EQ(card->y(), 0);
+        EXPECT_LE(std::abs(card->width() - microphone->width()), 1);
         // The text sits at the top leading corner, inside the padding.
         EXPECT_EQ(child<VLLabel>(*card, QStringLiteral("sourceTitle"))->pos(), QPoint(16, 16));
         test::expectWrapsFully(*child<VLLabel>(*card, QStringLiteral("sourceDetail")));

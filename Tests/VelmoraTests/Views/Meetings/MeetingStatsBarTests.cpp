@@ -70,8 +70,11 @@ TEST(MeetingStatsBarTests, ThreeStatsFromTheLeftInOrder) {
     EXPECT_EQ(meetings->x(), 16);
     EXPECT_EQ(duration->x(), meetings->geometry().right() + 1 + 24);
     EXPECT_EQ(openActions->x(), duration->geometry().right() + 1 + 24);
-    // The flexible space takes the rest of the row.
-    EXPECT_LT(openActions->geometry().right(), bar.width() / 2);
+    // The stats keep their own widths; the flexible space takes the rest.
+    for (const QWidget* widget : {meetings, duration, openActions}) {
+        EXPECT_EQ(widget->width(), widget->sizeHint().width());
+    }
+    EXPECT_LT(openActions->geometry().right(), bar.width() - 16 - 100);
 
     QStringList symbols;
     for (const QWidget* widget : {meetings, duration, openActions}) {
