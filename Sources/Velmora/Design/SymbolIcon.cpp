@@ -98,6 +98,15 @@ const std::map<QString, Source>& table() {
         {u"speaker.wave.2.fill"_s, "audio-volume-high-symbolic"_L1},
         {u"waveform.slash"_s, "microphone-sensitivity-muted-symbolic"_L1},
         {u"info.circle.fill"_s, "help-about-symbolic"_L1},
+        // Meetings workspace.
+        {u"person.2.wave.2"_s, "system-users-symbolic"_L1},
+        {u"clock"_s, "preferences-system-time-symbolic"_L1},
+        {u"checklist"_s, "view-list-bullet-symbolic"_L1},
+        {u"circle"_s, "radio-symbolic"_L1},
+        {u"waveform.badge.mic"_s, "audio-input-microphone-symbolic"_L1},
+        {u"text.alignleft"_s, "format-justify-left-symbolic"_L1},
+        {u"doc.text.magnifyingglass"_s, "edit-find-symbolic"_L1},
+        {u"person.2"_s, "system-users-symbolic"_L1},
     };
     return symbols;
 }

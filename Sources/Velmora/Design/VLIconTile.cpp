@@ -14,7 +14,7 @@
 namespace velmora {
 
 VLIconTile::VLIconTile(QString symbol, Size size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), size_(size) {
+    : QWidget(parent), symbol_(std::move(symbol)), size_(size), tint_(VLColor::primary()) {
     setFixedSize(side(), side());
     setAccessibleName(QString());
     setFocusPolicy(Qt::NoFocus);
@@ -25,6 +25,15 @@ void VLIconTile::setSymbol(const QString& symbol) {
         return;
     }
     symbol_ = symbol;
+    rendered_ = QPixmap();
+    update();
+}
+
+void VLIconTile::setTint(const QColor& tint) {
+    if (tint_ == tint) {
+        return;
+    }
+    tint_ = tint;
     rendered_ = QPixmap();
     update();
 }
@@ -42,10 +51,10 @@ void VLIconTile::paintEvent(QPaintEvent* /*event*/) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), radius(), radius());
-    painter.fillPath(tile, VLColor::withOpacity(VLColor::primary(), fillOpacity));
+    painter.fillPath(tile, VLColor::withOpacity(tint_, fillOpacity));
     const int glyph = VLTypeSize::title;
     if (rendered_.isNull() || rendered_.devicePixelRatio() != devicePixelRatioF()) {
-        rendered_ = SymbolIcon::pixmap(symbol_, VLColor::primary(), glyph, devicePixelRatioF());
+        rendered_ = SymbolIcon::pixmap(symbol_, tint_, glyph, devicePixelRatioF());
         rendered_.setDevicePixelRatio(devicePixelRatioF());
     }
     const QRect target((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);

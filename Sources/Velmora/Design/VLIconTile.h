@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 namespace velmora {
 
-// A symbol on a square tile of the brand colour at low opacity: the
-// leading mark of cards. The symbol is drawn in the brand colour at the
-// card-title size; the tile is left out of accessibility.
+// A symbol on a square tile of its tint at low opacity: the leading mark of
+// cards. The symbol is drawn in the tint (the brand colour unless set) at
+// the card-title size; the tile is left out of accessibility.
 class VLIconTile : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
 
     const QString& symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);
+    const QColor& tint() const { return tint_; }
+    void setTint(const QColor& tint);
     int side() const;
     double radius() const;
 
@@ -33,6 +36,7 @@ protected:
 private:
     QString symbol_;
     const Size size_;
+    QColor tint_;
     // The symbol as last drawn, kept until the symbol or the pixel ratio
     // changes: rendering a theme icon costs far more than drawing a pixmap.
     QPixmap rendered_;

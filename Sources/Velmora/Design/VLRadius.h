@@ -11,6 +11,7 @@ struct VLRadius {
     static constexpr double tag = 4;       // tag badges
     static constexpr double smallTile = 6; // small icon tiles
     static constexpr double tile = 10;     // icon tiles, status strips
+    static constexpr double panel = 14;    // translucent panels inside cards
     static constexpr double card = 18;     // cards
     static constexpr double pill = 20;     // the recording pill's panel
 

@@ -1,6 +1,7 @@
 #include "AudioSourcePresentationSupport.h"
 
 #include "AudioSourceResolution.h"
+#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
 
 #include <algorithm>
 #include <optional>
@@ -149,11 +150,8 @@ selectedSource(const AudioSourceConfiguration& configuration,
 }
 
 const QString& meetingCaptureReadyDetail() {
-    // The detail of the standard first-meeting plan, which the meetings
-    // views show as the plan's own text.
-    static const QString text = QStringLiteral(
-        "Meeting capture is ready. Run a 20-30 second test capture, confirm playback and channel "
-        "meters, then create a local transcript in under 2 minutes.");
+    static const QString text =
+        QStringLiteral("Meeting capture is ready. ") + MeetingFirstValuePlan::standard().detail;
     return text;
 }
 

@@ -12,5 +12,9 @@ TEST(MeetingAvailabilityTests, FollowsTheChannelsSystemAudioCapability) {
     EXPECT_TRUE(MeetingAvailability::liveCaptureSupported(AppDistributionTarget::channel));
 }
 
+TEST(MeetingAvailabilityTests, FileImportWorksInEveryBuild) {
+    EXPECT_TRUE(MeetingAvailability::fileImportSupported);
+}
+
 } // namespace
 } // namespace velmora

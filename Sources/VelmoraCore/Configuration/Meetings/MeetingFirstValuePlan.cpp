@@ -1,0 +1,43 @@
+#include "MeetingFirstValuePlan.h"
+
+namespace velmora {
+
+const MeetingFirstValuePlan& MeetingFirstValuePlan::standard() {
+    static const MeetingFirstValuePlan plan{
+        .headline = QStringLiteral("Prove capture before the meeting"),
+        .detail = QStringLiteral("Run a 20-30 second test capture, confirm playback and channel "
+                                 "meters, then create a local transcript in under 2 minutes."),
+        .targetCompletionSeconds = 120,
+        .testCaptureMinimumSeconds = 20,
+        .testCaptureMaximumSeconds = 30,
+        .steps =
+            {
+                {QStringLiteral("permissions"), QStringLiteral("Allow capture permissions"),
+                 QStringLiteral(
+                     "Microphone and Screen Recording are granted before live capture.")},
+                {QStringLiteral("audio-sources"), QStringLiteral("Choose meeting sources"),
+                 QStringLiteral("Pick the microphone or interface input and keep Remote/System "
+                                "audio separate.")},
+                {QStringLiteral("test-capture"), QStringLiteral("Run test capture"),
+                 QStringLiteral("Record 20-30 seconds before the real call.")},
+                {QStringLiteral("playback-meters"), QStringLiteral("Confirm playback and meters"),
+                 QStringLiteral("Check that voice and Remote/System audio are audible with no "
+                                "silence or clipping.")},
+                {QStringLiteral("local-transcript"), QStringLiteral("Create local transcript"),
+                 QStringLiteral("Finish the proof with a local transcript in under 2 minutes.")},
+            },
+    };
+    return plan;
+}
+
+QString MeetingFirstValuePlan::targetCompletionLabel() const {
+    return QStringLiteral("under 2 minutes");
+}
+
+QString MeetingFirstValuePlan::testCaptureDurationLabel() const {
+    // QString::number writes plain digits, never grouping separators.
+    return QString::number(testCaptureMinimumSeconds) + QLatin1Char('-') +
+           QString::number(testCaptureMaximumSeconds) + QStringLiteral(" seconds");
+}
+
+} // namespace velmora
