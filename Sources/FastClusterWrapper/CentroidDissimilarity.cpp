@@ -24,6 +24,30 @@ double CentroidDissimilarity::sqeuclidean_extended(int32_t i, int32_t j) const {
     return sum;
 }
 
+void CentroidDissimilarity::sqeuclidean_extended4(int32_t i, const int32_t (&j)[4],
+                                                  double (&out)[4]) const {
+    const double* x = centroid(i);
+    const double* y0 = centroid(j[0]);
+    const double* y1 = centroid(j[1]);
+    const double* y2 = centroid(j[2]);
+    const double* y3 = centroid(j[3]);
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int32_t k = 0; k < dim_; ++k) {
+        const double d0 = x[k] - y0[k];
+        const double d1 = x[k] - y1[k];
+        const double d2 = x[k] - y2[k];
+        const double d3 = x[k] - y3[k];
+        s0 += d0 * d0;
+        s1 += d1 * d1;
+        s2 += d2 * d2;
+        s3 += d3 * d3;
+    }
+    out[0] = s0;
+    out[1] = s1;
+    out[2] = s2;
+    out[3] = s3;
+}
+
 void CentroidDissimilarity::merge(int32_t a, int32_t b, int32_t newId) {
     const double* x = centroid(a);
     const double* y = centroid(b);

@@ -20,6 +20,9 @@ public:
     // Squared Euclidean distance between the current centroids of i and j,
     // summed over the coordinates in order.
     double sqeuclidean_extended(int32_t i, int32_t j) const;
+    // The squared distances from i to four clusters at once, each summed in
+    // the same order as sqeuclidean_extended.
+    void sqeuclidean_extended4(int32_t i, const int32_t (&j)[4], double (&out)[4]) const;
 
     // Creates cluster newId at the size-weighted mean of the centroids of a and b.
     void merge(int32_t a, int32_t b, int32_t newId);

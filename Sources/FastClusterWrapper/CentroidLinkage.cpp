@@ -70,15 +70,35 @@ private:
     int32_t& neighbourOf(int32_t id) { return neighbour_[static_cast<std::size_t>(id)]; }
     double& boundOf(int32_t id) { return bound_[static_cast<std::size_t>(id)]; }
 
+    // Offers the distances from id to four candidates, in candidate order.
+    void offerFour(int32_t id, const int32_t (&candidates)[4], Neighbour& nearest) const {
+        double d[4];
+        dissimilarity_.sqeuclidean_extended4(id, candidates, d);
+        for (int32_t c = 0; c < 4; ++c) {
+            if (std::isnan(d[c])) {
+                throw nan_error{};
+            }
+            if (d[c] < nearest.distance) {
+                nearest = {candidates[c], d[c]};
+            }
+        }
+    }
+
     void computeInitialBounds() {
         for (int32_t i = 1; i < n_; ++i) {
-            for (int32_t j = 0; j < i; ++j) {
+            Neighbour nearest{0, std::numeric_limits<double>::infinity()};
+            int32_t j = 0;
+            for (; j + 4 <= i; j += 4) {
+                offerFour(i, {j, j + 1, j + 2, j + 3}, nearest);
+            }
+            for (; j < i; ++j) {
                 const double d = distance(i, j);
-                if (d < boundOf(i)) {
-                    boundOf(i) = d;
-                    neighbourOf(i) = j;
+                if (d < nearest.distance) {
+                    nearest = {j, d};
                 }
             }
+            boundOf(i) = nearest.distance;
+            neighbourOf(i) = nearest.id;
         }
     }
 
@@ -86,10 +106,20 @@ private:
     Neighbour nearestLowerNeighbour(int32_t id) const {
         int32_t j = active_.first();
         Neighbour nearest{j, distance(id, j)};
-        for (j = active_.successor(j); j < id; j = active_.successor(j)) {
-            const double d = distance(id, j);
+        j = active_.successor(j);
+        int32_t candidates[4];
+        int32_t gathered = 0;
+        for (; j < id; j = active_.successor(j)) {
+            candidates[gathered++] = j;
+            if (gathered == 4) {
+                offerFour(id, candidates, nearest);
+                gathered = 0;
+            }
+        }
+        for (int32_t c = 0; c < gathered; ++c) {
+            const double d = distance(id, candidates[c]);
             if (d < nearest.distance) {
-                nearest = {j, d};
+                nearest = {candidates[c], d};
             }
         }
         return nearest;

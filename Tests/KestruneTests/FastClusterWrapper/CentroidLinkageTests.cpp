@@ -285,6 +285,7 @@ TEST(CentroidLinkageFailures, NaNDistanceFailsWithOutputUntouched) {
         {"NaN in the first point", 2, {kNaN, 0, 1, 1}},
         {"NaN in the last coordinate of the last point", 3, {0, 0, 0, 1, 1, 1, 2, 2, kNaN}},
         {"NaN in a point in the middle", 1, {0, 5, kNaN, 7, 9}},
+        {"NaN among points compared four at a time", 1, {0, 1, 2, 3, 4, 5, kNaN, 7, 8}},
         {"opposite infinities meet in a NaN centroid", 1, {kInf, -kInf, 0}},
     };
     for (const Case& c : cases) {
