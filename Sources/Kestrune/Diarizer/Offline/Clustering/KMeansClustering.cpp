@@ -89,7 +89,7 @@ KMeansClustering::Result KMeansClustering::clusterWithCentroids(
     const std::vector<std::vector<double>> normalized = normalizeEmbeddings(embeddings);
     std::vector<std::vector<double>> centroids = initializeCentroids(normalized, k, rng);
     std::vector<std::int64_t> previous(static_cast<std::size_t>(n), 0);
-    if (maxIterations <= 0) {
+    if (maxIterations == 0) {
         return {std::move(previous), std::move(centroids)};
     }
     for (std::int64_t iteration = 0;; ++iteration) {
