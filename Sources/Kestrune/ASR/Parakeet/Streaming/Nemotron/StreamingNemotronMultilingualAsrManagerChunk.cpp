@@ -1,4 +1,5 @@
 #include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Text/UnicodeText.h"
 #include "NemotronEnergyGate.h"
 #include "NemotronMultilingualDecoder.h"
 #include "NemotronMultilingualDecodingState.h"
@@ -7,8 +8,6 @@
 #include "NemotronStagedChunkEncoder.h"
 #include "StreamingNemotronMultilingualAsrManager.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -45,9 +44,7 @@ bool StreamingNemotronMultilingualAsrManager::smartSpeculativeEnabled() {
     if (value == nullptr) {
         return true;
     }
-    std::string lowered(value);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = UnicodeText::lowercased(value);
     return lowered != "0" && lowered != "false" && lowered != "no";
 }
 
