@@ -310,7 +310,8 @@ public:
     PredictionOptionsSet predictionOptions() const;
     StepBuffers stepBuffers() const;
     StreamState streamState() const;
-    std::size_t bufferedSampleCount() const { return pending_.count(); }
+    // Samples buffered and not yet decoded.
+    std::size_t bufferedSampleCount() const;
     std::vector<std::int64_t> accumulatedTokenIds() const;
     std::vector<TokenTiming> accumulatedTokenTimings() const;
     std::vector<TokenTiming> lastFinishTokenTimings() const;
@@ -338,6 +339,7 @@ private:
     // as it was.
     void installAudioBuffers(const NemotronMultilingualStreamingConfig& config);
     std::size_t chunkSampleCount() const;
+    std::size_t readOffset() const;
     // Runs the decoder once on the language tag of the current code when the
     // forced prefix is on and a decoder, its state and a tokenizer exist.
     // Model and array errors are passed on.
@@ -348,6 +350,9 @@ private:
     const AppLogger logger_;
     const AudioConverter audioConverter_;
     PendingSampleBuffer pending_;
+    // Samples at the front of pending_ already decoded; dropped once they
+    // pass 16 chunk lengths. Touched by the stream's driver and reset().
+    std::size_t audioBufferOffset_ = 0;
 
     mutable std::mutex stateMutex_;
     Models models_;

@@ -2,12 +2,17 @@
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "StreamingNemotronMultilingualAsrManager.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
 namespace kestrune {
 namespace {
+
+// The decoded front of the buffer is dropped once it passes this many
+// chunks.
+constexpr std::size_t compactionChunks = 16;
 
 // One mel frame per 160 samples at 16 kHz.
 constexpr std::int64_t samplesPerMelFrame = 160;
@@ -50,23 +55,34 @@ std::string StreamingNemotronMultilingualAsrManager::process(std::span<const flo
         return {};
     }
     while (true) {
-        // A chunk and, when already buffered, the one after it; the chunk
-        // leaves the buffer only once it was processed, so a failing one is
-        // offered again by the next call.
-        std::optional<std::vector<float>> pair = pending_.copyFront(2 * length);
-        std::optional<std::vector<float>> next;
-        std::vector<float> chunk;
-        if (pair) {
-            chunk.assign(pair->begin(), pair->begin() + static_cast<std::ptrdiff_t>(length));
-            next.emplace(pair->begin() + static_cast<std::ptrdiff_t>(length), pair->end());
-        } else if (std::optional<std::vector<float>> single = pending_.copyFront(length)) {
-            chunk = std::move(*single);
-        } else {
+        // A chunk and, when already buffered, the one after it. The read
+        // position moves only once a chunk was decoded, so a failing one is
+        // offered again by the next call; the decoded front is dropped only
+        // every 16 chunks, bounding both copying and memory.
+        const std::size_t offset = readOffset();
+        std::optional<std::vector<float>> chunk = pending_.copyRange(offset, length);
+        if (!chunk) {
             return {};
         }
-        processChunk(chunk, std::move(next));
-        pending_.dropFront(length);
+        processChunk(*chunk, pending_.copyRange(offset + length, length));
+        const std::lock_guard lock(stateMutex_);
+        audioBufferOffset_ += length;
+        if (audioBufferOffset_ > compactionChunks * length) {
+            pending_.dropFront(audioBufferOffset_);
+            audioBufferOffset_ = 0;
+        }
     }
+}
+
+std::size_t StreamingNemotronMultilingualAsrManager::readOffset() const {
+    const std::lock_guard lock(stateMutex_);
+    return audioBufferOffset_;
+}
+
+std::size_t StreamingNemotronMultilingualAsrManager::bufferedSampleCount() const {
+    const std::size_t offset = readOffset();
+    const std::size_t count = pending_.count();
+    return count > offset ? count - offset : 0;
 }
 
 std::string StreamingNemotronMultilingualAsrManager::finish() {
@@ -79,8 +95,14 @@ std::string StreamingNemotronMultilingualAsrManager::finish() {
         tokenizer = tokenizer_;
     }
     const std::size_t length = chunkSampleCount();
-    if (pending_.count() >= 1) {
+    if (bufferedSampleCount() >= 1) {
         std::vector<float> tail = pending_.takeAll();
+        {
+            const std::lock_guard lock(stateMutex_);
+            tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(
+                                                        std::min(audioBufferOffset_, tail.size())));
+            audioBufferOffset_ = 0;
+        }
         if (tail.size() < length) {
             tail.resize(length, 0.0F);
         }

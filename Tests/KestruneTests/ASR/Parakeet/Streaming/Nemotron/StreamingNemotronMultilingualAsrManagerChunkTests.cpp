@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -367,6 +368,36 @@ TEST_F(StreamingNemotronMultilingualAsrManagerChunkTests, OnePendingSampleIsPadd
     EXPECT_EQ(manager_.finish(), "");
     EXPECT_EQ(manager_.lastDecodeStats().tokenCount, 0);
     EXPECT_EQ(audios_.size(), 1U);
+}
+
+TEST_F(StreamingNemotronMultilingualAsrManagerChunkTests,
+       ChunksStayInOrderAcrossTheDroppingOfTheDecodedFront) {
+    install();
+    // Chunk k holds k + 1; fed a chunk and a half at a time, so chunks
+    // straddle calls, past the 16 chunks after which the front is dropped.
+    const std::vector<float> samples = audio(20);
+    const std::size_t step = chunkSamples + chunkSamples / 2;
+    for (std::size_t start = 0; start < samples.size(); start += step) {
+        const std::size_t end = std::min(samples.size(), start + step);
+        manager_.process(std::span<const float>(samples.data() + start, end - start));
+    }
+    std::vector<float> chunks;
+    for (const EncoderRun& run : encoderRuns()) {
+        chunks.push_back(run.chunk);
+    }
+    std::vector<float> expected;
+    for (int chunk = 1; chunk <= 20; ++chunk) {
+        expected.push_back(static_cast<float>(chunk));
+    }
+    EXPECT_EQ(chunks, expected);
+    EXPECT_EQ(manager_.processedChunks(), 20);
+    EXPECT_EQ(manager_.bufferedSampleCount(), 0U);
+
+    manager_.process(std::vector<float>{7.0F});
+    EXPECT_EQ(manager_.bufferedSampleCount(), 1U);
+    manager_.finish();
+    EXPECT_EQ(audios_.back().front(), 7.0F);
+    EXPECT_EQ(manager_.bufferedSampleCount(), 0U);
 }
 
 TEST_F(StreamingNemotronMultilingualAsrManagerChunkTests, AFailedFinishKeepsThePaddedTail) {
