@@ -30,6 +30,16 @@ std::optional<std::vector<float>> PendingSampleBuffer::copyFront(std::size_t len
                               samples_.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
+std::optional<std::vector<float>> PendingSampleBuffer::copyRange(std::size_t offset,
+                                                                 std::size_t length) const {
+    const std::lock_guard lock(mutex_);
+    if (samples_.size() < offset || samples_.size() - offset < length) {
+        return std::nullopt;
+    }
+    const auto first = samples_.begin() + static_cast<std::ptrdiff_t>(offset);
+    return std::vector<float>(first, first + static_cast<std::ptrdiff_t>(length));
+}
+
 void PendingSampleBuffer::dropFront(std::size_t length) {
     const std::lock_guard lock(mutex_);
     samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(

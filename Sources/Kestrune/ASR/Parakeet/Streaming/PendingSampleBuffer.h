@@ -32,6 +32,9 @@ public:
     // pending; they stay pending until dropFront() removes them, so a chunk
     // that fails is offered again.
     std::optional<std::vector<float>> copyFront(std::size_t length) const;
+    // A copy of `length` samples from `offset` on, when that many are
+    // pending there.
+    std::optional<std::vector<float>> copyRange(std::size_t offset, std::size_t length) const;
     // Removes up to `length` samples from the front.
     void dropFront(std::size_t length);
 

@@ -310,6 +310,7 @@ void StreamingNemotronMultilingualAsrManager::reset() {
     pending_.clear();
     {
         const std::lock_guard lock(stateMutex_);
+        audioBufferOffset_ = 0;
         accumulatedTokenIds_.clear();
         accumulatedTokenTimings_.clear();
         lastFinishTokenTimings_.clear();

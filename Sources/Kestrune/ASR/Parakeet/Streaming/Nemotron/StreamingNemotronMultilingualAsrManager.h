@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,24 @@ public:
         // Frames the batched joint takes at once.
         std::int64_t jointNoEncProjBatchedK = 8;
     };
+
+    // What the last finish recorded.
+    struct DecodeStats {
+        std::int64_t tokenCount = 0;
+        std::optional<std::string> detectedLanguage;
+        std::int64_t processedChunks = 0;
+
+        friend bool operator==(const DecodeStats&, const DecodeStats&) = default;
+    };
+
+    struct FinishResult {
+        std::string text;
+        std::vector<TokenTiming> timings;
+    };
+
+    // Set to "0", "false" or "no" (in any case), windows of frames are no
+    // longer decoded speculatively; read at every chunk.
+    static constexpr const char* smartSpeculativeVariable = "KESTRUNE_ENABLE_SMART_SPECULATIVE";
 
     // Output arrays allocated once per loaded model.
     struct PredictionOptionsSet {
@@ -243,12 +262,56 @@ public:
     ml::MLMultiArray prependMelCache(const ml::MLMultiArray& chunkMel) const;
     ml::MLMultiArray extractMelCache(const ml::MLMultiArray& chunkMel) const;
 
+    // Converts to 16 kHz mono and buffers, running no model; works before
+    // loading. A conversion failure appends nothing.
+    void appendAudio(const AudioPCMBuffer& buffer);
+    // Converts, then process(samples).
+    std::string process(const AudioPCMBuffer& buffer);
+    // Buffers the samples and decodes every complete chunk, each handed the
+    // chunk after it when that is already buffered, so it is encoded while
+    // the current one decodes. Returns "" (partial text goes to the
+    // callback). Throws ASRError(notInitialized), buffering nothing, without
+    // the preprocessor, the encoder and a decode path. A failing chunk's
+    // error is passed on and the chunk stays buffered for the next call.
+    std::string process(std::span<const float> samples);
+    // Decodes what is buffered as one last chunk padded with zeros (only the
+    // first chunk when more is buffered), then returns the text of the
+    // tokens since the last finish and records its statistics and timings;
+    // the stream goes on from here. Throws ASRError(notInitialized) without
+    // models or tokenizer; when the chunk fails, its padded samples stay
+    // buffered and the tokens stay.
+    std::string finish();
+    FinishResult finishWithTokenTimings();
+    DecodeStats lastDecodeStats() const;
+    std::vector<TokenTiming> getTokenTimings() const { return accumulatedTokenTimings(); }
+    // The text of the tokens since the last finish, untidied.
+    std::string getPartialTranscript();
+    // Trimmed, first character in upper case, and "." (or "。" for a
+    // language beginning "zh" or "ja") unless it already ends a sentence. A
+    // text of white space only is returned as it is.
+    static std::string tidyTerminalPunctuation(std::string_view text,
+                                               const std::optional<std::string>& language);
+
+    // Decodes one chunk of 16 kHz samples into the stream's tokens, carrying
+    // the encoder caches, mel cache and decoder state into the next chunk.
+    // A quiet chunk may be dropped by the energy gate (the stream's frame
+    // count still advances). `nextChunkSamples`, the next call's chunk, is
+    // preprocessed and encoded meanwhile on a thread of its own, and that
+    // call then starts decoding at once. Throws ASRError(notInitialized)
+    // without models, caches, decoder state or tokenizer; on a failure
+    // while decoding, the decoder state is kept as it was before the chunk
+    // and the tokens already found stay.
+    void processChunk(std::span<const float> samples,
+                      std::optional<std::vector<float>> nextChunkSamples);
+    static bool smartSpeculativeEnabled();
+
     Models models() const;
     std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer() const;
     PredictionOptionsSet predictionOptions() const;
     StepBuffers stepBuffers() const;
     StreamState streamState() const;
-    std::size_t bufferedSampleCount() const { return pending_.count(); }
+    // Samples buffered and not yet decoded.
+    std::size_t bufferedSampleCount() const;
     std::vector<std::int64_t> accumulatedTokenIds() const;
     std::vector<TokenTiming> accumulatedTokenTimings() const;
     std::vector<TokenTiming> lastFinishTokenTimings() const;
@@ -275,6 +338,8 @@ private:
     // The chunk's audio and its length; a buffer that cannot be made is left
     // as it was.
     void installAudioBuffers(const NemotronMultilingualStreamingConfig& config);
+    std::size_t chunkSampleCount() const;
+    std::size_t readOffset() const;
     // Runs the decoder once on the language tag of the current code when the
     // forced prefix is on and a decoder, its state and a tokenizer exist.
     // Model and array errors are passed on.
@@ -285,6 +350,9 @@ private:
     const AppLogger logger_;
     const AudioConverter audioConverter_;
     PendingSampleBuffer pending_;
+    // Samples at the front of pending_ already decoded; dropped once they
+    // pass 16 chunk lengths. Touched by the stream's driver and reset().
+    std::size_t audioBufferOffset_ = 0;
 
     mutable std::mutex stateMutex_;
     Models models_;

@@ -2,7 +2,6 @@
 
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ModelNamesASR.h"
-#include "Kestrune/Shared/Text/UnicodeText.h"
 #include "NemotronMultilingualModelSetup.h"
 #include "StreamingNemotronMultilingualAsrManager.h"
 
@@ -16,7 +15,8 @@ namespace {
 namespace Files = ModelNames::NemotronMultilingualStreaming;
 using Models = StreamingNemotronMultilingualAsrManager::Models;
 
-constexpr std::string_view smartSpeculativeVariable = "KESTRUNE_ENABLE_SMART_SPECULATIVE";
+constexpr std::string_view smartSpeculativeVariable =
+    StreamingNemotronMultilingualAsrManager::smartSpeculativeVariable;
 constexpr std::string_view batchedJointPackage = "joint_noencproj_batched.mlpackage";
 
 // Which fused decoder models, already loaded, keep an optional model from
@@ -78,13 +78,10 @@ bool isGuarded(FusedGuard guard, const Models& loaded) {
 // reads the variable again for itself.
 void logSmartSpeculativeStatus(const AppLogger& logger, const Models& loaded) {
     const char* setting = std::getenv(std::string(smartSpeculativeVariable).c_str());
-    if (setting != nullptr) {
-        const std::string lowered = UnicodeText::lowercased(setting);
-        if (lowered == "0" || lowered == "false" || lowered == "no") {
-            logger.info("Smart-spec: explicitly disabled via " +
-                        std::string(smartSpeculativeVariable) + "=" + setting);
-            return;
-        }
+    if (!StreamingNemotronMultilingualAsrManager::smartSpeculativeEnabled()) {
+        logger.info("Smart-spec: explicitly disabled via " + std::string(smartSpeculativeVariable) +
+                    "=" + setting);
+        return;
     }
     if (!loaded.jointNoEncProjBatched) {
         const std::string line = "Smart-spec: assets missing (" + std::string(batchedJointPackage) +
