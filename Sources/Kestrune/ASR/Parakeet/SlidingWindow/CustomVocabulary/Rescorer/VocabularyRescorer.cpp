@@ -16,8 +16,31 @@ namespace {
 
 constexpr std::string_view wordBoundaryMark = "\u2581";
 
-std::size_t characterCount(std::string_view text) {
-    return UnicodeText::graphemeClusters(text).size();
+// Plain ASCII without a carriage return: every byte is one character.
+bool isSimpleAscii(std::string_view text) {
+    return std::ranges::all_of(
+        text, [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+// 1 - edit distance / longer length; 1 for two empty sequences.
+template <typename Character>
+float similarityOf(const std::vector<Character>& first, const std::vector<Character>& second) {
+    const std::size_t longer = std::max(first.size(), second.size());
+    if (longer == 0) {
+        return 1.0f;
+    }
+    const std::size_t distance = StringUtils::levenshteinDistance(first, second);
+    return 1.0f - static_cast<float>(distance) / static_cast<float>(longer);
+}
+
+std::string asciiLowercased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
 }
 
 std::vector<std::string> splitAtSpaces(std::string_view text) {
@@ -47,8 +70,8 @@ std::string joined(const std::vector<std::string>& words) {
 // The similarity of a joined reading, lowered by the square root of the
 // ratio of the shorter length to the longer.
 float penalisedSimilarity(std::string_view joinedText, std::string_view termText) {
-    const auto joinedLength = static_cast<float>(characterCount(joinedText));
-    const auto termLength = static_cast<float>(characterCount(termText));
+    const auto joinedLength = static_cast<float>(VocabularyRescorer::characterCount(joinedText));
+    const auto termLength = static_cast<float>(VocabularyRescorer::characterCount(termText));
     const float longer = std::max(joinedLength, termLength);
     const float penalty =
         longer > 0 ? std::sqrt(std::min(joinedLength, termLength) / longer) : 1.0f;
@@ -202,16 +225,18 @@ std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
 }
 
 float VocabularyRescorer::stringSimilarity(std::string_view first, std::string_view second) {
-    const std::vector<std::string> a =
-        UnicodeText::graphemeClusters(UnicodeText::lowercased(first));
-    const std::vector<std::string> b =
-        UnicodeText::graphemeClusters(UnicodeText::lowercased(second));
-    const std::size_t longer = std::max(a.size(), b.size());
-    if (longer == 0) {
-        return 1.0f;
+    if (isSimpleAscii(first) && isSimpleAscii(second)) {
+        const std::string a = asciiLowercased(first);
+        const std::string b = asciiLowercased(second);
+        return similarityOf(std::vector<char>(a.begin(), a.end()),
+                            std::vector<char>(b.begin(), b.end()));
     }
-    const std::size_t distance = StringUtils::levenshteinDistance(a, b);
-    return 1.0f - static_cast<float>(distance) / static_cast<float>(longer);
+    return similarityOf(UnicodeText::graphemeClusters(UnicodeText::lowercased(first)),
+                        UnicodeText::graphemeClusters(UnicodeText::lowercased(second)));
+}
+
+std::size_t VocabularyRescorer::characterCount(std::string_view text) {
+    return isSimpleAscii(text) ? text.size() : UnicodeText::graphemeClusters(text).size();
 }
 
 std::vector<VocabularyRescorer::CandidateMatch>

@@ -152,6 +152,9 @@ struct VocabularyRescorer {
     // 1 - edit distance / longer length, over lower-cased characters.
     static float stringSimilarity(std::string_view first, std::string_view second);
 
+    // User-perceived characters (grapheme clusters) of the text.
+    static std::size_t characterCount(std::string_view text);
+
     // Terms resembling the word alone or with up to three following words,
     // best first.
     std::vector<CandidateMatch>

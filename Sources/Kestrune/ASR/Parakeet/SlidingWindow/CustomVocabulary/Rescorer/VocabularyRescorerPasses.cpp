@@ -14,10 +14,6 @@ namespace {
 
 using WordTiming = VocabularyRescorer::WordTiming;
 
-std::size_t characterCount(std::string_view text) {
-    return UnicodeText::graphemeClusters(text).size();
-}
-
 std::string joinedWords(const std::vector<WordTiming>& words, int first, int count) {
     std::string result;
     for (int index = first; index < first + count; ++index) {
