@@ -1,5 +1,6 @@
 #include "../WordSpotting/ScriptedCtcModels.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
+#include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gmock/gmock.h>
@@ -425,6 +426,61 @@ TEST_F(VocabularyRescorerTests, TheRescueLooksAtTheWordsUnderADetection) {
     EXPECT_FALSE(
         rescore(subject, wordsOf({{"uh", 1}, {"oh", 1}, {"ah", 2}, {"eh", 1}, {"ay", 2}}), frames)
             .wasModified);
+}
+
+TEST_F(VocabularyRescorerTests, TheTreeFlagSelectsTheWordCentricPass) {
+    Rescorer subject = rescorer({term("Katrina")});
+    const std::vector<TokenTiming> tokens{{"\u2581blo", 1, 0.0, 0.3, 1}, {"rp", 2, 0.3, 0.75, 1}};
+    const Frames frames = spelled("katrina");
+    // Only the term-centric pass rescues words that read nothing like the
+    // term.
+    EXPECT_EQ(subject.ctcTokenRescore("blorp", tokens, frames, frameDuration, 3.0f, 0.0, 0.5f).text,
+              "Katrina");
+    subject.useBKTree = true;
+    subject.bkTree.emplace(subject.vocabulary.terms());
+    EXPECT_FALSE(subject.ctcTokenRescore("blorp", tokens, frames, frameDuration, 3.0f, 0.0, 0.5f)
+                     .wasModified);
+    const std::vector<TokenTiming> near{{"\u2581katrine", 1, 0.0, 0.75, 1}};
+    EXPECT_EQ(subject.ctcTokenRescore("katrine", near, frames, frameDuration, 3.0f, 0.0, 0.5f).text,
+              "Katrina");
+}
+
+TEST_F(VocabularyRescorerTests, ASpanHoldingAFunctionWordNeedsACloseMatchOnlyWordByWord) {
+    Rescorer subject = rescorer({term("of katrina")});
+    const auto words = wordsOf({{"of", 2}, {"katrxnu", 7}});
+    const Frames frames = spelled("ofkatrina");
+    // "of katrxnu" against "of katrina" is 0.8: enough for the term-centric
+    // scan, below the 0.85 a span with "of" needs word by word.
+    EXPECT_EQ(rescore(subject, words, frames).text, "of katrina");
+    EXPECT_FALSE(subject
+                     .rescoreWithConstrainedCTCWordCentric("of katrxnu", words, frames,
+                                                           frameDuration, 3.0f, 0.0, 0.5f)
+                     .wasModified);
+    const auto closer = wordsOf({{"of", 2}, {"katrinu", 7}});
+    EXPECT_EQ(subject
+                  .rescoreWithConstrainedCTCWordCentric("of katrinu", closer, frames, frameDuration,
+                                                        3.0f, 0.0, 0.5f)
+                  .text,
+              "of katrina");
+}
+
+TEST_F(VocabularyRescorerTests, TracesOnlyInDebugModeAndNeverChangeTheResult) {
+    const auto words = wordsOf({{"my", 2}, {"note", 4}, {"book", 5}, {"here", 4}});
+    const Frames frames = spelled("__note_boo_k____");
+    Rescorer subject = rescorer({term("Notebook")});
+    const auto recording = test::RecordingLogSink::install();
+    const auto quiet = rescore(subject, words, frames);
+    EXPECT_TRUE(recording.sink().messages("VocabularyRescorer").empty());
+
+    subject.debugMode = true;
+    const auto traced = rescore(subject, words, frames);
+    EXPECT_EQ(traced.text, quiet.text);
+    EXPECT_EQ(traced.replacements, quiet.replacements);
+    const auto messages = recording.sink().messages("VocabularyRescorer");
+    EXPECT_THAT(messages,
+                testing::Contains("=== VocabularyRescorer (Constrained CTC - Term-Centric) ==="));
+    EXPECT_THAT(messages, testing::Contains("Final: my Notebook here"));
+    EXPECT_THAT(messages, testing::Contains(std::string(43, '=')));
 }
 
 TEST(VocabularyRescorerWordIndicesTests, WordsUnderASpan) {
