@@ -364,7 +364,7 @@ TEST_F(VocabularyRescorerTests, NoWordsOrNoFramesGiveTheTranscriptBack) {
 TEST_F(VocabularyRescorerTests, TwoWordsWrittenAsOneBecomeTheTerm) {
     const Rescorer subject = rescorer({term("Notebook")});
     const auto words = wordsOf({{"my", 2}, {"note", 4}, {"book", 5}, {"here", 4}});
-    const auto output = rescore(subject, words, spelled("__note_boo_k____"));
+    const auto output = rescore(subject, words, spelled("__note_bo_ok____"));
     EXPECT_TRUE(output.wasModified);
     EXPECT_EQ(output.text, "my Notebook here");
     ASSERT_EQ(output.replacements.size(), 1u);
@@ -376,7 +376,7 @@ TEST_F(VocabularyRescorerTests, AStopwordIsNeverReplacedAlone) {
     auto terms = fillers(10);
     terms.push_back(term("Thee"));
     const Rescorer subject = rescorer(terms);
-    const auto output = rescore(subject, wordsOf({{"the", 4}}), spelled("thee"));
+    const auto output = rescore(subject, wordsOf({{"the", 5}}), spelled("the_e"));
     EXPECT_FALSE(output.wasModified);
     EXPECT_EQ(output.text, "the");
 }
@@ -466,7 +466,7 @@ TEST_F(VocabularyRescorerTests, ASpanHoldingAFunctionWordNeedsACloseMatchOnlyWor
 
 TEST_F(VocabularyRescorerTests, TracesOnlyInDebugModeAndNeverChangeTheResult) {
     const auto words = wordsOf({{"my", 2}, {"note", 4}, {"book", 5}, {"here", 4}});
-    const Frames frames = spelled("__note_boo_k____");
+    const Frames frames = spelled("__note_bo_ok____");
     Rescorer subject = rescorer({term("Notebook")});
     const auto recording = test::RecordingLogSink::install();
     const auto quiet = rescore(subject, words, frames);
