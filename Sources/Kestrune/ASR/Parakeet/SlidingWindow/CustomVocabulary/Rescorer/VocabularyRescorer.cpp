@@ -108,7 +108,7 @@ std::string stripWordBoundaryPrefix(std::string_view token) {
 }
 
 float VocabularyRescorer::Config::adaptiveCbw(float baseCbw, int tokenCount) const {
-    if (!useAdaptiveThresholds || tokenCount <= referenceTokenCount || referenceTokenCount <= 0) {
+    if (!useAdaptiveThresholds || tokenCount <= referenceTokenCount) {
         return baseCbw;
     }
     const float ratio = static_cast<float>(tokenCount) / static_cast<float>(referenceTokenCount);
@@ -498,7 +498,7 @@ VocabularyRescorer::evaluateCTCMatch(const CTCMatchCandidate& candidate,
         originalWords.empty() ? candidate.originalPhrase : originalWords.front(),
         candidate.vocabTerm);
     const std::string reason =
-        std::string(candidate.spanLength < 2 ? "CTC-vs-CTC" : "CTC-vs-CTC (multi-word)") + ": '" +
+        std::string(candidate.spanLength < 2 ? "CTC-vs-CTC" : "CTC-vs-CTC (multi-word)") + " '" +
         candidate.vocabTerm + "'=" + FloatText::fixed(boosted, 2) + " > '" +
         candidate.originalPhrase + "'=" + FloatText::fixed(originalScore, 2);
 

@@ -210,6 +210,25 @@ TEST_F(VocabularyRescorerTests, LengthRatioAndStopwordRules) {
     }
 }
 
+TEST_F(VocabularyRescorerTests, CreationLoadsTheTokenizerWithTheTreeOff) {
+    const Rescorer subject = rescorer({term("Katrina")});
+    EXPECT_EQ(subject.logger.category(), "VocabularyRescorer");
+    EXPECT_NE(subject.ctcTokenizer, nullptr);
+    EXPECT_FALSE(subject.debugMode);
+    EXPECT_FALSE(subject.useBKTree);
+    EXPECT_FALSE(subject.bkTree.has_value());
+    EXPECT_EQ(subject.bkTreeMaxDistance, 3);
+    EXPECT_EQ(subject.config, Rescorer::Config{});
+
+    try {
+        Rescorer::create(CtcKeywordSpotter(models_.models(), blankId), vocabularyOf({}),
+                         Rescorer::Config{}, root_ / "missing");
+        ADD_FAILURE() << "created";
+    } catch (const CtcTokenizerError& error) {
+        EXPECT_EQ(error.errorCase(), CtcTokenizerError::Case::tokenizerNotFound);
+    }
+}
+
 TEST_F(VocabularyRescorerTests, CandidateSearch) {
     const Rescorer subject = rescorer({term("PlayStation"), term("machine learning")});
     EXPECT_TRUE(subject.findCandidateTermsForWord("", {"station"}, 0.5f).empty());
@@ -293,7 +312,7 @@ TEST_F(VocabularyRescorerTests, AnEqualScoreKeepsTheWords) {
                                  frames, frameDuration, 0.0f, 0.0);
     EXPECT_EQ(result.originalScore, result.boostedVocabScore);
     EXPECT_FALSE(result.shouldReplace);
-    EXPECT_THAT(result.reason, testing::StartsWith("CTC-vs-CTC: 'world'="));
+    EXPECT_THAT(result.reason, testing::StartsWith("CTC-vs-CTC 'world'="));
     EXPECT_THAT(result.reason, testing::HasSubstr(" > 'world'="));
 }
 
