@@ -85,10 +85,12 @@ int treeRadius(float minSimilarity, std::size_t length, int cap) {
     return static_cast<int>(std::clamp(radius, -1.0, static_cast<double>(cap)));
 }
 
-// Truncates seconds / frame duration to a frame index inside [0, limit].
-std::int64_t frameIndex(double seconds, double frameDuration, std::int64_t limit) {
+// Truncates seconds / frame duration to a frame count inside [lowest, limit].
+std::int64_t frameIndex(double seconds, double frameDuration, std::int64_t lowest,
+                        std::int64_t limit) {
     const double frames = std::trunc(seconds / frameDuration);
-    return static_cast<std::int64_t>(std::clamp(frames, 0.0, static_cast<double>(limit)));
+    return static_cast<std::int64_t>(
+        std::clamp(frames, static_cast<double>(lowest), static_cast<double>(limit)));
 }
 
 } // namespace
@@ -456,9 +458,11 @@ VocabularyRescorer::evaluateCTCMatch(const CTCMatchCandidate& candidate,
                 "Invalid frame window"};
     }
     const auto frameCount = static_cast<std::int64_t>(logProbs.size());
-    const std::int64_t margin = frameIndex(std::max(marginSeconds, 0.0), frameDuration, frameCount);
-    const std::int64_t first = frameIndex(candidate.spanStartTime, frameDuration, frameCount);
-    const std::int64_t last = frameIndex(candidate.spanEndTime, frameDuration, frameCount);
+    const std::int64_t margin = frameIndex(marginSeconds, frameDuration, -frameCount, frameCount);
+    const std::int64_t first =
+        frameIndex(candidate.spanStartTime, frameDuration, -frameCount, frameCount);
+    const std::int64_t last =
+        frameIndex(candidate.spanEndTime, frameDuration, -frameCount, frameCount);
     const std::int64_t start = std::max<std::int64_t>(first - margin, 0);
     const std::int64_t end = std::min(last + margin, frameCount);
 
