@@ -3,10 +3,12 @@
 // candidates) with a 50,000-bigram language model; spotting ten four-token
 // terms over 375 frames; and loading a 100 MB ARPA file, with how far the
 // resident size rises while it loads beside how much the loaded tables
-// keep.
+// keep; and one term-centric rescoring pass over a 30-word window of 188
+// frames with a 100-term vocabulary.
 
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/ARPALanguageModel.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcBeamSearch.h"
+#include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.h"
 #include "Support/BenchmarkSupport.h"
 
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
@@ -102,6 +105,69 @@ void BM_SpotTenFourTokenTerms(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpotTenFourTokenTerms)->Unit(benchmark::kMillisecond);
+
+void BM_TermCentricRescoringPass(benchmark::State& state) {
+    const CtcFrames frames = randomFrames(188, 5);
+    const dantrel::bench::BenchmarkFolder folder("rescorer-tokenizer");
+    // Letters a to z are ids 0 to 25 and the word boundary 26.
+    nlohmann::json pieces = nlohmann::json::object();
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        pieces[std::string(1, letter)] = letter - 'a';
+    }
+    pieces["\u2581"] = 26;
+    std::ofstream(folder.path() / "tokenizer.json") << nlohmann::json{
+        {"model",
+         {{"type", "BPE"},
+          {"vocab", pieces},
+          {"merges", nlohmann::json::array()}}}}.dump();
+    std::mt19937 random(6);
+    const auto randomWord = [&random](std::size_t length) {
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i) {
+            word += static_cast<char>('a' + random() % 26);
+        }
+        return word;
+    };
+    std::vector<CustomVocabularyTerm> terms;
+    std::vector<std::string> texts;
+    for (int index = 0; index < 100; ++index) {
+        std::string text = randomWord(5 + random() % 6);
+        if (index % 10 == 0) {
+            text += " " + randomWord(4 + random() % 4);
+        }
+        std::vector<std::int64_t> ids;
+        for (const char letter : text) {
+            ids.push_back(letter == ' ' ? 26 : letter - 'a');
+        }
+        texts.push_back(text);
+        terms.emplace_back(text, std::nullopt, std::nullopt, std::nullopt, ids);
+    }
+    // Every fifth word is a term with one letter changed, so proposals reach
+    // the acoustic judgement.
+    std::vector<VocabularyRescorer::WordTiming> words;
+    std::string transcript;
+    for (int index = 0; index < 30; ++index) {
+        std::string word = randomWord(3 + random() % 6);
+        if (index % 5 == 0) {
+            const std::string& text = texts[random() % texts.size()];
+            word = text.substr(0, text.find(' '));
+            word[0] = static_cast<char>('a' + (word[0] - 'a' + 1) % 26);
+        }
+        const double start = index * 0.24;
+        words.push_back({word, start, start + 0.2});
+        transcript += (transcript.empty() ? "" : " ") + word;
+    }
+    const ml::MLModel none("none", {}, {}, nullptr);
+    const VocabularyRescorer rescorer = VocabularyRescorer::create(
+        CtcKeywordSpotter(CtcModels{none, none, {}, {}, CtcModelVariant::ctc110m}, blankId),
+        CustomVocabularyContext(std::move(terms), 0.5f, -12.0f, 0.52f, 0.54f, 3),
+        VocabularyRescorer::Config::defaultConfig(), folder.path());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rescorer.rescoreWithConstrainedCTCTermCentric(
+            transcript, words, frames, 0.04, 4.5f, 0.5, 0.5f));
+    }
+}
+BENCHMARK(BM_TermCentricRescoringPass)->Unit(benchmark::kMillisecond);
 
 long residentKilobytes() {
     std::ifstream statm("/proc/self/statm");
