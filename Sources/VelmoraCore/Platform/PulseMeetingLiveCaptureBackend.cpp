@@ -173,16 +173,16 @@ void PulseMeetingLiveCaptureBackend::handleInternalFailure(const QString& errorM
     std::optional<QUuid> meetingID;
     {
         const std::scoped_lock lock(stateLock_);
-        source = source_;
-        if (!isStoppingInternally_) {
-            isStoppingInternally_ = true;
-            if (activeRequest_) {
-                meetingID = activeRequest_->meetingID;
-            }
+        // Only the first report ends the capture: a later one, finishing
+        // first, would clean up and leave the first without its notice.
+        if (!source_ || isStoppingInternally_) {
+            return;
         }
-    }
-    if (!source) {
-        return;
+        isStoppingInternally_ = true;
+        source = source_;
+        if (activeRequest_) {
+            meetingID = activeRequest_->meetingID;
+        }
     }
     const std::weak_ptr<PulseMeetingLiveCaptureBackend> weakSelf = weak_from_this();
     QThreadPool::globalInstance()->start([weakSelf, source, meetingID, errorMessage] {
@@ -208,6 +208,8 @@ void PulseMeetingLiveCaptureBackend::finishFailedCapture(
     } catch (const std::exception&) {
         // The capture is over either way.
     }
+    // What the sources delivered before they stopped still goes to the files.
+    sampleHandlerQueue_.sync([] {});
     {
         const std::scoped_lock lock(stateLock_);
         if (source_ != source) {
