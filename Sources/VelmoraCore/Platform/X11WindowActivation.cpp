@@ -82,6 +82,9 @@ std::unique_ptr<X11WindowActivation> X11WindowActivation::request(qint32 process
         return nullptr;
     }
     activation->reportIfActive();
+    // The round trip above may have read the window manager's answer into
+    // Xlib's queue, where the socket notifier never sees it.
+    activation->readEvents();
     return activation;
 }
 
@@ -117,15 +120,20 @@ bool X11WindowActivation::sendRequest() {
 void X11WindowActivation::readEvents() {
     Display* display = display_->get();
     const Atom activeWindowAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    bool activeWindowChanged = false;
-    while (XPending(display) > 0) {
-        XEvent event{};
-        XNextEvent(display, &event);
-        if (event.type == PropertyNotify && event.xproperty.atom == activeWindowAtom) {
-            activeWindowChanged = true;
+    // Each look at the property is a round trip that can queue more events
+    // behind the socket's back, so read until the queue stays empty.
+    for (;;) {
+        bool activeWindowChanged = false;
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == activeWindowAtom) {
+                activeWindowChanged = true;
+            }
         }
-    }
-    if (activeWindowChanged) {
+        if (!activeWindowChanged || !onActive_) {
+            return;
+        }
         reportIfActive();
     }
 }
