@@ -19,4 +19,12 @@ MLDictionaryFeatureProvider::featureValue(std::string_view name) const {
     return found->second;
 }
 
+std::optional<MLMultiArray> MLDictionaryFeatureProvider::multiArray(std::string_view name) const {
+    const auto found = dictionary_.find(name);
+    if (found == dictionary_.end() || found->second.multiArrayValue() == nullptr) {
+        return std::nullopt;
+    }
+    return *found->second.multiArrayValue();
+}
+
 } // namespace kestrune::ml

@@ -19,6 +19,9 @@ public:
 
     std::set<std::string> featureNames() const override;
     std::optional<MLFeatureValue> featureValue(std::string_view name) const override;
+    // The array under `name` (a handle: nothing is copied); none when the
+    // name is missing or holds another kind of value.
+    std::optional<MLMultiArray> multiArray(std::string_view name) const;
 
 private:
     MLFeatureDictionary dictionary_;

@@ -178,4 +178,10 @@ void MLMultiArray::prefetchToNeuralEngine() const {
     static_cast<void>(last);
 }
 
+MLMultiArray MLMultiArray::int32Scalar(std::vector<std::int64_t> shape, std::int64_t value) {
+    MLMultiArray array(std::move(shape), MLMultiArrayDataType::int32);
+    array.setValue(0, static_cast<double>(value));
+    return array;
+}
+
 } // namespace kestrune::ml

@@ -34,6 +34,10 @@ public:
                  std::vector<std::int64_t> shape, MLMultiArrayDataType dataType,
                  std::vector<std::int64_t> strides);
 
+    // An int32 array of `shape` holding `value` in its first element and
+    // zeros elsewhere: the token, length and index inputs models take.
+    static MLMultiArray int32Scalar(std::vector<std::int64_t> shape, std::int64_t value);
+
     const std::vector<std::int64_t>& shape() const { return state_->shape; }
     const std::vector<std::int64_t>& strides() const { return state_->strides; }
     MLMultiArrayDataType dataType() const { return state_->dataType; }

@@ -29,21 +29,6 @@ constexpr int maxSymbolsPerFrame = 10;
 // One encoder frame is eight 10 ms mel frames.
 constexpr double secondsPerEncoderFrame = 0.08;
 
-MLMultiArray int32Array(std::vector<std::int64_t> shape, std::int64_t value) {
-    MLMultiArray array(std::move(shape), MLMultiArrayDataType::int32);
-    array.setValue(0, static_cast<double>(value));
-    return array;
-}
-
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 // The three outputs the prediction step needs, or the step's failure.
 struct StepOutputs {
     MLMultiArray logits;
@@ -352,10 +337,10 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
     const MLDictionaryFeatureProvider preprocessed =
         models_.preprocessor->prediction(MLDictionaryFeatureProvider(MLFeatureDictionary{
             {"audio", MLFeatureValue(NemotronChunkArrays::createAudioArray(samples))},
-            {"audio_length",
-             MLFeatureValue(int32Array({1}, static_cast<std::int64_t>(samples.size())))},
+            {"audio_length", MLFeatureValue(MLMultiArray::int32Scalar(
+                                 {1}, static_cast<std::int64_t>(samples.size())))},
         }));
-    const std::optional<MLMultiArray> mel = multiArrayOutput(preprocessed, "mel");
+    const std::optional<MLMultiArray> mel = preprocessed.multiArray("mel");
     if (!mel) {
         throw ASRError::processingFailed("Preprocessor failed to produce mel output");
     }
@@ -365,7 +350,7 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
     const MLDictionaryFeatureProvider encoderOutput =
         models_.encoder->prediction(MLDictionaryFeatureProvider(MLFeatureDictionary{
             {"mel", MLFeatureValue(melWindow)},
-            {"mel_length", MLFeatureValue(int32Array({1}, geometry.totalMelFrames))},
+            {"mel_length", MLFeatureValue(MLMultiArray::int32Scalar({1}, geometry.totalMelFrames))},
             {"cache_channel", MLFeatureValue(*stream_.cacheChannel)},
             {"cache_time", MLFeatureValue(*stream_.cacheTime)},
             {"cache_len", MLFeatureValue(*stream_.cacheLen)},
@@ -381,7 +366,7 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
     if (caches.len) {
         stream_.cacheLen = std::move(caches.len);
     }
-    const std::optional<MLMultiArray> encoded = multiArrayOutput(encoderOutput, "encoded");
+    const std::optional<MLMultiArray> encoded = encoderOutput.multiArray("encoded");
     if (!encoded || encoded->shape().size() != 3 || encoded->shape()[0] < 1) {
         throw ASRError::processingFailed("Encoder failed to produce output");
     }
@@ -394,8 +379,8 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
     for (std::int64_t t = 0; t < frames; ++t) {
         const MLMultiArray step = NemotronChunkArrays::extractEncoderStep(*encoded, t);
         for (int symbols = 0; symbols < maxSymbolsPerFrame;) {
-            const MLFeatureValue tokenValue(int32Array({1, 1}, token));
-            const MLFeatureValue tokenLength(int32Array({1}, 1));
+            const MLFeatureValue tokenValue(MLMultiArray::int32Scalar({1, 1}, token));
+            const MLFeatureValue tokenLength(MLMultiArray::int32Scalar({1}, 1));
             std::optional<StepOutputs> outputs;
             const char* failure = nullptr;
             if (models_.decoderJoint) {
@@ -407,19 +392,17 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
                                             {"h_in", MLFeatureValue(h)},
                                             {"c_in", MLFeatureValue(c)},
                                             {"encoder", MLFeatureValue(step)}}));
-                outputs = requireStepOutputs(multiArrayOutput(fused, "logits"),
-                                             multiArrayOutput(fused, "h_out"),
-                                             multiArrayOutput(fused, "c_out"), failure);
+                outputs = requireStepOutputs(fused.multiArray("logits"), fused.multiArray("h_out"),
+                                             fused.multiArray("c_out"), failure);
             } else {
                 const MLDictionaryFeatureProvider predicted = models_.decoder->prediction(
                     MLDictionaryFeatureProvider(MLFeatureDictionary{{"token", tokenValue},
                                                                     {"token_length", tokenLength},
                                                                     {"h_in", MLFeatureValue(h)},
                                                                     {"c_in", MLFeatureValue(c)}}));
-                const std::optional<MLMultiArray> decoderOut =
-                    multiArrayOutput(predicted, "decoder_out");
-                const std::optional<MLMultiArray> hOut = multiArrayOutput(predicted, "h_out");
-                const std::optional<MLMultiArray> cOut = multiArrayOutput(predicted, "c_out");
+                const std::optional<MLMultiArray> decoderOut = predicted.multiArray("decoder_out");
+                const std::optional<MLMultiArray> hOut = predicted.multiArray("h_out");
+                const std::optional<MLMultiArray> cOut = predicted.multiArray("c_out");
                 if (!decoderOut || !hOut || !cOut) {
                     throw ASRError::processingFailed("Decoder failed");
                 }
@@ -429,8 +412,7 @@ void StreamingNemotronAsrManager::processChunk(std::span<const float> samples) {
                         {"encoder", MLFeatureValue(step)},
                         {"decoder",
                          MLFeatureValue(NemotronChunkArrays::sliceDecoderOutput(*decoderOut))}}));
-                outputs =
-                    requireStepOutputs(multiArrayOutput(joined, "logits"), hOut, cOut, failure);
+                outputs = requireStepOutputs(joined.multiArray("logits"), hOut, cOut, failure);
             }
             const std::int64_t best = NemotronChunkArrays::argMax(outputs->logits, failure);
             if (best == geometry.blankIdx) {

@@ -14,15 +14,6 @@ using ml::MLDictionaryFeatureProvider;
 using ml::MLFeatureValue;
 using ml::MLMultiArray;
 
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 } // namespace
 
 Encoded encode(const ml::MLModel& preprocessor, const ml::MLModel& encoder,
@@ -32,16 +23,16 @@ Encoded encode(const ml::MLModel& preprocessor, const ml::MLModel& encoder,
     const MLDictionaryFeatureProvider preprocessorInput(
         {{"audio_signal", MLFeatureValue(audio)}, {"audio_length", MLFeatureValue(audioLength)}});
     const MLDictionaryFeatureProvider mel = preprocessor.prediction(preprocessorInput);
-    const std::optional<MLMultiArray> melValues = multiArrayOutput(mel, "mel");
-    const std::optional<MLMultiArray> melLength = multiArrayOutput(mel, "mel_length");
+    const std::optional<MLMultiArray> melValues = mel.multiArray("mel");
+    const std::optional<MLMultiArray> melLength = mel.multiArray("mel_length");
     if (!melValues || !melLength) {
         throw ASRError::processingFailed("Unified preprocessor failed to produce mel output");
     }
     const MLDictionaryFeatureProvider encoderInput(
         {{"mel", MLFeatureValue(*melValues)}, {"mel_length", MLFeatureValue(*melLength)}});
     const MLDictionaryFeatureProvider encoded = encoder.prediction(encoderInput);
-    std::optional<MLMultiArray> frames = multiArrayOutput(encoded, "encoder");
-    const std::optional<MLMultiArray> length = multiArrayOutput(encoded, "encoder_length");
+    std::optional<MLMultiArray> frames = encoded.multiArray("encoder");
+    const std::optional<MLMultiArray> length = encoded.multiArray("encoder_length");
     if (!frames || !length || frames->shape().size() != 3 || length->count() < 1) {
         throw ASRError::processingFailed("Unified encoder failed to produce output");
     }

@@ -15,15 +15,6 @@ using ml::MLFeatureValue;
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 } // namespace
 
 UnifiedRnntDecoder::UnifiedRnntDecoder(ml::MLModel decoderModel, ml::MLModel jointDecisionModel,
@@ -63,7 +54,7 @@ UnifiedRnntDecoder::decode(const MLMultiArray& encoded, std::int64_t frameBegin,
                 {{"encoder_step", MLFeatureValue(encoderStep)},
                  {"decoder_step", MLFeatureValue(step.decoderOutput)}});
             const MLDictionaryFeatureProvider output = jointDecisionModel_.prediction(input);
-            const std::optional<MLMultiArray> tokenId = multiArrayOutput(output, "token_id");
+            const std::optional<MLMultiArray> tokenId = output.multiArray("token_id");
             if (!tokenId || tokenId->count() < 1) {
                 throw ASRError::processingFailed("Unified joint decision missing token_id");
             }
@@ -71,7 +62,7 @@ UnifiedRnntDecoder::decode(const MLMultiArray& encoded, std::int64_t frameBegin,
             if (id == config_.blankIdx) {
                 break;
             }
-            const std::optional<MLMultiArray> tokenProb = multiArrayOutput(output, "token_prob");
+            const std::optional<MLMultiArray> tokenProb = output.multiArray("token_prob");
             const float prob = tokenProb && tokenProb->count() > 0
                                    ? static_cast<float>(tokenProb->value(0))
                                    : 0.0F;
@@ -100,9 +91,9 @@ UnifiedRnntDecoder::DecoderStep UnifiedRnntDecoder::runDecoder(std::int32_t toke
                                              {"h_in", MLFeatureValue(h)},
                                              {"c_in", MLFeatureValue(c)}});
     const MLDictionaryFeatureProvider output = decoderModel_.prediction(input);
-    std::optional<MLMultiArray> decoderOutput = multiArrayOutput(output, "decoder");
-    std::optional<MLMultiArray> hOut = multiArrayOutput(output, "h_out");
-    std::optional<MLMultiArray> cOut = multiArrayOutput(output, "c_out");
+    std::optional<MLMultiArray> decoderOutput = output.multiArray("decoder");
+    std::optional<MLMultiArray> hOut = output.multiArray("h_out");
+    std::optional<MLMultiArray> cOut = output.multiArray("c_out");
     if (!decoderOutput || !hOut || !cOut) {
         throw ASRError::processingFailed("Unified decoder failed");
     }

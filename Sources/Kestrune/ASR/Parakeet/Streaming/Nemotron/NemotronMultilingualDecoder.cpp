@@ -23,15 +23,6 @@ const ml::MLPredictionOptions& optionsOr(const std::optional<ml::MLPredictionOpt
     return stored ? *stored : defaultOptions;
 }
 
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 // Element 0 of a "token_id" output as a 32-bit signed integer.
 std::int64_t tokenIdOf(const MLMultiArray& tokenId, const char* failure) {
     if (tokenId.count() < 1) {
@@ -41,12 +32,6 @@ std::int64_t tokenIdOf(const MLMultiArray& tokenId, const char* failure) {
         return *reinterpret_cast<const std::int32_t*>(tokenId.dataPointer());
     }
     return static_cast<std::int32_t>(tokenId.value(0));
-}
-
-MLMultiArray int32Array(std::vector<std::int64_t> shape, std::int32_t value) {
-    MLMultiArray array(std::move(shape), MLMultiArrayDataType::int32);
-    array.setValue(0, value);
-    return array;
 }
 
 // The language a tag's piece names: "<de>" gives "de", anything else is
@@ -263,9 +248,9 @@ NemotronMultilingualDecoder::runStep(const StepSettings& settings, const MLMulti
     const char* tokenFeature = *path == Path::b2 ? "token_id" : "logits";
     // Read before anything else runs: a stored backing may be rewritten by
     // the model's next call.
-    const std::optional<MLMultiArray> answer = multiArrayOutput(output, tokenFeature);
-    std::optional<MLMultiArray> h = multiArrayOutput(output, "h_out");
-    std::optional<MLMultiArray> c = multiArrayOutput(output, "c_out");
+    const std::optional<MLMultiArray> answer = output.multiArray(tokenFeature);
+    std::optional<MLMultiArray> h = output.multiArray("h_out");
+    std::optional<MLMultiArray> c = output.multiArray("c_out");
     if (!answer || !h || !c) {
         throw ASRError::processingFailed(failure);
     }
@@ -289,9 +274,9 @@ NemotronMultilingualDecoder::StepOutcome NemotronMultilingualDecoder::runBarePai
     }});
     const MLDictionaryFeatureProvider decoderOutput = state_.models.decoder->prediction(
         decoderInput, stored ? optionsOr(options.decoder) : defaultOptions);
-    const std::optional<MLMultiArray> decoderOut = multiArrayOutput(decoderOutput, "decoder_out");
-    std::optional<MLMultiArray> h = multiArrayOutput(decoderOutput, "h_out");
-    std::optional<MLMultiArray> c = multiArrayOutput(decoderOutput, "c_out");
+    const std::optional<MLMultiArray> decoderOut = decoderOutput.multiArray("decoder_out");
+    std::optional<MLMultiArray> h = decoderOutput.multiArray("h_out");
+    std::optional<MLMultiArray> c = decoderOutput.multiArray("c_out");
     if (!decoderOut || !h || !c) {
         throw ASRError::processingFailed(settings.messages.decoder);
     }
@@ -302,7 +287,7 @@ NemotronMultilingualDecoder::StepOutcome NemotronMultilingualDecoder::runBarePai
     }});
     const MLDictionaryFeatureProvider jointOutput = state_.models.joint->prediction(
         jointInput, stored ? optionsOr(options.joint) : defaultOptions);
-    const std::optional<MLMultiArray> logits = multiArrayOutput(jointOutput, "logits");
+    const std::optional<MLMultiArray> logits = jointOutput.multiArray("logits");
     if (!logits) {
         throw ASRError::processingFailed(settings.messages.joint);
     }
@@ -319,7 +304,7 @@ MLMultiArray NemotronMultilingualDecoder::tokenInput(bool useTokenBuffers,
         input.setValue(0, token);
         return input;
     }
-    return int32Array({1, 1}, token);
+    return MLMultiArray::int32Scalar({1, 1}, token);
 }
 
 MLMultiArray NemotronMultilingualDecoder::tokenLengthInput(bool useTokenBuffers) const {
@@ -327,7 +312,7 @@ MLMultiArray NemotronMultilingualDecoder::tokenLengthInput(bool useTokenBuffers)
     if (useTokenBuffers && buffer) {
         return *buffer;
     }
-    return int32Array({1}, 1);
+    return MLMultiArray::int32Scalar({1}, 1);
 }
 
 MLMultiArray NemotronMultilingualDecoder::encoderStepOf(const MLMultiArray& encoded,

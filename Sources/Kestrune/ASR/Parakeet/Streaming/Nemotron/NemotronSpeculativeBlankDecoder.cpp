@@ -26,21 +26,6 @@ const ml::MLPredictionOptions& optionsOr(const std::optional<ml::MLPredictionOpt
     return stored ? *stored : defaultOptions;
 }
 
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
-MLMultiArray int32Array(std::vector<std::int64_t> shape, std::int32_t value) {
-    MLMultiArray array(std::move(shape), MLMultiArrayDataType::int32);
-    array.setValue(0, value);
-    return array;
-}
-
 // One element at a byte-free element offset, widened to float.
 float elementAt(const MLMultiArray& array, std::int64_t offset) {
     const std::byte* base = array.dataPointer();
@@ -97,10 +82,11 @@ MLMultiArray& NemotronSpeculativeBlankDecoder::windowBuffer(std::int64_t width) 
 NemotronSpeculativeBlankDecoder::WindowDecoder
 NemotronSpeculativeBlankDecoder::runDecoder(const DecoderCursor& cursor) {
     const std::optional<MLMultiArray>& tokenBuffer = state_.stepBuffers.tokenInputBuf;
-    MLMultiArray token = tokenBuffer ? *tokenBuffer : int32Array({1, 1}, cursor.token);
+    MLMultiArray token =
+        tokenBuffer ? *tokenBuffer : MLMultiArray::int32Scalar({1, 1}, cursor.token);
     token.setValue(0, cursor.token);
     const std::optional<MLMultiArray>& lengthBuffer = state_.stepBuffers.tokenLenBuf;
-    const MLMultiArray length = lengthBuffer ? *lengthBuffer : int32Array({1}, 1);
+    const MLMultiArray length = lengthBuffer ? *lengthBuffer : MLMultiArray::int32Scalar({1}, 1);
     const MLFixedFeatureProvider<4> input({{
         {"token", MLFeatureValue(token)},
         {"token_length", MLFeatureValue(length)},
@@ -109,9 +95,9 @@ NemotronSpeculativeBlankDecoder::runDecoder(const DecoderCursor& cursor) {
     }});
     const ml::MLPredictionOptions& options = optionsOr(state_.predictionOptions.decoder);
     const MLDictionaryFeatureProvider output = state_.models.decoder->prediction(input, options);
-    const std::optional<MLMultiArray> decoderOut = multiArrayOutput(output, "decoder_out");
-    std::optional<MLMultiArray> h = multiArrayOutput(output, "h_out");
-    std::optional<MLMultiArray> c = multiArrayOutput(output, "c_out");
+    const std::optional<MLMultiArray> decoderOut = output.multiArray("decoder_out");
+    std::optional<MLMultiArray> h = output.multiArray("h_out");
+    std::optional<MLMultiArray> c = output.multiArray("c_out");
     if (!decoderOut || !h || !c) {
         throw ASRError::processingFailed(decoderFailedMessage);
     }
@@ -148,7 +134,7 @@ MLMultiArray NemotronSpeculativeBlankDecoder::runJoint(const MLMultiArray& windo
         optionsOr(state_.predictionOptions.jointNoEncProjBatched);
     const MLDictionaryFeatureProvider output =
         state_.models.jointNoEncProjBatched->prediction(input, options);
-    std::optional<MLMultiArray> logits = multiArrayOutput(output, "logits");
+    std::optional<MLMultiArray> logits = output.multiArray("logits");
     if (!logits || logits->shape().size() != 4) {
         throw ASRError::processingFailed(jointFailedMessage);
     }

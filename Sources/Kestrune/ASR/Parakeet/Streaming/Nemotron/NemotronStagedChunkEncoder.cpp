@@ -14,15 +14,6 @@ using ml::MLFeatureValue;
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
-std::optional<MLMultiArray> multiArrayOutput(const ml::MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 MLMultiArray int32Scalar(std::int64_t value) {
     MLMultiArray array({1}, MLMultiArrayDataType::int32);
     array.setValue(0, static_cast<double>(value));
@@ -99,16 +90,16 @@ NemotronStagedChunkEncoder::prepare(const Inputs& inputs, std::stop_token stop) 
     const ml::MLDictionaryFeatureProvider output =
         runEncoder(inputs.encoder, mel, *inputs.cacheChannel, *inputs.cacheTime, *inputs.cacheLen,
                    inputs.promptId, inputs.totalMelFrames, options);
-    std::optional<MLMultiArray> encoded = multiArrayOutput(output, "encoded");
-    std::optional<MLMultiArray> cacheChannel = multiArrayOutput(output, "cache_channel_out");
-    std::optional<MLMultiArray> cacheTime = multiArrayOutput(output, "cache_time_out");
-    std::optional<MLMultiArray> cacheLen = multiArrayOutput(output, "cache_len_out");
+    std::optional<MLMultiArray> encoded = output.multiArray("encoded");
+    std::optional<MLMultiArray> cacheChannel = output.multiArray("cache_channel_out");
+    std::optional<MLMultiArray> cacheTime = output.multiArray("cache_time_out");
+    std::optional<MLMultiArray> cacheLen = output.multiArray("cache_len_out");
     if (!encoded || !cacheChannel || !cacheTime || !cacheLen) {
         return std::nullopt;
     }
     MLMultiArray newMelCache = NemotronMultilingualMelCache::extractMelCachePure(
         *rawMel, inputs.melFeatures, inputs.preEncodeCache);
-    return Result{std::move(*encoded),      multiArrayOutput(output, "encoder_proj"),
+    return Result{std::move(*encoded),      output.multiArray("encoder_proj"),
                   std::move(*cacheChannel), std::move(*cacheTime),
                   std::move(*cacheLen),     std::move(newMelCache)};
 }

@@ -24,21 +24,6 @@ using ml::MLMultiArrayDataType;
 // Width of the projected encoder frame the fused and batched joints take.
 constexpr std::int64_t projectedFrameWidth = 640;
 
-std::optional<MLMultiArray> multiArrayOutput(const MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
-MLMultiArray int32Array(std::vector<std::int64_t> shape, std::int32_t value) {
-    MLMultiArray array(std::move(shape), MLMultiArrayDataType::int32);
-    array.setValue(0, value);
-    return array;
-}
-
 std::int32_t tokenInput(std::int64_t id) {
     if (id < std::numeric_limits<std::int32_t>::min() ||
         id > std::numeric_limits<std::int32_t>::max()) {
@@ -281,14 +266,14 @@ void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded() {
     }
     const std::int32_t tag = tokenInput(*tagId);
     const MLDictionaryFeatureProvider inputs(MLFeatureDictionary{
-        {"token", MLFeatureValue(int32Array({1, 1}, tag))},
-        {"token_length", MLFeatureValue(int32Array({1}, 1))},
+        {"token", MLFeatureValue(MLMultiArray::int32Scalar({1, 1}, tag))},
+        {"token_length", MLFeatureValue(MLMultiArray::int32Scalar({1}, 1))},
         {"h_in", MLFeatureValue(*hState)},
         {"c_in", MLFeatureValue(*cState)},
     });
     const MLDictionaryFeatureProvider output = decoder->prediction(inputs);
-    std::optional<MLMultiArray> hOut = multiArrayOutput(output, "h_out");
-    std::optional<MLMultiArray> cOut = multiArrayOutput(output, "c_out");
+    std::optional<MLMultiArray> hOut = output.multiArray("h_out");
+    std::optional<MLMultiArray> cOut = output.multiArray("c_out");
     if (!hOut || !cOut) {
         logger_.warning("Forced prefix: decoder did not return h_out/c_out; skipping");
         return;

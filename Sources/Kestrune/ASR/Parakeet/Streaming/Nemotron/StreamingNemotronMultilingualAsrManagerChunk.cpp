@@ -28,15 +28,6 @@ std::uint64_t nanosSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 }
 
-std::optional<MLMultiArray> multiArrayOutput(const ml::MLDictionaryFeatureProvider& output,
-                                             std::string_view name) {
-    const std::optional<MLFeatureValue> value = output.featureValue(name);
-    if (!value || value->multiArrayValue() == nullptr) {
-        return std::nullopt;
-    }
-    return *value->multiArrayValue();
-}
-
 } // namespace
 
 bool StreamingNemotronMultilingualAsrManager::smartSpeculativeEnabled() {
@@ -126,9 +117,9 @@ void StreamingNemotronMultilingualAsrManager::processChunk(
                                                : defaultOptions);
         // The caches first: a stored output backing is rewritten by the
         // encoder's next run, and a missing cache output keeps the old one.
-        std::optional<MLMultiArray> cacheChannel = multiArrayOutput(output, "cache_channel_out");
-        std::optional<MLMultiArray> cacheTime = multiArrayOutput(output, "cache_time_out");
-        std::optional<MLMultiArray> cacheLen = multiArrayOutput(output, "cache_len_out");
+        std::optional<MLMultiArray> cacheChannel = output.multiArray("cache_channel_out");
+        std::optional<MLMultiArray> cacheTime = output.multiArray("cache_time_out");
+        std::optional<MLMultiArray> cacheLen = output.multiArray("cache_len_out");
         stream.cacheChannel = cacheChannel ? cacheChannel : stream.cacheChannel;
         stream.cacheTime = cacheTime ? cacheTime : stream.cacheTime;
         stream.cacheLen = cacheLen ? cacheLen : stream.cacheLen;
@@ -138,12 +129,12 @@ void StreamingNemotronMultilingualAsrManager::processChunk(
             stream_.cacheTime = stream.cacheTime;
             stream_.cacheLen = stream.cacheLen;
         }
-        const std::optional<MLMultiArray> encodedOutput = multiArrayOutput(output, "encoded");
+        const std::optional<MLMultiArray> encodedOutput = output.multiArray("encoded");
         if (!encodedOutput) {
             throw ASRError::processingFailed("Encoder failed to produce output");
         }
         encoded = encodedOutput;
-        encoderProj = multiArrayOutput(output, "encoder_proj");
+        encoderProj = output.multiArray("encoder_proj");
         const std::uint64_t encNanos = nanosSince(encStart);
         stream.melCache = NemotronMultilingualMelCache::extractMelCachePure(
             *rawMel, config.melFeatures, config.preEncodeCache);
