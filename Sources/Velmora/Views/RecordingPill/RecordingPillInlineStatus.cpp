@@ -13,24 +13,12 @@
 
 namespace velmora {
 
-namespace {
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
-
 RecordingPillInlineStatus::RecordingPillInlineStatus(const QString& icon, const QColor& accent,
                                                      QWidget* parent)
     : QWidget(parent)
     , symbol_(new QLabel(this))
-    , title_(makeLabel(VLFont::font(12, QFont::DemiBold), VLColor::textPrimary(), this))
+    , title_(
+          new VLLabel(QString(), VLFont::font(12, QFont::DemiBold), VLColor::textPrimary(), this))
     , subtitle_(new VLLabel(QString(), VLFont::font(11), VLColor::textSecondary(), this))
     , cancelButton_(makeCancelButton(QString(), this)) {
     auto* layout = new QHBoxLayout(this);

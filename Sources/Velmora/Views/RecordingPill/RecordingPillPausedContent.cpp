@@ -4,6 +4,7 @@
 #include "RecordingPillStateDot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,27 +12,15 @@
 
 namespace velmora {
 
-namespace {
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
-
 RecordingPillPausedContent::RecordingPillPausedContent(RecordingDisplayStyle style, int baseHeight,
                                                        QWidget* parent)
     : QWidget(parent)
-    , label_(makeLabel(VLFont::font(12, QFont::DemiBold, VLFont::Design::rounded),
-                       VLColor::warning(), this))
-    , elapsed_(makeLabel(VLFont::font(style == RecordingDisplayStyle::notch ? 12 : 11,
-                                      QFont::Medium, VLFont::Design::monospaced),
-                         VLColor::textTertiary(), this))
+    , label_(new VLLabel(QString(), VLFont::font(12, QFont::DemiBold, VLFont::Design::rounded),
+                         VLColor::warning(), this))
+    , elapsed_(new VLLabel(QString(),
+                           VLFont::font(style == RecordingDisplayStyle::notch ? 12 : 11,
+                                        QFont::Medium, VLFont::Design::monospaced),
+                           VLColor::textTertiary(), this))
     , resumeButton_(new RecordingPillRoundButton(
           QStringLiteral("play.fill"), VLColor::withOpacity(VLColor::primary(), 0.2),
           VLColor::primary(), QStringLiteral("Resume recording"), this))
