@@ -22,27 +22,34 @@ std::unique_ptr<StreamingAsrManager> makeDefaultEngine(const StreamingModelVaria
     return variant.createManager(std::nullopt);
 }
 
+// What a creation found for its source instead of creating.
+enum class Found {
+    existing,
+    inProgress,
+};
+
 // The entry of `source` in `table`, created by `make` when there is none.
 // A call that overlaps a creation for the same source waits for it and
-// returns its result or rethrows its error; `warnExisting` is told about an
-// entry that was already there.
-template <typename T, typename Make, typename WarnExisting>
+// returns its result or rethrows its error. `note` is told about an entry
+// that was already there, and before such a wait.
+template <typename T, typename Make, typename Note>
 std::shared_ptr<T>
 createOnce(std::mutex& mutex, std::map<AudioSource, std::shared_ptr<T>>& table,
            std::map<AudioSource, std::shared_future<std::shared_ptr<T>>>& pending,
-           AudioSource source, const WarnExisting& warnExisting, const Make& make) {
+           AudioSource source, const Note& note, const Make& make) {
     std::promise<std::shared_ptr<T>> promise;
     {
         std::unique_lock lock(mutex);
         if (const auto existing = table.find(source); existing != table.end()) {
             std::shared_ptr<T> entry = existing->second;
             lock.unlock();
-            warnExisting();
+            note(Found::existing);
             return entry;
         }
         if (const auto running = pending.find(source); running != pending.end()) {
             const std::shared_future<std::shared_ptr<T>> creation = running->second;
             lock.unlock();
+            note(Found::inProgress);
             return creation.get();
         }
         pending.emplace(source, promise.get_future().share());
@@ -109,9 +116,13 @@ SlidingWindowAsrSession::createStream(AudioSource source, const SlidingWindowAsr
     const std::string name = SlidingWindowAsrError::sourceName(source);
     return createOnce(
         mutex_, streams_, pendingStreams_, source,
-        [&] {
-            logger_.warning("Stream already exists for source: " + name +
-                            ". Returning existing stream.");
+        [&](Found found) {
+            if (found == Found::existing) {
+                logger_.warning("Stream already exists for source: " + name +
+                                ". Returning existing stream.");
+            } else {
+                logger_.info("Waiting for the stream being created for source: " + name);
+            }
         },
         [&] { return startStream(source, config); });
 }
@@ -157,9 +168,13 @@ SlidingWindowAsrSession::createEngine(const StreamingModelVariant& variant, Audi
     const std::string name = SlidingWindowAsrError::sourceName(source);
     return createOnce(
         mutex_, engines_, pendingEngines_, source,
-        [&] {
-            logger_.warning("Engine already exists for source: " + name +
-                            ". Returning existing engine.");
+        [&](Found found) {
+            if (found == Found::existing) {
+                logger_.warning("Engine already exists for source: " + name +
+                                ". Returning existing engine.");
+            } else {
+                logger_.info("Waiting for the engine being created for source: " + name);
+            }
         },
         [&] { return loadEngine(variant, source); });
 }
