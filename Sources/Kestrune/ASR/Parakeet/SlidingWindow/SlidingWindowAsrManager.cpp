@@ -5,6 +5,7 @@
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/FloatText.h"
+#include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <string>
 #include <utility>
@@ -84,6 +85,10 @@ void SlidingWindowAsrManager::startStreaming(AudioSource source) {
                  SlidingWindowAsrError::sourceName(source) + "...");
     {
         const std::lock_guard lock(mutex_);
+        if (!asrManager_) {
+            // Cleaned up meanwhile.
+            throw ASRError(ASRError::Case::notInitialized);
+        }
         audioSource_ = source;
         decoderState_ = TdtDecoderState::make(asrManager_->decoderLayerCount());
         segmentIndex_ = 0;
@@ -182,7 +187,7 @@ std::string SlidingWindowAsrManager::finish() {
         }
     }
     logger_.info("Final transcription: " +
-                 std::to_string(VocabularyRescorer::characterCount(text)) + " characters");
+                 std::to_string(UnicodeText::graphemeClusters(text).size()) + " characters");
     return text;
 }
 
@@ -227,8 +232,7 @@ void SlidingWindowAsrManager::cleanup() {
     std::shared_ptr<AsrManager> recognizer;
     {
         const std::lock_guard lock(mutex_);
-        recognizer = std::move(asrManager_);
-        asrManager_.reset();
+        recognizer = std::exchange(asrManager_, nullptr);
     }
     if (recognizer) {
         recognizer->cleanup();
