@@ -353,5 +353,23 @@ TEST_F(SlidingWindowAsrManagerTests, FinishingWithoutAudioGivesTheEmptyText) {
     EXPECT_TRUE(echo.windowCalls().empty());
 }
 
+TEST_F(SlidingWindowAsrManagerTests, ResetClearsTheTranscriptButKeepsTheRecognizer) {
+    const FrameEchoModels echo;
+    const auto manager = started(echo);
+    streamSeconds(*manager, 0, 13);
+    EXPECT_FALSE(manager->finish().empty());
+    ASSERT_FALSE(manager->volatileTranscript().empty());
+
+    manager->reset();
+
+    EXPECT_EQ(manager->volatileTranscript(), "");
+    EXPECT_EQ(manager->confirmedTranscript(), "");
+    EXPECT_EQ(manager->processedChunks(), 0);
+    EXPECT_EQ(manager->finish(), "");
+    EXPECT_TRUE(logged("SlidingWindowAsrManager reset for source: microphone"));
+    // The recognizer stays: a new start needs no models.
+    EXPECT_NO_THROW(manager->startStreaming(AudioSource::system));
+}
+
 } // namespace
 } // namespace kestrune
