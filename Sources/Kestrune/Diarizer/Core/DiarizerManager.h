@@ -7,7 +7,6 @@
 #include "Kestrune/Diarizer/Clustering/SpeakerManager.h"
 #include "Kestrune/Diarizer/Extraction/EmbeddingExtractor.h"
 #include "Kestrune/Diarizer/Segmentation/SegmentationProcessor.h"
-#include "Kestrune/ML/Memory/ANEMemoryOptimizer.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 
 #include <memory>
@@ -102,7 +101,6 @@ private:
     SegmentationProcessor segmentationProcessor_;
     std::shared_ptr<EmbeddingExtractor> embeddingExtractor_;
     AudioValidation audioValidation_;
-    ml::ANEMemoryOptimizer memoryOptimizer_;
     SpeakerManager speakerManager_;
 };
 

@@ -28,13 +28,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The folder holding `folder`: its last component dropped, a trailing
-// separator not counting as one.
+// separator not counting as one; "." for a bare name.
 std::filesystem::path baseFolder(const std::filesystem::path& folder) {
     std::filesystem::path trimmed = folder;
     while (!trimmed.has_filename() && trimmed.has_relative_path()) {
         trimmed = trimmed.parent_path();
     }
-    return trimmed.parent_path();
+    const std::filesystem::path parent = trimmed.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
 } // namespace

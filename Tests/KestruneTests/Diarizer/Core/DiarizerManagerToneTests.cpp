@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,14 @@ TEST_F(DiarizerManagerToneTests, EmbedsAWholeStretchAlongItsTone) {
     }
     EXPECT_GT(first, 1.0f);
     EXPECT_LT(last, 0.01f * first);
+}
+
+TEST_F(DiarizerManagerToneTests, NaNSamplesAreHeardAsSilence) {
+    DiarizerManager manager;
+    manager.initialize(models());
+    const std::vector<float> samples(3 * 16000, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(manager.performCompleteDiarization(samples, 16000, 0).segments.empty());
+    EXPECT_EQ(manager.speakerManager().speakerCount(), 0u);
 }
 
 } // namespace
