@@ -148,36 +148,54 @@ std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url,
     return downloader.fetchHuggingFaceFile(url, description, maxAttempts, minBackoff, stopToken);
 }
 
+namespace {
+
+// One lock per repository folder, so two callers never download into or
+// delete the same folder at once.
+std::shared_ptr<std::mutex> repositoryLock(Repo repo, const std::filesystem::path& directory) {
+    static std::mutex locksMutex;
+    static std::map<std::filesystem::path, std::shared_ptr<std::mutex>> locks;
+    const std::lock_guard guard(locksMutex);
+    std::shared_ptr<std::mutex>& slot = locks[(directory / folderName(repo)).lexically_normal()];
+    if (!slot) {
+        slot = std::make_shared<std::mutex>();
+    }
+    return slot;
+}
+
+ModelCacheLoader hubModelCacheLoader() {
+    return ModelCacheLoader(
+        [](Repo fetched, const std::filesystem::path& target,
+           std::optional<std::string_view> fetchedVariant, const ModelNameSet& additional,
+           const DownloadProgressHandler& handler) {
+            DownloadUtils::downloadRepo(fetched, target, fetchedVariant, additional, handler);
+        },
+        [](const std::filesystem::path& folder, const ml::MLModelConfiguration& configuration) {
+            return ml::MLModel::load(folder, configuration);
+        });
+}
+
+} // namespace
+
 std::map<std::string, ml::MLModel>
 DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
                           const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
                           std::optional<std::string_view> variant,
                           const DownloadProgressHandler& progressHandler) {
-    // One lock per repository folder, so two callers never download into or
-    // delete the same folder at once.
-    static std::mutex locksMutex;
-    static std::map<std::filesystem::path, std::shared_ptr<std::mutex>> locks;
-    std::shared_ptr<std::mutex> repositoryLock;
-    {
-        const std::lock_guard guard(locksMutex);
-        std::shared_ptr<std::mutex>& slot =
-            locks[(directory / folderName(repo)).lexically_normal()];
-        if (!slot) {
-            slot = std::make_shared<std::mutex>();
-        }
-        repositoryLock = slot;
-    }
-    const std::lock_guard repositoryGuard(*repositoryLock);
-    const ModelCacheLoader loader(
-        [](Repo fetched, const std::filesystem::path& target,
-           std::optional<std::string_view> fetchedVariant, const ModelNameSet& additional,
-           const DownloadProgressHandler& handler) {
-            downloadRepo(fetched, target, fetchedVariant, additional, handler);
-        },
-        [](const std::filesystem::path& folder, const ml::MLModelConfiguration& configuration) {
-            return ml::MLModel::load(folder, configuration);
-        });
-    return loader.loadModels(repo, modelNames, directory, computeUnits, variant, progressHandler);
+    const std::shared_ptr<std::mutex> lock = repositoryLock(repo, directory);
+    const std::lock_guard repositoryGuard(*lock);
+    return hubModelCacheLoader().loadModels(repo, modelNames, directory, computeUnits, variant,
+                                            progressHandler);
+}
+
+std::map<std::string, ml::MLModel> DownloadUtils::loadModelsOnce(
+    Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
+    ml::MLComputeUnits computeUnits, std::optional<std::string_view> variant,
+    const DownloadProgressHandler& progressHandler) {
+    const std::shared_ptr<std::mutex> lock = repositoryLock(repo, directory);
+    const std::lock_guard repositoryGuard(*lock);
+    return hubModelCacheLoader().loadModelsOnce(repo, modelNames, directory, computeUnits, variant,
+                                                progressHandler);
 }
 
 void DownloadUtils::clearModelCache(Repo repo, const std::filesystem::path& directory) {

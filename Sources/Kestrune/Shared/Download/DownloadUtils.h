@@ -72,6 +72,14 @@ public:
                std::optional<std::string_view> variant,
                const DownloadProgressHandler& progressHandler);
 
+    // One attempt of loadModels: the same download and load, without the
+    // delete-and-retry, for callers that recover in their own way.
+    static std::map<std::string, ml::MLModel>
+    loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                   const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
+                   std::optional<std::string_view> variant,
+                   const DownloadProgressHandler& progressHandler);
+
     // Removes <directory>/<folderName(repo)>; never fails.
     static void clearModelCache(Repo repo, const std::filesystem::path& directory);
     // Removes the package's models folder and its asset cache; never fails.

@@ -44,16 +44,27 @@ std::map<std::string, ml::MLModel> ModelCacheLoader::loadModels(
     SystemInfo::logOnce(logger);
     try {
         return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, progressHandler);
-    } catch (const std::exception& error) {
-        if (DownloadUtils::enforceOffline) {
-            logger.warning(std::string("Offline mode: load failed and re-download blocked. ") +
-                           error.what());
-            throw;
-        }
-        logger.warning(std::string("First load failed: ") + error.what());
+    } catch (const std::exception&) {
+        prepareRetry(logger, std::current_exception(), directory / folderName(repo));
     }
+    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, progressHandler);
+}
+
+void ModelCacheLoader::prepareRetry(const AppLogger& logger, const std::exception_ptr& firstError,
+                                    const std::filesystem::path& repositoryFolder) {
+    std::string description;
+    try {
+        std::rethrow_exception(firstError);
+    } catch (const std::exception& error) {
+        description = error.what();
+    } catch (...) {
+    }
+    if (DownloadUtils::enforceOffline) {
+        logger.warning("Offline mode: load failed and re-download blocked. " + description);
+        std::rethrow_exception(firstError);
+    }
+    logger.warning("First load failed: " + description);
     logger.info("Deleting cache and re-downloading\u2026");
-    const std::filesystem::path repositoryFolder = directory / folderName(repo);
     std::error_code removal;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(repositoryFolder));
     std::filesystem::remove_all(repositoryFolder, removal);
@@ -63,7 +74,6 @@ std::map<std::string, ml::MLModel> ModelCacheLoader::loadModels(
         logger.warning("Failed to delete cache: " + removal.message());
         logger.info("Will attempt to overwrite during re-download");
     }
-    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, progressHandler);
 }
 
 std::map<std::string, ml::MLModel> ModelCacheLoader::loadModelsOnce(

@@ -6,7 +6,9 @@
 #include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/ModelNameSet.h"
 #include "Kestrune/Repo.h"
+#include "Kestrune/Shared/Logging/AppLogger.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,13 +40,22 @@ public:
                std::optional<std::string_view> variant,
                const DownloadProgressHandler& progressHandler) const;
 
-private:
+    // One attempt of the above: no deletion, no second try.
     std::map<std::string, ml::MLModel>
     loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
                    const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
                    std::optional<std::string_view> variant,
                    const DownloadProgressHandler& progressHandler) const;
 
+    // What follows a failed first load, logged with `logger`: in offline
+    // mode the refusal is logged and `firstError` rethrown; otherwise the
+    // failure is logged and `repositoryFolder` removed (a missing folder is
+    // not an error, any other removal failure is logged and passed over),
+    // so the caller may try once more.
+    static void prepareRetry(const AppLogger& logger, const std::exception_ptr& firstError,
+                             const std::filesystem::path& repositoryFolder);
+
+private:
     RepositoryFetcher fetcher_;
     ModelOpener opener_;
 };
