@@ -1,8 +1,8 @@
 #include "SenseVoiceManager.h"
 
 #include "Kestrune/ASR/ASRError.h"
-#include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcFrames.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcGreedyDecoder.h"
+#include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcTokenText.h"
 #include "Kestrune/ASR/Shared/BatchModelArrays.h"
 #include "Kestrune/ML/Memory/MultiArrayValues.h"
 #include "Kestrune/ML/ShapeText.h"
@@ -98,13 +98,9 @@ ml::MLMultiArray SenseVoiceManager::runEncoder(const ml::MLMultiArray& features,
 }
 
 std::string SenseVoiceManager::decode(const ml::MLMultiArray& logits, std::int64_t frames) const {
-    CtcFrames scores = ctcFramesFromMultiArray(logits);
-    const auto validFrames = static_cast<std::size_t>(frames + SenseVoiceConfig::numQueryTokens);
-    if (scores.size() > validFrames) {
-        scores.resize(validFrames);
-    }
-    const std::string text = ctcGreedyDecode(scores, models_.vocabulary, SenseVoiceConfig::blankId);
-    return SenseVoiceText::withoutTags(text);
+    const std::vector<std::int64_t> ids =
+        ctcGreedyIds(logits, SenseVoiceConfig::blankId, frames + SenseVoiceConfig::numQueryTokens);
+    return SenseVoiceText::withoutTags(decodeCtcTokenIds(ids, models_.vocabulary));
 }
 
 } // namespace kestrune
