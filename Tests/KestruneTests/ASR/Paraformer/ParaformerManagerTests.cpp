@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -50,6 +51,8 @@ public:
         std::function<std::vector<float>(std::int64_t)> logitsAt = [](std::int64_t) {
             return std::vector<float>(8, 0.0F);
         };
+        // Encoder output rows beyond this many are left out.
+        std::int64_t encOutFrames = 4000;
         std::vector<std::int64_t> alphasShape;
         std::vector<std::int64_t> logitsShape;
         std::vector<std::int64_t> buckets;
@@ -83,14 +86,14 @@ public:
                     const std::vector<float> frames = firstValues(inputs.at("speech"));
                     shared->buckets.push_back(static_cast<std::int64_t>(frames.size()));
                     shared->speechLengths.push_back(scalar(inputs, "speech_lengths"));
+                    const std::int64_t count =
+                        std::min(static_cast<std::int64_t>(frames.size()), shared->encOutFrames);
                     std::vector<float> rows;
-                    for (const float value : frames) {
-                        rows.insert(rows.end(), dim, value);
+                    for (std::int64_t t = 0; t < count; ++t) {
+                        rows.insert(rows.end(), dim, frames[static_cast<std::size_t>(t)]);
                     }
                     ml::TensorBufferMap result;
-                    result.emplace(outputName,
-                                   test::buffer<float>(
-                                       {1, static_cast<std::int64_t>(frames.size()), dim}, rows));
+                    result.emplace(outputName, test::buffer<float>({1, count, dim}, rows));
                     return result;
                 }));
     }
@@ -346,6 +349,11 @@ TEST_F(ParaformerManagerTests, MissingOrShortOutputsAreProcessingFailures) {
          [](auto& preprocessor, auto&) { preprocessor.width = 80; },
          "Paraformer preprocessor produced `features` of shape [1, 10, 80], expected [1, T, "
          "560]"},
+        {"fewer encoder rows than frames",
+         {},
+         [](auto&, auto& models) { models.encOutFrames = 5; },
+         "Paraformer encoder produced `enc_out` of shape [1, 5, 512], fewer than 10 frames of "
+         "512"},
         {"fewer weights than frames",
          {},
          [](auto&, auto& models) {

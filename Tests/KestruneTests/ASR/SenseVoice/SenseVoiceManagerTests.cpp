@@ -171,7 +171,7 @@ TEST_F(SenseVoiceManagerTests, GreedyCtcCollapsesRepeatsOverTheValidFrames) {
     };
     const std::vector<Case> cases{
         {"a blank separates equal ids", 10, {0, 5, 5, 0, 5, 7, 7}, "xxy"},
-        {"frames beyond T + 4 are not read", 2, {5, 0, 0, 0, 0, 0, 7, 7}, "x"},
+        {"frames beyond T + 4 are not read", 2, {0, 0, 0, 0, 5, 0, 7, 7}, "x"},
         {"fewer frames than T + 4 are all read", 100, {7, 5}, "yx"},
         {"leading tags go without a space", 10, {1, 2, 3, 4, 8, 9}, "hello world"},
         {"tags inside the text go too", 10, {8, 1, 9, 2}, "hello world"},
