@@ -36,6 +36,10 @@ inline constexpr std::string_view ctcModels = "CtcModels";
 inline constexpr std::string_view customVocabulary = "CustomVocabulary";
 inline constexpr std::string_view vocabularyRescorer = "VocabularyRescorer";
 inline constexpr std::string_view arpaLanguageModel = "ARPALanguageModel";
+inline constexpr std::string_view senseVoiceManager = "SenseVoiceManager";
+inline constexpr std::string_view senseVoiceModels = "SenseVoiceModels";
+inline constexpr std::string_view paraformerManager = "ParaformerManager";
+inline constexpr std::string_view paraformerModels = "ParaformerModels";
 
 // Diarization and voice activity detection.
 inline constexpr std::string_view diarizerManager = "Diarizer";

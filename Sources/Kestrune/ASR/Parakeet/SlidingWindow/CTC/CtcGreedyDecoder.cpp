@@ -1,6 +1,7 @@
 #include "CtcGreedyDecoder.h"
 
 #include "CtcTokenText.h"
+#include "Kestrune/ML/TorchBackend.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +32,22 @@ std::vector<std::int64_t> collapsedBestIds(std::size_t frameCount, std::int64_t 
     return ids;
 }
 
+// The index of the first highest score; 0 when none is a number above
+// negative infinity.
+template <typename Score>
+std::int64_t bestScoreIndex(std::int64_t count, Score score) {
+    std::int64_t best = 0;
+    float bestValue = -std::numeric_limits<float>::infinity();
+    for (std::int64_t v = 0; v < count; ++v) {
+        const float value = score(v);
+        if (value > bestValue) {
+            bestValue = value;
+            best = v;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 std::string ctcGreedyDecode(const CtcFrames& logProbs, const ParakeetVocabulary& vocabulary,
@@ -52,17 +69,30 @@ std::string ctcGreedyDecode(const ml::MLMultiArray& logProbs, const ParakeetVoca
     const std::vector<std::int64_t> ids =
         collapsedBestIds(frames.size(), blankId, [&](std::size_t t) -> std::optional<std::int64_t> {
             const std::vector<float>& frame = frames[t];
-            std::int64_t best = 0;
-            float bestValue = -std::numeric_limits<float>::infinity();
-            for (std::size_t v = 0; v < frame.size(); ++v) {
-                if (frame[v] > bestValue) {
-                    bestValue = frame[v];
-                    best = static_cast<std::int64_t>(v);
-                }
-            }
-            return best;
+            return bestScoreIndex(static_cast<std::int64_t>(frame.size()), [&](std::int64_t v) {
+                return frame[static_cast<std::size_t>(v)];
+            });
         });
     return decodeCtcTokenIds(ids, vocabulary);
+}
+
+std::vector<std::int64_t> ctcGreedyIds(const ml::MLMultiArray& logits, std::int64_t blankId,
+                                       std::int64_t frameLimit) {
+    const std::int64_t width = logits.shape().at(2);
+    const std::int64_t frames = std::clamp<std::int64_t>(logits.shape().at(1), 0, frameLimit);
+    const bool direct = logits.dataType() == ml::MLMultiArrayDataType::float32 &&
+                        logits.strides() == ml::contiguousStrides(logits.shape());
+    const auto* scores = reinterpret_cast<const float*>(logits.dataPointer());
+    return collapsedBestIds(
+        static_cast<std::size_t>(frames), blankId,
+        [&](std::size_t t) -> std::optional<std::int64_t> {
+            const std::int64_t row = static_cast<std::int64_t>(t) * width;
+            if (direct) {
+                return bestScoreIndex(width, [&](std::int64_t v) { return scores[row + v]; });
+            }
+            return bestScoreIndex(
+                width, [&](std::int64_t v) { return static_cast<float>(logits.value(row + v)); });
+        });
 }
 
 } // namespace kestrune

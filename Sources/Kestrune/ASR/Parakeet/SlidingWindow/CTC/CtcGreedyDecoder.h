@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrune {
 
@@ -19,5 +20,13 @@ std::string ctcGreedyDecode(const CtcFrames& logProbs, const ParakeetVocabulary&
 // negative infinity, and every frame when V is 0, gives the id 0.
 std::string ctcGreedyDecode(const ml::MLMultiArray& logProbs, const ParakeetVocabulary& vocabulary,
                             std::int64_t blankId);
+
+// The collapsed ids (repeats merged, blanks dropped) of the first
+// `frameLimit` frames of a [1, F, V] multi-array, or of all F when fewer.
+// The best id of a frame is the first of its highest scores, read in place
+// from float32 rows and one by one otherwise; a frame without a number
+// gives the id 0. The array must have rank 3.
+std::vector<std::int64_t> ctcGreedyIds(const ml::MLMultiArray& logits, std::int64_t blankId,
+                                       std::int64_t frameLimit);
 
 } // namespace kestrune

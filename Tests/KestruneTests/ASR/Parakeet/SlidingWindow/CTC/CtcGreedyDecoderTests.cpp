@@ -24,9 +24,9 @@ CtcFrames peaks(const std::vector<std::size_t>& ids) {
     return frames;
 }
 
-ml::MLMultiArray asMultiArray(const CtcFrames& frames, std::int64_t width) {
-    ml::MLMultiArray array({1, static_cast<std::int64_t>(frames.size()), width},
-                           ml::MLMultiArrayDataType::float32);
+ml::MLMultiArray asMultiArray(const CtcFrames& frames, std::int64_t width,
+                              ml::MLMultiArrayDataType type = ml::MLMultiArrayDataType::float32) {
+    ml::MLMultiArray array({1, static_cast<std::int64_t>(frames.size()), width}, type);
     for (std::size_t t = 0; t < frames.size(); ++t) {
         for (std::int64_t v = 0; v < width; ++v) {
             array.setValue(static_cast<std::int64_t>(t) * width + v,
@@ -69,6 +69,28 @@ TEST(CtcGreedyDecoderTests, TheMultiArrayFormReadsHopelessFramesAsIdZero) {
     EXPECT_EQ(ctcGreedyDecode(empty, vocabulary, 0), "");
     const ml::MLMultiArray flat({3, 6}, ml::MLMultiArrayDataType::float32);
     EXPECT_EQ(ctcGreedyDecode(flat, vocabulary, 0), "");
+}
+
+TEST(CtcGreedyDecoderTests, GreedyIdsStopAtTheFrameLimitInEitherElementType) {
+    struct Case {
+        std::vector<std::size_t> bestIds;
+        std::int64_t frameLimit;
+        std::vector<std::int64_t> ids;
+    };
+    const std::vector<Case> cases{
+        {{0, 5, 5, 0, 5, 2, 2}, 7, {5, 5, 2}},
+        {{0, 5, 5, 0, 5, 2, 2}, 4, {5}},
+        {{1, 2}, 100, {1, 2}},
+        {{1, 2}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto type :
+             {ml::MLMultiArrayDataType::float32, ml::MLMultiArrayDataType::float16}) {
+            const ml::MLMultiArray logits = asMultiArray(peaks(c.bestIds), 6, type);
+            EXPECT_EQ(ctcGreedyIds(logits, 0, c.frameLimit), c.ids)
+                << c.frameLimit << " frames, " << ml::toRawValue(type);
+        }
+    }
 }
 
 } // namespace
