@@ -95,7 +95,7 @@ std::vector<TimedEmbedding> OfflineEmbeddingExtraction::run(const SegmentationCh
 
     const OfflineDiarizerConfig& config = extractor_.config();
     const std::int64_t batchSize = config.embedding.batchSize;
-    results_.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(8 * batchSize, 0, 8 * 32)));
+    results_.reserve(8 * static_cast<std::size_t>(std::clamp<std::int64_t>(batchSize, 0, 1024)));
     fbankBatchSize_ = std::min<std::int64_t>(extractor_.modelBatchLimit(), 32);
     pldaBatchSize_ = std::max<std::int64_t>(std::min(extractor_.modelBatchLimit(), batchSize), 1);
     pendingEmbeddings_.reserve(static_cast<std::size_t>(pldaBatchSize_));
