@@ -18,16 +18,23 @@ struct MLSizeRange {
 
 // One input or output of a model as its description states it: a
 // multi-array of a shape and element type. An input may accept a range of
-// extents per dimension (`shapeRange`, outermost first); `shape` is then
-// the default one. Without a range the shape is fixed.
+// extents per dimension (`shapeRange`, outermost first) or a list of whole
+// shapes (`enumeratedShapes`); `shape` is then the default one. Without
+// either the shape is fixed.
 struct MLFeatureDescription {
     std::string name;
     MLMultiArrayDataType dataType = MLMultiArrayDataType::float32;
     std::vector<std::int64_t> shape;
     std::vector<MLSizeRange> shapeRange = {};
+    std::vector<std::vector<std::int64_t>> enumeratedShapes = {};
 
     // Whether an array of this shape fits the feature.
     bool accepts(const std::vector<std::int64_t>& candidate) const {
+        for (const std::vector<std::int64_t>& listed : enumeratedShapes) {
+            if (candidate == listed) {
+                return true;
+            }
+        }
         if (shapeRange.empty()) {
             return candidate == shape;
         }

@@ -111,4 +111,15 @@ MLDictionaryFeatureProvider MLModel::prediction(const MLFeatureProvider& input,
     return prediction.outputFeatures();
 }
 
+std::vector<MLDictionaryFeatureProvider>
+MLModel::predictions(std::span<const MLDictionaryFeatureProvider> inputs,
+                     const MLPredictionOptions& options) const {
+    std::vector<MLDictionaryFeatureProvider> results;
+    results.reserve(inputs.size());
+    for (const MLDictionaryFeatureProvider& input : inputs) {
+        results.push_back(prediction(input, options));
+    }
+    return results;
+}
+
 } // namespace kestrune::ml

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace kestrune::ml {
 
@@ -68,6 +70,13 @@ public:
     // module); generic when the module fails or leaves out an output.
     MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input,
                                            const MLPredictionOptions& options = {}) const;
+
+    // One prediction per input, as prediction() makes it, the results in
+    // input order. The first failure ends the call with that prediction's
+    // error; nothing is returned then.
+    std::vector<MLDictionaryFeatureProvider>
+    predictions(std::span<const MLDictionaryFeatureProvider> inputs,
+                const MLPredictionOptions& options = {}) const;
 
     // Whether the model writes its outputs straight into the backings given
     // in the options; otherwise it returns buffers of its own, which a

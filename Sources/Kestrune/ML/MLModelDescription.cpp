@@ -31,6 +31,32 @@ std::vector<MLSizeRange> readShapeRange(const json& range, const std::string& wh
     return extents;
 }
 
+std::vector<std::int64_t> readShape(const json& shape, const std::string& what) {
+    if (!shape.is_array()) {
+        fail(what + " has a shape that is not a list of extents");
+    }
+    std::vector<std::int64_t> extents;
+    for (const json& extent : shape) {
+        if (!extent.is_number_integer() || extent.get<std::int64_t>() < 0) {
+            fail(what + " has a shape that is not a list of extents");
+        }
+        extents.push_back(extent.get<std::int64_t>());
+    }
+    return extents;
+}
+
+std::vector<std::vector<std::int64_t>> readEnumeratedShapes(const json& list,
+                                                            const std::string& what) {
+    if (!list.is_array()) {
+        fail(what + " has enumeratedShapes that are not a list");
+    }
+    std::vector<std::vector<std::int64_t>> shapes;
+    for (const json& shape : list) {
+        shapes.push_back(readShape(shape, what + " (enumeratedShapes)"));
+    }
+    return shapes;
+}
+
 MLFeatureDescription readFeature(const json& entry, const std::string& where) {
     if (!entry.is_object()) {
         fail(where + " is not an object");
@@ -58,11 +84,9 @@ MLFeatureDescription readFeature(const json& entry, const std::string& where) {
     if (shape == entry.end() || !shape->is_array()) {
         fail(what + " has no shape");
     }
-    for (const json& extent : *shape) {
-        if (!extent.is_number_integer() || extent.get<std::int64_t>() < 0) {
-            fail(what + " has a shape that is not a list of extents");
-        }
-        feature.shape.push_back(extent.get<std::int64_t>());
+    feature.shape = readShape(*shape, what);
+    if (const auto enumerated = entry.find("enumeratedShapes"); enumerated != entry.end()) {
+        feature.enumeratedShapes = readEnumeratedShapes(*enumerated, what);
     }
     if (const auto range = entry.find("shapeRange"); range != entry.end()) {
         feature.shapeRange = readShapeRange(*range, what);

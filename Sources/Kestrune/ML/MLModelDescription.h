@@ -18,7 +18,8 @@ namespace kestrune::ml {
 // "dataType" is "float32", "float16" or "int32"; "shape" lists the extents,
 // outermost first. An input whose extents may vary also has
 // "shapeRange": [[lower, upper], ...], one pair per dimension, which holds
-// its "shape". Other fields are left for others to read.
+// its "shape", or "enumeratedShapes": [[2, 3], [4, 3], ...], the other whole
+// shapes it takes. Other fields are left for others to read.
 struct MLModelDescription {
     // In the order the description lists them.
     std::vector<MLFeatureDescription> inputs;

@@ -24,4 +24,8 @@ std::string dimensions(const std::vector<std::int64_t>& shape) {
     return joined(shape, "x");
 }
 
+std::string multiplied(const std::vector<std::int64_t>& shape) {
+    return joined(shape, "×");
+}
+
 } // namespace kestrune::ShapeText

@@ -48,6 +48,26 @@ TEST(MLModelDescription, FlexibleInputsAcceptEveryShapeWithinTheirRange) {
     EXPECT_FALSE(fixed.accepts({1, 3}));
 }
 
+TEST(MLModelDescription, EnumeratedShapesAreAcceptedBesideTheDefault) {
+    const MLModelDescription description = MLModelDescription::fromJson(R"({
+        "inputs": [{"name": "weights", "dataType": "float32", "shape": [1, 589],
+                    "enumeratedShapes": [[1, 589], [4, 589], [32, 589]]}],
+        "outputs": []
+    })");
+    const MLFeatureDescription& weights = description.inputs.front();
+    EXPECT_EQ(weights.enumeratedShapes,
+              (std::vector<std::vector<std::int64_t>>{{1, 589}, {4, 589}, {32, 589}}));
+    EXPECT_TRUE(weights.accepts({1, 589}));
+    EXPECT_TRUE(weights.accepts({4, 589}));
+    EXPECT_FALSE(weights.accepts({2, 589}));
+    EXPECT_THROW(MLModelDescription::fromJson(R"({"inputs": [{"name": "x", "dataType": "float32",
+                     "shape": [1], "enumeratedShapes": [[1, -1]]}], "outputs": []})"),
+                 std::invalid_argument);
+    EXPECT_THROW(MLModelDescription::fromJson(R"({"inputs": [{"name": "x", "dataType": "float32",
+                     "shape": [1], "enumeratedShapes": 3}], "outputs": []})"),
+                 std::invalid_argument);
+}
+
 TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
     struct Case {
         const char* description;

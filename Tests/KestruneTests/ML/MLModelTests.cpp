@@ -289,6 +289,24 @@ TEST(MLModel, CompatPredictionIsTheSameCall) {
     EXPECT_THAT(elements(outputArray(outputs, "y")), testing::Each(3.0));
 }
 
+TEST(MLModel, BatchPredictionAnswersInInputOrder) {
+    const MLModel model = MLModel::load(writeModel(identityModel, "Identity"));
+    std::vector<MLDictionaryFeatureProvider> inputs;
+    for (int i = 0; i < 3; ++i) {
+        MLMultiArray x({1, 640, 5}, float32);
+        x.reset(i + 1);
+        inputs.emplace_back(MLFeatureDictionary{{"x", MLFeatureValue(x)}});
+    }
+
+    const std::vector<MLDictionaryFeatureProvider> outputs = model.predictions(inputs);
+
+    ASSERT_EQ(outputs.size(), 3u);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        EXPECT_THAT(elements(outputArray(outputs[i], "y")), testing::Each(double(i + 1)));
+    }
+    EXPECT_TRUE(model.predictions({}).empty());
+}
+
 TEST(MLModel, TwoThreadsPredictWithOneModel) {
     const MLModel model = MLModel::load(writeModel(stateModel, "State"));
     constexpr int runs = 20;

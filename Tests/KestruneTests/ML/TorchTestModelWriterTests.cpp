@@ -35,6 +35,26 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(folder / testDescriptionFileName)), expected);
 }
 
+TEST(TorchTestModelWriter, WritesRangesAndEnumeratedShapesBesideTheShape) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "WriterFlexible.mlmodelc";
+    TestFeature input{"x", TestFeatureType::float32, {1, 4}, {{1, 8}, {4, 4}}};
+    input.enumeratedShapes = {{1, 4}, {2, 4}};
+    writeTorchTestModel(folder, {R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    return {"y": inputs["x"]}
+)",
+                                 {input},
+                                 {{"y", TestFeatureType::float32, {1, 4}}}});
+
+    const nlohmann::json written =
+        nlohmann::json::parse(std::ifstream(folder / testDescriptionFileName));
+    EXPECT_EQ(written["inputs"][0]["shape"], nlohmann::json::parse("[1, 4]"));
+    EXPECT_EQ(written["inputs"][0]["shapeRange"], nlohmann::json::parse("[[1, 8], [4, 4]]"));
+    EXPECT_EQ(written["inputs"][0]["enumeratedShapes"], nlohmann::json::parse("[[1, 4], [2, 4]]"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(TorchTestModelWriter, WritesCreatorMetadataWhenThereIsSome) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "Metadata.mlmodelc";

@@ -87,4 +87,52 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     };
 }
 
+// "audio" [1, 1, 160000] to "fbank_features" [1, 589, 3]: per frame of 271
+// samples, the energy of each test speaker's tone band (about 0.25 for a
+// tone of amplitude 0.5).
+inline TestModel toneBandFbank() {
+    return TestModel{
+        R"(
+def energy(self, frames: Tensor, n: Tensor, gain: Tensor, frequency: float) -> Tensor:
+    phase = 2.0 * 3.141592653589793 * frequency * n / 16000.0
+    c = torch.matmul(frames, torch.cos(phase)) / gain
+    s = torch.matmul(frames, torch.sin(phase)) / gain
+    return c * c + s * s
+
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    audio = inputs["audio"]
+    frames = audio[:, 0, 0:159619].reshape(1, 589, 271)
+    n = torch.arange(0.0, 271.0)
+    window = 0.5 - 0.5 * torch.cos(2.0 * 3.141592653589793 * n / 271.0)
+    frames = frames * window
+    gain = torch.sum(window) / 2.0
+    return {"fbank_features": torch.stack([self.energy(frames, n, gain, 220.0),
+                                           self.energy(frames, n, gain, 660.0),
+                                           self.energy(frames, n, gain, 1760.0)], dim=2)}
+)",
+        {{"audio", TestFeatureType::float32, {1, 1, 160000}, {}, {{1, 1, 160000}}}},
+        {{"fbank_features", TestFeatureType::float32, {1, 589, 3}}},
+    };
+}
+
+// "fbank_features" [1, 589, 3] and "weights" [1, 589] to "embedding"
+// [1, 256]: the weighted mean of the three bands, scaled to unit length,
+// with value j taken from band j % 3.
+inline TestModel toneBandEmbedding() {
+    return TestModel{
+        R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    bands = inputs["fbank_features"][0]
+    weights = inputs["weights"]
+    pooled = torch.matmul(weights, bands) / (torch.sum(weights) + 1e-6)
+    direction = pooled / (torch.norm(pooled) + 1e-6)
+    index = torch.remainder(torch.arange(0, 256), 3)
+    return {"embedding": direction[:, index]}
+)",
+        {{"fbank_features", TestFeatureType::float32, {1, 589, 3}},
+         {"weights", TestFeatureType::float32, {1, 589}, {}, {{1, 589}}}},
+        {{"embedding", TestFeatureType::float32, {1, 256}}},
+    };
+}
+
 } // namespace kestrune::test::OfflineDiarizerTestModels

@@ -37,6 +37,9 @@ nlohmann::json describe(const std::vector<TestFeature>& features) {
             }
             entry["shapeRange"] = std::move(ranges);
         }
+        if (!feature.enumeratedShapes.empty()) {
+            entry["enumeratedShapes"] = feature.enumeratedShapes;
+        }
         list.push_back(std::move(entry));
     }
     return list;

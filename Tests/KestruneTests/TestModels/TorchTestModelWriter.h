@@ -11,7 +11,8 @@
 //       "outputs": [{"name": "sum", "dataType": "float32", "shape": [2, 3]}, ...]
 //     }
 //     "dataType" is "float32", "float16" or "int32"; "shape" lists the sizes
-//     of the dimensions, outermost first. A model with creator metadata
+//     of the dimensions, outermost first; an input may add "shapeRange"
+//     ([[lower, upper], ...]) or "enumeratedShapes" ([[...], ...]). A model with creator metadata
 //     also has "metadata": {"author": "...", ...}.
 //
 // This header stays free of LibTorch so tests that include it do not.
@@ -38,6 +39,9 @@ struct TestFeature {
     // For an input that takes a range of extents: the lowest and highest
     // extent of each dimension, written as "shapeRange" when given.
     std::vector<std::pair<std::int64_t, std::int64_t>> shapeRange = {};
+    // For an input that takes several whole shapes besides `shape`: those
+    // shapes, written as "enumeratedShapes" when given.
+    std::vector<std::vector<std::int64_t>> enumeratedShapes = {};
 };
 
 struct TestModel {

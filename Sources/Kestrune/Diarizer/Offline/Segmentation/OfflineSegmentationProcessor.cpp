@@ -6,6 +6,7 @@
 #include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/ML/ZeroCopyDiarizerFeatureProvider.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Logging/ProfilingLogWriter.h"
 #include "SegmentationStatistics.h"
 #include "SegmentationWindowBuffer.h"
 
@@ -141,24 +142,6 @@ std::string speakerFrameCounts(const SegmentationChunk& chunk, float onsetThresh
     }
     return "Chunk 0 speaker frame counts: [" + std::to_string(counts[0]) + ", " +
            std::to_string(counts[1]) + ", " + std::to_string(counts[2]) + "]";
-}
-
-void writeProfilingLine(const std::string& text) {
-    const std::string line = "[Profiling] " + text + "\n";
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t count = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            const int writeError = count < 0 ? errno : EIO;
-            OfflineSegmentationProcessor::profilingLogger().warning(
-                std::string("Failed to write profiling log: ") + std::strerror(writeError));
-            return;
-        }
-        written += static_cast<std::size_t>(count);
-    }
 }
 
 } // namespace
@@ -303,7 +286,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
         logger_.debug(line);
     }
     if (!timingLine.empty()) {
-        writeProfilingLine(timingLine);
+        ProfilingLogWriter::write(timingLine, profilingLogger());
     }
     return output;
 }
