@@ -105,7 +105,7 @@ void LSEENDFeatureProvider::computeFeaturesLocked() {
     if (!audio) {
         return;
     }
-    const AudioMelSpectrogram::FlatResult result = melSpectrogram_.computeFlatTransposed(
+    AudioMelSpectrogram::FlatResult result = melSpectrogram_.computeFlatTransposed(
         *audio, 0.0f, AudioMelSpectrogram::PaddingMode::prePadded);
     const std::int64_t frames =
         std::min<std::int64_t>((static_cast<std::int64_t>(audio->size()) - nFFT_) / hopLength_ + 1,
@@ -113,7 +113,9 @@ void LSEENDFeatureProvider::computeFeaturesLocked() {
     if (frames <= 0) {
         return;
     }
-    std::vector<float> mel(result.mel.begin(), result.mel.begin() + frames * nMels_);
+    // Scaled and normalised where the spectrogram left them.
+    std::vector<float>& mel = result.mel;
+    mel.resize(static_cast<std::size_t>(frames * nMels_));
     for (float& value : mel) {
         value *= log10Scale_;
     }
