@@ -23,20 +23,24 @@ inline constexpr float highTone = 2000.0f;
 // The creator configuration in snake case: 10 frames of 0.1 s per step,
 // 10 feature frames per output frame, 7 frames of context, 23 mels,
 // convDelay 3, 4 speakers, 16 kHz, hop 160, window 400.
-inline std::string config() {
-    return R"({"chunk_size": 10, "frame_duration_seconds": 0.1, "max_speakers": 4,
+inline std::string config(int convDelay = 3) {
+    return R"({"conv_delay": )" + std::to_string(convDelay) +
+           R"(, "chunk_size": 10, "frame_duration_seconds": 0.1, "max_speakers": 4,
                "sample_rate": 16000, "max_nspks": 4, "hop_length": 160, "win_length": 400,
-               "n_mels": 23, "context_size": 7, "subsampling": 10, "conv_delay": 3,
+               "n_mels": 23, "context_size": 7, "subsampling": 10,
                "n_units": 8, "n_heads": 2, "enc_n_layers": 1, "dec_n_layers": 1,
                "conv_kernel_size": 3})";
 }
 
-inline TestModel model(std::map<std::string, std::string> metadata = {{"config", config()}}) {
+// With another convDelay only the warm-up and the cnn_window size change:
+// the output stays three frames late.
+inline TestModel model(std::map<std::string, std::string> metadata = {{"config", config()}},
+                       int convDelay = 3) {
     const std::vector<TestFeature> state{
         {"enc_kv", TestFeatureType::float32, {1, 1, 2, 4, 4}},
         {"enc_scale", TestFeatureType::float32, {1, 1}},
         {"enc_conv_cache", TestFeatureType::float32, {1, 1, 3, 8}},
-        {"cnn_window", TestFeatureType::float32, {1, 8, 6}},
+        {"cnn_window", TestFeatureType::float32, {1, 8, 2 * convDelay}},
         {"dec_kv", TestFeatureType::float32, {1, 4, 2, 4, 4}},
         {"dec_scale", TestFeatureType::float32, {1, 1}},
     };

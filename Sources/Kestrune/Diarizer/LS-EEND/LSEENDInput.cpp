@@ -27,13 +27,15 @@ LSEENDState stateOrFresh(const LSEENDMetadata& metadata, std::optional<LSEENDSta
 
 } // namespace
 
-LSEENDInput::LSEENDInput(const LSEENDMetadata& metadata, std::optional<LSEENDState> state)
+LSEENDInput::LSEENDInput(const LSEENDMetadata& metadata, std::optional<LSEENDState> state,
+                         std::optional<ml::MLMultiArray> outputProbs)
     : state_(stateOrFresh(metadata, state))
     , melFeatures_({1, metadata.melFrames(), metadata.nMels}, ml::MLMultiArrayDataType::float32)
     , decoderMask_({metadata.chunkSize}, ml::MLMultiArrayDataType::float32)
-    , outputProbs_(
-          ml::ANEMemoryUtils::createAlignedArray({1, metadata.chunkSize, metadata.maxSpeakers},
-                                                 ml::MLMultiArrayDataType::float32, false)) {
+    , outputProbs_(outputProbs ? std::move(*outputProbs)
+                               : ml::ANEMemoryUtils::createAlignedArray(
+                                     {1, metadata.chunkSize, metadata.maxSpeakers},
+                                     ml::MLMultiArrayDataType::float32, false)) {
     pointBackings();
 }
 

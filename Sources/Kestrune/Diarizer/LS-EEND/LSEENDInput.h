@@ -23,9 +23,12 @@ public:
     static constexpr const char* validMaskName = "valid_mask";
     static constexpr const char* probsName = "probs";
 
-    // Without a state, a fresh zeroed one. Throws LSEENDError for an
-    // invalid configuration and ANEMemoryError when memory cannot be had.
-    LSEENDInput(const LSEENDMetadata& metadata, std::optional<LSEENDState> state);
+    // Without a state, a fresh zeroed one; without an array for the
+    // probabilities, a new aligned [1, chunkSize, maxSpeakers] one. Throws
+    // LSEENDError for an invalid configuration and ANEMemoryError when
+    // memory cannot be had.
+    LSEENDInput(const LSEENDMetadata& metadata, std::optional<LSEENDState> state,
+                std::optional<ml::MLMultiArray> outputProbs = std::nullopt);
 
     const LSEENDState& state() const { return state_; }
     // Replaces the state and re-points the output backings at its arrays.

@@ -2,6 +2,7 @@
 #include "Kestrune/Diarizer/LS-EEND/LSEENDDiarizer.h"
 #include "Kestrune/Diarizer/LS-EEND/LSEENDError.h"
 #include "LSEENDTestSupport.h"
+#include "Support/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,38 @@ TEST_F(LSEENDDiarizerTests, TheFirstStepsDropTheDelayFrames) {
     diarizer_.reset();
     EXPECT_TRUE(diarizer_.process(silence, std::nullopt));
     EXPECT_EQ(diarizer_.numFramesProcessed(), 7);
+}
+
+TEST_F(LSEENDDiarizerTests, ALongDelaySpansSteps) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("kestrune-lseend-delay-" + std::to_string(::getpid())) /
+                                         "m.mlmodelc";
+    test::writeTorchTestModel(folder, test::LSEENDTestModels::model(
+                                          {{"config", test::LSEENDTestModels::config(12)}}, 12));
+    LSEENDDiarizer diarizer(
+        std::make_shared<const LSEENDModel>(folder, ml::MLComputeUnits::cpuOnly), std::nullopt);
+    EXPECT_FALSE(diarizer.process(std::vector<float>(16096, 0.0f), std::nullopt));
+    EXPECT_EQ(diarizer.numFramesProcessed(), 0);
+    EXPECT_TRUE(diarizer.process(std::vector<float>(16000, 0.0f), std::nullopt));
+    EXPECT_EQ(diarizer.numFramesProcessed(), 8);
+    std::filesystem::remove_all(folder.parent_path());
+}
+
+TEST_F(LSEENDDiarizerTests, WholeRunsKeepSpeakersOnlyWhenNothingWasFoundYet) {
+    const std::filesystem::path file = test::temporaryTestFolder("wav") / "recording.wav";
+    std::filesystem::create_directories(file.parent_path());
+    test::runTool({"sox", "-n", "-r", "48000", "-c", "1", "-b", "16", file.string(), "synth", "2",
+                   "sine", "300", "vol", "0.5", "pad", "0.5", "0"});
+    (void)diarizer_.timeline().upsertSpeaker(std::optional<std::string>("Eve"), 3);
+    diarizer_.processComplete(file, std::nullopt, true, {});
+    ASSERT_TRUE(diarizer_.timeline().speakers().contains(3));
+    ASSERT_TRUE(diarizer_.timeline().speakers().contains(0));
+    EXPECT_TRUE(diarizer_.timeline().hasSegments());
+    // With segments on the timeline a run starts without any speaker.
+    diarizer_.processComplete(std::vector<float>(20000, 0.0f), std::nullopt, std::nullopt, true,
+                              {});
+    EXPECT_TRUE(diarizer_.timeline().speakers().empty());
+    std::filesystem::remove_all(file.parent_path());
 }
 
 TEST_F(LSEENDDiarizerTests, ProgressCountsWholeSteps) {

@@ -79,5 +79,26 @@ TEST_F(LSEENDModelTests, PredictCopiesTheRowsFromTheWarmupOn) {
     EXPECT_LT(rows[4], 0.1f);
 }
 
+TEST_F(LSEENDModelTests, APaddedInnermostStrideIsRefused) {
+    // [1, 10, 4] laid out speaker-major: the innermost stride is 10.
+    const std::size_t bytes = 40 * sizeof(float);
+    const std::shared_ptr<std::byte> memory(new std::byte[bytes],
+                                            std::default_delete<std::byte[]>());
+    const ml::MLMultiArray probs(memory, bytes, {1, 10, 4}, ml::MLMultiArrayDataType::float32,
+                                 {40, 1, 10});
+    LSEENDInput input(model_->metadata(), std::nullopt, probs);
+    input.loadInputs(std::vector<float>(105 * 23, 0.0f), std::vector<float>(10, 1.0f), 0);
+    try {
+        (void)model_->predict(input);
+        ADD_FAILURE();
+    } catch (const LSEENDError& error) {
+        EXPECT_EQ(error.errorCase(), LSEENDError::Case::inferenceFailed);
+        EXPECT_STREQ(error.what(), "Probs innermost stride must be 1. CoreML model produced "
+                                   "strides: [40, 1, 10].");
+    }
+    // The prediction itself ran and advanced the state.
+    EXPECT_EQ(input.state().encRetScale.value(0), 1.0);
+}
+
 } // namespace
 } // namespace kestrune
