@@ -144,6 +144,32 @@ TEST_F(LSEENDDiarizerTests, WholeRunsKeepSpeakersOnlyWhenNothingWasFoundYet) {
     std::filesystem::remove_all(file.parent_path());
 }
 
+// Counts the calls that add predictions.
+class CountingTimeline final : public DiarizerTimeline {
+public:
+    using DiarizerTimeline::DiarizerTimeline;
+    DiarizerTimelineUpdate addPredictions(std::vector<float> finalized,
+                                          std::vector<float> tentative) override {
+        ++calls;
+        EXPECT_TRUE(tentative.empty());
+        return DiarizerTimeline::addPredictions(std::move(finalized), std::move(tentative));
+    }
+    int calls = 0;
+};
+
+TEST_F(LSEENDDiarizerTests, AllStepsOfACallReachTheTimelineAtOnce) {
+    auto owned = std::make_unique<CountingTimeline>(diarizer_.timeline().config());
+    CountingTimeline& timeline = *owned;
+    diarizer_.setTimeline(std::move(owned));
+    (void)diarizer_.process(std::vector<float>(3 * 16000 + 96, 0.0f), std::nullopt);
+    EXPECT_EQ(timeline.calls, 1);
+    EXPECT_EQ(diarizer_.numFramesProcessed(), 27);
+    EXPECT_TRUE(diarizer_.finalizeSession());
+    EXPECT_EQ(timeline.calls, 2);
+    EXPECT_FALSE(diarizer_.process());
+    EXPECT_EQ(timeline.calls, 2);
+}
+
 TEST_F(LSEENDDiarizerTests, ProgressCountsWholeSteps) {
     std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> reports;
     diarizer_.processComplete(std::vector<float>(4 * 16000 + 96, 0.0f), std::nullopt, std::nullopt,
