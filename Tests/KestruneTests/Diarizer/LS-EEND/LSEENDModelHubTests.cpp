@@ -6,6 +6,7 @@
 #include "LSEENDTestSupport.h"
 #include "Support/EnvironmentOverride.h"
 #include "Support/LoopbackModelHub.h"
+#include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(LSEENDModelHubTests, FetchesTheBundleOnceIntoTheModelsFolder) {
     serve(true);
+    const auto logs = test::RecordingLogSink::install();
     int reports = 0;
     const auto model = LSEENDModel::loadFromHuggingFace(
         Variant::ami, StepSize::step100ms, std::nullopt, ml::MLComputeUnits::cpuOnly,
@@ -73,6 +75,10 @@ TEST_F(LSEENDModelHubTests, FetchesTheBundleOnceIntoTheModelsFolder) {
     EXPECT_GT(reports, 0);
     EXPECT_TRUE(std::filesystem::exists(modelsFolder() / "ls-eend" / "ami" / bundlePath /
                                         test::testModelFileName));
+    const std::filesystem::path bundle = modelsFolder() / "ls-eend" / "ami" / bundlePath;
+    EXPECT_EQ(logs.sink().messages("LS-EEND Model"),
+              std::vector<std::string>{"Models not found in cache at " + bundle.string() +
+                                       "; downloading " + bundlePath + "…"});
     const std::size_t requests = hub_.requests().size();
 
     LSEENDDiarizer diarizer;
