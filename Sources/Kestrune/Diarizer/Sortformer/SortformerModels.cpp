@@ -8,6 +8,7 @@
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
+#include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "SortformerError.h"
 
 #include <chrono>
@@ -24,7 +25,7 @@ using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
 const AppLogger& logger() {
-    static const AppLogger instance("SortformerModels");
+    static const AppLogger instance(std::string(LoggerCategories::sortformerModels));
     return instance;
 }
 

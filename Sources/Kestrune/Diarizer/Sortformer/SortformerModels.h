@@ -39,7 +39,8 @@ public:
     SortformerModels(const SortformerConfig& config, ml::MLModel main, double compilationDuration);
 
     // Compiles the source model folder at `mainModelPath` and loads it with
-    // every compute unit. The compiler's and loader's errors pass through.
+    // every compute unit, whatever `configuration` says. The compiler's and
+    // loader's errors pass through.
     static SortformerModels load(const SortformerConfig& config,
                                  const std::filesystem::path& mainModelPath,
                                  const std::optional<ml::MLModelConfiguration>& configuration = {});

@@ -271,6 +271,38 @@ TEST(SortformerStateUpdaterTests, CompressionKeepsSpeakersThenSilenceSlots) {
     }
 }
 
+// The first overflow takes the cache frames' probabilities from this step's
+// model output and the moved frames' from the FIFO.
+TEST(SortformerStateUpdaterTests, FirstOverflowReadsTheCachePredictionsFromTheModel) {
+    const SortformerConfig config = SortformerConfig::fastV2_1();
+    const SortformerStateUpdater updater(config);
+    SortformerStreamingState state = stateWithFifo(config, 36);
+    state.fifo = embeddings(36, 1000.0F);
+    state.spkcache = embeddings(186, 0.0F);
+    state.spkcacheLength = 186;
+    // Cache frame 5 speaks as speaker 0, FIFO frame 2 as speaker 1; nothing
+    // else passes 0.5.
+    std::vector<float> preds(std::size_t(186 + 36 + 14) * 4, 0.1F);
+    preds[5 * 4] = 0.9F;
+    preds[(186 + 2) * 4 + 1] = 0.9F;
+
+    updater.streamingUpdate(state, embeddings(14, 1.0F), preds, 1, 7);
+
+    ASSERT_EQ(state.spkcacheLength, 188);
+    ASSERT_TRUE(state.spkcachePreds);
+    const std::vector<float>& kept = *state.spkcachePreds;
+    EXPECT_EQ(std::vector<float>(kept.begin(), kept.begin() + 4),
+              (std::vector<float>{0.9F, 0.1F, 0.1F, 0.1F}));
+    EXPECT_EQ(state.spkcache[0], 5.0F);
+    EXPECT_EQ(std::vector<float>(kept.begin() + 16, kept.begin() + 20),
+              (std::vector<float>{0.1F, 0.9F, 0.1F, 0.1F}));
+    EXPECT_EQ(state.spkcache[std::size_t(4) * dims], 1002.0F);
+    for (int slot : {1, 2, 3, 5, 100, 187}) {
+        EXPECT_EQ(state.spkcache[std::size_t(slot) * dims], 0.0F) << slot;
+        EXPECT_EQ(kept[std::size_t(slot) * 4], 0.0F) << slot;
+    }
+}
+
 TEST(SortformerStateUpdaterTests, TiesPreferEarlierFramesAndLowerSpeakers) {
     const SortformerStateUpdater updater(SortformerConfig::fastV2_1());
     const float inf = std::numeric_limits<float>::infinity();
