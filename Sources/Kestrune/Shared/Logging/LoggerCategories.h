@@ -53,6 +53,7 @@ inline constexpr std::string_view offlineDiarizerManager = "OfflineDiarizer";
 inline constexpr std::string_view pldaTransform = "OfflinePLDA";
 inline constexpr std::string_view sortformerDiarizer = "SortformerDiarizerPipeline";
 inline constexpr std::string_view sortformerStateUpdater = "SortformerStateUpdater";
+inline constexpr std::string_view sortformerModels = "SortformerModels";
 
 // Audio.
 inline constexpr std::string_view audioConverter = "AudioConverter";
