@@ -68,8 +68,8 @@ protected:
             test::writeBinaryFile(folder_ / "pinyin_phrases.bin", phrases));
     }
 
-    // Tables under which 为行 is one word and every other character a word
-    // of its own.
+    // Tables under which 为行 is one word and 好 one of its own; other
+    // characters have no emission scores.
     MandarinJiebaHmm jieba() const {
         constexpr double never = -1e30;
         const MandarinJiebaHmmTables::Row start{-0.5, never, never, -1.0};
@@ -82,6 +82,7 @@ protected:
         const MandarinJiebaHmmTables::Emissions emit{
             {"\u4e3a", {-0.1, -9, -9, -9}},
             {"\u884c", {-9, -9, -0.1, -9}},
+            {"\u597d", {-9, -9, -9, -0.1}},
         };
         const MandarinJiebaHmmTables::Encoded encoded =
             MandarinJiebaHmmTables(start, trans, emit).encoded();
@@ -229,6 +230,7 @@ TEST_F(MandarinG2PTests, FindsPolyphonesInRunsAndWords) {
     EXPECT_THAT(result.targets, ElementsAre(G2P::PolyphoneTarget{2, 2}, G2P::PolyphoneTarget{3, 3},
                                             G2P::PolyphoneTarget{4, 4}));
     // The segmenter's words keep the text positions.
+    EXPECT_THAT(jieba().segment("\u4e3a\u884c\u597d"), ElementsAre("\u4e3a\u884c", "\u597d"));
     const G2P withJieba(dict(), jieba(), nullptr);
     EXPECT_EQ(withJieba.segment({"\u4f60", "a", "\u4e3a", "\u884c", "\u597d"}), result);
     // Without a model the first reading is used.
