@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <map>
+#include <span>
 #include <utility>
 
 namespace kestrune {
@@ -302,7 +304,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         if (const std::optional<MandarinCustomLexicon::Match> match =
                 customLexicon_.longestMatch(chars, i)) {
             builder.appendLexiconHit(match->tokens);
-            i += std::max<std::int64_t>(match->length, 1);
+            i += match->length;
             continue;
         }
         bool phraseFound = false;
