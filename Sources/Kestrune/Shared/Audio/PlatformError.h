@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,10 @@ namespace kestrune {
 class PlatformError : public std::runtime_error {
 public:
     PlatformError(std::string domain, int code, std::string description);
+
+    // The file system's refusal of a file that is not UTF-8 text
+    // (NSCocoaErrorDomain 261), naming the file.
+    static PlatformError notUtf8Text(const std::filesystem::path& file);
 
     const std::string& domain() const noexcept { return domain_; }
     int code() const noexcept { return code_; }

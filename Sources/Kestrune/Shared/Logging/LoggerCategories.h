@@ -63,6 +63,7 @@ inline constexpr std::string_view audioSourceFactory = "AudioSourceFactory";
 // ttsSubsystem.
 inline constexpr std::string_view kokoroAneManager = "KokoroAneManager";
 inline constexpr std::string_view kokoroAneModelStore = "KokoroAneModelStore";
+inline constexpr std::string_view mandarinG2P = "MandarinG2P";
 inline constexpr std::string_view multilingualG2PModel = "MultilingualG2PModel";
 inline constexpr std::string_view pocketTtsModelStore = "PocketTtsModelStore";
 inline constexpr std::string_view pocketTtsManager = "PocketTtsManager";

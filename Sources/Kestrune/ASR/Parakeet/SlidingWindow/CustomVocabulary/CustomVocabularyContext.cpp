@@ -147,10 +147,7 @@ CustomVocabularyContext
 CustomVocabularyContext::loadFromSimpleFormat(const std::filesystem::path& file) {
     const std::string text = ParakeetVocabularyReader::readFile(file);
     if (UnicodeText::wellFormedUtf8(text) != text) {
-        throw PlatformError("NSCocoaErrorDomain", 261,
-                            "The file \u201c" + file.filename().string() +
-                                "\u201d couldn\u2019t be opened using text encoding Unicode "
-                                "(UTF-8).");
+        throw PlatformError::notUtf8Text(file);
     }
     std::vector<CustomVocabularyTerm> terms;
     for (const std::string& line : pieces(text, isLineBreak)) {

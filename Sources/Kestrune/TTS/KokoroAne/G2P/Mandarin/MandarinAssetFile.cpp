@@ -1,5 +1,8 @@
 #include "MandarinAssetFile.h"
 
+#include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Text/UnicodeText.h"
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,15 @@ std::vector<std::uint8_t> MandarinAssetFile::readBytes(const std::filesystem::pa
                                                 std::error_code(EIO, std::generic_category()));
     }
     return bytes;
+}
+
+std::string MandarinAssetFile::readUtf8Text(const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> bytes = readBytes(file);
+    std::string text(bytes.begin(), bytes.end());
+    if (UnicodeText::wellFormedUtf8(text) != text) {
+        throw PlatformError::notUtf8Text(file);
+    }
+    return text;
 }
 
 } // namespace kestrune

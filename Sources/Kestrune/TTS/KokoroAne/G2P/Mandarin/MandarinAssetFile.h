@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kestrune {
@@ -14,6 +15,10 @@ public:
     // The file's bytes. Throws std::filesystem::filesystem_error, naming the
     // file, when it cannot be opened or read.
     static std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+
+    // The file's UTF-8 text. Throws as readBytes(), and PlatformError
+    // (NSCocoaErrorDomain 261) when the bytes are not UTF-8.
+    static std::string readUtf8Text(const std::filesystem::path& file);
 };
 
 } // namespace kestrune

@@ -1,4 +1,5 @@
 #include "Kestrune/TTS/KokoroAne/G2P/Mandarin/MandarinPinyinDict.h"
+#include "MandarinPinyinDictWriter.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gmock/gmock.h>
@@ -14,29 +15,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Readings = std::vector<std::string>;
 using testing::ElementsAre;
-
-// Small writers of the two file formats.
-void appendReadings(Bytes& bytes, const Readings& readings) {
-    bytes.push_back(static_cast<std::uint8_t>(readings.size()));
-    for (const std::string& reading : readings) {
-        bytes.push_back(static_cast<std::uint8_t>(reading.size()));
-        bytes.insert(bytes.end(), reading.begin(), reading.end());
-    }
-}
-
-void appendSingle(Bytes& bytes, std::uint32_t scalar, const Readings& readings) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<std::uint8_t>(scalar >> shift));
-    }
-    appendReadings(bytes, readings);
-}
-
-void appendPhrase(Bytes& bytes, const std::string& phrase, const Readings& readings) {
-    bytes.push_back(static_cast<std::uint8_t>(phrase.size()));
-    bytes.push_back(static_cast<std::uint8_t>(phrase.size() >> 8));
-    bytes.insert(bytes.end(), phrase.begin(), phrase.end());
-    appendReadings(bytes, readings);
-}
 
 template <typename Parse>
 std::string parseError(Parse parse, const Bytes& bytes) {
@@ -54,11 +32,11 @@ std::string truncated(const std::string& name) {
 
 TEST(MandarinPinyinDictTests, ReadsRecordsLaterOnesWinning) {
     Bytes singles;
-    appendSingle(singles, 0x884C, {"x\u00edng", "h\u00e1ng"});
-    appendSingle(singles, 0x4E00, {});
-    appendSingle(singles, 0x4E2D, {"zh\u014dng"});
-    appendSingle(singles, 0x4E2D, {"zh\u00f2ng", ""});
-    appendSingle(singles, 0xD800, {"unchecked"});
+    test::appendPinyinSingle(singles, 0x884C, {"x\u00edng", "h\u00e1ng"});
+    test::appendPinyinSingle(singles, 0x4E00, {});
+    test::appendPinyinSingle(singles, 0x4E2D, {"zh\u014dng"});
+    test::appendPinyinSingle(singles, 0x4E2D, {"zh\u00f2ng", ""});
+    test::appendPinyinSingle(singles, 0xD800, {"unchecked"});
     const MandarinPinyinDict::Singles parsedSingles = MandarinPinyinDict::parseSingles(singles);
     EXPECT_THAT(parsedSingles.at(0x884C), ElementsAre("x\u00edng", "h\u00e1ng"));
     EXPECT_TRUE(parsedSingles.at(0x4E00).empty());
@@ -66,9 +44,9 @@ TEST(MandarinPinyinDictTests, ReadsRecordsLaterOnesWinning) {
     EXPECT_EQ(parsedSingles.count(0xD800), 1u);
 
     Bytes phrases;
-    appendPhrase(phrases, "\u94f6\u884c", {"y\u00edn", "h\u00e1ng"});
-    appendPhrase(phrases, "\u94f6\u884c", {"y\u00edn", "x\u00edng"});
-    appendPhrase(phrases, "e\u0301\u5317\u4eac", {"a", "b", "c"});
+    test::appendPinyinPhrase(phrases, "\u94f6\u884c", {"y\u00edn", "h\u00e1ng"});
+    test::appendPinyinPhrase(phrases, "\u94f6\u884c", {"y\u00edn", "x\u00edng"});
+    test::appendPinyinPhrase(phrases, "e\u0301\u5317\u4eac", {"a", "b", "c"});
     const MandarinPinyinDict::Phrases parsedPhrases = MandarinPinyinDict::parsePhrases(phrases);
     EXPECT_THAT(parsedPhrases.at("\u94f6\u884c"), ElementsAre("y\u00edn", "x\u00edng"));
 
@@ -84,7 +62,7 @@ TEST(MandarinPinyinDictTests, ReadsRecordsLaterOnesWinning) {
 TEST(MandarinPinyinDictTests, FilesCutAtEveryByteNameWhereParsingStopped) {
     // A whole record, then one cut after each of its bytes.
     Bytes single;
-    appendSingle(single, 0x9A6C, {"ma3", "ma"});
+    test::appendPinyinSingle(single, 0x9A6C, {"ma3", "ma"});
     const std::vector<std::string> singleNames{"singles",
                                                "singles",
                                                "singles",
@@ -98,7 +76,7 @@ TEST(MandarinPinyinDictTests, FilesCutAtEveryByteNameWhereParsingStopped) {
                                                "singles pinyin payload"};
     ASSERT_EQ(single.size(), singleNames.size() + 1);
     Bytes phrase;
-    appendPhrase(phrase, "\u5317\u4eac", {"b\u011bi", "j"});
+    test::appendPinyinPhrase(phrase, "\u5317\u4eac", {"b\u011bi", "j"});
     const std::vector<std::string> phraseNames{"phrases",
                                                "phrases",
                                                "phrases payload",
@@ -135,14 +113,14 @@ TEST(MandarinPinyinDictTests, FilesCutAtEveryByteNameWhereParsingStopped) {
     EXPECT_EQ(parseError(MandarinPinyinDict::parsePhrases, Bytes{0xFF, 0xFF, 0}),
               truncated("phrases payload"));
     Bytes badPhrase;
-    appendPhrase(badPhrase, "\xff\xfe", {"a"});
+    test::appendPinyinPhrase(badPhrase, "\xff\xfe", {"a"});
     EXPECT_EQ(parseError(MandarinPinyinDict::parsePhrases, badPhrase), truncated("phrases utf8"));
     Bytes badPhraseReading;
-    appendPhrase(badPhraseReading, "\u5317", {"\xc3"});
+    test::appendPinyinPhrase(badPhraseReading, "\u5317", {"\xc3"});
     EXPECT_EQ(parseError(MandarinPinyinDict::parsePhrases, badPhraseReading),
               truncated("phrases pinyin utf8"));
     Bytes badSingleReading;
-    appendSingle(badSingleReading, 0x5317, {"b\xed\xa0\x80"});
+    test::appendPinyinSingle(badSingleReading, 0x5317, {"b\xed\xa0\x80"});
     EXPECT_EQ(parseError(MandarinPinyinDict::parseSingles, badSingleReading),
               truncated("singles pinyin utf8"));
 }
@@ -158,9 +136,9 @@ TEST(MandarinPinyinDictTests, LoadsTheSinglesFileFirst) {
         return folder / name;
     };
     Bytes singles;
-    appendSingle(singles, 0x5317, {"b\u011bi"});
+    test::appendPinyinSingle(singles, 0x5317, {"b\u011bi"});
     Bytes phrases;
-    appendPhrase(phrases, "\u5317\u4eac", {"b\u011bi", "j\u012bng"});
+    test::appendPinyinPhrase(phrases, "\u5317\u4eac", {"b\u011bi", "j\u012bng"});
     const auto singlesFile = write("pinyin_single.bin", singles);
     const auto phrasesFile = write("pinyin_phrases.bin", phrases);
     const MandarinPinyinDict dict = MandarinPinyinDict::load(singlesFile, phrasesFile);
