@@ -85,16 +85,6 @@ bool keepsInVoiceName(const std::string& character) {
                                 UnicodeText::numericType(scalars.front()).has_value());
 }
 
-std::string sanitizedVoiceName(const std::string& name) {
-    std::string sanitized;
-    for (const std::string& character : UnicodeText::graphemeClusters(name)) {
-        if (keepsInVoiceName(character)) {
-            sanitized += character;
-        }
-    }
-    return sanitized;
-}
-
 std::string undescribedErrorText(PocketTtsConstantsLoader::LoadError::Case errorCase) {
     return "The operation couldn’t be completed. (Kestrune.PocketTtsConstantsLoader.LoadError "
            "error " +
@@ -153,6 +143,16 @@ std::optional<std::vector<float>> PocketTtsConstantsLoader::loadBosBeforeVoiceIf
         return std::nullopt;
     }
     return loadFixedSizeFloats(file, "bos_before_voice", PocketTtsConstants::embeddingDim);
+}
+
+std::string PocketTtsConstantsLoader::sanitizedVoiceName(const std::string& name) {
+    std::string sanitized;
+    for (const std::string& character : UnicodeText::graphemeClusters(name)) {
+        if (keepsInVoiceName(character)) {
+            sanitized += character;
+        }
+    }
+    return sanitized;
 }
 
 PocketTtsVoiceData PocketTtsConstantsLoader::loadVoice(const std::string& name,

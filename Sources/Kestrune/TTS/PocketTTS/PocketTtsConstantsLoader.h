@@ -72,6 +72,10 @@ public:
     static PocketTtsVoiceData loadVoice(const std::string& name,
                                         const std::filesystem::path& languagePack);
 
+    // `name` with only its letters, numbers and "_" kept; the file name of
+    // the voice is this plus ".safetensors".
+    static std::string sanitizedVoiceName(const std::string& name);
+
     // The 1024 values of "bos_before_voice.bin" in the "constants_bin"
     // folder; nothing when the file is absent.
     static std::optional<std::vector<float>>
