@@ -1,5 +1,7 @@
 #include "AssetDownloader.h"
 
+#include "DownloadUtils.h"
+#include "OfflineError.h"
 #include "TemporaryDownloadFile.h"
 
 #include <fstream>
@@ -11,6 +13,13 @@ namespace {
 
 HubRequest plainRequest(const std::string& url) {
     return HubRequest{url, std::nullopt, {}};
+}
+
+// Offline mode lets no single file through either.
+void refuseWhenOffline(const std::string& url) {
+    if (DownloadUtils::enforceOffline) {
+        throw OfflineError::networkDisabled("download(" + url + ")");
+    }
 }
 
 void checkStatus(int statusCode, const std::string& description) {
@@ -55,6 +64,7 @@ std::filesystem::path AssetDownloader::ensure(const Descriptor& descriptor,
         std::filesystem::exists(std::filesystem::symlink_status(destination))) {
         return destination;
     }
+    refuseWhenOffline(descriptor.remoteURL);
     std::filesystem::create_directories(destination.parent_path());
     logger.info("Downloading " + descriptor.description + "\u2026");
     const HubRequest request = plainRequest(descriptor.remoteURL);
@@ -76,6 +86,7 @@ std::filesystem::path AssetDownloader::ensure(const Descriptor& descriptor,
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
                                        const HubSession& session, const AppLogger& logger,
                                        const std::stop_token& stopToken) {
+    refuseWhenOffline(url);
     logger.debug("Fetching " + description + " from " + url);
     HubResponse response = session.fetch(plainRequest(url), stopToken);
     checkStatus(response.statusCode, description);

@@ -1,4 +1,6 @@
 #include "Kestrune/Shared/Download/AssetDownloader.h"
+#include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Download/OfflineError.h"
 #include "Support/LoopbackModelHub.h"
 #include "Support/TemporaryTestFolder.h"
 
@@ -95,6 +97,22 @@ TEST_F(AssetDownloaderTests, OnlySuccessfulStatusesAreAccepted) {
     EXPECT_EQ(
         AssetDownloader::fetchData(hub_.baseURL() + "/lexicon.json", "lexicon", session_, logger_),
         "{\"a\": 1}");
+}
+
+TEST_F(AssetDownloaderTests, OfflineModeSendsNoRequestForAMissingFile) {
+    const AssetDownloader::Descriptor asset =
+        descriptor("/lexicon.json", true,
+                   AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter()));
+    DownloadUtils::enforceOffline = true;
+
+    EXPECT_THROW(AssetDownloader::ensure(asset, session_, logger_), OfflineError);
+    EXPECT_THROW(
+        AssetDownloader::fetchData(hub_.baseURL() + "/lexicon.json", "lexicon", session_, logger_),
+        OfflineError);
+    DownloadUtils::enforceOffline = false;
+
+    EXPECT_TRUE(hub_.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(asset.destinationURL));
 }
 
 } // namespace
