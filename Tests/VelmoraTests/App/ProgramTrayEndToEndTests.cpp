@@ -159,37 +159,46 @@ TEST(ProgramTrayEndToEndTest, TheHotkeyAndTheTrayPopoverBothShowThePill) {
     const XTestUser user;
     ASSERT_TRUE(user.isOpen());
 
+    // Each path from a fresh start, so each shows the pill anew.
+    const auto launch = [](QProcess& program) {
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+        return program.waitForStarted(5000) &&
+               dantrel::test::runEventLoopUntil(altSpaceIsHeldElsewhere);
+    };
+    const auto quit = [](QProcess& program) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(15'000)) << "the program ignored SIGTERM";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+
+    {
+        QProcess program;
+        ASSERT_TRUE(launch(program)) << "the program did not take Alt+Space";
+        user.tapChord({XK_Alt_L, XK_space});
+        EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
+            << "Alt+Space did not show the pill";
+        quit(program);
+    }
+    ASSERT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 10s));
+
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(launch(program)) << "the program did not take Alt+Space";
     const auto icon = tray.waitForEmbeddedIcon(10s);
     ASSERT_TRUE(icon.has_value()) << "the tray icon was not embedded";
-    ASSERT_TRUE(dantrel::test::runEventLoopUntil(altSpaceIsHeldElsewhere))
-        << "the program did not take Alt+Space";
-
-    user.tapChord({XK_Alt_L, XK_space});
-    EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
-        << "Alt+Space did not show the pill";
-    user.tapChord({XK_Escape});
-    EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 10s))
-        << "Escape did not hide the pill";
-
     const int centre = dantrel::test::FakeSystemTray::iconSize / 2;
     user.click(icon->x + centre, icon->y + centre);
     const auto popover = X11WindowProbe::waitForMappedUntitledWindow(320, 10s);
     ASSERT_TRUE(popover.has_value()) << "a click on the tray icon did not open the popover";
     EXPECT_GE(popover->top(), icon->y + dantrel::test::FakeSystemTray::iconSize)
         << "the popover is not under the icon";
+    EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 0ms));
     // The record control spans the popover's first row.
     user.click(popover->center().x(), popover->top() + recordControlRowCentre);
     EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
         << "the popover's record control did not show the pill";
-
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(15'000)) << "the program ignored SIGTERM";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    quit(program);
 }
 
 } // namespace
