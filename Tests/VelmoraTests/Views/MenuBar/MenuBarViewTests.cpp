@@ -3,6 +3,8 @@
 // cover one another.
 #include "Models/AppStateHarness.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLPalette.h"
+#include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Models/RecordingState.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
@@ -33,6 +35,12 @@ WorkspaceReadiness readiness(bool microphoneGranted, bool hasModel) {
     });
 }
 
+// Whether a button shows its whole title (beside its icon).
+bool showsWholeTitle(const QAbstractButton& button) {
+    const int icon = button.icon().isNull() ? 0 : button.iconSize().width();
+    return button.fontMetrics().horizontalAdvance(button.text()) + icon <= button.width();
+}
+
 // The visible labels and buttons of the popover, where it shows them.
 std::vector<std::pair<QString, QRect>> visibleControls(const QWidget& popover) {
     std::vector<std::pair<QString, QRect>> controls;
@@ -53,6 +61,9 @@ TEST(MenuBarViewTest, EachStateFitsThePopoverWithoutOverlaps) {
     WorkspaceReadiness current = readiness(true, true);
     int records = 0;
     MenuBarPopover popover;
+    // Drawn as the application draws it.
+    popover.setPalette(VLPalette::dark());
+    popover.setStyleSheet(VLStyleSheet::build());
     popover.setContent(std::make_unique<MenuBarView>(
         state, [&] { return current; },
         MenuBarView::Callbacks{[&] { ++records; }, {}, {}, {}, {}, {}}));
@@ -101,6 +112,10 @@ TEST(MenuBarViewTest, EachStateFitsThePopoverWithoutOverlaps) {
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const auto& [name, place] = controls[i];
             EXPECT_TRUE(inside.contains(place)) << name.toStdString() << " leaves the popover";
+            const auto* button = popover.findChild<QAbstractButton*>(name);
+            if (button != nullptr) {
+                EXPECT_TRUE(showsWholeTitle(*button)) << name.toStdString() << " cuts its title";
+            }
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 EXPECT_FALSE(place.intersects(controls[j].second))
                     << name.toStdString() << " covers " << controls[j].first.toStdString();

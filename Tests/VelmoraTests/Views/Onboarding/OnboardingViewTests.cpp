@@ -1,4 +1,6 @@
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLPalette.h"
+#include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
@@ -20,6 +22,10 @@ TEST(OnboardingViewTest, TheWelcomePageFinishesOnboarding) {
     int finished = 0;
     OnboardingView view(defaults, [&] { ++finished; });
     view.resize(520, 660);
+    // Drawn as the application draws it.
+    view.setPalette(VLPalette::dark());
+    view.setAutoFillBackground(true);
+    view.setStyleSheet(VLStyleSheet::build());
     EXPECT_TRUE(dantrel::test::saveScreenshot(view, QStringLiteral("onboarding-welcome")));
 
     auto* start = view.findChild<QPushButton*>(QStringLiteral("finishOnboardingButton"));
