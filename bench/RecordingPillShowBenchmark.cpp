@@ -1,8 +1,11 @@
 // How long showPill() takes to put the recording pill on screen: from the
 // call until the X server reports the window viewable, on an X server of the
-// benchmark's own (Xvfb). The first show of a controller builds the window
-// and must stay under 50 ms; a show of the built window, after it faded out,
-// under 5 ms.
+// benchmark's own (Xvfb). The program prepares the pill at its first idle
+// moment after launch (prepareWindow(), off the tray launch's critical path):
+// that preparation, the first in this process and so carrying the one-time
+// start-up of fonts and the window system, is measured first. The first show
+// of a prepared controller must stay under 50 ms; a show of the built window,
+// after it faded out, under 5 ms.
 
 #include "Support/ManualClock.h"
 #include "Support/PrivateXServer.h"
@@ -118,11 +121,26 @@ void fadeOut(RecordingPillWindowController& controller, Display* display) {
     }
 }
 
+// The idle-time preparation after launch, the first window work of the
+// process.
+void BM_PreparePillAfterLaunch(benchmark::State& benchmarkState) {
+    for (auto _ : benchmarkState) {
+        RecordingPillWindowController controller(*workbench().state, {},
+                                                 workbench().pillEnvironment());
+        const Clock::time_point start = Clock::now();
+        controller.prepareWindow();
+        benchmarkState.SetIterationTime(
+            std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PreparePillAfterLaunch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ShowPillFirstTime(benchmark::State& benchmarkState) {
     Display* display = XOpenDisplay(nullptr);
     for (auto _ : benchmarkState) {
         RecordingPillWindowController controller(*workbench().state, {},
                                                  workbench().pillEnvironment());
+        controller.prepareWindow();
         benchmarkState.SetIterationTime(timeShow(controller, display));
         fadeOut(controller, display);
     }

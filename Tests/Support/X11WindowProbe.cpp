@@ -24,7 +24,9 @@ QString windowTitle(Display* display, Window window) {
     return title;
 }
 
-std::optional<QSize> findMappedWindow(Display* display, const QString& title) {
+// The geometry of the first mapped top-level window that matches.
+template <typename Matches>
+std::optional<QRect> findMappedWindow(Display* display, Matches matches) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -39,31 +41,59 @@ std::optional<QSize> findMappedWindow(Display* display, const QString& title) {
             attributes.map_state != IsViewable) {
             continue;
         }
-        if (windowTitle(display, children[i]) == title) {
-            return QSize(attributes.width, attributes.height);
+        const QRect geometry(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (matches(windowTitle(display, children[i]), geometry)) {
+            return geometry;
         }
     }
     return std::nullopt;
+}
+
+template <typename Found>
+auto waitFor(std::chrono::milliseconds timeout, Found found) -> decltype(found(nullptr)) {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display) {
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (auto result = found(display.get())) {
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace
 
 std::optional<QSize> X11WindowProbe::waitForMappedWindow(const QString& title,
                                                          std::chrono::milliseconds timeout) {
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) {
-        return std::nullopt;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        if (const auto size = findMappedWindow(display.get(), title)) {
-            return size;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return waitFor(timeout, [&](Display* display) -> std::optional<QSize> {
+        const auto geometry = findMappedWindow(
+            display, [&](const QString& name, const QRect&) { return name == title; });
+        return geometry ? std::optional(geometry->size()) : std::nullopt;
+    });
+}
+
+bool X11WindowProbe::waitUntilNoMappedWindow(const QString& title,
+                                             std::chrono::milliseconds timeout) {
+    return waitFor(timeout, [&](Display* display) {
+        return !findMappedWindow(display, [&](const QString& name, const QRect&) {
+                    return name == title;
+                }).has_value();
+    });
+}
+
+std::optional<QRect>
+X11WindowProbe::waitForMappedUntitledWindow(int width, std::chrono::milliseconds timeout) {
+    return waitFor(timeout, [&](Display* display) {
+        return findMappedWindow(display, [&](const QString& name, const QRect& geometry) {
+            return name.isEmpty() && geometry.width() == width;
+        });
+    });
 }
 
 } // namespace dantrel::test

@@ -40,11 +40,13 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -235,6 +237,28 @@ void AppDelegate::applicationDidFinishLaunching() {
         showMainWindow(MainWindowTab::home);
     }
     qCInfo(lcAppDelegate, "Velmora launched successfully");
+    // What the first recording shows is made ready once the event loop has
+    // put the tray icon on screen and has nothing else to do.
+    whenIdle([this] {
+        if (pillWindowController_ && !terminated_) {
+            pillWindowController_->prepareWindow();
+        }
+    });
+}
+
+void AppDelegate::whenIdle(std::function<void()> work) {
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        work();
+        return;
+    }
+    const auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this, once, work = std::move(work)] {
+                        disconnect(*once);
+                        // Not while the loop is about to block: in a turn of its own.
+                        QTimer::singleShot(0, this, work);
+                    });
 }
 
 void AppDelegate::recordingStateChanged() {

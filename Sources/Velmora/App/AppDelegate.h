@@ -74,7 +74,8 @@ public:
     explicit AppDelegate(Environment environment, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch sequence, once.
+    // The launch sequence, once. The pill is made ready afterwards, at the
+    // event loop's first quiet moment (the tray icon docked by then).
     void applicationDidFinishLaunching();
     // Every way of quitting; the first request runs the quit, later ones join.
     void requestTermination();
@@ -116,6 +117,9 @@ private:
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();
+    // Runs work in a turn of its own once the event loop next has nothing
+    // to do (at once when there is no event loop).
+    void whenIdle(std::function<void()> work);
     void recordingStateChanged();
     void defaultsChanged();
     void setActivationPolicy(bool regular);

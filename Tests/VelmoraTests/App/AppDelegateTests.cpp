@@ -6,9 +6,12 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
+#include "VelmoraCore/Services/Files/WatchFolderManager.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -34,6 +37,7 @@ protected:
             return std::move(harness.state);
         };
         environment.modelManager = harness.modelManager.get();
+        environment.watchFolder = &watchFolder;
         environment.exit = [this] {
             ++exits;
         };
@@ -79,6 +83,7 @@ protected:
     }
 
     test::AppStateHarness harness;
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
     std::unique_ptr<AppDelegate> delegate;
     int exits = 0;
@@ -171,6 +176,53 @@ TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {
     EXPECT_EQ(app.menuBarPopoverHeight(), height + 100);
     app.togglePopover();
     EXPECT_EQ(app.popover()->size(), QSize(320, static_cast<int>(height) + 100));
+}
+
+TEST_F(AppDelegateTest, ATrayThatStartsAfterTheLaunchGetsTheIcon) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    AppDelegate& app = launch();
+    ASSERT_NE(app.statusItem(), nullptr);
+
+    const dantrel::test::FakeSystemTray tray;
+    EXPECT_TRUE(runEventLoopUntil([&] { return tray.waitForEmbeddedIcon(0ms).has_value(); }))
+        << "the icon did not dock in the tray that came later";
+    EXPECT_TRUE(app.statusItem()->geometry().isValid());
+}
+
+// The watched folder is removed before the launch and again while it is
+// watched: the launch makes it anew, and the next settings change watches
+// it again.
+TEST_F(AppDelegateTest, AVanishedWatchFolderIsMadeAgain) {
+    const QString folder = harness.folder.filePath(QStringLiteral("Dictations"));
+    set(AppPreferencesKeys::watchFolderEnabled, true);
+    set(AppPreferencesKeys::watchFolderPath, folder);
+    AppDelegate& app = launch();
+    EXPECT_TRUE(watchFolder.isWatching());
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(watchFolder.lastError(), std::nullopt);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    harness.settle();
+    set(AppPreferencesKeys::watchFolderEnabled, false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return appliedChanges() == 1; }));
+    EXPECT_FALSE(watchFolder.isWatching());
+    set(AppPreferencesKeys::watchFolderEnabled, true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return appliedChanges() == 2; }));
+    EXPECT_TRUE(watchFolder.isWatching());
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(watchFolder.lastError(), std::nullopt);
+    EXPECT_NE(app.statusItem(), nullptr);
+}
+
+// The pill's window is made ready once the launch has nothing left to do,
+// and stays off screen until a recording shows it.
+TEST_F(AppDelegateTest, ThePillIsPreparedUnshownOnceTheLaunchIsIdle) {
+    AppDelegate& app = launch();
+    ASSERT_NE(app.pillWindowController(), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return app.pillWindowController()->window() != nullptr; }));
+    EXPECT_FALSE(app.pillWindowController()->isVisible());
 }
 
 TEST_F(AppDelegateTest, QuittingTearsDownOnceAndExits) {

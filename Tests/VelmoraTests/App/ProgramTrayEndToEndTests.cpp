@@ -3,17 +3,27 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
+#include "Support/GgmlWhisperModelWriter.h"
+#include "Support/PulseTestSource.h"
+#include "Support/X11WindowProbe.h"
+#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QProcess>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <initializer_list>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -49,18 +59,54 @@ bool altSpaceIsHeldElsewhere() {
     return refused;
 }
 
+// From the popover's top edge to the middle of its record control.
+constexpr int recordControlRowCentre = 30;
+
+// Onboarding done for the current series and no window at launch.
+void storeOnboardedSettings() {
+    UserDefaultsStore settings(UserDefaultsStore::standardFilePath());
+    settings.setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
+    settings.setString(QString(AppPreferencesKeys::onboardedProductSeries), QStringLiteral("1.0"));
+    settings.setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
+}
+
+// A user at the test server's keyboard and mouse, through XTest.
+class XTestUser {
+public:
+    XTestUser() : display_(XOpenDisplay(nullptr), XCloseDisplay) {}
+
+    bool isOpen() const { return display_ != nullptr; }
+
+    // Presses the keys in order and releases them in reverse.
+    void tapChord(std::initializer_list<KeySym> keys) const {
+        for (const KeySym key : keys) {
+            XTestFakeKeyEvent(display_.get(), XKeysymToKeycode(display_.get(), key), True,
+                              CurrentTime);
+        }
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+            XTestFakeKeyEvent(display_.get(), XKeysymToKeycode(display_.get(), *key), False,
+                              CurrentTime);
+        }
+        XSync(display_.get(), False);
+    }
+
+    void click(int x, int y) const {
+        XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), x, y, CurrentTime);
+        XTestFakeButtonEvent(display_.get(), Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_.get(), Button1, False, CurrentTime);
+        XSync(display_.get(), False);
+    }
+
+private:
+    std::unique_ptr<Display, int (*)(Display*)> display_;
+};
+
 TEST(ProgramTrayEndToEndTest, AnOnboardedLaunchDocksGrabsTheHotkeyAndQuitsOnSigterm) {
     // No window manager: openbox keeps Alt+Space for its window menu.
     if (!dantrel::test::runsOnPrivateDisplay()) {
         return;
     }
-    {
-        UserDefaultsStore settings(UserDefaultsStore::standardFilePath());
-        settings.setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
-        settings.setString(QString(AppPreferencesKeys::onboardedProductSeries),
-                           QStringLiteral("1.0"));
-        settings.setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
-    }
+    storeOnboardedSettings();
     const dantrel::test::FakeSystemTray tray;
 
     QProcess program;
@@ -77,6 +123,82 @@ TEST(ProgramTrayEndToEndTest, AnOnboardedLaunchDocksGrabsTheHotkeyAndQuitsOnSigt
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(altSpaceIsHeldElsewhere()) << "the grab outlived the program";
+}
+
+// Dictation from the hotkey and from the tray, with a generated model active
+// and the test microphone as the dictation input.
+TEST(ProgramTrayEndToEndTest, TheHotkeyAndTheTrayPopoverBothShowThePill) {
+    // No window manager: openbox keeps Alt+Space for its window menu.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    using dantrel::test::X11WindowProbe;
+    const QString pill = QStringLiteral("Recording display");
+    const QString tiny = QStringLiteral("ggml-tiny");
+    storeOnboardedSettings();
+    const std::unique_ptr<dantrel::test::PulseTestSource> microphone =
+        dantrel::test::PulseTestSource::sine();
+    {
+        const auto settings =
+            std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+        WhisperModelManager::Environment environment;
+        environment.defaults = settings;
+        const WhisperModelManager models(environment);
+        dantrel::test::GgmlWhisperModelWriter().write(
+            (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name)
+                .toStdString());
+        settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
+        const AppPreferences preferences(settings);
+        AudioSourceConfiguration dictation =
+            AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
+        dictation.source = AudioSourceIdentity{microphone->index(), microphone->name(),
+                                               microphone->name(), microphone->description()};
+        preferences.setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
+    }
+    const dantrel::test::FakeSystemTray tray;
+    const XTestUser user;
+    ASSERT_TRUE(user.isOpen());
+
+    // Each path from a fresh start, so each shows the pill anew.
+    const auto launch = [](QProcess& program) {
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+        return program.waitForStarted(5000) &&
+               dantrel::test::runEventLoopUntil(altSpaceIsHeldElsewhere);
+    };
+    const auto quit = [](QProcess& program) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(15'000)) << "the program ignored SIGTERM";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+
+    {
+        QProcess program;
+        ASSERT_TRUE(launch(program)) << "the program did not take Alt+Space";
+        user.tapChord({XK_Alt_L, XK_space});
+        EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
+            << "Alt+Space did not show the pill";
+        quit(program);
+    }
+    ASSERT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 10s));
+
+    QProcess program;
+    ASSERT_TRUE(launch(program)) << "the program did not take Alt+Space";
+    const auto icon = tray.waitForEmbeddedIcon(10s);
+    ASSERT_TRUE(icon.has_value()) << "the tray icon was not embedded";
+    const int centre = dantrel::test::FakeSystemTray::iconSize / 2;
+    user.click(icon->x + centre, icon->y + centre);
+    const auto popover = X11WindowProbe::waitForMappedUntitledWindow(320, 10s);
+    ASSERT_TRUE(popover.has_value()) << "a click on the tray icon did not open the popover";
+    EXPECT_GE(popover->top(), icon->y + dantrel::test::FakeSystemTray::iconSize)
+        << "the popover is not under the icon";
+    EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 0ms));
+    // The record control spans the popover's first row.
+    user.click(popover->center().x(), popover->top() + recordControlRowCentre);
+    EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
+        << "the popover's record control did not show the pill";
+    quit(program);
 }
 
 } // namespace

@@ -383,6 +383,23 @@ TEST_F(AppStateEngineChoiceTest, CloudEnginesSendTheChosenModelOrTheProvidersDef
     }
 }
 
+// A state made before the harness moved its providers keeps a working key
+// manager: its engine reads the stored key and sends to the new origin.
+TEST_F(AppStateEngineChoiceTest, AStateMadeBeforeTheOriginMovesFollowsIt) {
+    harness_.makeState();
+    dantrel::test::RawHttpRecorder server(R"({"text":"moved"})");
+    harness_.useProviderOrigin(server.origin());
+    harness_.storeKey(CloudProvider::groq);
+    CloudProviderConsent(harness_.preferences)
+        .acknowledge(CloudProvider::groq, CloudProviderConsent::ContentType::transcriptionAudio);
+
+    state().setSelectedBackend(Backend::cloudGroq);
+    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+    const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
+    EXPECT_EQ(runTask(engine->transcribe(file)).text, QStringLiteral("moved"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
 // Local fall-back
 
 TEST_F(AppStateEngineChoiceTest, TheLocalFallBackNeedsAnActiveDownloadedModel) {

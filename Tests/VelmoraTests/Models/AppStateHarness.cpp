@@ -91,7 +91,7 @@ AppStateHarness::AppStateHarness()
     models.machine =
         SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
     modelManager = std::make_unique<WhisperModelManager>(models);
-    apiKeys = std::make_unique<APIKeyManager>(keychain, preferences);
+    apiKeys.emplace(keychain, preferences);
     diagnostics = std::make_unique<DiagnosticsStore>(defaults);
     const std::filesystem::path support = folder.filePath(QStringLiteral("Support")).toStdString();
     retained = std::make_shared<RetainedRecordingStore>(
@@ -226,8 +226,7 @@ LoopbackProviderServer& AppStateHarness::useLanguageModelServer() {
 }
 
 void AppStateHarness::useProviderOrigin(const QString& origin) {
-    apiKeys =
-        std::make_unique<APIKeyManager>(keychain, preferences, ProviderEndpoints::allAt(origin));
+    apiKeys.emplace(keychain, preferences, ProviderEndpoints::allAt(origin));
 }
 
 std::unique_ptr<UserDefaultsStore> AppStateHarness::reopenedSettings() const {
@@ -242,7 +241,7 @@ AppState& AppStateHarness::makeState() {
 AppState::Environment AppStateHarness::environment() {
     AppState::Environment environment;
     environment.modelManager = modelManager.get();
-    environment.apiKeyManager = apiKeys.get();
+    environment.apiKeyManager = &*apiKeys;
     environment.diagnosticsStore = diagnostics.get();
     environment.clock = &clock;
     environment.fasterWhisperBatchTranscriber = batchTranscriber;

@@ -167,7 +167,9 @@ public:
     // manual clock. Before makeState().
     LoopbackProviderServer& useLanguageModelServer();
 
-    // Cloud engines send their requests to this origin from now on.
+    // Cloud engines send their requests to this origin from now on, also
+    // those of a state made before: the key manager is renewed in place, so
+    // the state's reference to it stays valid.
     void useProviderOrigin(const QString& origin);
 
     // The settings as a new reader of the file sees them.
@@ -211,7 +213,8 @@ public:
     dantrel::test::ManualClock clock;
     std::unique_ptr<WhisperModelManager> modelManager;
     KeychainClient keychain;
-    std::unique_ptr<APIKeyManager> apiKeys;
+    // Held in place (never reseated): a made state refers to it.
+    std::optional<APIKeyManager> apiKeys;
     std::unique_ptr<DiagnosticsStore> diagnostics;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;

@@ -128,6 +128,11 @@ void MenuBarView::buildFooter() {
     for (qsizetype index = 0; index < titles.size() && index < qsizetype(actions.size()); ++index) {
         auto* button = new VLInteractiveButton(titles[index], this);
         button->setObjectName(objectNameFor(titles[index]));
+        // Four actions share the popover's 320 points: caption-sized with
+        // narrow sides, so "Audio Devices" is read in full.
+        button->setFont(VLFont::font(VLTypeSize::caption));
+        button->setStyleSheet(
+            QStringLiteral("padding-left: %1px; padding-right: %1px;").arg(VLSpacing::xSmall));
         const std::function<void()> action = actions[static_cast<std::size_t>(index)];
         connect(button, &QPushButton::clicked, this, [action] {
             if (action) {

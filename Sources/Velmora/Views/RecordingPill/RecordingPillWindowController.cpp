@@ -14,6 +14,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QPolygon>
 #include <QRegion>
@@ -106,6 +107,18 @@ void RecordingPillWindowController::showPill() {
                .arg(rectText(window_->geometry()),
                     window_->isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
     watchRecordingState();
+}
+
+void RecordingPillWindowController::prepareWindow() {
+    if (window_) {
+        return;
+    }
+    createWindow(storedStyle());
+    // The first paint loads the fonts, shapes the texts and fills the caches
+    // that a first show would otherwise wait for.
+    QImage image(window_->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    window_->render(&image);
 }
 
 void RecordingPillWindowController::hidePill() {

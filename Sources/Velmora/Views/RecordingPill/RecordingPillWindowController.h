@@ -68,6 +68,11 @@ public:
 
     void showPill();
     void hidePill();
+    // Builds the window of the stored style when none is built yet and draws
+    // it once off screen, so that the first showPill() finds the window, its
+    // fonts and glyph caches ready. Shows nothing; for an idle moment after
+    // launch.
+    void prepareWindow();
     void handlePreferenceUpdate(bool showDisplay);
     // The pill's report of its height: the window takes the whole-pixel
     // height when it differs by more than half a pixel, keeping its top edge.

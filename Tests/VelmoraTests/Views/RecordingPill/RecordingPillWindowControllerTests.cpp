@@ -124,6 +124,29 @@ TEST_F(RecordingPillWindowControllerTests, SitsCentredAtTheTopOfThePointersScree
     EXPECT_EQ(controller.window()->size(), QSize(392, 200));
 }
 
+// Prepared after launch: the window is built for the stored style but stays
+// off screen until the first show, which then uses it; a prepared or shown
+// window is never replaced by a second preparation.
+TEST_F(RecordingPillWindowControllerTests, APreparedWindowWaitsUnshownForTheFirstShow) {
+    setStyle(QStringLiteral("notch"));
+    controller.prepareWindow();
+    RecordingPillView* prepared = controller.window();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(controller.currentStyle(), RecordingDisplayStyle::notch);
+    EXPECT_FALSE(controller.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(prepared->isVisible());
+
+    controller.prepareWindow();
+    EXPECT_EQ(controller.window(), prepared);
+    controller.showPill();
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isVisible());
+    controller.prepareWindow();
+    EXPECT_EQ(controller.window(), prepared);
+    EXPECT_TRUE(controller.isVisible());
+}
+
 TEST_F(RecordingPillWindowControllerTests, FollowsThePillsHeightKeepingItsTopEdge) {
     setStyle(QStringLiteral("notch"));
     controller.showPill();
