@@ -3,6 +3,7 @@
 #include "Support/LogCapture.h"
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
 #include "Velmora/Views/MainWindowKeyboardNavigationCommands.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
 #include "XdotoolKeys.h"
 
@@ -42,6 +43,7 @@ QStringList texts(const QList<QKeySequence>& sequences) {
 
 class KeyboardShortcutCommandListTests : public testing::Test {
 protected:
+    QTemporaryDir folder;
     WorkspaceShortcutStore store{
         std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json")),
         QStringLiteral("workspaceShortcuts")};
@@ -60,9 +62,6 @@ protected:
                 record(WorkspaceShortcutAction::history),
                 record(WorkspaceShortcutAction::setup)};
     }
-
-private:
-    QTemporaryDir folder;
 };
 
 struct Resolution {
