@@ -17,6 +17,7 @@
 #include "XdotoolKeys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -274,11 +275,13 @@ TEST_F(MainWindowViewTests, ScreenshotsOfEveryWorkspace) {
     for (const MainWindowSidebar::Row& row : MainWindowSidebar::rows()) {
         navigation->show(row.tab);
         finishFade();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(saveScreenshot(*window, "MainWindowView-" + toRawValue(row.tab)));
     }
     // Halfway into a fade.
     navigation->show(MainWindowTab::meetings);
-    clock.advance(40ms);
+    clock.advance(100ms);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(*window, "MainWindowView-fading"));
 }
 
