@@ -24,6 +24,7 @@
 #include "VelmoraCore/Services/Modes/CommandModeManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -137,7 +138,13 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             if (!self) {
                 return std::make_unique<QWidget>();
             }
-            auto main = std::make_unique<MainWindow>();
+            auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
+                .navigation = *self->mainWindowNavigation_,
+                .setupNavigation = *self->settingsWindowNavigation_,
+                .workspaceShortcutStore = WorkspaceShortcutStore::shared(),
+                .clock = self->clock_,
+                .workspaces = MainWindowWorkspaceFactories::standard(),
+            });
             main->setWindowFlags(Qt::Widget);
             return main;
         },

@@ -73,6 +73,7 @@ const std::map<QString, Source>& table() {
         {u"stop.circle"_s, &SymbolDrawing::stopCircle},
         {u"wand.and.stars"_s, &SymbolDrawing::wandAndStars},
         {u"waveform.and.magnifyingglass"_s, &SymbolDrawing::waveformWithMagnifier},
+        {u"waveform.badge.magnifyingglass"_s, &SymbolDrawing::waveformWithMagnifier},
         {u"waveform.badge.minus"_s, &SymbolDrawing::waveformWithMinus},
         {u"doc.on.doc"_s, "edit-copy-symbolic"_L1},
         {u"text.cursor"_s, &SymbolDrawing::textCursor},

@@ -1,17 +1,47 @@
 #include "MainWindow.h"
 
 #include "Velmora/Design/BrandIcon.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
 
-#include <QWidget>
+#include <QShowEvent>
+
+#include <cmath>
 
 namespace velmora {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
+                       const QProcessEnvironment& process)
+    : QMainWindow(parent), stagedWindowSize_(stagedHomeWindowSize(process)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Dantrel"));
     setWindowIcon(BrandIcon::icon());
-    setCentralWidget(new QWidget(this));
+    if (stagedWindowSize_) {
+        environment.navigation.show(MainWindowTab::home);
+    }
+    view_ = new MainWindowView(std::move(environment), this);
+    setCentralWidget(view_);
+    setMinimumSize(MainWindowView::minimumWindowSize);
     resize(960, 640);
+}
+
+std::optional<QSize> MainWindow::stagedHomeWindowSize(const QProcessEnvironment& process) {
+    if (!ScreenshotStagingSupport::isEnabled(process) ||
+        ScreenshotStagingSupport::currentScene(process) != ScreenshotScene::home) {
+        return std::nullopt;
+    }
+    const ScreenshotStagingSupport::WindowSize size = ScreenshotStagingSupport::windowSize(process);
+    return QSize(static_cast<int>(std::lround(size.width)),
+                 static_cast<int>(std::lround(size.height)));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window that hosts this one sets its own size before showing it, so
+    // the staged size is applied once, when it first appears.
+    if (const std::optional<QSize> size = std::exchange(stagedWindowSize_, std::nullopt)) {
+        window()->resize(size->expandedTo(MainWindowView::minimumWindowSize));
+    }
 }
 
 } // namespace velmora

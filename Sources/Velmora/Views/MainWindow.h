@@ -1,15 +1,37 @@
 #pragma once
 
+#include "MainWindowView.h"
+
 #include <QMainWindow>
+#include <QProcessEnvironment>
+#include <QSize>
+
+#include <optional>
 
 namespace velmora {
 
-// The main window. Its workspaces are added as they are built.
+// The main window, its content a MainWindowView. A staged screenshot run of
+// the "home" scene opens it on Dictation at the staged window size.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(
+        MainWindowView::Environment environment, QWidget* parent = nullptr,
+        const QProcessEnvironment& process = QProcessEnvironment::systemEnvironment());
+
+    MainWindowView& view() const { return *view_; }
+
+    // The window size of a staged "home" run; none when staging is off or
+    // stages another scene.
+    static std::optional<QSize> stagedHomeWindowSize(const QProcessEnvironment& process);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    MainWindowView* view_ = nullptr;
+    std::optional<QSize> stagedWindowSize_;
 };
 
 } // namespace velmora

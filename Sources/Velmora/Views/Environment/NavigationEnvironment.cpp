@@ -1,0 +1,50 @@
+#include "NavigationEnvironment.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+// Each closure is kept under a key of its own, so a subtree may replace one
+// and still see the other from further up.
+constexpr const char* navigateToMainTabKey = "dantrel.navigation.navigateToMainTab";
+constexpr const char* showSettingsTabKey = "dantrel.navigation.showSettingsTab";
+
+template <typename Closure>
+void store(QWidget& root, const char* key, const Closure& closure) {
+    if (closure) {
+        root.setProperty(key, QVariant::fromValue(std::make_shared<const Closure>(closure)));
+    } else {
+        root.setProperty(key, QVariant());
+    }
+}
+
+template <typename Closure>
+void lookUp(const QWidget& view, const char* key, Closure& closure) {
+    for (const QWidget* widget = &view; widget != nullptr; widget = widget->parentWidget()) {
+        const QVariant value = widget->property(key);
+        if (value.isValid()) {
+            closure = *value.value<std::shared_ptr<const Closure>>();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void NavigationEnvironment::install(QWidget& root, const NavigationEnvironment& environment) {
+    store(root, navigateToMainTabKey, environment.navigateToMainTab);
+    store(root, showSettingsTabKey, environment.showSettingsTab);
+}
+
+NavigationEnvironment NavigationEnvironment::of(const QWidget& view) {
+    NavigationEnvironment environment;
+    lookUp(view, navigateToMainTabKey, environment.navigateToMainTab);
+    lookUp(view, showSettingsTabKey, environment.showSettingsTab);
+    return environment;
+}
+
+} // namespace velmora

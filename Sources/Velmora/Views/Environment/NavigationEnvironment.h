@@ -1,0 +1,30 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace velmora {
+
+// The two ways a workspace moves the main window: to another workspace, or
+// to a settings page (which opens the workspace that holds it). The main
+// window installs them on its content; a view reads the nearest installed
+// ones from its ancestors, and a view shown where nobody installed them
+// gets closures that do nothing.
+struct NavigationEnvironment {
+    std::function<void(MainWindowTab)> navigateToMainTab = [](MainWindowTab) {
+    };
+    std::function<void(SettingsWindowTab)> showSettingsTab = [](SettingsWindowTab) {
+    };
+
+    // Makes the closures the environment of `root` and everything inside it.
+    // An empty closure stands for one that does nothing.
+    static void install(QWidget& root, const NavigationEnvironment& environment);
+    // The closures installed nearest to `view` (itself or an ancestor).
+    static NavigationEnvironment of(const QWidget& view);
+};
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#include "MainWindowRouting.h"
+
+#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+
+namespace velmora {
+
+MainWindowTab MainWindowRouting::sidebarSelection() const {
+    return sidebarSelectionTab(navigation_.selectedTab());
+}
+
+void MainWindowRouting::select(std::optional<MainWindowTab> tab) const {
+    if (tab) {
+        navigateToMainTab(*tab);
+    }
+}
+
+void MainWindowRouting::navigateToMainTab(MainWindowTab tab) const {
+    switch (tab) {
+    case MainWindowTab::setup:
+        setupNavigation_.showPrimaryLandingTab();
+        navigation_.show(MainWindowTab::setup);
+        return;
+    case MainWindowTab::files:
+        navigation_.show(MainWindowTab::history);
+        return;
+    case MainWindowTab::home:
+    case MainWindowTab::meetings:
+    case MainWindowTab::history:
+    case MainWindowTab::audioSources:
+        navigation_.show(tab);
+        return;
+    }
+}
+
+void MainWindowRouting::showSettingsTab(SettingsWindowTab tab) const {
+    setupNavigation_.show(tab, std::nullopt);
+    navigation_.show(mainWindowTab(tab));
+}
+
+} // namespace velmora
