@@ -42,8 +42,14 @@ SingleInstanceServer::SingleInstanceServer(std::filesystem::path socketPath, Han
 }
 
 SingleInstanceServer::~SingleInstanceServer() {
+    // The sockets go with the server; none of them reaches back into this
+    // object while it is torn down.
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
+        socket->disconnect(this);
+    }
     pending_.clear();
     server_->close();
+    server_.reset();
 }
 
 bool SingleInstanceServer::listen() {

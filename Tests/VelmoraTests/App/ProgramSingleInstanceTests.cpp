@@ -70,14 +70,26 @@ protected:
                                           .string());
     }
 
-    // Starts an instance and waits until it listens.
+    // Starts an instance and waits until it listens on a socket of its own
+    // (not one a killed instance left).
     void start(QProcess& instance, const QStringList& arguments = {}) {
+        const ino_t previous = socketInode();
         instance.setStandardErrorFile(logPath(instance));
         instance.setStandardOutputFile(QProcess::nullDevice());
         instance.start(program, arguments);
         ASSERT_TRUE(instance.waitForStarted(5000));
-        ASSERT_TRUE(runEventLoopUntil([this] { return QFileInfo::exists(socketPath()); }, 20s))
+        ASSERT_TRUE(runEventLoopUntil(
+            [this, previous] {
+                const ino_t current = socketInode();
+                return current != 0 && current != previous;
+            },
+            20s))
             << "the instance never listened";
+    }
+
+    ino_t socketInode() const {
+        struct stat status {};
+        return ::stat(location.socketPath().c_str(), &status) == 0 ? status.st_ino : 0;
     }
 
     QString socketPath() const { return QString::fromStdString(location.socketPath().string()); }
