@@ -6,6 +6,7 @@
 
 #include "Support/BenchmarkSupport.h"
 #include "Support/PrivateXServer.h"
+#include "Velmora/App/SingleInstanceGuard.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
@@ -71,8 +72,8 @@ void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
     instance.setStandardOutputFile(QProcess::nullDevice());
     instance.setStandardErrorFile(QProcess::nullDevice());
     instance.start(program, {});
-    const QString socket =
-        QString::fromStdString(root + "/XDG_RUNTIME_DIR/dantrel-instance.socket");
+    const QString socket = QString::fromStdString(
+        velmora::SingleInstanceGuard::Location::standard().value().socketPath().string());
     const auto deadline = Clock::now() + 30s;
     while (!QFileInfo::exists(socket) && Clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);

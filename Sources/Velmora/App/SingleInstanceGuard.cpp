@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -87,10 +88,32 @@ int tryLock(const std::filesystem::path& path) {
 
 } // namespace
 
+std::string SingleInstanceGuard::Location::nameForDisplay(std::string_view display) {
+    // ":0" and ":0.0" are the same display.
+    const std::size_t colon = display.rfind(':');
+    if (colon != std::string_view::npos) {
+        const std::size_t dot = display.find('.', colon);
+        display = display.substr(0, dot);
+    }
+    std::string name = "dantrel-instance";
+    if (display.empty()) {
+        return name;
+    }
+    name += '-';
+    for (const char character : display) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(character)) != 0 ||
+                           character == '.' || character == '-' || character == '_';
+        name += plain ? character : '_';
+    }
+    return name;
+}
+
 std::optional<SingleInstanceGuard::Location> SingleInstanceGuard::Location::standard() {
+    const char* display = std::getenv("DISPLAY");
+    const std::string name = nameForDisplay(display != nullptr ? display : "");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && *runtime != '\0' && isOwnFolder(runtime)) {
-        return Location{runtime};
+        return Location{runtime, name};
     }
     const std::filesystem::path folder = std::filesystem::path(QDir::tempPath().toStdString()) /
                                          ("dantrel-runtime-" + std::to_string(::getuid()));
@@ -100,7 +123,7 @@ std::optional<SingleInstanceGuard::Location> SingleInstanceGuard::Location::stan
     if (isOwnFolder(folder) && !isPrivateFolder(folder)) {
         ::chmod(folder.c_str(), S_IRWXU);
     }
-    return isPrivateFolder(folder) ? std::optional(Location{folder}) : std::nullopt;
+    return isPrivateFolder(folder) ? std::optional(Location{folder, name}) : std::nullopt;
 }
 
 SingleInstanceGuard::SingleInstanceGuard(Location location, int lockDescriptor)

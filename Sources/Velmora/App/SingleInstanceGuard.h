@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -20,14 +21,19 @@ public:
     // Where the lock and the socket live.
     struct Location {
         std::filesystem::path folder;
+        // One instance per user and X display: an instance can show its
+        // windows on its own display only.
+        std::string name = "dantrel-instance";
 
-        std::filesystem::path socketPath() const { return folder / "dantrel-instance.socket"; }
-        std::filesystem::path lockPath() const { return folder / "dantrel-instance.lock"; }
+        std::filesystem::path socketPath() const { return folder / (name + ".socket"); }
+        std::filesystem::path lockPath() const { return folder / (name + ".lock"); }
 
         // $XDG_RUNTIME_DIR when it is a folder of this user's, otherwise a
         // private folder (mode 0700) under the temporary folder; none when
-        // no such folder can be had.
+        // no such folder can be had. Named after $DISPLAY.
         static std::optional<Location> standard();
+        // The name for an X display ("dantrel-instance" without one).
+        static std::string nameForDisplay(std::string_view display);
     };
 
     // How a launch ends when another instance runs.

@@ -6,6 +6,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
+#include "Velmora/App/SingleInstanceGuard.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
@@ -95,9 +96,8 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
     instance.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
     ASSERT_TRUE(instance.waitForStarted(5000));
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(
-        [&runtime] {
-            return QFileInfo::exists(
-                QString::fromStdString((runtime / "dantrel-instance.socket").string()));
+        [socket = SingleInstanceGuard::Location::standard().value().socketPath()] {
+            return std::filesystem::exists(socket);
         },
         20s));
 

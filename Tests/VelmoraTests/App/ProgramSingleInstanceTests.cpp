@@ -38,7 +38,7 @@ protected:
         std::filesystem::create_directories(runtime);
         ::chmod(runtime.c_str(), 0700);
         runtimeVariable.emplace("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
-        location = SingleInstanceGuard::Location{runtime};
+        location = SingleInstanceGuard::Location::standard().value();
     }
 
     void TearDown() override {
@@ -73,23 +73,28 @@ protected:
     // Starts an instance and waits until it listens on a socket of its own
     // (not one a killed instance left).
     void start(QProcess& instance, const QStringList& arguments = {}) {
-        const ino_t previous = socketInode();
+        const SocketStamp previous = socketStamp();
         instance.setStandardErrorFile(logPath(instance));
         instance.setStandardOutputFile(QProcess::nullDevice());
         instance.start(program, arguments);
         ASSERT_TRUE(instance.waitForStarted(5000));
         ASSERT_TRUE(runEventLoopUntil(
             [this, previous] {
-                const ino_t current = socketInode();
-                return current != 0 && current != previous;
+                const SocketStamp current = socketStamp();
+                return current != SocketStamp{} && current != previous;
             },
             20s))
             << "the instance never listened";
     }
 
-    ino_t socketInode() const {
+    // Which socket file is there: its inode and change time (zero for none).
+    using SocketStamp = std::pair<ino_t, long long>;
+    SocketStamp socketStamp() const {
         struct stat status {};
-        return ::stat(location.socketPath().c_str(), &status) == 0 ? status.st_ino : 0;
+        if (::stat(location.socketPath().c_str(), &status) != 0) {
+            return {};
+        }
+        return {status.st_ino, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
     }
 
     QString socketPath() const { return QString::fromStdString(location.socketPath().string()); }

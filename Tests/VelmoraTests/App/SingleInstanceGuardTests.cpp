@@ -34,6 +34,16 @@ TEST(SingleInstanceGuardTest, LinkArgumentsSkipOptionsAndTheValuesOfToolkitOptio
     }
 }
 
+TEST(SingleInstanceGuardTest, EachDisplayHasAnInstanceOfItsOwn) {
+    EXPECT_EQ(SingleInstanceGuard::Location::nameForDisplay(""), "dantrel-instance");
+    EXPECT_EQ(SingleInstanceGuard::Location::nameForDisplay(":0"), "dantrel-instance-_0");
+    EXPECT_EQ(SingleInstanceGuard::Location::nameForDisplay(":0.1"), "dantrel-instance-_0");
+    EXPECT_EQ(SingleInstanceGuard::Location::nameForDisplay("host.lan:10.0"),
+              "dantrel-instance-host.lan_10");
+    EXPECT_EQ(SingleInstanceGuard::Location::nameForDisplay("../../x:1"),
+              "dantrel-instance-.._.._x_1");
+}
+
 TEST(SingleInstanceGuardTest, TheFirstClaimHoldsTheLockAndALaterOneGivesUpWhenNobodyAnswers) {
     QTemporaryDir folder;
     const SingleInstanceGuard::Location location{folder.path().toStdString()};
@@ -59,6 +69,7 @@ TEST(SingleInstanceGuardTest, WithoutARuntimeFolderAPrivateOneUnderTheTemporaryF
     QTemporaryDir temporary;
     const dantrel::test::ScopedEnvironmentVariable tmp("TMPDIR", temporary.path().toUtf8());
     const dantrel::test::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const dantrel::test::ScopedEnvironmentVariable display("DISPLAY", QByteArrayLiteral(":7"));
     const std::filesystem::path expected = std::filesystem::path(temporary.path().toStdString()) /
                                            ("dantrel-runtime-" + std::to_string(::getuid()));
     // A folder left too open is closed to others before use.
@@ -68,6 +79,7 @@ TEST(SingleInstanceGuardTest, WithoutARuntimeFolderAPrivateOneUnderTheTemporaryF
     const auto location = SingleInstanceGuard::Location::standard();
     ASSERT_TRUE(location.has_value());
     EXPECT_EQ(location->folder, expected);
+    EXPECT_EQ(location->socketPath(), expected / "dantrel-instance-_7.socket");
     struct stat status {};
     ASSERT_EQ(::stat(expected.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
