@@ -25,8 +25,6 @@ namespace velmora {
 // leaves midway or of another user, a link that does not parse) ends in one
 // log line and changes nothing.
 class SingleInstanceServer final : public QObject {
-    Q_OBJECT
-
 public:
     struct Handlers {
         std::function<void(const QList<QUrl>&)> open;
