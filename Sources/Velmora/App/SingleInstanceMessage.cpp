@@ -25,7 +25,7 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
     };
     const qsizetype magicBytes = std::min<qsizetype>(bytes.size(), sizeof magic);
     if (QByteArrayView(bytes).first(magicBytes) != QByteArrayView(magic, magicBytes)) {
-        return invalid(QStringLiteral("it is not a launch request"));
+        return invalid(QStringLiteral("it is not in the launch format"));
     }
     if (bytes.size() < headerSize) {
         return Decoded{Status::incomplete, {}, {}, headerSize};

@@ -157,17 +157,25 @@ TEST_F(AppURLDispatcherTest, TranscribeHandsTheLocalFileToTheImport) {
 
 TEST_F(AppURLDispatcherTest, RefusedLinksLogOneLineEachAndTheRestStillRun) {
     allowExternalControl(true);
+    // The host, not the scheme, picks the handler: dantrel://other is an
+    // automation link the parser does not know (it logs that itself).
     open({QStringLiteral("foo://record"), QStringLiteral("no-scheme"),
           QStringLiteral("dantrel://other/path"), QStringLiteral("Velmora://record"),
           QStringLiteral("velmora://record")});
-    EXPECT_EQ(logLines(),
-              (QStringList{
-                  QStringLiteral("Ignoring URL with unsupported scheme: foo"),
-                  QStringLiteral("Ignoring URL with unsupported scheme: <nil>"),
-                  QStringLiteral("Ignoring dantrel:// URL with unsupported host: other"),
-              }))
+    EXPECT_EQ(logLines(), (QStringList{
+                              QStringLiteral("Ignoring URL with unsupported scheme: foo"),
+                              QStringLiteral("Ignoring URL with unsupported scheme: <nil>"),
+                          }))
         << "QUrl lower-cases schemes, so Velmora:// arrives as velmora://";
     EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("toggle")}));
+}
+
+TEST_F(AppURLDispatcherTest, TheProductHandlerRefusesHostsOtherThanTheSignIn) {
+    makeDispatcher().handleDantrelURL(QUrl(QStringLiteral("dantrel://other/path")),
+                                      URLSchemeHandler(AppDistributionChannel::direct));
+    EXPECT_EQ(logLines(),
+              QStringList{QStringLiteral("Ignoring dantrel:// URL with unsupported host: other")});
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(AppURLDispatcherTest, AChannelWithoutURLAutomationIgnoresTheWholeCall) {

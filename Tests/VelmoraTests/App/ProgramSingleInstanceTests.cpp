@@ -153,7 +153,7 @@ TEST_F(ProgramSingleInstanceTest, WithoutTheOptInOnlyTheRefusalsAreLogged) {
         QStringLiteral("Ignoring velmora://mode because external URL recording is disabled"),
         QStringLiteral("Ignoring velmora://record because external URL recording is disabled"),
         QStringLiteral("Ignoring URL with unsupported scheme: foo"),
-        QStringLiteral("Ignoring dantrel:// URL with unsupported host: other"),
+        QStringLiteral("Unknown URL scheme action: other"),
         QStringLiteral("Auth callback rejected: "),
     };
     qsizetype from = 0;
@@ -213,8 +213,7 @@ TEST_F(ProgramSingleInstanceTest, AKilledInstanceIsReplacedByTheNextLaunch) {
 
     start(second);
     EXPECT_EQ(dantrel::test::runCommand(program, {QStringLiteral("dantrel://other")}).exitCode, 0);
-    EXPECT_TRUE(log(second).contains(
-        QStringLiteral("Ignoring dantrel:// URL with unsupported host: other")));
+    EXPECT_TRUE(log(second).contains(QStringLiteral("Unknown URL scheme action: other")));
 }
 
 TEST_F(ProgramSingleInstanceTest, TwoLaunchesAtOnceLeaveOneInstance) {
@@ -255,7 +254,7 @@ TEST_F(ProgramSingleInstanceTest, GarbageOversizedAndHalfSentRequestsLeaveTheIns
     EXPECT_EQ(log.count(QStringLiteral("Ignoring a launch request because")), 2)
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("A launch left before its request was complete")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("Ignoring dantrel:// URL with unsupported host: other")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Unknown URL scheme action: other")), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
