@@ -75,7 +75,7 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
         EXPECT_EQ(icon.size(), QSize(size, size)) << size;
     }
 
-    for (const QString scheme : {QStringLiteral("velmora"), QStringLiteral("dantrel")}) {
+    for (const QString& scheme : {QStringLiteral("velmora"), QStringLiteral("dantrel")}) {
         const dantrel::test::CommandResult query = runCommand(
             QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                          QStringLiteral("x-scheme-handler/") + scheme});
