@@ -133,13 +133,13 @@ TEST_F(AppURLDispatcherTest, ModeLinksMatchNamesRegardlessOfCaseAndTheFirstWins)
 
     TranscriptionMode first = modes.modes().front();
     first.id = QUuid::createUuid();
-    first.name = QStringLiteral("Notes");
+    first.name = QStringLiteral("Memo Draft");
     TranscriptionMode second = first;
     second.id = QUuid::createUuid();
-    second.name = QStringLiteral("NOTES");
+    second.name = QStringLiteral("MEMO DRAFT");
     modes.addMode(first);
     modes.addMode(second);
-    open({QStringLiteral("velmora://mode/notes")});
+    open({QStringLiteral("velmora://mode/memo%20draft")});
     EXPECT_EQ(modes.activeModeId(), first.id);
 
     open({QStringLiteral("velmora://mode/No%20such%20mode")});

@@ -70,7 +70,7 @@ TEST(SingleInstanceMessageTest, MalformedMessagesAreRefusedWithAReason) {
 }
 
 TEST(SingleInstanceMessageTest, ALinkThatIsNotUtf8ArrivesEmpty) {
-    const QByteArray payload("\xff\xfe\0velmora://stop\0", 17);
+    const QByteArray payload("\xff\xfe\0velmora://stop\0", 18);
     const SingleInstanceMessage::Decoded decoded =
         SingleInstanceMessage::decode(withPayload(payload, static_cast<quint32>(payload.size())));
     ASSERT_EQ(decoded.status, Status::complete);
