@@ -22,7 +22,7 @@ packages=(
   libtorch-dev libopenblas-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils x11-xkb-utils openbox dbus dbus-x11 gnome-keyring
-  pulseaudio pulseaudio-utils espeak-ng sox xdg-utils python3 python3-numpy python3-scipy
+  pulseaudio pulseaudio-utils espeak-ng sox xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
 )
 
 as_root() {

@@ -3,6 +3,7 @@
 #include "AppBackgroundServicesCoordinator.h"
 #include "AppDelegateLog.h"
 #include "AppTerminationSequence.h"
+#include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
@@ -28,6 +29,7 @@
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Services/Modes/AgentExecutor.h"
 #include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/Shortcuts/AppHotkeyShortcutRoutingCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/AppPermissionRecoveryCoordinator.h"
@@ -348,6 +350,24 @@ void AppDelegate::applicationShouldHandleReopen() {
         onboarding->raise();
         onboarding->activateWindow();
     }
+}
+
+void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {
+    if (!urlDispatcher_) {
+        urlDispatcher_ = std::make_unique<AppURLDispatcher>(
+            AppURLDispatcher::Operations{
+                [this] { return appState_->isActiveRecording(); },
+                [this] {
+                    return appState_->recordingState().stateCase() ==
+                           RecordingState::Case::processing;
+                },
+                [this] { toggleRecording(); },
+                [this](const std::filesystem::path& file) { appState_->transcribeFile(file); },
+                {},
+            },
+            defaults_, ModeManager::shared());
+    }
+    urlDispatcher_->open(urls);
 }
 
 void AppDelegate::toggleRecording() {

@@ -10,7 +10,9 @@
 #include "VelmoraCore/Services/Shortcuts/AppShortcutExecutionCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
 
+#include <QList>
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@ class AppPermissionRecoveryCoordinator;
 class AppRecordingActionCoordinator;
 class AppState;
 class AppTerminationSequence;
+class AppURLDispatcher;
 class AppWindowCoordinator;
 class ContinuousClock;
 class MainWindowNavigationModel;
@@ -81,6 +84,8 @@ public:
     void requestTermination();
     // Clicking the taskbar entry or starting the application again.
     void applicationShouldHandleReopen();
+    // Links handed to the application (velmora:// and dantrel://), in order.
+    void applicationOpenURLs(const QList<QUrl>& urls);
 
     void toggleRecording();
     void showMainWindow(std::optional<MainWindowTab> tab);
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<AppBackgroundServicesCoordinator> backgroundServicesCoordinator_;
     std::unique_ptr<RecordingPillWindowController> pillWindowController_;
     std::unique_ptr<AppTerminationSequence> terminationSequence_;
+    std::unique_ptr<AppURLDispatcher> urlDispatcher_;
 
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<MenuBarPopover> popover_;

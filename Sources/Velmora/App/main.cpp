@@ -1,4 +1,6 @@
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/App/SingleInstanceGuard.h"
+#include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/UnixSignalWatcher.h"
@@ -8,9 +10,28 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // A later launch hands its links to the running instance and ends here,
+    // before it connects to the display.
+    const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);
+    std::optional<velmora::SingleInstanceGuard> instance;
+    if (const auto location = velmora::SingleInstanceGuard::Location::standard()) {
+        velmora::SingleInstanceGuard::Claim claim =
+            velmora::SingleInstanceGuard::claim(*location, links);
+        if (claim.forwarded) {
+            if (!claim.forwarded->message.empty()) {
+                std::fprintf(stderr, "dantrel: %s\n", claim.forwarded->message.c_str());
+            }
+            return claim.forwarded->exitCode;
+        }
+        if (claim.guard) {
+            instance.emplace(std::move(*claim.guard));
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
@@ -30,5 +51,23 @@ int main(int argc, char** argv) {
                      [&delegate](QSessionManager&) { delegate.requestTermination(); });
 
     delegate.applicationDidFinishLaunching();
+
+    std::optional<velmora::SingleInstanceServer> server;
+    if (instance) {
+        server.emplace(
+            instance->location().socketPath(),
+            velmora::SingleInstanceServer::Handlers{
+                [&delegate](const QList<QUrl>& urls) { delegate.applicationOpenURLs(urls); },
+                [&delegate] { delegate.applicationShouldHandleReopen(); },
+            });
+        server->listen();
+    }
+    if (!links.empty()) {
+        QStringList texts;
+        for (const std::string& link : links) {
+            texts.append(QString::fromStdString(link));
+        }
+        delegate.applicationOpenURLs(velmora::SingleInstanceServer::parsedLinks(texts));
+    }
     return QApplication::exec();
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// What a second launch tells the running instance: the links it was started
+// with (none for a plain launch). On the wire: the four bytes "DTL1", the
+// payload's length as a 32-bit big-endian number, then the payload, each
+// link followed by a zero byte. The answer is one byte: acknowledged or
+// refused.
+class SingleInstanceMessage {
+public:
+    static constexpr char magic[4] = {'D', 'T', 'L', '1'};
+    static constexpr qsizetype headerSize = 8;
+    static constexpr qsizetype maximumPayloadSize = 64 * 1024;
+    static constexpr qsizetype maximumLinkCount = 32;
+    static constexpr char acknowledged = 'A';
+    static constexpr char refused = 'R';
+
+    enum class Status {
+        // More bytes are needed.
+        incomplete,
+        complete,
+        invalid,
+    };
+
+    struct Decoded {
+        Status status = Status::incomplete;
+        QStringList links;
+        // Why an invalid message was refused, for the log.
+        QString problem;
+        // The bytes a complete message still needs (header and payload).
+        qsizetype bytesNeeded = headerSize;
+    };
+
+    static QByteArray encode(const std::vector<std::string>& links);
+    // Reads one message from the start of bytes; bytes past its end make it
+    // invalid.
+    static Decoded decode(const QByteArray& bytes);
+};
+
+} // namespace velmora

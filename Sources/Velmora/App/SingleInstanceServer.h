@@ -1,0 +1,68 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace velmora {
+
+// The running instance's end of the single-instance socket: answers each
+// later launch of the same user, reads its one message (at most 64 KB and
+// 32 links), hands the links to the application on the main thread, or asks
+// for the reopen rule when a launch brought none, and then acknowledges.
+// Anything else (garbage, an oversized or half-sent message, a peer that
+// leaves midway or of another user, a link that does not parse) ends in one
+// log line and changes nothing.
+class SingleInstanceServer final : public QObject {
+public:
+    struct Handlers {
+        std::function<void(const QList<QUrl>&)> open;
+        std::function<void()> reopen;
+    };
+
+    // How long a launch may take to send its message.
+    static constexpr std::chrono::seconds readTimeout{5};
+
+    SingleInstanceServer(std::filesystem::path socketPath, Handlers handlers,
+                         ContinuousClock& clock = ContinuousClock::shared(),
+                         QObject* parent = nullptr);
+    ~SingleInstanceServer() override;
+
+    // Listens at the socket path, replacing a socket a crashed instance left
+    // there. Call only while holding the instance lock. False, with a log
+    // line, when the socket cannot be made.
+    bool listen();
+
+    // The links that parse, in order; each one that does not is dropped with
+    // a log line.
+    static QList<QUrl> parsedLinks(const QStringList& links);
+
+private:
+    struct Pending;
+
+    void accept();
+    void readFrom(QLocalSocket* socket);
+    void handle(QLocalSocket* socket, const QStringList& links);
+    void answer(QLocalSocket* socket, char answer);
+    void refuse(QLocalSocket* socket, const QString& problem);
+    void forget(QLocalSocket* socket);
+
+    std::filesystem::path socketPath_;
+    Handlers handlers_;
+    ContinuousClock& clock_;
+    std::unique_ptr<QLocalServer> server_;
+    std::map<QLocalSocket*, std::unique_ptr<Pending>> pending_;
+};
+
+} // namespace velmora

@@ -1,0 +1,116 @@
+// The desktop entry as a user gets it: installed for the user into a
+// temporary home by scripts/install-user.sh, then used by xdg-utils to open
+// a link in the running program.
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/CommandRunner.h"
+#include "Support/EventLoopWait.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestEnvironment.h"
+#include "Velmora/App/SingleInstanceGuard.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runCommand;
+
+TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesTheInstance) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    const std::filesystem::path root = dantrel::test::TestEnvironment::root();
+    const std::filesystem::path home = root / "home";
+    const std::filesystem::path runtime = root / "runtime";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const QString prefix = QString::fromStdString((home / ".local").string());
+    const dantrel::test::ScopedEnvironmentVariable homeVariable(
+        "HOME", QByteArray::fromStdString(home.string()));
+    const dantrel::test::ScopedEnvironmentVariable dataHome(
+        "XDG_DATA_HOME", (prefix + QStringLiteral("/share")).toUtf8());
+    const dantrel::test::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS",
+                                                            QByteArrayLiteral("/usr/share"));
+    const dantrel::test::ScopedEnvironmentVariable runtimeVariable(
+        "XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    const dantrel::test::ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    const dantrel::test::ScopedEnvironmentVariable buildDir("DANTREL_BUILD_DIR",
+                                                            QByteArrayLiteral(DANTREL_BUILD_DIR));
+
+    const dantrel::test::CommandResult install =
+        runCommand(QStringLiteral(DANTREL_SOURCE_DIR "/scripts/install-user.sh"), {}, 300'000);
+    ASSERT_EQ(install.exitCode, 0)
+        << install.standardOutput.toStdString() << install.standardError.toStdString();
+
+    const QString entry = prefix + QStringLiteral("/share/applications/dantrel.desktop");
+    const dantrel::test::CommandResult validation =
+        runCommand(QStringLiteral("desktop-file-validate"), {entry});
+    EXPECT_EQ(validation.exitCode, 0) << validation.standardOutput.toStdString();
+    EXPECT_TRUE(validation.standardOutput.trimmed().isEmpty())
+        << validation.standardOutput.toStdString();
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entryFile.readAll());
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\nExec=") + prefix + QStringLiteral("/bin/dantrel %u\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\nMimeType=x-scheme-handler/dantrel;x-scheme-handler/velmora;\n")));
+    for (const int size : {16, 48, 256}) {
+        const QImage icon(prefix +
+                          QStringLiteral("/share/icons/hicolor/%1x%1/apps/dantrel.png").arg(size));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
+
+    for (const QString& scheme : {QStringLiteral("velmora"), QStringLiteral("dantrel")}) {
+        const dantrel::test::CommandResult query = runCommand(
+            QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                         QStringLiteral("x-scheme-handler/") + scheme});
+        EXPECT_EQ(query.standardOutput.trimmed(), QStringLiteral("dantrel.desktop"))
+            << scheme.toStdString();
+    }
+
+    {
+        UserDefaultsStore settings(UserDefaultsStore::standardFilePath());
+        settings.setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
+        settings.setString(QString(AppPreferencesKeys::onboardedProductSeries),
+                           QStringLiteral("1.0"));
+        settings.setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
+        settings.setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled), true);
+    }
+    QProcess instance;
+    instance.setProcessChannelMode(QProcess::ForwardedChannels);
+    instance.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+    ASSERT_TRUE(instance.waitForStarted(5000));
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [socket = SingleInstanceGuard::Location::standard().value().socketPath()] {
+            return std::filesystem::exists(socket);
+        },
+        20s));
+
+    const dantrel::test::CommandResult open =
+        runCommand(QStringLiteral("xdg-open"), {QStringLiteral("velmora://mode/Email")});
+    EXPECT_EQ(open.exitCode, 0) << open.standardError.toStdString();
+    const auto settings =
+        std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+    EXPECT_EQ(ModeManager(settings).activeMode().name, QStringLiteral("Email"));
+
+    ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
+    EXPECT_TRUE(instance.waitForFinished(15'000));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,262 @@
+// Two real programs, on an X server of their own, with the test's own
+// settings and runtime folder: the first is the instance, later launches
+// hand it their links.
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/CommandRunner.h"
+#include "Support/EventLoopWait.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestEnvironment.h"
+#include "Support/X11WindowProbe.h"
+#include "Velmora/App/SingleInstanceGuard.h"
+#include "Velmora/App/SingleInstanceMessage.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+
+const QString program = QStringLiteral(DANTREL_BUILD_DIR "/dantrel");
+
+class ProgramSingleInstanceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path runtime = dantrel::test::TestEnvironment::root() / "runtime";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        runtimeVariable.emplace("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        location = SingleInstanceGuard::Location::standard().value();
+    }
+
+    void TearDown() override {
+        for (QProcess* instance : {&first, &second}) {
+            if (instance->state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(instance->processId()), SIGTERM);
+                if (!instance->waitForFinished(15'000)) {
+                    instance->kill();
+                    instance->waitForFinished();
+                }
+            }
+        }
+    }
+
+    // Onboarded, no window at launch, and external control as given.
+    static void configure(bool allowExternalControl) {
+        UserDefaultsStore settings(UserDefaultsStore::standardFilePath());
+        settings.setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
+        settings.setString(QString(AppPreferencesKeys::onboardedProductSeries),
+                           QStringLiteral("1.0"));
+        settings.setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
+        settings.setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled),
+                            allowExternalControl);
+    }
+
+    QString logPath(const QProcess& instance) const {
+        return QString::fromStdString((dantrel::test::TestEnvironment::root() /
+                                       (&instance == &first ? "first.log" : "second.log"))
+                                          .string());
+    }
+
+    // Starts an instance and waits until it listens on a socket of its own
+    // (not one a killed instance left).
+    void start(QProcess& instance, const QStringList& arguments = {}) {
+        const SocketStamp previous = socketStamp();
+        instance.setStandardErrorFile(logPath(instance));
+        instance.setStandardOutputFile(QProcess::nullDevice());
+        instance.start(program, arguments);
+        ASSERT_TRUE(instance.waitForStarted(5000));
+        ASSERT_TRUE(runEventLoopUntil(
+            [this, previous] {
+                const SocketStamp current = socketStamp();
+                return current != SocketStamp{} && current != previous;
+            },
+            20s))
+            << "the instance never listened";
+    }
+
+    // Which socket file is there: its inode and change time (zero for none).
+    using SocketStamp = std::pair<ino_t, long long>;
+    SocketStamp socketStamp() const {
+        struct stat status {};
+        if (::stat(location.socketPath().c_str(), &status) != 0) {
+            return {};
+        }
+        return {status.st_ino, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
+    }
+
+    QString socketPath() const { return QString::fromStdString(location.socketPath().string()); }
+
+    QString log(const QProcess& instance) const {
+        QFile file(logPath(instance));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static QString activeModeName() {
+        const auto settings =
+            std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+        return ModeManager(settings).activeMode().name;
+    }
+
+    // A raw client: sends bytes, returns the answer (none when the instance
+    // closed without one).
+    std::optional<char> sendRaw(const QByteArray& bytes, bool leaveEarly = false) {
+        QLocalSocket client;
+        client.connectToServer(socketPath());
+        EXPECT_TRUE(client.waitForConnected(5000));
+        client.write(bytes);
+        client.flush();
+        if (leaveEarly) {
+            client.disconnectFromServer();
+            return std::nullopt;
+        }
+        runEventLoopUntil([&client] {
+            return client.bytesAvailable() > 0 || client.state() == QLocalSocket::UnconnectedState;
+        });
+        return client.bytesAvailable() > 0 ? std::optional(client.read(1).front()) : std::nullopt;
+    }
+
+    std::optional<dantrel::test::ScopedEnvironmentVariable> runtimeVariable;
+    SingleInstanceGuard::Location location;
+    QProcess first;
+    QProcess second;
+};
+
+TEST_F(ProgramSingleInstanceTest, WithoutTheOptInOnlyTheRefusalsAreLogged) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    const QString modeBefore = activeModeName();
+
+    const dantrel::test::CommandResult launch = dantrel::test::runCommand(
+        program, {QStringLiteral("velmora://mode/EMAIL"), QStringLiteral("velmora://record"),
+                  QStringLiteral("foo://bar"), QStringLiteral("dantrel://other"),
+                  QStringLiteral("dantrel://auth/callback?code=1")});
+    EXPECT_EQ(launch.exitCode, 0) << launch.standardError.toStdString();
+
+    const QString log = this->log(first);
+    const QStringList expected{
+        QStringLiteral("Ignoring velmora://mode because external URL recording is disabled"),
+        QStringLiteral("Ignoring velmora://record because external URL recording is disabled"),
+        QStringLiteral("Ignoring URL with unsupported scheme: foo"),
+        QStringLiteral("Unknown URL scheme action: other"),
+        QStringLiteral("Auth callback rejected: "),
+    };
+    qsizetype from = 0;
+    for (const QString& line : expected) {
+        const qsizetype at = log.indexOf(line, from);
+        EXPECT_GE(at, 0) << "missing or out of order: " << line.toStdString() << "\n"
+                         << log.toStdString();
+        from = std::max(from, at);
+    }
+    EXPECT_EQ(activeModeName(), modeBefore);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ProgramSingleInstanceTest, WithTheOptInAModeLinkSwitchesTheRunningInstance) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(true);
+    start(first);
+    ASSERT_NE(activeModeName(), QStringLiteral("Email"));
+
+    EXPECT_EQ(dantrel::test::runCommand(program, {QStringLiteral("velmora://mode/EMAIL")}).exitCode,
+              0);
+    EXPECT_EQ(activeModeName(), QStringLiteral("Email"));
+
+    // An unknown name and a stop while idle change nothing.
+    EXPECT_EQ(dantrel::test::runCommand(program, {QStringLiteral("velmora://mode/Nothing"),
+                                                  QStringLiteral("velmora://stop")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(activeModeName(), QStringLiteral("Email"));
+    EXPECT_FALSE(log(first).contains(QStringLiteral("Ignoring velmora://")));
+}
+
+TEST_F(ProgramSingleInstanceTest, APlainSecondLaunchShowsTheMainWindow) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    EXPECT_EQ(dantrel::test::runCommand(program, {}).exitCode, 0);
+    EXPECT_TRUE(dantrel::test::X11WindowProbe::waitForMappedWindow(QStringLiteral("Dantrel"), 10s)
+                    .has_value())
+        << "the main window did not appear";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ProgramSingleInstanceTest, AKilledInstanceIsReplacedByTheNextLaunch) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(QFileInfo::exists(socketPath())) << "the killed instance left no socket";
+
+    start(second);
+    EXPECT_EQ(dantrel::test::runCommand(program, {QStringLiteral("dantrel://other")}).exitCode, 0);
+    EXPECT_TRUE(log(second).contains(QStringLiteral("Unknown URL scheme action: other")));
+}
+
+TEST_F(ProgramSingleInstanceTest, TwoLaunchesAtOnceLeaveOneInstance) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    for (QProcess* instance : {&first, &second}) {
+        instance->setStandardErrorFile(logPath(*instance));
+        instance->start(program, {});
+    }
+    ASSERT_TRUE(runEventLoopUntil(
+        [this] {
+            return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning;
+        },
+        20s));
+    QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess& running = &ended == &first ? second : first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0) << log(ended).toStdString();
+    runEventLoopUntil([] { return false; }, 500ms);
+    EXPECT_EQ(running.state(), QProcess::Running);
+}
+
+TEST_F(ProgramSingleInstanceTest, GarbageOversizedAndHalfSentRequestsLeaveTheInstanceAnswering) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    EXPECT_EQ(sendRaw("garbage\n"), SingleInstanceMessage::refused);
+    EXPECT_NE(sendRaw(QByteArray(1 << 20, 'D')), SingleInstanceMessage::acknowledged);
+    const QByteArray whole = SingleInstanceMessage::encode({"dantrel://other"});
+    sendRaw(whole.first(whole.size() - 3), true);
+
+    EXPECT_EQ(dantrel::test::runCommand(program, {QStringLiteral("dantrel://other")}).exitCode, 0);
+    const QString log = this->log(first);
+    EXPECT_EQ(log.count(QStringLiteral("Ignoring a launch request because")), 2)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("A launch left before its request was complete")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Unknown URL scheme action: other")), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,81 @@
+#include "Velmora/App/SingleInstanceMessage.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using Status = SingleInstanceMessage::Status;
+
+QByteArray withPayload(const QByteArray& payload, quint32 declaredLength) {
+    QByteArray message("DTL1");
+    char length[4];
+    qToBigEndian(declaredLength, length);
+    message.append(length, 4);
+    return message + payload;
+}
+
+TEST(SingleInstanceMessageTest, LinksRoundTripInOrderAndAPlainLaunchHasNone) {
+    const std::vector<std::string> links{"velmora://mode/Email", "", "dantrel://auth?c=\xc3\xa9"};
+    const SingleInstanceMessage::Decoded decoded =
+        SingleInstanceMessage::decode(SingleInstanceMessage::encode(links));
+    ASSERT_EQ(decoded.status, Status::complete);
+    EXPECT_EQ(decoded.links, (QStringList{QStringLiteral("velmora://mode/Email"), QString(),
+                                          QStringLiteral("dantrel://auth?c=\u00e9")}));
+
+    const SingleInstanceMessage::Decoded plain =
+        SingleInstanceMessage::decode(SingleInstanceMessage::encode({}));
+    EXPECT_EQ(plain.status, Status::complete);
+    EXPECT_TRUE(plain.links.isEmpty());
+}
+
+TEST(SingleInstanceMessageTest, APartialMessageAsksForExactlyTheRest) {
+    const QByteArray whole = SingleInstanceMessage::encode({"velmora://stop"});
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{2}, qsizetype{7}, whole.size() - 1}) {
+        const SingleInstanceMessage::Decoded decoded =
+            SingleInstanceMessage::decode(whole.first(cut));
+        EXPECT_EQ(decoded.status, Status::incomplete) << cut;
+        EXPECT_EQ(decoded.bytesNeeded, cut < 8 ? 8 : whole.size()) << cut;
+    }
+}
+
+TEST(SingleInstanceMessageTest, MalformedMessagesAreRefusedWithAReason) {
+    QByteArray manyLinks;
+    for (int i = 0; i < 33; ++i) {
+        manyLinks.append("velmora://stop", 14).append('\0');
+    }
+    const QByteArray oversized(SingleInstanceMessage::maximumPayloadSize + 1, 'x');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray("GET / HTTP/1.1\r\n\r\n")},
+        {"a wrong first byte", QByteArray("X")},
+        {"a declared length over 64 KB",
+         withPayload({}, static_cast<quint32>(SingleInstanceMessage::maximumPayloadSize + 1))},
+        {"a payload over 64 KB", withPayload(oversized, static_cast<quint32>(oversized.size()))},
+        {"33 links", withPayload(manyLinks, static_cast<quint32>(manyLinks.size()))},
+        {"an unterminated link", withPayload("velmora://stop", 14)},
+        {"bytes past the end", SingleInstanceMessage::encode({"velmora://stop"}) + "more"},
+    };
+    for (const Case& c : cases) {
+        const SingleInstanceMessage::Decoded decoded = SingleInstanceMessage::decode(c.bytes);
+        EXPECT_EQ(decoded.status, Status::invalid) << c.name;
+        EXPECT_FALSE(decoded.problem.isEmpty()) << c.name;
+        EXPECT_TRUE(decoded.links.isEmpty()) << c.name;
+    }
+}
+
+TEST(SingleInstanceMessageTest, ALinkThatIsNotUtf8ArrivesEmpty) {
+    const QByteArray payload("\xff\xfe\0velmora://stop\0", 18);
+    const SingleInstanceMessage::Decoded decoded =
+        SingleInstanceMessage::decode(withPayload(payload, static_cast<quint32>(payload.size())));
+    ASSERT_EQ(decoded.status, Status::complete);
+    EXPECT_EQ(decoded.links, (QStringList{QString(), QStringLiteral("velmora://stop")}));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,173 @@
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "Support/ManualClock.h"
+#include "Velmora/App/SingleInstanceGuard.h"
+#include "Velmora/App/SingleInstanceMessage.h"
+#include "Velmora/App/SingleInstanceServer.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <future>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+
+// A listening server in a folder of its own, with a manual clock; clients
+// are real sockets.
+class SingleInstanceServerTest : public testing::Test {
+protected:
+    SingleInstanceServerTest()
+        : socketPath(folder.filePath(QStringLiteral("instance.socket")).toStdString())
+        , server(socketPath,
+                 SingleInstanceServer::Handlers{
+                     [this](const QList<QUrl>& urls) { opened.append(urls); },
+                     [this] { ++reopens; },
+                 },
+                 clock) {}
+
+    // Sends links the way a second launch does and waits for its answer.
+    SingleInstanceGuard::Delivery launchWith(const std::vector<std::string>& links) {
+        std::future<SingleInstanceGuard::Delivery> delivery =
+            std::async(std::launch::async, [this, message = SingleInstanceMessage::encode(links)] {
+                return SingleInstanceGuard::deliver(socketPath, message,
+                                                    std::chrono::steady_clock::now() + 10s);
+            });
+        EXPECT_TRUE(runEventLoopUntil(
+            [&delivery] { return delivery.wait_for(0s) == std::future_status::ready; }));
+        return delivery.get();
+    }
+
+    // A client of the test's own: sends bytes and returns the server's
+    // answer (none when it closed without one).
+    std::optional<char> sendRaw(const QByteArray& bytes) {
+        QLocalSocket client;
+        client.connectToServer(QString::fromStdString(socketPath));
+        EXPECT_TRUE(client.waitForConnected(5000));
+        client.write(bytes);
+        runEventLoopUntil([&client] {
+            return client.bytesAvailable() > 0 || client.state() == QLocalSocket::UnconnectedState;
+        });
+        if (client.bytesAvailable() > 0) {
+            return client.read(1).front();
+        }
+        return std::nullopt;
+    }
+
+    QStringList warnings() const {
+        QStringList lines;
+        for (const auto& [type, text] : log.messages()) {
+            lines.append(text);
+        }
+        return lines;
+    }
+
+    QTemporaryDir folder;
+    std::filesystem::path socketPath;
+    dantrel::test::ManualClock clock;
+    dantrel::test::LogCapture log{QStringLiteral("com.dantrel.SingleInstance")};
+    SingleInstanceServer server;
+    QList<QUrl> opened;
+    int reopens = 0;
+};
+
+TEST_F(SingleInstanceServerTest, HandsLinksOverInOrderAndAPlainLaunchReopens) {
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(launchWith({"velmora://mode/Email", "velmora://stop"}),
+              SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("velmora://mode/Email")),
+                                   QUrl(QStringLiteral("velmora://stop"))}));
+    EXPECT_EQ(reopens, 0);
+
+    EXPECT_EQ(launchWith({}), SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(reopens, 1);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(SingleInstanceServerTest, ALinkThatDoesNotParseIsDroppedWithOneLine) {
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(launchWith({"http://[::1", "", "velmora://stop"}),
+              SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("velmora://stop"))});
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("Ignoring a link that does not parse"),
+                                       QStringLiteral("Ignoring a link that does not parse")}));
+    EXPECT_EQ(reopens, 0);
+}
+
+TEST_F(SingleInstanceServerTest, BadRequestsAreRefusedWithOneLineEachAndChangeNothing) {
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(sendRaw("this is not a launch request\n"), SingleInstanceMessage::refused);
+    // A megabyte is refused at its header; the refusal may race the rest of
+    // the upload, so the peer sees it or a closed socket.
+    QByteArray megabyte = SingleInstanceMessage::encode({std::string(1 << 20, 'x')});
+    EXPECT_NE(sendRaw(megabyte), SingleInstanceMessage::acknowledged);
+    megabyte.fill('y');
+    EXPECT_NE(sendRaw(megabyte), SingleInstanceMessage::acknowledged);
+    EXPECT_EQ(warnings().size(), 3) << warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(reopens, 0);
+
+    // The server still answers a proper launch.
+    EXPECT_EQ(launchWith({"velmora://stop"}), SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(SingleInstanceServerTest, AHalfSentRequestEndsWithOneLineWhetherThePeerLeavesOrStalls) {
+    ASSERT_TRUE(server.listen());
+    const QByteArray whole = SingleInstanceMessage::encode({"velmora://stop"});
+    {
+        QLocalSocket leaving;
+        leaving.connectToServer(QString::fromStdString(socketPath));
+        ASSERT_TRUE(leaving.waitForConnected(5000));
+        leaving.write(whole.first(whole.size() / 2));
+        leaving.flush();
+        leaving.disconnectFromServer();
+    }
+    EXPECT_TRUE(runEventLoopUntil([this] { return warnings().size() == 1; }));
+    EXPECT_EQ(warnings().value(0), QStringLiteral("A launch left before its request was complete"));
+
+    QLocalSocket stalling;
+    stalling.connectToServer(QString::fromStdString(socketPath));
+    ASSERT_TRUE(stalling.waitForConnected(5000));
+    stalling.write(whole.first(10));
+    stalling.flush();
+    runEventLoopUntil([] { return false; }, 50ms);
+    EXPECT_EQ(stalling.state(), QLocalSocket::ConnectedState);
+    clock.advance(SingleInstanceServer::readTimeout);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&stalling] { return stalling.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(warnings().value(1),
+              QStringLiteral("Dropping a launch request that was not sent in time"));
+    EXPECT_EQ(warnings().size(), 2);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(reopens, 0);
+}
+
+TEST_F(SingleInstanceServerTest, ListeningReplacesASocketACrashedInstanceLeft) {
+    // A bound socket nobody listens on any more, as a killed instance leaves.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+    EXPECT_EQ(SingleInstanceGuard::deliver(socketPath, SingleInstanceMessage::encode({}),
+                                           std::chrono::steady_clock::now() + 1s),
+              SingleInstanceGuard::Delivery::noInstance);
+
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(launchWith({}), SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(reopens, 1);
+}
+
+} // namespace
+} // namespace velmora

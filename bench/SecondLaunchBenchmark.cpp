@@ -1,0 +1,107 @@
+// A second launch with one link: from the start of the process until it has
+// handed the link to the running instance and exited, beside starting and
+// ending a bare QCoreApplication (this program run with --bare), the floor
+// any Qt program pays. The running instance is the real program on a private
+// Xvfb, with its own settings and runtime folder.
+
+#include "Support/BenchmarkSupport.h"
+#include "Support/PrivateXServer.h"
+#include "Velmora/App/SingleInstanceGuard.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+void timeLaunches(benchmark::State& state, const QString& program, const QStringList& arguments) {
+    for (auto _ : state) {
+        QProcess process;
+        const auto start = Clock::now();
+        process.start(program, arguments);
+        const bool finished = process.waitForFinished(10'000);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!finished || process.exitCode() != 0) {
+            state.SkipWithError("the launch failed");
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+}
+
+void BM_BareQCoreApplication(benchmark::State& state) {
+    timeLaunches(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+}
+BENCHMARK(BM_BareQCoreApplication)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
+    const dantrel::test::PrivateXServer server;
+    qputenv("DISPLAY", server.displayName().toLocal8Bit());
+    const dantrel::bench::BenchmarkFolder folder("dantrel-second-launch");
+    const std::string root = folder.path().string();
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const std::string path = root + "/" + variable;
+        std::filesystem::create_directories(path);
+        ::chmod(path.c_str(), 0700);
+        setenv(variable, path.c_str(), 1);
+    }
+    {
+        velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
+        settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
+        settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
+                           QStringLiteral("1.0"));
+        settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    }
+    const QString program = QStringLiteral(DANTREL_BUILD_DIR "/dantrel");
+    QProcess instance;
+    instance.setStandardOutputFile(QProcess::nullDevice());
+    instance.setStandardErrorFile(QProcess::nullDevice());
+    instance.start(program, {});
+    const QString socket = QString::fromStdString(
+        velmora::SingleInstanceGuard::Location::standard().value().socketPath().string());
+    const auto deadline = Clock::now() + 30s;
+    while (!QFileInfo::exists(socket) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    if (!QFileInfo::exists(socket)) {
+        state.SkipWithError("the instance did not start");
+    } else {
+        // A link the instance refuses with one log line and nothing else.
+        timeLaunches(state, program, {QStringLiteral("dantrel://benchmark")});
+    }
+    ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
+    instance.waitForFinished(15'000);
+}
+BENCHMARK(BM_SecondLaunchHandsOverOneLink)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--bare") == 0) {
+        const QCoreApplication bare(argc, argv);
+        return 0;
+    }
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
