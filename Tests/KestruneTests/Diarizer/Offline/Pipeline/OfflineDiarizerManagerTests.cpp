@@ -231,9 +231,20 @@ TEST_F(OfflineDiarizerManagerTests, SilenceHasNoSpeech) {
 
 TEST_F(OfflineDiarizerManagerTests, MissingModelsFailWhenTheyCannotBeLoaded) {
     const auto installation = RecordingLogSink::install();
+    // The default models root, where the failed load's purge runs.
+    const std::filesystem::path data = makeTemporaryFolder("offline-manager-data");
+    const EnvironmentOverride dataHome("XDG_DATA_HOME", data.string());
+    const std::filesystem::path folder =
+        OfflineDiarizerManager::diarizerFolder(OfflineDiarizerModels::defaultModelsDirectory());
+    ASSERT_TRUE(folder.string().starts_with(data.string())) << folder;
+    std::filesystem::create_directories(folder);
+
     OfflineDiarizerManager diarizer = manager(OfflineDiarizerConfig(), std::nullopt);
     EXPECT_THROW(diarizer.process(recording()), std::runtime_error);
     EXPECT_FALSE(diarizer.models().has_value());
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(installation.sink().messages("OfflineDiarizer").back(),
+              "Fallback offline diarizer model load failed: no download in this test");
 
     OfflineDiarizerConfig invalid;
     invalid.clustering.threshold = -1;
