@@ -25,7 +25,10 @@ protected:
 TEST_F(OfflineDiarizerManagerHubTests, ADamagedModelIsPurgedAndDownloadedAgain) {
     serve(parameters());
     place(parameters(), modelNames());
-    writeFile(repositoryFolder() / "Segmentation.mlmodelc" / testModelFileName, "damaged");
+    // Damaged in place, at its listed size, so only loading it shows the fault.
+    const std::filesystem::path damaged =
+        repositoryFolder() / "Segmentation.mlmodelc" / testModelFileName;
+    writeFile(damaged, std::string(std::filesystem::file_size(damaged), 'x'));
     ASSERT_EQ(repositoryFolder(), OfflineDiarizerManager::diarizerFolder(models_));
 
     OfflineDiarizerManager manager(OfflineDiarizerConfig{});
@@ -35,8 +38,7 @@ TEST_F(OfflineDiarizerManagerHubTests, ADamagedModelIsPurgedAndDownloadedAgain) 
     EXPECT_TRUE(logged("Attempting fallback download and compilation"));
     EXPECT_TRUE(logged("Fallback download + compile completed in "));
     EXPECT_FALSE(logged("Failed to remove cached diarizer repo"));
-    EXPECT_NE(readFile(repositoryFolder() / "Segmentation.mlmodelc" / testModelFileName),
-              "damaged");
+    EXPECT_NE(readFile(damaged), std::string(std::filesystem::file_size(damaged), 'x'));
 }
 
 TEST_F(OfflineDiarizerManagerHubTests, AForcedReloadDownloadsWithOrWithoutTheFolder) {
