@@ -22,13 +22,12 @@ protected:
     const RecordingLogSink::Installation sink_ = RecordingLogSink::install();
 };
 
-TEST_F(OfflineDiarizerManagerHubTests, ADamagedModelIsPurgedAndDownloadedAgain) {
+TEST_F(OfflineDiarizerManagerHubTests, ADamagedModelSetIsPurgedAndDownloadedAgain) {
     serve(parameters());
     place(parameters(), modelNames());
-    // Damaged in place, at its listed size, so only loading it shows the fault.
-    const std::filesystem::path damaged =
-        repositoryFolder() / "Segmentation.mlmodelc" / testModelFileName;
-    writeFile(damaged, std::string(std::filesystem::file_size(damaged), 'x'));
+    // A damaged parameter file: only reading it shows the fault.
+    const std::filesystem::path damaged = repositoryFolder() / psiFile;
+    writeFile(damaged, "{damaged");
     ASSERT_EQ(repositoryFolder(), OfflineDiarizerManager::diarizerFolder(models_));
 
     OfflineDiarizerManager manager(OfflineDiarizerConfig{});
@@ -38,7 +37,7 @@ TEST_F(OfflineDiarizerManagerHubTests, ADamagedModelIsPurgedAndDownloadedAgain) 
     EXPECT_TRUE(logged("Attempting fallback download and compilation"));
     EXPECT_TRUE(logged("Fallback download + compile completed in "));
     EXPECT_FALSE(logged("Failed to remove cached diarizer repo"));
-    EXPECT_NE(readFile(damaged), std::string(std::filesystem::file_size(damaged), 'x'));
+    EXPECT_EQ(readFile(damaged), parameters());
 }
 
 TEST_F(OfflineDiarizerManagerHubTests, AForcedReloadDownloadsWithOrWithoutTheFolder) {
