@@ -34,7 +34,7 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     f = int(inputs["fifo_lengths"][0])
 )";
     if (failWithFifo) {
-        source += "    if f > 0:\n        raise Exception(\"model step failed\")\n";
+        source += "    assert f == 0, \"model step failed\"\n";
     }
     source += R"(
     groups = inputs["chunk"][0].reshape(14, 8, 128).mean(1)
