@@ -161,7 +161,7 @@ TEST_F(KokoroAneManagerTests, EnglishLexiconFromTheCacheIsKeptUntilTheCustomLexi
     // The lexicon lies in the default models folder below the cache root.
     const path lexicon =
         root_ / "cache" / "kestrune" / "Models" / "kokoro" / "us_lexicon_cache.json";
-    test::writeKokoroTestFile(lexicon, R"({"world": ["a", "b"]})");
+    test::writeKokoroTestFile(lexicon, R"({"lower": {"world": ["a", "b"]}, "caseSensitive": {}})");
     KokoroAneManager english = manager(KokoroAneVariant::english);
     const std::string first = english.phonemes("world");
     EXPECT_THAT(first, testing::StartsWith("a"));
@@ -181,7 +181,7 @@ protected:
         test::writeKokoroTestVariant(folder, {"voices/zf_001.bin"});
         test::writeKokoroTestFile(folder / "g2pw" / "g2pw.mlmodelc" / "placeholder", "");
         test::PinyinDictBytes singles;
-        test::appendPinyinSingle(singles, 0x4F60, {"ni3"});
+        test::appendPinyinSingle(singles, 0x4F60, {"n\u01d0"});
         test::writeBinaryFile(folder / "g2p" / "pinyin_single.bin", singles);
         test::writeBinaryFile(folder / "g2p" / "pinyin_phrases.bin", {});
     }

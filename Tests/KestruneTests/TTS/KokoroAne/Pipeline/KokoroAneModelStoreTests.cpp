@@ -107,12 +107,10 @@ TEST_F(KokoroAneModelStoreTests, LoadsTheSevenStagesTheVocabularyAndTheDefaultVo
 
 TEST_F(KokoroAneModelStoreTests, AMissingTailKeepsNothing) {
     test::writeKokoroTestVariant(variantFolder("ANE"), {"af_heart.bin"}, KokoroAneStage::tail);
-    const auto logs = test::RecordingLogSink::install();
     KokoroAneModelStore store(models_, {}, KokoroAneVariant::english);
 
-    EXPECT_EQ(kokoroFailure([&] { store.loadIfNeeded(); }, KokoroAneError::Case::modelNotLoaded),
-              "KokoroAne model 'KokoroTail.mlmodelc' not loaded. Call initialize() first.");
-    EXPECT_EQ(logs.sink().messages(category).size(), 7U); // the header and six loads
+    // The hub has no tail either: the downloader's error passes through.
+    EXPECT_ANY_THROW(store.loadIfNeeded());
     EXPECT_FALSE(store.isLoaded());
     EXPECT_EQ(kokoroFailure([&] { store.model(KokoroAneStage::albert); },
                             KokoroAneError::Case::modelNotLoaded),
@@ -163,14 +161,14 @@ protected:
         test::writeKokoroTestVariant(folder, {"voices/zf_001.bin"});
         test::writeKokoroTestFile(folder / "g2pw" / "g2pw.mlmodelc" / "placeholder", "");
         test::PinyinDictBytes singles;
-        test::appendPinyinSingle(singles, 0x4F60, {"ni3"});          // 你
-        test::appendPinyinSingle(singles, 0x597D, {"hao3", "hao4"}); // 好
-        test::appendPinyinSingle(singles, 0x4E2D, {"zhong1"});       // 中
-        test::appendPinyinSingle(singles, 0x6587, {"wen2"});         // 文
+        test::appendPinyinSingle(singles, 0x4F60, {"n\u01d0"});              // 你
+        test::appendPinyinSingle(singles, 0x597D, {"h\u01ceo", "h\u00e0o"}); // 好
+        test::appendPinyinSingle(singles, 0x4E2D, {"zh\u014dng"});           // 中
+        test::appendPinyinSingle(singles, 0x6587, {"w\u00e9n"});             // 文
         test::writeBinaryFile(folder / "g2p" / "pinyin_single.bin", singles);
         test::PinyinDictBytes phrases;
-        test::appendPinyinPhrase(phrases, "\u4f60\u597d", {"ni3", "hao3"});
-        test::appendPinyinPhrase(phrases, "\u4e2d\u6587", {"zhong1", "wen2"});
+        test::appendPinyinPhrase(phrases, "\u4f60\u597d", {"n\u01d0", "h\u01ceo"});
+        test::appendPinyinPhrase(phrases, "\u4e2d\u6587", {"zh\u014dng", "w\u00e9n"});
         test::writeBinaryFile(folder / "g2p" / "pinyin_phrases.bin", phrases);
     }
 };

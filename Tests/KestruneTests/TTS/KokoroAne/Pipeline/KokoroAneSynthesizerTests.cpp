@@ -189,8 +189,7 @@ TEST_F(KokoroAneSynthesizerTests, AFailingStageIsAPredictionFailureNamingIt) {
     test::TestModel noise = test::kokoroTestStage(KokoroAneStage::noise);
     noise.source = R"(
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
-    if inputs["F0_curve"].size(1) > 0:
-        raise Exception("noise generator broke")
+    assert inputs["F0_curve"].size(1) == 0, "noise generator broke"
     return {"x_source_0": inputs["F0_curve"], "x_source_1": inputs["F0_curve"]}
 )";
     replaceStage(KokoroAneStage::noise, noise);
