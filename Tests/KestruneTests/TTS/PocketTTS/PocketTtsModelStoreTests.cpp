@@ -69,8 +69,7 @@ Features withFlowOutputs(Features features) {
 
 // A cached English pack under <root>/Models/pocket-tts/v2.1/english with
 // every model of the "gpu" and "ane" placements, the constants and one
-// voice. Listings are refused (offline mode); single files would go to a
-// loopback hub that has none.
+// voice. Offline mode is on, so nothing is fetched.
 class PocketTtsModelStoreTests : public testing::Test {
 protected:
     PocketTtsModelStoreTests() {
@@ -265,8 +264,10 @@ TEST_F(PocketTtsModelStoreTests, VoicesAreReadOncePerName) {
     EXPECT_EQ(loaded.voiceData("alba").cacheSnapshot->cacheSeqLen, 3);
     std::filesystem::remove(pack() / "constants_bin/alba.safetensors");
     EXPECT_EQ(loaded.voiceData("alba").cacheSnapshot->cacheSeqLen, 3);
-    // Another spelling is another entry, and the file is gone now.
-    EXPECT_THAT(failure([&] { loaded.voiceData("alba!"); }), HasSubstr("(status 404)"));
+    // Another spelling is another entry, and the file is gone now: offline,
+    // fetching it again is refused.
+    EXPECT_THAT(failure([&] { loaded.voiceData("alba!"); }),
+                HasSubstr("Kestrune offline mode: download("));
 }
 
 TEST_F(PocketTtsModelStoreTests, TheMimiEncoderIsFoundTwoFoldersAboveThePack) {
