@@ -23,17 +23,6 @@ using testing::HasSubstr;
 
 constexpr const char* repository = "Brevanta/kokoro-82m-coreml";
 
-template <typename Call>
-std::string kokoroFailure(Call&& call, KokoroAneError::Case expected) {
-    try {
-        call();
-    } catch (const KokoroAneError& error) {
-        EXPECT_EQ(error.errorCase(), expected) << error.what();
-        return error.what();
-    }
-    return "no error";
-}
-
 std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     std::uint32_t value = 0;
     std::memcpy(&value, bytes.data() + offset, 4);
@@ -85,11 +74,11 @@ TEST_F(KokoroAneManagerTests, JapaneseTakesPhonemesOnlyAndIsNotNormalised) {
     const std::string expected =
         "KokoroAne input processing failed: Japanese variant has no text G2P frontend; call "
         "synthesizeFromPhonemes(_:voice:speed:) with pre-computed IPA.";
-    EXPECT_EQ(kokoroFailure([&] { japanese.phonemes("konnichiwa"); },
-                            KokoroAneError::Case::inputProcessingFailed),
+    EXPECT_EQ(test::kokoroFailure([&] { japanese.phonemes("konnichiwa"); },
+                                  KokoroAneError::Case::inputProcessingFailed),
               expected);
-    EXPECT_EQ(kokoroFailure([&] { japanese.synthesize("konnichiwa", std::nullopt, 1.0F); },
-                            KokoroAneError::Case::inputProcessingFailed),
+    EXPECT_EQ(test::kokoroFailure([&] { japanese.synthesize("konnichiwa", std::nullopt, 1.0F); },
+                                  KokoroAneError::Case::inputProcessingFailed),
               expected);
 
     // "abc": tokens 0 1 2 3 0; durations 1 (speed x 1) then row 3's 0.003 -> 1 each.
@@ -122,7 +111,7 @@ TEST_F(KokoroAneManagerTests, EnglishPhonemesAreNormalisedAndCountCharactersBefo
     const KokoroAneSynthesisResult longest =
         english.synthesizeFromPhonemesDetailed(std::string(510, '!'), std::nullopt, 1.0F);
     EXPECT_EQ(longest.encoderTokens, 2);
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       english.synthesizeFromPhonemesDetailed(std::string(511, 'a'), std::nullopt,
                                                              1.0F);

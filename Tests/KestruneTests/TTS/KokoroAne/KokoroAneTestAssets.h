@@ -8,8 +8,11 @@
 // sets every duration through the speed and the voice's prosody half. The
 // tail returns 10 samples of 0.25 per acoustic frame.
 
+#include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneStage.h"
 #include "TestModels/TorchTestModelWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -164,6 +167,19 @@ inline void writeKokoroTestVariant(const std::filesystem::path& folder,
     for (const std::string& voiceFile : voiceFiles) {
         writeKokoroTestFile(folder / voiceFile, kokoroTestVoicePack());
     }
+}
+
+// The message of the KokoroAneError `call` throws, checked to be of the
+// expected case; "no error" when it throws none.
+template <typename Call>
+std::string kokoroFailure(Call&& call, KokoroAneError::Case expected) {
+    try {
+        call();
+    } catch (const KokoroAneError& error) {
+        EXPECT_EQ(error.errorCase(), expected) << error.what();
+        return error.what();
+    }
+    return "no error";
 }
 
 } // namespace kestrune::test

@@ -26,17 +26,6 @@ using testing::HasSubstr;
 constexpr const char* repository = "Brevanta/kokoro-82m-coreml";
 constexpr const char* category = "KokoroAneModelStore";
 
-template <typename Call>
-std::string kokoroFailure(Call&& call, KokoroAneError::Case expected) {
-    try {
-        call();
-    } catch (const KokoroAneError& error) {
-        EXPECT_EQ(error.errorCase(), expected) << error.what();
-        return error.what();
-    }
-    return "no error";
-}
-
 // Models folders in a temporary folder; a loopback hub that lists nothing
 // and has no files, so a download finds nothing and touches no network.
 class KokoroAneModelStoreTests : public testing::Test {
@@ -112,14 +101,15 @@ TEST_F(KokoroAneModelStoreTests, AMissingTailKeepsNothing) {
     // The hub has no tail either: the downloader's error passes through.
     EXPECT_ANY_THROW(store.loadIfNeeded());
     EXPECT_FALSE(store.isLoaded());
-    EXPECT_EQ(kokoroFailure([&] { store.model(KokoroAneStage::albert); },
-                            KokoroAneError::Case::modelNotLoaded),
+    EXPECT_EQ(test::kokoroFailure([&] { store.model(KokoroAneStage::albert); },
+                                  KokoroAneError::Case::modelNotLoaded),
               "KokoroAne model 'KokoroAlbert.mlmodelc' not loaded. Call initialize() first.");
-    EXPECT_EQ(kokoroFailure([&] { store.vocabulary(); }, KokoroAneError::Case::modelNotLoaded),
-              "KokoroAne model 'vocab.json' not loaded. Call initialize() first.");
-    EXPECT_THAT(
-        kokoroFailure([&] { store.voicePack("af_heart"); }, KokoroAneError::Case::modelNotLoaded),
-        HasSubstr("'voice pack (repo not initialized)'"));
+    EXPECT_EQ(
+        test::kokoroFailure([&] { store.vocabulary(); }, KokoroAneError::Case::modelNotLoaded),
+        "KokoroAne model 'vocab.json' not loaded. Call initialize() first.");
+    EXPECT_THAT(test::kokoroFailure([&] { store.voicePack("af_heart"); },
+                                    KokoroAneError::Case::modelNotLoaded),
+                HasSubstr("'voice pack (repo not initialized)'"));
 }
 
 TEST_F(KokoroAneModelStoreTests, AMissingDefaultVoiceKeepsTheModels) {
@@ -130,9 +120,10 @@ TEST_F(KokoroAneModelStoreTests, AMissingDefaultVoiceKeepsTheModels) {
 
     // A short voice file is refused; the pack is not cached.
     test::writeKokoroTestFile(variantFolder("ANE-ja") / "voices" / "jf_short.bin", "abcd");
-    kokoroFailure([&] { store.voicePack("jf_short"); }, KokoroAneError::Case::invalidVoicePack);
-    EXPECT_EQ(kokoroFailure([&] { store.mandarinG2PPipeline(); },
-                            KokoroAneError::Case::inputProcessingFailed),
+    test::kokoroFailure([&] { store.voicePack("jf_short"); },
+                        KokoroAneError::Case::invalidVoicePack);
+    EXPECT_EQ(test::kokoroFailure([&] { store.mandarinG2PPipeline(); },
+                                  KokoroAneError::Case::inputProcessingFailed),
               "KokoroAne input processing failed: Mandarin G2P requested on a non-mandarin store");
 }
 
@@ -144,9 +135,9 @@ TEST_F(KokoroAneModelStoreTests, CleanupDropsEverythingAndALaterLoadReloads) {
 
     store.cleanup();
     EXPECT_FALSE(store.isLoaded());
-    kokoroFailure([&] { store.voicePack("am_other"); }, KokoroAneError::Case::modelNotLoaded);
-    kokoroFailure([&] { store.model(KokoroAneStage::vocoder); },
-                  KokoroAneError::Case::modelNotLoaded);
+    test::kokoroFailure([&] { store.voicePack("am_other"); }, KokoroAneError::Case::modelNotLoaded);
+    test::kokoroFailure([&] { store.model(KokoroAneStage::vocoder); },
+                        KokoroAneError::Case::modelNotLoaded);
 
     store.loadIfNeeded();
     EXPECT_TRUE(store.isLoaded());
@@ -175,7 +166,7 @@ protected:
 
 TEST_F(KokoroAneMandarinStoreTests, BuildsTheFrontEndOnceWithoutTheOptionalParts) {
     KokoroAneModelStore store(models_, {}, KokoroAneVariant::mandarin);
-    kokoroFailure([&] { store.mandarinG2PPipeline(); }, KokoroAneError::Case::modelNotLoaded);
+    test::kokoroFailure([&] { store.mandarinG2PPipeline(); }, KokoroAneError::Case::modelNotLoaded);
     store.loadIfNeeded();
     // Jieba tables that do not parse.
     test::writeKokoroTestFile(variantFolder("ANE-zh") / "g2p" / "jieba_hmm_start.bin", "x");
@@ -209,7 +200,7 @@ TEST_F(KokoroAneMandarinStoreTests, TheCustomLexiconReachesThePipelineBeforeAndA
     EXPECT_NE(before, after);
 
     store.cleanup();
-    kokoroFailure([&] { store.mandarinG2PPipeline(); }, KokoroAneError::Case::modelNotLoaded);
+    test::kokoroFailure([&] { store.mandarinG2PPipeline(); }, KokoroAneError::Case::modelNotLoaded);
 }
 
 } // namespace

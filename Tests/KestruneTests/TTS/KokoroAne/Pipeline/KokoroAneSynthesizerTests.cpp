@@ -20,17 +20,6 @@ namespace {
 using std::filesystem::path;
 using test::EnvironmentOverride;
 
-template <typename Call>
-std::string kokoroFailure(Call&& call, KokoroAneError::Case expected) {
-    try {
-        call();
-    } catch (const KokoroAneError& error) {
-        EXPECT_EQ(error.errorCase(), expected) << error.what();
-        return error.what();
-    }
-    return "no error";
-}
-
 // The test stages take token i's duration from styleS[i - 1] and token 0's
 // from speed x styleS[127].
 std::vector<float> styleWithDurations(const std::vector<float>& durations,
@@ -48,7 +37,7 @@ TEST(KokoroAneSynthesizerDurationTests, RoundHalvesAwayFromZeroAndLastAtLeastOne
               (std::vector<std::int32_t>{1, 1, 2, 1, 3, 1, 7}));
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(), 3.0e9F, -3.0e9F}) {
-        EXPECT_THAT(kokoroFailure(
+        EXPECT_THAT(test::kokoroFailure(
                         [&] {
                             KokoroAneSynthesizer::roundedDurations({1.0F, bad});
                         },
@@ -113,7 +102,7 @@ TEST_F(KokoroAneSynthesizerTests, TwoThousandFramesPassAndOneMoreFails) {
     EXPECT_EQ(exact.acousticFrames, 2000);
     EXPECT_EQ(exact.samples.size(), 2000U * test::kokoroTestSamplesPerFrame);
 
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       KokoroAneSynthesizer::synthesize({0, 0}, style, timbre, 2000.0F, store);
                   },
@@ -130,7 +119,7 @@ TEST_F(KokoroAneSynthesizerTests, UnusableDurationsFromTheModelAreErrors) {
     for (const Case c : {Case{std::numeric_limits<float>::infinity(), 1.0F},
                          Case{std::numeric_limits<float>::infinity(), 0.0F}, // NaN
                          Case{65504.0F, 65504.0F}}) {
-        kokoroFailure(
+        test::kokoroFailure(
             [&] {
                 KokoroAneSynthesizer::synthesize({0, 0}, styleWithDurations({1.0F}, c.factor),
                                                  timbre, c.speed, store);
@@ -142,28 +131,28 @@ TEST_F(KokoroAneSynthesizerTests, UnusableDurationsFromTheModelAreErrors) {
 TEST_F(KokoroAneSynthesizerTests, StylesOfTheWrongLengthFailBeforeAnyStage) {
     // The store is not loaded: a stage would fail with modelNotLoaded.
     const std::vector<float> good(128, 0.0F);
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       KokoroAneSynthesizer::synthesize({0, 0}, std::vector<float>(127), good, 1.0F,
                                                        store_);
                   },
                   KokoroAneError::Case::invalidVoicePack),
               "KokoroAne voice pack is invalid: style_s must be length 128, got 127");
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       KokoroAneSynthesizer::synthesize({0, 0}, good, std::vector<float>(129), 1.0F,
                                                        store_);
                   },
                   KokoroAneError::Case::invalidVoicePack),
               "KokoroAne voice pack is invalid: style_timbre must be length 128, got 129");
-    EXPECT_THAT(kokoroFailure(
+    EXPECT_THAT(test::kokoroFailure(
                     [&] {
                         KokoroAneSynthesizer::synthesize({0, 0}, std::vector<float>(129),
                                                          std::vector<float>(127), 1.0F, store_);
                     },
                     KokoroAneError::Case::invalidVoicePack),
                 testing::HasSubstr("style_s"));
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       KokoroAneSynthesizer::synthesize({0, 0}, good, good, 1.0F, store_);
                   },
@@ -175,7 +164,7 @@ TEST_F(KokoroAneSynthesizerTests, AMissingOutputNamesTheStageAndTheFeature) {
     test::TestModel prosody = test::kokoroTestStage(KokoroAneStage::prosody);
     prosody.outputs.erase(prosody.outputs.begin()); // "F0"
     replaceStage(KokoroAneStage::prosody, prosody);
-    EXPECT_EQ(kokoroFailure(
+    EXPECT_EQ(test::kokoroFailure(
                   [&] {
                       KokoroAneSynthesizer::synthesize({0, 0}, styleWithDurations({1.0F}), timbre,
                                                        1.0F, loadedStore());
@@ -193,7 +182,7 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     return {"x_source_0": inputs["F0_curve"], "x_source_1": inputs["F0_curve"]}
 )";
     replaceStage(KokoroAneStage::noise, noise);
-    EXPECT_THAT(kokoroFailure(
+    EXPECT_THAT(test::kokoroFailure(
                     [&] {
                         KokoroAneSynthesizer::synthesize({0, 0}, styleWithDurations({1.0F}), timbre,
                                                          1.0F, loadedStore());
