@@ -1,3 +1,4 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/X11WindowProbe.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
@@ -20,6 +21,11 @@ using namespace std::chrono_literals;
 // A first launch (the test's own empty settings): the tray icon and the
 // onboarding window.
 TEST(ProgramLaunchTest, ShowsTrayIconAndOnboardingThenQuitsOnSigterm) {
+    // One program per display: a launch beside another test's would hand
+    // over to it.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
     const dantrel::test::FakeSystemTray tray;
 
     QProcess program;
@@ -42,6 +48,11 @@ TEST(ProgramLaunchTest, ShowsTrayIconAndOnboardingThenQuitsOnSigterm) {
 // A settings file that is no JSON at all reads as no settings: the program
 // starts as on a first launch.
 TEST(ProgramLaunchTest, ADamagedSettingsFileStartsAsAFirstLaunch) {
+    // One program per display: a launch beside another test's would hand
+    // over to it.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
     const QString path = UserDefaultsStore::standardFilePath();
     QDir().mkpath(QFileInfo(path).path());
     {
