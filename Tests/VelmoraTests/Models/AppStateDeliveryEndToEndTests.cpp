@@ -23,12 +23,24 @@ using dantrel::test::runEventLoopUntil;
 
 // Asks openbox to activate one of this program's own windows, as a click on
 // the popover or the main window would, and waits until Qt knows.
+// The window the window manager names active, which is what the state reads
+// as the application in front.
+bool isActiveForWindowManager(const QWidget& window) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    return xdotool.waitForFinished(10'000) &&
+           xdotool.readAllStandardOutput().trimmed().toULongLong() == window.winId();
+}
+
 bool activateOwnWindow(QWidget& window) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
                   {QStringLiteral("windowactivate"), QString::number(window.winId())});
-    return xdotool.waitForFinished(10'000) && xdotool.exitCode() == 0 &&
-           runEventLoopUntil([&] { return window.isActiveWindow(); });
+    // Qt hears of the focus before the window manager updates the root's
+    // active window: wait for both.
+    return xdotool.waitForFinished(10'000) && xdotool.exitCode() == 0 && runEventLoopUntil([&] {
+               return window.isActiveWindow() && isActiveForWindowManager(window);
+           });
 }
 
 class AppStateDeliveryEndToEndTest : public testing::Test {
