@@ -13,11 +13,11 @@
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Support/Time/EventLoopYield.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <qcoro/qcorotimer.h>
 
 namespace velmora {
 namespace {
@@ -29,14 +29,6 @@ constexpr bool parakeetModelDownloaded = false;
 QString cloudProviderLogName(TranscriptionBackend backend) {
     const std::optional<CloudProvider> provider = cloudProvider(backend);
     return provider ? toRawValue(*provider) : QStringLiteral("nil");
-}
-
-// One turn of the main thread's event loop.
-QCoro::Task<> yieldToEventLoop() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await timer;
 }
 
 QCoro::Task<> requestMicrophoneThenStart(QPointer<AppState> state,

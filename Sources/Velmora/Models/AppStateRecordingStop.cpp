@@ -17,12 +17,12 @@
 #include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Support/Time/EventLoopYield.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 namespace velmora {
@@ -81,17 +81,6 @@ void AppState::stopRecording(std::optional<QString> interruptionMessage) {
     setRecordingState(RecordingState::processing());
     setProcessingStage(interruptionMessage.value_or(validatingAudioStage));
 
-    // Posted rather than timed: it runs in the next turn, before anything the
-    // transcription's own work posts afterwards.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (recordingState_.stateCase() == RecordingState::Case::processing) {
-                playSound(SoundEffect::recordStop);
-            }
-        },
-        Qt::QueuedConnection);
-
     if (audioCapture_) {
         audioCapture_->setStreamingCallback({});
     }
@@ -134,6 +123,17 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
                                    std::optional<QString> interruptionMessage,
                                    std::stop_token stop) {
     const QPointer<AppState> state(this);
+    // The stop sound comes one turn after the stop, unless the dictation was
+    // cancelled meanwhile. Playing it here rather than from a task of its own
+    // keeps it ahead of the outcome even when every step below is already done.
+    QCoro::Task<> yielding = yieldToEventLoop();
+    co_await std::move(yielding);
+    if (!state) {
+        co_return;
+    }
+    if (recordingState_.stateCase() == RecordingState::Case::processing) {
+        playSound(SoundEffect::recordStop);
+    }
     if (streaming) {
         const std::vector<float> unused = co_await std::move(*streaming);
     }
