@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -93,6 +95,89 @@ void writeModule(const std::filesystem::path& file, const std::string& source) {
     }
 }
 
+// Compiled modules are kept in the build tree by their source: compiling
+// starts LibTorch in a process of its own, which is slow on a busy machine,
+// and many tests write the same models. An entry is the module
+// (<key>.pt) and the source it came from (<key>.torchscript), renamed into
+// place in that order, so a source found there always has its whole module.
+class CompiledModuleCache {
+public:
+    explicit CompiledModuleCache(const std::string& source)
+        : source_(source), key_(keyFor(source)) {}
+
+    // Copies the cached module to `file`; false when there is none.
+    bool copyTo(const std::filesystem::path& file) const {
+        std::error_code error;
+        if (!std::filesystem::exists(sourcePath(), error) || readFile(sourcePath()) != source_) {
+            return false;
+        }
+        return std::filesystem::copy_file(modulePath(), file,
+                                          std::filesystem::copy_options::overwrite_existing, error);
+    }
+
+    // Keeps a copy of a freshly compiled module. A cache that cannot be
+    // written only costs the next test a compilation.
+    void store(const std::filesystem::path& file) const {
+        std::error_code error;
+        std::filesystem::create_directories(folder(), error);
+        const std::string unique = "." + std::to_string(::getpid()) + ".partial";
+        const std::filesystem::path moduleDraft = modulePath().string() + unique;
+        const std::filesystem::path sourceDraft = sourcePath().string() + unique;
+        if (!std::filesystem::copy_file(file, moduleDraft,
+                                        std::filesystem::copy_options::overwrite_existing, error)) {
+            return;
+        }
+        std::filesystem::rename(moduleDraft, modulePath(), error);
+        if (error) {
+            std::filesystem::remove(moduleDraft, error);
+            return;
+        }
+        std::ofstream stream(sourceDraft);
+        stream << source_;
+        stream.close();
+        if (stream) {
+            std::filesystem::rename(sourceDraft, sourcePath(), error);
+        }
+        std::filesystem::remove(sourceDraft, error);
+    }
+
+private:
+    static std::filesystem::path folder() { return KESTRUNE_TEST_MODEL_CACHE; }
+
+    // FNV-1a over the source and the compiler's own time stamp, so a rebuilt
+    // compiler starts afresh.
+    static std::string keyFor(const std::string& source) {
+        std::error_code error;
+        const auto compiled =
+            std::filesystem::last_write_time(KESTRUNE_TORCHSCRIPT_COMPILER, error);
+        const std::string stamp = std::to_string(compiled.time_since_epoch().count());
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (const std::string* part : {&stamp, &source}) {
+            for (const char byte : *part) {
+                hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+            }
+        }
+        std::ostringstream key;
+        key << std::hex << hash;
+        return key.str();
+    }
+
+    std::filesystem::path modulePath() const { return folder() / (key_ + ".pt"); }
+    std::filesystem::path sourcePath() const { return folder() / (key_ + ".torchscript"); }
+
+    const std::string& source_;
+    std::string key_;
+};
+
+void writeCachedModule(const std::filesystem::path& file, const std::string& source) {
+    const CompiledModuleCache cache(source);
+    if (cache.copyTo(file)) {
+        return;
+    }
+    writeModule(file, source);
+    cache.store(file);
+}
+
 void writeDescription(const std::filesystem::path& file, const TestModel& model) {
     nlohmann::json description = {{"inputs", describe(model.inputs)},
                                   {"outputs", describe(model.outputs)}};
@@ -110,7 +195,7 @@ void writeDescription(const std::filesystem::path& file, const TestModel& model)
 
 void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model) {
     std::filesystem::create_directories(folder);
-    writeModule(folder / testModelFileName, model.source);
+    writeCachedModule(folder / testModelFileName, model.source);
     writeDescription(folder / testDescriptionFileName, model);
 }
 

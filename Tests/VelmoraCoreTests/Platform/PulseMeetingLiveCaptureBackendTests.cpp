@@ -255,7 +255,7 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, FailingAppendsStopTheCaptureWithOneNo
     deliver(MeetingLiveCaptureTrack::microphone, tone({44100, 1}, 441));
     deliver(MeetingLiveCaptureTrack::microphone, tone({44100, 1}, 441));
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }, 30s));
     EXPECT_TRUE(sourceStopped());
     const QString message = QStringLiteral(
         "Dantrel couldn't normalize live meeting audio into a stable recording format. The live "
@@ -382,11 +382,15 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWi
     const auto capture = PulseMeetingLiveCaptureBackend::make();
     const MeetingLiveCaptureRequest started = request();
     runTask(capture->startCapture(started));
+    // A file is made with the first buffer of its track; a busy sound server
+    // may take a while before it delivers one.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return fs::exists(file("mic.wav")) && fs::exists(file("system.wav")); }, 30s));
     microphoneDevices_.play(low);
 
     microphoneDevices_.unplug();
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }, 30s));
     runEventLoopUntil([] { return false; }, 200ms);
     ASSERT_EQ(notices_.size(), 1);
     EXPECT_EQ(notices_[0].value(MeetingLiveCaptureBackendNotification::meetingID).value<QUuid>(),
