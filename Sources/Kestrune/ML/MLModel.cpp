@@ -52,6 +52,15 @@ MLModel MLModel::load(const std::filesystem::path& folder,
 MLModel MLModel::load(const std::filesystem::path& folder,
                       const MLModelConfiguration& configuration, const BackendSource& backend) {
     MLModelDescription description = readDescription(folder);
+    if (configuration.functionName) {
+        try {
+            description = description.selectingFunction(*configuration.functionName);
+        } catch (const std::invalid_argument& problem) {
+            throw MLModelError(MLModelError::Code::io, folder, {},
+                               "The model " + quoted(folder) +
+                                   " cannot be used: " + problem.what() + ".");
+        }
+    }
     try {
         std::shared_ptr<const TorchModel> module = backend().load(folder / modelFileName);
         return MLModel(folder, std::move(description), configuration, std::move(module));
@@ -107,6 +116,22 @@ MLModel::MLModel(std::filesystem::path folder, MLModelDescription description,
 MLDictionaryFeatureProvider MLModel::prediction(const MLFeatureProvider& input,
                                                 const MLPredictionOptions& options) const {
     MLPreparedPrediction prediction(*this, input, options);
+    prediction.run();
+    return prediction.outputFeatures();
+}
+
+MLState MLModel::makeState() const {
+    if (state_->description.states.empty()) {
+        throw MLModelError(MLModelError::Code::generic, state_->folder, {},
+                           "The model " + quoted(state_->folder) + " keeps no state.");
+    }
+    return MLState(state_->description.states);
+}
+
+MLDictionaryFeatureProvider MLModel::prediction(const MLFeatureProvider& input,
+                                                const MLState& state,
+                                                const MLPredictionOptions& options) const {
+    MLPreparedPrediction prediction(*this, input, state, options);
     prediction.run();
     return prediction.outputFeatures();
 }

@@ -5,6 +5,7 @@
 #include "MLModelDescription.h"
 #include "MLModelError.h"
 #include "MLPredictionOptions.h"
+#include "MLState.h"
 #include "TorchBackend.h"
 
 #include <filesystem>
@@ -29,9 +30,13 @@ public:
     // Where the LibTorch back end comes from.
     using BackendSource = std::function<TorchBackend&()>;
 
-    // Loads the folder with the process's back end. Throws MLModelError
-    // (io), naming the folder, when the description is missing or garbled,
-    // the back end is not installed, or the module cannot be loaded.
+    // Loads the folder with the process's back end. With a function name in
+    // the configuration the model is that function of a multifunction
+    // model: its inputs and outputs are the function's, and predictions run
+    // the module's method of that name. Throws MLModelError (io), naming the
+    // folder, when the description is missing or garbled or has no such
+    // function, the back end is not installed, or the module cannot be
+    // loaded.
     static MLModel load(const std::filesystem::path& folder,
                         const MLModelConfiguration& configuration = {});
     static MLModel load(const std::filesystem::path& folder,
@@ -69,6 +74,18 @@ public:
     // a backing of another shape or element type (none of these reaches the
     // module); generic when the module fails or leaves out an output.
     MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input,
+                                           const MLPredictionOptions& options = {}) const;
+
+    // A new state for a stateful model: zero-filled tensors as the
+    // description's "states" lists them. Throws MLModelError (generic) for
+    // a model that keeps no state.
+    MLState makeState() const;
+
+    // A prediction as above that also hands the model its state, which the
+    // model updates in place. Throws MLModelError (featureType), naming the
+    // state tensor, when the state lacks a described tensor or holds one of
+    // another element type or shape; otherwise as above.
+    MLDictionaryFeatureProvider prediction(const MLFeatureProvider& input, const MLState& state,
                                            const MLPredictionOptions& options = {}) const;
 
     // One prediction per input, as prediction() makes it, the results in

@@ -97,8 +97,12 @@ MLFeatureDescription readFeature(const json& entry, const std::string& where) {
     return feature;
 }
 
-std::vector<MLFeatureDescription> readFeatures(const json& description, const char* key) {
+std::vector<MLFeatureDescription> readFeatures(const json& description, const char* key,
+                                               bool optional = false) {
     const auto list = description.find(key);
+    if (optional && list == description.end()) {
+        return {};
+    }
     if (list == description.end() || !list->is_array()) {
         fail(std::string("\"") + key + "\" is not a list");
     }
@@ -113,6 +117,40 @@ std::vector<MLFeatureDescription> readFeatures(const json& description, const ch
         features.push_back(std::move(feature));
     }
     return features;
+}
+
+std::map<std::string, MLModelDescription::Function, std::less<>>
+readFunctions(const json& description) {
+    std::map<std::string, MLModelDescription::Function, std::less<>> functions;
+    const auto list = description.find("functions");
+    if (list == description.end()) {
+        return functions;
+    }
+    if (!list->is_object()) {
+        fail("\"functions\" is not an object");
+    }
+    for (const auto& [name, entry] : list->items()) {
+        if (!entry.is_object()) {
+            fail("the function \"" + name + "\" is not an object");
+        }
+        try {
+            functions.emplace(name, MLModelDescription::Function{readFeatures(entry, "inputs"),
+                                                                 readFeatures(entry, "outputs")});
+        } catch (const std::invalid_argument& problem) {
+            fail("the function \"" + name + "\": " + problem.what());
+        }
+    }
+    return functions;
+}
+
+std::vector<MLFeatureDescription> readStates(const json& description) {
+    std::vector<MLFeatureDescription> states = readFeatures(description, "states", true);
+    for (const MLFeatureDescription& state : states) {
+        if (!state.shapeRange.empty() || !state.enumeratedShapes.empty()) {
+            fail("the state \"" + state.name + "\" has no fixed shape");
+        }
+    }
+    return states;
 }
 
 const MLFeatureDescription* find(const std::vector<MLFeatureDescription>& features,
@@ -133,6 +171,21 @@ const MLFeatureDescription* MLModelDescription::output(std::string_view name) co
     return find(outputs, name);
 }
 
+const MLFeatureDescription* MLModelDescription::state(std::string_view name) const {
+    return find(states, name);
+}
+
+MLModelDescription MLModelDescription::selectingFunction(std::string_view name) const {
+    const auto function = functions.find(name);
+    if (function == functions.end()) {
+        fail("it has no function \"" + std::string(name) + "\"");
+    }
+    MLModelDescription selected = *this;
+    selected.inputs = function->second.inputs;
+    selected.outputs = function->second.outputs;
+    return selected;
+}
+
 MLModelDescription MLModelDescription::fromJson(std::string_view text) {
     const json description = json::parse(text, nullptr, false);
     if (description.is_discarded()) {
@@ -142,8 +195,11 @@ MLModelDescription MLModelDescription::fromJson(std::string_view text) {
         fail("it is not a JSON object");
     }
     MLModelDescription result;
-    result.inputs = readFeatures(description, "inputs");
-    result.outputs = readFeatures(description, "outputs");
+    result.functions = readFunctions(description);
+    const bool multifunction = !result.functions.empty();
+    result.inputs = readFeatures(description, "inputs", multifunction);
+    result.outputs = readFeatures(description, "outputs", multifunction);
+    result.states = readStates(description);
     if (const auto metadata = description.find("metadata"); metadata != description.end()) {
         if (!metadata->is_object()) {
             fail("\"metadata\" is not an object");

@@ -62,9 +62,47 @@ void MLPreparedPrediction::checkArray(const std::string& name, MLMultiArrayDataT
 
 MLPreparedPrediction::MLPreparedPrediction(const MLModel& model, const MLFeatureProvider& input,
                                            const MLPredictionOptions& options)
-    : model_(model), writesIntoTargets_(model.state_->implementation->writesIntoTargets()) {
+    : model_(model)
+    , writesIntoTargets_(model.state_->implementation->writesIntoTargets() &&
+                         !model.configuration().functionName)
+    , method_(model.configuration().functionName) {
+    if (!model_.modelDescription().states.empty()) {
+        throw MLModelError(MLModelError::Code::generic, model_.folder(), {},
+                           "The model " + quoted(model_.folder()) +
+                               " keeps a state, which the prediction was not given.");
+    }
     bindInputs(input);
     bindOutputs(options);
+}
+
+MLPreparedPrediction::MLPreparedPrediction(const MLModel& model, const MLFeatureProvider& input,
+                                           const MLState& state, const MLPredictionOptions& options)
+    : model_(model)
+    , writesIntoTargets_(false)
+    , method_(model.configuration().functionName.value_or("forward")) {
+    bindState(state);
+    bindInputs(input);
+    bindOutputs(options);
+}
+
+void MLPreparedPrediction::bindState(const MLState& state) {
+    for (const MLFeatureDescription& feature : model_.modelDescription().states) {
+        const auto found = state.arrays().find(feature.name);
+        if (found == state.arrays().end()) {
+            throw featureError(feature.name, "The state given to the model " +
+                                                 quoted(model_.folder()) + " has no tensor \"" +
+                                                 feature.name + "\".");
+        }
+        const MLMultiArray& array = found->second;
+        checkArray(feature.name, feature.dataType, feature.shape, array, [&] {
+            return "The state tensor \"" + feature.name + "\" of the model " +
+                   quoted(model_.folder());
+        });
+        stateTargets_.emplace(feature.name,
+                              TensorTarget{*tensorElementType(array.dataType()), array.shape(),
+                                           array.strides(), array.dataPointer()});
+    }
+    state_ = state;
 }
 
 void MLPreparedPrediction::bindInputs(const MLFeatureProvider& input) {
@@ -160,7 +198,10 @@ void MLPreparedPrediction::runWritingIntoTargets() {
 }
 
 void MLPreparedPrediction::runCopyingBuffers() {
-    TensorBufferMap buffers = model_.state_->implementation->forward(inputViews_);
+    const TorchModel& implementation = *model_.state_->implementation;
+    TensorBufferMap buffers =
+        method_ ? implementation.callWithState(*method_, inputViews_, stateTargets_)
+                : implementation.forward(inputViews_);
     for (Output& output : outputs_) {
         auto node = buffers.extract(output.name);
         if (node.empty()) {

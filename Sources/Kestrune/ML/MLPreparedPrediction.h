@@ -5,6 +5,7 @@
 #include "MLModel.h"
 #include "MLMultiArray.h"
 #include "MLPredictionOptions.h"
+#include "MLState.h"
 #include "TorchBackend.h"
 
 #include <optional>
@@ -31,6 +32,12 @@ public:
     // missing, not a multi-array, of another element type or another shape,
     // and for a backing of another shape or element type.
     MLPreparedPrediction(const MLModel& model, const MLFeatureProvider& input,
+                         const MLPredictionOptions& options = {});
+    // The same for a stateful model, whose runs read and update `state`.
+    // Throws MLModelError (featureType), naming the tensor, when the state
+    // lacks a described tensor or holds one of another element type or
+    // shape.
+    MLPreparedPrediction(const MLModel& model, const MLFeatureProvider& input, const MLState& state,
                          const MLPredictionOptions& options = {});
 
     // Runs the model once on the arrays' current contents, writing each
@@ -65,6 +72,7 @@ private:
 
     void bindInputs(const MLFeatureProvider& input);
     void bindOutputs(const MLPredictionOptions& options);
+    void bindState(const MLState& state);
     bool sharesMemoryWithAnInput(const MLMultiArray& array) const;
     void runWritingIntoTargets();
     void runCopyingBuffers();
@@ -79,6 +87,11 @@ private:
 
     MLModel model_;
     bool writesIntoTargets_;
+    // The method a multifunction or stateful model runs instead of
+    // forward, with the state's tensors (empty for a stateless function).
+    std::optional<std::string> method_;
+    std::optional<MLState> state_;
+    TensorTargetMap stateTargets_;
     std::vector<MLMultiArray> heldInputs_;
     TensorViewMap inputViews_;
     TensorTargetMap targets_;

@@ -61,6 +61,21 @@ void TorchModel::forwardInto(const TensorViewMap& inputs, const TensorTargetMap&
     valueOrThrow(doForwardInto(inputs, outputs));
 }
 
+TensorBufferMap TorchModel::callWithState(std::string_view method, const TensorViewMap& inputs,
+                                          const TensorTargetMap& state) const {
+    for (const auto& [name, view] : inputs) {
+        if (const std::optional<std::string> problem = viewProblem(view)) {
+            throw TorchBackendError("The input \"" + name + "\" " + *problem + ".");
+        }
+    }
+    for (const auto& [name, array] : state) {
+        if (const std::optional<std::string> problem = viewProblem(array)) {
+            throw TorchBackendError("The state \"" + name + "\" " + *problem + ".");
+        }
+    }
+    return valueOrThrow(doCallWithState(method, inputs, state));
+}
+
 std::unique_ptr<TorchModel> TorchBackend::load(const std::filesystem::path& file) const {
     return valueOrThrow(doLoad(file));
 }

@@ -243,6 +243,15 @@ public:
     // malformed or the module fails.
     void forwardInto(const TensorViewMap& inputs, const TensorTargetMap& outputs) const;
 
+    // Runs the module's method of that name, which takes the inputs and the
+    // state as Dict[str, Tensor] and returns Dict[str, Tensor]; the method
+    // updates the state tensors in place, so the state arrays hold its
+    // changes afterwards. Outputs come back as forward() returns them.
+    // Throws TorchBackendError when a view or a state array is malformed,
+    // the module has no such method, or the method fails.
+    TensorBufferMap callWithState(std::string_view method, const TensorViewMap& inputs,
+                                  const TensorTargetMap& state) const;
+
 protected:
     // Inputs have been checked against their shapes and strides.
     virtual TorchOutcome<TensorBufferMap> doForward(const TensorViewMap& inputs) const noexcept = 0;
@@ -252,6 +261,15 @@ protected:
     virtual TorchOutcome<bool> doForwardInto(const TensorViewMap& /*inputs*/,
                                              const TensorTargetMap& /*outputs*/) const noexcept {
         return TorchOutcome<bool>::failure("The model cannot write into caller arrays.");
+    }
+
+    // Inputs and state arrays have been checked against their shapes and
+    // strides.
+    virtual TorchOutcome<TensorBufferMap>
+    doCallWithState(std::string_view method, const TensorViewMap& /*inputs*/,
+                    const TensorTargetMap& /*state*/) const noexcept {
+        return TorchOutcome<TensorBufferMap>::failure("The model has no method \"" +
+                                                      std::string(method) + "\" with a state.");
     }
 };
 
@@ -276,7 +294,7 @@ protected:
 // The version of this interface. The module's entry point returns null when
 // asked for another one, so a module left over from an older build is
 // reported instead of being called through a mismatched layout.
-inline constexpr std::uint32_t torchBackendInterfaceVersion = 2;
+inline constexpr std::uint32_t torchBackendInterfaceVersion = 3;
 
 // The module's one exported symbol.
 inline constexpr const char* torchBackendEntryPointName = "kestrune_torch_backend";

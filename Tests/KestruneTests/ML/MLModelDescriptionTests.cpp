@@ -68,6 +68,30 @@ TEST(MLModelDescription, EnumeratedShapesAreAcceptedBesideTheDefault) {
                  std::invalid_argument);
 }
 
+TEST(MLModelDescription, AMultifunctionModelListsItsStatesAndEachFunctionsFeatures) {
+    const MLModelDescription description = MLModelDescription::fromJson(R"({
+        "states": [{"name": "k_cache0", "dataType": "float16", "shape": [1, 512, 16, 64]}],
+        "functions": {
+            "prefill": {"inputs": [{"name": "valid_len", "dataType": "float32", "shape": [1]}],
+                        "outputs": []},
+            "generate": {"inputs": [{"name": "position", "dataType": "float32", "shape": [1]}],
+                         "outputs": [{"name": "is_eos", "dataType": "float32", "shape": [1]}]}
+        }
+    })");
+    EXPECT_TRUE(description.inputs.empty());
+    ASSERT_NE(description.state("k_cache0"), nullptr);
+    EXPECT_EQ(description.state("k_cache0")->dataType, MLMultiArrayDataType::float16);
+    EXPECT_EQ(description.state("k_cache0")->shape, (std::vector<std::int64_t>{1, 512, 16, 64}));
+
+    const MLModelDescription generate = description.selectingFunction("generate");
+    ASSERT_EQ(generate.inputs.size(), 1u);
+    EXPECT_EQ(generate.inputs[0].name, "position");
+    EXPECT_NE(generate.output("is_eos"), nullptr);
+    EXPECT_EQ(generate.states, description.states);
+    EXPECT_EQ(description.selectingFunction("prefill").input("valid_len")->name, "valid_len");
+    EXPECT_THROW(description.selectingFunction("decode"), std::invalid_argument);
+}
+
 TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
     struct Case {
         const char* description;
@@ -113,6 +137,16 @@ TEST(MLModelDescription, GarbledDescriptionsSayWhatIsWrong) {
          R"({"inputs": [{"name": "x", "dataType": "int32", "shape": [1, 9],
                          "shapeRange": [[1, 1], [1, 8]]}], "outputs": []})",
          "has a shape outside its shapeRange"},
+        {"functions that are not an object", R"({"functions": [], "inputs": [], "outputs": []})",
+         "\"functions\" is not an object"},
+        {"a function without outputs", R"({"functions": {"prefill": {"inputs": []}}})",
+         "the function \"prefill\": \"outputs\" is not a list"},
+        {"states that are not a list", R"({"inputs": [], "outputs": [], "states": {}})",
+         "\"states\" is not a list"},
+        {"a state of flexible shape",
+         R"({"inputs": [], "outputs": [], "states": [{"name": "k", "dataType": "float16",
+             "shape": [1], "shapeRange": [[1, 4]]}]})",
+         "the state \"k\" has no fixed shape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

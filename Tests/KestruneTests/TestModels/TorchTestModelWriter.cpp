@@ -184,6 +184,13 @@ void writeDescription(const std::filesystem::path& file, const TestModel& model)
     if (!model.metadata.empty()) {
         description["metadata"] = model.metadata;
     }
+    if (!model.states.empty()) {
+        description["states"] = describe(model.states);
+    }
+    for (const auto& [name, function] : model.functions) {
+        description["functions"][name] = {{"inputs", describe(function.inputs)},
+                                          {"outputs", describe(function.outputs)}};
+    }
     std::ofstream stream(file);
     stream << description.dump(2) << '\n';
     if (!stream) {

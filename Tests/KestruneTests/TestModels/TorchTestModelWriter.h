@@ -14,6 +14,9 @@
 //     of the dimensions, outermost first; an input may add "shapeRange"
 //     ([[lower, upper], ...]) or "enumeratedShapes" ([[...], ...]). A model with creator metadata
 //     also has "metadata": {"author": "...", ...}.
+//     A stateful model lists its state tensors in "states" (same form as the
+//     features); a multifunction model lists each function's features in
+//     "functions": {"prefill": {"inputs": [...], "outputs": [...]}, ...}.
 //
 // This header stays free of LibTorch so tests that include it do not.
 
@@ -44,14 +47,28 @@ struct TestFeature {
     std::vector<std::vector<std::int64_t>> enumeratedShapes = {};
 };
 
+// The features of one function of a multifunction model.
+struct TestFunction {
+    std::vector<TestFeature> inputs;
+    std::vector<TestFeature> outputs;
+};
+
 struct TestModel {
     // TorchScript source defining the module's methods, at least
     //   def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    // or, for a multifunction or stateful model, one method per function
+    //   def prefill(self, inputs: Dict[str, Tensor],
+    //               state: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    // that updates the state tensors in place (state["k"].copy_(...)).
     std::string source;
     std::vector<TestFeature> inputs;
     std::vector<TestFeature> outputs;
     // Creator metadata, text by key; written only when there is some.
     std::map<std::string, std::string> metadata = {};
+    // State tensors, written as "states" when there are some.
+    std::vector<TestFeature> states = {};
+    // Functions by name, written as "functions" when there are some.
+    std::map<std::string, TestFunction> functions = {};
 };
 
 // The file names inside a model folder.

@@ -43,11 +43,26 @@ const c10::TypePtr& tensorDictionaryType() {
     return type;
 }
 
+bool takesTwoDictionaries(const torch::jit::Method& method) {
+    const c10::FunctionSchema& schema = method.function().getSchema();
+    const auto& arguments = schema.arguments();
+    const auto& returns = schema.returns();
+    return arguments.size() == 3 && *arguments[1].type() == *tensorDictionaryType() &&
+           *arguments[2].type() == *tensorDictionaryType() && returns.size() == 1 &&
+           *returns[0].type() == *tensorDictionaryType();
+}
+
 // Why the module's forward is not `forward(Dict[str, Tensor]) -> Dict[str,
-// Tensor]`, or nothing.
+// Tensor]`, or nothing. A multifunction model may have no forward at all as
+// long as one of its methods takes inputs and a state.
 std::optional<std::string> forwardSignatureProblem(const torch::jit::Module& module) {
     const auto forward = module.find_method("forward");
     if (!forward) {
+        for (const torch::jit::Method& method : module.get_methods()) {
+            if (takesTwoDictionaries(method)) {
+                return std::nullopt;
+            }
+        }
         return "it has no forward method";
     }
     const c10::FunctionSchema& schema = forward->function().getSchema();
@@ -99,6 +114,34 @@ protected:
         } catch (...) {
             return TorchOutcome<TensorBufferMap>::failure("The model could not be run: " +
                                                           currentExceptionMessage());
+        }
+    }
+
+    TorchOutcome<TensorBufferMap>
+    doCallWithState(std::string_view name, const TensorViewMap& inputs,
+                    const TensorTargetMap& state) const noexcept override {
+        using Outcome = TorchOutcome<TensorBufferMap>;
+        try {
+            auto method = module_.find_method(std::string(name));
+            if (!method || !takesTwoDictionaries(*method)) {
+                return Outcome::failure(
+                    "The model has no method \"" + std::string(name) +
+                    "\"(Dict[str, Tensor], Dict[str, Tensor]) -> Dict[str, Tensor].");
+            }
+            const c10::InferenceMode inferenceOnly;
+            c10::Dict<std::string, at::Tensor> tensors;
+            for (const auto& [key, view] : inputs) {
+                tensors.insert(key, tensorFromView(view));
+            }
+            // The state tensors lie over the caller's arrays, so the
+            // method's in-place updates land there.
+            c10::Dict<std::string, at::Tensor> stateTensors;
+            for (const auto& [key, target] : state) {
+                stateTensors.insert(key, tensorFromTarget(target));
+            }
+            return Outcome::success(outputsFrom((*method)({tensors, stateTensors})));
+        } catch (...) {
+            return Outcome::failure("The model could not be run: " + currentExceptionMessage());
         }
     }
 

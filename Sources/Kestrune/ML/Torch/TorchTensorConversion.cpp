@@ -67,6 +67,14 @@ at::Tensor tensorFromView(const TensorView& view) {
     return torch::from_blob(const_cast<void*>(view.data), view.shape, view.strides, options);
 }
 
+at::Tensor tensorFromTarget(const TensorTarget& target) {
+    const auto options = at::TensorOptions().dtype(scalarType(target.elementType));
+    if (elementCount(target.shape) == 0) {
+        return at::empty(target.shape, options);
+    }
+    return torch::from_blob(target.data, target.shape, target.strides, options);
+}
+
 TensorBuffer bufferFromTensor(std::string_view name, const at::Tensor& tensor) {
     const std::optional<TensorElementType> type = bufferType(tensor.scalar_type());
     if (!type) {

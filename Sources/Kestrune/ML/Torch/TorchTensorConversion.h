@@ -16,6 +16,10 @@ namespace kestrune::ml::torch_module {
 // caller's array is read in place.
 at::Tensor tensorFromView(const TensorView& view);
 
+// A LibTorch tensor over the target's memory, with the target's strides, so
+// writing into the tensor writes into the caller's array.
+at::Tensor tensorFromTarget(const TensorTarget& target);
+
 // The tensor copied into an owned buffer, converted when its element type is
 // not one the interface offers (integers and booleans to int32, other
 // floating-point types to float32). Throws std::runtime_error, naming the

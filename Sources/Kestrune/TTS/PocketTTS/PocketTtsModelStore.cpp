@@ -70,14 +70,14 @@ PocketTtsModelStore::PocketTtsModelStore(PocketTtsLanguage language,
     , placement_(placement) {}
 
 bool PocketTtsModelStore::runtimeSupportsStatefulModels() {
-    // The model layer has no state tensors or multifunction models yet.
-    return false;
+    // The TorchScript back end keeps model state and runs named functions.
+    return true;
 }
 
 void PocketTtsModelStore::loadIfNeeded() {
     {
         const std::lock_guard lock(mutex_);
-        if (condStepModel_) {
+        if (condStepModel_ || stateModelsStore_) {
             return;
         }
     }
@@ -86,14 +86,15 @@ void PocketTtsModelStore::loadIfNeeded() {
     const std::lock_guard lock(mutex_);
     languageRootDirectory_ = languageRoot;
     logger().info(
-        "Loading PocketTTS CoreML models (language=" + std::string(toRawValue(language_)) +
+        "Loading PocketTTS TorchScript models (language=" + std::string(toRawValue(language_)) +
         ", precision=" + std::string(name(precision_)) + ")...");
     if (placement_ == PocketTtsModelPlacement::aneState) {
         if (!runtimeSupportsStatefulModels()) {
             throw PocketTTSError::processingFailed(
                 "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ (MLState and "
-                "multifunction CoreML models).");
+                "multifunction TorchScript models).");
         }
+        loadStatePipeline(languageRoot);
     } else {
         loadSeparateModels(languageRoot);
     }
@@ -144,6 +145,33 @@ void PocketTtsModelStore::loadSeparateModels(const std::filesystem::path& langua
     condPrefillLayerKeys_ = condLayerKeys_;
     mimiDecoderKeysCache_ = PocketTtsMimiKeys::discover(mimi);
     logger().info("All PocketTTS models loaded in " + secondsSince(start) + "s");
+}
+
+void PocketTtsModelStore::loadStatePipeline(const std::filesystem::path& languageRoot) {
+    const Clock::time_point start = Clock::now();
+    const std::filesystem::path stateful = languageRoot / Names::pocketStateFile;
+    ml::MLModelConfiguration prefill;
+    prefill.computeUnits = ml::MLComputeUnits::cpuAndNeuralEngine;
+    prefill.functionName = "prefill";
+    ml::MLModelConfiguration generate = prefill;
+    generate.functionName = "generate";
+    PocketTtsStateModels models{ml::MLModel::load(stateful, prefill),
+                                ml::MLModel::load(stateful, generate)};
+    stateModelsStore_ = std::move(models);
+    logger().info("Loaded " + std::string(Names::pocketStateFile) +
+                  " (functions: prefill, generate; computeUnits=cpuAndNeuralEngine)");
+
+    ml::MLModelConfiguration mimi;
+    mimi.computeUnits = ml::MLComputeUnits::cpuOnly;
+    mimiDecoderModel_ = ml::MLModel::load(languageRoot / Names::mimiDecoderFile, mimi);
+    mimiDecoderKeysCache_ = PocketTtsMimiKeys::discover(*mimiDecoderModel_);
+    logger().info("Loaded " + std::string(Names::mimiDecoderFile) + " (computeUnits=cpuOnly)");
+    logger().info("PocketTTS state-pipeline models loaded in " + secondsSince(start) + "s");
+}
+
+PocketTtsStateModels PocketTtsModelStore::stateModels() const {
+    const std::lock_guard lock(mutex_);
+    return require(stateModelsStore_, "PocketTTS state models not loaded");
 }
 
 ml::MLModel PocketTtsModelStore::condStep() const {

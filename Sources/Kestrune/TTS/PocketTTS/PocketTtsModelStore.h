@@ -7,6 +7,7 @@
 #include "PocketTtsMimiKeys.h"
 #include "PocketTtsModelPlacement.h"
 #include "PocketTtsPrecision.h"
+#include "PocketTtsStateModels.h"
 #include "PocketTtsVoiceData.h"
 
 #include <filesystem>
@@ -36,6 +37,8 @@ public:
 
     // The loaded values; each throws PocketTTSError::modelNotFound naming
     // what is missing.
+    // The stateful model's two functions ("ane-state" placement only).
+    PocketTtsStateModels stateModels() const;
     ml::MLModel condStep() const;
     ml::MLModel condPrefill() const;
     bool hasCondPrefill() const;
@@ -74,6 +77,7 @@ public:
 
 private:
     void loadSeparateModels(const std::filesystem::path& languageRoot);
+    void loadStatePipeline(const std::filesystem::path& languageRoot);
     ml::MLModel loadModel(const std::filesystem::path& folder, ml::MLComputeUnits units) const;
 
     mutable std::mutex mutex_;
@@ -83,6 +87,7 @@ private:
     std::optional<ml::MLModel> flowDecoderModel_;
     std::optional<ml::MLModel> mimiDecoderModel_;
     std::optional<ml::MLModel> mimiEncoderModel_;
+    std::optional<PocketTtsStateModels> stateModelsStore_;
     std::optional<PocketTtsConstantsBundle> constantsBundle_;
     std::map<std::string, PocketTtsVoiceData> voiceCache_;
     std::optional<std::filesystem::path> languageRootDirectory_;

@@ -2,10 +2,12 @@
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/TTS/PocketTTS/PocketTTSError.h"
 #include "Kestrune/TTS/PocketTTS/PocketTtsModelStore.h"
+#include "Kestrune/TTS/PocketTTS/PocketTtsStateEngine.h"
 #include "KestruneTests/Support/EnvironmentOverride.h"
 #include "KestruneTests/Support/LoopbackModelHub.h"
 #include "KestruneTests/Support/RecordingLogSink.h"
 #include "KestruneTests/Support/TemporaryTestFolder.h"
+#include "PocketStateTestModels.h"
 #include "SafetensorsWriter.h"
 #include "SentencePieceModelWriter.h"
 #include "TorchTestModelWriter.h"
@@ -147,6 +149,7 @@ std::vector<std::string> loadedLines(const std::vector<std::string>& messages) {
 TEST_F(PocketTtsModelStoreTests, AnUnloadedStoreNamesWhatIsMissing) {
     PocketTtsModelStore empty = store();
     const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { empty.stateModels(); }, "PocketTTS state models not loaded"},
         {[&] { empty.condStep(); }, "PocketTTS cond_step model not loaded"},
         {[&] { empty.condPrefill(); }, "PocketTTS cond_prefill model not loaded"},
         {[&] { empty.flowlmStep(); }, "PocketTTS flowlm_step model not loaded"},
@@ -294,18 +297,61 @@ TEST_F(PocketTtsModelStoreTests, TheMimiEncoderIsFoundTwoFoldersAboveThePack) {
     EXPECT_FALSE(loaded.isMimiEncoderAvailable());
 }
 
-TEST_F(PocketTtsModelStoreTests, TheStatefulPlacementNeedsARuntimeWithState) {
+TEST_F(PocketTtsModelStoreTests, TheStatefulPlacementLoadsBothFunctionsOfOneModel) {
     writePack();
-    std::filesystem::create_directories(pack() / "pocket_state.mlmodelc");
+    test::writeTorchTestModel(pack() / "pocket_state.mlmodelc",
+                              test::PocketStateTestModels::model({.layers = 6}));
+    const auto logs = test::RecordingLogSink::install();
     PocketTtsModelStore loaded = store(PocketTtsPrecision::int8, PocketTtsModelPlacement::aneState);
-    if (PocketTtsModelStore::runtimeSupportsStatefulModels()) {
-        GTEST_SKIP() << "the runtime runs stateful models";
+    ASSERT_TRUE(PocketTtsModelStore::runtimeSupportsStatefulModels());
+
+    loaded.loadIfNeeded();
+    loaded.loadIfNeeded();
+
+    EXPECT_THAT(loadedLines(logs.sink().messages(storeCategory)),
+                ElementsAre("Loaded pocket_state.mlmodelc (functions: prefill, generate; "
+                            "computeUnits=cpuAndNeuralEngine)",
+                            "Loaded mimi_decoder.mlmodelc (computeUnits=cpuOnly)"));
+    EXPECT_THAT(logs.sink().messages(storeCategory),
+                Contains(testing::StartsWith("PocketTTS state-pipeline models loaded in ")));
+    const PocketTtsStateModels models = loaded.stateModels();
+    EXPECT_EQ(models.prefill.configuration().functionName, "prefill");
+    EXPECT_EQ(models.generate.configuration().functionName, "generate");
+    EXPECT_EQ(models.generate.configuration().computeUnits, ml::MLComputeUnits::cpuAndNeuralEngine);
+    EXPECT_EQ(loaded.mimiDecoder().configuration().computeUnits, ml::MLComputeUnits::cpuOnly);
+    EXPECT_NO_THROW(loaded.mimiDecoderKeys());
+    EXPECT_NO_THROW(loaded.constants());
+    EXPECT_FALSE(loaded.hasCondPrefill());
+    EXPECT_FALSE(loaded.condPrefillStepLayerKeys().has_value());
+    EXPECT_EQ(failure([&] { loaded.condStep(); }),
+              "Model PocketTTS cond_step model not loaded not found");
+    EXPECT_EQ(failure([&] { loaded.flowLMStepLayerKeys(); }),
+              "Model PocketTTS flowlm_step layer keys not discovered not found");
+
+    // The pair drives an engine over the language's six layers.
+    PocketTtsStateEngine engine(models, static_cast<int>(transformerLayers(loaded.language())));
+    engine.resetToZero();
+    engine.prefill(std::vector<float>(1024, 1.0f), 1);
+    EXPECT_EQ(engine.position(), 1);
+    EXPECT_EQ(engine.captureSnapshot().kBuffers.size(), 6u);
+}
+
+TEST_F(PocketTtsModelStoreTests, AStatefulModelWithoutGenerateStoresNothingAndLoadsAgain) {
+    writePack();
+    test::TestModel prefillOnly = test::PocketStateTestModels::model();
+    prefillOnly.functions.erase("generate");
+    test::writeTorchTestModel(pack() / "pocket_state.mlmodelc", prefillOnly);
+    PocketTtsModelStore loaded = store(PocketTtsPrecision::int8, PocketTtsModelPlacement::aneState);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THAT(failure([&] { loaded.loadIfNeeded(); }),
+                    HasSubstr("it has no function \"generate\""));
     }
-    EXPECT_EQ(failure([&] { loaded.loadIfNeeded(); }),
-              "Processing failed: PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ "
-              "(MLState and multifunction CoreML models).");
     EXPECT_EQ(loaded.repoDir(), pack());
+    EXPECT_EQ(failure([&] { loaded.stateModels(); }),
+              "Model PocketTTS state models not loaded not found");
     EXPECT_ANY_THROW(loaded.mimiDecoder());
+    EXPECT_ANY_THROW(loaded.constants());
 }
 
 } // namespace
