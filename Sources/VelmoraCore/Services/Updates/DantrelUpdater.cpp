@@ -143,7 +143,8 @@ QCoro::Task<> DantrelUpdater::runCheck(QPointer<DantrelUpdater> self, Trigger tr
         }
         const UpdateFeedClient client(configuration.caCertificates);
         const QUrl feedURL = configuration.feedURL;
-        const QByteArray data = co_await client.fetchFeed(feedURL);
+        QCoro::Task<QByteArray> fetching = client.fetchFeed(feedURL);
+        const QByteArray data = co_await std::move(fetching);
         newest = UpdateFeed::parse(data).newestRelease(configuration.runningVersion);
     } catch (const UpdaterError& error) {
         failure = error.message();
@@ -199,7 +200,8 @@ QCoro::Task<> DantrelUpdater::runDownload(QPointer<DantrelUpdater> self, UpdateR
         }
         const UpdateFeedClient client(configuration.caCertificates);
         const QUrl url = release.url;
-        co_await client.download(url, release.length, partial);
+        QCoro::Task<void> downloading = client.download(url, release.length, partial);
+        co_await std::move(downloading);
         const std::optional<QByteArray> key =
             UpdateSignature::decodePublicKey(configuration.publicKey);
         if (!key || !UpdateSignature::verifyFile(partial, release.signature, *key)) {

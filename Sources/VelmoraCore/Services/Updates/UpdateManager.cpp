@@ -3,11 +3,15 @@
 #include "DantrelUpdater.h"
 #include "UpdaterUserDriver.h"
 
+#include <QCoreApplication>
+
 namespace velmora {
 
 UpdateManager& UpdateManager::shared() {
-    static UpdateManager instance;
-    return instance;
+    // Ends with the application, while the clock and the network its
+    // updater uses are still there.
+    static UpdateManager* const manager = new UpdateManager({}, QCoreApplication::instance());
+    return *manager;
 }
 
 UpdateManager::UpdateManager(Environment environment, QObject* parent)
