@@ -73,7 +73,7 @@ void LoopbackHttpsServer::accept() {
         socket->setParent(this);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+        const auto serve = [this, socket, buffer] {
             buffer->append(socket->readAll());
             const qsizetype end = buffer->indexOf("\r\n\r\n");
             if (end < 0) {
@@ -97,7 +97,12 @@ void LoopbackHttpsServer::accept() {
             head += "Connection: close\r\n\r\n";
             socket->write(head + response.body);
             socket->disconnectFromHost();
-        });
+        };
+        connect(socket, &QSslSocket::readyRead, socket, serve);
+        // The request may have come with the end of the handshake.
+        if (socket->bytesAvailable() > 0) {
+            serve();
+        }
     }
 }
 

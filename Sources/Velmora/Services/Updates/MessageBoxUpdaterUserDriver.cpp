@@ -11,6 +11,10 @@ MessageBoxUpdaterUserDriver::~MessageBoxUpdaterUserDriver() {
     delete box_.data();
 }
 
+QMessageBox* MessageBoxUpdaterUserDriver::currentBox() const {
+    return box_.data();
+}
+
 QMessageBox& MessageBoxUpdaterUserDriver::replaceBox() {
     delete box_.data();
     auto* box = new QMessageBox();

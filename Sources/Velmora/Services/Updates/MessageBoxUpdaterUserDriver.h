@@ -27,7 +27,7 @@ public:
     void showDownloadedUpdate(const UpdateRelease& release, const QString& archivePath) override;
 
     // The box on screen, if any.
-    QMessageBox* currentBox() const { return box_.data(); }
+    QMessageBox* currentBox() const;
 
 private:
     QMessageBox& replaceBox();

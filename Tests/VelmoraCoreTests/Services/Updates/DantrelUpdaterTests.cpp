@@ -1,7 +1,7 @@
-#include "EventLoopWait.h"
-#include "LogCapture.h"
-#include "LoopbackHttpsServer.h"
-#include "ManualClock.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
+#include "Support/LoopbackHttpsServer.h"
+#include "Support/ManualClock.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Services/Updates/DantrelUpdater.h"
 #include "VelmoraCore/Services/Updates/UpdaterError.h"
@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -148,9 +147,11 @@ protected:
 
     // Runs a user-initiated check to its end.
     void checkAndWait(DantrelUpdater& updater) {
-        QSignalSpy finished(&updater, &DantrelUpdater::checkFinished);
+        const QObject scope;
+        int finished = 0;
+        QObject::connect(&updater, &DantrelUpdater::checkFinished, &scope, [&] { ++finished; });
         updater.checkForUpdates(nullptr);
-        ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, 60s));
+        ASSERT_TRUE(runEventLoopUntil([&] { return finished > 0; }, 60s));
         EXPECT_FALSE(updater.isBusy());
     }
 
@@ -367,10 +368,11 @@ TEST_F(DantrelUpdaterTests, WithoutANetworkAManualCheckSaysSoAndAnAutomaticOneOn
 
     *driver_ = ScriptedUserDriver();
     const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.Updater"));
-    QSignalSpy finished(updater.get(), &DantrelUpdater::checkFinished);
+    int finished = 0;
+    QObject::connect(updater.get(), &DantrelUpdater::checkFinished, [&] { ++finished; });
     updater->startUpdater();
     clock_.advance(24h);
-    ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, 60s));
+    ASSERT_TRUE(runEventLoopUntil([&] { return finished > 0; }, 60s));
     EXPECT_EQ(driver_->spoken(), 0);
     const auto messages = log.messages();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& message) {
@@ -384,12 +386,13 @@ TEST_F(DantrelUpdaterTests, AutomaticChecksRunOnceADayAndSpeakOnlyWhenTheyFindAR
     serveFeed(feedOf({serveArchive("1.0.0", "/old.tar.zst", archiveBytes('o'))}));
     const std::unique_ptr<DantrelUpdater> updater = makeUpdater();
     ASSERT_TRUE(updater->automaticallyChecksForUpdates());
-    QSignalSpy finished(updater.get(), &DantrelUpdater::checkFinished);
+    int finished = 0;
+    QObject::connect(updater.get(), &DantrelUpdater::checkFinished, [&] { ++finished; });
     updater->startUpdater();
 
     // Never checked before: the first check is due at once.
     clock_.advance(0s);
-    ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() == 1; }, 60s));
+    ASSERT_TRUE(runEventLoopUntil([&] { return finished == 1; }, 60s));
     EXPECT_EQ(server_->requestCount(QStringLiteral("/feed.json")), 1);
     EXPECT_EQ(driver_->spoken(), 0);
 
@@ -400,7 +403,7 @@ TEST_F(DantrelUpdaterTests, AutomaticChecksRunOnceADayAndSpeakOnlyWhenTheyFindAR
     serveFeed(feedOf({serveArchive("1.3.0", "/new.tar.zst", archiveBytes('n'))}));
     now_ = now_.addSecs(3600);
     clock_.advance(1h);
-    ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() == 2; }, 60s));
+    ASSERT_TRUE(runEventLoopUntil([&] { return finished == 2; }, 60s));
     EXPECT_EQ(server_->requestCount(QStringLiteral("/feed.json")), 2);
     ASSERT_EQ(driver_->offered.size(), 1);
     EXPECT_EQ(driver_->downloaded.size(), 1);
