@@ -21,6 +21,14 @@ namespace {
 
 constexpr std::chrono::seconds transferTimeout{60};
 
+// The transfer can end inside one of the reply's own signals (a limit
+// reached while reading aborts it, and the awaiting coroutine resumes right
+// there): the reply and its manager are therefore deleted from the event
+// loop, never on the spot.
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         reply->disconnect();
@@ -33,7 +41,7 @@ using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 // One GET over https, with the manager that runs it: the transfer belongs
 // to the coroutine that awaits it, not to whoever started that coroutine.
 struct Transfer {
-    std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network{new QNetworkAccessManager()};
     ReplyPointer reply;
 };
 
