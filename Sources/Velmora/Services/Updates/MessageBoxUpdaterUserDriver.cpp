@@ -18,7 +18,8 @@ QMessageBox* MessageBoxUpdaterUserDriver::currentBox() const {
 QMessageBox& MessageBoxUpdaterUserDriver::replaceBox() {
     delete box_.data();
     auto* box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Gone once answered, whichever way it was closed.
+    QObject::connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
     box->setObjectName(QStringLiteral("updaterMessageBox"));
     box->setWindowTitle(QStringLiteral("Software Update"));
     box_ = box;
