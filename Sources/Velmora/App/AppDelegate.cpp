@@ -8,8 +8,10 @@
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
+#include "Velmora/Services/Updates/MessageBoxUpdaterUserDriver.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraApp.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Configuration/AppProfile/AppReopenPolicy.h"
 #include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
@@ -35,10 +37,13 @@
 #include "VelmoraCore/Services/Shortcuts/AppPermissionRecoveryCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/GlobalHotkeyChordSet.h"
+#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Services/Shortcuts/ScheduledHandle.h"
 #include "VelmoraCore/Services/System/AnalyticsManager.h"
 #include "VelmoraCore/Services/System/CrashReporter.h"
 #include "VelmoraCore/Services/System/NotificationManager.h"
+#include "VelmoraCore/Services/Updates/UpdateBundle.h"
+#include "VelmoraCore/Services/Updates/UpdateManager.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -46,6 +51,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -93,6 +99,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     , modelManager_(orShared(environment_.modelManager))
     , meetingCapture_(orShared(environment_.meetingCapture))
     , watchFolder_(orShared(environment_.watchFolder))
+    , updateManager_(orShared(environment_.updateManager))
     , preferencesChangeDetector_(std::make_unique<PreferencesChangeDetector>(
           PreferencesChangeDetector::applicationWatchedKeys(), defaults_))
     , interaction_(
@@ -179,6 +186,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     interaction_.refresh(preferences.hotkeyInteractionBehavior());
 
     CrashReporter::shared().initialize();
+    updateManager_.setUserDriver(std::make_shared<MessageBoxUpdaterUserDriver>());
+    updateManager_.initialize(UpdateBundle::main());
     AnalyticsManager::shared().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
 
@@ -376,6 +385,26 @@ void AppDelegate::toggleRecording() {
 
 void AppDelegate::showMainWindow(std::optional<MainWindowTab> tab) {
     windowCoordinator().showMainWindow(tab, entryPointPolicy());
+}
+
+VelmoraApp AppDelegate::applicationCommands() {
+    const QPointer self(this);
+    return VelmoraApp(InterfaceShortcutStore::shared(), updateManager_,
+                      VelmoraApp::Handlers{
+                          .openSettings =
+                              [self] {
+                                  if (self) {
+                                      self->showSettingsWindow();
+                                  }
+                              },
+                          .quit =
+                              [self] {
+                                  if (self) {
+                                      self->closePopover();
+                                      self->requestTermination();
+                                  }
+                              },
+                      });
 }
 
 void AppDelegate::showSettingsWindow() {

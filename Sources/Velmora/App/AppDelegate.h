@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -38,7 +39,9 @@ class PreferencesChangeDetector;
 class RecordingPillWindowController;
 class RecordingState;
 class SettingsWindowNavigationModel;
+class UpdateManager;
 class UserDefaultsStore;
+class VelmoraApp;
 class WatchFolderManager;
 class WhisperModelManager;
 class WorkspaceReadiness;
@@ -62,6 +65,7 @@ public:
         WhisperModelManager* modelManager = nullptr;
         MeetingLiveCaptureSession* meetingCapture = nullptr;
         WatchFolderManager* watchFolder = nullptr;
+        UpdateManager* updateManager = nullptr;
         // The X display of the global hotkey ($DISPLAY when empty).
         QString hotkeyDisplayName;
         // Ends the event loop (QCoreApplication::exit(0) when empty).
@@ -122,6 +126,9 @@ private:
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();
+    // The application menu's commands ("Check for Updates...", "Settings…",
+    // Quit) for the main window's menu bar and the tray icon's menu.
+    VelmoraApp applicationCommands();
     // Runs work in a turn of its own once the event loop next has nothing
     // to do (at once when there is no event loop).
     void whenIdle(std::function<void()> work);
@@ -140,6 +147,7 @@ private:
     WhisperModelManager& modelManager_;
     MeetingLiveCaptureSession& meetingCapture_;
     WatchFolderManager& watchFolder_;
+    UpdateManager& updateManager_;
 
     std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
     AppHotkeyInteractionCoordinator interaction_;
@@ -162,6 +170,7 @@ private:
     std::unique_ptr<AppTerminationSequence> terminationSequence_;
     std::unique_ptr<AppURLDispatcher> urlDispatcher_;
 
+    std::unique_ptr<QMenu> statusItemMenu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<MenuBarPopover> popover_;
     bool regularActivationPolicy_ = true;

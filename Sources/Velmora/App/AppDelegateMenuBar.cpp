@@ -7,6 +7,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
+#include "VelmoraApp.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
@@ -19,6 +20,7 @@
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -73,6 +75,10 @@ void AppDelegate::updateMenuBarVisibility() {
                         togglePopover();
                     }
                 });
+        if (!statusItemMenu_) {
+            statusItemMenu_ = applicationCommands().makeApplicationMenu(Qt::WidgetShortcut);
+        }
+        statusItem_->setContextMenu(statusItemMenu_.get());
         statusItem_->show();
     }
     updateMenuBarIcon(appState_->recordingState());

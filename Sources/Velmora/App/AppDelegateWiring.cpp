@@ -13,6 +13,7 @@
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraApp.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
@@ -29,6 +30,8 @@
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 namespace velmora {
@@ -146,6 +149,9 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 .workspaces = MainWindowWorkspaceFactories::standard(),
             });
             main->setWindowFlags(Qt::Widget);
+            main->menuBar()->addMenu(self->applicationCommands()
+                                         .makeApplicationMenu(Qt::WindowShortcut, main->menuBar())
+                                         .release());
             return main;
         },
         .buildOnboardingContent =

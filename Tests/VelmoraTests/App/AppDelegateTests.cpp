@@ -10,8 +10,12 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/Services/Updates/UpdateManager.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -38,6 +42,7 @@ protected:
         };
         environment.modelManager = harness.modelManager.get();
         environment.watchFolder = &watchFolder;
+        environment.updateManager = &updates;
         environment.exit = [this] {
             ++exits;
         };
@@ -84,6 +89,7 @@ protected:
 
     test::AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    UpdateManager updates;
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
     std::unique_ptr<AppDelegate> delegate;
     int exits = 0;
@@ -161,6 +167,43 @@ TEST_F(AppDelegateTest, AnOnboardedLaunchWithoutTheMainWindowOpensNoWindow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app.windowCoordinator().mainWindow(), nullptr);
     EXPECT_EQ(app.windowCoordinator().onboardingWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, TheTrayAndTheMainWindowCarryTheApplicationMenu) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    harness.defaults->setString(QStringLiteral("lastSelectedSettingsTab"),
+                                QStringLiteral("shortcuts"));
+    AppDelegate& app = launch();
+    ASSERT_NE(app.statusItem(), nullptr);
+    QMenu* trayMenu = app.statusItem()->contextMenu();
+    ASSERT_NE(trayMenu, nullptr);
+    auto* checkForUpdates = trayMenu->findChild<QAction*>(QStringLiteral("checkForUpdatesAction"));
+    ASSERT_NE(checkForUpdates, nullptr);
+    // The launch has initialised the updates with the installed bundle.
+    EXPECT_EQ(checkForUpdates->isEnabled(), updates.canCheckForUpdates());
+    EXPECT_NE(updates.canCheckForUpdates(), updates.configurationWarning().has_value());
+
+    app.showMainWindow(std::nullopt);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return app.windowCoordinator().mainWindow() != nullptr &&
+               app.windowCoordinator().mainWindow()->isVisible();
+    }));
+    auto* menu =
+        app.windowCoordinator().mainWindow()->findChild<QMenu*>(QStringLiteral("applicationMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Dantrel"));
+    auto* settings = menu->findChild<QAction*>(QStringLiteral("openSettingsAction"));
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return harness.defaults->string(QStringLiteral("lastSelectedSettingsTab")) ==
+               QStringLiteral("voiceSetup");
+    }));
 }
 
 TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {
