@@ -274,17 +274,20 @@ void AppDelegate::whenIdle(std::function<void()> work) {
 
 void AppDelegate::recordingStateChanged() {
     const RecordingState& state = appState_->recordingState();
-    recordingActionCoordinator().recordingStateChanged(stateCase(state));
-    updateMenuBarIcon(state);
-    if (popover_) {
-        popover_->setContentHeight(menuBarPopoverHeight());
-    }
+    // Escape is taken before the pill can appear: a user who sees the pill
+    // and presses Escape at once cancels, and the key never reaches another
+    // window instead.
     const RecordingState::Case phase = state.stateCase();
     const bool isRecording = phase == RecordingState::Case::starting ||
                              phase == RecordingState::Case::recording ||
                              phase == RecordingState::Case::paused;
     hotkeySetup_.recordingStateChanged(isRecording,
                                        isRecording || phase == RecordingState::Case::processing);
+    recordingActionCoordinator().recordingStateChanged(stateCase(state));
+    updateMenuBarIcon(state);
+    if (popover_) {
+        popover_->setContentHeight(menuBarPopoverHeight());
+    }
 }
 
 void AppDelegate::defaultsChanged() {

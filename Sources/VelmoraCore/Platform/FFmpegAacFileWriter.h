@@ -6,13 +6,18 @@
 #include <memory>
 #include <span>
 
+namespace kestrune {
+class FFmpegAacEncoding;
+}
+
 namespace velmora {
 
 // Writes audio as AAC-LC into an M4A file (FFmpeg's "ipod" muxer). Samples
 // come in as 32-bit float, one array per channel, at any rate and channel
 // count; they are mixed and resampled to the output's on the way, so a file
 // of any length streams through in bounded memory. Every failure throws
-// PlatformError with the domain "FFmpeg", FFmpeg's error code and its text.
+// PlatformError with the domain "FFmpeg", FFmpeg's error code and its text;
+// so does a missing FFmpeg back end (see kestrune::requireFFmpegBackend).
 // The file is complete only after finish(); a writer destroyed before that
 // leaves a partial file that the caller deletes. Use from one thread.
 class FFmpegAacFileWriter {
@@ -40,8 +45,7 @@ public:
     void finish();
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<kestrune::FFmpegAacEncoding> encoding_;
 };
 
 } // namespace velmora

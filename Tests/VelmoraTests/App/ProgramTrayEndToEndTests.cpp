@@ -37,8 +37,9 @@ int noteError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-// Whether another client holds Alt+Space: this one's grab is refused.
-bool altSpaceIsHeldElsewhere() {
+// Whether another client holds the key with these modifiers: this one's
+// grab is refused.
+bool isHeldElsewhere(KeySym key, unsigned int modifiers) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return false;
@@ -46,17 +47,21 @@ bool altSpaceIsHeldElsewhere() {
     const auto previous = XSetErrorHandler(noteError);
     lastGrabError = 0;
     const Window root = DefaultRootWindow(display);
-    const int space = XKeysymToKeycode(display, XK_space);
-    XGrabKey(display, space, Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    const int keycode = XKeysymToKeycode(display, key);
+    XGrabKey(display, keycode, modifiers, root, False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     const bool refused = lastGrabError == BadAccess;
     if (!refused) {
-        XUngrabKey(display, space, Mod1Mask, root);
+        XUngrabKey(display, keycode, modifiers, root);
         XSync(display, False);
     }
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return refused;
+}
+
+bool altSpaceIsHeldElsewhere() {
+    return isHeldElsewhere(XK_space, Mod1Mask);
 }
 
 // From the popover's top edge to the middle of its record control.
@@ -177,8 +182,14 @@ TEST(ProgramTrayEndToEndTest, TheHotkeyAndTheTrayPopoverBothShowThePill) {
         QProcess program;
         ASSERT_TRUE(launch(program)) << "the program did not take Alt+Space";
         user.tapChord({XK_Alt_L, XK_space});
-        EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
+        ASSERT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
             << "Alt+Space did not show the pill";
+        // Escape is taken while a recording runs, from before the pill shows;
+        // it cancels the recording.
+        EXPECT_TRUE(isHeldElsewhere(XK_Escape, 0)) << "the pill shows before Escape is taken";
+        user.tapChord({XK_Escape});
+        EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 10s))
+            << "Escape did not hide the pill";
         quit(program);
     }
     ASSERT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 10s));

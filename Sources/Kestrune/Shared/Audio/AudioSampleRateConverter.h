@@ -4,9 +4,9 @@
 #include <memory>
 #include <span>
 
-struct SwrContext;
-
 namespace kestrune {
+
+class FFmpegResampling;
 
 // A band-limited sample-rate converter for one channel of 32-bit float
 // samples (libswresample). It keeps its filter state from one block to the
@@ -22,7 +22,9 @@ public:
         best,
     };
 
-    // None when a rate is not a positive whole number the converter handles.
+    // None when a rate is not a positive whole number the converter handles,
+    // or when the FFmpeg back end is missing (logged with the loader's
+    // message, as an error of the "FFmpeg" log).
     static std::unique_ptr<AudioSampleRateConverter>
     make(double inputSampleRate, double outputSampleRate, Quality quality = Quality::standard);
     ~AudioSampleRateConverter();
@@ -47,9 +49,10 @@ public:
     std::ptrdiff_t flush(std::span<float> output);
 
 private:
-    AudioSampleRateConverter(SwrContext* context, double inputSampleRate, double outputSampleRate);
+    AudioSampleRateConverter(std::unique_ptr<FFmpegResampling> resampling, double inputSampleRate,
+                             double outputSampleRate);
 
-    SwrContext* context_;
+    std::unique_ptr<FFmpegResampling> resampling_;
     double inputSampleRate_;
     double outputSampleRate_;
 };

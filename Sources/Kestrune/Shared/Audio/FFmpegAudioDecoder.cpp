@@ -1,199 +1,27 @@
 #include "FFmpegAudioDecoder.h"
 
-#include "Kestrune/Shared/Logging/AppLogger.h"
-#include "PlatformError.h"
+#include "FFmpegBackendLoader.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
-
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdarg>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <mutex>
-#include <string_view>
 
 namespace kestrune {
 
-namespace {
-
-const AppLogger& ffmpegLogger() {
-    static const AppLogger logger("FFmpeg");
-    return logger;
-}
-
-[[noreturn]] void throwFFmpegError(int code) {
-    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror(code, text.data(), text.size());
-    throw PlatformError("FFmpeg", code, text.data());
-}
-
-// FFmpeg writes its own diagnostics (damaged packets, guessed durations) to
-// standard error unless told otherwise; they go to the debug log instead.
-void forwardLogMessage(void* context, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_WARNING) {
-        return;
-    }
-    std::array<char, 1024> line{};
-    int printPrefix = 1;
-    av_log_format_line2(context, level, format, arguments, line.data(), int(line.size()),
-                        &printPrefix);
-    std::string_view text(line.data());
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.remove_suffix(1);
-    }
-    ffmpegLogger().debug(text);
-}
-
-void routeFFmpegLogging() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { av_log_set_callback(forwardLogMessage); });
-}
-
-struct FormatContextCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecContextFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-// Copies count samples from offset on of every channel of a decoded frame,
-// converted to float, to the given arrays from outputOffset on. Channels the
-// frame lacks are filled with silence; channels beyond the arrays dropped.
-template <typename Sample, typename ToFloat>
-void copyFrameSamples(const AVFrame& frame, bool planar, std::int64_t offset, std::int64_t count,
-                      std::span<float* const> output, std::int64_t outputOffset, ToFloat toFloat) {
-    const int frameChannels = frame.ch_layout.nb_channels;
-    const int copied = std::min(frameChannels, static_cast<int>(output.size()));
-    for (int channel = 0; channel < copied; ++channel) {
-        float* destination = output[std::size_t(channel)] + outputOffset;
-        if (planar) {
-            const auto* source = reinterpret_cast<const Sample*>(frame.extended_data[channel]);
-            for (std::int64_t index = 0; index < count; ++index) {
-                destination[index] = toFloat(source[offset + index]);
-            }
-        } else {
-            const auto* source = reinterpret_cast<const Sample*>(frame.extended_data[0]);
-            for (std::int64_t index = 0; index < count; ++index) {
-                destination[index] = toFloat(source[(offset + index) * frameChannels + channel]);
-            }
-        }
-    }
-    for (std::size_t channel = std::size_t(copied); channel < output.size(); ++channel) {
-        std::fill_n(output[channel] + outputOffset, count, 0.0F);
-    }
-}
-
-void copyFrame(const AVFrame& frame, std::int64_t offset, std::int64_t count,
-               std::span<float* const> output, std::int64_t outputOffset) {
-    const auto format = static_cast<AVSampleFormat>(frame.format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-        return copyFrameSamples<uint8_t>(frame, planar, offset, count, output, outputOffset,
-                                         [](uint8_t v) { return float(int(v) - 128) / 128.0F; });
-    case AV_SAMPLE_FMT_S16:
-        return copyFrameSamples<int16_t>(frame, planar, offset, count, output, outputOffset,
-                                         [](int16_t v) { return float(v) / 32768.0F; });
-    case AV_SAMPLE_FMT_S32:
-        return copyFrameSamples<int32_t>(frame, planar, offset, count, output, outputOffset,
-                                         [](int32_t v) { return float(v) / 2147483648.0F; });
-    case AV_SAMPLE_FMT_S64:
-        return copyFrameSamples<int64_t>(
-            frame, planar, offset, count, output, outputOffset,
-            [](int64_t v) { return float(double(v) / 9223372036854775808.0); });
-    case AV_SAMPLE_FMT_FLT:
-        return copyFrameSamples<float>(frame, planar, offset, count, output, outputOffset,
-                                       [](float v) { return v; });
-    case AV_SAMPLE_FMT_DBL:
-        return copyFrameSamples<double>(frame, planar, offset, count, output, outputOffset,
-                                        [](double v) { return float(v); });
-    default:
-        throwFFmpegError(AVERROR_PATCHWELCOME);
-    }
-}
-
-} // namespace
-
-struct FFmpegAudioDecoder::Impl {
-    std::unique_ptr<AVFormatContext, FormatContextCloser> format;
-    std::unique_ptr<AVCodecContext, CodecContextFreer> codec;
-    std::unique_ptr<AVPacket, PacketFreer> packet;
-    std::unique_ptr<AVFrame, FrameFreer> frame;
-    const AVStream* audioStream = nullptr;
-    bool hasVideo = false;
-    // Frames of `frame` already handed out; it is drained when this reaches
-    // its sample count.
-    std::int64_t frameOffset = 0;
-    bool demuxerFinished = false;
-    bool decoderFinished = false;
-
-    // Makes the next decoded frame current; false at the end of the stream.
-    bool decodeNextFrame();
-    // Hands the next packet of the audio stream to the decoder, or the end
-    // of the stream once the container has none left.
-    void feedDecoder();
-};
-
-FFmpegAudioDecoder::FFmpegAudioDecoder(const std::filesystem::path& path)
-    : impl_(std::make_unique<Impl>()) {
-    routeFFmpegLogging();
-    AVFormatContext* opened = nullptr;
-    if (const int status = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
-        status < 0) {
-        throwFFmpegError(status);
-    }
-    impl_->format.reset(opened);
-    if (const int status = avformat_find_stream_info(opened, nullptr); status < 0) {
-        throwFFmpegError(status);
-    }
-    const int audioIndex = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    for (unsigned index = 0; index < opened->nb_streams; ++index) {
-        AVStream* stream = opened->streams[index];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
-            impl_->hasVideo = true;
-        }
-        if (int(index) == audioIndex) {
-            impl_->audioStream = stream;
-        } else {
-            // Packets of other streams are never needed.
-            stream->discard = AVDISCARD_ALL;
-        }
-    }
+FFmpegAudioDecoder::FFmpegAudioDecoder(const std::filesystem::path& path) {
+    throwIfFailed(requireFFmpegBackend("FFmpeg").openDecoding(path, decoding_));
 }
 
 FFmpegAudioDecoder::~FFmpegAudioDecoder() = default;
 
 bool FFmpegAudioDecoder::hasAudioStream() const noexcept {
-    return impl_->audioStream != nullptr;
+    return decoding_->hasAudioStream();
 }
 
 bool FFmpegAudioDecoder::hasVideoStream() const noexcept {
-    return impl_->hasVideo;
+    return decoding_->hasVideoStream();
 }
 
 double FFmpegAudioDecoder::durationSeconds() const noexcept {
-    const AVStream* stream = impl_->audioStream;
-    if (stream != nullptr && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        return double(stream->duration) * av_q2d(stream->time_base);
-    }
-    if (impl_->format->duration != AV_NOPTS_VALUE) {
-        return double(impl_->format->duration) / AV_TIME_BASE;
-    }
-    return std::numeric_limits<double>::quiet_NaN();
+    return decoding_->durationSeconds();
 }
 
 std::int64_t FFmpegAudioDecoder::frameCount() const noexcept {
@@ -205,107 +33,22 @@ std::int64_t FFmpegAudioDecoder::frameCount() const noexcept {
 }
 
 int FFmpegAudioDecoder::channelCount() const noexcept {
-    return impl_->audioStream != nullptr ? impl_->audioStream->codecpar->ch_layout.nb_channels : 0;
+    return decoding_->channelCount();
 }
 
 int FFmpegAudioDecoder::sampleRate() const noexcept {
-    return impl_->audioStream != nullptr ? impl_->audioStream->codecpar->sample_rate : 0;
+    return decoding_->sampleRate();
 }
 
 void FFmpegAudioDecoder::startDecoding() {
-    if (impl_->audioStream == nullptr) {
-        throwFFmpegError(AVERROR_STREAM_NOT_FOUND);
-    }
-    const AVCodecParameters* parameters = impl_->audioStream->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
-    if (decoder == nullptr) {
-        throwFFmpegError(AVERROR_DECODER_NOT_FOUND);
-    }
-    impl_->codec.reset(avcodec_alloc_context3(decoder));
-    impl_->packet.reset(av_packet_alloc());
-    impl_->frame.reset(av_frame_alloc());
-    if (!impl_->codec || !impl_->packet || !impl_->frame) {
-        throwFFmpegError(AVERROR(ENOMEM));
-    }
-    if (const int status = avcodec_parameters_to_context(impl_->codec.get(), parameters);
-        status < 0) {
-        throwFFmpegError(status);
-    }
-    impl_->codec->pkt_timebase = impl_->audioStream->time_base;
-    impl_->codec->thread_count = 1;
-    if (const int status = avcodec_open2(impl_->codec.get(), decoder, nullptr); status < 0) {
-        throwFFmpegError(status);
-    }
+    throwIfFailed(decoding_->startDecoding());
 }
 
 std::int64_t FFmpegAudioDecoder::read(std::span<float* const> channels,
                                       std::int64_t frameCapacity) {
-    if (!impl_->codec) {
-        throwFFmpegError(AVERROR(EINVAL));
-    }
     std::int64_t written = 0;
-    while (written < frameCapacity) {
-        const std::int64_t available = impl_->frame->nb_samples - impl_->frameOffset;
-        if (available > 0) {
-            const std::int64_t count = std::min(available, frameCapacity - written);
-            copyFrame(*impl_->frame, impl_->frameOffset, count, channels, written);
-            impl_->frameOffset += count;
-            written += count;
-            continue;
-        }
-        if (!impl_->decodeNextFrame()) {
-            break;
-        }
-    }
+    throwIfFailed(decoding_->read(channels, frameCapacity, written));
     return written;
-}
-
-bool FFmpegAudioDecoder::Impl::decodeNextFrame() {
-    while (!decoderFinished) {
-        av_frame_unref(frame.get());
-        frameOffset = 0;
-        const int status = avcodec_receive_frame(codec.get(), frame.get());
-        if (status == 0) {
-            return true;
-        }
-        if (status == AVERROR_EOF) {
-            decoderFinished = true;
-        } else if (status == AVERROR(EAGAIN)) {
-            feedDecoder();
-        } else if (status == AVERROR(ENOMEM)) {
-            throwFFmpegError(status);
-        }
-        // Any other failure concerns the packet just decoded: it is dropped.
-    }
-    return false;
-}
-
-void FFmpegAudioDecoder::Impl::feedDecoder() {
-    while (!demuxerFinished) {
-        const int status = av_read_frame(format.get(), packet.get());
-        if (status == AVERROR_EOF) {
-            demuxerFinished = true;
-            break;
-        }
-        if (status < 0) {
-            throwFFmpegError(status);
-        }
-        if (packet->stream_index != audioStream->index) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        const int sent = avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
-        if (sent == AVERROR(ENOMEM)) {
-            throwFFmpegError(sent);
-        }
-        return;
-    }
-    // Ask the decoder for what it still holds.
-    if (const int status = avcodec_send_packet(codec.get(), nullptr);
-        status < 0 && status != AVERROR_EOF) {
-        throwFFmpegError(status);
-    }
 }
 
 } // namespace kestrune

@@ -7,12 +7,15 @@
 
 namespace kestrune {
 
+class FFmpegDecoding;
+
 // The first audio stream of a media file (any container and codec FFmpeg
 // reads, audio or video), decoded to 32-bit float samples with one array per
 // channel at the stream's own rate. Opening reads the container's stream
 // information only; decoding starts with startDecoding(). Every failure
 // throws PlatformError with the domain "FFmpeg", FFmpeg's error code and its
-// text. Use from one thread at a time.
+// text; so does a missing FFmpeg back end (see requireFFmpegBackend). Use
+// from one thread at a time.
 class FFmpegAudioDecoder {
 public:
     explicit FFmpegAudioDecoder(const std::filesystem::path& path);
@@ -45,8 +48,7 @@ public:
     std::int64_t read(std::span<float* const> channels, std::int64_t frameCapacity);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<FFmpegDecoding> decoding_;
 };
 
 } // namespace kestrune
