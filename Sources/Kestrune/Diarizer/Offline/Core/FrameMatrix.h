@@ -98,7 +98,6 @@ public:
     std::span<const float> operator[](std::size_t row) const {
         return std::span<const float>(values_).subspan(row * columns_, columns_);
     }
-    std::span<const float> front() const { return (*this)[0]; }
 
     iterator begin() { return {values_.data(), columns_, 0}; }
     iterator end() { return {values_.data(), columns_, rowCount()}; }

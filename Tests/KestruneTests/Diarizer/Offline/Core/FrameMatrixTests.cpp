@@ -31,7 +31,7 @@ TEST(FrameMatrixTests, RowsAreWritableInPlaceAndIterateInOrder) {
     EXPECT_THAT(matrix.values(), ElementsAre(0, 1, 7, 1, 0, 1));
     const FrameMatrix& view = matrix;
     EXPECT_EQ(view.end() - view.begin(), 3);
-    EXPECT_THAT(view.front(), ElementsAre(0, 1));
+    EXPECT_THAT(view[0], ElementsAre(0, 1));
     EXPECT_EQ(std::count_if(view.begin(), view.end(),
                             [](std::span<const float> row) { return row[0] > 0; }),
               1);
