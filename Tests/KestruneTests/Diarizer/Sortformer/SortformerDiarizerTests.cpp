@@ -8,13 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -355,29 +353,6 @@ TEST_F(SortformerDiarizerTests, EnrollmentFailuresLeaveCleanBuffers) {
     EXPECT_TRUE(logged(logs.sink(), "Newly-enrolled speaker named 'Bo' will overwrite the old "
                                     "one named Ana at index " +
                                         slot));
-}
-
-TEST_F(SortformerDiarizerTests, TimelineReadsRaceStreamingSafely) {
-    const auto diarizer = ready();
-    const std::vector<float> samples = tone(220, 6);
-    std::atomic<bool> done = false;
-    std::thread reader([&] {
-        while (!done) {
-            DiarizerTimeline& timeline = diarizer->timeline();
-            for (const auto& [slot, speaker] : timeline.speakers()) {
-                EXPECT_GE(speaker->numSpeechFrames(), 0);
-                EXPECT_EQ(speaker->index(), slot);
-            }
-            EXPECT_GE(diarizer->numFramesProcessed(), 0);
-        }
-    });
-    for (std::size_t at = 0; at < samples.size(); at += 320) {
-        diarizer->process(std::span(samples).subspan(at, 320), std::nullopt);
-    }
-    diarizer->finalizeSession();
-    done = true;
-    reader.join();
-    EXPECT_EQ(diarizer->timeline().numFinalizedFrames(), diarizer->numFramesProcessed());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FrameMatrix.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace kestrune {
 
@@ -14,9 +15,9 @@ struct SegmentationChunk {
     // Seconds per frame.
     double frameDuration = 0;
     // Per frame, per class.
-    std::vector<std::vector<float>> logProbs;
+    FrameMatrix logProbs;
     // Per frame, per local speaker.
-    std::vector<std::vector<float>> speakerWeights;
+    FrameMatrix speakerWeights;
 
     friend bool operator==(const SegmentationChunk&, const SegmentationChunk&) = default;
 };

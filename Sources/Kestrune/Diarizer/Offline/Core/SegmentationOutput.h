@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameMatrix.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,9 +10,9 @@ namespace kestrune {
 // The segmentation of a whole recording, window by window.
 struct SegmentationOutput {
     // Per window, per frame, the log-probabilities of the powerset classes.
-    std::vector<std::vector<std::vector<float>>> logProbs;
+    std::vector<FrameMatrix> logProbs;
     // Per window, per frame, the activity weight of each local speaker.
-    std::vector<std::vector<std::vector<float>>> speakerWeights;
+    std::vector<FrameMatrix> speakerWeights;
     std::int64_t numChunks = 0;
     // Frames per window.
     std::int64_t numFrames = 0;

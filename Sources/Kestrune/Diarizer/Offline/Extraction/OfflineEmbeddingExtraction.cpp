@@ -194,19 +194,16 @@ void OfflineEmbeddingExtraction::processFbankBatch() {
 void OfflineEmbeddingExtraction::processChunk(const OfflineChunkBatchInfo& info,
                                               const ml::MLMultiArray& fbankFeatures) {
     const OfflineDiarizerConfig::Embedding& settings = extractor_.config().embedding;
-    const std::vector<std::vector<float>>& weights = info.speakerWeights;
+    const FrameMatrix& weights = info.speakerWeights;
     const auto frames = std::int64_t(weights.size());
-    if (frames == 0 || weights.front().empty()) {
+    if (frames == 0 || weights.columns() == 0) {
         return;
     }
-    const auto speakers = std::int64_t(weights.front().size());
+    const auto speakers = std::int64_t(weights.columns());
     const float minFrames = minimumFrames(settings.minSegmentDurationSeconds, info.frameDuration);
 
-    // Rows are read up to the first row's length; a shorter row reads as
-    // zeros past its end.
     const auto weightAt = [&weights](std::int64_t f, std::int64_t s) {
-        const std::vector<float>& frame = weights[static_cast<std::size_t>(f)];
-        return s < std::int64_t(frame.size()) ? frame[static_cast<std::size_t>(s)] : 0.0f;
+        return weights[static_cast<std::size_t>(f)][static_cast<std::size_t>(s)];
     };
     std::vector<bool> overlapped;
     if (settings.excludeOverlap) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EmbeddingExtractionStatistics.h"
+#include "Kestrune/Diarizer/Offline/Core/FrameMatrix.h"
 #include "Kestrune/Diarizer/Offline/Core/SegmentationChunkStream.h"
 #include "Kestrune/Diarizer/Offline/Core/TimedEmbedding.h"
 #include "Kestrune/ML/MLMultiArray.h"
@@ -34,7 +35,7 @@ private:
         std::int64_t chunkIndex = 0;
         double chunkOffsetSeconds = 0;
         double frameDuration = 0;
-        std::vector<std::vector<float>> speakerWeights;
+        FrameMatrix speakerWeights;
     };
     struct OfflineEmbeddingPending {
         std::int64_t chunkIndex = 0;

@@ -113,13 +113,24 @@ DiarizationResult OfflineDiarizerManager::process(const AudioSampleSource& audio
     auto segmentationWork = [&audioSource, &models, &config, &progressCallback, chunkTotal, stream,
                              token = workerStop.get_token()] {
         try {
-            const OfflineSegmentationProcessor processor;
+            // Only the speaker weights are read after segmentation and by the
+            // embedding worker, so neither the output nor the queued windows
+            // hold the log-probabilities: an hour of them would outweigh
+            // everything else the call keeps.
+            const OfflineSegmentationProcessor processor(
+                OfflineSegmentationProcessor::RetainedScores::weightsOnly);
             const Clock::time_point start = Clock::now();
             auto handler = [&](const SegmentationChunk& chunk) {
                 if (progressCallback) {
                     progressCallback(chunk.chunkIndex + 1, chunkTotal);
                 }
-                return stream.yield(chunk) == SegmentationChunkStream::YieldResult::enqueued
+                SegmentationChunk queued{chunk.chunkIndex,
+                                         chunk.chunkOffsetSeconds,
+                                         chunk.frameDuration,
+                                         {},
+                                         chunk.speakerWeights};
+                return stream.yield(std::move(queued)) ==
+                               SegmentationChunkStream::YieldResult::enqueued
                            ? SegmentationChunkContinuation::proceed
                            : SegmentationChunkContinuation::stop;
             };

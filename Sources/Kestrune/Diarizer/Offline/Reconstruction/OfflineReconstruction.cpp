@@ -86,7 +86,7 @@ OfflineReconstruction::buildSegments(const SegmentationOutput& segmentation,
     const std::vector<std::int64_t> unlabelled(
         static_cast<std::size_t>(std::max<std::int64_t>(segmentation.numSpeakers, 0)), -2);
     for (std::size_t c = 0; c < chunks && c < segmentation.speakerWeights.size(); ++c) {
-        const std::vector<std::vector<float>>& window = segmentation.speakerWeights[c];
+        const FrameMatrix& window = segmentation.speakerWeights[c];
         const std::vector<std::int64_t>& labels =
             c < hardClusters.size() ? hardClusters[c] : unlabelled;
         const double start = windowStart(c);
@@ -94,7 +94,7 @@ OfflineReconstruction::buildSegments(const SegmentationOutput& segmentation,
             const double position = std::round((start + fd * static_cast<double>(f)) / fd);
             const std::size_t g =
                 position > 0 ? static_cast<std::size_t>(std::min(position, frames - 1)) : 0;
-            const std::vector<float>& activations = window[f];
+            const std::span<const float> activations = window[f];
             std::fill(scores.begin(), scores.end(), 0.0);
             const std::size_t local = std::min(activations.size(), labels.size());
             for (std::size_t s = 0; s < local; ++s) {

@@ -101,15 +101,15 @@ void decodeWindow(std::span<const float> scores, const OutputShape& shape, float
                   SegmentationStatistics& statistics, SegmentationChunk& chunk) {
     const auto& table = OfflineSegmentationProcessor::powerset();
     const std::size_t classes = static_cast<std::size_t>(shape.classes);
-    chunk.logProbs.reserve(static_cast<std::size_t>(shape.frames));
-    chunk.speakerWeights.reserve(static_cast<std::size_t>(shape.frames));
+    const auto frames = static_cast<std::size_t>(shape.frames);
+    chunk.logProbs = FrameMatrix(frames, classes);
+    chunk.speakerWeights = FrameMatrix(frames, OfflineSegmentationProcessor::speakerCount);
     std::vector<float> probabilities(classes);
-    for (std::int64_t f = 0; f < shape.frames; ++f) {
-        const std::span<const float> row =
-            scores.subspan(static_cast<std::size_t>(f) * classes, classes);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::span<const float> row = scores.subspan(f * classes, classes);
         const std::size_t winner = winningClass(row);
         const float lse = VDSPOperations::logSumExp(row);
-        std::vector<float> logProbabilities(classes);
+        const std::span<float> logProbabilities = chunk.logProbs[f];
         for (std::size_t c = 0; c < classes; ++c) {
             logProbabilities[c] = row[c] - lse;
             probabilities[c] = std::exp(logProbabilities[c]);
@@ -117,7 +117,7 @@ void decodeWindow(std::span<const float> scores, const OutputShape& shape, float
         statistics.addFrame(probabilities, winner);
 
         const std::size_t k = std::min<std::size_t>(winner, table.size() - 1);
-        std::vector<float> weights(OfflineSegmentationProcessor::speakerCount, 0.0f);
+        const std::span<float> weights = chunk.speakerWeights[f];
         if (!table[k].empty()) {
             statistics.addSpeechFrame(probabilities[k], probabilities[0]);
             for (const int speaker : table[k]) {
@@ -128,14 +128,12 @@ void decodeWindow(std::span<const float> scores, const OutputShape& shape, float
         if (speech >= onsetThreshold) {
             statistics.addMaskSpeechFrame();
         }
-        chunk.logProbs.push_back(std::move(logProbabilities));
-        chunk.speakerWeights.push_back(std::move(weights));
     }
 }
 
 std::string speakerFrameCounts(const SegmentationChunk& chunk, float onsetThreshold) {
     std::array<std::int64_t, OfflineSegmentationProcessor::speakerCount> counts{};
-    for (const std::vector<float>& weights : chunk.speakerWeights) {
+    for (const std::span<const float> weights : chunk.speakerWeights) {
         for (std::size_t s = 0; s < counts.size(); ++s) {
             counts[s] += weights[s] >= onsetThreshold ? 1 : 0;
         }
@@ -146,14 +144,15 @@ std::string speakerFrameCounts(const SegmentationChunk& chunk, float onsetThresh
 
 } // namespace
 
-OfflineSegmentationProcessor::OfflineSegmentationProcessor()
-    : OfflineSegmentationProcessor(std::make_shared<ml::ANEMemoryOptimizer>()) {}
+OfflineSegmentationProcessor::OfflineSegmentationProcessor(RetainedScores retained)
+    : OfflineSegmentationProcessor(std::make_shared<ml::ANEMemoryOptimizer>(), retained) {}
 
 OfflineSegmentationProcessor::OfflineSegmentationProcessor(
-    std::shared_ptr<ml::ANEMemoryOptimizer> memoryOptimizer)
+    std::shared_ptr<ml::ANEMemoryOptimizer> memoryOptimizer, RetainedScores retained)
     : logger_("OfflineSegmentation")
     , signposter_("com.kestrune.diarization", "PointsOfInterest")
-    , memoryOptimizer_(std::move(memoryOptimizer)) {}
+    , memoryOptimizer_(std::move(memoryOptimizer))
+    , retained_(retained) {}
 
 const std::array<std::vector<int>, 8>& OfflineSegmentationProcessor::powerset() {
     static const std::array<std::vector<int>, 8> table = {
@@ -270,7 +269,9 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
             if (chunkIndex == 0) {
                 logger_.debug(speakerFrameCounts(chunk, onsetThreshold));
             }
-            output.logProbs.push_back(std::move(chunk.logProbs));
+            if (retained_ == RetainedScores::logProbabilitiesAndWeights) {
+                output.logProbs.push_back(std::move(chunk.logProbs));
+            }
             output.speakerWeights.push_back(std::move(chunk.speakerWeights));
             ++chunkIndex;
         }

@@ -38,16 +38,28 @@ public:
     // Called once per decoded window, in window order, until it answers stop.
     using ChunkHandler = std::function<SegmentationChunkContinuation(const SegmentationChunk&)>;
 
+    // What the returned output keeps of every window. The chunk handler
+    // always gets the whole window; a caller that reads only the speaker
+    // weights afterwards saves the log-probabilities' memory, the larger
+    // part of an hour's output.
+    enum class RetainedScores {
+        logProbabilitiesAndWeights,
+        weightsOnly,
+    };
+
     // With a new, empty buffer pool.
-    OfflineSegmentationProcessor();
-    explicit OfflineSegmentationProcessor(std::shared_ptr<ml::ANEMemoryOptimizer> memoryOptimizer);
+    explicit OfflineSegmentationProcessor(
+        RetainedScores retained = RetainedScores::logProbabilitiesAndWeights);
+    explicit OfflineSegmentationProcessor(
+        std::shared_ptr<ml::ANEMemoryOptimizer> memoryOptimizer,
+        RetainedScores retained = RetainedScores::logProbabilitiesAndWeights);
 
     // Segments the whole source, read as mono samples at the configured
-    // rate. Throws OfflineDiarizationError (noSpeechDetected for an empty
-    // source, processingFailed for an output it cannot decode),
-    // CancellationError when a stop is requested (looked for after the
-    // warm-up, before every prediction and after every decoded batch), and
-    // the source's, the buffer pool's and the model's errors unchanged.
+    // rate. The output's logProbs stay empty when only weights are retained. Throws
+    // OfflineDiarizationError (noSpeechDetected for an empty source, processingFailed for an output
+    // it cannot decode), CancellationError when a stop is requested (looked for after the warm-up,
+    // before every prediction and after every decoded batch), and the source's, the buffer pool's
+    // and the model's errors unchanged.
     SegmentationOutput process(const AudioSampleSource& audioSource,
                                const ml::MLModel& segmentationModel,
                                const OfflineDiarizerConfig& config,
@@ -71,6 +83,7 @@ private:
     AppLogger logger_;
     Signposter signposter_;
     std::shared_ptr<ml::ANEMemoryOptimizer> memoryOptimizer_;
+    RetainedScores retained_;
 };
 
 } // namespace kestrune

@@ -28,8 +28,7 @@ SegmentationOutput silence(std::vector<double> offsets, std::int64_t frames, std
     output.chunkOffsets = std::move(offsets);
     output.speakerWeights.assign(
         output.chunkOffsets.size(),
-        std::vector<std::vector<float>>(static_cast<std::size_t>(frames),
-                                        std::vector<float>(static_cast<std::size_t>(speakers), 0)));
+        FrameMatrix(static_cast<std::size_t>(frames), static_cast<std::size_t>(speakers)));
     return output;
 }
 
@@ -186,12 +185,9 @@ TEST(OfflineReconstructionTests, WindowsWithoutLabelsCountSpeakersOnly) {
     activate(output, 1, 0, 0, 400);
     EXPECT_THAT(spans(reconstruction.buildSegments(output, {{0}}, twoCentroids)),
                 ElementsAre(Span{"S1", 0, 6, 2.0f / 3}));
-    output.numSpeakers = 2;
-    for (std::vector<std::vector<float>>& window : output.speakerWeights) {
-        for (std::vector<float>& frame : window) {
-            frame.resize(2, 0);
-        }
-    }
+    output = silence({0, 2}, 400, 2);
+    activate(output, 0, 0, 0, 400);
+    activate(output, 1, 0, 0, 400);
     activate(output, 0, 1, 0, 400);
     activate(output, 1, 1, 0, 400);
     const std::vector<Span> result =

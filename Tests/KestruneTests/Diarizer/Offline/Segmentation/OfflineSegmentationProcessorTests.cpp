@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <stdexcept>
 #include <stop_token>
 
@@ -25,6 +26,7 @@ namespace {
 using test::repeatedScores;
 using test::ScriptedSegmentationModel;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 
 constexpr std::int64_t defaultWindow = 160000;
@@ -176,8 +178,8 @@ TEST_P(OfflineSegmentationDecodingTests, DecodesTheWinningClassIntoWeights) {
         OfflineSegmentationProcessor().process(source, model.model(), smallConfig());
     ASSERT_EQ(output.numChunks, 1);
     ASSERT_EQ(output.speakerWeights[0].size(), 4u);
-    EXPECT_EQ(output.speakerWeights[0][0], frame.weights);
-    const std::vector<float>& logProbabilities = output.logProbs[0][0];
+    EXPECT_THAT(output.speakerWeights[0][0], ElementsAreArray(frame.weights));
+    const std::span<const float> logProbabilities = output.logProbs[0][0];
     ASSERT_EQ(logProbabilities.size(), frame.scores.size());
     if (std::isnan(frame.scores[0])) {
         return;
@@ -241,7 +243,7 @@ TEST(OfflineSegmentationProcessorTests, PrefersSegmentsThenLogProbsThenAnyArray)
             names);
         const SegmentationOutput output =
             OfflineSegmentationProcessor().process(source, model.model(), smallConfig());
-        EXPECT_EQ(output.speakerWeights[0][0], weights) << names.front();
+        EXPECT_THAT(output.speakerWeights[0][0], ElementsAreArray(weights)) << names.front();
     }
 }
 
@@ -410,6 +412,38 @@ TEST(OfflineSegmentationProcessorTests, HandlerThatStopsIsNotCalledAgainYetEvery
     EXPECT_EQ(output.logProbs.size(), 10u);
     EXPECT_EQ(output.speakerWeights.size(), 10u);
     EXPECT_EQ(output.chunkOffsets.size(), 10u);
+}
+
+TEST(OfflineSegmentationProcessorTests,
+     RetainingOnlyWeightsKeepsTheSameWeightsAndHandsWholeWindows) {
+    const ScriptedSegmentationModel model(100, [](std::int64_t batch) {
+        return repeatedScores(
+            batch, 3, {{0, 5, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 6, 0}, {9, 0, 0, 0, 0, 0, 0}});
+    });
+    const ArrayAudioSampleSource source(ramp(200)); // 10 windows in one batch
+    const SegmentationOutput full =
+        OfflineSegmentationProcessor().process(source, model.model(), smallConfig());
+    std::vector<SegmentationChunk> handed;
+    const SegmentationOutput weightsOnly =
+        OfflineSegmentationProcessor(OfflineSegmentationProcessor::RetainedScores::weightsOnly)
+            .process(source, model.model(), smallConfig(), [&](const SegmentationChunk& chunk) {
+                handed.push_back(chunk);
+                return SegmentationChunkContinuation::proceed;
+            });
+
+    EXPECT_TRUE(weightsOnly.logProbs.empty());
+    EXPECT_EQ(weightsOnly.speakerWeights, full.speakerWeights);
+    EXPECT_EQ(weightsOnly.chunkOffsets, full.chunkOffsets);
+    EXPECT_EQ(weightsOnly.numChunks, 10);
+    EXPECT_EQ(weightsOnly.numFrames, full.numFrames);
+    EXPECT_EQ(weightsOnly.frameDuration, full.frameDuration);
+    ASSERT_EQ(handed.size(), 10u);
+    for (std::size_t c = 0; c < handed.size(); ++c) {
+        EXPECT_EQ(handed[c].logProbs, full.logProbs[c]);
+        EXPECT_EQ(handed[c].speakerWeights, full.speakerWeights[c]);
+    }
+    EXPECT_THAT(full.speakerWeights[4],
+                ElementsAre(ElementsAre(1, 0, 0), ElementsAre(1, 0, 1), ElementsAre(0, 0, 0)));
 }
 
 TEST(OfflineSegmentationProcessorTests, StopIsSeenAfterWarmUpAndAfterEachDecodedBatch) {

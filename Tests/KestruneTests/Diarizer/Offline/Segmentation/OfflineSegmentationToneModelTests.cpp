@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <span>
 
 namespace kestrune::test {
 namespace {
@@ -42,8 +43,8 @@ protected:
     }
 
     // The weights of the frame at `seconds` into window `chunk`.
-    static const std::vector<float>& at(const SegmentationOutput& output, std::size_t chunk,
-                                        double seconds) {
+    static std::span<const float> at(const SegmentationOutput& output, std::size_t chunk,
+                                     double seconds) {
         return output.speakerWeights[chunk][std::size_t(seconds / output.frameDuration)];
     }
 };
@@ -78,7 +79,7 @@ TEST_F(OfflineSegmentationToneModelTests, NaNSamplesGiveSilenceRatherThanAFailur
     const SegmentationOutput output =
         OfflineSegmentationProcessor().process(source, model(), OfflineDiarizerConfig());
     ASSERT_EQ(output.numChunks, 1);
-    for (const std::vector<float>& weights : output.speakerWeights[0]) {
+    for (const std::span<const float> weights : output.speakerWeights[0]) {
         ASSERT_THAT(weights, ElementsAre(0, 0, 0));
     }
 }
