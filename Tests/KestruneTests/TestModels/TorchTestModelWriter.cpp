@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace kestrune::test {
 namespace {
@@ -106,12 +109,45 @@ void writeDescription(const std::filesystem::path& file, const TestModel& model)
     }
 }
 
+// Everything a model folder is made of, as one text.
+std::string identity(const TestModel& model) {
+    const nlohmann::json everything = {{"source", model.source},
+                                       {"inputs", describe(model.inputs)},
+                                       {"outputs", describe(model.outputs)},
+                                       {"metadata", model.metadata}};
+    return everything.dump();
+}
+
 } // namespace
 
 void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model) {
     std::filesystem::create_directories(folder);
     writeModule(folder / testModelFileName, model.source);
     writeDescription(folder / testDescriptionFileName, model);
+}
+
+void placeTorchTestModel(const std::filesystem::path& folder, const TestModel& model) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / "kestrune-test-models";
+    const std::string key = std::to_string(std::hash<std::string>{}(identity(model)));
+    const std::filesystem::path compiled = cache / key;
+    if (!std::filesystem::exists(compiled)) {
+        const std::filesystem::path staging =
+            cache / (key + ".staging-" + std::to_string(getpid()) + "-" +
+                     std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+        std::filesystem::remove_all(staging);
+        writeTorchTestModel(staging, model);
+        std::error_code placed;
+        std::filesystem::rename(staging, compiled, placed);
+        if (placed) {
+            // Another process placed the same model first.
+            std::filesystem::remove_all(staging);
+        }
+    }
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(compiled, folder,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace kestrune::test

@@ -63,4 +63,12 @@ inline constexpr const char* testDescriptionFileName = "description.json";
 // source does not compile or a file cannot be written.
 void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
 
+// Writes the same folder, compiling each distinct model once per temporary
+// directory: the compiled folder is kept in "kestrune-test-models" there,
+// named after everything the model is made of, and copied into `folder`.
+// Test processes sharing the temporary directory never see a compiled folder
+// half written: each compiles into a staging folder of its own and renames it
+// into place.
+void placeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
+
 } // namespace kestrune::test

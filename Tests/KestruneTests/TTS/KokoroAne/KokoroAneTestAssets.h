@@ -160,7 +160,7 @@ inline void writeKokoroTestVariant(const std::filesystem::path& folder,
                                    std::optional<KokoroAneStage> leaveOut = std::nullopt) {
     for (const KokoroAneStage stage : allKokoroAneStages) {
         if (stage != leaveOut) {
-            writeTorchTestModel(folder / std::string(bundleName(stage)), kokoroTestStage(stage));
+            placeTorchTestModel(folder / std::string(bundleName(stage)), kokoroTestStage(stage));
         }
     }
     writeKokoroTestFile(folder / "vocab.json", kokoroTestVocab());
