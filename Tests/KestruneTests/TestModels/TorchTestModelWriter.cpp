@@ -111,10 +111,14 @@ void writeDescription(const std::filesystem::path& file, const TestModel& model)
 
 // Everything a model folder is made of, as one text.
 std::string identity(const TestModel& model) {
-    const nlohmann::json everything = {{"source", model.source},
-                                       {"inputs", describe(model.inputs)},
-                                       {"outputs", describe(model.outputs)},
-                                       {"metadata", model.metadata}};
+    // A rebuilt compiler (another LibTorch) compiles anew.
+    const auto compilerBuilt = std::filesystem::last_write_time(KESTRUNE_TORCHSCRIPT_COMPILER);
+    const nlohmann::json everything = {
+        {"compiler", static_cast<long long>(compilerBuilt.time_since_epoch().count())},
+        {"source", model.source},
+        {"inputs", describe(model.inputs)},
+        {"outputs", describe(model.outputs)},
+        {"metadata", model.metadata}};
     return everything.dump();
 }
 
@@ -127,8 +131,7 @@ void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& m
 }
 
 void placeTorchTestModel(const std::filesystem::path& folder, const TestModel& model) {
-    const std::filesystem::path cache =
-        std::filesystem::temp_directory_path() / "kestrune-test-models";
+    const std::filesystem::path cache = KESTRUNE_TEST_MODEL_CACHE;
     const std::string key = std::to_string(std::hash<std::string>{}(identity(model)));
     const std::filesystem::path compiled = cache / key;
     if (!std::filesystem::exists(compiled)) {

@@ -63,12 +63,12 @@ inline constexpr const char* testDescriptionFileName = "description.json";
 // source does not compile or a file cannot be written.
 void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
 
-// Writes the same folder, compiling each distinct model once per temporary
-// directory: the compiled folder is kept in "kestrune-test-models" there,
-// named after everything the model is made of, and copied into `folder`.
-// Test processes sharing the temporary directory never see a compiled folder
-// half written: each compiles into a staging folder of its own and renames it
-// into place.
+// Writes the same folder, compiling each distinct model once: the compiled
+// folder is kept in the build tree's "kestrune-test-models" folder, named
+// after everything the model is made of (and the compiler's build), and
+// copied into `folder`. Test processes running side by side never see a
+// compiled folder half written: each compiles into a staging folder of its
+// own and renames it into place.
 void placeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
 
 } // namespace kestrune::test
