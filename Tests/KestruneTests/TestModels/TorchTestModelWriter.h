@@ -76,8 +76,9 @@ inline constexpr const char* testModelFileName = "model.pt";
 inline constexpr const char* testDescriptionFileName = "description.json";
 
 // Compiles the source into a module and writes the model folder, creating it
-// when needed. Throws std::runtime_error with LibTorch's message when the
-// source does not compile or a file cannot be written.
+// when needed. Compiled modules are kept in the build tree by their source,
+// so a model written again, by any test process, is copied, not compiled. Throws std::runtime_error
+// with LibTorch's message when the source does not compile or a file cannot be written.
 void writeTorchTestModel(const std::filesystem::path& folder, const TestModel& model);
 
 } // namespace kestrune::test

@@ -230,26 +230,9 @@ inline std::vector<StepScores> picking(const std::vector<std::int64_t>& tokens, 
     return table;
 }
 
-// Writes `model` once (the compiler is slow; tests share its output, kept
-// under a name made from its source) and copies it to `destination`.
+// Writes `model` (compiled once, then copied: the compiler is slow).
 inline void placeModel(const TestModel& model, const std::filesystem::path& destination) {
-    std::string identity = model.source;
-    for (const auto& features : {model.inputs, model.outputs}) {
-        for (const TestFeature& feature : features) {
-            identity += feature.name + std::to_string(feature.shape.size()) +
-                        std::to_string(feature.shape.empty() ? 0 : feature.shape.back());
-        }
-    }
-    const std::filesystem::path cache = std::filesystem::temp_directory_path() /
-                                        "kestrune-g2p-test-models" /
-                                        std::to_string(std::hash<std::string>{}(identity));
-    if (!std::filesystem::exists(cache / testModelFileName)) {
-        writeTorchTestModel(cache, model);
-    }
-    std::filesystem::create_directories(destination);
-    std::filesystem::copy(cache, destination,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    writeTorchTestModel(destination, model);
 }
 
 } // namespace kestrune::test::g2p

@@ -2,17 +2,24 @@
 #include "Kestrune/TTS/G2P/G2PModel.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneManager.h"
+#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 #include "Support/EnvironmentOverride.h"
 #include "Support/LoopbackModelHub.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
+#include "TTS/G2P/G2PTestModels.h"
 #include "TTS/KokoroAne/G2P/Mandarin/MandarinPinyinDictWriter.h"
 #include "TTS/KokoroAne/KokoroAneTestAssets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace kestrune {
 namespace {
@@ -33,6 +40,36 @@ std::int16_t sampleAt(const std::vector<std::uint8_t>& bytes, std::size_t index)
     std::int16_t value = 0;
     std::memcpy(&value, bytes.data() + 44 + 2 * index, 2);
     return value;
+}
+
+std::string readFile(const path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+// Serves every file below `local` from the root of the hub's repository,
+// with the listings of its folders.
+void serveAtRepositoryRoot(test::LoopbackModelHub& hub, const path& local) {
+    std::map<std::string, nlohmann::json> listings{{"", nlohmann::json::array()}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(local)) {
+        const std::string relative = entry.path().lexically_relative(local).generic_string();
+        const path parentPath = entry.path().parent_path().lexically_relative(local);
+        const std::string parent = parentPath == "." ? "" : parentPath.generic_string();
+        if (entry.is_directory()) {
+            listings[parent].push_back({{"type", "directory"}, {"path", relative}});
+            listings.try_emplace(relative, nlohmann::json::array());
+        } else {
+            const std::string body = readFile(entry.path());
+            listings[parent].push_back(
+                {{"type", "file"}, {"path", relative}, {"size", body.size()}});
+            hub.setFile(repository, relative, body);
+        }
+    }
+    for (const auto& [folder, listing] : listings) {
+        hub.setListing(repository, folder, listing.dump());
+    }
 }
 
 // The three variant folders in a sandboxed cache; a loopback hub that has
@@ -182,6 +219,110 @@ TEST_F(KokoroAneMandarinManagerTests, LatinTextIsTakenAsPhonemesAndHanziGoesThro
     EXPECT_NE(mandarin.phonemes("\u4f60"), "\u4f60");
     const std::vector<std::uint8_t> wav = mandarin.synthesize("ab", std::nullopt, 1.0F);
     EXPECT_EQ(sampleAt(wav, 0), 32767);
+}
+
+// An English manager whose neural G2P model reads what the downloader puts
+// in the sandboxed cache, with "CI" unset: a model that cannot load is an
+// error, not a word left out.
+class KokoroAneEnglishInitializeTests : public KokoroAneManagerTests {
+protected:
+    // The neural model's files as the hub serves them: an echo model reading
+    // c, a, b back as k, æ, b.
+    void serveNeuralModel() {
+        const path staging = root_ / "hub-g2p";
+        test::g2p::placeModel(test::g2p::englishEncoder(), staging / "G2PEncoder.mlmodelc");
+        test::g2p::placeModel(test::g2p::englishEchoDecoder(1, 2), staging / "G2PDecoder.mlmodelc");
+        const nlohmann::json vocabulary{{"grapheme_to_id", {{"c", 10}, {"a", 11}, {"b", 12}}},
+                                        {"id_to_phoneme",
+                                         {{"0", "PAD"},
+                                          {"1", "BOS"},
+                                          {"2", "EOS"},
+                                          {"3", "UNK"},
+                                          {"110", "k"},
+                                          {"111", "\u00e6"},
+                                          {"112", "b"}}}};
+        test::writeKokoroTestFile(staging / "g2p_vocab.json", vocabulary.dump());
+        serveAtRepositoryRoot(hub_, staging);
+    }
+
+    bool requested(const std::string& file) const {
+        const std::vector<std::string> paths = hub_.requestPaths();
+        return std::find(paths.begin(), paths.end(),
+                         test::LoopbackModelHub::filePath(repository, file)) != paths.end();
+    }
+
+    const EnvironmentOverride ci_{"CI", std::nullopt};
+    G2PModel neural_{[] {
+        return TtsCacheDirectory::ensure();
+    }};
+    KokoroAneManager english_{
+        KokoroAneVariant::english, std::nullopt, models_, {}, nullptr, &neural_};
+};
+
+TEST_F(KokoroAneEnglishInitializeTests,
+       ANeuralModelThatCannotLoadEndsInitializeAndEveryUnknownWord) {
+    EXPECT_ANY_THROW(english_.initialize());
+    // The store loaded first and stays loaded; the lexicon comes after the
+    // neural model and was never asked for.
+    EXPECT_TRUE(english_.isAvailable());
+    EXPECT_FALSE(requested("us_lexicon_cache.json"));
+
+    english_.setEnglishCustomLexicon({{"hello", "abc"}});
+    EXPECT_EQ(english_.phonemes("hello"), "abc");
+    EXPECT_THROW(english_.phonemes("hello cab"), G2PModelError);
+
+    // Under CI the same word is left out instead.
+    const EnvironmentOverride ci("CI", "");
+    EXPECT_EQ(english_.phonemes("hello cab"), "abc");
+}
+
+TEST_F(KokoroAneEnglishInitializeTests, FetchesAndLoadsTheNeuralModelTheLexiconAndPreloadedVoices) {
+    serveNeuralModel();
+    hub_.setFile(repository, "us_lexicon_cache.json",
+                 R"({"lower": {"world": ["w", "\u0259"]}, "caseSensitive": {}})");
+    hub_.setFile(repository, "ANE/af_bella.bin", test::kokoroTestVoicePack());
+
+    english_.initialize({"af_bella"});
+
+    EXPECT_TRUE(english_.isAvailable());
+    const path kokoro = TtsCacheDirectory::ensure() / "Models" / "kokoro";
+    for (const char* file : {"g2p_vocab.json", "G2PEncoder.mlmodelc", "G2PDecoder.mlmodelc",
+                             "us_lexicon_cache.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(kokoro / file)) << file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(models_ / "kokoro-82m-coreml" / "ANE" / "af_bella.bin"));
+    EXPECT_EQ(english_.phonemes("world cab"), "w\u0259 k\u00e6b");
+    EXPECT_NO_THROW(english_.synthesizeFromPhonemes("ab", std::string("af_bella"), 1.0F));
+}
+
+// A tail that returns no samples: the WAV is the header alone.
+TEST_F(KokoroAneManagerTests, NoSamplesGiveTheFortyFourByteHeaderWhetherNormalisedOrNot) {
+    test::TestModel silentTail = test::kokoroTestStage(KokoroAneStage::tail);
+    silentTail.source = R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    return {"audio": torch.zeros(1, 0)}
+)";
+    for (const KokoroAneVariant variant : {KokoroAneVariant::english, KokoroAneVariant::japanese}) {
+        SCOPED_TRACE(std::string(toRawValue(variant)));
+        const path bundle = models_ / "kokoro-82m-coreml" /
+                            (variant == KokoroAneVariant::english ? "ANE" : "ANE-ja") /
+                            std::string(bundleName(KokoroAneStage::tail));
+        std::filesystem::remove_all(bundle);
+        test::writeTorchTestModel(bundle, silentTail);
+
+        KokoroAneManager kokoro = manager(variant);
+        EXPECT_TRUE(
+            kokoro.synthesizeFromPhonemesDetailed("ab", std::nullopt, 1.0F).samples.empty());
+        const std::vector<std::uint8_t> wav =
+            kokoro.synthesizeFromPhonemes("ab", std::nullopt, 1.0F);
+        ASSERT_EQ(wav.size(), 44U);
+        EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+        EXPECT_EQ(u32At(wav, 4), 36U);
+        EXPECT_EQ(u32At(wav, 24), 24000U);
+        EXPECT_EQ(u32At(wav, 28), 48000U);
+        EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+        EXPECT_EQ(u32At(wav, 40), 0U);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "KokoroAneArrays.h"
 
 #include "Kestrune/ML/Memory/Float16.h"
+#include "Kestrune/ML/TorchBackend.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
 
 #include <cstring>
@@ -35,6 +36,13 @@ MLMultiArray empty(const Shape& shape, MLMultiArrayDataType type, std::int64_t h
     return MLMultiArray(shape, type);
 }
 
+// Whether the elements lie densely packed in row-major order, so the memory
+// holds them as one run. Any other layout (a broadcast or strided view) is
+// read element by element through its strides, never past its memory.
+bool isDense(const MLMultiArray& array) {
+    return array.strides() == ml::contiguousStrides(array.shape());
+}
+
 template <typename Element>
 Element* elements(const MLMultiArray& array) {
     return reinterpret_cast<Element*>(array.dataPointer());
@@ -63,7 +71,9 @@ MLMultiArray convert(const Shape& shape, const MLMultiArray& source, MLMultiArra
     MLMultiArray target = empty(shape, type, source.count());
     const std::int64_t count = source.count();
     const auto size = static_cast<std::size_t>(count);
-    if (source.dataType() == type) {
+    if (!isDense(source)) {
+        genericCopy(source, target, count);
+    } else if (source.dataType() == type) {
         std::memcpy(target.dataPointer(), source.dataPointer(),
                     size * (type == MLMultiArrayDataType::float16 ? 2 : 4));
     } else if (source.dataType() == MLMultiArrayDataType::float32 &&
@@ -112,9 +122,10 @@ MLMultiArray float32Array(const Shape& shape, const MLMultiArray& source) {
 std::vector<float> readFloats(const MLMultiArray& array) {
     const auto size = static_cast<std::size_t>(array.count());
     std::vector<float> values(size);
-    if (array.dataType() == MLMultiArrayDataType::float32) {
+    const bool dense = isDense(array);
+    if (dense && array.dataType() == MLMultiArrayDataType::float32) {
         std::memcpy(values.data(), array.dataPointer(), size * sizeof(float));
-    } else if (array.dataType() == MLMultiArrayDataType::float16) {
+    } else if (dense && array.dataType() == MLMultiArrayDataType::float16) {
         toSingle({elements<const std::uint16_t>(array), size}, values.data());
     } else {
         for (std::size_t index = 0; index < size; ++index) {

@@ -33,12 +33,17 @@ std::string describe(const std::exception& error) {
 
 KokoroAneModelStore::KokoroAneModelStore(std::optional<std::filesystem::path> directory,
                                          KokoroAneComputeUnits computeUnits,
-                                         KokoroAneVariant variant)
+                                         KokoroAneVariant variant, ModelLoader modelLoader)
     : logger_(std::string(LoggerCategories::kokoroAneModelStore))
     , mandarinCustomLexicon_(MandarinCustomLexicon::empty())
     , directory_(std::move(directory))
     , computeUnits_(computeUnits)
-    , variant_(variant) {}
+    , variant_(variant)
+    , modelLoader_(modelLoader ? std::move(modelLoader)
+                               : ModelLoader([](const std::filesystem::path& bundle,
+                                                const ml::MLModelConfiguration& configuration) {
+                                     return ml::MLModel::load(bundle, configuration);
+                                 })) {}
 
 ml::MLComputeUnits KokoroAneModelStore::unitsFor(const KokoroAneComputeUnits& units,
                                                  KokoroAneStage stage) {
@@ -82,7 +87,7 @@ void KokoroAneModelStore::loadIfNeeded() {
         }
         const ml::MLModelConfiguration configuration{unitsFor(computeUnits_, stage), true};
         const Clock::time_point loadStart = Clock::now();
-        ml::MLModel model = ml::MLModel::load(url, configuration);
+        ml::MLModel model = modelLoader_(url, configuration);
         const double loadMs = millisecondsSince(loadStart);
         loaded.emplace(stage, std::move(model));
         logger_.info("  loaded " + file + " in " + FloatText::fixed(loadMs, 0) + " ms");

@@ -11,6 +11,7 @@
 #include "Kestrune/TTS/KokoroAne/KokoroAneVoicePack.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,16 @@ namespace kestrune {
 // one that finishes last is kept.
 class KokoroAneModelStore {
 public:
+    // Loads one stage bundle ("*.mlmodelc") with its configuration.
+    using ModelLoader = std::function<ml::MLModel(const std::filesystem::path& bundle,
+                                                  const ml::MLModelConfiguration& configuration)>;
+
     // `directory` is the models folder for the downloads; none means the
-    // speech-synthesis cache root + "Models".
+    // speech-synthesis cache root + "Models". The loader defaults to
+    // MLModel::load.
     KokoroAneModelStore(std::optional<std::filesystem::path> directory,
-                        KokoroAneComputeUnits computeUnits, KokoroAneVariant variant);
+                        KokoroAneComputeUnits computeUnits, KokoroAneVariant variant,
+                        ModelLoader modelLoader = {});
 
     KokoroAneModelStore(const KokoroAneModelStore&) = delete;
     KokoroAneModelStore& operator=(const KokoroAneModelStore&) = delete;
@@ -86,6 +93,7 @@ private:
     const std::optional<std::filesystem::path> directory_;
     const KokoroAneComputeUnits computeUnits_;
     const KokoroAneVariant variant_;
+    const ModelLoader modelLoader_;
 };
 
 } // namespace kestrune

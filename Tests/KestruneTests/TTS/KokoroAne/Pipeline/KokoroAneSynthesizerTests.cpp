@@ -7,12 +7,17 @@
 #include "Support/LoopbackModelHub.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TTS/KokoroAne/KokoroAneTestAssets.h"
+#include "TTS/KokoroAne/KokoroAneWatchedStage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <future>
 #include <limits>
+#include <mutex>
 
 namespace kestrune {
 namespace {
@@ -198,6 +203,103 @@ TEST_F(KokoroAneSynthesizerTests, AStopBeforeTheFirstStageEndsTheCall) {
     EXPECT_THROW(KokoroAneSynthesizer::synthesize({0, 0}, styleWithDurations({1.0F}), timbre, 1.0F,
                                                   loadedStore(), stop.get_token()),
                  CancellationError);
+}
+
+// The same store, its stages watched: every run is recorded, and `onRun` may
+// stop or hold the chain inside a stage.
+class KokoroAneSynthesizerCancellationTests : public KokoroAneSynthesizerTests {
+protected:
+    KokoroAneSynthesizerCancellationTests() { watchedStore_.loadIfNeeded(); }
+
+    std::vector<KokoroAneStage> runs() {
+        const std::lock_guard lock(mutex_);
+        return runs_;
+    }
+
+    std::mutex mutex_;
+    std::vector<KokoroAneStage> runs_;
+    std::function<void(KokoroAneStage)> onRun_ = [](KokoroAneStage) {
+    };
+    KokoroAneModelStore watchedStore_{
+        root_ / "models",
+        {},
+        KokoroAneVariant::english,
+        test::watchedKokoroStageLoader([this](KokoroAneStage stage, const ml::TensorViewMap&) {
+            {
+                const std::lock_guard lock(mutex_);
+                runs_.push_back(stage);
+            }
+            onRun_(stage);
+        })};
+};
+
+// The stages up to and including `last`, in chain order.
+std::vector<KokoroAneStage> stagesThrough(KokoroAneStage last) {
+    std::vector<KokoroAneStage> stages;
+    for (const KokoroAneStage stage : allKokoroAneStages) {
+        stages.push_back(stage);
+        if (stage == last) {
+            break;
+        }
+    }
+    return stages;
+}
+
+TEST_F(KokoroAneSynthesizerCancellationTests,
+       AStopDuringAStageEndsTheChainAfterItUnlessItIsTheTail) {
+    for (const KokoroAneStage stopIn : allKokoroAneStages) {
+        SCOPED_TRACE(std::string(toRawValue(stopIn)));
+        std::stop_source stop;
+        onRun_ = [&](KokoroAneStage stage) {
+            if (stage == stopIn) {
+                stop.request_stop();
+            }
+        };
+        {
+            const std::lock_guard lock(mutex_);
+            runs_.clear();
+        }
+        if (stopIn == KokoroAneStage::tail) {
+            // Nothing is checked after the last stage: its samples are returned.
+            const KokoroAneSynthesisResult result =
+                KokoroAneSynthesizer::synthesize({0, 1, 0}, styleWithDurations({1.0F}), timbre,
+                                                 1.0F, watchedStore_, stop.get_token());
+            EXPECT_EQ(result.samples.size(), 3U * test::kokoroTestSamplesPerFrame);
+        } else {
+            EXPECT_THROW(KokoroAneSynthesizer::synthesize({0, 1, 0}, styleWithDurations({1.0F}),
+                                                          timbre, 1.0F, watchedStore_,
+                                                          stop.get_token()),
+                         CancellationError);
+        }
+        EXPECT_EQ(runs(), stagesThrough(stopIn));
+    }
+}
+
+TEST_F(KokoroAneSynthesizerCancellationTests, AStageRunningWhenStoppedFinishesAndTheTailNeverRuns) {
+    std::stop_source stop;
+    std::promise<void> vocoderStarted;
+    std::mutex waitMutex;
+    std::condition_variable_any stopped;
+    onRun_ = [&](KokoroAneStage stage) {
+        if (stage != KokoroAneStage::vocoder) {
+            return;
+        }
+        vocoderStarted.set_value();
+        // The chain does not interrupt a running prediction: this one ends
+        // only once the stop has been requested.
+        std::unique_lock lock(waitMutex);
+        stopped.wait(lock, stop.get_token(), [] { return false; });
+    };
+    auto call = std::async(std::launch::async, [&] {
+        return KokoroAneSynthesizer::synthesize({0, 1, 2, 0}, styleWithDurations({1.0F, 1.0F}),
+                                                timbre, 1.0F, watchedStore_, stop.get_token());
+    });
+    const bool started =
+        vocoderStarted.get_future().wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    stop.request_stop();
+    ASSERT_TRUE(started);
+    EXPECT_THROW(call.get(), CancellationError);
+    EXPECT_EQ(runs(), stagesThrough(KokoroAneStage::vocoder));
 }
 
 } // namespace
