@@ -33,7 +33,6 @@ class AppWindowCoordinator;
 class ContinuousClock;
 class MainWindowNavigationModel;
 class MeetingLiveCaptureSession;
-struct NavigationEnvironment;
 class MenuBarPopover;
 class PreferencesChangeDetector;
 class RecordingPillWindowController;
@@ -120,8 +119,6 @@ private:
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
-    // The Dictation workspace of a main window.
-    std::unique_ptr<QWidget> makeHomeWorkspace(const NavigationEnvironment& navigation);
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();

@@ -148,7 +148,33 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 if (!self) {
                     return nullptr;
                 }
-                return self->makeHomeWorkspace(navigation);
+                // The Dictation workspace over the shell's own objects.
+                return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
+                    .appState = *self->appState_,
+                    .modelManager = self->modelManager_,
+                    .permissions = PermissionsManager::shared(),
+                    .history = self->appState_->historyManager(),
+                    .modeManager = ModeManager::shared(),
+                    .installContext = AppInstallContext::current(),
+                    .defaults = self->defaults_,
+                    .navigation = navigation,
+                    .onRecord =
+                        [self] {
+                            if (self) {
+                                self->toggleRecording();
+                            }
+                        },
+                    .onResumeRecording =
+                        [self] {
+                            if (self) {
+                                self->appState_->resumeRecording();
+                            }
+                        },
+                    .clock = self->clock_,
+                    .reduceMotion = self->environment_.reduceMotionEnabled
+                                        ? self->environment_.reduceMotionEnabled()
+                                        : ReduceMotion::shared(),
+                });
             };
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
                 .navigation = *self->mainWindowNavigation_,
@@ -228,35 +254,6 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
         .scheduleCloseHandling = {},
     };
     return std::make_unique<AppWindowCoordinator>(std::move(operations), defaults_, clock_);
-}
-
-std::unique_ptr<QWidget> AppDelegate::makeHomeWorkspace(const NavigationEnvironment& navigation) {
-    const QPointer self(this);
-    return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
-        .appState = *appState_,
-        .modelManager = modelManager_,
-        .permissions = PermissionsManager::shared(),
-        .history = appState_->historyManager(),
-        .modeManager = ModeManager::shared(),
-        .installContext = AppInstallContext::current(),
-        .defaults = defaults_,
-        .navigation = navigation,
-        .onRecord =
-            [self] {
-                if (self) {
-                    self->toggleRecording();
-                }
-            },
-        .onResumeRecording =
-            [self] {
-                if (self) {
-                    self->appState_->resumeRecording();
-                }
-            },
-        .clock = clock_,
-        .reduceMotion = environment_.reduceMotionEnabled ? environment_.reduceMotionEnabled()
-                                                         : ReduceMotion::shared(),
-    });
 }
 
 AppBackgroundServicesCoordinator& AppDelegate::backgroundServicesCoordinator() {

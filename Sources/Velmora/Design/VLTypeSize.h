@@ -12,12 +12,6 @@ struct VLTypeSize {
     static constexpr int callout = 14;    // names on device cards
     static constexpr int title = 16;      // card and section titles
     static constexpr int largeTitle = 20; // workspace headers
-    static constexpr int heroTitle = 24;  // the readiness headline of the Dictation home
-    // Symbols drawn larger than their text: the readiness state icon, the
-    // empty result's icon, the record button's symbol.
-    static constexpr int tileSymbol = 20;
-    static constexpr int emptyStateSymbol = 28;
-    static constexpr int heroSymbol = 36;
 };
 
 } // namespace velmora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
 #include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
 
 #include <optional>
@@ -42,8 +41,6 @@ public:
     // Idle, complete or error: the phases a new recording may start from,
     // and those that end the dictation's fall-back notice.
     bool isSettled() const;
-    // The phase as the status texts word it (an error whatever its failure).
-    CaptureActivity captureActivity() const;
 
     bool operator==(const RecordingState&) const = default;
 

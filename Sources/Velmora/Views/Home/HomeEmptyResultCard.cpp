@@ -4,6 +4,7 @@
 #include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
@@ -37,7 +38,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(VLColor::withOpacity(VLColor::primary(), 0.05));
         painter.drawEllipse(QRectF(0, 0, circleSide, circleSide));
-        const int symbol = VLTypeSize::emptyStateSymbol;
+        const int symbol = VLDisplayTypeSize::emptyStateSymbol;
         painter.drawPixmap(QPointF((circleSide - symbol) / 2.0, (circleSide - symbol) / 2.0),
                            SymbolIcon::pixmap(QStringLiteral("waveform.circle"),
                                               VLColor::withOpacity(VLColor::primary(), 0.5), symbol,

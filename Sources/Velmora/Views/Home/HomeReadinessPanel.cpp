@@ -5,6 +5,7 @@
 #include "HomeStatusCard.h"
 #include "HomeSymbolTile.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
@@ -26,9 +27,10 @@ constexpr int minimumColumnWidth = 10;
 
 HomeReadinessPanel::HomeReadinessPanel(HomeReadinessActionArea* actionArea, QWidget* parent)
     : QWidget(parent)
-    , icon_(new HomeSymbolTile(stateIconSide, VLRadius::panel, VLTypeSize::tileSymbol, this))
+    , icon_(new HomeSymbolTile(stateIconSide, VLRadius::panel, VLDisplayTypeSize::tileSymbol, this))
     , headline_(new VLLabel(
-          QString(), VLFont::font(VLTypeSize::heroTitle, QFont::Bold, VLFont::Design::rounded),
+          QString(),
+          VLFont::font(VLDisplayTypeSize::heroTitle, QFont::Bold, VLFont::Design::rounded),
           VLColor::textPrimary(), this))
     , detail_(new VLLabel(QString(), VLFont::font(VLTypeSize::headline), VLColor::textSecondary(),
                           this))

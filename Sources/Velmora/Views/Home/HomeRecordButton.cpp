@@ -5,6 +5,7 @@
 #include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
@@ -144,7 +145,7 @@ void HomeRecordButton::paintContent(QPainter& painter) {
     const QRectF content = bounds.adjusted(VLSpacing::xLarge, VLSpacing::xLarge, -VLSpacing::xLarge,
                                            -VLSpacing::xLarge);
     const double middle = content.center().y();
-    const int symbolSize = VLTypeSize::heroSymbol;
+    const int symbolSize = VLDisplayTypeSize::heroSymbol;
     painter.drawPixmap(
         QPointF(content.left() + (symbolFrame - symbolSize) / 2.0, middle - symbolSize / 2.0),
         SymbolIcon::pixmap(presentation_.symbolName, tone, symbolSize, devicePixelRatioF()));

@@ -22,6 +22,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
+#include "Velmora/Models/RecordingStateCaptureActivity.h"
 #include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomePresentationSupport.h"
 #include "VelmoraCore/Configuration/Navigation/WorkspaceLayoutMetrics.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
@@ -282,7 +283,7 @@ void MainWindowHomeView::refreshResults() {
 
 void MainWindowHomeView::refreshHero() {
     const WorkspaceReadiness readiness = workspaceReadiness();
-    const CaptureActivity activity = environment_.appState.recordingState().captureActivity();
+    const CaptureActivity activity = captureActivity(environment_.appState.recordingState());
     const AppStatusPresentation status =
         AppStatusPresentationSupport::status(activity, readiness.needsAttention);
     const QString hotkey = hotkeyDisplay();
