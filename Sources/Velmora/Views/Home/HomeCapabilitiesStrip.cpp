@@ -1,5 +1,6 @@
 #include "HomeCapabilitiesStrip.h"
 
+#include "HomeHorizontalScroll.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -94,11 +95,6 @@ HomeCapabilitiesStrip::HomeCapabilitiesStrip(QWidget* parent) : QWidget(parent) 
         new VLLabel(QStringLiteral("What you can do"),
                     VLFont::font(VLTypeSize::title, QFont::DemiBold, VLFont::Design::rounded),
                     VLColor::textPrimary(), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     auto* row = new QWidget;
     auto* pills = new QHBoxLayout(row);
     pills->setContentsMargins(VLSpacing::xxSmall, 0, VLSpacing::xxSmall, 0);
@@ -109,7 +105,7 @@ HomeCapabilitiesStrip::HomeCapabilitiesStrip(QWidget* parent) : QWidget(parent) 
         pills->addWidget(pill);
     }
     pills->addStretch(1);
-    scroll->setWidget(row);
+    QScrollArea* scroll = HomeHorizontalScroll::make(row, this);
     scroll->setFixedHeight(pills_.front()->height() + VLSpacing::xSmall);
     layout->addWidget(scroll);
 }

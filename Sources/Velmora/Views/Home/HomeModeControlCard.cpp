@@ -1,5 +1,6 @@
 #include "HomeModeControlCard.h"
 
+#include "HomeHorizontalScroll.h"
 #include "HomeModeSymbol.h"
 #include "HomeSymbolTile.h"
 #include "Velmora/Design/HoverChip.h"
@@ -37,7 +38,7 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     , defaults_(std::move(defaults))
     , navigation_(std::move(navigation))
     , clock_(clock)
-    , link_(new QPushButton(QStringLiteral("AI & Modes"), this))
+    , link_(new QPushButton(QStringLiteral("AI && Modes"), this))
     , icon_(new HomeSymbolTile(iconTileSide, VLRadius::smallTile, VLTypeSize::title, this))
     , name_(new VLLabel(QString(), VLFont::font(VLTypeSize::callout, QFont::Medium),
                         VLColor::textPrimary(), this))
@@ -83,17 +84,10 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     active->addLayout(texts, 1);
     layout->addLayout(active);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("modeChips"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    chipRow_->setAutoFillBackground(false);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
     chipLayout_->setSpacing(VLSpacing::small);
-    scroll->setWidget(chipRow_);
+    QScrollArea* scroll = HomeHorizontalScroll::make(chipRow_, this);
+    scroll->setObjectName(QStringLiteral("modeChips"));
     layout->addWidget(scroll);
 
     hints_->setObjectName(QStringLiteral("modeHints"));

@@ -1,5 +1,6 @@
 #include "HomeModeGuide.h"
 
+#include "HomeHorizontalScroll.h"
 #include "HomeModeSymbol.h"
 #include "HomeSymbolTile.h"
 #include "Velmora/Design/VLColor.h"
@@ -148,11 +149,6 @@ HomeModeGuide::HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsSto
     header->addWidget(hide_);
     layout->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     auto* row = new QWidget;
     auto* cards = new QHBoxLayout(row);
     cards->setContentsMargins(VLSpacing::xxSmall, 0, VLSpacing::xxSmall, 0);
@@ -165,7 +161,7 @@ HomeModeGuide::HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsSto
         connect(card, &QPushButton::clicked, this, [this, mode] { modes_.setActiveMode(mode); });
     }
     cards->addStretch(1);
-    scroll->setWidget(row);
+    QScrollArea* scroll = HomeHorizontalScroll::make(row, this);
     scroll->setMinimumHeight(row->sizeHint().height());
     layout->addWidget(scroll);
 

@@ -176,6 +176,8 @@ void HomeReadinessActionArea::rebuild(const Offer& offer) {
         break;
     }
     layout()->addWidget(content_);
+    // A child added to a window already on screen is shown explicitly.
+    content_->show();
 }
 
 QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWidget* parent) {

@@ -94,7 +94,13 @@ void MainWindowHomeView::buildColumn() {
     column_->addWidget(buildHeader());
     column_->addWidget(buildHeroCard());
     buildLowerSections();
-    pageLayout->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
+    // Without an alignment, so the column's wrapped texts get the height
+    // they need at its width.
+    auto* columnRow = new QHBoxLayout;
+    columnRow->setContentsMargins(0, 0, 0, 0);
+    columnRow->addWidget(content_);
+    columnRow->addStretch(1);
+    pageLayout->addLayout(columnRow);
     pageLayout->addStretch(1);
     scroll_->setWidget(page);
 }

@@ -5,6 +5,7 @@
 #include "Velmora/Design/StatBadge.h"
 #include "Velmora/Design/VLInteractiveButton.h"
 #include "Velmora/Design/VLTruncatedText.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
 #include "Velmora/Views/Home/HomeCapabilitiesStrip.h"
 #include "Velmora/Views/Home/HomeEmptyResultCard.h"
 #include "Velmora/Views/Home/HomeLastResultSection.h"
@@ -16,6 +17,7 @@
 #include "VelmoraCore/Models/BuiltInModes.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "Views/Home/MainWindowHomeViewFixture.h"
+#include "Views/RecordingPill/GeneralPasteboardScope.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -29,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
-using dantrel::test::saveScreenshot;
+using test::saveHome;
 using MainWindowHomeResultsTest = test::MainWindowHomeViewFixture;
 
 QStringList actionTexts(const QMenu& menu) {
@@ -51,7 +53,7 @@ TEST_F(MainWindowHomeResultsTest, EmptyHomeShowsTheFloatingEmptyCardOnly) {
     EXPECT_TRUE(home.emptyResultCard().hint().text().startsWith(QStringLiteral("Press ")));
     EXPECT_TRUE(
         home.emptyResultCard().hint().text().endsWith(QStringLiteral(" to start recording")));
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-empty")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-empty")));
 
     ASSERT_TRUE(home.emptyResultCard().isFloating());
     harness.clock.advance(3500ms);
@@ -86,6 +88,8 @@ TEST_F(MainWindowHomeResultsTest, LastResultCopiesOncePerFeedbackAndInsertsAgain
     EXPECT_EQ(result.copyButton().toolTip(),
               QStringLiteral("Copy transcription to clipboard (Ctrl+C)"));
 
+    // Copies go to the desktop's clipboard, read back through Qt.
+    const test::GeneralPasteboardScope desktopClipboard(std::make_shared<QtClipboardPasteboard>());
     QClipboard& clipboard = *QGuiApplication::clipboard();
     clipboard.setText(QStringLiteral("before"));
     result.copyButton().click();
@@ -144,7 +148,7 @@ TEST_F(MainWindowHomeResultsTest, HugeAndUnusualTextsStayWithinTwentyLines) {
                   HomeLastResultSection::textLineLimit);
         EXPECT_FALSE(shown.text().isEmpty());
     }
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-last-result-long")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-last-result-long")));
 }
 
 TEST_F(MainWindowHomeResultsTest, SmartPreviewCanBeTriedOrDismissed) {
@@ -155,7 +159,7 @@ TEST_F(MainWindowHomeResultsTest, SmartPreviewCanBeTriedOrDismissed) {
     ASSERT_TRUE(card.isVisibleTo(&home));
     EXPECT_EQ(card.preview().fullText(), QStringLiteral("I think we should ship it on Friday."));
     EXPECT_TRUE(card.preview().textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-last-result-smart")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-last-result-smart")));
 
     card.trySmartModeButton().click();
     EXPECT_EQ(harness.modes->activeModeId(), BuiltInModes::smart().id);
@@ -203,7 +207,7 @@ TEST_F(MainWindowHomeResultsTest, ModeChipsSelectModesAndUnknownModesFallBack) {
     for (const QPushButton* guide : home.modeGuide().guideCards()) {
         EXPECT_FALSE(guide->isChecked());
     }
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-custom-mode")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-custom-mode")));
 
     // An id that names no mode shows Voice, with no chip selected.
     harness.modes->setActiveModeId(QUuid::createUuid());
@@ -233,7 +237,7 @@ TEST_F(MainWindowHomeResultsTest, GuideSelectsBuiltInModesAndHidesForGood) {
     guide.hideButton().click();
     EXPECT_FALSE(guide.isVisibleTo(&home));
     EXPECT_TRUE(harness.reopenedSettings()->boolean(AppPreferencesKeys::modeGuideCollapsed));
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-guide-hidden")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-guide-hidden")));
     // A new home (the next launch) shows no guide either.
     MainWindowHomeView& later = show(environment());
     EXPECT_FALSE(later.modeGuide().isVisibleTo(&later));
@@ -245,34 +249,37 @@ TEST_F(MainWindowHomeResultsTest, StatisticsFollowTheLibrary) {
     EXPECT_FALSE(statistics.isVisibleTo(&home));
 
     const auto add = [this](const QString& text, double duration) {
-        ASSERT_TRUE(harness.history
-                        ->addRecord(text, std::nullopt, QStringLiteral("en"), duration,
-                                    QStringLiteral("Local (whisper.cpp)"), std::nullopt,
-                                    std::nullopt, TranscriptQualityState::good, std::nullopt,
-                                    std::nullopt, std::nullopt, false, harness.wallClock())
-                        .has_value());
+        return harness.history->addRecord(text, std::nullopt, QStringLiteral("en"), duration,
+                                          QStringLiteral("Local (whisper.cpp)"), std::nullopt,
+                                          std::nullopt, TranscriptQualityState::good, std::nullopt,
+                                          std::nullopt, std::nullopt, false, harness.wallClock());
     };
-    add(QStringLiteral("word ").repeated(150).trimmed(), 90);
+    const auto values = [&] {
+        QStringList shown;
+        for (const StatBadge* badge : statistics.badges()) {
+            shown << badge->value();
+        }
+        return shown;
+    };
+    // A record without duration: no rate and no time.
+    const std::optional<TranscriptionRecord> untimed = add(QStringLiteral("no time"), 0);
+    ASSERT_TRUE(untimed.has_value());
     ASSERT_TRUE(runEventLoopUntil([&] { return statistics.isVisibleTo(&home); }));
-    QStringList values;
-    for (const StatBadge* badge : statistics.badges()) {
-        values << badge->value();
-    }
-    EXPECT_EQ(values, (QStringList{QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("1m"),
-                                   QStringLiteral("100"), QStringLiteral("1m")}));
+    EXPECT_EQ(values(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0s"),
+                                     QStringLiteral("0"), QStringLiteral("0s")}));
+    harness.history->deleteRecord(*untimed);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !statistics.isVisibleTo(&home); }));
+
+    ASSERT_TRUE(add(QStringLiteral("word ").repeated(150).trimmed(), 90).has_value());
+    ASSERT_TRUE(runEventLoopUntil([&] { return statistics.isVisibleTo(&home); }));
+    EXPECT_EQ(values(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("1m"),
+                           QStringLiteral("100"), QStringLiteral("1m")}));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-statistics")));
     statistics.viewTranscriptsButton().click();
     EXPECT_EQ(tabs, std::vector{MainWindowTab::history});
     EXPECT_EQ(statistics.viewTranscriptsButton().toolTip(),
               QStringLiteral("View saved dictations and imported file transcripts"));
-
-    // A record without a usable duration never shows "nan".
-    add(QStringLiteral("no time"), std::numeric_limits<double>::quiet_NaN());
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return statistics.badges().front()->value() == QStringLiteral("2"); }));
-    for (const StatBadge* badge : statistics.badges()) {
-        EXPECT_FALSE(badge->value().contains(QStringLiteral("nan"), Qt::CaseInsensitive));
-        EXPECT_FALSE(badge->value().contains(QStringLiteral("inf"), Qt::CaseInsensitive));
-    }
 }
 
 } // namespace

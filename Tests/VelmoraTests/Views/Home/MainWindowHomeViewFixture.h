@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Design/ComponentTestSupport.h"
 #include "Models/AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LoopbackHttpServer.h"
@@ -148,11 +149,29 @@ inline QPushButton* visibleButton(const QWidget& area, const QString& text) {
     return nullptr;
 }
 
+// Saves the whole column of `home` (not only what the window shows) once
+// its layout has settled.
+inline bool saveHome(MainWindowHomeView& home, const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QWidget* column = home.findChild<QWidget*>(QStringLiteral("homeColumn"));
+    return column != nullptr && dantrel::test::saveScreenshot(*column, name);
+}
+
+// Presses the visible button of `area` with this text; fails without one.
+inline void press(const QWidget& area, const QString& text) {
+    QPushButton* button = visibleButton(area, text);
+    ASSERT_NE(button, nullptr) << text.toStdString();
+    button->click();
+}
+
 class MainWindowHomeViewFixture : public ::testing::Test {
 protected:
     MainWindowHomeViewFixture() {
         // Dictation goes to the cloud unless a test wants a local engine,
-        // so no model is needed to be ready.
+        // so no model is needed to be ready; chosen once the state's own
+        // start-up work has run, which would choose again.
+        AppStateHarness::settle();
         state.setSelectedBackend(TranscriptionBackend::cloudOpenAI);
         WhisperModelManager::Environment environment;
         environment.defaults = harness.defaults;
@@ -212,6 +231,8 @@ protected:
         permissions.syncAll();
     }
 
+    // Drawn as the application draws it.
+    DesignSystemScope design;
     QTemporaryDir folder;
     AppStateHarness harness;
     AppState& state = harness.makeState();

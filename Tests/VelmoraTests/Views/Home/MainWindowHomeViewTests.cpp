@@ -10,9 +10,10 @@ namespace velmora {
 namespace {
 
 using dantrel::test::runEventLoopUntil;
-using dantrel::test::saveScreenshot;
 using test::buttonTexts;
 using test::installedCopy;
+using test::press;
+using test::saveHome;
 using test::visibleButton;
 using MainWindowHomeViewTest = test::MainWindowHomeViewFixture;
 using namespace std::chrono_literals;
@@ -60,7 +61,7 @@ TEST_F(MainWindowHomeViewTest, RecordButtonFollowsEveryRecordingState) {
         EXPECT_EQ(resumes - resumesBefore, c.resumes ? 1 : 0);
         EXPECT_EQ(records - recordsBefore, c.resumes ? 0 : 1);
         if (c.screenshot != nullptr) {
-            EXPECT_TRUE(saveScreenshot(home, QString::fromLatin1(c.screenshot)));
+            EXPECT_TRUE(saveHome(home, QString::fromLatin1(c.screenshot)));
         }
     }
     // A failure is told in the attention colour while the button offers a
@@ -144,19 +145,19 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
         EXPECT_EQ(panel.statusCards().front()->accessibleName(),
                   QStringLiteral("Microphone: Needs access"));
     }
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-missing-permissions")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-missing-permissions")));
 
     // Each button asks when the status was never decided, else opens the pane.
-    visibleButton(panel.actionArea(), QStringLiteral("Allow paste access"))->click();
+    press(panel.actionArea(), QStringLiteral("Allow paste access"));
     EXPECT_EQ(system->accessibilityPrompts, 1);
     // Asked now: the button turns into its settings form.
     ASSERT_NE(visibleButton(panel.actionArea(), QStringLiteral("Accessibility settings")), nullptr);
-    visibleButton(panel.actionArea(), QStringLiteral("Accessibility settings"))->click();
-    visibleButton(panel.actionArea(), QStringLiteral("Input settings"))->click();
+    press(panel.actionArea(), QStringLiteral("Accessibility settings"));
+    press(panel.actionArea(), QStringLiteral("Input settings"));
     EXPECT_EQ(system->openedPanes.size(), 2);
-    visibleButton(panel.actionArea(), QStringLiteral("Allow microphone"))->click();
+    press(panel.actionArea(), QStringLiteral("Allow microphone"));
     EXPECT_TRUE(runEventLoopUntil([&] { return system->microphoneRequests == 1; }));
-    visibleButton(panel.actionArea(), details)->click();
+    press(panel.actionArea(), details);
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::advanced});
 
     // Granting the microphone alone makes the home ready, with optional
@@ -181,12 +182,12 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
               (QStringList{QStringLiteral("Download Balanced"), QStringLiteral("Manage models")}));
     EXPECT_EQ(panel.statusCards().back()->item().value, QStringLiteral("Whisper \u00B7 Not ready"));
     EXPECT_EQ(panel.statusCards().back()->item().tone, MainWindowTone::warning);
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-model-required")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-required")));
 
-    visibleButton(panel.actionArea(), QStringLiteral("Manage models"))->click();
+    press(panel.actionArea(), QStringLiteral("Manage models"));
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
 
-    visibleButton(panel.actionArea(), QStringLiteral("Download Balanced"))->click();
+    press(panel.actionArea(), QStringLiteral("Download Balanced"));
     const QString target = LocalModelProfile::balanced().preferredModel().id;
     ASSERT_TRUE(runEventLoopUntil([&] {
         return models->downloadProgress().value(target) > 0 &&
@@ -199,7 +200,7 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
     EXPECT_EQ(label->text(), QStringLiteral("Downloading Balanced..."));
     EXPECT_EQ(panel.actionArea().progressBar()->value(),
               qRound(models->downloadProgress().value(target) * 1000));
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-model-downloading")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-downloading")));
 
     // The file is far smaller than the model: the manager refuses it and
     // says so itself; the panel only gives its buttons back.
@@ -244,9 +245,9 @@ TEST_F(MainWindowHomeViewTest, DamagedLibraryAsksForRepair) {
                        "transcriptions across restarts."));
     EXPECT_EQ(buttonTexts(panel.actionArea()),
               (QStringList{QStringLiteral("Open Transcripts"), QStringLiteral("Open Settings")}));
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-library-recovery")));
-    visibleButton(panel.actionArea(), QStringLiteral("Open Transcripts"))->click();
-    visibleButton(panel.actionArea(), QStringLiteral("Open Settings"))->click();
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-library-recovery")));
+    press(panel.actionArea(), QStringLiteral("Open Transcripts"));
+    press(panel.actionArea(), QStringLiteral("Open Settings"));
     EXPECT_EQ(tabs, std::vector{MainWindowTab::history});
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::advanced});
 }
@@ -275,16 +276,16 @@ TEST_F(MainWindowHomeViewTest, DevelopmentBuildIsRevealedThroughTheFileManager) 
     EXPECT_EQ(installed->toolTip(),
               QStringLiteral("Show the installed Dantrel app in the file manager"));
     EXPECT_EQ(current->toolTip(), QStringLiteral("Show this debug build in the file manager"));
-    EXPECT_TRUE(saveScreenshot(home, QStringLiteral("home-install-warning")));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-install-warning")));
 
     const auto uri = [](const QString& path) {
         return QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)};
     };
-    current->click();
+    press(panel.actionArea(), QStringLiteral("Reveal current build"));
     ASSERT_TRUE(runEventLoopUntil([&] { return fileManager.shownItems().size() == 1; }));
     EXPECT_EQ(fileManager.shownItems().back(), uri(build));
     // No installed copy: the running build instead.
-    installed->click();
+    press(panel.actionArea(), QStringLiteral("Reveal installed app"));
     ASSERT_TRUE(runEventLoopUntil([&] { return fileManager.shownItems().size() == 2; }));
     EXPECT_EQ(fileManager.shownItems().back(), uri(build));
 }
@@ -322,8 +323,7 @@ TEST_F(MainWindowHomeViewTest, InstalledCopyIsRevealedAndAMissingFileManagerFall
     fallback.reveal.service = QStringLiteral("org.dantrel.test.NoFileManager");
     fallback.reveal.folderOpener = opener;
     MainWindowHomeView& other = show(std::move(fallback));
-    visibleButton(other.readinessPanel().actionArea(), QStringLiteral("Reveal current build"))
-        ->click();
+    press(other.readinessPanel().actionArea(), QStringLiteral("Reveal current build"));
     ASSERT_TRUE(runEventLoopUntil([&] { return QFileInfo(record).size() > 0; }));
     QFile written(record);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
