@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 
 // The system's permission answers, as each test sets them; requests and
 // opened settings panes are counted.
-class ScriptedPermissionSystem final : public PermissionSystem {
+class HomePermissionSystem final : public PermissionSystem {
 public:
     MicrophoneAuthorization microphone = MicrophoneAuthorization::authorized;
     bool accessibility = true;
@@ -71,9 +71,9 @@ public:
 
 // A model hub on 127.0.0.1 whose every file sends its first half, then
 // waits at a gate until the test opens it.
-class GatedModelHub {
+class HomeGatedModelHub {
 public:
-    GatedModelHub() : body_(256 * 1024, 'x') {
+    HomeGatedModelHub() : body_(256 * 1024, 'x') {
         server_.routes().Get(
             R"(/hub/(.+))", [this](const httplib::Request&, httplib::Response& response) {
                 response.set_content_provider(
@@ -84,12 +84,12 @@ public:
             });
         server_.start();
     }
-    ~GatedModelHub() {
+    ~HomeGatedModelHub() {
         open(false);
         server_.stop();
     }
-    GatedModelHub(const GatedModelHub&) = delete;
-    GatedModelHub& operator=(const GatedModelHub&) = delete;
+    HomeGatedModelHub(const HomeGatedModelHub&) = delete;
+    HomeGatedModelHub& operator=(const HomeGatedModelHub&) = delete;
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/hub").arg(server_.port()); }
 
@@ -236,9 +236,9 @@ protected:
     QTemporaryDir folder;
     AppStateHarness harness;
     AppState& state = harness.makeState();
-    std::shared_ptr<ScriptedPermissionSystem> system = std::make_shared<ScriptedPermissionSystem>();
+    std::shared_ptr<HomePermissionSystem> system = std::make_shared<HomePermissionSystem>();
     PermissionsManager permissions{harness.defaults, installedCopy(), system, harness.clock};
-    GatedModelHub hub;
+    HomeGatedModelHub hub;
     std::unique_ptr<WhisperModelManager> models;
     std::vector<MainWindowTab> tabs;
     std::vector<SettingsWindowTab> settingsTabs;
