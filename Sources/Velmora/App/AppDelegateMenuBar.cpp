@@ -5,13 +5,12 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
 #include "VelmoraApp.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
@@ -124,18 +123,12 @@ double AppDelegate::menuBarPopoverHeight() const {
 }
 
 WorkspaceReadiness AppDelegate::menuBarWorkspaceReadiness() const {
-    const TranscriptionBackend backend = appState_->selectedBackend();
-    const LocalModelPickerState picker(modelManager_.activeModelId(),
-                                       modelManager_.downloadedModels(), false);
-    return WorkspaceReadiness::evaluate({
-        .permissionSummary = PermissionsManager::shared().summary(),
+    return AppWorkspaceReadiness::evaluate({
+        .appState = *appState_,
+        .modelManager = modelManager_,
+        .permissions = PermissionsManager::shared(),
+        .history = appState_->historyManager(),
         .installContext = AppInstallContext::current(),
-        .selectedBackendIsLocal = backend == TranscriptionBackend::whisperLocal ||
-                                  backend == TranscriptionBackend::parakeet ||
-                                  backend == TranscriptionBackend::appleSpeech,
-        .selectedBackendRequiresLocalModel = requiresLocalModel(backend),
-        .hasUsableLocalModel = !picker.needsDownload(),
-        .persistenceIssue = std::nullopt,
     });
 }
 

@@ -6,15 +6,18 @@
 #include "AppMeetingPostProcessorFactory.h"
 #include "AppTerminationSequence.h"
 #include "AppWindowCoordinator.h"
+#include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/FileImportSupport.h"
+#include "Velmora/Views/Home/MainWindowHomeView.h"
 #include "Velmora/Views/MainWindow.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraApp.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
@@ -24,6 +27,7 @@
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Services/Modes/CommandModeManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
@@ -141,12 +145,46 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             if (!self) {
                 return std::make_unique<QWidget>();
             }
+            MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::standard();
+            workspaces.home =
+                [self](const NavigationEnvironment& navigation) -> std::unique_ptr<QWidget> {
+                if (!self) {
+                    return nullptr;
+                }
+                // The Dictation workspace over the shell's own objects.
+                return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
+                    .appState = *self->appState_,
+                    .modelManager = self->modelManager_,
+                    .permissions = PermissionsManager::shared(),
+                    .history = self->appState_->historyManager(),
+                    .modeManager = ModeManager::shared(),
+                    .installContext = AppInstallContext::current(),
+                    .defaults = self->defaults_,
+                    .navigation = navigation,
+                    .onRecord =
+                        [self] {
+                            if (self) {
+                                self->toggleRecording();
+                            }
+                        },
+                    .onResumeRecording =
+                        [self] {
+                            if (self) {
+                                self->appState_->resumeRecording();
+                            }
+                        },
+                    .clock = self->clock_,
+                    .reduceMotion = self->environment_.reduceMotionEnabled
+                                        ? self->environment_.reduceMotionEnabled()
+                                        : ReduceMotion::shared(),
+                });
+            };
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
                 .navigation = *self->mainWindowNavigation_,
                 .setupNavigation = *self->settingsWindowNavigation_,
                 .workspaceShortcutStore = WorkspaceShortcutStore::shared(),
                 .clock = self->clock_,
-                .workspaces = MainWindowWorkspaceFactories::standard(),
+                .workspaces = std::move(workspaces),
             });
             main->setWindowFlags(Qt::Widget);
             main->menuBar()->addMenu(self->applicationCommands()

@@ -108,6 +108,21 @@ const std::map<QString, Source>& table() {
         {u"text.alignleft"_s, "format-justify-left-symbolic"_L1},
         {u"doc.text.magnifyingglass"_s, "edit-find-symbolic"_L1},
         {u"person.2"_s, "system-users-symbolic"_L1},
+        // Dictation home.
+        {u"hand.raised.circle.fill"_s, "action-unavailable-symbolic"_L1},
+        {u"externaldrive.badge.exclamationmark"_s, "drive-harddisk-symbolic"_L1},
+        {u"arrow.down.circle.fill"_s, "folder-download-symbolic"_L1},
+        {u"shippingbox.circle.fill"_s, "package-x-generic-symbolic"_L1},
+        {u"cloud"_s, "weather-overcast-symbolic"_L1},
+        {u"square.and.arrow.up"_s, "send-to-symbolic"_L1},
+        {u"arrow.counterclockwise"_s, "edit-undo-symbolic"_L1},
+        {u"checkmark"_s, "object-select-symbolic"_L1},
+        // Built-in modes.
+        {u"brain"_s, "system-run-symbolic"_L1},
+        {u"envelope"_s, "mail-unread-symbolic"_L1},
+        {u"bubble.left"_s, "chat-message-new-symbolic"_L1},
+        {u"note.text"_s, "accessories-text-editor-symbolic"_L1},
+        {u"globe"_s, "web-browser-symbolic"_L1},
     };
     return symbols;
 }

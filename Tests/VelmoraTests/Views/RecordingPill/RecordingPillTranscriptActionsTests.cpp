@@ -11,6 +11,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillTranscriptActions.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "Views/FakeFileManager.h"
 #include "Views/RecordingPill/GeneralPasteboardScope.h"
 
 #include <QDBusConnection>
@@ -27,6 +28,7 @@ namespace velmora {
 namespace {
 
 using dantrel::test::runEventLoopUntil;
+using test::FakeFileManager;
 
 // The menu's item texts in order, "—" for a divider and "name ›" for a
 // submenu.
@@ -52,51 +54,6 @@ QAction* item(const QMenu& menu, const QString& text) {
     }
     return nullptr;
 }
-
-// The desktop's file manager on the test session bus, on a connection of
-// its own: it answers ShowItems and records the addresses asked for.
-class FakeFileManager final : public QDBusVirtualObject {
-public:
-    FakeFileManager()
-        : name_(QStringLiteral("dantrel-fake-file-manager-") +
-                QUuid::createUuid().toString(QUuid::Id128))
-        , connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_)) {
-        registered_ = connection_.isConnected() &&
-                      connection_.registerVirtualObject(FileManagerReveal::objectPath, this,
-                                                        QDBusConnection::SingleNode);
-    }
-    ~FakeFileManager() override {
-        connection_.unregisterObject(FileManagerReveal::objectPath);
-        QDBusConnection::disconnectFromBus(name_);
-    }
-    FakeFileManager(const FakeFileManager&) = delete;
-    FakeFileManager& operator=(const FakeFileManager&) = delete;
-
-    bool isRegistered() const { return registered_; }
-    QString serviceName() const { return connection_.baseService(); }
-    const QList<QStringList>& shownItems() const { return shown_; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() != FileManagerReveal::interfaceName ||
-            message.member() != u"ShowItems") {
-            return false;
-        }
-        shown_ << message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString&) const override {
-        return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\">"
-                              "<method name=\"ShowItems\"><arg type=\"as\" direction=\"in\"/>"
-                              "<arg type=\"s\" direction=\"in\"/></method></interface>");
-    }
-
-private:
-    QString name_;
-    QDBusConnection connection_;
-    bool registered_ = false;
-    QList<QStringList> shown_;
-};
 
 // A finished dictation over a real Library in a temporary folder.
 class RecordingPillTranscriptActionsTests : public ::testing::Test {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Velmora/Design/VLCard.h"
+
+namespace velmora {
+
+class VLAnimationDriver;
+class VLLabel;
+
+// Shown on the Dictation home while there is no last result: a waveform
+// icon that floats gently up and down (at rest with reduced motion), "Ready
+// to capture your voice" and the hotkey that starts a recording.
+class HomeEmptyResultCard : public VLCard {
+    Q_OBJECT
+
+public:
+    static constexpr double floatingLift = -3;
+
+    HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clock, QWidget* parent = nullptr);
+    ~HomeEmptyResultCard() override;
+
+    void setHotkeyDisplay(const QString& hotkey);
+    const VLLabel& hint() const { return *hint_; }
+    bool isFloating() const { return isFloating_; }
+    // The icon's vertical offset now.
+    double iconOffset() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Icon;
+
+    const bool reduceMotion_;
+    VLAnimationDriver* floating_;
+    Icon* icon_;
+    VLLabel* hint_;
+    bool isFloating_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,314 @@
+#include "HomeReadinessActionArea.h"
+
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+using Kind = WorkspaceReadiness::State::Kind;
+
+constexpr int progressSteps = 1000;
+
+QPushButton* button(const QString& name, const QString& text, bool prominent, QWidget* parent,
+                    std::function<void()> action) {
+    auto* result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    VLStyleSheet::applyBorderedButton(*result, VLStyleSheet::ControlSize::regular,
+                                      prominent ? VLStyleSheet::Tint::tinted
+                                                : VLStyleSheet::Tint::plain);
+    VLPointerStyle::apply(*result);
+    QObject::connect(result, &QPushButton::clicked, result, [action = std::move(action)] {
+        if (action) {
+            action();
+        }
+    });
+    return result;
+}
+
+QHBoxLayout* row(QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(VLSpacing::small);
+    return layout;
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+bool isGranted(PermissionStatus status) {
+    return status == PermissionStatus::granted;
+}
+
+QString explanationText(Kind state) {
+    switch (state) {
+    case Kind::missingPermissions:
+        return PermissionExperienceCopy::microphoneOnlyRequiredCallout();
+    case Kind::persistenceRecovery:
+        return QStringLiteral("Your saved Transcripts need repair before %1 can safely keep new "
+                              "transcriptions across restarts.")
+            .arg(AppBranding::displayName);
+    case Kind::localModelRequired:
+        return QStringLiteral("Download one voice quality profile now and the Whisper engine "
+                              "becomes the fastest fallback path every time.");
+    case Kind::installWarning:
+        return QStringLiteral("You are running a development build. The installed app is the "
+                              "reliable daily-driver path for Linux permissions.");
+    case Kind::ready:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+HomeReadinessActionArea::HomeReadinessActionArea(PermissionsManager& permissions,
+                                                 WhisperModelManager& modelManager,
+                                                 NavigationEnvironment navigation, Actions actions,
+                                                 QWidget* parent)
+    : QWidget(parent)
+    , permissions_(permissions)
+    , modelManager_(modelManager)
+    , navigation_(std::move(navigation))
+    , actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("workspaceActionArea"));
+    auto* layout = column(this, VLSpacing::small);
+    explanation_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    explanation_->setObjectName(QStringLiteral("actionExplanation"));
+    explanation_->setWordWrap(true);
+    layout->addWidget(explanation_);
+}
+
+HomeReadinessActionArea::~HomeReadinessActionArea() = default;
+
+QString HomeReadinessActionArea::explanation() const {
+    return explanation_->text();
+}
+
+QProgressBar* HomeReadinessActionArea::progressBar() const {
+    return progressBar_.data();
+}
+
+QString HomeReadinessActionArea::downloadTargetID() {
+    return LocalModelProfile::balanced().preferredModel().id;
+}
+
+std::optional<double> HomeReadinessActionArea::downloadFraction() const {
+    const auto found = modelManager_.downloadProgress().constFind(downloadTargetID());
+    if (found == modelManager_.downloadProgress().cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+HomeReadinessActionArea::Offer HomeReadinessActionArea::currentOffer(Kind state) const {
+    Offer offer{.state = state};
+    if (state == Kind::missingPermissions) {
+        offer.microphone = permissions_.microphoneStatus();
+        offer.accessibility = permissions_.accessibilityStatus();
+        offer.inputMonitoring = permissions_.inputMonitoringStatus();
+    }
+    if (state == Kind::localModelRequired) {
+        offer.downloading = downloadFraction().has_value();
+    }
+    return offer;
+}
+
+void HomeReadinessActionArea::refresh(Kind state) {
+    const Offer offer = currentOffer(state);
+    if (offer != offer_) {
+        rebuild(offer);
+    }
+    if (progressBar_) {
+        const double fraction = std::clamp(downloadFraction().value_or(0.0), 0.0, 1.0);
+        progressBar_->setValue(static_cast<int>(std::lround(fraction * progressSteps)));
+    }
+}
+
+void HomeReadinessActionArea::rebuild(const Offer& offer) {
+    offer_ = offer;
+    explanation_->setText(explanationText(offer.state));
+    if (content_ != nullptr) {
+        // The pressed button may be what changed the offer: it goes once its
+        // click has been handled.
+        content_->hide();
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    switch (offer.state) {
+    case Kind::missingPermissions:
+        buildPermissionButtons(offer, content_);
+        break;
+    case Kind::localModelRequired:
+        buildModelButtons(offer, content_);
+        break;
+    case Kind::persistenceRecovery:
+        buildRecoveryButtons(content_);
+        break;
+    case Kind::installWarning:
+        buildInstallButtons(content_);
+        break;
+    case Kind::ready:
+        break;
+    }
+    layout()->addWidget(content_);
+    // A child added to a window already on screen is shown explicitly.
+    content_->show();
+}
+
+QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWidget* parent) {
+    auto* layout = column(parent, VLSpacing::small);
+    auto* buttons = new QWidget(parent);
+    buttons->setObjectName(QStringLiteral("actionButtons"));
+    auto* buttonRow = row(buttons);
+    if (!isGranted(offer.microphone)) {
+        buttonRow->addWidget(button(QStringLiteral("allowMicrophoneButton"),
+                                    QStringLiteral("Allow microphone"), true, buttons,
+                                    [this] { requestMicrophone(); }));
+    }
+    if (!isGranted(offer.accessibility)) {
+        const bool ask = offer.accessibility == PermissionStatus::notDetermined;
+        buttonRow->addWidget(button(
+            QStringLiteral("accessibilityButton"),
+            ask ? QStringLiteral("Allow paste access") : QStringLiteral("Accessibility settings"),
+            false, buttons, [this] {
+                // Decided by the status at the moment of the press.
+                if (permissions_.accessibilityStatus() == PermissionStatus::notDetermined) {
+                    permissions_.requestAccessibility();
+                } else {
+                    permissions_.openAccessibilitySettings();
+                }
+            }));
+    }
+    if (!isGranted(offer.inputMonitoring)) {
+        const bool ask = offer.inputMonitoring == PermissionStatus::notDetermined;
+        buttonRow->addWidget(button(
+            QStringLiteral("inputMonitoringButton"),
+            ask ? QStringLiteral("Allow hotkey") : QStringLiteral("Input settings"), false, buttons,
+            [this] {
+                if (permissions_.inputMonitoringStatus() == PermissionStatus::notDetermined) {
+                    permissions_.requestInputMonitoring();
+                } else {
+                    permissions_.openInputMonitoringSettings();
+                }
+            }));
+    }
+    buttonRow->addStretch(1);
+    layout->addWidget(buttons);
+
+    auto* details = new QPushButton(QStringLiteral("Open permission details"), parent);
+    details->setObjectName(QStringLiteral("permissionDetailsButton"));
+    details->setFlat(true);
+    details->setFont(VLFont::font(VLTypeSize::caption));
+    QPalette link = details->palette();
+    link.setColor(QPalette::ButtonText, VLColor::primary());
+    details->setPalette(link);
+    details->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
+                               .arg(VLColor::primary().name()));
+    VLPointerStyle::apply(*details);
+    connect(details, &QPushButton::clicked, this,
+            [this] { navigation_.showSettingsTab(SettingsWindowTab::advanced); });
+    layout->addWidget(details, 0, Qt::AlignLeft);
+    return parent;
+}
+
+QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget* parent) {
+    const LocalModelProfile profile = LocalModelProfile::balanced();
+    if (offer.downloading) {
+        auto* layout = column(parent, VLSpacing::small);
+        progressBar_ = new QProgressBar(parent);
+        progressBar_->setObjectName(QStringLiteral("downloadProgress"));
+        progressBar_->setRange(0, progressSteps);
+        progressBar_->setTextVisible(false);
+        progressBar_->setFixedHeight(VLSpacing::xSmall);
+        QPalette bar = progressBar_->palette();
+        bar.setColor(QPalette::Highlight, VLColor::primary());
+        progressBar_->setPalette(bar);
+        auto* label =
+            new VLLabel(QStringLiteral("Downloading ") + profile.name + QStringLiteral("..."),
+                        VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
+        label->setObjectName(QStringLiteral("downloadLabel"));
+        layout->addWidget(progressBar_);
+        layout->addWidget(label);
+        return parent;
+    }
+    auto* buttonRow = row(parent);
+    parent->setObjectName(QStringLiteral("actionButtons"));
+    auto* download =
+        button(QStringLiteral("downloadModelButton"), QStringLiteral("Download ") + profile.name,
+               true, parent, [this] {
+                   modelManager_.downloadModel(LocalModelProfile::balanced().preferredModel());
+               });
+    download->setToolTip(QStringLiteral("Download the recommended voice quality profile"));
+    auto* manage =
+        button(QStringLiteral("manageModelsButton"), QStringLiteral("Manage models"), false, parent,
+               [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); });
+    manage->setToolTip(QStringLiteral("Browse and manage local whisper models"));
+    buttonRow->addWidget(download);
+    buttonRow->addWidget(manage);
+    buttonRow->addStretch(1);
+    return parent;
+}
+
+QWidget* HomeReadinessActionArea::buildRecoveryButtons(QWidget* parent) {
+    auto* buttonRow = row(parent);
+    parent->setObjectName(QStringLiteral("actionButtons"));
+    buttonRow->addWidget(button(QStringLiteral("openTranscriptsButton"),
+                                QStringLiteral("Open Transcripts"), true, parent,
+                                [this] { navigation_.navigateToMainTab(MainWindowTab::history); }));
+    buttonRow->addWidget(
+        button(QStringLiteral("openSettingsButton"), QStringLiteral("Open Settings"), false, parent,
+               [this] { navigation_.showSettingsTab(SettingsWindowTab::advanced); }));
+    buttonRow->addStretch(1);
+    return parent;
+}
+
+QWidget* HomeReadinessActionArea::buildInstallButtons(QWidget* parent) {
+    auto* buttonRow = row(parent);
+    parent->setObjectName(QStringLiteral("actionButtons"));
+    auto* installed =
+        button(QStringLiteral("revealInstalledAppButton"), QStringLiteral("Reveal installed app"),
+               true, parent, actions_.revealInstalledApp);
+    installed->setToolTip(QStringLiteral("Show the installed ") + AppBranding::displayName +
+                          QStringLiteral(" app in the file manager"));
+    auto* current =
+        button(QStringLiteral("revealCurrentBuildButton"), QStringLiteral("Reveal current build"),
+               false, parent, actions_.revealCurrentBuild);
+    current->setToolTip(QStringLiteral("Show this debug build in the file manager"));
+    buttonRow->addWidget(installed);
+    buttonRow->addWidget(current);
+    buttonRow->addStretch(1);
+    return parent;
+}
+
+void HomeReadinessActionArea::requestMicrophone() {
+    // The manager publishes the answer and the home redraws from it; each
+    // press asks again.
+    QCoro::connect(permissions_.requestMicrophone(), this, [](bool) {});
+}
+
+} // namespace velmora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QProgressBar;
+
+namespace velmora {
+
+class PermissionsManager;
+class VLLabel;
+class WhisperModelManager;
+
+// The fix offered in place when dictation is not ready: a line that
+// explains the blocking condition and the buttons that clear it (the
+// missing permissions, the recommended model's download with its progress,
+// the Library's repair, the installed copy). The buttons are made anew only
+// when what they offer changes, so a press never loses its button.
+class HomeReadinessActionArea : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> revealInstalledApp;
+        std::function<void()> revealCurrentBuild;
+    };
+
+    HomeReadinessActionArea(PermissionsManager& permissions, WhisperModelManager& modelManager,
+                            NavigationEnvironment navigation, Actions actions,
+                            QWidget* parent = nullptr);
+    ~HomeReadinessActionArea() override;
+
+    void refresh(WorkspaceReadiness::State::Kind state);
+
+    // The explanation line of the current state.
+    QString explanation() const;
+    // The model the download button fetches: the balanced profile's choice.
+    static QString downloadTargetID();
+    // While that model downloads: its bar (0 … 1000) and label.
+    QProgressBar* progressBar() const;
+
+private:
+    struct Offer {
+        WorkspaceReadiness::State::Kind state = WorkspaceReadiness::State::Kind::ready;
+        PermissionStatus microphone = PermissionStatus::notDetermined;
+        PermissionStatus accessibility = PermissionStatus::notDetermined;
+        PermissionStatus inputMonitoring = PermissionStatus::notDetermined;
+        bool downloading = false;
+
+        bool operator==(const Offer&) const = default;
+    };
+
+    Offer currentOffer(WorkspaceReadiness::State::Kind state) const;
+    std::optional<double> downloadFraction() const;
+    void rebuild(const Offer& offer);
+    QWidget* buildPermissionButtons(const Offer& offer, QWidget* parent);
+    QWidget* buildModelButtons(const Offer& offer, QWidget* parent);
+    QWidget* buildRecoveryButtons(QWidget* parent);
+    QWidget* buildInstallButtons(QWidget* parent);
+    void requestMicrophone();
+
+    PermissionsManager& permissions_;
+    WhisperModelManager& modelManager_;
+    const NavigationEnvironment navigation_;
+    const Actions actions_;
+    std::optional<Offer> offer_;
+    QWidget* content_ = nullptr;
+    VLLabel* explanation_ = nullptr;
+    QPointer<QProgressBar> progressBar_;
+};
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "VelmoraCore/Platform/FileManagerReveal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+
+namespace velmora::test {
+
+// The desktop's file manager on the test session bus, on a connection of
+// its own: it answers ShowItems and records the addresses asked for.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    FakeFileManager()
+        : name_(QStringLiteral("dantrel-fake-file-manager-") +
+                QUuid::createUuid().toString(QUuid::Id128))
+        , connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_)) {
+        registered_ = connection_.isConnected() &&
+                      connection_.registerVirtualObject(FileManagerReveal::objectPath, this,
+                                                        QDBusConnection::SingleNode);
+    }
+    ~FakeFileManager() override {
+        connection_.unregisterObject(FileManagerReveal::objectPath);
+        QDBusConnection::disconnectFromBus(name_);
+    }
+    FakeFileManager(const FakeFileManager&) = delete;
+    FakeFileManager& operator=(const FakeFileManager&) = delete;
+
+    bool isRegistered() const { return registered_; }
+    QString serviceName() const { return connection_.baseService(); }
+    const QList<QStringList>& shownItems() const { return shown_; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != FileManagerReveal::interfaceName ||
+            message.member() != u"ShowItems") {
+            return false;
+        }
+        shown_ << message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override {
+        return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\">"
+                              "<method name=\"ShowItems\"><arg type=\"as\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/></method></interface>");
+    }
+
+private:
+    QString name_;
+    QDBusConnection connection_;
+    bool registered_ = false;
+    QList<QStringList> shown_;
+};
+
+} // namespace velmora::test
