@@ -143,7 +143,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 .setupNavigation = *self->settingsWindowNavigation_,
                 .workspaceShortcutStore = WorkspaceShortcutStore::shared(),
                 .clock = self->clock_,
-                .workspaces = MainWindowWorkspaceFactories::standard(),
+                .workspaces = MainWindowWorkspaceFactories::standard(self->appState_.get()),
             });
             main->setWindowFlags(Qt::Widget);
             return main;

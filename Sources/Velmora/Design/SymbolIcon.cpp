@@ -108,6 +108,14 @@ const std::map<QString, Source>& table() {
         {u"text.alignleft"_s, "format-justify-left-symbolic"_L1},
         {u"doc.text.magnifyingglass"_s, "edit-find-symbolic"_L1},
         {u"person.2"_s, "system-users-symbolic"_L1},
+        // Transcripts workspace.
+        {u"magnifyingglass"_s, "system-search-symbolic"_L1},
+        {u"star.fill"_s, "starred-symbolic"_L1},
+        {u"line.3.horizontal.decrease.circle"_s, "view-list-symbolic"_L1},
+        {u"doc.fill"_s, "text-x-generic-symbolic"_L1},
+        {u"externaldrive.badge.exclamationmark"_s, "drive-harddisk-symbolic"_L1},
+        {u"arrow.trianglehead.2.clockwise"_s, "view-refresh-symbolic"_L1},
+        {u"square.and.arrow.up"_s, "document-send-symbolic"_L1},
     };
     return symbols;
 }
