@@ -40,10 +40,10 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     column_->setSpacing(0);
 
     buildHeader();
-    importHolder_ = addSection(new QWidget(this), QMargins(12, 0, 12, 8));
+    importHolder_ = addHolder(QMargins(12, 0, 12, 8));
     importHolder_->hide();
     buildSearchBar();
-    bannerHolder_ = addSection(new QWidget(this), QMargins(12, 8, 12, 0));
+    bannerHolder_ = addHolder(QMargins(12, 8, 12, 0));
     bannerHolder_->hide();
     buildStatsBar();
     buildFilterChips();
@@ -70,20 +70,21 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
 
 HistoryView::~HistoryView() = default;
 
-QWidget* HistoryView::addSection(QWidget* section, const QMargins& padding, int index) {
+QWidget* HistoryView::addHolder(const QMargins& padding) {
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(padding);
     row->setSpacing(0);
-    row->addWidget(section);
     row->addStretch(1);
-    sections_.append(QPair<QWidget*, QWidget*>(holder, section));
-    if (index < 0) {
-        column_->addWidget(holder);
-    } else {
-        column_->insertWidget(index, holder);
-    }
+    column_->addWidget(holder);
+    return holder;
+}
+
+QWidget* HistoryView::addSection(QWidget* section, const QMargins& padding) {
+    QWidget* holder = addHolder(padding);
+    static_cast<QHBoxLayout*>(holder->layout())->insertWidget(0, section);
     section->setFixedWidth(static_cast<int>(contentWidth_));
+    sections_.append(section);
     return holder;
 }
 
@@ -310,7 +311,7 @@ void HistoryView::refreshContent() {
 
 void HistoryView::applyContentWidth() {
     const int width = static_cast<int>(contentWidth_);
-    for (const auto& [holder, section] : std::as_const(sections_)) {
+    for (QWidget* section : std::as_const(sections_)) {
         section->setFixedWidth(width);
     }
     for (QWidget* section : {static_cast<QWidget*>(importCard_), static_cast<QWidget*>(banner_),

@@ -119,7 +119,10 @@ protected:
 private:
     enum class Content { none, empty, noMatch, list };
 
-    QWidget* addSection(QWidget* section, const QMargins& padding, int index = -1);
+    // A full-width row padded as given, its content at the leading edge.
+    QWidget* addHolder(const QMargins& padding);
+    // A row holding `section` at the content width.
+    QWidget* addSection(QWidget* section, const QMargins& padding);
     void buildHeader();
     void buildSearchBar();
     void buildStatsBar();
@@ -162,7 +165,7 @@ private:
 
     Environment environment_;
     QVBoxLayout* column_;
-    QList<QPair<QWidget*, QWidget*>> sections_;
+    QList<QWidget*> sections_;
     QWidget* importHolder_ = nullptr;
     TranscriptImportProgressCard* importCard_ = nullptr;
     HistorySearchBar* searchBar_ = nullptr;
