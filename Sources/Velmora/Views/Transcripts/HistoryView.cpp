@@ -83,7 +83,7 @@ QWidget* HistoryView::addHolder(const QMargins& padding) {
 QWidget* HistoryView::addSection(QWidget* section, const QMargins& padding) {
     QWidget* holder = addHolder(padding);
     static_cast<QHBoxLayout*>(holder->layout())->insertWidget(0, section);
-    section->setFixedWidth(static_cast<int>(contentWidth_));
+    fitToContentWidth(*section);
     sections_.append(section);
     return holder;
 }
@@ -143,6 +143,7 @@ void HistoryView::buildContent() {
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(0);
     row->addWidget(list_);
+    fitToContentWidth(*list_);
     row->addStretch(1);
     layout->addWidget(listHolder_);
     listHolder_->hide();
@@ -213,7 +214,7 @@ void HistoryView::refreshImportCard() {
     } else {
         importCard_ = new TranscriptImportProgressCard(*progress, environment_.now,
                                                        environment_.clock, importHolder_);
-        importCard_->setFixedWidth(static_cast<int>(contentWidth_));
+        fitToContentWidth(*importCard_);
         auto* row = static_cast<QHBoxLayout*>(importHolder_->layout());
         row->insertWidget(0, importCard_);
     }
@@ -238,7 +239,7 @@ void HistoryView::refreshBanner() {
                 NavigationEnvironment::of(*this).showSettingsTab(SettingsWindowTab::advanced);
             },
             environment_.now, bannerHolder_);
-        banner_->setFixedWidth(static_cast<int>(contentWidth_));
+        fitToContentWidth(*banner_);
         static_cast<QHBoxLayout*>(bannerHolder_->layout())->insertWidget(0, banner_);
     }
     bannerHolder_->show();
@@ -286,7 +287,7 @@ void HistoryView::refreshContent() {
     case Content::noMatch:
         if (!noMatch_) {
             noMatch_ = new HistoryNoMatchView([this] { clearFilters(); }, contentHolder_);
-            noMatch_->setFixedWidth(static_cast<int>(contentWidth_));
+            fitToContentWidth(*noMatch_);
             layout->addWidget(noMatch_, 1, Qt::AlignHCenter);
         }
         list_->setEntries({});
@@ -310,17 +311,27 @@ void HistoryView::refreshContent() {
 }
 
 void HistoryView::applyContentWidth() {
-    const int width = static_cast<int>(contentWidth_);
     for (QWidget* section : std::as_const(sections_)) {
-        section->setFixedWidth(width);
+        fitToContentWidth(*section);
     }
     for (QWidget* section : {static_cast<QWidget*>(importCard_), static_cast<QWidget*>(banner_),
-                             static_cast<QWidget*>(noMatch_)}) {
+                             static_cast<QWidget*>(noMatch_), static_cast<QWidget*>(list_)}) {
         if (section) {
-            section->setFixedWidth(width);
+            fitToContentWidth(*section);
         }
     }
-    list_->setFixedWidth(width);
+}
+
+void HistoryView::fitToContentWidth(QWidget& section) const {
+    // Never narrower than the narrowest content width, so a window narrower
+    // than that keeps it; otherwise exactly the content width, which the
+    // window always has room for. A fixed width would keep the window from
+    // shrinking.
+    const int width = static_cast<int>(contentWidth_);
+    section.setMinimumWidth(
+        std::min(width, static_cast<int>(HistoryWorkspaceListing::contentWidth(0))));
+    section.setMaximumWidth(width);
+    section.setSizePolicy(QSizePolicy::Expanding, section.sizePolicy().verticalPolicy());
 }
 
 QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* parent) {

@@ -137,6 +137,7 @@ private:
     void refreshContent();
     void refreshDetail();
     void applyContentWidth();
+    void fitToContentWidth(QWidget& section) const;
 
     QWidget* makeListWidget(const HistoryListEntry& entry, QWidget* parent);
     int listEntryHeight(const HistoryListEntry& entry, int width) const;
