@@ -75,14 +75,14 @@ QWidget* HistoryView::addHolder(const QMargins& padding) {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(padding);
     row->setSpacing(0);
-    row->addStretch(1);
+    row->addStretch(0);
     column_->addWidget(holder);
     return holder;
 }
 
 QWidget* HistoryView::addSection(QWidget* section, const QMargins& padding) {
     QWidget* holder = addHolder(padding);
-    static_cast<QHBoxLayout*>(holder->layout())->insertWidget(0, section);
+    static_cast<QHBoxLayout*>(holder->layout())->insertWidget(0, section, 1);
     fitToContentWidth(*section);
     sections_.append(section);
     return holder;
@@ -142,9 +142,9 @@ void HistoryView::buildContent() {
     auto* row = new QHBoxLayout(listHolder_);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(0);
-    row->addWidget(list_);
+    row->addWidget(list_, 1);
     fitToContentWidth(*list_);
-    row->addStretch(1);
+    row->addStretch(0);
     layout->addWidget(listHolder_);
     listHolder_->hide();
 }
@@ -201,7 +201,7 @@ void HistoryView::refreshImportCard() {
         environment_.importProgress ? environment_.importProgress() : std::nullopt;
     if (!progress) {
         if (importCard_) {
-            importCard_->deleteLater();
+            discard(importCard_);
             importCard_ = nullptr;
         }
         importHolder_->hide();
@@ -216,7 +216,8 @@ void HistoryView::refreshImportCard() {
                                                        environment_.clock, importHolder_);
         fitToContentWidth(*importCard_);
         auto* row = static_cast<QHBoxLayout*>(importHolder_->layout());
-        row->insertWidget(0, importCard_);
+        row->insertWidget(0, importCard_, 1);
+        importCard_->show();
     }
     importHolder_->show();
 }
@@ -226,7 +227,7 @@ void HistoryView::refreshBanner() {
     const std::optional<QString> message = manager.persistenceIssueMessage();
     if (!message) {
         if (banner_) {
-            banner_->deleteLater();
+            discard(banner_);
             banner_ = nullptr;
         }
         bannerHolder_->hide();
@@ -240,7 +241,8 @@ void HistoryView::refreshBanner() {
             },
             environment_.now, bannerHolder_);
         fitToContentWidth(*banner_);
-        static_cast<QHBoxLayout*>(bannerHolder_->layout())->insertWidget(0, banner_);
+        static_cast<QHBoxLayout*>(bannerHolder_->layout())->insertWidget(0, banner_, 1);
+        banner_->show();
     }
     bannerHolder_->show();
 }
@@ -261,11 +263,11 @@ void HistoryView::refreshContent() {
     }
     auto* layout = static_cast<QVBoxLayout*>(contentHolder_->layout());
     if (next != Content::empty && emptyState_) {
-        emptyState_->deleteLater();
+        discard(emptyState_);
         emptyState_ = nullptr;
     }
     if (next != Content::noMatch && noMatch_) {
-        noMatch_->deleteLater();
+        discard(noMatch_);
         noMatch_ = nullptr;
     }
     listHolder_->setVisible(next == Content::list);
@@ -273,7 +275,7 @@ void HistoryView::refreshContent() {
     case Content::empty:
         if (!emptyState_ || emptyStateQuery_ != manager.searchQuery()) {
             if (emptyState_) {
-                emptyState_->deleteLater();
+                discard(emptyState_);
             }
             emptyStateQuery_ = manager.searchQuery();
             emptyState_ = new HistoryEmptyState(
@@ -281,6 +283,7 @@ void HistoryView::refreshContent() {
                 environment_.hotkeyDisplay ? environment_.hotkeyDisplay() : QString(),
                 environment_.reduceMotion, contentHolder_);
             layout->addWidget(emptyState_, 1);
+            emptyState_->show();
         }
         list_->setEntries({});
         break;
@@ -289,6 +292,7 @@ void HistoryView::refreshContent() {
             noMatch_ = new HistoryNoMatchView([this] { clearFilters(); }, contentHolder_);
             fitToContentWidth(*noMatch_);
             layout->addWidget(noMatch_, 1, Qt::AlignHCenter);
+            noMatch_->show();
         }
         list_->setEntries({});
         break;
@@ -320,6 +324,12 @@ void HistoryView::applyContentWidth() {
             fitToContentWidth(*section);
         }
     }
+}
+
+void HistoryView::discard(QWidget* widget) {
+    // Hidden at once; deleted once the event that replaced it is done.
+    widget->hide();
+    widget->deleteLater();
 }
 
 void HistoryView::fitToContentWidth(QWidget& section) const {

@@ -138,6 +138,7 @@ private:
     void refreshDetail();
     void applyContentWidth();
     void fitToContentWidth(QWidget& section) const;
+    static void discard(QWidget* widget);
 
     QWidget* makeListWidget(const HistoryListEntry& entry, QWidget* parent);
     int listEntryHeight(const HistoryListEntry& entry, int width) const;

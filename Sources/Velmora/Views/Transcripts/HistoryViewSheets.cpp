@@ -198,6 +198,7 @@ void HistoryView::askToDelete(const QUuid& id) {
     alert->setDefaultButton(cancel);
     // Either button closes the confirmation and clears the pending deletion.
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
+        deleteConfirmation_ = nullptr;
         const std::optional<QUuid> pending = std::exchange(recordToDeleteID_, std::nullopt);
         if (alert->clickedButton() != confirm) {
             return;
@@ -225,6 +226,7 @@ void HistoryView::askToDeleteAll() {
     cancel->setObjectName(QStringLiteral("deleteAllCancelButton"));
     alert->setDefaultButton(cancel);
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
+        deleteAllConfirmation_ = nullptr;
         if (alert->clickedButton() == confirm) {
             environment_.historyManager.deleteAll();
         }

@@ -337,18 +337,20 @@ TEST_F(HistoryViewTest, RowsOfferWhatTheirRecordAllows) {
 
     const auto menuTitles = [](HistoryRow* target) {
         QStringList titles;
-        for (QAction* action : target->contextMenu()->actions()) {
+        const std::unique_ptr<QMenu> menu = target->contextMenu();
+        for (QAction* action : menu->actions()) {
             titles.append(action->isSeparator() ? QStringLiteral("--") : action->text());
         }
         return titles;
     };
+    ASSERT_EQ(rows().size(), 2);
+    HistoryRow* blank = rows()[1];
     EXPECT_EQ(menuTitles(row("Plain text")),
               (QStringList{"2 words \u00B7 Whisper", "--", "View Transcript", "Copy Transcription",
                            "Export\u2026", "Edit", "Add to Favorites", "--", "Delete"}));
-    EXPECT_EQ(menuTitles(row("   ")),
-              (QStringList{"0 words \u00B7 Whisper", "--", "View Transcript", "Add to Favorites",
-                           "--", "Delete"}));
-    EXPECT_EQ(row("   ")->findChild<QLabel*>("historyRowPreview")->text(), "Empty transcription");
+    EXPECT_EQ(menuTitles(blank), (QStringList{"0 words \u00B7 Whisper", "--", "View Transcript",
+                                              "Add to Favorites", "--", "Delete"}));
+    EXPECT_EQ(blank->findChild<QLabel*>("historyRowPreview")->text(), "Empty transcription");
     QStringList plainMetadata;
     for (QLabel* label : row("Plain text")->findChildren<QLabel*>("metadataItem")) {
         plainMetadata.append(label->text());
