@@ -47,6 +47,7 @@ HistoryEditSheet::HistoryEditSheet(Inputs inputs, InterfaceShortcutStore& interf
     editor_->setFont(VLFont::font(VLTypeSize::headline));
     editor_->setMinimumHeight(180 - VLSpacing::xLarge * 2);
     editor_->document()->setDocumentMargin(VLSpacing::medium);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(editor_, 1);
 
     auto* note =

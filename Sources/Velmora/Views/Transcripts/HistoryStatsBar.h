@@ -23,7 +23,9 @@ public:
         std::function<void()> onDeleteAll;
     };
 
-    HistoryStatsBar(Actions actions, QWidget* parent = nullptr);
+    // Shows the given totals at once; later changes roll in.
+    HistoryStatsBar(Actions actions, qint64 totalRecordings, qint64 totalWords,
+                    const QString& totalDurationLabel, QWidget* parent = nullptr);
 
     void setTotals(qint64 totalRecordings, qint64 totalWords, const QString& totalDurationLabel);
     QMenu* menu() const { return menu_; }

@@ -113,7 +113,8 @@ void HistoryView::buildStatsBar() {
             [this](TranscriptExportFormat format) { exportRecords(recordsForExport(), format); },
             [this] { askToDeleteAll(); },
         },
-        this);
+        environment_.historyManager.totalRecordings(), environment_.historyManager.totalWords(),
+        formatDuration(environment_.historyManager.totalDuration()), this);
     statsHolder_ = addSection(statsBar_, QMargins(16, 12, 16, 12));
 }
 

@@ -38,6 +38,8 @@ HistoryWorkspaceHeader::HistoryWorkspaceHeader(std::function<void()> onImportRec
     subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(subtitle);
+    // A wrapped subtitle may be offered more height than it uses; it goes below.
+    titles->addStretch(1);
     row->addLayout(titles, 1);
 
     auto* importButton = new QPushButton(QStringLiteral("Import to Transcripts"), this);

@@ -93,6 +93,7 @@ PersistenceRecoveryBanner::PersistenceRecoveryBanner(TranscriptionHistoryManager
     status_->setObjectName(QStringLiteral("persistenceRecoveryStatus"));
     status_->setWordWrap(true);
     column->addWidget(status_);
+    column->addStretch(1);
 
     connect(backupButton_, &QPushButton::clicked, this, &PersistenceRecoveryBanner::createBackup);
     connect(repairButton_, &QPushButton::clicked, this, &PersistenceRecoveryBanner::askToRepair);
