@@ -145,7 +145,8 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             if (!self) {
                 return std::make_unique<QWidget>();
             }
-            MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::standard();
+            MainWindowWorkspaceFactories workspaces =
+                MainWindowWorkspaceFactories::standard(self->appState_.get());
             workspaces.home =
                 [self](const NavigationEnvironment& navigation) -> std::unique_ptr<QWidget> {
                 if (!self) {

@@ -123,6 +123,12 @@ const std::map<QString, Source>& table() {
         {u"bubble.left"_s, "chat-message-new-symbolic"_L1},
         {u"note.text"_s, "accessories-text-editor-symbolic"_L1},
         {u"globe"_s, "web-browser-symbolic"_L1},
+        // Transcripts workspace.
+        {u"magnifyingglass"_s, "system-search-symbolic"_L1},
+        {u"star.fill"_s, "starred-symbolic"_L1},
+        {u"line.3.horizontal.decrease.circle"_s, "view-list-symbolic"_L1},
+        {u"doc.fill"_s, "text-x-generic-symbolic"_L1},
+        {u"arrow.trianglehead.2.clockwise"_s, "view-refresh-symbolic"_L1},
     };
     return symbols;
 }

@@ -18,6 +18,8 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
     setWindowIcon(BrandIcon::icon());
     if (stagedWindowSize_) {
         environment.navigation.show(MainWindowTab::home);
+    } else if ((stagedWindowSize_ = stagedCleanupWindowSize(process))) {
+        environment.navigation.show(MainWindowTab::history);
     }
     view_ = new MainWindowView(std::move(environment), this);
     setCentralWidget(view_);
@@ -26,8 +28,17 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
 }
 
 std::optional<QSize> MainWindow::stagedHomeWindowSize(const QProcessEnvironment& process) {
+    return stagedWindowSize(process, ScreenshotScene::home);
+}
+
+std::optional<QSize> MainWindow::stagedCleanupWindowSize(const QProcessEnvironment& process) {
+    return stagedWindowSize(process, ScreenshotScene::cleanup);
+}
+
+std::optional<QSize> MainWindow::stagedWindowSize(const QProcessEnvironment& process,
+                                                  ScreenshotScene scene) {
     if (!ScreenshotStagingSupport::isEnabled(process) ||
-        ScreenshotStagingSupport::currentScene(process) != ScreenshotScene::home) {
+        ScreenshotStagingSupport::currentScene(process) != scene) {
         return std::nullopt;
     }
     const ScreenshotStagingSupport::WindowSize size = ScreenshotStagingSupport::windowSize(process);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindowView.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotScene.h"
 
 #include <QMainWindow>
 #include <QProcessEnvironment>
@@ -11,7 +12,8 @@
 namespace velmora {
 
 // The main window, its content a MainWindowView. A staged screenshot run of
-// the "home" scene opens it on Dictation at the staged window size.
+// the "home" scene opens it on Dictation, one of the "cleanup" scene on
+// Transcripts, at the staged window size.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -25,11 +27,16 @@ public:
     // The window size of a staged "home" run; none when staging is off or
     // stages another scene.
     static std::optional<QSize> stagedHomeWindowSize(const QProcessEnvironment& process);
+    // The same for a staged "cleanup" run.
+    static std::optional<QSize> stagedCleanupWindowSize(const QProcessEnvironment& process);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static std::optional<QSize> stagedWindowSize(const QProcessEnvironment& process,
+                                                 ScreenshotScene scene);
+
     MainWindowView* view_ = nullptr;
     std::optional<QSize> stagedWindowSize_;
 };

@@ -1,9 +1,17 @@
 #include "MainWindowWorkspaceFactories.h"
 
 #include "AudioSources/AudioSourcesWorkspaceView.h"
+#include "FileImportSupport.h"
 #include "MainWindowSidebar.h"
+#include "Transcripts/HistoryView.h"
+#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Services/Library/ScreenshotStagingLibrary.h"
+#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
 #include "WorkspacePlaceholderView.h"
 
 namespace velmora {
@@ -20,6 +28,50 @@ MainWindowWorkspaceFactories::Factory placeholder(MainWindowTab tab) {
     return {};
 }
 
+// The Transcripts workspace of the running application. A staged cleanup
+// scene gets the sample library, made once and kept in memory.
+MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState) {
+    auto stagedLibrary = std::make_shared<std::unique_ptr<TranscriptionHistoryManager>>();
+    return [appState, stagedLibrary](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
+        TranscriptionHistoryManager* manager = &TranscriptionHistoryManager::shared();
+        if (ScreenshotStagingSupport::isEnabled() &&
+            ScreenshotStagingSupport::currentScene() == ScreenshotScene::cleanup) {
+            if (!*stagedLibrary) {
+                *stagedLibrary =
+                    ScreenshotStagingLibrary::makeHistoryManager(QDateTime::currentDateTimeUtc());
+            }
+            manager = stagedLibrary->get();
+        }
+        HistoryView::Environment environment{
+            .historyManager = *manager,
+            .historyShortcutStore = HistoryShortcutStore::shared(),
+            .interfaceShortcutStore = InterfaceShortcutStore::shared(),
+            .clock = ContinuousClock::shared(),
+            .hotkeyDisplay = [] { return AppPreferences::hotkeyDisplayString(); },
+            .reduceMotion = reduceMotion(),
+        };
+        if (appState != nullptr) {
+            environment.importProgress = [appState] {
+                return appState->transcriptImportProgress();
+            };
+            environment.retranscriptionTargets = [appState](const TranscriptionRecord& record) {
+                return appState->availableHistoryRetranscriptionTargets(record);
+            };
+            environment.importRecording = [appState] {
+                FileImportSupport::presentImporter([appState](const std::filesystem::path& file) {
+                    return appState->transcribeFile(file);
+                });
+            };
+        }
+        auto view = std::make_unique<HistoryView>(std::move(environment));
+        if (appState != nullptr) {
+            QObject::connect(appState, &AppState::transcriptImportProgressChanged, view.get(),
+                             &HistoryView::refreshImportProgress);
+        }
+        return view;
+    };
+}
+
 } // namespace
 
 MainWindowWorkspaceFactories MainWindowWorkspaceFactories::placeholders() {
@@ -32,8 +84,9 @@ MainWindowWorkspaceFactories MainWindowWorkspaceFactories::placeholders() {
     };
 }
 
-MainWindowWorkspaceFactories MainWindowWorkspaceFactories::standard() {
+MainWindowWorkspaceFactories MainWindowWorkspaceFactories::standard(AppState* appState) {
     MainWindowWorkspaceFactories factories = placeholders();
+    factories.history = transcriptsWorkspace(appState);
     factories.audioSources = [](const NavigationEnvironment&) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));

@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class AppState;
+
 // Builds the workspace of each main-window tab, anew each time the tab is
 // entered. Every factory gets the navigation closures of the window it
 // builds for.
@@ -22,9 +24,11 @@ struct MainWindowWorkspaceFactories {
     Factory audioSources;
     Factory setup;
 
-    // Audio Devices over the standard preferences; titled placeholders for
-    // Dictation, Meetings, Transcripts and Setup.
-    static MainWindowWorkspaceFactories standard();
+    // Audio Devices over the standard preferences; Transcripts over the
+    // shared library and `appState` (a staged screenshot run shows its
+    // sample library instead); titled placeholders for Dictation, Meetings
+    // and Setup.
+    static MainWindowWorkspaceFactories standard(AppState* appState = nullptr);
     // A titled placeholder for every tab (for tests and previews).
     static MainWindowWorkspaceFactories placeholders();
 

@@ -4,10 +4,9 @@
 
 namespace velmora {
 
-// A duration in seconds as a short statistic: below a minute the whole
-// seconds ("59s"), below an hour the whole minutes ("1m"), otherwise the
-// hours with one decimal ("1.5h"). Truncates toward zero; a negative value
-// stays in seconds. Callers pass finite durations.
+// A duration in seconds as a statistic reads it: whole seconds below a
+// minute ("59s"), whole minutes below an hour ("1m"), else hours with one
+// decimal ("1.5h"). Not-a-number and infinity read in hours too.
 QString formatDuration(double seconds);
 
 } // namespace velmora

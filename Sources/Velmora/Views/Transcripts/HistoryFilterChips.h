@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Presentation/HistoryDateFilter.h"
+
+#include <QScrollArea>
+
+#include <functional>
+
+namespace velmora {
+
+class HoverChip;
+
+// The four date chips and the favourites chip of the Transcripts list.
+class HistoryFilterChips : public QScrollArea {
+    Q_OBJECT
+
+public:
+    HistoryFilterChips(HistoryDateFilter dateFilter, bool showFavoritesOnly,
+                       std::function<void(HistoryDateFilter)> setDateFilter,
+                       std::function<void(bool)> setShowFavoritesOnly, QWidget* parent = nullptr);
+
+    // Shows filters changed elsewhere.
+    void setFilters(HistoryDateFilter dateFilter, bool showFavoritesOnly);
+
+private:
+    QList<HoverChip*> dateChips_;
+    HoverChip* favoritesChip_;
+    bool showFavoritesOnly_;
+};
+
+} // namespace velmora

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Support/LocalizedDateFormatter.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace velmora {
+
+class VLTintedPanel;
+
+// One record of the Transcripts list: its preview, a metadata line and the
+// revision note, and at its end either the re-transcription progress or,
+// while hovered or selected, a small bar of actions. Clicking the row
+// selects it; its context menu offers every record action. The row changes
+// nothing itself: every control calls one of its actions.
+class HistoryRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        TranscriptionRecord record;
+        bool isSelected = false;
+        bool canPlayAudio = false;
+        bool isPlaying = false;
+        bool isRetranscribing = false;
+        QList<HistoryRetranscriptionTarget> retranscriptionTargets;
+    };
+    struct Actions {
+        std::function<void()> onSelect;
+        std::function<void()> onView;
+        std::function<void()> onCopy;
+        std::function<void(TranscriptExportFormat)> onExport;
+        std::function<void()> onEdit;
+        std::function<void()> onDelete;
+        std::function<void()> onToggleFavorite;
+        std::function<void()> onTogglePlayback;
+        std::function<void(const HistoryRetranscriptionTarget&)> onRetranscribe;
+        std::function<void()> onRevealAudio;
+    };
+
+    HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormatter& dates,
+               QWidget* parent = nullptr);
+    ~HistoryRow() override;
+
+    const Inputs& inputs() const { return inputs_; }
+    bool isHovered() const { return hovered_; }
+    // The trailing action bar shows (hovered or selected, not retranscribing).
+    bool showsActionBar() const;
+    // The context menu as the row offers it now.
+    std::unique_ptr<QMenu> contextMenu();
+
+    // The height of a row for `record` laid out `width` wide.
+    static int preferredHeight(const TranscriptionRecord& record, int width);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QWidget* buildTextColumn(const LocalizedDateFormatter& dates);
+    QWidget* buildMetadataLine(const LocalizedDateFormatter& dates);
+    QWidget* buildRetranscribingIndicator();
+    QWidget* buildActionBar();
+    void updateTrailingArea();
+    void updateBackground();
+    bool hasText() const;
+    bool isRetryableFailure() const;
+    void call(const std::function<void()>& action) const;
+
+    const Inputs inputs_;
+    const Actions actions_;
+    VLTintedPanel* background_;
+    QWidget* retranscribing_ = nullptr;
+    QWidget* actionBar_ = nullptr;
+    bool hovered_ = false;
+};
+
+} // namespace velmora

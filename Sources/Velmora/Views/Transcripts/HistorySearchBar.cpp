@@ -1,0 +1,112 @@
+#include "HistorySearchBar.h"
+
+#include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLInteractiveButton.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Design/VLTypeSize.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace velmora {
+
+HistorySearchBar::HistorySearchBar(const QString& query,
+                                   std::function<void(const QString&)> onQueryChanged,
+                                   QWidget* parent)
+    : QWidget(parent), onQueryChanged_(std::move(onQueryChanged)) {
+    setObjectName(QStringLiteral("historySearchBar"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(VLSpacing::medium, 0, VLSpacing::medium, 0);
+
+    auto* panel = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::tile, this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(VLSpacing::medium, VLSpacing::small, VLSpacing::medium,
+                            VLSpacing::small);
+    row->setSpacing(VLSpacing::small);
+
+    auto* glass = new QLabel(panel);
+    glass->setPixmap(SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), VLColor::textTertiary(),
+                                        VLTypeSize::body, devicePixelRatioF()));
+    glass->setAccessibleName(QString());
+    row->addWidget(glass);
+
+    field_ = new QLineEdit(query, panel);
+    field_->setObjectName(QStringLiteral("historySearchField"));
+    field_->setPlaceholderText(QStringLiteral("Search transcriptions..."));
+    field_->setFont(VLFont::font(VLTypeSize::body));
+    field_->setFrame(false);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    field_->installEventFilter(this);
+    row->addWidget(field_, 1);
+
+    clearButton_ = new VLInteractiveButton(panel);
+    clearButton_->setObjectName(QStringLiteral("clearSearchButton"));
+    clearButton_->setFlat(true);
+    clearButton_->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"),
+                                           VLColor::textTertiary(), VLTypeSize::body));
+    clearButton_->setAccessibleName(QStringLiteral("Clear search"));
+    clearButton_->setToolTip(QStringLiteral("Clear search query"));
+    clearButton_->setFocusPolicy(Qt::NoFocus);
+    VLPointerStyle::apply(*clearButton_);
+    clearButton_->setVisible(!query.isEmpty());
+    row->addWidget(clearButton_);
+    outer->addWidget(panel);
+
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { writeQuery(text); });
+    connect(clearButton_, &QPushButton::clicked, this, [this] {
+        field_->clear();
+        writeQuery(QString());
+    });
+}
+
+void HistorySearchBar::setQuery(const QString& query) {
+    if (field_->text() != query) {
+        field_->setText(query);
+    }
+    clearButton_->setVisible(!query.isEmpty());
+}
+
+QString HistorySearchBar::query() const {
+    return field_->text();
+}
+
+void HistorySearchBar::focusField() {
+    field_->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool HistorySearchBar::isFieldFocused() const {
+    return field_->hasFocus();
+}
+
+bool HistorySearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                field_->clear();
+                writeQuery(QString());
+                field_->clearFocus();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistorySearchBar::writeQuery(const QString& query) {
+    clearButton_->setVisible(!query.isEmpty());
+    if (onQueryChanged_) {
+        onQueryChanged_(query);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "HistoryListEntry.h"
+#include "Velmora/Models/TranscriptImportProgress.h"
+#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Configuration/Presentation/HistoryDateFilter.h"
+#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Support/LocalizedDateFormatter.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QTimeZone>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QVBoxLayout;
+
+namespace velmora {
+
+class HistoryEditSheet;
+class HistoryFilterChips;
+class HistoryRecordList;
+class HistorySearchBar;
+class HistoryShortcutStore;
+class HistoryStatsBar;
+class InterfaceShortcutStore;
+class PersistenceRecoveryBanner;
+class TranscriptDetailView;
+class TranscriptImportProgressCard;
+class TranscriptionHistoryManager;
+
+// The Transcripts workspace: the library grouped by day, searched through
+// the library manager, narrowed by date and favourites, and each record
+// viewed, edited, favourited and deleted. It holds every piece of state of
+// the workspace; the record it selects, views, edits or is asked to delete
+// is held by id and read from the manager, so a record deleted meanwhile
+// closes what showed it instead of being read.
+class HistoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the workspace works with. The transcripts actions (import,
+    // export, re-transcription, playback, reveal) are the application's; an
+    // empty one does nothing.
+    struct Environment {
+        TranscriptionHistoryManager& historyManager;
+        HistoryShortcutStore& historyShortcutStore;
+        InterfaceShortcutStore& interfaceShortcutStore;
+        ContinuousClock& clock;
+        std::function<QDateTime()> now = [] {
+            return QDateTime::currentDateTimeUtc();
+        };
+        QTimeZone timeZone = QTimeZone::systemTimeZone();
+        LocalizedDateFormatter dates = LocalizedDateFormatter::current();
+        std::function<QString()> hotkeyDisplay{};
+        bool reduceMotion = false;
+        QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
+        // The desktop clipboard when empty.
+        std::function<void(const QString&)> copyText{};
+        std::function<std::optional<TranscriptImportProgress>()> importProgress{};
+        std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>
+            retranscriptionTargets{};
+        std::function<void()> importRecording{};
+        std::function<void(const QList<TranscriptionRecord>&, TranscriptExportFormat)>
+            exportRecords{};
+        std::function<void(const TranscriptionRecord&, const HistoryRetranscriptionTarget&)>
+            retranscribe{};
+        std::function<void(const TranscriptionRecord&)> togglePlayback{};
+        std::function<void(const TranscriptionRecord&)> revealAudio{};
+        std::function<void()> stopPlayback{};
+    };
+
+    // Edit and delete from the detail panel wait this long after closing it.
+    static constexpr std::chrono::milliseconds panelHandOverDelay{300};
+
+    explicit HistoryView(Environment environment, QWidget* parent = nullptr);
+    ~HistoryView() override;
+
+    // Reads the import progress again (the application state changed it).
+    void refreshImportProgress();
+    // Shown by the export and action flows.
+    void showExportError(const QString& message);
+    void showActionError(const QString& message);
+
+    // The workspace's state, for those who drive it.
+    std::optional<QUuid> selectedRecordID() const { return selectedRecordID_; }
+    std::optional<QUuid> viewingRecordID() const { return viewingRecordID_; }
+    std::optional<QUuid> editingRecordID() const { return editingRecordID_; }
+    std::optional<QUuid> recordToDeleteID() const { return recordToDeleteID_; }
+    const QString& editedText() const { return editedText_; }
+    HistoryDateFilter dateFilter() const { return dateFilter_; }
+    bool showFavoritesOnly() const { return showFavoritesOnly_; }
+    void setDateFilter(HistoryDateFilter filter);
+    void setShowFavoritesOnly(bool favoritesOnly);
+    std::optional<QUuid> retranscribingRecordID() const { return retranscribingRecordID_; }
+    void setRetranscribingRecordID(std::optional<QUuid> id);
+
+    // The records the exports write: the fetched list, or the filtered one
+    // while a filter or a search is active.
+    QList<TranscriptionRecord> recordsForExport() const;
+    // The lines of the list as shown now.
+    const QList<HistoryListEntry>& listEntries() const;
+    double contentWidth() const { return contentWidth_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Content { none, empty, noMatch, list };
+
+    // A full-width row padded as given, its content at the leading edge.
+    QWidget* addHolder(const QMargins& padding);
+    // A row holding `section` at the content width.
+    QWidget* addSection(QWidget* section, const QMargins& padding);
+    void buildHeader();
+    void buildSearchBar();
+    void buildStatsBar();
+    void buildFilterChips();
+    void buildContent();
+    void connectManager();
+
+    void refresh();
+    void dropStaleRecords();
+    void refreshImportCard();
+    void refreshBanner();
+    void refreshContent();
+    void refreshDetail();
+    void applyContentWidth();
+    void fitToContentWidth(QWidget& section) const;
+    static void discard(QWidget* widget);
+
+    QWidget* makeListWidget(const HistoryListEntry& entry, QWidget* parent);
+    int listEntryHeight(const HistoryListEntry& entry, int width) const;
+    QList<TranscriptionRecord> filteredRecords() const;
+    std::optional<TranscriptionRecord> resolve(const std::optional<QUuid>& id) const;
+    bool canPlayAudio(const TranscriptionRecord& record) const;
+    QList<HistoryRetranscriptionTarget> targetsFor(const TranscriptionRecord& record) const;
+    void copy(const QString& text) const;
+    void exportRecords(const QList<TranscriptionRecord>& records,
+                       TranscriptExportFormat format) const;
+    void clearFilters();
+    void openScreenshotStagingRecordIfNeeded();
+
+    // Sheets and alerts (HistoryViewSheets.cpp).
+    void selectAndView(const QUuid& id);
+    void startEditing(const QUuid& id);
+    void openDetail();
+    void closeDetail();
+    void openEditSheet();
+    void closeEditSheet();
+    void saveEdit();
+    void askToDelete(const QUuid& id);
+    void askToDeleteAll();
+    void handOverFromPanel(std::function<void()> action);
+    QMessageBox* makeAlert(const QString& objectName, const QString& title, const QString& text);
+
+    Environment environment_;
+    QVBoxLayout* column_;
+    QList<QWidget*> sections_;
+    QWidget* importHolder_ = nullptr;
+    TranscriptImportProgressCard* importCard_ = nullptr;
+    HistorySearchBar* searchBar_ = nullptr;
+    QWidget* bannerHolder_ = nullptr;
+    PersistenceRecoveryBanner* banner_ = nullptr;
+    HistoryStatsBar* statsBar_ = nullptr;
+    QWidget* statsHolder_ = nullptr;
+    HistoryFilterChips* filterChips_ = nullptr;
+    QWidget* chipsHolder_ = nullptr;
+    QWidget* contentHolder_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QWidget* noMatch_ = nullptr;
+    HistoryRecordList* list_ = nullptr;
+    QWidget* listHolder_ = nullptr;
+    Content content_ = Content::none;
+    QString emptyStateQuery_;
+    double contentWidth_ = 320;
+
+    std::optional<QUuid> selectedRecordID_;
+    std::optional<QUuid> viewingRecordID_;
+    std::optional<QUuid> editingRecordID_;
+    std::optional<QUuid> recordToDeleteID_;
+    std::optional<QUuid> retranscribingRecordID_;
+    QString editedText_;
+    HistoryDateFilter dateFilter_ = HistoryDateFilter::all;
+    bool showFavoritesOnly_ = false;
+    QString exportErrorMessage_;
+    QString actionErrorMessage_;
+
+    QPointer<TranscriptDetailView> detail_;
+    QPointer<HistoryEditSheet> editSheet_;
+    QPointer<QMessageBox> deleteConfirmation_;
+    QPointer<QMessageBox> deleteAllConfirmation_;
+    QPointer<QMessageBox> exportAlert_;
+    QPointer<QMessageBox> actionAlert_;
+    DelayedMainActorTask::Handle handOver_;
+};
+
+} // namespace velmora
