@@ -9,12 +9,12 @@
 #include "Velmora/Views/MenuBar/MenuBarView.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -36,16 +36,23 @@ void AppDelegate::setupMenuBar() {
     };
     auto view = std::make_unique<MenuBarView>(
         *appState_,
-        [self] { return self ? self->menuBarWorkspaceReadiness() : WorkspaceReadiness{}; },
-        MenuBarView::Callbacks{
-            ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
-            ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
-            ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
-            ifAlive([](AppDelegate& delegate) {
+        MenuBarView::Services{
+            .modelManager = modelManager_,
+            .permissions = PermissionsManager::shared(),
+            .modeManager = ModeManager::shared(),
+            .installContext = AppInstallContext::current(),
+        },
+        MenuBarView::Actions{
+            .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
+            .onResumeRecording =
+                ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
+            .onOpenApp =
+                ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
+            .onOpenAudioDevices = ifAlive([](AppDelegate& delegate) {
                 delegate.showMainWindow(MainWindowTab::audioSources);
             }),
-            ifAlive([](AppDelegate& delegate) { delegate.showSettingsWindow(); }),
-            ifAlive([](AppDelegate& delegate) {
+            .onOpenSettings = ifAlive([](AppDelegate& delegate) { delegate.showSettingsWindow(); }),
+            .requestTermination = ifAlive([](AppDelegate& delegate) {
                 delegate.closePopover();
                 delegate.requestTermination();
             }),
@@ -118,19 +125,15 @@ double AppDelegate::menuBarPopoverHeight() const {
 }
 
 WorkspaceReadiness AppDelegate::menuBarWorkspaceReadiness() const {
-    const TranscriptionBackend backend = appState_->selectedBackend();
-    const LocalModelPickerState picker(modelManager_.activeModelId(),
-                                       modelManager_.downloadedModels(), false);
-    return WorkspaceReadiness::evaluate({
+    return DictationReadinessSources{
         .permissionSummary = PermissionsManager::shared().summary(),
         .installContext = AppInstallContext::current(),
-        .selectedBackendIsLocal = backend == TranscriptionBackend::whisperLocal ||
-                                  backend == TranscriptionBackend::parakeet ||
-                                  backend == TranscriptionBackend::appleSpeech,
-        .selectedBackendRequiresLocalModel = requiresLocalModel(backend),
-        .hasUsableLocalModel = !picker.needsDownload(),
-        .persistenceIssue = std::nullopt,
-    });
+        .selectedBackend = appState_->selectedBackend(),
+        .activeModelId = modelManager_.activeModelId(),
+        .downloadedModels = modelManager_.downloadedModels(),
+        .persistenceIssue = appState_->historyManager().persistenceIssueMessage(),
+    }
+        .readiness();
 }
 
 } // namespace velmora

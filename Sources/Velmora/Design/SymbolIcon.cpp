@@ -108,6 +108,12 @@ const std::map<QString, Source>& table() {
         {u"text.alignleft"_s, "format-justify-left-symbolic"_L1},
         {u"doc.text.magnifyingglass"_s, "edit-find-symbolic"_L1},
         {u"person.2"_s, "system-users-symbolic"_L1},
+        // Tray popover.
+        {u"checkmark"_s, "object-select-symbolic"_L1},
+        {u"arrow.up.circle"_s, "software-update-available-symbolic"_L1},
+        {u"arrow.down.circle"_s, "folder-download-symbolic"_L1},
+        {u"hand.raised"_s, "preferences-system-privacy-symbolic"_L1},
+        {u"macwindow"_s, "window-restore-symbolic"_L1},
     };
     return symbols;
 }

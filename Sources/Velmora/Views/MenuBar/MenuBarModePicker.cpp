@@ -1,0 +1,89 @@
+#include "MenuBarModePicker.h"
+
+#include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmora {
+namespace {
+
+constexpr double fillOpacity = 0.12;
+// A mode name longer than this is cut with an ellipsis, so the capsule
+// never pushes the hotkey out of the card.
+constexpr int maximumTextWidth = 140;
+
+} // namespace
+
+MenuBarModePicker::MenuBarModePicker(ModeManager& modes, QWidget* parent)
+    : QToolButton(parent), modes_(modes) {
+    setObjectName(QStringLiteral("modePicker"));
+    setFont(VLFont::font(VLTypeSize::tag, QFont::DemiBold));
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(new QMenu(this));
+    menu()->setObjectName(QStringLiteral("modePickerMenu"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    VLPointerStyle::apply(*this);
+    connect(menu(), &QMenu::aboutToShow, this, &MenuBarModePicker::rebuildMenu);
+    connect(&modes_, &ModeManager::activeModeIdChanged, this, &MenuBarModePicker::refresh);
+    connect(&modes_, &ModeManager::modesChanged, this, &MenuBarModePicker::refresh);
+    refresh();
+}
+
+void MenuBarModePicker::refresh() {
+    const QString name = modes_.activeMode().name;
+    setText(name);
+    setAccessibleName(QStringLiteral("Mode: %1").arg(name));
+    rebuildMenu();
+    updateGeometry();
+    update();
+}
+
+void MenuBarModePicker::rebuildMenu() {
+    menu()->clear();
+    const QUuid activeId = modes_.activeMode().id;
+    const QIcon checkmark =
+        SymbolIcon::icon(QStringLiteral("checkmark"), VLColor::textPrimary(), VLTypeSize::caption);
+    for (const TranscriptionMode& mode : modes_.modes()) {
+        QAction* action = menu()->addAction(mode.name);
+        action->setObjectName(mode.id.toString(QUuid::WithoutBraces));
+        action->setData(mode.id);
+        if (mode.id == activeId) {
+            action->setIcon(checkmark);
+        }
+        const TranscriptionMode chosen = mode;
+        connect(action, &QAction::triggered, this,
+                [this, chosen] { modes_.setActiveMode(chosen); });
+    }
+}
+
+QSize MenuBarModePicker::sizeHint() const {
+    const int textWidth = std::min(fontMetrics().horizontalAdvance(text()), maximumTextWidth);
+    return {textWidth + 2 * VLSpacing::xSmall, fontMetrics().height() + 2 * VLSpacing::xxSmall};
+}
+
+void MenuBarModePicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(area, VLRadius::capsule(area), VLRadius::capsule(area));
+    const bool lit = underMouse() || isDown();
+    painter.fillPath(capsule,
+                     VLColor::withOpacity(VLColor::primary(), lit ? 2 * fillOpacity : fillOpacity));
+    painter.setPen(VLColor::primary());
+    painter.setFont(font());
+    const QRect textArea = rect().adjusted(VLSpacing::xSmall, 0, -VLSpacing::xSmall, 0);
+    painter.drawText(textArea, Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+}
+
+} // namespace velmora

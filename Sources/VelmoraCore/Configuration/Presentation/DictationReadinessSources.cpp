@@ -1,0 +1,37 @@
+#include "DictationReadinessSources.h"
+
+#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
+
+namespace velmora {
+
+bool DictationReadinessSources::isLocalBackend(TranscriptionBackend backend) {
+    switch (backend) {
+    case TranscriptionBackend::whisperLocal:
+    case TranscriptionBackend::parakeet:
+    case TranscriptionBackend::appleSpeech:
+        return true;
+    case TranscriptionBackend::cloudOpenAI:
+    case TranscriptionBackend::cloudDeepgram:
+    case TranscriptionBackend::cloudGroq:
+    case TranscriptionBackend::dantrelCloud:
+        break;
+    }
+    return false;
+}
+
+bool DictationReadinessSources::hasUsableLocalModel() const {
+    return !LocalModelPickerState(activeModelId, downloadedModels, false).needsDownload();
+}
+
+WorkspaceReadiness DictationReadinessSources::readiness() const {
+    return WorkspaceReadiness::evaluate({
+        .permissionSummary = permissionSummary,
+        .installContext = installContext,
+        .selectedBackendIsLocal = isLocalBackend(selectedBackend),
+        .selectedBackendRequiresLocalModel = requiresLocalModel(selectedBackend),
+        .hasUsableLocalModel = hasUsableLocalModel(),
+        .persistenceIssue = persistenceIssue,
+    });
+}
+
+} // namespace velmora
