@@ -48,7 +48,12 @@ void MenuBarModePicker::refresh() {
 }
 
 void MenuBarModePicker::rebuildMenu() {
-    menu()->clear();
+    // The chosen action may be the one being triggered right now: let the
+    // old ones go later.
+    for (QAction* action : menu()->actions()) {
+        menu()->removeAction(action);
+        action->deleteLater();
+    }
     const QUuid activeId = modes_.activeMode().id;
     const QIcon checkmark =
         SymbolIcon::icon(QStringLiteral("checkmark"), VLColor::textPrimary(), VLTypeSize::caption);
