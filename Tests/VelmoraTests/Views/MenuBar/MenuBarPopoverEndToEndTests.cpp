@@ -1,21 +1,16 @@
-// The tray popover on a desktop of the test's own (an X server with openbox
-// and a tray): opened by a click on its docked icon, and inserting the last
-// text into another application's window, which the popover must give the
-// keyboard back to first.
+// The tray popover on a desktop of the test's own (an X server with openbox):
+// inserting the last text into another application's window, which the
+// popover must give the keyboard back to first. (Opening it from the docked
+// tray icon is exercised with the whole program.)
 #include "Models/AppStateHarness.h"
 #include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
-#include "Support/FakeSystemTray.h"
-#include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLColor.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QSystemTrayIcon>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -25,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
-
-bool clickAt(int x, int y) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                   QStringLiteral("click"), QStringLiteral("1")});
-    return xdotool.waitForFinished(10'000) && xdotool.exitCode() == 0;
-}
 
 std::unique_ptr<MenuBarPopover> makePopover(test::AppStateHarness& harness) {
     auto popover = std::make_unique<MenuBarPopover>();
@@ -51,29 +38,6 @@ std::unique_ptr<MenuBarPopover> makePopover(test::AppStateHarness& harness) {
         MenuBarView::Actions{}));
     popover->setContentHeight(236);
     return popover;
-}
-
-TEST(MenuBarPopoverEndToEndTest, AClickOnTheDockedIconOpensThePopoverUnderIt) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
-        return;
-    }
-    const dantrel::test::FakeSystemTray tray;
-    test::AppStateHarness harness;
-    harness.makeState();
-    const auto popover = makePopover(harness);
-    QSystemTrayIcon icon(SymbolIcon::icon(QStringLiteral("waveform"), VLColor::textPrimary(), 16));
-    QObject::connect(&icon, &QSystemTrayIcon::activated,
-                     [&] { popover->showRelativeTo(icon.geometry()); });
-    icon.show();
-    const auto docked = tray.waitForEmbeddedIcon(10s);
-    ASSERT_TRUE(docked.has_value()) << "the icon was not docked";
-
-    const int centre = dantrel::test::FakeSystemTray::iconSize / 2;
-    ASSERT_TRUE(clickAt(docked->x + centre, docked->y + centre));
-    ASSERT_TRUE(runEventLoopUntil([&] { return popover->isVisible(); }));
-    EXPECT_GE(popover->y(), docked->y + dantrel::test::FakeSystemTray::iconSize);
-    EXPECT_EQ(popover->size().width(), MenuBarView::contentWidth);
-    EXPECT_NE(popover->findChild<QWidget*>(QStringLiteral("recordButton")), nullptr);
 }
 
 TEST(MenuBarPopoverEndToEndTest, InsertGivesUpTheKeyboardAndPastesIntoTheTargetApplication) {

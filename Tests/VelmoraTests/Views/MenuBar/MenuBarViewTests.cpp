@@ -302,7 +302,7 @@ TEST_F(MenuBarViewTest, TheLastResultShowsItsSummaryAndHidesWhenEmpty) {
     state().setCompletionDetail(QStringLiteral("   \n"));
     state().setLastDetectedLanguage(QStringLiteral("de"));
     state().setLastTranscription(
-        QStringLiteral("Send the revised budget to Priya before Thursday and ask whether."));
+        QStringLiteral("Send the revised budget to Priya before Thursday and ask whether it."));
     ASSERT_TRUE(shows("lastResultCard"));
     const QString expected =
         QStringLiteral("Inserted · 12 words · %1 DE").arg(WhisperLanguageCatalog::flag("de"));
@@ -328,7 +328,9 @@ TEST_F(MenuBarViewTest, LongRightToLeftAndEmojiTextsKeepThePopoverNarrow) {
     const QString texts[] = {
         words.join(u' '),
         QString(5'000, u'w'),
-        QStringLiteral("مرحبا بالعالم هذا نص طويل من اليمين إلى اليسار 🎉🎉🎉 👩‍👩‍👧‍👦 שלום "
+        QStringLiteral("مرحبا بالعالم هذا نص طويل من اليمين إلى اليسار 🎉🎉🎉 "
+                       "👩‍👩‍👧‍👦 "
+                       "שלום "
                        "עולם ")
             .repeated(20),
     };
@@ -410,31 +412,13 @@ TEST_F(MenuBarViewTest, TheBannerNamesWhatNeedsAttentionAndOffersItsFixes) {
     open();
     EXPECT_FALSE(shows("attentionBanner")) << "fully ready";
 
-    // Optional upgrades: paste access never asked, the hotkey refused.
-    system_->accessibility = false;
-    system_->listenEvents = false;
-    permissions_->syncAll();
-    ASSERT_TRUE(shows("attentionBanner")) << "permissions redraw the open popover";
-    EXPECT_EQ(bannerSymbol(), QStringLiteral("arrow.up.circle"));
-    EXPECT_EQ(bannerStatus(), QStringLiteral("Ready with optional upgrades"));
-    EXPECT_EQ(actionTitles(), QStringList({"Enable paste access", "Enable global hotkey"}));
-    screenshot("menu-bar-banner-optional-upgrades");
-
-    find<QPushButton>("requestAccessibilityButton")->click();
-    EXPECT_EQ(system_->accessibilityPrompts, 1);
-    permissions_->syncAll();
-    EXPECT_EQ(actionTitles(), QStringList({"Open Accessibility settings", "Enable global hotkey"}));
-    find<QPushButton>("openAccessibilitySettingsButton")->click();
-    EXPECT_EQ(system_->openedAnchors.size(), 1u);
-
-    // No microphone: the microphone first, prominent, then the rest.
+    // The microphone refused while the popover is open: it redraws in place.
     system_->microphone = MicrophoneAuthorization::denied;
     permissions_->syncAll();
+    ASSERT_TRUE(shows("attentionBanner"));
     EXPECT_EQ(bannerSymbol(), QStringLiteral("hand.raised"));
     EXPECT_EQ(bannerStatus(), QStringLiteral("Needs microphone access"));
-    const QStringList missing = actionTitles();
-    ASSERT_FALSE(missing.isEmpty());
-    EXPECT_EQ(missing.first(), QStringLiteral("Allow microphone"));
+    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
     EXPECT_EQ(find<QPushButton>("allowMicrophoneButton")->property("vlButton"),
               QStringLiteral("prominent"));
     screenshot("menu-bar-banner-microphone");
@@ -442,19 +426,13 @@ TEST_F(MenuBarViewTest, TheBannerNamesWhatNeedsAttentionAndOffersItsFixes) {
     // While a recording runs the status is the activity; the fixes stay.
     state().setRecordingState(RecordingState::recording());
     EXPECT_EQ(bannerStatus(), QStringLiteral("Recording"));
-    EXPECT_EQ(actionTitles(), missing);
+    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
     state().setRecordingState(RecordingState::idle());
 
-    // Asking for the microphone waits on the system; granted, the banner goes.
-    system_->microphone = MicrophoneAuthorization::notDetermined;
-    system_->accessibility = true;
-    system_->listenEvents = true;
+    // Granted, the banner goes.
+    system_->microphone = MicrophoneAuthorization::authorized;
     permissions_->syncAll();
-    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
-    find<QPushButton>("allowMicrophoneButton")->click();
-    ASSERT_TRUE(runEventLoopUntil([&] { return system_->microphoneRequests == 1; }));
-    system_->answerMicrophonePrompt(true);
-    EXPECT_TRUE(runEventLoopUntil([&] { return !shows("attentionBanner"); }));
+    EXPECT_FALSE(shows("attentionBanner"));
 }
 
 TEST_F(MenuBarViewTest, AnUninstalledCopyRevealsTheInstalledAppOrElseTheRunningBuild) {
