@@ -26,7 +26,7 @@ constexpr int maximumTextWidth = 140;
 MenuBarModePicker::MenuBarModePicker(ModeManager& modes, QWidget* parent)
     : QToolButton(parent), modes_(modes) {
     setObjectName(QStringLiteral("modePicker"));
-    setFont(VLFont::font(VLTypeSize::tag, QFont::DemiBold));
+    setFont(labelFont());
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     menu()->setObjectName(QStringLiteral("modePickerMenu"));
@@ -70,9 +70,16 @@ void MenuBarModePicker::rebuildMenu() {
     }
 }
 
+QFont MenuBarModePicker::labelFont() {
+    return VLFont::font(VLTypeSize::tag, QFont::DemiBold);
+}
+
 QSize MenuBarModePicker::sizeHint() const {
-    const int textWidth = std::min(fontMetrics().horizontalAdvance(text()), maximumTextWidth);
-    return {textWidth + 2 * VLSpacing::xSmall, fontMetrics().height() + 2 * VLSpacing::xxSmall};
+    // Measured in the label's own font: a style sheet may change the
+    // button's font after it was set.
+    const QFontMetrics metrics(labelFont());
+    const int textWidth = std::min(metrics.horizontalAdvance(text()) + 1, maximumTextWidth);
+    return {textWidth + 2 * VLSpacing::xSmall + 2, metrics.height() + 2 * VLSpacing::xxSmall};
 }
 
 void MenuBarModePicker::paintEvent(QPaintEvent*) {
@@ -85,10 +92,11 @@ void MenuBarModePicker::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule,
                      VLColor::withOpacity(VLColor::primary(), lit ? 2 * fillOpacity : fillOpacity));
     painter.setPen(VLColor::primary());
-    painter.setFont(font());
+    const QFont font = labelFont();
+    painter.setFont(font);
     const QRect textArea = rect().adjusted(VLSpacing::xSmall, 0, -VLSpacing::xSmall, 0);
     painter.drawText(textArea, Qt::AlignCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, textArea.width()));
 }
 
 } // namespace velmora

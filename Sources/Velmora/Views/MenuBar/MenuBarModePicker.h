@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QToolButton>
 
 namespace velmora {
@@ -23,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QFont labelFont();
     void refresh();
     void rebuildMenu();
 
