@@ -91,7 +91,7 @@ QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHov
 QPushButton[vlButton="prominent"] { background: {primary}; color: {backgroundDark};
   border: 1px solid {primary}; border-radius: {buttonRadius};
   padding: {xSmall} {medium}; font-size: {bodySize}; font-weight: 600; }
-QPushButton[vlButton="prominent"]:hover { background: {primaryHover}; }
+QPushButton[vlButton="prominent"]:hover { background: {accent}; border-color: {accent}; }
 QPushButton[vlButton="prominent"]:pressed { background: {secondary}; }
 QPushButton[vlButton="prominent"]:disabled { background: {surfaceRaised}; color: {textTertiary}; }
 QPushButton[vlButton="prominent"][vlControlSize="small"] { padding: {xxSmall} {small};
@@ -116,7 +116,6 @@ QProgressBar::chunk { background: {primary}; border-radius: {progressRadius}; }
             {QStringLiteral("secondary"), css(VLColor::secondary())},
             {QStringLiteral("primary"), css(VLColor::primary())},
             {QStringLiteral("accent"), css(VLColor::accent())},
-            {QStringLiteral("primaryHover"), css(VLColor::brightened(VLColor::primary(), 0.08))},
             {QStringLiteral("tintedFill"), css(VLColor::withOpacity(VLColor::primary(), 0.18))},
             {QStringLiteral("tintedHover"), css(VLColor::withOpacity(VLColor::primary(), 0.28))},
             {QStringLiteral("tintedBorder"), css(VLColor::withOpacity(VLColor::primary(), 0.4))},

@@ -7,7 +7,6 @@
 #include "Support/LoopbackModelHub.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/CopyFeedbackController.h"
-#include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLPalette.h"
 #include "Velmora/Design/VLStyleSheet.h"
@@ -63,11 +62,7 @@ protected:
         harness_.rescan();
     }
 
-    void SetUp() override {
-        ASSERT_TRUE(hubFolder_.isValid());
-        // Symbols come from the icon theme the application installs.
-        SymbolIcon::installFallbackTheme();
-    }
+    void SetUp() override { ASSERT_TRUE(hubFolder_.isValid()); }
 
     // The popover as the application builds it, over an install context.
     void open(AppInstallContext install = installedCopy(), bool reduceMotion = false) {
