@@ -12,9 +12,11 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -37,16 +39,23 @@ void AppDelegate::setupMenuBar() {
     };
     auto view = std::make_unique<MenuBarView>(
         *appState_,
-        [self] { return self ? self->menuBarWorkspaceReadiness() : WorkspaceReadiness{}; },
-        MenuBarView::Callbacks{
-            ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
-            ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
-            ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
-            ifAlive([](AppDelegate& delegate) {
+        MenuBarView::Services{
+            .modelManager = modelManager_,
+            .permissions = PermissionsManager::shared(),
+            .modeManager = ModeManager::shared(),
+            .installContext = AppInstallContext::current(),
+        },
+        MenuBarView::Actions{
+            .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
+            .onResumeRecording =
+                ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
+            .onOpenApp =
+                ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
+            .onOpenAudioDevices = ifAlive([](AppDelegate& delegate) {
                 delegate.showMainWindow(MainWindowTab::audioSources);
             }),
-            ifAlive([](AppDelegate& delegate) { delegate.showSettingsWindow(); }),
-            ifAlive([](AppDelegate& delegate) {
+            .onOpenSettings = ifAlive([](AppDelegate& delegate) { delegate.showSettingsWindow(); }),
+            .requestTermination = ifAlive([](AppDelegate& delegate) {
                 delegate.closePopover();
                 delegate.requestTermination();
             }),

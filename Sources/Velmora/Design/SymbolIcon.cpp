@@ -129,6 +129,11 @@ const std::map<QString, Source>& table() {
         {u"line.3.horizontal.decrease.circle"_s, "view-list-symbolic"_L1},
         {u"doc.fill"_s, "text-x-generic-symbolic"_L1},
         {u"arrow.trianglehead.2.clockwise"_s, "view-refresh-symbolic"_L1},
+        // Tray popover.
+        {u"arrow.up.circle"_s, "software-update-available-symbolic"_L1},
+        {u"arrow.down.circle"_s, "folder-download-symbolic"_L1},
+        {u"hand.raised"_s, "preferences-system-privacy-symbolic"_L1},
+        {u"macwindow"_s, "window-restore-symbolic"_L1},
     };
     return symbols;
 }

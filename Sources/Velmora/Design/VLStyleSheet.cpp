@@ -88,6 +88,19 @@ QPushButton[vlButton="bordered"][vlControlSize="mini"] { padding: {hairline} {xS
 QPushButton[vlButton="bordered"][vlTint="tinted"] { background: {tintedFill}; color: {accent};
   border: 1px solid {tintedBorder}; }
 QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHover}; }
+QPushButton[vlButton="prominent"] { background: {primary}; color: {backgroundDark};
+  border: 1px solid {primary}; border-radius: {buttonRadius};
+  padding: {xSmall} {medium}; font-size: {bodySize}; font-weight: 600; }
+QPushButton[vlButton="prominent"]:hover { background: {accent}; border-color: {accent}; }
+QPushButton[vlButton="prominent"]:pressed { background: {secondary}; }
+QPushButton[vlButton="prominent"]:disabled { background: {surfaceRaised}; color: {textTertiary}; }
+QPushButton[vlButton="prominent"][vlControlSize="small"] { padding: {xxSmall} {small};
+  font-size: {captionSize}; }
+QPushButton[vlButton="prominent"][vlControlSize="mini"] { padding: {hairline} {xSmall};
+  font-size: {tagSize}; }
+QProgressBar { background: {surfaceRaised}; border: none; border-radius: {progressRadius};
+  max-height: {xSmall}; min-height: {xSmall}; }
+QProgressBar::chunk { background: {primary}; border-radius: {progressRadius}; }
 )");
     return fill(
         rules,
@@ -108,6 +121,7 @@ QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHov
             {QStringLiteral("tintedBorder"), css(VLColor::withOpacity(VLColor::primary(), 0.4))},
             {QStringLiteral("tagRadius"), px(VLRadius::tag)},
             {QStringLiteral("buttonRadius"), px(VLRadius::tag + 2)},
+            {QStringLiteral("progressRadius"), px(VLSpacing::xSmall / 2)},
             {QStringLiteral("scrollRadius"), px(VLSpacing::small / 2 - 1)},
             {QStringLiteral("hairline"), px(VLSpacing::hairline)},
             {QStringLiteral("xxSmall"), px(VLSpacing::xxSmall)},
@@ -119,6 +133,13 @@ QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHov
             {QStringLiteral("captionSize"), px(VLTypeSize::caption)},
             {QStringLiteral("bodySize"), px(VLTypeSize::body)},
         });
+}
+
+void VLStyleSheet::applyProminentButton(QWidget& button, ControlSize size) {
+    button.setProperty(buttonProperty, QStringLiteral("prominent"));
+    button.setProperty(controlSizeProperty, controlSizeName(size));
+    button.style()->unpolish(&button);
+    button.style()->polish(&button);
 }
 
 void VLStyleSheet::applyBorderedButton(QWidget& button, ControlSize size, Tint tint) {

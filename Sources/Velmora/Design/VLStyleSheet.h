@@ -23,6 +23,9 @@ public:
     // effect at once.
     static void applyBorderedButton(QWidget& button, ControlSize size = ControlSize::regular,
                                     Tint tint = Tint::plain);
+    // Gives a button the prominent look: filled with the brand colour, for
+    // the one action a group leads with.
+    static void applyProminentButton(QWidget& button, ControlSize size = ControlSize::regular);
 
     // Dynamic property names the sheet's button classes match.
     static constexpr const char* buttonProperty = "vlButton";

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -15,15 +16,15 @@ LocalModelPickerState localModelPicker(const WhisperModelManager& modelManager) 
 }
 
 WorkspaceReadiness evaluate(const Sources& sources) {
-    const TranscriptionBackend backend = sources.appState.selectedBackend();
-    return WorkspaceReadiness::evaluate({
+    return DictationReadinessSources{
         .permissionSummary = sources.permissions.summary(),
         .installContext = sources.installContext,
-        .selectedBackendIsLocal = isOnDevice(backend),
-        .selectedBackendRequiresLocalModel = requiresLocalModel(backend),
-        .hasUsableLocalModel = !localModelPicker(sources.modelManager).needsDownload(),
+        .selectedBackend = sources.appState.selectedBackend(),
+        .activeModelId = sources.modelManager.activeModelId(),
+        .downloadedModels = sources.modelManager.downloadedModels(),
         .persistenceIssue = sources.history.persistenceIssueMessage(),
-    });
+    }
+        .readiness();
 }
 
 } // namespace velmora::AppWorkspaceReadiness

@@ -64,8 +64,12 @@ bool altSpaceIsHeldElsewhere() {
     return isHeldElsewhere(XK_space, Mod1Mask);
 }
 
-// From the popover's top edge to the middle of its record control.
-constexpr int recordControlRowCentre = 30;
+// From the popover's top edge to the middle of its record card, and what an
+// attention banner above the card adds (a program run from the build folder
+// is not an installed copy, so its popover shows one).
+constexpr int recordCardCentre = 42;
+constexpr int attentionBannerAllowance = 80;
+constexpr int popoverHeightWithBanner = 216;
 
 // Onboarding done for the current series and no window at launch.
 void storeOnboardedSettings() {
@@ -205,8 +209,9 @@ TEST(ProgramTrayEndToEndTest, TheHotkeyAndTheTrayPopoverBothShowThePill) {
     EXPECT_GE(popover->top(), icon->y + dantrel::test::FakeSystemTray::iconSize)
         << "the popover is not under the icon";
     EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(pill, 0ms));
-    // The record control spans the popover's first row.
-    user.click(popover->center().x(), popover->top() + recordControlRowCentre);
+    // The record card spans the popover, under the banner when there is one.
+    const int banner = popover->height() >= popoverHeightWithBanner ? attentionBannerAllowance : 0;
+    user.click(popover->center().x(), popover->top() + banner + recordCardCentre);
     EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pill, 10s).has_value())
         << "the popover's record control did not show the pill";
     quit(program);

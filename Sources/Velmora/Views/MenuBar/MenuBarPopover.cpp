@@ -4,6 +4,7 @@
 #include "Velmora/Design/VLSpacing.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -30,7 +31,32 @@ void MenuBarPopover::setContent(std::unique_ptr<QWidget> content) {
 }
 
 void MenuBarPopover::setContentHeight(double height) {
-    setFixedSize(width, static_cast<int>(std::lround(height)));
+    requestedHeight_ = static_cast<int>(std::lround(height));
+    fitContent();
+}
+
+int MenuBarPopover::contentNeed() const {
+    const QLayout* content = layout();
+    if (content->hasHeightForWidth()) {
+        return content->totalHeightForWidth(width);
+    }
+    return content->totalSizeHint().height();
+}
+
+void MenuBarPopover::fitContent() {
+    const QSize fitted(width, std::max(requestedHeight_, contentNeed()));
+    if (fitted != size() || minimumSize() != fitted || maximumSize() != fitted) {
+        setFixedSize(fitted);
+    }
+}
+
+bool MenuBarPopover::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The content changed what it needs (a banner came, a result grew).
+    if (event->type() == QEvent::LayoutRequest && requestedHeight_ > 0) {
+        fitContent();
+    }
+    return handled;
 }
 
 void MenuBarPopover::showRelativeTo(const QRect& anchor) {

@@ -21,6 +21,8 @@ public:
 
     // The view shown; the popover owns it.
     void setContent(std::unique_ptr<QWidget> content);
+    // The height asked for; the popover grows beyond it when its content
+    // needs more, so nothing is ever cut off at the bottom.
     void setContentHeight(double height);
     // Opens next to `anchor` (global coordinates), or at the pointer when it
     // is empty.
@@ -29,6 +31,15 @@ public:
     // available area.
     static QPoint placement(const QRect& anchor, const QPoint& pointer, const QSize& size,
                             const QRect& screenArea);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void fitContent();
+    int contentNeed() const;
+
+    int requestedHeight_ = 0;
 };
 
 } // namespace velmora

@@ -1,175 +1,387 @@
 #include "MenuBarView.h"
 
-#include "Velmora/Design/SymbolIcon.h"
+#include "BottomBarButton.h"
+#include "MenuBarActionArea.h"
+#include "MenuBarAttentionBanner.h"
+#include "MenuBarRecordCard.h"
+#include "MenuBarResultCard.h"
+#include "Velmora/Design/CopyFeedbackController.h"
+#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
-#include "Velmora/Design/VLInteractiveButton.h"
+#include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
+#include "Velmora/Models/RecordingStateCaptureActivity.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Support/WordCount.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 namespace velmora {
-namespace {
-
-QLabel* makeLabel(int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(VLFont::font(pixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
-
-QString objectNameFor(const QString& action) {
-    if (action == u"Open App") {
-        return QStringLiteral("openAppButton");
-    }
-    if (action == u"Audio Devices") {
-        return QStringLiteral("audioDevicesButton");
-    }
-    if (action == u"Settings") {
-        return QStringLiteral("settingsButton");
-    }
-    return QStringLiteral("quitButton");
-}
-
-} // namespace
-
-MenuBarView::MenuBarView(AppState& appState, std::function<WorkspaceReadiness()> readiness,
-                         Callbacks callbacks, QWidget* parent)
+MenuBarView::MenuBarView(AppState& appState, Services services, Actions actions, QWidget* parent)
     : QWidget(parent)
     , appState_(appState)
-    , readiness_(std::move(readiness))
-    , callbacks_(std::move(callbacks)) {
+    , services_(std::move(services))
+    , actions_(std::move(actions))
+    , reduceMotion_(services_.reduceMotion.value_or(ReduceMotion::shared()))
+    , copyFeedback_(std::make_unique<CopyFeedbackController>(services_.clock)) {
     setObjectName(QStringLiteral("menuBarView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(VLSpacing::medium, VLSpacing::medium, VLSpacing::medium,
-                               VLSpacing::medium);
-    layout->setSpacing(VLSpacing::small);
-    buildRecordControl();
-    buildStatus();
-    buildLastTranscription();
-    layout->addStretch();
-    buildFooter();
+    setFixedWidth(contentWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VLColor::backgroundDark());
+    setPalette(palette);
+    buildContent();
+    buildBottomBar();
     connectState();
     refresh();
 }
 
-CaptureActivity MenuBarView::captureActivity(const RecordingState& state) {
-    switch (state.stateCase()) {
-    case RecordingState::Case::idle:
-        return CaptureActivity::idle;
-    case RecordingState::Case::starting:
-        return CaptureActivity::starting;
-    case RecordingState::Case::recording:
-        return CaptureActivity::recording;
-    case RecordingState::Case::paused:
-        return CaptureActivity::paused;
-    case RecordingState::Case::processing:
-        return CaptureActivity::processing;
-    case RecordingState::Case::complete:
-        return CaptureActivity::complete;
-    case RecordingState::Case::error:
-        break;
+MenuBarView::~MenuBarView() = default;
+
+void MenuBarView::buildContent() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(VLSpacing::medium, VLSpacing::medium, VLSpacing::medium,
+                               VLSpacing::medium);
+    column->setSpacing(VLSpacing::medium);
+    banner_ = new MenuBarAttentionBanner(this);
+    recordCard_ =
+        new MenuBarRecordCard(services_.modeManager, reduceMotion_, services_.clock, this);
+    resultCard_ = new MenuBarResultCard(this);
+    column->addWidget(banner_);
+    column->addWidget(recordCard_);
+    column->addWidget(resultCard_);
+    outer->addLayout(column);
+}
+
+void MenuBarView::buildBottomBar() {
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(VLSpacing::medium, VLSpacing::small, VLSpacing::medium,
+                            VLSpacing::small);
+    bar->setSpacing(VLSpacing::small);
+    struct Item {
+        const char* objectName;
+        const char* icon;
+        const char* label;
+        const char* toolTip;
+        std::function<void()> action;
+    };
+    const Item items[] = {
+        {"openAppButton", "macwindow", "Open", "Open main window", actions_.onOpenApp},
+        {"audioDevicesButton", "waveform.badge.magnifyingglass", "Audio", "Open Audio Devices",
+         actions_.onOpenAudioDevices},
+        {"settingsButton", "gearshape", "Settings", "Open settings", actions_.onOpenSettings},
+    };
+    for (const Item& item : items) {
+        auto* button = new BottomBarButton(QString::fromLatin1(item.icon),
+                                           QString::fromLatin1(item.label), item.action, this);
+        button->setObjectName(QString::fromLatin1(item.objectName));
+        button->setToolTip(QString::fromLatin1(item.toolTip));
+        bar->addWidget(button);
     }
-    return CaptureActivity::error;
-}
+    bar->addStretch();
 
-void MenuBarView::buildRecordControl() {
-    auto* row = new QHBoxLayout;
-    recordButton_ = new VLInteractiveButton(this);
-    recordButton_->setObjectName(QStringLiteral("recordButton"));
-    recordButton_->setIconSize(QSize(VLTypeSize::title, VLTypeSize::title));
-    recordDetail_ = makeLabel(VLTypeSize::caption, VLColor::textSecondary(), this);
-    recordDetail_->setObjectName(QStringLiteral("recordDetailLabel"));
-    row->addWidget(recordButton_, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
-    layout()->addWidget(recordDetail_);
-    connect(recordButton_, &QPushButton::clicked, this, [this] {
-        const auto& callback =
-            appState_.recordingState().stateCase() == RecordingState::Case::paused
-                ? callbacks_.onResumeRecording
-                : callbacks_.onRecord;
-        if (callback) {
-            callback();
-        }
-    });
-}
+    auto* quitButton = new QPushButton(QStringLiteral("Quit"), this);
+    quitButton->setObjectName(QStringLiteral("quitButton"));
+    quitButton->setFlat(true);
+    quitButton->setFont(VLFont::font(VLTypeSize::caption));
+    quitButton->setToolTip(QStringLiteral("Quit %1").arg(AppBranding::displayName));
+    quitButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }"
+                                             "QPushButton:hover { color: %2; }")
+                                  .arg(VLColor::textTertiary().name(QColor::HexArgb),
+                                       VLColor::textPrimary().name(QColor::HexArgb)));
+    VLPointerStyle::apply(*quitButton);
+    connect(quitButton, &QPushButton::clicked, this, &MenuBarView::quit);
+    bar->addWidget(quitButton);
 
-void MenuBarView::buildStatus() {
-    status_ = makeLabel(VLTypeSize::body, VLColor::textPrimary(), this);
-    status_->setObjectName(QStringLiteral("statusLabel"));
-    statusDetail_ = makeLabel(VLTypeSize::caption, VLColor::textSecondary(), this);
-    statusDetail_->setObjectName(QStringLiteral("statusDetailLabel"));
-    layout()->addWidget(status_);
-    layout()->addWidget(statusDetail_);
-}
-
-void MenuBarView::buildLastTranscription() {
-    lastTranscription_ = makeLabel(VLTypeSize::body, VLColor::textSecondary(), this);
-    lastTranscription_->setObjectName(QStringLiteral("lastTranscriptionLabel"));
-    lastTranscription_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout()->addWidget(lastTranscription_);
-}
-
-void MenuBarView::buildFooter() {
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(VLSpacing::xSmall);
-    const std::array actions{callbacks_.onOpenApp, callbacks_.onOpenAudioDevices,
-                             callbacks_.onOpenSettings, callbacks_.onQuit};
-    const QStringList titles = MenuBarPresentationSupport::footerActions();
-    for (qsizetype index = 0; index < titles.size() && index < qsizetype(actions.size()); ++index) {
-        auto* button = new VLInteractiveButton(titles[index], this);
-        button->setObjectName(objectNameFor(titles[index]));
-        // Four actions share the popover's 320 points: caption-sized with
-        // narrow sides, so "Audio Devices" is read in full.
-        button->setFont(VLFont::font(VLTypeSize::caption));
-        button->setStyleSheet(
-            QStringLiteral("padding-left: %1px; padding-right: %1px;").arg(VLSpacing::xSmall));
-        const std::function<void()> action = actions[static_cast<std::size_t>(index)];
-        connect(button, &QPushButton::clicked, this, [action] {
-            if (action) {
-                action();
-            }
-        });
-        footer->addWidget(button);
-    }
-    static_cast<QVBoxLayout*>(layout())->addLayout(footer);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->addLayout(bar);
+    outer->addStretch();
 }
 
 void MenuBarView::connectState() {
-    connect(&appState_, &AppState::recordingStateChanged, this, &MenuBarView::refresh);
-    connect(&appState_, &AppState::lastTranscriptionChanged, this, &MenuBarView::refresh);
-    connect(&appState_, &AppState::processingStageChanged, this, &MenuBarView::refresh);
+    connect(recordCard_, &QAbstractButton::clicked, this, [this] {
+        const bool paused = appState_.recordingState().stateCase() == RecordingState::Case::paused;
+        const std::function<void()>& action =
+            paused ? actions_.onResumeRecording : actions_.onRecord;
+        if (action) {
+            action();
+        }
+    });
+    connect(resultCard_, &MenuBarResultCard::insertRequested, this,
+            &MenuBarView::insertLastTranscription);
+    connect(resultCard_, &MenuBarResultCard::copyRequested, this,
+            &MenuBarView::copyLastTranscription);
+    connect(copyFeedback_.get(), &CopyFeedbackController::copiedChanged, resultCard_,
+            &MenuBarResultCard::setCopied);
+    connect(banner_, &MenuBarAttentionBanner::actionTriggered, this, &MenuBarView::perform);
+
+    for (const auto signal :
+         {&AppState::recordingStateChanged, &AppState::processingStageChanged,
+          &AppState::lastTranscriptionChanged, &AppState::completionTitleChanged,
+          &AppState::completionDetailChanged, &AppState::lastDetectedLanguageChanged,
+          &AppState::selectedBackendChanged}) {
+        connect(&appState_, signal, this, &MenuBarView::refresh);
+    }
+    PermissionsManager* permissions = &services_.permissions;
+    for (const auto signal : {&PermissionsManager::microphoneStatusChanged,
+                              &PermissionsManager::accessibilityStatusChanged,
+                              &PermissionsManager::inputMonitoringStatusChanged}) {
+        connect(permissions, signal, this, &MenuBarView::refresh);
+    }
+    WhisperModelManager* models = &services_.modelManager;
+    for (const auto signal : {&WhisperModelManager::downloadedModelsChanged,
+                              &WhisperModelManager::downloadProgressChanged,
+                              &WhisperModelManager::activeModelIdChanged}) {
+        connect(models, signal, this, &MenuBarView::refresh);
+    }
+    connect(&appState_.historyManager(), &TranscriptionHistoryManager::persistenceModeChanged, this,
+            &MenuBarView::refresh);
+}
+
+CaptureActivity MenuBarView::captureActivity(const RecordingState& state) {
+    return velmora::captureActivity(state);
+}
+
+QColor MenuBarView::accent(const RecordingState& state) {
+    switch (state.stateCase()) {
+    case RecordingState::Case::recording:
+        return VLColor::error();
+    case RecordingState::Case::starting:
+    case RecordingState::Case::paused:
+    case RecordingState::Case::processing:
+        return VLColor::warning();
+    case RecordingState::Case::idle:
+    case RecordingState::Case::complete:
+    case RecordingState::Case::error:
+        break;
+    }
+    return VLColor::primary();
+}
+
+QString MenuBarView::resultSummary(const QString& completionTitle, const QString& text,
+                                   const std::optional<QString>& detectedLanguage,
+                                   const std::optional<QString>& completionDetail) {
+    QStringList parts{completionTitle, QStringLiteral("%1 words").arg(wordCount(text))};
+    if (detectedLanguage) {
+        parts.append(QStringLiteral("%1 %2").arg(WhisperLanguageCatalog::flag(*detectedLanguage),
+                                                 detectedLanguage->toUpper()));
+    }
+    if (completionDetail && !completionDetail->trimmed().isEmpty()) {
+        parts.append(*completionDetail);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+WorkspaceReadiness MenuBarView::workspaceReadiness() const {
+    return AppWorkspaceReadiness::evaluate({
+        .appState = appState_,
+        .modelManager = services_.modelManager,
+        .permissions = services_.permissions,
+        .history = appState_.historyManager(),
+        .installContext = services_.installContext,
+    });
 }
 
 void MenuBarView::refresh() {
-    const CaptureActivity activity = captureActivity(appState_.recordingState());
+    const RecordingState& state = appState_.recordingState();
+    const CaptureActivity activity = captureActivity(state);
     const MenuBarRecordControlPresentation control =
         MenuBarPresentationSupport::recordControl(activity, appState_.processingStage());
-    recordButton_->setText(control.title);
-    recordButton_->setIcon(
-        SymbolIcon::icon(control.symbolName, VLColor::textPrimary(), VLTypeSize::title));
-    recordButton_->setAccessibleName(control.accessibilityLabel);
-    recordDetail_->setText(control.detail.value_or(QString()));
-    recordDetail_->setVisible(control.detail.has_value());
+    recordCard_->setContent(control, accent(state),
+                            state.stateCase() == RecordingState::Case::recording,
+                            AppPreferences::hotkeyDisplayString());
 
-    const WorkspaceReadiness readiness = readiness_ ? readiness_() : WorkspaceReadiness{};
-    status_->setText(MenuBarPresentationSupport::compactStatus(readiness, activity));
-    const std::optional<QString> detail =
-        MenuBarPresentationSupport::compactDetail(readiness, AppPreferences::hotkeyDisplayString());
-    statusDetail_->setText(detail.value_or(QString()));
-    statusDetail_->setVisible(detail.has_value());
+    const WorkspaceReadiness readiness = workspaceReadiness();
+    const bool showsBanner = readiness.state.kind() != WorkspaceReadiness::State::Kind::ready ||
+                             readiness.needsAttention;
+    if (showsBanner) {
+        const LocalModelProfile profile = LocalModelProfile::recommendedProfile(services_.machine);
+        banner_->setContent(readiness.state.kind(),
+                            MenuBarPresentationSupport::compactStatus(readiness, activity),
+                            MenuBarActionArea::make(readiness, services_.permissions.summary(),
+                                                    profile.name, profile.preferredModel().id,
+                                                    services_.modelManager.downloadProgress()));
+    }
+    banner_->setVisible(showsBanner);
 
-    lastTranscription_->setText(appState_.lastTranscription());
-    lastTranscription_->setVisible(!appState_.lastTranscription().isEmpty());
+    const QString& text = appState_.lastTranscription();
+    if (!text.isEmpty()) {
+        resultCard_->setContent(text, resultSummary(appState_.completionTitle(), text,
+                                                    appState_.lastDetectedLanguage(),
+                                                    appState_.completionDetail()));
+    }
+    resultCard_->setVisible(!text.isEmpty());
+}
+
+void MenuBarView::perform(MenuBarActionButton::Action action) {
+    using Action = MenuBarActionButton::Action;
+    PermissionsManager& permissions = services_.permissions;
+    switch (action) {
+    case Action::requestMicrophone:
+        // The answer arrives through the manager's published status.
+        QCoro::connect(permissions.requestMicrophone(), this, [](bool) {});
+        break;
+    case Action::requestAccessibility:
+        permissions.requestAccessibility();
+        break;
+    case Action::openAccessibilitySettings:
+        permissions.openAccessibilitySettings();
+        break;
+    case Action::requestInputMonitoring:
+        permissions.requestInputMonitoring();
+        break;
+    case Action::openInputMonitoringSettings:
+        permissions.openInputMonitoringSettings();
+        break;
+    case Action::downloadModel:
+        downloadRecommendedModel();
+        break;
+    case Action::openApp:
+        if (actions_.onOpenApp) {
+            actions_.onOpenApp();
+        }
+        break;
+    case Action::openSettings:
+        if (actions_.onOpenSettings) {
+            actions_.onOpenSettings();
+        }
+        break;
+    case Action::revealInstalledApp:
+        revealInstalledApp();
+        break;
+    case Action::revealCurrentBuild:
+        revealCurrentBuild();
+        break;
+    }
+}
+
+void MenuBarView::downloadRecommendedModel() {
+    const LocalModelProfile profile = LocalModelProfile::recommendedProfile(services_.machine);
+    services_.modelManager.downloadModel(profile.preferredModel());
+}
+
+void MenuBarView::insertLastTranscription() {
+    if (appState_.lastTranscription().isEmpty()) {
+        return;
+    }
+    // The popup holds the keyboard grab: the paste would reach it instead of
+    // the application it is meant for.
+    closePopover();
+    appState_.insertLastTranscriptionFromPill();
+}
+
+void MenuBarView::copyLastTranscription() {
+    if (services_.pasteboard) {
+        VLClipboard::copy(appState_.lastTranscription(), *services_.pasteboard);
+    } else {
+        VLClipboard::copy(appState_.lastTranscription());
+    }
+    copyFeedback_->trigger(copyFeedbackDuration);
+}
+
+void MenuBarView::quit() {
+    const bool capturing =
+        appState_.isActiveRecording() ||
+        appState_.recordingState().stateCase() == RecordingState::Case::processing;
+    if (capturing) {
+        presentQuitConfirmation();
+        return;
+    }
+    if (actions_.requestTermination) {
+        actions_.requestTermination();
+    }
+}
+
+void MenuBarView::presentQuitConfirmation() {
+    if (quitConfirmation_) {
+        quitConfirmation_->raise();
+        quitConfirmation_->activateWindow();
+        return;
+    }
+    // A window of its own, so it stays answerable once the popup has gone;
+    // the popup goes first, as it would keep the pointer and keyboard.
+    closePopover();
+    quitConfirmation_ = std::make_unique<QMessageBox>();
+    QMessageBox& box = *quitConfirmation_;
+    box.setObjectName(QStringLiteral("quitConfirmation"));
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Quit While Recording?"));
+    box.setText(QStringLiteral("Quit While Recording?"));
+    box.setInformativeText(
+        QStringLiteral("A recording is in progress. Quitting will discard the current recording."));
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("quitCancelButton"));
+    QPushButton* confirm = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("quitConfirmButton"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    connect(&box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
+        const bool quits = button == confirm;
+        // Gone after the event that answered it.
+        quitConfirmation_.release()->deleteLater();
+        if (quits && actions_.requestTermination) {
+            actions_.requestTermination();
+        }
+    });
+    box.show();
+    box.raise();
+    box.activateWindow();
+}
+
+void MenuBarView::closePopover() {
+    QWidget* popover = window();
+    if (popover != this && popover->isVisible()) {
+        popover->close();
+    }
+}
+
+void MenuBarView::revealInstalledApp() {
+    const QString installed = AppBranding::installedApplicationsBundlePath();
+    if (QFileInfo::exists(installed)) {
+        reveal(installed.toStdString());
+        return;
+    }
+    revealCurrentBuild();
+}
+
+void MenuBarView::revealCurrentBuild() {
+    reveal(services_.installContext.bundlePath.toStdString());
+}
+
+void MenuBarView::reveal(const std::filesystem::path& file) const {
+    if (services_.revealFile) {
+        services_.revealFile(file);
+    } else {
+        FileManagerReveal::reveal(file);
+    }
+}
+
+void MenuBarView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    copyFeedback_->cancelPendingReset();
 }
 
 } // namespace velmora

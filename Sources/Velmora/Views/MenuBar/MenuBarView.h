@@ -1,61 +1,128 @@
 #pragma once
 
+#include "MenuBarActionButton.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
 #include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
+#include <QColor>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
-class QLabel;
-class QPushButton;
+class QMessageBox;
 
 namespace velmora {
 
 class AppState;
+class BottomBarButton;
+class CopyFeedbackController;
+class MenuBarAttentionBanner;
+class MenuBarRecordCard;
+class MenuBarResultCard;
+class ModeManager;
+class Pasteboard;
+class PermissionsManager;
 class RecordingState;
+class WhisperModelManager;
 
-// The tray popover's content: the record control, the status of the
-// capture or the readiness, the last transcription when there is one, and
-// the footer actions. Shows the application state and forwards the user's
-// intent through its callbacks.
+// The tray popover's content, 320 wide: a banner when dictation needs
+// attention (with the buttons that fix it), the record card that starts,
+// stops, cancels or resumes, the last delivered text with insert and copy,
+// and a bottom bar to the main window, the audio devices, the settings and
+// quit. Everything shown is read from the application state and the shared
+// services whenever they announce a change; what the user does goes to
+// them or to the action callbacks.
 class MenuBarView final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Callbacks {
+    static constexpr int contentWidth = 320;
+    static constexpr std::chrono::milliseconds copyFeedbackDuration{1500};
+
+    // What the popover reaches the rest of the application through.
+    struct Actions {
+        // The recording toggle: start, stop, cancel the preparation or the
+        // transcription.
         std::function<void()> onRecord;
         std::function<void()> onResumeRecording;
         std::function<void()> onOpenApp;
         std::function<void()> onOpenAudioDevices;
         std::function<void()> onOpenSettings;
-        std::function<void()> onQuit;
+        // Asks the application to terminate.
+        std::function<void()> requestTermination;
     };
 
-    // readiness is asked each time the view refreshes.
-    MenuBarView(AppState& appState, std::function<WorkspaceReadiness()> readiness,
-                Callbacks callbacks, QWidget* parent = nullptr);
+    // The services the popover shows and drives.
+    struct Services {
+        WhisperModelManager& modelManager;
+        PermissionsManager& permissions;
+        ModeManager& modeManager;
+        AppInstallContext installContext;
+        ContinuousClock& clock = ContinuousClock::shared();
+        // The desktop's animation setting when none.
+        std::optional<bool> reduceMotion = std::nullopt;
+        // The desktop clipboard when null.
+        std::shared_ptr<Pasteboard> pasteboard = nullptr;
+        // Shows a file in the file manager; the desktop's when empty.
+        std::function<void(const std::filesystem::path&)> revealFile = {};
+        // The machine the recommended voice quality profile is chosen for.
+        SystemCapabilityProfile machine = SystemCapabilityProfile::current();
+    };
+
+    MenuBarView(AppState& appState, Services services, Actions actions, QWidget* parent = nullptr);
+    ~MenuBarView() override;
 
     static CaptureActivity captureActivity(const RecordingState& state);
+    // The record card's accent for a recording state.
+    static QColor accent(const RecordingState& state);
+    // "<title> · <n> words[ · <flag> <CODE>][ · <detail>]".
+    static QString resultSummary(const QString& completionTitle, const QString& text,
+                                 const std::optional<QString>& detectedLanguage,
+                                 const std::optional<QString>& completionDetail);
 
-    // Reads the state again (also done on every change it follows).
+    WorkspaceReadiness workspaceReadiness() const;
+    bool showsQuitConfirmation() const { return quitConfirmation_ != nullptr; }
+    // The open quit question, while there is one.
+    QMessageBox* quitConfirmation() const { return quitConfirmation_.get(); }
+    const CopyFeedbackController& copyFeedback() const { return *copyFeedback_; }
+
+    // Reads everything again (also done on every change it follows).
     void refresh();
 
+    void insertLastTranscription();
+    void copyLastTranscription();
+    void quit();
+    void revealInstalledApp();
+    void revealCurrentBuild();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
-    void buildRecordControl();
-    void buildStatus();
-    void buildLastTranscription();
-    void buildFooter();
+    void buildContent();
+    void buildBottomBar();
     void connectState();
+    void perform(MenuBarActionButton::Action action);
+    void downloadRecommendedModel();
+    void presentQuitConfirmation();
+    void closePopover();
+    void reveal(const std::filesystem::path& file) const;
 
     AppState& appState_;
-    const std::function<WorkspaceReadiness()> readiness_;
-    const Callbacks callbacks_;
-    QPushButton* recordButton_ = nullptr;
-    QLabel* recordDetail_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* statusDetail_ = nullptr;
-    QLabel* lastTranscription_ = nullptr;
+    Services services_;
+    const Actions actions_;
+    const bool reduceMotion_;
+    std::unique_ptr<CopyFeedbackController> copyFeedback_;
+    std::unique_ptr<QMessageBox> quitConfirmation_;
+    MenuBarAttentionBanner* banner_ = nullptr;
+    MenuBarRecordCard* recordCard_ = nullptr;
+    MenuBarResultCard* resultCard_ = nullptr;
 };
 
 } // namespace velmora

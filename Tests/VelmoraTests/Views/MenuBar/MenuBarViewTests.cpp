@@ -1,134 +1,560 @@
-// The tray popover drawn in its main states, each saved as a picture under
-// build/screenshots/ and checked for controls that leave the popover or
-// cover one another.
+// The tray popover driven through its widgets over a real application state,
+// a permissions manager over scripted system answers, the modes over the
+// test settings and a model manager fed by a loopback model hub. Each main
+// state is also saved as a picture under build/screenshots/.
 #include "Models/AppStateHarness.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LoopbackModelHub.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/CopyFeedbackController.h"
+#include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLPalette.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Models/RecordingState.h"
+#include "Velmora/Views/MenuBar/MenuBarAttentionBanner.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/MenuBar/MenuBarPulseDot.h"
+#include "Velmora/Views/MenuBar/MenuBarRecordCard.h"
+#include "Velmora/Views/MenuBar/MenuBarResultCard.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-WorkspaceReadiness readiness(bool microphoneGranted, bool hasModel) {
-    const PermissionStatus microphone =
-        microphoneGranted ? PermissionStatus::granted : PermissionStatus::denied;
-    return WorkspaceReadiness::evaluate({
-        .permissionSummary = {microphone, PermissionStatus::granted, PermissionStatus::granted},
-        .installContext = AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
-                                            CodeSignatureStability::unknown()),
-        .selectedBackendIsLocal = true,
-        .selectedBackendRequiresLocalModel = true,
-        .hasUsableLocalModel = hasModel,
-        .persistenceIssue = std::nullopt,
-    });
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+using dantrel::test::saveScreenshot;
+
+const SystemCapabilityProfile machine{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
+
+AppInstallContext installedCopy() {
+    return AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                             CodeSignatureStability::unknown());
 }
 
-// Whether a button shows its whole title (beside its icon).
-bool showsWholeTitle(const QAbstractButton& button) {
-    const int icon = button.icon().isNull() ? 0 : button.iconSize().width();
-    return button.fontMetrics().horizontalAdvance(button.text()) + icon <= button.width();
-}
-
-// The visible labels and buttons of the popover, where it shows them.
-std::vector<std::pair<QString, QRect>> visibleControls(const QWidget& popover) {
-    std::vector<std::pair<QString, QRect>> controls;
-    for (const QWidget* child : popover.findChildren<QWidget*>()) {
-        const bool control = qobject_cast<const QLabel*>(child) != nullptr ||
-                             qobject_cast<const QAbstractButton*>(child) != nullptr;
-        if (control && child->isVisibleTo(&popover)) {
-            controls.emplace_back(child->objectName(),
-                                  QRect(child->mapTo(&popover, QPoint(0, 0)), child->size()));
-        }
+class MenuBarViewTest : public testing::Test {
+protected:
+    MenuBarViewTest() {
+        system_->microphone = MicrophoneAuthorization::authorized;
+        system_->accessibility = true;
+        system_->listenEvents = true;
+        harness_.placeModel(QStringLiteral("ggml-base"));
+        harness_.rescan();
     }
-    return controls;
-}
 
-TEST(MenuBarViewTest, EachStateFitsThePopoverWithoutOverlaps) {
-    test::AppStateHarness harness;
-    AppState& state = harness.makeState();
-    WorkspaceReadiness current = readiness(true, true);
-    int records = 0;
-    MenuBarPopover popover;
-    // Drawn as the application draws it.
-    popover.setPalette(VLPalette::dark());
-    popover.setStyleSheet(VLStyleSheet::build());
-    popover.setContent(std::make_unique<MenuBarView>(
-        state, [&] { return current; },
-        MenuBarView::Callbacks{[&] { ++records; }, {}, {}, {}, {}, {}}));
-    auto* view = popover.findChild<MenuBarView*>();
-    ASSERT_NE(view, nullptr);
+    void SetUp() override { ASSERT_TRUE(hubFolder_.isValid()); }
 
-    struct Case {
-        const char* name;
-        RecordingState recording;
-        WorkspaceReadiness readiness;
-        QString lastTranscription;
-        int height;
-    };
-    const QString recent = QStringLiteral(
-        "Send the revised budget to Priya before Thursday and ask whether the venue deposit "
-        "has cleared.");
-    const Case cases[] = {
-        {"menu-bar-popover-ready", RecordingState::idle(), readiness(true, true), {}, 136},
-        {"menu-bar-popover-needs-model", RecordingState::idle(), readiness(true, false), {}, 216},
-        {"menu-bar-popover-recording", RecordingState::recording(), readiness(true, true), {}, 136},
-        {"menu-bar-popover-paused", RecordingState::paused(), readiness(true, true), {}, 136},
-        {"menu-bar-popover-processing",
-         RecordingState::processing(),
-         readiness(true, true),
-         {},
-         136},
-        {"menu-bar-popover-recent", RecordingState::idle(), readiness(true, true), recent, 236},
-        {"menu-bar-popover-no-microphone-recent", RecordingState::idle(), readiness(false, true),
-         recent, 316},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        current = c.readiness;
-        state.setLastTranscription(c.lastTranscription);
-        state.setRecordingState(c.recording);
-        view->refresh();
-        const double height =
-            MenuBarPresentationSupport::popoverHeight(c.readiness, !c.lastTranscription.isEmpty());
-        EXPECT_EQ(height, c.height);
-        popover.setContentHeight(height);
-        popover.adjustSize();
-        EXPECT_TRUE(dantrel::test::saveScreenshot(popover, QString::fromLatin1(c.name)));
+    // The popover as the application builds it, over an install context.
+    void open(AppInstallContext install = installedCopy(), bool reduceMotion = false) {
+        permissions_ = std::make_unique<PermissionsManager>(harness_.defaults, install, system_,
+                                                            harness_.clock);
+        state().setRecordingState(RecordingState::idle());
+        popover_ = std::make_unique<MenuBarPopover>();
+        popover_->setPalette(VLPalette::dark());
+        popover_->setStyleSheet(VLStyleSheet::build());
+        popover_->setContent(std::make_unique<MenuBarView>(
+            state(),
+            MenuBarView::Services{
+                .modelManager = *harness_.modelManager,
+                .permissions = *permissions_,
+                .modeManager = *harness_.modes,
+                .installContext = std::move(install),
+                .clock = harness_.clock,
+                .reduceMotion = reduceMotion,
+                .pasteboard = harness_.pasteboard,
+                .revealFile =
+                    [this](const std::filesystem::path& file) { revealed_.push_back(file); },
+                .machine = machine,
+            },
+            MenuBarView::Actions{
+                .onRecord = [this] { calls_.push_back("record"); },
+                .onResumeRecording = [this] { calls_.push_back("resume"); },
+                .onOpenApp = [this] { calls_.push_back("open app"); },
+                .onOpenAudioDevices = [this] { calls_.push_back("audio devices"); },
+                .onOpenSettings = [this] { calls_.push_back("settings"); },
+                .requestTermination = [this] { calls_.push_back("terminate"); },
+            }));
+        view_ = popover_->findChild<MenuBarView*>();
+        resize();
+        popover_->show();
+    }
 
-        const QRect inside(QPoint(0, 0), popover.size());
-        const auto controls = visibleControls(popover);
+    // Sized as the application sizes it for what it shows now.
+    void resize() {
+        popover_->setContentHeight(MenuBarPresentationSupport::popoverHeight(
+            view_->workspaceReadiness(), !state().lastTranscription().isEmpty()));
+    }
+
+    AppState& state() { return harness_.state ? *harness_.state : harness_.makeState(); }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        return popover_->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    bool shows(const char* name) const {
+        const QWidget* widget = find(name);
+        return widget != nullptr && widget->isVisibleTo(popover_.get());
+    }
+
+    // The titles of the action area's buttons, in order.
+    QStringList actionTitles() const {
+        QStringList titles;
+        const QWidget* area = find("actionArea");
+        for (const auto* button : area->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(popover_.get())) {
+                titles.append(button->text());
+            }
+        }
+        return titles;
+    }
+
+    QString bannerStatus() const { return find<VLSymbolLabel>("attentionStatus")->text(); }
+    QString bannerSymbol() const { return find<VLSymbolLabel>("attentionStatus")->symbol(); }
+
+    // Every shown control lies inside the popover and none covers another.
+    void expectTidyLayout() const {
+        std::vector<std::pair<QString, QRect>> controls;
+        for (const QWidget* child : popover_->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<const QLabel*>(child) != nullptr ||
+                                 qobject_cast<const QAbstractButton*>(child) != nullptr ||
+                                 qobject_cast<const QProgressBar*>(child) != nullptr;
+            if (control && child->isVisibleTo(popover_.get())) {
+                controls.emplace_back(
+                    child->objectName(),
+                    QRect(child->mapTo(popover_.get(), QPoint(0, 0)), child->size()));
+            }
+        }
+        const QRect inside(QPoint(0, 0), popover_->size());
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const auto& [name, place] = controls[i];
             EXPECT_TRUE(inside.contains(place)) << name.toStdString() << " leaves the popover";
-            const auto* button = popover.findChild<QAbstractButton*>(name);
-            if (button != nullptr) {
-                EXPECT_TRUE(showsWholeTitle(*button)) << name.toStdString() << " cuts its title";
-            }
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const QWidget* a = find(controls[i].first.toLatin1().constData());
+                const QWidget* b = find(controls[j].first.toLatin1().constData());
+                // The card's own texts sit on the card.
+                if (a != nullptr && b != nullptr && (a->isAncestorOf(b) || b->isAncestorOf(a))) {
+                    continue;
+                }
                 EXPECT_FALSE(place.intersects(controls[j].second))
                     << name.toStdString() << " covers " << controls[j].first.toStdString();
             }
         }
     }
 
-    // The record control is the first row, across the popover.
-    auto* record = popover.findChild<QPushButton*>(QStringLiteral("recordButton"));
-    ASSERT_NE(record, nullptr);
-    state.setRecordingState(RecordingState::idle());
-    record->click();
-    EXPECT_EQ(records, 1);
+    void screenshot(const char* name) {
+        resize();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(saveScreenshot(*popover_, QString::fromLatin1(name)));
+        expectTidyLayout();
+    }
+
+    test::AppStateHarness harness_;
+    std::shared_ptr<test::ScriptedPermissionSystem> system_ =
+        std::make_shared<test::ScriptedPermissionSystem>();
+    std::unique_ptr<PermissionsManager> permissions_;
+    QTemporaryDir hubFolder_;
+    std::unique_ptr<MenuBarPopover> popover_;
+    MenuBarView* view_ = nullptr;
+    std::vector<std::string> calls_;
+    std::vector<std::filesystem::path> revealed_;
+};
+
+TEST_F(MenuBarViewTest, TheRecordCardFollowsEveryRecordingState) {
+    open();
+    auto* card = find<MenuBarRecordCard>("recordButton");
+    ASSERT_NE(card, nullptr);
+    struct Case {
+        const char* screenshot;
+        RecordingState recording;
+        std::optional<QString> stage;
+        QString title;
+        QColor accent;
+        // The detail shown instead of the mode picker and the hotkey.
+        std::optional<QString> detail;
+        bool dot;
+        const char* pressing;
+    };
+    const Case cases[] = {
+        {"menu-bar-idle",
+         RecordingState::idle(),
+         {},
+         "Start recording",
+         VLColor::primary(),
+         {},
+         false,
+         "record"},
+        {nullptr,
+         RecordingState::starting(),
+         {},
+         "Preparing microphone…",
+         VLColor::warning(),
+         "Tap to cancel",
+         false,
+         "record"},
+        {"menu-bar-recording",
+         RecordingState::recording(),
+         {},
+         "Stop recording",
+         VLColor::error(),
+         "Listening · Tap to stop",
+         true,
+         "record"},
+        {"menu-bar-paused",
+         RecordingState::paused(),
+         {},
+         "Resume recording",
+         VLColor::warning(),
+         "Paused · Tap to resume",
+         false,
+         "resume"},
+        {"menu-bar-processing",
+         RecordingState::processing(),
+         {},
+         "Cancel transcription",
+         VLColor::warning(),
+         "Finishing transcription…",
+         false,
+         "record"},
+        {nullptr, RecordingState::processing(), "Polishing with AI…", "Cancel transcription",
+         VLColor::warning(), "Polishing with AI…", false, "record"},
+        {nullptr,
+         RecordingState::complete(),
+         {},
+         "Start recording",
+         VLColor::primary(),
+         {},
+         false,
+         "record"},
+        {nullptr,
+         RecordingState::error(RecordingFailure::noAudioRecorded()),
+         {},
+         "Start recording",
+         VLColor::primary(),
+         {},
+         false,
+         "record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        state().setProcessingStage(c.stage);
+        state().setRecordingState(c.recording);
+        EXPECT_EQ(find<QLabel>("recordTitle")->text(), c.title);
+        EXPECT_EQ(card->accent(), c.accent);
+        EXPECT_EQ(shows("recordDetail"), c.detail.has_value());
+        if (c.detail) {
+            EXPECT_EQ(find<QLabel>("recordDetail")->text(), *c.detail);
+        }
+        EXPECT_EQ(shows("modePicker"), !c.detail.has_value());
+        EXPECT_EQ(shows("recordHotkey"), !c.detail.has_value());
+        EXPECT_EQ(shows("recordingPulseDot"), c.dot);
+        EXPECT_FALSE(card->accessibleName().isEmpty());
+        calls_.clear();
+        card->click();
+        EXPECT_EQ(calls_, std::vector<std::string>{c.pressing});
+        if (c.screenshot != nullptr) {
+            screenshot(c.screenshot);
+        }
+    }
+}
+
+TEST_F(MenuBarViewTest, TheRecordingDotPulsesUnlessMotionIsReduced) {
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduced motion" : "full motion");
+        open(installedCopy(), reduceMotion);
+        state().setRecordingState(RecordingState::recording());
+        auto* dot = find<MenuBarPulseDot>("recordingPulseDot");
+        ASSERT_TRUE(runEventLoopUntil([&] { return dot->isVisible(); }));
+        harness_.clock.advance(400ms);
+        EXPECT_EQ(dot->isPulsing(), !reduceMotion);
+        EXPECT_EQ(dot->scale() > 1.0, !reduceMotion);
+        EXPECT_EQ(dot->opacity() < 1.0, !reduceMotion);
+    }
+}
+
+TEST_F(MenuBarViewTest, TheLastResultShowsItsSummaryAndHidesWhenEmpty) {
+    open();
+    EXPECT_FALSE(shows("lastResultCard"));
+    view_->insertLastTranscription();
+    EXPECT_TRUE(popover_->isVisible()) << "an empty text inserts nothing";
+
+    state().setCompletionTitle(QStringLiteral("Inserted"));
+    state().setCompletionDetail(QStringLiteral("   \n"));
+    state().setLastDetectedLanguage(QStringLiteral("de"));
+    state().setLastTranscription(
+        QStringLiteral("Send the revised budget to Priya before Thursday and ask whether it."));
+    ASSERT_TRUE(shows("lastResultCard"));
+    const QString expected =
+        QStringLiteral("Inserted · 12 words · %1 DE").arg(WhisperLanguageCatalog::flag("de"));
+    EXPECT_EQ(find<QLabel>("resultSummary")->text(), expected);
+    screenshot("menu-bar-last-result");
+
+    state().setLastDetectedLanguage(QStringLiteral("xx"));
+    state().setCompletionDetail(QStringLiteral("Copied because focus moved"));
+    EXPECT_EQ(find<QLabel>("resultSummary")->text(),
+              QStringLiteral("Inserted · 12 words · %1 XX · Copied because focus moved")
+                  .arg(WhisperLanguageCatalog::flag(QStringLiteral("auto"))));
+
+    state().setLastTranscription(QString());
+    EXPECT_FALSE(shows("lastResultCard"));
+}
+
+TEST_F(MenuBarViewTest, LongRightToLeftAndEmojiTextsKeepThePopoverNarrow) {
+    open();
+    QStringList words;
+    for (int i = 0; i < 10'000; ++i) {
+        words.append(QStringLiteral("word%1").arg(i));
+    }
+    const QString texts[] = {
+        words.join(u' '),
+        QString(5'000, u'w'),
+        QStringLiteral("مرحبا بالعالم هذا نص طويل من اليمين إلى اليسار 🎉🎉🎉 "
+                       "👩‍👩‍👧‍👦 "
+                       "שלום "
+                       "עולם ")
+            .repeated(20),
+    };
+    const char* names[] = {"menu-bar-ten-thousand-words", "menu-bar-one-long-word",
+                           "menu-bar-right-to-left-emoji"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(names[i]);
+        state().setLastTranscription(texts[i]);
+        screenshot(names[i]);
+        EXPECT_EQ(popover_->size().width(), MenuBarView::contentWidth);
+        const auto* text = find<QLabel>("lastTranscriptionText");
+        EXPECT_LE(text->height(),
+                  MenuBarResultCard::lineLimit * text->fontMetrics().lineSpacing() + 4);
+        EXPECT_LE(text->mapTo(popover_.get(), QPoint(text->width(), 0)).x(),
+                  MenuBarView::contentWidth);
+    }
+}
+
+TEST_F(MenuBarViewTest, CopyShowsItsLookForOneAndAHalfSecondsFromTheLastCopy) {
+    open();
+    state().setLastTranscription(QStringLiteral("Copy me"));
+    auto* copy = find<QToolButton>("copyButton");
+    copy->click();
+    EXPECT_EQ(harness_.pasteboard->string(), QStringLiteral("Copy me"));
+    EXPECT_TRUE(view_->copyFeedback().copied());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copied!"));
+
+    harness_.clock.advance(1s);
+    copy->click();
+    harness_.clock.advance(1s);
+    EXPECT_TRUE(view_->copyFeedback().copied()) << "a new copy restarts the interval";
+    harness_.clock.advance(600ms);
+    EXPECT_FALSE(view_->copyFeedback().copied());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy to clipboard"));
+
+    // Closing the popover drops the pending reset: the look is still there
+    // when it opens again.
+    copy->click();
+    harness_.clock.advance(500ms);
+    popover_->close();
+    harness_.clock.advance(5s);
+    popover_->show();
+    EXPECT_TRUE(view_->copyFeedback().copied());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copied!"));
+}
+
+TEST_F(MenuBarViewTest, TheModePickerListsEveryModeAndSwitchesTheActiveOne) {
+    open();
+    ModeManager& modes = *harness_.modes;
+    auto* picker = find<QToolButton>("modePicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(), modes.activeMode().name);
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("Mode: ") + modes.activeMode().name);
+    ASSERT_GE(modes.modes().size(), 2);
+
+    const auto actions = [&] {
+        return picker->menu()->actions();
+    };
+    ASSERT_EQ(actions().size(), modes.modes().size());
+    for (qsizetype i = 0; i < modes.modes().size(); ++i) {
+        EXPECT_EQ(actions()[i]->text(), modes.modes()[i].name);
+        EXPECT_EQ(!actions()[i]->icon().isNull(), modes.modes()[i].id == modes.activeModeId());
+    }
+
+    const TranscriptionMode second = modes.modes()[1];
+    actions()[1]->trigger();
+    EXPECT_EQ(modes.activeModeId(), second.id);
+    EXPECT_EQ(picker->text(), second.name);
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("Mode: ") + second.name);
+    EXPECT_EQ(ModeManager(harness_.reopenedSettings()).activeModeId(), second.id)
+        << "the choice is stored";
+    actions()[1]->trigger();
+    EXPECT_EQ(modes.activeModeId(), second.id);
+    EXPECT_FALSE(actions()[1]->icon().isNull());
+    EXPECT_TRUE(actions()[0]->icon().isNull());
+}
+
+TEST_F(MenuBarViewTest, TheBannerNamesWhatNeedsAttentionAndOffersItsFixes) {
+    open();
+    EXPECT_FALSE(shows("attentionBanner")) << "fully ready";
+
+    // The microphone refused while the popover is open: it redraws in place.
+    system_->microphone = MicrophoneAuthorization::denied;
+    permissions_->syncAll();
+    ASSERT_TRUE(shows("attentionBanner"));
+    EXPECT_EQ(bannerSymbol(), QStringLiteral("hand.raised"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Needs microphone access"));
+    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
+    EXPECT_EQ(find<QPushButton>("allowMicrophoneButton")->property("vlButton"),
+              QStringLiteral("prominent"));
+    screenshot("menu-bar-banner-microphone");
+
+    // While a recording runs the status is the activity; the fixes stay.
+    state().setRecordingState(RecordingState::recording());
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Recording"));
+    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
+    state().setRecordingState(RecordingState::idle());
+
+    // Granted, the banner goes.
+    system_->microphone = MicrophoneAuthorization::authorized;
+    permissions_->syncAll();
+    EXPECT_FALSE(shows("attentionBanner"));
+}
+
+TEST_F(MenuBarViewTest, AnUninstalledCopyRevealsTheInstalledAppOrElseTheRunningBuild) {
+    const QString build = QDir::tempPath() + QStringLiteral("/build/dantrel");
+    open(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::unknown()));
+    ASSERT_TRUE(shows("attentionBanner"));
+    EXPECT_EQ(bannerSymbol(), QStringLiteral("shippingbox"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Use the installed app"));
+    EXPECT_EQ(actionTitles(), QStringList({"Installed app", "Current build"}));
+    screenshot("menu-bar-banner-install");
+
+    find<QPushButton>("revealCurrentBuildButton")->click();
+    // No installed copy on the test machine: the running build instead.
+    find<QPushButton>("revealInstalledAppButton")->click();
+    EXPECT_EQ(revealed_,
+              (std::vector<std::filesystem::path>{build.toStdString(), build.toStdString()}));
+}
+
+TEST_F(MenuBarViewTest, AMissingModelIsDownloadedWithItsProgressInTheBanner) {
+    const WhisperModel preferred = LocalModelProfile::recommendedProfile(machine).preferredModel();
+    const QString profileName = LocalModelProfile::recommendedProfile(machine).name;
+    dantrel::test::LoopbackModelHub hub(
+        std::map<std::string, std::string>{{preferred.name.toStdString(), std::string(4096, 'g')}});
+    WhisperModelManager::Environment environment;
+    environment.defaults = harness_.defaults;
+    environment.modelsDirectory = hubFolder_.filePath(QStringLiteral("Models"));
+    environment.modelHubBase = hub.base("slow");
+    environment.freeSpaceProbe = [](const QString&) {
+        return std::optional<qint64>(qint64(1) << 40);
+    };
+    environment.clock = &harness_.clock;
+    environment.machine = machine;
+    // The popover's own manager, over an empty models folder.
+    harness_.modelManager = std::make_unique<WhisperModelManager>(environment);
+    open();
+
+    ASSERT_TRUE(shows("attentionBanner"));
+    EXPECT_EQ(bannerSymbol(), QStringLiteral("arrow.down.circle"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Download a voice quality profile"));
+    EXPECT_EQ(actionTitles(), QStringList({QStringLiteral("Download ") + profileName}));
+    screenshot("menu-bar-banner-download");
+
+    find<QPushButton>("downloadModelButton")->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return shows("downloadProgress"); }));
+    EXPECT_TRUE(actionTitles().isEmpty());
+    EXPECT_EQ(find<QLabel>("downloadCaption")->text(),
+              QStringLiteral("Downloading %1...").arg(profileName));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return find<QProgressBar>("downloadProgress")->value() > 0; }));
+    screenshot("menu-bar-download-progress");
+
+    // The hub's file is no real model: the download fails and the button
+    // comes back.
+    hub.release();
+    ASSERT_TRUE(runEventLoopUntil([&] { return shows("downloadModelButton"); }));
+    EXPECT_FALSE(shows("downloadProgress"));
+
+    // A usable model ends the banner.
+    QDir().mkpath(*environment.modelsDirectory);
+    QFile::copy(QDir(harness_.folder.filePath(QStringLiteral("Models")))
+                    .filePath(WhisperModelCatalog::model(QStringLiteral("ggml-base"))->name),
+                QDir(*environment.modelsDirectory)
+                    .filePath(WhisperModelCatalog::model(QStringLiteral("ggml-base"))->name));
+    harness_.modelManager->loadAvailableModels();
+    EXPECT_FALSE(shows("attentionBanner"));
+}
+
+TEST_F(MenuBarViewTest, TheBottomBarLeadsOnAndQuitAsksOnlyWhileACaptureRuns) {
+    open();
+    find<QAbstractButton>("openAppButton")->click();
+    find<QAbstractButton>("audioDevicesButton")->click();
+    find<QAbstractButton>("settingsButton")->click();
+    EXPECT_EQ(calls_, (std::vector<std::string>{"open app", "audio devices", "settings"}));
+    auto* quit = find<QPushButton>("quitButton");
+    EXPECT_EQ(quit->toolTip(), QStringLiteral("Quit Dantrel"));
+
+    struct Case {
+        RecordingState recording;
+        bool asks;
+    };
+    const Case cases[] = {
+        {RecordingState::idle(), false},
+        {RecordingState::complete(), false},
+        {RecordingState::error(RecordingFailure::noAudioRecorded()), false},
+        {RecordingState::starting(), true},
+        {RecordingState::recording(), true},
+        {RecordingState::paused(), true},
+        {RecordingState::processing(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.recording.stateCase()));
+        calls_.clear();
+        popover_->show();
+        state().setRecordingState(c.recording);
+        quit->click();
+        if (!c.asks) {
+            EXPECT_EQ(calls_, std::vector<std::string>{"terminate"});
+            EXPECT_FALSE(view_->showsQuitConfirmation());
+            continue;
+        }
+        EXPECT_TRUE(calls_.empty());
+        ASSERT_TRUE(view_->showsQuitConfirmation());
+        QMessageBox* box = view_->quitConfirmation();
+        EXPECT_EQ(box->text(), QStringLiteral("Quit While Recording?"));
+        EXPECT_EQ(box->informativeText(),
+                  QStringLiteral("A recording is in progress. Quitting will discard the "
+                                 "current recording."));
+        // The question outlives the popup.
+        EXPECT_FALSE(popover_->isVisible());
+        ASSERT_TRUE(runEventLoopUntil([&] { return box->isVisible(); }));
+        if (c.recording.stateCase() == RecordingState::Case::recording) {
+            EXPECT_TRUE(saveScreenshot(*box, QStringLiteral("menu-bar-quit-question")));
+        }
+        const bool confirm = c.recording.stateCase() == RecordingState::Case::processing;
+        box->findChild<QPushButton*>(confirm ? QStringLiteral("quitConfirmButton")
+                                             : QStringLiteral("quitCancelButton"))
+            ->click();
+        EXPECT_FALSE(view_->showsQuitConfirmation());
+        EXPECT_EQ(calls_,
+                  confirm ? std::vector<std::string>{"terminate"} : std::vector<std::string>{});
+        EXPECT_EQ(state().recordingState().stateCase(), c.recording.stateCase());
+    }
 }
 
 } // namespace
