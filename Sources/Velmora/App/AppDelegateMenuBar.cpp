@@ -12,7 +12,6 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
