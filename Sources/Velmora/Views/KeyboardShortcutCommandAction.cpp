@@ -1,6 +1,9 @@
 #include "KeyboardShortcutCommandAction.h"
 
+#include "VelmoraCore/Services/Shortcuts/ShortcutStore.h"
+
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QStringList>
 #include <QVariant>
@@ -68,6 +71,21 @@ void KeyboardShortcutCommandAction::reportAmbiguity(const QKeySequence& chord) {
     host->setProperty(reportedAmbiguitiesKey, reported);
     qCWarning(lcShortcutCommands, "%s is bound to more than one command here; none of them runs",
               qUtf8Printable(text));
+}
+
+void KeyboardShortcutCommandAction::rebindWhenShortcutsChange(
+    ShortcutStore& store, QObject& context, const QList<KeyboardShortcutCommandAction*>& actions) {
+    QList<QPointer<KeyboardShortcutCommandAction>> bound;
+    for (KeyboardShortcutCommandAction* action : actions) {
+        bound.append(action);
+    }
+    QObject::connect(&store, &ShortcutStore::shortcutsChanged, &context, [bound] {
+        for (const QPointer<KeyboardShortcutCommandAction>& action : bound) {
+            if (action) {
+                action->rebind();
+            }
+        }
+    });
 }
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class ShortcutStore;
+
 // The action that carries one in-app command's chord on the widget it
 // serves: it answers while the keyboard focus is in that widget or one of
 // its children, so the chord leaves with the widget. The chord is asked for
@@ -28,6 +30,10 @@ public:
     // The key sequences bound for a chord: the chord, and for Backspace also
     // Delete with the same modifiers.
     static QList<QKeySequence> boundSequences(const QKeySequence& shortcut);
+    // Rebinds `actions` whenever `store` changes a chord, for as long as
+    // `context` lives; actions deleted meanwhile are skipped.
+    static void rebindWhenShortcutsChange(ShortcutStore& store, QObject& context,
+                                          const QList<KeyboardShortcutCommandAction*>& actions);
 
 protected:
     bool event(QEvent* event) override;

@@ -3,7 +3,6 @@
 #include "KeyboardShortcutCommandList.h"
 #include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace velmora {
@@ -49,17 +48,7 @@ MainWindowKeyboardNavigationCommands::body(QWidget& host) const {
         workspaceCommandRegistry(),
         [&store](WorkspaceShortcutAction action) { return store.shortcut(action); });
     const QList<KeyboardShortcutCommandAction*> actions = list.body(host);
-    QList<QPointer<KeyboardShortcutCommandAction>> bound;
-    for (KeyboardShortcutCommandAction* action : actions) {
-        bound.append(action);
-    }
-    QObject::connect(&store, &ShortcutStore::shortcutsChanged, &host, [bound] {
-        for (const QPointer<KeyboardShortcutCommandAction>& action : bound) {
-            if (action) {
-                action->rebind();
-            }
-        }
-    });
+    KeyboardShortcutCommandAction::rebindWhenShortcutsChange(store, host, actions);
     return actions;
 }
 

@@ -10,6 +10,7 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
@@ -18,8 +19,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace velmora {
 
@@ -27,23 +26,6 @@ namespace {
 
 const QString defaultDetail =
     QStringLiteral("Useful when you want to copy or quickly sanity-check the latest result.");
-
-// The text box: the elevated surface, outlined, rounded like a card.
-class TextBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VLRadius::card,
-                             VLRadius::card);
-        painter.fillPath(shape, VLColor::surfaceElevated());
-        painter.strokePath(shape, QPen(VLColor::surfaceRaised(), 1));
-    }
-};
 
 VLInteractiveButton* textButton(const QString& name, QWidget* parent) {
     auto* button = new VLInteractiveButton(parent);
@@ -154,7 +136,9 @@ QWidget* HomeLastResultSection::buildHeader() {
 }
 
 QWidget* HomeLastResultSection::buildTextBox() {
-    auto* box = new TextBox(this);
+    // The elevated surface, outlined, rounded like a card.
+    auto* box = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::card, this);
+    box->setBorder(VLColor::surfaceRaised());
     box->setObjectName(QStringLiteral("lastResultTextBox"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,

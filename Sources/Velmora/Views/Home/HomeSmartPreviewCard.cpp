@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
@@ -26,23 +27,6 @@ namespace velmora {
 namespace {
 
 constexpr double tintOpacity = 0.12;
-
-// The preview's box: the brand colour faintly behind the text, outlined.
-class PreviewBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VLRadius::tile,
-                             VLRadius::tile);
-        painter.fillPath(shape, VLColor::withOpacity(VLColor::primary(), 0.05));
-        painter.strokePath(shape, QPen(VLColor::withOpacity(VLColor::primary(), tintOpacity), 1));
-    }
-};
 
 } // namespace
 
@@ -78,7 +62,10 @@ HomeSmartPreviewCard::HomeSmartPreviewCard(AppState& appState, ModeManager& mode
     header->addWidget(dismiss_);
     layout->addLayout(header);
 
-    auto* box = new PreviewBox(this);
+    // The brand colour faintly behind the text, outlined.
+    auto* box =
+        new VLTintedPanel(VLColor::withOpacity(VLColor::primary(), 0.05), VLRadius::tile, this);
+    box->setBorder(VLColor::withOpacity(VLColor::primary(), tintOpacity));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(VLSpacing::medium, VLSpacing::medium, VLSpacing::medium,
                                   VLSpacing::medium);

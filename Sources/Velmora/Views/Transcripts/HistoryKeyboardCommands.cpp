@@ -3,7 +3,6 @@
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
 #include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace velmora {
@@ -37,17 +36,7 @@ QList<KeyboardShortcutCommandAction*> HistoryKeyboardCommands::body(QWidget& hos
         historyCommandRegistry(),
         [&store](HistoryShortcutAction action) { return store.shortcut(action); });
     const QList<KeyboardShortcutCommandAction*> actions = list.body(host);
-    QList<QPointer<KeyboardShortcutCommandAction>> bound;
-    for (KeyboardShortcutCommandAction* action : actions) {
-        bound.append(action);
-    }
-    QObject::connect(&store, &ShortcutStore::shortcutsChanged, &host, [bound] {
-        for (const QPointer<KeyboardShortcutCommandAction>& action : bound) {
-            if (action) {
-                action->rebind();
-            }
-        }
-    });
+    KeyboardShortcutCommandAction::rebindWhenShortcutsChange(store, host, actions);
     return actions;
 }
 

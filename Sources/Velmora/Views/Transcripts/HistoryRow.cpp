@@ -1,5 +1,6 @@
 #include "HistoryRow.h"
 
+#include "TranscriptExportActions.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -310,21 +311,11 @@ std::unique_ptr<QMenu> HistoryRow::contextMenu() {
             actions_.onCopy);
         QMenu* exports = menu->addMenu(icon(QStringLiteral("square.and.arrow.up")),
                                        QStringLiteral("Export\u2026"));
-        const std::pair<QString, TranscriptExportFormat> formats[] = {
-            {QStringLiteral("Text (.txt)\u2026"), TranscriptExportFormat::txt},
-            {QStringLiteral("Markdown (.md)\u2026"), TranscriptExportFormat::md},
-            {QStringLiteral("JSON (.json)\u2026"), TranscriptExportFormat::json},
-            {QStringLiteral("Subtitles (.srt)\u2026"), TranscriptExportFormat::srt},
-            {QStringLiteral("WebVTT (.vtt)\u2026"), TranscriptExportFormat::vtt},
-            {QStringLiteral("CSV (.csv)\u2026"), TranscriptExportFormat::csv},
-        };
-        for (const auto& [title, format] : formats) {
-            exports->addAction(title, this, [this, format] {
-                if (actions_.onExport) {
-                    actions_.onExport(format);
-                }
-            });
-        }
+        addTranscriptExportActions(*exports, *this, [this](TranscriptExportFormat format) {
+            if (actions_.onExport) {
+                actions_.onExport(format);
+            }
+        });
         add(*menu, QStringLiteral("pencil"), QStringLiteral("Edit"), actions_.onEdit);
     }
     if (inputs_.record.isFavorite) {

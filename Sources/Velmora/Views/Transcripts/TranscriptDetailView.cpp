@@ -1,5 +1,6 @@
 #include "TranscriptDetailView.h"
 
+#include "TranscriptExportActions.h"
 #include "Velmora/Design/CopyFeedbackController.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
@@ -246,21 +247,11 @@ QWidget* TranscriptDetailView::buildActionBar(QWidget* parent) {
     auto* exportMenu = menuButton(QStringLiteral("transcriptDetailExportMenu"),
                                   QStringLiteral("Export\u2026"), bar);
     auto* exports = new QMenu(exportMenu);
-    const std::pair<QString, TranscriptExportFormat> formats[] = {
-        {QStringLiteral("Text (.txt)\u2026"), TranscriptExportFormat::txt},
-        {QStringLiteral("Markdown (.md)\u2026"), TranscriptExportFormat::md},
-        {QStringLiteral("JSON (.json)\u2026"), TranscriptExportFormat::json},
-        {QStringLiteral("Subtitles (.srt)\u2026"), TranscriptExportFormat::srt},
-        {QStringLiteral("WebVTT (.vtt)\u2026"), TranscriptExportFormat::vtt},
-        {QStringLiteral("CSV (.csv)\u2026"), TranscriptExportFormat::csv},
-    };
-    for (const auto& [title, format] : formats) {
-        exports->addAction(title, this, [this, format] {
-            if (actions_.onExport) {
-                actions_.onExport(format);
-            }
-        });
-    }
+    addTranscriptExportActions(*exports, *this, [this](TranscriptExportFormat format) {
+        if (actions_.onExport) {
+            actions_.onExport(format);
+        }
+    });
     exportMenu->setMenu(exports);
     row->addWidget(exportMenu);
 
