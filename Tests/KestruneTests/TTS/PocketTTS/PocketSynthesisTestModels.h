@@ -54,6 +54,14 @@ struct Trace {
     std::vector<StepCall> steps;
     int flowDecoderCalls = 0;
     int mimiCalls = 0;
+    // When set, every model runs it first: a fixed cost per prediction.
+    std::function<void()> work;
+
+    void runWork() const {
+        if (work) {
+            work();
+        }
+    }
 
     std::vector<ConditioningCall> conditioningCalls() const {
         const std::lock_guard lock(mutex);
@@ -155,8 +163,12 @@ inline void advanceCaches(const ml::TensorViewMap& inputs, ml::TensorBufferMap& 
 } // namespace detail
 
 // The conditioning model, one row per call or batches of 256 rows.
+// Where a factory hands out the model's implementation, for callers that
+// run it directly.
+using ImplementationOut = std::shared_ptr<const ml::TorchModel>*;
+
 inline ml::MLModel conditioningModel(std::shared_ptr<Trace> trace, int layers, bool split,
-                                     bool batched) {
+                                     bool batched, ImplementationOut implementationOut = nullptr) {
     ml::MLModelDescription description;
     const std::int64_t rows = batched ? 256 : 1;
     description.inputs.push_back(
@@ -167,6 +179,7 @@ inline ml::MLModel conditioningModel(std::shared_ptr<Trace> trace, int layers, b
     detail::addCacheFeatures(description, layers, split);
     auto implementation = std::make_shared<ScriptedTorchModel>(
         [trace, layers, split, batched](const ml::TensorViewMap& inputs) {
+            trace->runWork();
             const ml::TensorView& conditioning = inputs.at("conditioning");
             const auto valid =
                 batched ? static_cast<std::int64_t>(detail::valueAt(inputs.at("valid_len"), 0)) : 1;
@@ -190,6 +203,9 @@ inline ml::MLModel conditioningModel(std::shared_ptr<Trace> trace, int layers, b
             trace->conditioning.push_back(std::move(call));
             return outputs;
         });
+    if (implementationOut != nullptr) {
+        *implementationOut = implementation;
+    }
     return scriptedModel(batched ? "cond_prefill" : "cond_step", std::move(description),
                          implementation);
 }
@@ -199,7 +215,8 @@ inline ml::MLModel conditioningModel(std::shared_ptr<Trace> trace, int layers, b
 // the call's index, so a test can hold the step.
 inline ml::MLModel flowLMModel(std::shared_ptr<Trace> trace, int layers, bool split,
                                std::function<float(float position)> eosLogit,
-                               std::function<void(int call)> beforeStep = {}) {
+                               std::function<void(int call)> beforeStep = {},
+                               ImplementationOut implementationOut = nullptr) {
     ml::MLModelDescription description;
     description.inputs.push_back(feature("sequence", MLMultiArrayDataType::float32, {1, 1, 32}));
     if (!split) {
@@ -219,6 +236,7 @@ inline ml::MLModel flowLMModel(std::shared_ptr<Trace> trace, int layers, bool sp
             if (beforeStep) {
                 beforeStep(index);
             }
+            trace->runWork();
             const float position = detail::valueAt(inputs.at("position0"), 0);
             const auto bos = inputs.find("bos_emb");
             StepCall call{position, detail::valueAt(inputs.at("sequence"), 0), bos != inputs.end()};
@@ -234,12 +252,16 @@ inline ml::MLModel flowLMModel(std::shared_ptr<Trace> trace, int layers, bool sp
             trace->steps.push_back(call);
             return outputs;
         });
+    if (implementationOut != nullptr) {
+        *implementationOut = implementation;
+    }
     return scriptedModel("flowlm_step", std::move(description), implementation);
 }
 
 // The flow decoder, echoing its noise under `outputName`.
 inline ml::MLModel flowDecoderModel(std::shared_ptr<Trace> trace,
-                                    const std::string& outputName = "latent_final") {
+                                    const std::string& outputName = "latent_final",
+                                    ImplementationOut implementationOut = nullptr) {
     ml::MLModelDescription description;
     description.inputs.push_back(
         feature("transformer_out", MLMultiArrayDataType::float32, {1, 1024}));
@@ -247,12 +269,16 @@ inline ml::MLModel flowDecoderModel(std::shared_ptr<Trace> trace,
     description.outputs.push_back(feature(outputName, MLMultiArrayDataType::float32, {1, 32}));
     auto implementation =
         std::make_shared<ScriptedTorchModel>([trace, outputName](const ml::TensorViewMap& inputs) {
+            trace->runWork();
             ml::TensorBufferMap outputs;
             outputs.emplace(outputName, detail::copyOf(inputs.at("latent_init")));
             const std::lock_guard lock(trace->mutex);
             ++trace->flowDecoderCalls;
             return outputs;
         });
+    if (implementationOut != nullptr) {
+        *implementationOut = implementation;
+    }
     return scriptedModel("flow_decoder", std::move(description), implementation);
 }
 
@@ -266,7 +292,8 @@ inline PocketTtsMimiKeys mimiKeys() {
 
 // The Mimi decoder counting its calls in its state; audio of `audioType`.
 inline ml::MLModel mimiModel(std::shared_ptr<Trace> trace,
-                             ml::TensorElementType audioType = ml::TensorElementType::float32) {
+                             ml::TensorElementType audioType = ml::TensorElementType::float32,
+                             ImplementationOut implementationOut = nullptr) {
     ml::MLModelDescription description;
     description.inputs.push_back(feature("latent", MLMultiArrayDataType::float32, {1, 32}));
     description.inputs.push_back(feature("count", MLMultiArrayDataType::float32, {1}));
@@ -278,6 +305,7 @@ inline ml::MLModel mimiModel(std::shared_ptr<Trace> trace,
     description.outputs.push_back(feature("count_out", MLMultiArrayDataType::float32, {1}));
     auto implementation =
         std::make_shared<ScriptedTorchModel>([trace, audioType](const ml::TensorViewMap& inputs) {
+            trace->runWork();
             const float count = detail::valueAt(inputs.at("count"), 0);
             std::vector<float> audio(1920, 0.25f);
             audio[0] = count;
@@ -298,6 +326,9 @@ inline ml::MLModel mimiModel(std::shared_ptr<Trace> trace,
             ++trace->mimiCalls;
             return outputs;
         });
+    if (implementationOut != nullptr) {
+        *implementationOut = implementation;
+    }
     return scriptedModel("mimi_decoder", std::move(description), implementation);
 }
 
