@@ -75,6 +75,8 @@ QWidget* HistoryView::addHolder(const QMargins& padding) {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(padding);
     row->setSpacing(0);
+    // Sections sit centred in the workspace, at most the content width.
+    row->addStretch(0);
     row->addStretch(0);
     column_->addWidget(holder);
     return holder;
@@ -82,7 +84,7 @@ QWidget* HistoryView::addHolder(const QMargins& padding) {
 
 QWidget* HistoryView::addSection(QWidget* section, const QMargins& padding) {
     QWidget* holder = addHolder(padding);
-    static_cast<QHBoxLayout*>(holder->layout())->insertWidget(0, section, 1);
+    static_cast<QHBoxLayout*>(holder->layout())->insertWidget(1, section, 1);
     fitToContentWidth(*section);
     sections_.append(section);
     return holder;
@@ -143,6 +145,7 @@ void HistoryView::buildContent() {
     auto* row = new QHBoxLayout(listHolder_);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(0);
+    row->addStretch(0);
     row->addWidget(list_, 1);
     fitToContentWidth(*list_);
     row->addStretch(0);
@@ -217,7 +220,7 @@ void HistoryView::refreshImportCard() {
                                                        environment_.clock, importHolder_);
         fitToContentWidth(*importCard_);
         auto* row = static_cast<QHBoxLayout*>(importHolder_->layout());
-        row->insertWidget(0, importCard_, 1);
+        row->insertWidget(1, importCard_, 1);
         importCard_->show();
     }
     importHolder_->show();
@@ -242,7 +245,7 @@ void HistoryView::refreshBanner() {
             },
             environment_.now, bannerHolder_);
         fitToContentWidth(*banner_);
-        static_cast<QHBoxLayout*>(bannerHolder_->layout())->insertWidget(0, banner_, 1);
+        static_cast<QHBoxLayout*>(bannerHolder_->layout())->insertWidget(1, banner_, 1);
         banner_->show();
     }
     bannerHolder_->show();
