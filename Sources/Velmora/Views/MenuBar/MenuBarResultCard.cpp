@@ -98,6 +98,8 @@ void MenuBarResultCard::setPresented(bool presented) {
         return;
     }
     presented_ = presented;
+    // A card on its way out takes no more clicks: its text is already gone.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !presented);
     if (first) {
         transition_->jumpTo(presented ? 1.0 : 0.0);
         setVisible(presented);

@@ -565,10 +565,12 @@ TEST_F(MenuBarViewTest, TheResultCardRisesAsItFadesInOrOnlyFadesWithReducedMotio
         harness_.clock.advance(2s);
         EXPECT_DOUBLE_EQ(card->entrance(), 1.0);
         EXPECT_EQ(card->slideOffset(), 0.0);
+        EXPECT_FALSE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-        // Leaving, it stays until it has faded out.
+        // Leaving, it stays until it has faded out, and takes no clicks.
         state().setLastTranscription(QString());
         EXPECT_TRUE(shows("lastResultCard"));
+        EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
         harness_.clock.advance(120ms);
         EXPECT_LT(card->entrance(), 1.0);
         EXPECT_EQ(card->slideOffset() > 0.0, !reduceMotion);
