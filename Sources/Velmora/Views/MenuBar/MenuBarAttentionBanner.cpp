@@ -158,6 +158,11 @@ void MenuBarAttentionBanner::rebuildActions() {
     if (area_.arrangement == MenuBarActionArea::Arrangement::row) {
         layout->addStretch();
     }
+    // Shown now rather than on the layout's next pass, so a banner redrawn
+    // while open never reads as empty in between.
+    for (QWidget* child : actions_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->show();
+    }
     actions_->setVisible(area_.download.has_value() || !area_.buttons.isEmpty());
 }
 

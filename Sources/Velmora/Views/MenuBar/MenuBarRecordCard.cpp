@@ -3,11 +3,14 @@
 #include "MenuBarModePicker.h"
 #include "MenuBarPulseDot.h"
 #include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLScaleEffect.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 
@@ -37,6 +40,8 @@ MenuBarRecordCard::MenuBarRecordCard(ModeManager& modes, bool reduceMotion, Cont
           QString(), VLFont::font(VLTypeSize::caption, QFont::Medium, VLFont::Design::monospaced),
           VLColor::textTertiary(), this))
     , pulseDot_(new MenuBarPulseDot(reduceMotion, clock, this))
+    , hoverScale_(new VLAnimationDriver(clock, 1.0, this))
+    , scaleEffect_(new VLScaleEffect(this))
     , accent_(VLColor::primary()) {
     setObjectName(QStringLiteral("recordButton"));
     iconSlot_->setObjectName(QStringLiteral("recordIcon"));
@@ -53,6 +58,8 @@ MenuBarRecordCard::MenuBarRecordCard(ModeManager& modes, bool reduceMotion, Cont
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     VLPointerStyle::apply(*this);
+    setGraphicsEffect(scaleEffect_);
+    connect(hoverScale_, &VLAnimationDriver::valueChanged, scaleEffect_, &VLScaleEffect::setScale);
 
     auto* subtitle = new QHBoxLayout;
     subtitle->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +103,10 @@ QColor MenuBarRecordCard::fillColor() const {
     return hovered_ ? VLColor::surfaceRaised() : VLColor::surfaceElevated();
 }
 
+double MenuBarRecordCard::scale() const {
+    return hoverScale_->value();
+}
+
 QSize MenuBarRecordCard::sizeHint() const {
     return layout()->sizeHint();
 }
@@ -126,12 +137,14 @@ void MenuBarRecordCard::paintEvent(QPaintEvent*) {
 void MenuBarRecordCard::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
     hovered_ = true;
+    hoverScale_->animateTo(hoveredScale, VLAnimation::quick());
     update();
 }
 
 void MenuBarRecordCard::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     hovered_ = false;
+    hoverScale_->animateTo(1.0, VLAnimation::quick());
     update();
 }
 

@@ -1,6 +1,8 @@
 #include "MenuBarResultCard.h"
 
 #include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -9,6 +11,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/RecordingPill/RecordingPillSlideEffect.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -33,14 +36,16 @@ QToolButton* iconButton(const QString& objectName, QWidget* parent) {
 
 } // namespace
 
-MenuBarResultCard::MenuBarResultCard(QWidget* parent)
+MenuBarResultCard::MenuBarResultCard(bool reduceMotion, ContinuousClock& clock, QWidget* parent)
     : QWidget(parent)
     , text_(new VLTruncatedText(VLFont::font(VLTypeSize::body), VLColor::textPrimary(), lineLimit,
                                 this))
     , summary_(new VLLabel(QString(), VLFont::font(VLTypeSize::tag, QFont::DemiBold),
                            VLColor::textTertiary(), this))
     , insert_(iconButton(QStringLiteral("insertButton"), this))
-    , copy_(iconButton(QStringLiteral("copyButton"), this)) {
+    , copy_(iconButton(QStringLiteral("copyButton"), this))
+    , transition_(new VLAnimationDriver(clock, 1.0, this))
+    , transitionEffect_(new RecordingPillSlideEffect(!reduceMotion, this)) {
     setObjectName(QStringLiteral("lastResultCard"));
     text_->setObjectName(QStringLiteral("lastTranscriptionText"));
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -75,6 +80,43 @@ MenuBarResultCard::MenuBarResultCard(QWidget* parent)
 
     connect(insert_, &QToolButton::clicked, this, &MenuBarResultCard::insertRequested);
     connect(copy_, &QToolButton::clicked, this, &MenuBarResultCard::copyRequested);
+
+    setGraphicsEffect(transitionEffect_);
+    connect(transition_, &VLAnimationDriver::valueChanged, transitionEffect_,
+            &RecordingPillSlideEffect::setProgress);
+    connect(transition_, &VLAnimationDriver::finished, this, [this] {
+        if (!isPresented()) {
+            hide();
+        }
+    });
+    hide();
+}
+
+void MenuBarResultCard::setPresented(bool presented) {
+    const bool first = !presented_.has_value();
+    if (!first && *presented_ == presented) {
+        return;
+    }
+    presented_ = presented;
+    // A card on its way out takes no more clicks: its text is already gone.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !presented);
+    if (first) {
+        transition_->jumpTo(presented ? 1.0 : 0.0);
+        setVisible(presented);
+        return;
+    }
+    if (presented) {
+        show();
+    }
+    transition_->animateTo(presented ? 1.0 : 0.0, VLAnimation::standard());
+}
+
+double MenuBarResultCard::entrance() const {
+    return transition_->value();
+}
+
+double MenuBarResultCard::slideOffset() const {
+    return transitionEffect_->offset(height());
 }
 
 void MenuBarResultCard::setContent(const QString& text, const QString& summary) {

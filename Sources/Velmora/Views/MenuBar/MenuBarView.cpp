@@ -69,7 +69,7 @@ void MenuBarView::buildContent() {
     banner_ = new MenuBarAttentionBanner(this);
     recordCard_ =
         new MenuBarRecordCard(services_.modeManager, reduceMotion_, services_.clock, this);
-    resultCard_ = new MenuBarResultCard(this);
+    resultCard_ = new MenuBarResultCard(reduceMotion_, services_.clock, this);
     column->addWidget(banner_);
     column->addWidget(recordCard_);
     column->addWidget(resultCard_);
@@ -233,7 +233,7 @@ void MenuBarView::refresh() {
                                                     appState_.lastDetectedLanguage(),
                                                     appState_.completionDetail()));
     }
-    resultCard_->setVisible(!text.isEmpty());
+    resultCard_->setPresented(!text.isEmpty());
 }
 
 void MenuBarView::perform(MenuBarActionButton::Action action) {

@@ -134,8 +134,14 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
-    std::shared_ptr<test::ScriptedPermissionSystem> system =
-        std::make_shared<test::ScriptedPermissionSystem>();
+    // Paste and the hotkey are allowed: only the microphone and screen
+    // capture matter here.
+    std::shared_ptr<test::ScriptedPermissionSystem> system = [] {
+        auto scripted = std::make_shared<test::ScriptedPermissionSystem>();
+        scripted->accessibility = true;
+        scripted->listenEvents = true;
+        return scripted;
+    }();
     dantrel::test::ManualClock clock;
     std::unique_ptr<PermissionsManager> permissions;
     NotificationCenter notifications;
@@ -425,7 +431,7 @@ TEST_F(AudioSourcesWorkspaceViewTests, PermissionRowsOfferTheActionForTheirStatu
         action->click();
         if (permissionCase.microphone == MicrophoneAuthorization::notDetermined) {
             EXPECT_EQ(system->microphoneRequests, requests + 1);
-            EXPECT_TRUE(system->openedAnchors.isEmpty());
+            EXPECT_TRUE(system->openedAnchors.empty());
             system->answerMicrophonePrompt(true);
             ASSERT_TRUE(runEventLoopUntil(
                 [&] { return permissions->microphoneStatus() == PermissionStatus::granted; }));
@@ -434,7 +440,8 @@ TEST_F(AudioSourcesWorkspaceViewTests, PermissionRowsOfferTheActionForTheirStatu
             EXPECT_FALSE(action->isVisible());
         } else {
             EXPECT_EQ(system->microphoneRequests, requests);
-            EXPECT_EQ(system->openedAnchors, QStringList{QStringLiteral("Privacy_Microphone")});
+            EXPECT_EQ(system->openedAnchors,
+                      std::vector<QString>{QStringLiteral("Privacy_Microphone")});
         }
     }
 }

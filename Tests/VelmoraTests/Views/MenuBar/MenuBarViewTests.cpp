@@ -23,12 +23,15 @@
 #include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionPollingPolicy.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/Permissions/SystemSettingsOpener.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 #include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -66,6 +69,9 @@ protected:
 
     // The popover as the application builds it, over an install context.
     void open(AppInstallContext install = installedCopy(), bool reduceMotion = false) {
+        // The previous popover goes first: it reads the manager it was built on.
+        view_ = nullptr;
+        popover_.reset();
         permissions_ = std::make_unique<PermissionsManager>(harness_.defaults, install, system_,
                                                             harness_.clock);
         state().setRecordingState(RecordingState::idle());
@@ -304,6 +310,7 @@ TEST_F(MenuBarViewTest, TheLastResultShowsItsSummaryAndHidesWhenEmpty) {
     state().setLastTranscription(
         QStringLiteral("Send the revised budget to Priya before Thursday and ask whether it."));
     ASSERT_TRUE(shows("lastResultCard"));
+    harness_.clock.advance(1s);
     const QString expected =
         QStringLiteral("Inserted · 12 words · %1 DE").arg(WhisperLanguageCatalog::flag("de"));
     EXPECT_EQ(find<QLabel>("resultSummary")->text(), expected);
@@ -316,6 +323,7 @@ TEST_F(MenuBarViewTest, TheLastResultShowsItsSummaryAndHidesWhenEmpty) {
                   .arg(WhisperLanguageCatalog::flag(QStringLiteral("auto"))));
 
     state().setLastTranscription(QString());
+    harness_.clock.advance(1s);
     EXPECT_FALSE(shows("lastResultCard"));
 }
 
@@ -339,6 +347,7 @@ TEST_F(MenuBarViewTest, LongRightToLeftAndEmojiTextsKeepThePopoverNarrow) {
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         SCOPED_TRACE(names[i]);
         state().setLastTranscription(texts[i]);
+        harness_.clock.advance(1s);
         screenshot(names[i]);
         EXPECT_EQ(popover_->size().width(), MenuBarView::contentWidth);
         const auto* text = find<QLabel>("lastTranscriptionText");
@@ -433,6 +442,150 @@ TEST_F(MenuBarViewTest, TheBannerNamesWhatNeedsAttentionAndOffersItsFixes) {
     system_->microphone = MicrophoneAuthorization::authorized;
     permissions_->syncAll();
     EXPECT_FALSE(shows("attentionBanner"));
+}
+
+TEST_F(MenuBarViewTest, OptionalUpgradesOfferEveryPermissionNotGrantedAndFollowTheAnswers) {
+    open();
+    system_->accessibility = false;
+    system_->listenEvents = false;
+    permissions_->syncAll();
+    ASSERT_TRUE(shows("attentionBanner"));
+    EXPECT_EQ(bannerSymbol(), QStringLiteral("arrow.up.circle"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Ready with optional upgrades"));
+    EXPECT_EQ(actionTitles(), QStringList({"Enable paste access", "Enable global hotkey"}));
+    screenshot("menu-bar-banner-optional");
+
+    // Asked once and still refused: the button leads to the settings pane.
+    find<QPushButton>("requestAccessibilityButton")->click();
+    EXPECT_EQ(system_->accessibilityPrompts, 1);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return actionTitles() ==
+               QStringList({"Open Accessibility settings", "Enable global hotkey"});
+    }));
+    find<QPushButton>("openAccessibilitySettingsButton")->click();
+    EXPECT_EQ(system_->openedAnchors,
+              std::vector<QString>{SystemSettingsOpener::Anchors::accessibility});
+
+    find<QPushButton>("requestInputMonitoringButton")->click();
+    EXPECT_EQ(system_->listenEventRequests, 1);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return actionTitles() ==
+               QStringList({"Open Accessibility settings", "Open Input settings"});
+    }));
+    find<QPushButton>("openInputMonitoringSettingsButton")->click();
+    EXPECT_EQ(system_->openedAnchors.back(), SystemSettingsOpener::Anchors::inputMonitoring);
+
+    // Granted meanwhile in the system settings: the next reading redraws the
+    // banner without that button, then without the banner.
+    system_->listenEvents = true;
+    harness_.clock.advance(PermissionPollingPolicy::statusPollInterval);
+    EXPECT_EQ(actionTitles(), QStringList({"Open Accessibility settings"}));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Ready with optional upgrades"));
+    system_->accessibility = true;
+    harness_.clock.advance(PermissionPollingPolicy::statusPollInterval);
+    EXPECT_FALSE(shows("attentionBanner"));
+}
+
+TEST_F(MenuBarViewTest, AllowMicrophoneAsksTheSystemAndTheAnswerRedrawsTheBanner) {
+    for (const MicrophoneAuthorization refused :
+         {MicrophoneAuthorization::notDetermined, MicrophoneAuthorization::denied,
+          MicrophoneAuthorization::restricted}) {
+        SCOPED_TRACE(static_cast<int>(refused));
+        system_->microphone = refused;
+        system_->microphoneRequests = 0;
+        open();
+        ASSERT_TRUE(shows("attentionBanner"));
+        EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
+
+        find<QPushButton>("allowMicrophoneButton")->click();
+        ASSERT_TRUE(runEventLoopUntil([&] { return system_->microphoneRequests == 1; }));
+        EXPECT_TRUE(permissions_->isRequestingPermission());
+        // Still waiting for the answer: the banner stays as it was.
+        EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
+
+        system_->answerMicrophonePrompt(true);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !shows("attentionBanner"); }));
+        EXPECT_FALSE(permissions_->isRequestingPermission());
+    }
+
+    // Refused at the prompt: the button stays and asks again.
+    system_->microphone = MicrophoneAuthorization::notDetermined;
+    system_->microphoneRequests = 0;
+    open();
+    find<QPushButton>("allowMicrophoneButton")->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return system_->microphoneRequests == 1; }));
+    system_->answerMicrophonePrompt(false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !permissions_->isRequestingPermission(); }));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Needs microphone access"));
+    EXPECT_EQ(actionTitles(), QStringList({"Allow microphone"}));
+}
+
+TEST_F(MenuBarViewTest, TheRecordCardSwellsSlightlyUnderThePointer) {
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduced motion" : "full motion");
+        open(installedCopy(), reduceMotion);
+        auto* card = find<MenuBarRecordCard>("recordButton");
+        const QColor resting = card->fillColor();
+        const QPointF inside = QRectF(card->rect()).center();
+        QEnterEvent enter(inside, inside, card->mapToGlobal(inside));
+        QCoreApplication::sendEvent(card, &enter);
+        EXPECT_TRUE(card->isHovered());
+        EXPECT_NE(card->fillColor(), resting);
+        EXPECT_EQ(card->scale(), 1.0) << "the swelling starts from rest";
+        harness_.clock.advance(100ms);
+        EXPECT_GT(card->scale(), 1.0);
+        harness_.clock.advance(1s);
+        EXPECT_DOUBLE_EQ(card->scale(), MenuBarRecordCard::hoveredScale);
+        screenshot(reduceMotion ? nullptr : "menu-bar-record-hovered");
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(card, &leave);
+        EXPECT_FALSE(card->isHovered());
+        EXPECT_EQ(card->fillColor(), resting);
+        harness_.clock.advance(1s);
+        EXPECT_DOUBLE_EQ(card->scale(), 1.0);
+    }
+}
+
+TEST_F(MenuBarViewTest, TheResultCardRisesAsItFadesInOrOnlyFadesWithReducedMotion) {
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduced motion" : "full motion");
+        open(installedCopy(), reduceMotion);
+        auto* card = find<MenuBarResultCard>("lastResultCard");
+        ASSERT_FALSE(shows("lastResultCard"));
+
+        state().setLastTranscription(QStringLiteral("Arrives from below"));
+        resize();
+        ASSERT_TRUE(shows("lastResultCard"));
+        EXPECT_EQ(card->entrance(), 0.0);
+        harness_.clock.advance(120ms);
+        EXPECT_GT(card->entrance(), 0.0);
+        EXPECT_LT(card->entrance(), 1.0);
+        EXPECT_EQ(card->slideOffset() > 0.0, !reduceMotion);
+        harness_.clock.advance(2s);
+        EXPECT_DOUBLE_EQ(card->entrance(), 1.0);
+        EXPECT_EQ(card->slideOffset(), 0.0);
+        EXPECT_FALSE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // Leaving, it stays until it has faded out, and takes no clicks.
+        state().setLastTranscription(QString());
+        EXPECT_TRUE(shows("lastResultCard"));
+        EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+        harness_.clock.advance(120ms);
+        EXPECT_LT(card->entrance(), 1.0);
+        EXPECT_EQ(card->slideOffset() > 0.0, !reduceMotion);
+        harness_.clock.advance(2s);
+        EXPECT_FALSE(shows("lastResultCard"));
+
+        // A popover built over a last text shows it at once.
+        state().setLastTranscription(QStringLiteral("Already there"));
+        open(installedCopy(), reduceMotion);
+        card = find<MenuBarResultCard>("lastResultCard");
+        EXPECT_TRUE(shows("lastResultCard"));
+        EXPECT_EQ(card->entrance(), 1.0);
+        state().setLastTranscription(QString());
+        harness_.clock.advance(2s);
+    }
 }
 
 TEST_F(MenuBarViewTest, AnUninstalledCopyRevealsTheInstalledAppOrElseTheRunningBuild) {
