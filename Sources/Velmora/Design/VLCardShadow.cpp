@@ -1,6 +1,7 @@
 #include "VLCardShadow.h"
 
 #include "ImageBlur.h"
+#include "VLTransitionEffect.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -46,6 +47,13 @@ bool VLCardShadow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
             followVisibility();
+            break;
+        case QEvent::Paint:
+            // The card entering or leaving through a transition repaints
+            // at every step; its shadow follows the step.
+            if (transitionFrame() != paintedFrame_) {
+                update();
+            }
             break;
         case QEvent::ZOrderChange:
             if (parentWidget() != nullptr) {
@@ -132,10 +140,31 @@ void VLCardShadow::paintEvent(QPaintEvent* event) {
     }
     const QImage& image = renderedShadow();
     QPainter painter(this);
+    paintedFrame_ = transitionFrame();
+    if (!paintedFrame_.isIdentity()) {
+        // Faded and scaled as the card is. The card moves only inside its
+        // own frame, so the shadow of that frame stays where it is.
+        const QPointF centre = QRectF(rect()).center();
+        painter.setOpacity(paintedFrame_.opacity);
+        painter.translate(centre);
+        painter.scale(paintedFrame_.scale, paintedFrame_.scale);
+        painter.translate(-centre);
+        painter.drawImage(QRectF(rect()), image);
+        return;
+    }
     const QRect exposed = event->rect();
     const qreal ratio = image.devicePixelRatio();
     const QRectF source(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio);
     painter.drawImage(QRectF(exposed), image, source);
+}
+
+VLTransition::Frame VLCardShadow::transitionFrame() const {
+    if (card_ != nullptr) {
+        if (const auto* effect = qobject_cast<const VLTransitionEffect*>(card_->graphicsEffect())) {
+            return effect->frame();
+        }
+    }
+    return {};
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VLTransition.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -13,6 +15,8 @@ namespace velmora {
 // parent, and lets the shadow spread outside the card's own rectangle. The
 // blurred shape is rendered once per size and reused for every paint, so a
 // child of the card repainting costs only a copy of the exposed pixels.
+// While the card enters or leaves through a transition, the shadow is
+// drawn at the same step.
 class VLCardShadow : public QWidget {
     Q_OBJECT
 
@@ -39,6 +43,8 @@ private:
     void followGeometry();
     void followVisibility();
     const QImage& renderedShadow();
+    // The step of the transition the card is drawn at; identity at rest.
+    VLTransition::Frame transitionFrame() const;
 
     QPointer<QWidget> card_;
     const double blurRadius_;
@@ -47,6 +53,7 @@ private:
     const double cornerRadius_;
     QImage cache_;
     int renderCount_ = 0;
+    VLTransition::Frame paintedFrame_;
 };
 
 } // namespace velmora

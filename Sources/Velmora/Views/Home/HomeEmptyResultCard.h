@@ -15,6 +15,8 @@ class HomeEmptyResultCard : public VLCard {
 
 public:
     static constexpr double floatingLift = -3;
+    // The card enters from and leaves to this scale, fading.
+    static constexpr double transitionScale = 0.96;
 
     HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clock, QWidget* parent = nullptr);
     ~HomeEmptyResultCard() override;

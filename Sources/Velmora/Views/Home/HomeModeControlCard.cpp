@@ -4,6 +4,8 @@
 #include "HomeModeSymbol.h"
 #include "HomeSymbolTile.h"
 #include "Velmora/Design/HoverChip.h"
+#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -46,6 +48,10 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
           new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), this))
     , hints_(
           new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this))
+    , activeRow_(new QWidget(this))
+    , activeRowTransition_(
+          new VLAnimatedVisibility(*activeRow_, VLTransition::opacity(), true, clock))
+    , hintsTransition_(new VLAnimatedVisibility(*hints_, VLTransition::opacity(), true, clock))
     , chipRow_(new QWidget)
     , chipLayout_(new QHBoxLayout(chipRow_)) {
     setObjectName(QStringLiteral("modeControlCard"));
@@ -71,7 +77,9 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     header->addWidget(link_);
     layout->addLayout(header);
 
-    auto* active = new QHBoxLayout;
+    activeRow_->setObjectName(QStringLiteral("activeModeRow"));
+    auto* active = new QHBoxLayout(activeRow_);
+    active->setContentsMargins(0, 0, 0, 0);
     active->setSpacing(VLSpacing::medium);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(VLSpacing::xxSmall);
@@ -82,7 +90,7 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     texts->addWidget(context_);
     active->addWidget(icon_);
     active->addLayout(texts, 1);
-    layout->addLayout(active);
+    layout->addWidget(activeRow_);
 
     chipLayout_->setContentsMargins(0, 0, 0, 0);
     chipLayout_->setSpacing(VLSpacing::small);
@@ -108,7 +116,13 @@ void HomeModeControlCard::refresh() {
         active, streaming, appState_.selectedBackend()));
     const QString hints = active.promptHints.value_or(QString());
     hints_->setText(hints);
-    hints_->setVisible(!hints.isEmpty());
+    hintsTransition_->setPresentedImmediately(!hints.isEmpty());
+    if (!shownModeId_.isNull() && active.id != shownModeId_) {
+        // The row and the hints of the new mode fade in over the old.
+        activeRowTransition_->reenter(VLAnimation::quick());
+        hintsTransition_->reenter(VLAnimation::quick());
+    }
+    shownModeId_ = active.id;
     rebuildChips();
 }
 

@@ -4,6 +4,7 @@
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 
 #include <QList>
+#include <QUuid>
 
 #include <memory>
 
@@ -17,11 +18,13 @@ class HomeSymbolTile;
 class HoverChip;
 class ModeManager;
 class UserDefaultsStore;
+class VLAnimatedVisibility;
 class VLLabel;
 
 // The active mode on the Dictation home: its icon, name and a one-line
 // context ("AI-enhanced • Built-in"), a chip per mode that makes it active,
-// the mode's prompt hints, and a link to the mode settings.
+// the mode's prompt hints, and a link to the mode settings. A change of the
+// active mode cross-fades the active row and the hints.
 class HomeModeControlCard : public VLCard {
     Q_OBJECT
 
@@ -38,6 +41,8 @@ public:
     const VLLabel& contextLine() const { return *context_; }
     const VLLabel& hints() const { return *hints_; }
     const HomeSymbolTile& modeIcon() const { return *icon_; }
+    // The icon, name and context of the active mode.
+    const QWidget& activeRow() const { return *activeRow_; }
     const QList<HoverChip*>& chips() const { return chips_; }
 
 private:
@@ -53,6 +58,10 @@ private:
     VLLabel* name_;
     VLLabel* context_;
     VLLabel* hints_;
+    QWidget* activeRow_;
+    VLAnimatedVisibility* activeRowTransition_;
+    VLAnimatedVisibility* hintsTransition_;
+    QUuid shownModeId_;
     QWidget* chipRow_;
     QHBoxLayout* chipLayout_;
     QList<HoverChip*> chips_;

@@ -170,8 +170,11 @@ HomeModeGuide::HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsSto
     refresh();
 }
 
+bool HomeModeGuide::isCollapsed() const {
+    return defaults_->boolean(AppPreferencesKeys::modeGuideCollapsed);
+}
+
 void HomeModeGuide::refresh() {
-    setVisible(!defaults_->boolean(AppPreferencesKeys::modeGuideCollapsed));
     const QUuid active = modes_.activeModeId();
     const QList<TranscriptionMode>& builtIn = BuiltInModes::allBuiltIn();
     for (qsizetype index = 0; index < cards_.size(); ++index) {

@@ -16,7 +16,8 @@ class UserDefaultsStore;
 // "How Modes Work" on the Dictation home: a small card per built-in mode
 // (icon, name, what it does, its first example struck through over what it
 // becomes), the active one drawn selected; a card makes its mode active.
-// "Hide" removes the guide for good (the setting "modeGuideCollapsed").
+// "Hide" removes the guide for good (the setting "modeGuideCollapsed");
+// the home shows or hides the card as that setting says.
 class HomeModeGuide : public VLCard {
     Q_OBJECT
 
@@ -26,7 +27,9 @@ public:
     HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsStore> defaults,
                   ContinuousClock& clock, QWidget* parent = nullptr);
 
-    // Shows the selection again; hides the guide once it is collapsed.
+    // Whether "Hide" removed the guide.
+    bool isCollapsed() const;
+    // Shows the selection again.
     void refresh();
 
     QPushButton& hideButton() const { return *hide_; }

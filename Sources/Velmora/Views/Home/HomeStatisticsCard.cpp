@@ -76,10 +76,14 @@ HomeStatisticsCard::HomeStatisticsCard(const TranscriptionHistoryManager& histor
     refresh();
 }
 
+bool HomeStatisticsCard::hasStatistics() const {
+    return history_.totalRecordings() >= 1;
+}
+
 void HomeStatisticsCard::refresh() {
     const qint64 recordings = history_.totalRecordings();
-    setVisible(recordings >= 1);
-    if (recordings < 1) {
+    if (!hasStatistics()) {
+        // A leaving card keeps the numbers it showed last.
         return;
     }
     const MainWindowHomeStatistics statistics = MainWindowHomeStatistics::make(

@@ -13,7 +13,8 @@ class TranscriptionHistoryManager;
 
 // The Library's totals on the Dictation home: dictations, words, voice
 // time, then (dimmed) words per minute and the average length, with a link
-// to the transcripts. Hidden while the Library holds no record.
+// to the transcripts. There are none to show while the Library holds no
+// record; the home shows and hides the card.
 class HomeStatisticsCard : public VLCard {
     Q_OBJECT
 
@@ -22,7 +23,9 @@ public:
                        std::function<void()> viewTranscripts, ContinuousClock& clock,
                        QWidget* parent = nullptr);
 
-    // Reads the totals again; shows or hides the card.
+    // Whether the Library holds a record to count.
+    bool hasStatistics() const;
+    // Reads the totals again.
     void refresh();
 
     // The badges in order: Dictations, Words captured, Voice time, WPM,

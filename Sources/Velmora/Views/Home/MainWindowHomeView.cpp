@@ -13,6 +13,8 @@
 #include "HomeStatisticsCard.h"
 #include "HomeStatusBadge.h"
 #include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -67,6 +69,8 @@ MainWindowHomeView::MainWindowHomeView(Environment environment, QWidget* parent)
     connectSources();
     refresh();
     applyWidth(width());
+    // What the home shows when it opens is there at once; later changes move.
+    animatesChanges_ = true;
 }
 
 MainWindowHomeView::~MainWindowHomeView() = default;
@@ -186,6 +190,23 @@ void MainWindowHomeView::buildLowerSections() {
         [this] { environment_.navigation.navigateToMainTab(MainWindowTab::history); },
         environment_.clock, content_);
 
+    // Under reduced motion every section only fades.
+    const bool still = environment_.reduceMotion;
+    ContinuousClock& clock = environment_.clock;
+    const VLTransition fromBottom =
+        VLTransition::moveAndFade(VLTransition::Edge::bottom).forReducedMotion(still);
+    guideTransition_ = new VLAnimatedVisibility(
+        *modeGuide_, VLTransition::moveAndFade(VLTransition::Edge::top).forReducedMotion(still),
+        !modeGuide_->isCollapsed(), clock);
+    emptyCardTransition_ = new VLAnimatedVisibility(
+        *emptyCard_,
+        VLTransition::scaleAndFade(HomeEmptyResultCard::transitionScale).forReducedMotion(still),
+        true, clock);
+    lastResultTransition_ = new VLAnimatedVisibility(*lastResult_, fromBottom, false, clock);
+    smartCardTransition_ = new VLAnimatedVisibility(*smartCard_, fromBottom, false, clock);
+    statisticsTransition_ =
+        new VLAnimatedVisibility(*statistics_, fromBottom, statistics_->hasStatistics(), clock);
+
     column_->addWidget(modeCard_);
     column_->addWidget(modeGuide_);
     column_->addWidget(capabilities_);
@@ -222,7 +243,7 @@ void MainWindowHomeView::connectSources() {
     connect(&environment_.modeManager, &ModeManager::modesChanged, this, redrawModes);
     connect(&environment_.modeManager, &ModeManager::activeModeIdChanged, this, redrawModes);
     connect(&environment_.history, &TranscriptionHistoryManager::recordsChanged, this,
-            [this] { statistics_->refresh(); });
+            [this] { refreshStatistics(); });
     PermissionsManager& permissions = environment_.permissions;
     connect(&permissions, &PermissionsManager::microphoneStatusChanged, this, redrawHero);
     connect(&permissions, &PermissionsManager::accessibilityStatusChanged, this, redrawHero);
@@ -264,19 +285,28 @@ void MainWindowHomeView::refresh() {
     refreshResults();
 }
 
+void MainWindowHomeView::present(VLAnimatedVisibility& section, bool presented) const {
+    if (animatesChanges_) {
+        section.setPresented(presented, VLAnimation::standard());
+    } else {
+        section.setPresentedImmediately(presented);
+    }
+}
+
 void MainWindowHomeView::refreshModes() {
     modeCard_->refresh();
     modeGuide_->refresh();
+    present(*guideTransition_, !modeGuide_->isCollapsed());
 }
 
 void MainWindowHomeView::refreshResults() {
     // The statistics are read again with every redraw of the results.
-    statistics_->refresh();
+    refreshStatistics();
     const AppState& state = environment_.appState;
     const bool hasResult = !state.lastTranscription().isEmpty();
-    emptyCard_->setVisible(!hasResult);
-    lastResult_->setVisible(hasResult);
-    smartCard_->setVisible(hasResult && state.smartModePreview().has_value());
+    present(*emptyCardTransition_, !hasResult);
+    present(*lastResultTransition_, hasResult);
+    present(*smartCardTransition_, hasResult && state.smartModePreview().has_value());
     if (!hasResult) {
         emptyCard_->setHotkeyDisplay(hotkeyDisplay());
         return;
@@ -285,6 +315,11 @@ void MainWindowHomeView::refreshResults() {
     if (state.smartModePreview()) {
         smartCard_->setPreview(*state.smartModePreview());
     }
+}
+
+void MainWindowHomeView::refreshStatistics() {
+    statistics_->refresh();
+    present(*statisticsTransition_, statistics_->hasStatistics());
 }
 
 void MainWindowHomeView::refreshHero() {

@@ -34,6 +34,7 @@ class HomeStatusBadge;
 class PermissionsManager;
 class TranscriptionHistoryManager;
 class UserDefaultsStore;
+class VLAnimatedVisibility;
 class WhisperModelManager;
 
 // The Dictation workspace: one scrolling column, as wide as the workspace
@@ -107,6 +108,9 @@ private:
     void refreshHero();
     void refreshModes();
     void refreshResults();
+    void refreshStatistics();
+    // Lets a section enter or leave; before the home is first drawn, at once.
+    void present(VLAnimatedVisibility& section, bool presented) const;
     void connectSources();
     void applyWidth(double availableWidth);
     void recordPressed();
@@ -128,6 +132,12 @@ private:
     HomeLastResultSection* lastResult_ = nullptr;
     HomeSmartPreviewCard* smartCard_ = nullptr;
     HomeStatisticsCard* statistics_ = nullptr;
+    VLAnimatedVisibility* guideTransition_ = nullptr;
+    VLAnimatedVisibility* emptyCardTransition_ = nullptr;
+    VLAnimatedVisibility* lastResultTransition_ = nullptr;
+    VLAnimatedVisibility* smartCardTransition_ = nullptr;
+    VLAnimatedVisibility* statisticsTransition_ = nullptr;
+    bool animatesChanges_ = false;
 };
 
 } // namespace velmora

@@ -12,6 +12,9 @@ class HistoryEmptyState : public QWidget {
     Q_OBJECT
 
 public:
+    // It enters from and leaves to this scale about its centre, fading.
+    static constexpr double transitionScale = 0.96;
+
     HistoryEmptyState(const QString& searchQuery, const QString& hotkeyDisplay, bool reduceMotion,
                       QWidget* parent = nullptr);
 

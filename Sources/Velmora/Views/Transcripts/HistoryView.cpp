@@ -13,6 +13,8 @@
 #include "PersistenceRecoveryBanner.h"
 #include "TranscriptDetailView.h"
 #include "TranscriptImportProgressCard.h"
+#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
@@ -66,6 +68,9 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     commands.body(*this);
     connectManager();
     refresh();
+    // What the workspace shows when it opens is there at once; later
+    // changes move.
+    animatesChanges_ = true;
 }
 
 HistoryView::~HistoryView() = default;
@@ -118,6 +123,9 @@ void HistoryView::buildStatsBar() {
         environment_.historyManager.totalRecordings(), environment_.historyManager.totalWords(),
         formatDuration(environment_.historyManager.totalDuration()), this);
     statsHolder_ = addSection(statsBar_, QMargins(16, 12, 16, 12));
+    statsTransition_ = new VLAnimatedVisibility(*statsHolder_, VLTransition::opacity(),
+                                                !environment_.historyManager.records().isEmpty(),
+                                                environment_.clock);
 }
 
 void HistoryView::buildFilterChips() {
@@ -126,6 +134,12 @@ void HistoryView::buildFilterChips() {
         [this](HistoryDateFilter filter) { setDateFilter(filter); },
         [this](bool favoritesOnly) { setShowFavoritesOnly(favoritesOnly); }, this);
     chipsHolder_ = addSection(filterChips_, QMargins(0, 0, 0, 4));
+    // The chips come down from the top; under reduced motion they only fade.
+    chipsTransition_ = new VLAnimatedVisibility(*chipsHolder_,
+                                                VLTransition::moveAndFade(VLTransition::Edge::top)
+                                                    .forReducedMotion(environment_.reduceMotion),
+                                                !environment_.historyManager.records().isEmpty(),
+                                                environment_.clock);
 }
 
 void HistoryView::buildContent() {
@@ -169,8 +183,9 @@ void HistoryView::refresh() {
     refreshBanner();
     TranscriptionHistoryManager& manager = environment_.historyManager;
     const bool hasRecords = !manager.records().isEmpty();
-    statsHolder_->setVisible(hasRecords);
-    chipsHolder_->setVisible(hasRecords);
+    // The bar and the chips follow the fetched list, not the filtered one.
+    present(*statsTransition_, hasRecords);
+    present(*chipsTransition_, hasRecords);
     statsBar_->setTotals(manager.totalRecordings(), manager.totalWords(),
                          formatDuration(manager.totalDuration()));
     filterChips_->setFilters(dateFilter_, showFavoritesOnly_);
@@ -267,8 +282,7 @@ void HistoryView::refreshContent() {
     }
     auto* layout = static_cast<QVBoxLayout*>(contentHolder_->layout());
     if (next != Content::empty && emptyState_) {
-        discard(emptyState_);
-        emptyState_ = nullptr;
+        dismissEmptyState();
     }
     if (next != Content::noMatch && noMatch_) {
         discard(noMatch_);
@@ -277,18 +291,7 @@ void HistoryView::refreshContent() {
     listHolder_->setVisible(next == Content::list);
     switch (next) {
     case Content::empty:
-        if (!emptyState_ || emptyStateQuery_ != manager.searchQuery()) {
-            if (emptyState_) {
-                discard(emptyState_);
-            }
-            emptyStateQuery_ = manager.searchQuery();
-            emptyState_ = new HistoryEmptyState(
-                emptyStateQuery_,
-                environment_.hotkeyDisplay ? environment_.hotkeyDisplay() : QString(),
-                environment_.reduceMotion, contentHolder_);
-            layout->addWidget(emptyState_, 1);
-            emptyState_->show();
-        }
+        showEmptyState(*layout);
         list_->setEntries({});
         break;
     case Content::noMatch:
@@ -328,6 +331,77 @@ void HistoryView::applyContentWidth() {
             fitToContentWidth(*section);
         }
     }
+}
+
+void HistoryView::present(VLAnimatedVisibility& section, bool presented) const {
+    if (animatesChanges_) {
+        section.setPresented(presented, VLAnimation::quick());
+    } else {
+        section.setPresentedImmediately(presented);
+    }
+}
+
+VLAnimatedVisibility* HistoryView::transitionOf(QWidget& emptyState) {
+    return emptyState.findChild<VLAnimatedVisibility*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void HistoryView::showEmptyState(QVBoxLayout& layout) {
+    const QString& query = environment_.historyManager.searchQuery();
+    if (emptyState_ && emptyStateQuery_ == query) {
+        return;
+    }
+    if (!emptyState_ && leavingEmptyState_ && leavingEmptyStateQuery_ == query &&
+        transitionOf(*leavingEmptyState_)->isTransitioning()) {
+        // Still on its way out: it turns around where it stands.
+        emptyState_ = leavingEmptyState_;
+        emptyStateQuery_ = query;
+        leavingEmptyState_ = nullptr;
+        transitionOf(*emptyState_)->setPresented(true, VLAnimation::quick());
+        return;
+    }
+    if (leavingEmptyState_) {
+        discard(leavingEmptyState_);
+        leavingEmptyState_ = nullptr;
+    }
+    // The other variant grows in along the gentle curve; a first empty
+    // state along the quick one, with the rest of the column. Another query
+    // of the same variant only changes the text.
+    const bool replacing = emptyState_ != nullptr;
+    const bool variantChange = replacing && emptyStateQuery_.isEmpty() != query.isEmpty();
+    if (emptyState_) {
+        discard(emptyState_);
+    }
+    emptyStateQuery_ = query;
+    emptyState_ = new HistoryEmptyState(
+        emptyStateQuery_, environment_.hotkeyDisplay ? environment_.hotkeyDisplay() : QString(),
+        environment_.reduceMotion, contentHolder_);
+    layout.addWidget(emptyState_, 1);
+    auto* transition =
+        new VLAnimatedVisibility(*emptyState_,
+                                 VLTransition::scaleAndFade(HistoryEmptyState::transitionScale)
+                                     .forReducedMotion(environment_.reduceMotion),
+                                 false, environment_.clock);
+    if (!animatesChanges_ || (replacing && !variantChange)) {
+        transition->setPresentedImmediately(true);
+    } else {
+        transition->setPresented(true,
+                                 variantChange ? VLAnimation::gentle() : VLAnimation::quick());
+    }
+}
+
+void HistoryView::dismissEmptyState() {
+    if (leavingEmptyState_) {
+        discard(leavingEmptyState_);
+    }
+    if (animatesChanges_) {
+        // It fades and shrinks away while the list takes its place, then goes.
+        leavingEmptyState_ = emptyState_;
+        leavingEmptyStateQuery_ = emptyStateQuery_;
+        transitionOf(*emptyState_)->leaveAndDelete(VLAnimation::quick());
+    } else {
+        discard(emptyState_);
+    }
+    emptyState_ = nullptr;
 }
 
 void HistoryView::discard(QWidget* widget) {

@@ -37,6 +37,7 @@ class PersistenceRecoveryBanner;
 class TranscriptDetailView;
 class TranscriptImportProgressCard;
 class TranscriptionHistoryManager;
+class VLAnimatedVisibility;
 
 // The Transcripts workspace: the library grouped by day, searched through
 // the library manager, narrowed by date and favourites, and each record
@@ -139,6 +140,12 @@ private:
     void applyContentWidth();
     void fitToContentWidth(QWidget& section) const;
     static void discard(QWidget* widget);
+    // Lets a section enter or leave along the quick curve; before the
+    // workspace is first drawn, at once.
+    void present(VLAnimatedVisibility& section, bool presented) const;
+    void showEmptyState(QVBoxLayout& layout);
+    void dismissEmptyState();
+    static VLAnimatedVisibility* transitionOf(QWidget& emptyState);
 
     QWidget* makeListWidget(const HistoryListEntry& entry, QWidget* parent);
     int listEntryHeight(const HistoryListEntry& entry, int width) const;
@@ -177,6 +184,9 @@ private:
     QWidget* statsHolder_ = nullptr;
     HistoryFilterChips* filterChips_ = nullptr;
     QWidget* chipsHolder_ = nullptr;
+    VLAnimatedVisibility* statsTransition_ = nullptr;
+    VLAnimatedVisibility* chipsTransition_ = nullptr;
+    bool animatesChanges_ = false;
     QWidget* contentHolder_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QWidget* noMatch_ = nullptr;
@@ -184,6 +194,9 @@ private:
     QWidget* listHolder_ = nullptr;
     Content content_ = Content::none;
     QString emptyStateQuery_;
+    // The empty state on its way out, deleted once it has left.
+    QPointer<QWidget> leavingEmptyState_;
+    QString leavingEmptyStateQuery_;
     double contentWidth_ = 320;
 
     std::optional<QUuid> selectedRecordID_;

@@ -164,6 +164,8 @@ TEST_F(MainWindowHomeResultsTest, SmartPreviewCanBeTriedOrDismissed) {
     card.trySmartModeButton().click();
     EXPECT_EQ(harness.modes->activeModeId(), BuiltInModes::smart().id);
     EXPECT_FALSE(state.smartModePreview().has_value());
+    // It moves down and fades before it goes.
+    harness.clock.advance(1s);
     EXPECT_FALSE(card.isVisibleTo(&home));
     EXPECT_TRUE(harness.defaults->boolean(AppPreferencesKeys::smartModePreviewDismissed));
     EXPECT_EQ(home.modeControlCard().modeName().text(), BuiltInModes::smart().name);
@@ -171,6 +173,7 @@ TEST_F(MainWindowHomeResultsTest, SmartPreviewCanBeTriedOrDismissed) {
     state.setSmartModePreview(QString());
     EXPECT_TRUE(card.isVisibleTo(&home));
     card.dismissButton().click();
+    harness.clock.advance(1s);
     EXPECT_FALSE(card.isVisibleTo(&home));
 }
 
@@ -235,6 +238,8 @@ TEST_F(MainWindowHomeResultsTest, GuideSelectsBuiltInModesAndHidesForGood) {
 
     EXPECT_EQ(guide.hideButton().toolTip(), QStringLiteral("Hide mode guide"));
     guide.hideButton().click();
+    // It moves up and fades before it goes.
+    harness.clock.advance(1s);
     EXPECT_FALSE(guide.isVisibleTo(&home));
     EXPECT_TRUE(harness.reopenedSettings()->boolean(AppPreferencesKeys::modeGuideCollapsed));
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-guide-hidden")));
@@ -268,7 +273,11 @@ TEST_F(MainWindowHomeResultsTest, StatisticsFollowTheLibrary) {
     EXPECT_EQ(values(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0s"),
                                      QStringLiteral("0"), QStringLiteral("0s")}));
     harness.history->deleteRecord(*untimed);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !statistics.isVisibleTo(&home); }));
+    // The card slides away along the clock once the Library reports the change.
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(100ms);
+        return !statistics.isVisibleTo(&home);
+    }));
 
     ASSERT_TRUE(add(QStringLiteral("word ").repeated(150).trimmed(), 90).has_value());
     ASSERT_TRUE(runEventLoopUntil([&] { return statistics.isVisibleTo(&home); }));

@@ -103,6 +103,8 @@ TEST_F(HistoryViewTest, AnEmptyLibraryShowsTipsAndTheFirstRecordBringsTheBarsIn)
     EXPECT_TRUE(saveScreenshot(*view, "transcripts-empty"));
 
     add("First words", now.addSecs(-60));
+    // The empty state shrinks away while the bars come in.
+    clock.advance(1s);
     EXPECT_EQ(visible<QWidget>("historyEmptyState"), nullptr);
     EXPECT_NE(visible<QWidget>("historyStatsBar"), nullptr);
     EXPECT_NE(visible<QWidget>("historyFilterChips"), nullptr);
