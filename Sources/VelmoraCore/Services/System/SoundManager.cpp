@@ -32,8 +32,14 @@ std::optional<QAudioDevice> outputDevice(const QByteArray& id) {
 } // namespace
 
 SoundManager& SoundManager::shared() {
-    static SoundManager* const manager = new SoundManager(
-        UserDefaultsStore::standard(), defaultSoundDirectories(), {}, QCoreApplication::instance());
+    static SoundManager* const manager = [] {
+        QCoreApplication* const application = QCoreApplication::instance();
+        auto* const created = new SoundManager(UserDefaultsStore::standard(),
+                                               defaultSoundDirectories(), {}, application);
+        QObject::connect(application, &QCoreApplication::aboutToQuit, created,
+                         &SoundManager::releaseSounds);
+        return created;
+    }();
     return *manager;
 }
 
@@ -82,7 +88,7 @@ QSoundEffect* SoundManager::loadedEffect(SoundEffect effect, const QString& path
 }
 
 void SoundManager::play(SoundEffect effect) {
-    if (!soundsEnabled()) {
+    if (released_ || !soundsEnabled()) {
         return;
     }
     const std::optional<QString> path = soundFilePath(effect);
@@ -92,6 +98,14 @@ void SoundManager::play(SoundEffect effect) {
     }
     // A sound still loading plays as soon as it is loaded.
     loadedEffect(effect, *path)->play();
+}
+
+void SoundManager::releaseSounds() {
+    released_ = true;
+    for (auto& [effect, sound] : effects_) {
+        sound->stop();
+    }
+    effects_.clear();
 }
 
 } // namespace velmora

@@ -45,9 +45,15 @@ public:
     // The file that holds the effect's sound, when one exists.
     std::optional<QString> soundFilePath(SoundEffect effect) const;
 
-    // Starts the effect's sound unless sounds are off; a missing sound is
-    // logged and skipped.
+    // Starts the effect's sound unless sounds are off or the sounds were
+    // released; a missing sound is logged and skipped.
     void play(SoundEffect effect);
+
+    // Stops and lets go of every sound; later plays do nothing. The shared
+    // manager does this as the application quits: a sound let go of while it
+    // loads waits for the loader, which can only finish while the application
+    // still exists.
+    void releaseSounds();
 
 private:
     bool soundsEnabled() const;
@@ -57,6 +63,7 @@ private:
     QStringList soundDirectories_;
     QByteArray outputDeviceId_;
     std::map<SoundEffect, std::unique_ptr<QSoundEffect>> effects_;
+    bool released_ = false;
 };
 
 } // namespace velmora

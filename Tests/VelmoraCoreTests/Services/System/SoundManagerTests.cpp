@@ -122,5 +122,20 @@ TEST_F(SoundManagerTests, TheCompletionSoundSettingSilencesEverySound) {
     EXPECT_EQ(log.messages().size(), 1);
 }
 
+TEST_F(SoundManagerTests, ReleasedSoundsStopAtOnceAndNothingPlaysAfterwards) {
+    const dantrel::test::PulseTestDevices devices;
+    SoundManager manager(defaults, SoundManager::defaultSoundDirectories(),
+                         devices.sinkName().toUtf8());
+    // Let go of while the first sound still loads: this returns.
+    manager.play(SoundEffect::recordStart);
+    manager.releaseSounds();
+
+    const QTemporaryDir empty;
+    SoundManager elsewhere(defaults, {empty.path()});
+    elsewhere.releaseSounds();
+    elsewhere.play(SoundEffect::cancel); // would log "Sound not found" if it tried
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
 } // namespace
 } // namespace velmora
