@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -20,11 +22,14 @@ inline bool saveScreenshot(const QImage& image, const QString& name) {
     return image.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// Saves what `widget` draws (QWidget::grab()), laid out at its current size.
+// Saves what `widget` draws (QWidget::grab()), laid out at its current size:
+// layouts still waiting for the event loop are done first, as they would be
+// before the window is painted.
 //
 // Kept in this header alone: the support library is built without Qt
 // Widgets; the test programs that use it link them.
 inline bool saveScreenshot(QWidget& widget, const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return saveScreenshot(widget.grab().toImage(), name);
 }
 
