@@ -64,6 +64,27 @@ FlowLMStepResult runFlowLMStep(const ml::MLMultiArray& sequence, const ml::MLMul
                                KVCacheState& state, const ml::MLModel& model,
                                const PocketTtsLayerKeys& layerKeys);
 
+// The cache after the voice alone: a shipped voice's snapshot restored
+// without any model call, or a cloned voice's BOS-before-voice row and
+// prompt rows conditioned into an empty cache (batched when `useFastPrefill`
+// and the prefill keys are known).
+KVCacheState voiceKVCache(const PocketTtsVoiceData& voiceData,
+                          const std::optional<std::vector<float>>& bosBeforeVoice,
+                          const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                          const ml::MLModel& prefillModel,
+                          const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                          bool useFastPrefill);
+
+// Conditions `state` on the text embeddings, in order; nothing for none.
+void conditionOnText(const std::vector<std::vector<float>>& textEmbeddings, KVCacheState& state,
+                     const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                     const ml::MLModel& prefillModel,
+                     const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                     bool useFastPrefill);
+
+// Layer 0's position truncated toward zero; 0 without layers.
+std::int64_t firstPosition(const KVCacheState& state);
+
 // A fresh cache conditioned on the voice, then on the text embeddings.
 KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData,
                             const std::vector<std::vector<float>>& textEmbeddings,
