@@ -333,6 +333,32 @@ TEST_F(PocketTtsPrefillTests, SnapshotVoicesSkipVoiceConditioning) {
     EXPECT_EQ(floats(state.caches[0])[4 * 1024], 500.0f);
 }
 
+TEST_F(PocketTtsPrefillTests, AVoiceCacheHoldsTheVoiceAlone) {
+    std::vector<float> bos(1024, 0.5f);
+    bos[0] = -1.0f;
+    // A full prompt goes through one batched call, the BOS-before-voice row
+    // first.
+    const KVCacheState full =
+        voiceKVCache(clonedVoice(125), bos, stepModel, keys, batchModel, keys, true);
+    const auto calls = batchTrace->conditioningCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rows, 126);
+    EXPECT_EQ(calls[0].firstValues.front(), -1.0f);
+    EXPECT_EQ(calls[0].firstValues.back(), 100.0f + 124.0f);
+    EXPECT_EQ(firstPosition(full), 126);
+
+    // A shipped voice needs no prediction; text is conditioned separately.
+    PocketTtsVoiceData shipped;
+    shipped.cacheSnapshot = snapshot(2, 4);
+    KVCacheState state = voiceKVCache(shipped, bos, stepModel, keys, batchModel, keys, false);
+    EXPECT_EQ(firstPosition(state), 4);
+    EXPECT_TRUE(stepTrace->conditioningCalls().empty());
+    conditionOnText({std::vector<float>(1024, 2.0f)}, state, stepModel, keys, batchModel, keys,
+                    false);
+    EXPECT_EQ(firstPosition(state), 5);
+    EXPECT_EQ(stepTrace->conditioningCalls().size(), 1u);
+}
+
 TEST_F(PocketTtsPrefillTests, ClonedVoiceErrorsComeBeforeAnyPrediction) {
     expectProcessingFailed(
         [&] { prefill(clonedVoice(2), 1, std::nullopt, false); },
