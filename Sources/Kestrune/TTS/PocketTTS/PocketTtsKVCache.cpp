@@ -179,6 +179,47 @@ KVCacheState cloneKVCacheState(const KVCacheState& state) {
     return clone;
 }
 
+namespace {
+
+bool sameLayout(const std::vector<MLMultiArray>& source, const std::vector<MLMultiArray>& target) {
+    if (source.size() != target.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < source.size(); ++index) {
+        if (source[index].shape() != target[index].shape() ||
+            source[index].dataType() != target[index].dataType() ||
+            source[index].byteCount() != target[index].byteCount()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void copyValues(const std::vector<MLMultiArray>& source, const std::vector<MLMultiArray>& target) {
+    for (std::size_t index = 0; index < source.size(); ++index) {
+        std::memcpy(target[index].dataPointer(), source[index].dataPointer(),
+                    source[index].byteCount());
+    }
+}
+
+} // namespace
+
+void restoreKVCacheState(const KVCacheState& source, KVCacheState& target) {
+    const bool fits = sameLayout(source.caches, target.caches) &&
+                      sameLayout(source.positions, target.positions) &&
+                      source.vCaches.has_value() == target.vCaches.has_value() &&
+                      (!source.vCaches || sameLayout(*source.vCaches, *target.vCaches));
+    if (!fits) {
+        target = cloneKVCacheState(source);
+        return;
+    }
+    copyValues(source.caches, target.caches);
+    if (source.vCaches) {
+        copyValues(*source.vCaches, *target.vCaches);
+    }
+    copyValues(source.positions, target.positions);
+}
+
 MLMultiArray createConditioningToken(std::span<const float> values, std::int64_t offset,
                                      std::int64_t dim) {
     if (offset < 0 || dim < 0 || static_cast<std::int64_t>(values.size()) < offset + dim) {

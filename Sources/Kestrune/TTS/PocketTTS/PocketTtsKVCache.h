@@ -31,6 +31,11 @@ KVCacheState kvCacheStateFromSnapshot(const PocketTtsVoiceCacheSnapshot& snapsho
 // A copy that shares no array with `state`.
 KVCacheState cloneKVCacheState(const KVCacheState& state);
 
+// Makes `target` hold `source`'s values, writing them into target's own
+// arrays when the layouts match (no allocation), else replacing it with a
+// clone. Nothing may be reading target's arrays meanwhile.
+void restoreKVCacheState(const KVCacheState& source, KVCacheState& target);
+
 // A [1, 1, dim] float32 array of values[offset ..< offset + dim]; throws
 // when the values end before that.
 ml::MLMultiArray createConditioningToken(std::span<const float> values, std::int64_t offset,

@@ -174,7 +174,15 @@ void PocketTtsSession::generateChunk(const std::string& text, bool isMidSentence
         normalized.text.empty() ? std::vector<std::int64_t>{}
                                 : setup_.constants.tokenizer.encode(normalized.text);
     const std::vector<std::vector<float>> rows = embedTokens(tokenIds, setup_.constants);
-    KVCacheState state = cloneKVCacheState(*setup_.voiceKVSnapshot);
+    // The chunk starts from the voice: the template's values copied into the
+    // session's own arrays, which the models only read (their outputs
+    // replace the handles in `state`).
+    if (workingCache_) {
+        restoreKVCacheState(*setup_.voiceKVSnapshot, *workingCache_);
+    } else {
+        workingCache_ = cloneKVCacheState(*setup_.voiceKVSnapshot);
+    }
+    KVCacheState state = *workingCache_;
     conditionOnText(rows, state, models.condModel, models.condLayerKeys, models.condPrefillModel,
                     models.condPrefillLayerKeys, models.useCondPrefill);
 

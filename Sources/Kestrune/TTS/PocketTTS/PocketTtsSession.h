@@ -101,6 +101,9 @@ private:
 
     // Touched only by the generation thread once started.
     Setup setup_;
+    // Key-value path: where every chunk's caches start, refilled from the
+    // voice template before each chunk.
+    std::optional<PocketTtsSynthesizer::KVCacheState> workingCache_;
     std::unique_ptr<PocketTtsStateEngine> stateEngine_;
     std::optional<PocketTtsFp16Snapshot> stateVoiceSnapshot_;
 

@@ -129,6 +129,30 @@ TEST(PocketTtsKVCacheTests, ClonesShareNothingAndKeepTheElementType) {
     EXPECT_FALSE(combined.vCaches.has_value());
 }
 
+TEST(PocketTtsKVCacheTests, RestoringWritesIntoTheTargetsOwnArrays) {
+    KVCacheState source = emptyKVCacheState(2, true);
+    (*source.vCaches)[1].setValue(5, 4.0);
+    source.positions[0].setValue(0, 3.0);
+    KVCacheState target = cloneKVCacheState(emptyKVCacheState(2, true));
+    target.caches[0].setValue(7, 8.0);
+    const std::byte* keys = target.caches[0].dataPointer();
+
+    restoreKVCacheState(source, target);
+    EXPECT_EQ(target.caches[0].dataPointer(), keys);
+    EXPECT_EQ(target.caches[0].value(7), 0.0);
+    EXPECT_EQ((*target.vCaches)[1].value(5), 4.0);
+    EXPECT_EQ(target.positions[0].value(0), 3.0);
+    EXPECT_NE(target.positions[0].dataPointer(), source.positions[0].dataPointer());
+
+    // Another layout is replaced by a copy.
+    KVCacheState combined = emptyKVCacheState(1, false);
+    restoreKVCacheState(source, combined);
+    ASSERT_TRUE(combined.vCaches.has_value());
+    EXPECT_EQ(combined.caches.size(), 2u);
+    EXPECT_NE(combined.caches[0].dataPointer(), source.caches[0].dataPointer());
+    EXPECT_EQ((*combined.vCaches)[1].value(5), 4.0);
+}
+
 TEST(PocketTtsKVCacheTests, CacheInputsAreNamedByLayout) {
     ml::MLFeatureDictionary combined;
     addCacheInputs(combined, emptyKVCacheState(2, false), 2);
