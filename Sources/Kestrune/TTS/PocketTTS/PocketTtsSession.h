@@ -71,7 +71,8 @@ public:
     // and its chunk and step within that utterance. The stream ends after
     // finish() once every text is spoken, or after cancel(); an error ends
     // it after the frames already made. Closing it stops the session as
-    // cancel() does.
+    // cancel() does, at its next step, chunk or text (an idle session ends
+    // at its next text, finish() or cancel(), or when destroyed).
     Channel<PocketTtsSynthesizer::AudioFrame> frames() const { return frames_; }
 
     // Queues the text as one utterance without waiting; ignored once the

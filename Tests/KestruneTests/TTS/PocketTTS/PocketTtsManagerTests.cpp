@@ -2,7 +2,7 @@
 #include "Kestrune/TTS/PocketTTS/PocketTTSError.h"
 #include "Kestrune/TTS/PocketTTS/PocketTtsManager.h"
 #include "KestruneTests/Support/RecordingLogSink.h"
-#include "PocketStatePack.h"
+#include "PocketTestPack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ protected:
                                 PocketTtsPrecision::int8, PocketTtsModelPlacement::aneState);
     }
 
-    test::PocketStatePack pack_{"pocket-manager"};
+    test::PocketTestPack pack_{"pocket-manager"};
     const std::filesystem::path output_ = test::temporaryTestFolder("pocket-manager-output");
 };
 

@@ -3,7 +3,7 @@
 #include "Kestrune/TTS/PocketTTS/PocketTtsSessionSetup.h"
 #include "Kestrune/TTS/PocketTTS/PocketTtsSynthesis.h"
 #include "KestruneTests/Support/RecordingLogSink.h"
-#include "PocketStatePack.h"
+#include "PocketTestPack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ class PocketTtsStateSetupTests : public testing::Test {
 protected:
     PocketTtsStateSetupTests() { store_.loadIfNeeded(); }
 
-    test::PocketStatePack pack_{"pocket-state-setup"};
+    test::PocketTestPack pack_{"pocket-state-setup"};
     PocketTtsModelStore store_{PocketTtsLanguage::english, pack_.root(), PocketTtsPrecision::int8,
                                PocketTtsModelPlacement::aneState};
 };
@@ -102,6 +102,63 @@ TEST_F(PocketTtsStateSetupTests, StreamingSynthesisSpeaksThroughASession) {
     EXPECT_EQ(frames.next(), first.at(0));
     frames.close();
     EXPECT_FALSE(frames.next().has_value());
+}
+
+class PocketTtsKeyValueSetupTests : public testing::Test {
+protected:
+    PocketTtsKeyValueSetupTests() { store_.loadIfNeeded(); }
+
+    std::shared_ptr<PocketTtsSession> session(const PocketTtsVoiceData& voice,
+                                              std::optional<std::uint64_t> seed) {
+        return withModelStore(
+            store_, [&] { return makeSession(voice, 0.7f, seed, PocketTtsLanguage::english); });
+    }
+
+    static std::vector<AudioFrame> speak(const std::shared_ptr<PocketTtsSession>& session) {
+        session->enqueue("Hello there.");
+        session->enqueue("Again.");
+        session->finish();
+        return drain(session->frames());
+    }
+
+    test::PocketTestPack pack_{"pocket-kv-setup"};
+    PocketTtsModelStore store_{PocketTtsLanguage::english, pack_.root(), PocketTtsPrecision::int8,
+                               PocketTtsModelPlacement::ane};
+};
+
+TEST_F(PocketTtsKeyValueSetupTests, AShippedVoiceNeedsNoPredictionAndSeedsRepeat) {
+    const auto logs = test::RecordingLogSink::install();
+    const PocketTtsVoiceData voice = store_.voiceData("alba");
+    const std::vector<AudioFrame> first = speak(session(voice, 12));
+    // The voice's first layer holds three positions.
+    EXPECT_THAT(logs.sink().messages("PocketTtsSynthesizer"),
+                Contains("Session voice prefill at position 3"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front().utteranceIndex, 0);
+    EXPECT_EQ(first.back().utteranceIndex, 1);
+    EXPECT_EQ(speak(session(voice, 12)), first);
+    EXPECT_NE(speak(session(voice, 13)).at(0).samples, first.at(0).samples);
+    // Without a seed, sessions differ.
+    EXPECT_NE(speak(session(voice, std::nullopt)).at(0).samples,
+              speak(session(voice, std::nullopt)).at(0).samples);
+}
+
+TEST_F(PocketTtsKeyValueSetupTests, AClonedVoiceIsConditionedOnceBosRowFirst) {
+    PocketTtsVoiceData voice;
+    voice.promptLength = 125;
+    voice.audioPrompt.assign(125 * 1024, 0.25f);
+    const auto logs = test::RecordingLogSink::install();
+    const std::shared_ptr<PocketTtsSession> cloned = session(voice, 1);
+    // One batched call of the BOS-before-voice row and the 125 frames.
+    EXPECT_THAT(logs.sink().messages("PocketTtsSynthesizer"),
+                Contains("Session voice prefill at position 126"));
+    EXPECT_FALSE(speak(cloned).empty());
+
+    voice.promptLength = 0;
+    voice.audioPrompt.clear();
+    session(voice, 1)->cancel();
+    EXPECT_THAT(logs.sink().messages("PocketTtsSynthesizer"),
+                Contains("Session voice prefill at position 0"));
 }
 
 } // namespace

@@ -1,14 +1,24 @@
 #pragma once
 
-// A cached English PocketTTS pack for the stateful ("ane-state") placement
-// in a temporary models folder: the stateful test model of six layers, a
+// A cached English PocketTTS pack in a temporary models folder, for the
+// stateful ("ane-state") and the "ane" placement: the stateful test model
+// of six layers; the separate models of the "ane" placement (below); a
 // Mimi decoder that counts its calls in its state ("out_1" = "conv0_prev"
 // + 1; audio value 0 is the count, value 1 the latent's first value), the
 // constants with the one-character-per-token tokenizer, and the voices
 // "alba" (six layers, as English has) and "broken" (two layers, which the
 // stateful path refuses). The Mimi encoder for voice cloning lies two
 // folders above the pack and answers the first 10 × 1,024 samples as its
-// conditioning frames. Offline mode is on while the pack exists, so
+// conditioning frames.
+//
+// The separate models keep split caches of six layers: the batched
+// conditioning writes value 0 of each valid row (plus the layer index) into
+// key channel 0 of the next slots and advances the positions by the rows;
+// the flow-LM step advances them by 1, reports end of speech at once and
+// holds the position and the sequence's first value in its hidden state;
+// the flow decoder adds the hidden state's second value to its noise.
+//
+// Offline mode is on while the pack exists, so
 // nothing is fetched.
 
 #include "Kestrune/ModelRegistry.h"
@@ -27,9 +37,9 @@
 
 namespace kestrune::test {
 
-class PocketStatePack {
+class PocketTestPack {
 public:
-    explicit PocketStatePack(const std::string& name) : root_(temporaryTestFolder(name)) {
+    explicit PocketTestPack(const std::string& name) : root_(temporaryTestFolder(name)) {
         ModelRegistry::restoreBaseURLOverride(std::nullopt);
         DownloadUtils::enforceOffline = true;
         std::filesystem::remove_all(root_);
@@ -37,6 +47,9 @@ public:
         writeTorchTestModel(folder / "pocket_state.mlmodelc",
                             PocketStateTestModels::model({.layers = 6}));
         writeTorchTestModel(folder / "mimi_decoder.mlmodelc", mimiDecoder());
+        writeTorchTestModel(folder / "cond_prefill_ane.mlmodelc", conditioning());
+        writeTorchTestModel(folder / "flowlm_step_ane.mlmodelc", flowLMStep());
+        writeTorchTestModel(folder / "flow_decoder_fused.mlmodelc", flowDecoder());
         writeTorchTestModel(root_ / "Models/pocket-tts/mimi_encoderv2.mlmodelc", mimiEncoder());
         const std::filesystem::path constants = folder / "constants_bin";
         std::filesystem::create_directories(constants);
@@ -48,13 +61,13 @@ public:
         write(constants / "alba.safetensors", safetensorsFile(voiceLayers({0, 1, 2, 3, 4, 5}, 3)));
         write(constants / "broken.safetensors", safetensorsFile(voiceLayers({0, 1}, 3)));
     }
-    ~PocketStatePack() {
+    ~PocketTestPack() {
         ModelRegistry::restoreBaseURLOverride(savedOverride_);
         DownloadUtils::enforceOffline = false;
         std::filesystem::remove_all(root_);
     }
-    PocketStatePack(const PocketStatePack&) = delete;
-    PocketStatePack& operator=(const PocketStatePack&) = delete;
+    PocketTestPack(const PocketTestPack&) = delete;
+    PocketTestPack& operator=(const PocketTestPack&) = delete;
 
     // The models folder to give the store or manager.
     const std::filesystem::path& root() const { return root_; }
@@ -75,6 +88,77 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
                         {"conv0_prev", TestFeatureType::float32, {1, 4}}};
         model.outputs = {{"audio", TestFeatureType::float32, {1, 1, 1920}},
                          {"out_1", TestFeatureType::float32, {1, 4}}};
+        return model;
+    }
+
+    static void addCaches(TestModel& model) {
+        for (int layer = 0; layer < 6; ++layer) {
+            const std::string index = std::to_string(layer);
+            for (const std::string kind : {"k_cache", "v_cache"}) {
+                model.inputs.push_back({kind + index, TestFeatureType::float32, {1, 512, 16, 64}});
+                model.outputs.push_back(
+                    {"new_" + kind + index, TestFeatureType::float32, {1, 512, 16, 64}});
+            }
+            model.inputs.push_back({"position" + index, TestFeatureType::float32, {1}});
+            model.outputs.push_back({"new_position" + index, TestFeatureType::float32, {1}});
+        }
+    }
+
+    static TestModel conditioning() {
+        TestModel model;
+        model.source = R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    n = int(inputs["valid_len"][0].item())
+    outputs: Dict[str, Tensor] = {}
+    for i in range(6):
+        index = str(i)
+        p = int(inputs["position" + index][0].item())
+        k = inputs["k_cache" + index].clone()
+        k[0, p:p + n, 0, 0] = inputs["conditioning"][0, 0:n, 0] + float(i)
+        outputs["new_k_cache" + index] = k
+        outputs["new_v_cache" + index] = inputs["v_cache" + index].clone()
+        outputs["new_position" + index] = inputs["position" + index] + float(n)
+    return outputs
+)";
+        model.inputs = {{"conditioning", TestFeatureType::float32, {1, 256, 1024}},
+                        {"valid_len", TestFeatureType::float32, {1}}};
+        addCaches(model);
+        return model;
+    }
+
+    static TestModel flowLMStep() {
+        TestModel model;
+        model.source = R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    outputs: Dict[str, Tensor] = {}
+    for i in range(6):
+        index = str(i)
+        outputs["new_k_cache" + index] = inputs["k_cache" + index].clone()
+        outputs["new_v_cache" + index] = inputs["v_cache" + index].clone()
+        outputs["new_position" + index] = inputs["position" + index] + 1.0
+    hidden = torch.zeros([1, 1, 1024])
+    hidden[0, 0, 0] = inputs["position0"][0]
+    hidden[0, 0, 1] = inputs["sequence"][0, 0, 0]
+    outputs["transformer_out"] = hidden
+    outputs["is_eos"] = torch.zeros([1, 1, 1])
+    return outputs
+)";
+        model.inputs = {{"sequence", TestFeatureType::float32, {1, 1, 32}}};
+        addCaches(model);
+        model.outputs.push_back({"transformer_out", TestFeatureType::float32, {1, 1, 1024}});
+        model.outputs.push_back({"is_eos", TestFeatureType::float32, {1, 1, 1}});
+        return model;
+    }
+
+    static TestModel flowDecoder() {
+        TestModel model;
+        model.source = R"(
+def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
+    return {"latent_final": inputs["latent_init"] + inputs["transformer_out"][0, 1]}
+)";
+        model.inputs = {{"transformer_out", TestFeatureType::float32, {1, 1024}},
+                        {"latent_init", TestFeatureType::float32, {1, 32}}};
+        model.outputs = {{"latent_final", TestFeatureType::float32, {1, 32}}};
         return model;
     }
 
