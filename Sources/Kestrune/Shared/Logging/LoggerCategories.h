@@ -71,6 +71,7 @@ inline constexpr std::string_view pocketTtsConstantsLoader = "PocketTtsConstants
 inline constexpr std::string_view pocketTtsResourceDownloader = "PocketTtsResourceDownloader";
 inline constexpr std::string_view pocketTtsVoiceCloner = "PocketTtsVoiceCloner";
 inline constexpr std::string_view pocketTtsSynthesizer = "PocketTtsSynthesizer";
+inline constexpr std::string_view pocketTtsSession = "PocketTtsSession";
 inline constexpr std::string_view styleTTS2ModelStore = "StyleTTS2ModelStore";
 inline constexpr std::string_view styleTTS2Synthesizer = "StyleTTS2Synthesizer";
 inline constexpr std::string_view styleTTS2Phonemizer = "StyleTTS2Phonemizer";

@@ -179,6 +179,47 @@ KVCacheState cloneKVCacheState(const KVCacheState& state) {
     return clone;
 }
 
+namespace {
+
+bool sameLayout(const std::vector<MLMultiArray>& source, const std::vector<MLMultiArray>& target) {
+    if (source.size() != target.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < source.size(); ++index) {
+        if (source[index].shape() != target[index].shape() ||
+            source[index].dataType() != target[index].dataType() ||
+            source[index].byteCount() != target[index].byteCount()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void copyValues(const std::vector<MLMultiArray>& source, const std::vector<MLMultiArray>& target) {
+    for (std::size_t index = 0; index < source.size(); ++index) {
+        std::memcpy(target[index].dataPointer(), source[index].dataPointer(),
+                    source[index].byteCount());
+    }
+}
+
+} // namespace
+
+void restoreKVCacheState(const KVCacheState& source, KVCacheState& target) {
+    const bool fits = sameLayout(source.caches, target.caches) &&
+                      sameLayout(source.positions, target.positions) &&
+                      source.vCaches.has_value() == target.vCaches.has_value() &&
+                      (!source.vCaches || sameLayout(*source.vCaches, *target.vCaches));
+    if (!fits) {
+        target = cloneKVCacheState(source);
+        return;
+    }
+    copyValues(source.caches, target.caches);
+    if (source.vCaches) {
+        copyValues(*source.vCaches, *target.vCaches);
+    }
+    copyValues(source.positions, target.positions);
+}
+
 MLMultiArray createConditioningToken(std::span<const float> values, std::int64_t offset,
                                      std::int64_t dim) {
     if (offset < 0 || dim < 0 || static_cast<std::int64_t>(values.size()) < offset + dim) {
@@ -310,6 +351,75 @@ FlowLMStepResult runFlowLMStep(const MLMultiArray& sequence, const MLMultiArray&
     return {*transformerOut, eosLogit};
 }
 
+KVCacheState voiceKVCache(const PocketTtsVoiceData& voiceData,
+                          const std::optional<std::vector<float>>& bosBeforeVoice,
+                          const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                          const ml::MLModel& prefillModel,
+                          const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                          bool useFastPrefill) {
+    const auto layers = static_cast<std::int64_t>(layerKeys.cacheKeys.size());
+    const bool splitKV = layerKeys.vCacheKeys.has_value();
+    if (voiceData.cacheSnapshot) {
+        return kvCacheStateFromSnapshot(*voiceData.cacheSnapshot, layers, splitKV);
+    }
+    checkPrefillInputs(voiceData, {});
+    KVCacheState state = emptyKVCacheState(layers, splitKV);
+    const std::int64_t promptLength = voiceData.promptLength;
+    if (promptLength < 1) {
+        return state;
+    }
+    if (!bosBeforeVoice) {
+        throw PocketTTSError::processingFailed(
+            "PocketTTS v1 cloned-voice prefill requires bos_before_voice constant. "
+            "Re-download the language pack to get "
+            "constants_bin/bos_before_voice.bin");
+    }
+    if (static_cast<std::int64_t>(bosBeforeVoice->size()) != rowWidth) {
+        throw PocketTTSError::processingFailed("bos_before_voice has " +
+                                               std::to_string(bosBeforeVoice->size()) +
+                                               " floats, expected " + std::to_string(rowWidth));
+    }
+    const std::span<const float> prompt(voiceData.audioPrompt.data(),
+                                        static_cast<std::size_t>(promptLength * rowWidth));
+    if (useFastPrefill && prefillLayerKeys) {
+        std::vector<float> rows;
+        rows.reserve(static_cast<std::size_t>((promptLength + 1) * rowWidth));
+        rows.insert(rows.end(), bosBeforeVoice->begin(), bosBeforeVoice->end());
+        rows.insert(rows.end(), prompt.begin(), prompt.end());
+        runCondPrefill(rows, promptLength + 1, state, prefillModel, *prefillLayerKeys);
+    } else {
+        conditionOneRow(*bosBeforeVoice, 0, state, model, layerKeys);
+        for (std::int64_t row = 0; row < promptLength; ++row) {
+            conditionOneRow(prompt, row * rowWidth, state, model, layerKeys);
+        }
+    }
+    return state;
+}
+
+void conditionOnText(const std::vector<std::vector<float>>& textEmbeddings, KVCacheState& state,
+                     const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                     const ml::MLModel& prefillModel,
+                     const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                     bool useFastPrefill) {
+    if (textEmbeddings.empty()) {
+        return;
+    }
+    checkPrefillInputs({}, textEmbeddings);
+    if (useFastPrefill && prefillLayerKeys) {
+        std::vector<float> rows;
+        rows.reserve(textEmbeddings.size() * static_cast<std::size_t>(rowWidth));
+        for (const std::vector<float>& embedding : textEmbeddings) {
+            rows.insert(rows.end(), embedding.begin(), embedding.end());
+        }
+        runCondPrefill(rows, static_cast<std::int64_t>(textEmbeddings.size()), state, prefillModel,
+                       *prefillLayerKeys);
+    } else {
+        for (const std::vector<float>& embedding : textEmbeddings) {
+            conditionOneRow(embedding, 0, state, model, layerKeys);
+        }
+    }
+}
+
 KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData,
                             const std::vector<std::vector<float>>& textEmbeddings,
                             const std::optional<std::vector<float>>& bosBeforeVoice,
@@ -317,66 +427,18 @@ KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData,
                             const ml::MLModel& prefillModel,
                             const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
                             bool useFastPrefill) {
-    const auto layers = static_cast<std::int64_t>(layerKeys.cacheKeys.size());
-    const bool splitKV = layerKeys.vCacheKeys.has_value();
-    const bool batched = useFastPrefill && prefillLayerKeys.has_value();
     checkPrefillInputs(voiceData, textEmbeddings);
-
-    KVCacheState state;
-    if (voiceData.cacheSnapshot) {
-        state = kvCacheStateFromSnapshot(*voiceData.cacheSnapshot, layers, splitKV);
-    } else {
-        state = emptyKVCacheState(layers, splitKV);
-        const std::int64_t promptLength = voiceData.promptLength;
-        if (promptLength >= 1) {
-            if (!bosBeforeVoice) {
-                throw PocketTTSError::processingFailed(
-                    "PocketTTS v1 cloned-voice prefill requires bos_before_voice constant. "
-                    "Re-download the language pack to get "
-                    "constants_bin/bos_before_voice.bin");
-            }
-            if (static_cast<std::int64_t>(bosBeforeVoice->size()) != rowWidth) {
-                throw PocketTTSError::processingFailed(
-                    "bos_before_voice has " + std::to_string(bosBeforeVoice->size()) +
-                    " floats, expected " + std::to_string(rowWidth));
-            }
-            const std::span<const float> prompt(voiceData.audioPrompt.data(),
-                                                static_cast<std::size_t>(promptLength * rowWidth));
-            if (batched) {
-                std::vector<float> rows;
-                rows.reserve(static_cast<std::size_t>((promptLength + 1) * rowWidth));
-                rows.insert(rows.end(), bosBeforeVoice->begin(), bosBeforeVoice->end());
-                rows.insert(rows.end(), prompt.begin(), prompt.end());
-                runCondPrefill(rows, promptLength + 1, state, prefillModel, *prefillLayerKeys);
-            } else {
-                conditionOneRow(*bosBeforeVoice, 0, state, model, layerKeys);
-                for (std::int64_t row = 0; row < promptLength; ++row) {
-                    conditionOneRow(prompt, row * rowWidth, state, model, layerKeys);
-                }
-            }
-        }
-    }
-
-    if (!textEmbeddings.empty()) {
-        if (batched) {
-            std::vector<float> rows;
-            rows.reserve(textEmbeddings.size() * static_cast<std::size_t>(rowWidth));
-            for (const std::vector<float>& embedding : textEmbeddings) {
-                rows.insert(rows.end(), embedding.begin(), embedding.end());
-            }
-            runCondPrefill(rows, static_cast<std::int64_t>(textEmbeddings.size()), state,
-                           prefillModel, *prefillLayerKeys);
-        } else {
-            for (const std::vector<float>& embedding : textEmbeddings) {
-                conditionOneRow(embedding, 0, state, model, layerKeys);
-            }
-        }
-    }
-
-    const double position = state.positions.empty() ? 0.0 : state.positions.front().value(0);
-    logger().info("KV cache prefilled to position " +
-                  std::to_string(static_cast<std::int64_t>(std::trunc(position))));
+    KVCacheState state = voiceKVCache(voiceData, bosBeforeVoice, model, layerKeys, prefillModel,
+                                      prefillLayerKeys, useFastPrefill);
+    conditionOnText(textEmbeddings, state, model, layerKeys, prefillModel, prefillLayerKeys,
+                    useFastPrefill);
+    logger().info("KV cache prefilled to position " + std::to_string(firstPosition(state)));
     return state;
+}
+
+std::int64_t firstPosition(const KVCacheState& state) {
+    const double position = state.positions.empty() ? 0.0 : state.positions.front().value(0);
+    return static_cast<std::int64_t>(std::trunc(position));
 }
 
 } // namespace kestrune::PocketTtsSynthesizer

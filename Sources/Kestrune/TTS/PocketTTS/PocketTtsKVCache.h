@@ -31,6 +31,11 @@ KVCacheState kvCacheStateFromSnapshot(const PocketTtsVoiceCacheSnapshot& snapsho
 // A copy that shares no array with `state`.
 KVCacheState cloneKVCacheState(const KVCacheState& state);
 
+// Makes `target` hold `source`'s values, writing them into target's own
+// arrays when the layouts match (no allocation), else replacing it with a
+// clone. Nothing may be reading target's arrays meanwhile.
+void restoreKVCacheState(const KVCacheState& source, KVCacheState& target);
+
 // A [1, 1, dim] float32 array of values[offset ..< offset + dim]; throws
 // when the values end before that.
 ml::MLMultiArray createConditioningToken(std::span<const float> values, std::int64_t offset,
@@ -63,6 +68,27 @@ struct FlowLMStepResult {
 FlowLMStepResult runFlowLMStep(const ml::MLMultiArray& sequence, const ml::MLMultiArray& bosEmb,
                                KVCacheState& state, const ml::MLModel& model,
                                const PocketTtsLayerKeys& layerKeys);
+
+// The cache after the voice alone: a shipped voice's snapshot restored
+// without any model call, or a cloned voice's BOS-before-voice row and
+// prompt rows conditioned into an empty cache (batched when `useFastPrefill`
+// and the prefill keys are known).
+KVCacheState voiceKVCache(const PocketTtsVoiceData& voiceData,
+                          const std::optional<std::vector<float>>& bosBeforeVoice,
+                          const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                          const ml::MLModel& prefillModel,
+                          const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                          bool useFastPrefill);
+
+// Conditions `state` on the text embeddings, in order; nothing for none.
+void conditionOnText(const std::vector<std::vector<float>>& textEmbeddings, KVCacheState& state,
+                     const ml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                     const ml::MLModel& prefillModel,
+                     const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
+                     bool useFastPrefill);
+
+// Layer 0's position truncated toward zero; 0 without layers.
+std::int64_t firstPosition(const KVCacheState& state);
 
 // A fresh cache conditioned on the voice, then on the text embeddings.
 KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData,

@@ -4,6 +4,7 @@
 #include "Kestrune/TTS/Shared/AudioPostProcessor.h"
 #include "PocketTtsDecoding.h"
 #include "PocketTtsModelStoreContext.h"
+#include "PocketTtsSessionSetup.h"
 #include "PocketTtsSynthesisInputs.h"
 #include "PocketTtsSynthesizerLogger.h"
 #include "PocketTtsTextChunking.h"
@@ -17,20 +18,29 @@ namespace kestrune::PocketTtsSynthesizer {
 
 namespace {
 
+// The frames of a session, passed on as they come; a reader that stops
+// listening cancels the session at its next frame.
+AudioFrameStream framesOf(std::shared_ptr<PocketTtsSession> session) {
+    return AudioFrameStream::start([session](const Channel<AudioFrame>& stream) {
+        const Channel<AudioFrame> frames = session->frames();
+        while (std::optional<AudioFrame> frame = frames.next()) {
+            if (!stream.send(std::move(*frame))) {
+                session->cancel();
+                return;
+            }
+        }
+    });
+}
+
 std::string twoDecimals(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
 }
 
-std::uint64_t randomSeed() {
-    std::random_device device;
-    const auto high = static_cast<std::uint64_t>(device());
-    const auto low = static_cast<std::uint64_t>(device());
-    return (high << 32) ^ low;
-}
+} // namespace
 
-GenerationModels modelsOf(const PocketTtsModelStore& store) {
+GenerationModels generationModelsOf(const PocketTtsModelStore& store) {
     ml::MLModel condModel = store.condStep();
     ml::MLModel stepModel = store.flowlmStep();
     ml::MLModel flowModel = store.flowDecoder();
@@ -45,7 +55,12 @@ GenerationModels modelsOf(const PocketTtsModelStore& store) {
                             mimiModel, condLayerKeys, prefillKeys,    flowlmLayerKeys, mimiKeys};
 }
 
-} // namespace
+std::uint64_t randomSeed() {
+    std::random_device device;
+    const auto high = static_cast<std::uint64_t>(device());
+    const auto low = static_cast<std::uint64_t>(device());
+    return (high << 32) ^ low;
+}
 
 AudioFrameStream makeStream(StreamingGenerator::Setup setup) {
     auto generator = std::make_shared<StreamingGenerator>(std::move(setup));
@@ -57,10 +72,18 @@ AudioFrameStream synthesizeStreaming(std::string_view text, const PocketTtsVoice
                                      const SynthesisOptions& options) {
     const PocketTtsModelStore& store = requireModelStore();
     logger().info("PocketTTS streaming synthesis with custom voice: '" + std::string(text) + "'");
+    if (store.placement() == PocketTtsModelPlacement::aneState) {
+        std::shared_ptr<PocketTtsSession> session =
+            makeStateSession(voiceData, options.temperature, options.seed, options.language,
+                             options.maxTokensPerChunk);
+        session->enqueue(std::string(text));
+        session->finish();
+        return framesOf(std::move(session));
+    }
     PocketTtsConstantsBundle constants = store.constants();
     std::vector<TextChunk> chunks = chunkTextWithMetadata(
         text, constants.tokenizer, options.maxTokensPerChunk, options.language);
-    GenerationModels models = modelsOf(store);
+    GenerationModels models = generationModelsOf(store);
     const std::filesystem::path root = store.repoDir();
     MimiState mimiState = loadMimiInitialState(root, models.mimiKeys);
     ml::MLMultiArray bosEmb = createBosEmbedding(constants.bosEmbedding);

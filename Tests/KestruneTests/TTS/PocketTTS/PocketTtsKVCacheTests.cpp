@@ -129,6 +129,30 @@ TEST(PocketTtsKVCacheTests, ClonesShareNothingAndKeepTheElementType) {
     EXPECT_FALSE(combined.vCaches.has_value());
 }
 
+TEST(PocketTtsKVCacheTests, RestoringWritesIntoTheTargetsOwnArrays) {
+    KVCacheState source = emptyKVCacheState(2, true);
+    (*source.vCaches)[1].setValue(5, 4.0);
+    source.positions[0].setValue(0, 3.0);
+    KVCacheState target = cloneKVCacheState(emptyKVCacheState(2, true));
+    target.caches[0].setValue(7, 8.0);
+    const std::byte* keys = target.caches[0].dataPointer();
+
+    restoreKVCacheState(source, target);
+    EXPECT_EQ(target.caches[0].dataPointer(), keys);
+    EXPECT_EQ(target.caches[0].value(7), 0.0);
+    EXPECT_EQ((*target.vCaches)[1].value(5), 4.0);
+    EXPECT_EQ(target.positions[0].value(0), 3.0);
+    EXPECT_NE(target.positions[0].dataPointer(), source.positions[0].dataPointer());
+
+    // Another layout is replaced by a copy.
+    KVCacheState combined = emptyKVCacheState(1, false);
+    restoreKVCacheState(source, combined);
+    ASSERT_TRUE(combined.vCaches.has_value());
+    EXPECT_EQ(combined.caches.size(), 2u);
+    EXPECT_NE(combined.caches[0].dataPointer(), source.caches[0].dataPointer());
+    EXPECT_EQ((*combined.vCaches)[1].value(5), 4.0);
+}
+
 TEST(PocketTtsKVCacheTests, CacheInputsAreNamedByLayout) {
     ml::MLFeatureDictionary combined;
     addCacheInputs(combined, emptyKVCacheState(2, false), 2);
@@ -331,6 +355,32 @@ TEST_F(PocketTtsPrefillTests, SnapshotVoicesSkipVoiceConditioning) {
     EXPECT_EQ(state.positions[0].value(0), 6.0);
     // Text went to the slots after the snapshot's.
     EXPECT_EQ(floats(state.caches[0])[4 * 1024], 500.0f);
+}
+
+TEST_F(PocketTtsPrefillTests, AVoiceCacheHoldsTheVoiceAlone) {
+    std::vector<float> bos(1024, 0.5f);
+    bos[0] = -1.0f;
+    // A full prompt goes through one batched call, the BOS-before-voice row
+    // first.
+    const KVCacheState full =
+        voiceKVCache(clonedVoice(125), bos, stepModel, keys, batchModel, keys, true);
+    const auto calls = batchTrace->conditioningCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rows, 126);
+    EXPECT_EQ(calls[0].firstValues.front(), -1.0f);
+    EXPECT_EQ(calls[0].firstValues.back(), 100.0f + 124.0f);
+    EXPECT_EQ(firstPosition(full), 126);
+
+    // A shipped voice needs no prediction; text is conditioned separately.
+    PocketTtsVoiceData shipped;
+    shipped.cacheSnapshot = snapshot(2, 4);
+    KVCacheState state = voiceKVCache(shipped, bos, stepModel, keys, batchModel, keys, false);
+    EXPECT_EQ(firstPosition(state), 4);
+    EXPECT_TRUE(stepTrace->conditioningCalls().empty());
+    conditionOnText({std::vector<float>(1024, 2.0f)}, state, stepModel, keys, batchModel, keys,
+                    false);
+    EXPECT_EQ(firstPosition(state), 5);
+    EXPECT_EQ(stepTrace->conditioningCalls().size(), 1u);
 }
 
 TEST_F(PocketTtsPrefillTests, ClonedVoiceErrorsComeBeforeAnyPrediction) {

@@ -5,8 +5,8 @@
 #include "Kestrune/TTS/PocketTTS/PocketTtsSynthesisInputs.h"
 #include "Kestrune/TTS/PocketTTS/PocketTtsTextNormalization.h"
 #include "KestruneTests/Support/RecordingLogSink.h"
+#include "PocketSynthesisTestInputs.h"
 #include "PocketSynthesisTestModels.h"
-#include "SentencePieceModelWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,44 +22,11 @@ namespace {
 namespace models = test::PocketSynthesisTestModels;
 using ml::MLMultiArrayDataType;
 
-constexpr int layers = 2;
-constexpr std::int64_t snapshotLength = 2;
-
-SentencePieceTokenizer characterTokenizer() {
-    std::vector<test::ModelPiece> pieces{{"\u2581", -1.0f}};
-    for (char character = '!'; character <= '~'; ++character) {
-        pieces.push_back({std::string(1, character), -1.0f});
-    }
-    return SentencePieceTokenizer(test::sentencePieceModel(pieces));
-}
-
-PocketTtsConstantsBundle constants() {
-    std::vector<float> table(100 * 1024, 0.5f);
-    for (int row = 0; row < 100; ++row) {
-        table[static_cast<std::size_t>(row) * 1024] = 1000.0f + static_cast<float>(row);
-    }
-    return {std::vector<float>(32, 0.125f), std::move(table), characterTokenizer(),
-            std::vector<float>(1024, 0.0f)};
-}
-
-PocketTtsVoiceData snapshotVoice() {
-    PocketTtsVoiceCacheSnapshot snapshot;
-    snapshot.cacheSeqLen = snapshotLength;
-    snapshot.layers.assign(layers,
-                           {std::vector<float>(snapshotLength * 2048, 0.0f), snapshotLength});
-    PocketTtsVoiceData voice;
-    voice.cacheSnapshot = snapshot;
-    return voice;
-}
-
-// The cache position at which a chunk's generation starts.
-float firstStepPosition(const TextChunk& chunk) {
-    const NormalizedText normalized =
-        normalizeText(chunk.text, chunk.isMidSentence, PocketTtsLanguage::english);
-    return static_cast<float>(
-        snapshotLength +
-        static_cast<std::int64_t>(characterTokenizer().encode(normalized.text).size()));
-}
+using test::PocketSynthesisTestInputs::characterTokenizer;
+using test::PocketSynthesisTestInputs::constants;
+using test::PocketSynthesisTestInputs::firstStepPosition;
+using test::PocketSynthesisTestInputs::layers;
+using test::PocketSynthesisTestInputs::snapshotVoice;
 
 struct PocketTtsStreamingTests : ::testing::Test {
     std::shared_ptr<models::Trace> trace = std::make_shared<models::Trace>();
