@@ -13,10 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <qcoro/qcorosignal.h>
 
+#include <coroutine>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -67,10 +68,35 @@ struct AccountManager::RefreshOutcome {
     QString failure;
 };
 
+// One refresh in flight, awaited by everyone who asked while it ran: each
+// waiter is resumed once the outcome is in.
 struct AccountManager::RefreshFlight {
     quint64 generation = 0;
     std::optional<RefreshOutcome> outcome;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(RefreshOutcome result) {
+        outcome = std::move(result);
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters, {})) {
+            waiter.resume();
+        }
+    }
 };
+
+namespace {
+
+// Suspends until the flight has its outcome. Holds the flight by address
+// only, so a copy made by the compiler waits on the same flight.
+struct FlightWaiter {
+    std::vector<std::coroutine_handle<>>* waiters;
+    bool ready;
+
+    bool await_ready() const noexcept { return ready; }
+    void await_suspend(std::coroutine_handle<> waiter) const { waiters->push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 AccountManager& AccountManager::shared() {
     static AccountManager* const manager =
@@ -95,7 +121,8 @@ AccountManager::~AccountManager() = default;
 QCoro::Task<std::optional<QString>> AccountManager::currentAccessToken() {
     if (accessToken_ && accessTokenExpiresAt_ &&
         !TokenLifetime::needsRefresh(*accessTokenExpiresAt_, clock_.now(), refreshMargin)) {
-        co_return accessToken_;
+        // A copy: the task would move a member handed to co_return.
+        co_return std::optional<QString>(accessToken_);
     }
     QCoro::Task<RefreshOutcome> joining = joinRefresh();
     const RefreshOutcome outcome = co_await std::move(joining);
@@ -224,18 +251,19 @@ QCoro::Task<> AccountManager::bestEffortLogout(QString accessToken) const {
 }
 
 QCoro::Task<AccountManager::RefreshOutcome> AccountManager::joinRefresh() {
-    if (!refreshFlight_) {
-        refreshFlight_ = std::make_shared<RefreshFlight>();
-        refreshFlight_->generation = sessionGeneration_;
-        QCoro::Task<> running = runRefresh(QPointer(this), refreshFlight_);
+    // Held here: a refresh that ends at once (nothing stored) has already
+    // let go of refreshFlight_ when runRefresh returns.
+    std::shared_ptr<RefreshFlight> flight = refreshFlight_;
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        flight->generation = sessionGeneration_;
+        refreshFlight_ = flight;
+        QCoro::Task<> running = runRefresh(QPointer(this), flight);
         QCoro::connect(std::move(running), this, [] {});
     }
-    const std::shared_ptr<RefreshFlight> flight = refreshFlight_;
-    while (!flight->outcome) {
-        auto finished = qCoro(this, &AccountManager::refreshFinished);
-        co_await std::move(finished);
-    }
-    co_return *flight->outcome;
+    const FlightWaiter waiter{&flight->waiters, flight->outcome.has_value()};
+    co_await waiter;
+    co_return RefreshOutcome(*flight->outcome);
 }
 
 QCoro::Task<> AccountManager::runRefresh(QPointer<AccountManager> self,
@@ -262,13 +290,10 @@ QCoro::Task<> AccountManager::runRefresh(QPointer<AccountManager> self,
                        qUtf8Printable(outcome.failure));
         }
     }
-    flight->outcome = outcome;
-    if (self) {
-        if (self->refreshFlight_ == flight) {
-            self->refreshFlight_.reset();
-        }
-        Q_EMIT self->refreshFinished();
+    if (self && self->refreshFlight_ == flight) {
+        self->refreshFlight_.reset();
     }
+    flight->finish(std::move(outcome));
 }
 
 void AccountManager::keepTokens(const TokenResponse& reply) {

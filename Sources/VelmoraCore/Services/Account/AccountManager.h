@@ -81,8 +81,6 @@ public:
 
 Q_SIGNALS:
     void sessionChanged();
-    // A shared refresh has ended (internal: its waiters resume on it).
-    void refreshFinished();
 
 private:
     struct RefreshFlight;

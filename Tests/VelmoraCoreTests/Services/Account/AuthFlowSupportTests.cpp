@@ -40,7 +40,7 @@ TEST(AuthFlowSupportTests, VerifiersDrawOnTheWholeSetAndDoNotRepeat) {
 }
 
 TEST(AuthFlowSupportTests, ChallengeMatchesTheS256ExampleOfTheStandard) {
-    EXPECT_EQ(AuthFlowSupport::codeChallenge("dBjftJeZ4CVP-mJ92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+    EXPECT_EQ(AuthFlowSupport::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     for (int round = 0; round < 20; ++round) {
         const QString challenge =
