@@ -24,6 +24,7 @@
 #include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
 #include "VelmoraCore/Services/Files/TempFileCleanup.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
@@ -190,6 +191,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateManager_.initialize(UpdateBundle::main());
     AnalyticsManager::shared().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
+    // The stored session comes back in the background; the launch goes on.
+    AccountManager& accounts =
+        environment_.accountManager ? *environment_.accountManager : AccountManager::shared();
+    QCoro::Task<> restoring = accounts.restore();
+    QCoro::connect(std::move(restoring), this, [] {});
 
     setupMenuBar();
     setupPillWindow();

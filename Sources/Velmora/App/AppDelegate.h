@@ -27,6 +27,7 @@ namespace velmora {
 class AppBackgroundServicesCoordinator;
 class AppPermissionRecoveryCoordinator;
 class AppRecordingActionCoordinator;
+class AccountManager;
 class AppState;
 class AppTerminationSequence;
 class AppURLDispatcher;
@@ -63,6 +64,8 @@ public:
         // Builds the application state (over the shared managers when empty).
         std::function<std::unique_ptr<AppState>()> makeAppState;
         WhisperModelManager* modelManager = nullptr;
+        // The account service whose session is restored at launch.
+        AccountManager* accountManager = nullptr;
         MeetingLiveCaptureSession* meetingCapture = nullptr;
         WatchFolderManager* watchFolder = nullptr;
         UpdateManager* updateManager = nullptr;

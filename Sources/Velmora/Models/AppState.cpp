@@ -71,6 +71,7 @@ AppState::AppState(AppPreferences preferences,
                                              : WhisperModelManager::shared())
     , apiKeyManager_(environment.apiKeyManager ? *environment.apiKeyManager
                                                : APIKeyManager::shared())
+    , accountManager_(environment.accountManager)
     , diagnosticsStore_(environment.diagnosticsStore ? *environment.diagnosticsStore
                                                      : DiagnosticsStore::shared())
     , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())

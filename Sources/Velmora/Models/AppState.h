@@ -702,6 +702,7 @@ private:
     TranscriptionHistoryManager& historyManager_;
     WhisperModelManager& modelManager_;
     APIKeyManager& apiKeyManager_;
+    AccountManager* const accountManager_;
     DiagnosticsStore& diagnosticsStore_;
     ContinuousClock& clock_;
     const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;

@@ -7,10 +7,15 @@
 #include "Velmora/Services/UnavailableTranscriptionEngine.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
 #include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Transcription/Cloud/DantrelCloudEngine.h"
 #include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -21,6 +26,16 @@ namespace {
 // This build has no Parakeet model manager: the model never counts as
 // downloaded.
 constexpr bool parakeetModelDownloaded = false;
+
+// The hosted engine's token provider: the account's current access token,
+// none once the account service is gone.
+QCoro::Task<std::optional<QString>> accessTokenOf(QPointer<AccountManager> accounts) {
+    if (!accounts) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> asking = accounts->currentAccessToken();
+    co_return co_await std::move(asking);
+}
 
 } // namespace
 
@@ -115,10 +130,13 @@ std::unique_ptr<TranscriptionEngine> AppState::makeEngine() const {
             chosen == selectedCloudModel_.cend() ? std::nullopt : std::optional(*chosen);
         return apiKeyManager_.makeEngine(provider, model, circuitBreaker_);
     }
-    case TranscriptionBackend::dantrelCloud:
-        // This build has no account service: hosted transcription always
-        // finds the user signed out.
-        return std::make_unique<UnavailableTranscriptionEngine>(TranscriptionError::notSignedIn());
+    case TranscriptionBackend::dantrelCloud: {
+        AccountManager& accounts = accountManager_ ? *accountManager_ : AccountManager::shared();
+        return std::make_unique<DantrelCloudEngine>(
+            accounts.apiBaseURL(),
+            [accounts = QPointer(&accounts)] { return accessTokenOf(accounts); },
+            CloudProviderConsent(preferences_));
+    }
     }
     Q_UNREACHABLE();
     return nullptr;

@@ -11,6 +11,7 @@
 namespace velmora {
 
 class APIKeyManager;
+class AccountManager;
 class AgentExecutor;
 class AIEnhancementEngine;
 class AIEnhancementProviderHealth;
@@ -42,6 +43,9 @@ struct AppStateEnvironment {
     WhisperModelManager* modelManager = nullptr;
     // The cloud providers' keys and engines; APIKeyManager::shared().
     APIKeyManager* apiKeyManager = nullptr;
+    // The signed-in session whose access tokens the hosted engine sends;
+    // AccountManager::shared(), reached only when that engine is made.
+    AccountManager* accountManager = nullptr;
     // Counts recording failures; DiagnosticsStore::shared().
     DiagnosticsStore* diagnosticsStore = nullptr;
     // Times the live preview; ContinuousClock::shared().

@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
+using test::LoopbackProviderServer;
 
 // The shell over a test application state, on a display of its own with
 // openbox and a tray.
@@ -41,6 +42,7 @@ protected:
             return std::move(harness.state);
         };
         environment.modelManager = harness.modelManager.get();
+        environment.accountManager = harness.accounts.get();
         environment.watchFolder = &watchFolder;
         environment.updateManager = &updates;
         environment.exit = [this] {
@@ -167,6 +169,27 @@ TEST_F(AppDelegateTest, AnOnboardedLaunchWithoutTheMainWindowOpensNoWindow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app.windowCoordinator().mainWindow(), nullptr);
     EXPECT_EQ(app.windowCoordinator().onboardingWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, TheStoredSessionIsRestoredAtLaunch) {
+    LoopbackProviderServer service;
+    service.script("POST", "/v1/auth/refresh",
+                   {LoopbackProviderServer::json(
+                       R"({"access_token":"A1","refresh_token":"R2","expires_in":3600})")});
+    harness.useAccountService(service.origin());
+    const Account account{.userID = "u1", .email = "ada@example.com"};
+    const AccountKeychainStore store(harness.keychain);
+    store.saveRefreshToken(QStringLiteral("R1"));
+    store.saveAccount(account);
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+
+    launch();
+
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return harness.accounts->session() == AccountSession::signedIn(account); }));
+    EXPECT_EQ(store.refreshToken(), QStringLiteral("R2"));
 }
 
 TEST_F(AppDelegateTest, TheTrayAndTheMainWindowCarryTheApplicationMenu) {

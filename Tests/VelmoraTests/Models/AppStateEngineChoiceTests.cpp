@@ -15,6 +15,7 @@ namespace velmora {
 namespace {
 
 using dantrel::test::runTask;
+using test::LoopbackProviderServer;
 using Keys = AppPreferencesKeys;
 using Backend = TranscriptionBackend;
 using Preference = TranscriptionEnginePreference;
@@ -322,6 +323,9 @@ TEST_F(AppStateEngineChoiceTest, LoadingAModelShowsItsPreparationOnlyOnADictatio
 // Engines
 
 TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
+    CloudProviderConsent(harness_.preferences)
+        .acknowledge(CloudProviderConsent::dantrelCloudProviderID,
+                     CloudProviderConsent::ContentType::transcriptionAudio);
     harness_.makeState();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     state().setSelectedBackend(Backend::whisperLocal);
@@ -341,6 +345,35 @@ TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
         const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
         EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }), error);
     }
+}
+
+TEST_F(AppStateEngineChoiceTest, HostedEngineSendsTheAccountsAccessToken) {
+    LoopbackProviderServer service;
+    service.script("POST", "/v1/auth/refresh",
+                   {LoopbackProviderServer::json(
+                       R"({"access_token":"A1","refresh_token":"R2","expires_in":3600})")});
+    service.script("POST", "/v1/transcriptions",
+                   {LoopbackProviderServer::json(R"({"error":"internal"})", 500)});
+    harness_.useAccountService(service.origin());
+    AccountKeychainStore(harness_.keychain).saveRefreshToken(QStringLiteral("R1"));
+    CloudProviderConsent(harness_.preferences)
+        .acknowledge(CloudProviderConsent::dantrelCloudProviderID,
+                     CloudProviderConsent::ContentType::transcriptionAudio);
+    harness_.makeState();
+    const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
+    state().setSelectedBackend(Backend::dantrelCloud);
+    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+
+    EXPECT_ANY_THROW(runTask(engine->transcribe(file)));
+
+    std::optional<std::string> authorization;
+    for (const auto& request : service.requests()) {
+        if (request.path == "/v1/transcriptions") {
+            authorization = request.header("Authorization");
+        }
+    }
+    EXPECT_EQ(authorization, "Bearer A1");
+    EXPECT_EQ(AccountKeychainStore(harness_.keychain).refreshToken(), QStringLiteral("R2"));
 }
 
 TEST_F(AppStateEngineChoiceTest, CloudEnginesSendTheChosenModelOrTheProvidersDefault) {

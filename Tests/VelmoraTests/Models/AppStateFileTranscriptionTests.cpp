@@ -149,6 +149,9 @@ TEST_F(AppStateFileTranscriptionTest, ACopyThatCannotBeRetainedLeavesTheJobWitho
 }
 
 TEST_F(AppStateFileTranscriptionTest, EngineFailuresReachTheCaller) {
+    CloudProviderConsent(harness_.preferences)
+        .acknowledge(CloudProviderConsent::dantrelCloudProviderID,
+                     CloudProviderConsent::ContentType::transcriptionAudio);
     harness_.makeState();
     test::AppStateHarness::settle();
     state().setSelectedBackend(Backend::dantrelCloud);

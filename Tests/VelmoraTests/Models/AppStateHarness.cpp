@@ -92,6 +92,7 @@ AppStateHarness::AppStateHarness()
         SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
     modelManager = std::make_unique<WhisperModelManager>(models);
     apiKeys.emplace(keychain, preferences);
+    useAccountService(LoopbackProviderServer::closedOrigin());
     diagnostics = std::make_unique<DiagnosticsStore>(defaults);
     const std::filesystem::path support = folder.filePath(QStringLiteral("Support")).toStdString();
     retained = std::make_shared<RetainedRecordingStore>(
@@ -152,6 +153,12 @@ AppStateHarness::AppStateHarness()
 AppStateHarness::~AppStateHarness() {
     state.reset();
     removeKeys();
+    AccountKeychainStore(keychain).clear();
+}
+
+void AppStateHarness::useAccountService(const QString& origin) {
+    accounts = std::make_unique<AccountManager>(AccountKeychainStore(keychain), preferences,
+                                                accountTransport, clock, QUrl(origin));
 }
 
 QString AppStateHarness::modelsFolder() const {
@@ -242,6 +249,7 @@ AppState::Environment AppStateHarness::environment() {
     AppState::Environment environment;
     environment.modelManager = modelManager.get();
     environment.apiKeyManager = &*apiKeys;
+    environment.accountManager = accounts.get();
     environment.diagnosticsStore = diagnostics.get();
     environment.clock = &clock;
     environment.fasterWhisperBatchTranscriber = batchTranscriber;

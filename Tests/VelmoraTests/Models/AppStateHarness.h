@@ -6,6 +6,7 @@
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
 #include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
 #include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
@@ -166,6 +167,8 @@ public:
     // server's included, go to a loopback server from now on, timed by the
     // manual clock. Before makeState().
     LoopbackProviderServer& useLanguageModelServer();
+    // Points the account service at origin. Before makeState().
+    void useAccountService(const QString& origin);
 
     // Cloud engines send their requests to this origin from now on, also
     // those of a state made before: the key manager is renewed in place, so
@@ -257,6 +260,12 @@ public:
     // Agent actions run as real child processes timed by the manual clock;
     // addresses are recorded instead of opened.
     std::vector<AgentProcessRequest> agentProcesses;
+    // The account service over the harness's keychain, talking to
+    // useAccountService()'s address (at first one where nothing listens)
+    // with requests timed by the manual clock.
+    QNetworkAccessManager accountNetwork;
+    ProviderHTTPTransport accountTransport{accountNetwork, clock};
+    std::unique_ptr<AccountManager> accounts;
     std::vector<QUrl> openedAddresses;
     std::unique_ptr<AgentExecutor> agentExecutor;
 

@@ -1,5 +1,6 @@
 #include "DantrelEnvironment.h"
 
+#include <QHostAddress>
 #include <QLoggingCategory>
 
 // Build settings, given as compile definitions by a release build.
@@ -23,8 +24,32 @@ Q_LOGGING_CATEGORY(environmentLog, "com.dantrel.DantrelEnvironment")
 } // namespace
 
 QUrl apiBaseURL() {
-    static const QUrl url(QStringLiteral(DANTREL_API_BASE_URL));
+    static const QUrl built(QStringLiteral(DANTREL_API_BASE_URL));
+    const QString overridden = qEnvironmentVariable(apiBaseURLVariable);
+    if (overridden.isEmpty()) {
+        return built;
+    }
+    const QUrl url(overridden, QUrl::StrictMode);
+    if (!isAcceptedAPIBaseURL(url)) {
+        qCWarning(environmentLog, "Ignoring %s: not https, nor http to this computer",
+                  apiBaseURLVariable);
+        return built;
+    }
     return url;
+}
+
+bool isAcceptedAPIBaseURL(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    if (url.scheme() == QLatin1String("https")) {
+        return true;
+    }
+    if (url.scheme() != QLatin1String("http")) {
+        return false;
+    }
+    const QHostAddress address(url.host());
+    return url.host() == QLatin1String("localhost") || address.isLoopback();
 }
 
 QString googleOAuthClientID() {

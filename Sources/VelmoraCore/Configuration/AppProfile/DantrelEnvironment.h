@@ -10,8 +10,18 @@
 // None of these values is a secret.
 namespace velmora::DantrelEnvironment {
 
-// The base address of the maker's HTTPS API (account and hosted transcription).
+// The environment variable that points the program at another instance of
+// the maker's service (a staging or a local one).
+inline constexpr const char* apiBaseURLVariable = "DANTREL_API_BASE_URL";
+
+// The base address of the maker's HTTPS API (account and hosted
+// transcription): DANTREL_API_BASE_URL when set to an accepted address,
+// otherwise the one the program was built with.
 QUrl apiBaseURL();
+// https to any host, or http to this computer only (localhost or a loopback
+// address), so tokens never travel unencrypted over a network; no user
+// information in the address.
+bool isAcceptedAPIBaseURL(const QUrl& url);
 // The URL scheme on which the browser sign-in returns.
 inline const QString oauthCallbackScheme = QStringLiteral("dantrel");
 // The OAuth client identifier of this installed application; empty when the

@@ -1,4 +1,5 @@
 #include "Support/LogCapture.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
 
 #include <QStringList>
@@ -40,7 +41,35 @@ TEST(DantrelEnvironmentTests, CompleteOrAppStoreBuildsLogNothing) {
     EXPECT_TRUE(capture.messages().isEmpty());
 }
 
+TEST(DantrelEnvironmentTests, ServiceAddressCanBeOverriddenOnlyWithASafeAddress) {
+    const QUrl built = [] {
+        const dantrel::test::ScopedEnvironmentVariable unset(DantrelEnvironment::apiBaseURLVariable,
+                                                             std::nullopt);
+        return DantrelEnvironment::apiBaseURL();
+    }();
+    const std::pair<const char*, bool> cases[] = {
+        {"https://staging.example.com/api/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:8080", true},
+        {"http://[::1]:8080", true},
+        {"http://staging.example.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"https://user:pw@staging.example.com", false},
+        {"ftp://127.0.0.1", false},
+        {"not a url", false},
+    };
+    for (const auto& [address, accepted] : cases) {
+        const dantrel::test::ScopedEnvironmentVariable variable(
+            DantrelEnvironment::apiBaseURLVariable, address);
+        const LogCapture log(QStringLiteral("com.dantrel.DantrelEnvironment"));
+        EXPECT_EQ(DantrelEnvironment::apiBaseURL(), accepted ? QUrl(address) : built) << address;
+        EXPECT_EQ(log.messages().size(), accepted ? 0 : 1) << address;
+    }
+}
+
 TEST(DantrelEnvironmentTests, ServiceAddressesAreHttpsAndNoAnalyticsKeyIsBuiltIn) {
+    const dantrel::test::ScopedEnvironmentVariable unset(DantrelEnvironment::apiBaseURLVariable,
+                                                         std::nullopt);
     EXPECT_EQ(DantrelEnvironment::apiBaseURL().scheme(), "https");
     EXPECT_EQ(DantrelEnvironment::analyticsHost().scheme(), "https");
     EXPECT_EQ(DantrelEnvironment::oauthCallbackScheme, "dantrel");

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AccountKeychainStore.h"
+#include "AccountSession.h"
+#include "TokenResponse.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class ProviderHTTPTransport;
+
+// The one account service: publishes the session state, restores the session
+// at launch, signs out, and hands the hosted transcription engine
+// short-lived access tokens. Only the refresh token and the last known
+// account outlive a restart (AccountKeychainStore); the access token and its
+// expiry live in memory.
+//
+// All callers share one refresh in flight: the launch restore and any number
+// of token requests spend the stored refresh token once. A sign-out voids
+// refreshes still in flight, so a late reply cannot revive the session.
+// Main thread only.
+class AccountManager final : public QObject {
+    Q_OBJECT
+
+public:
+    // A token is reused while its expiry lies more than this far ahead.
+    static constexpr std::chrono::seconds refreshMargin{30};
+    static constexpr std::chrono::seconds requestTimeout{60};
+
+    // Over the desktop's keyring, the shared preferences and transport, the
+    // machine's clock and the service's configured address. Created on first
+    // use, from the main thread.
+    static AccountManager& shared();
+
+    // transport and clock are not owned and outlive the manager's requests.
+    AccountManager(AccountKeychainStore keychainStore, AppPreferences preferences,
+                   ProviderHTTPTransport& transport, ContinuousClock& clock, QUrl apiBaseURL,
+                   QObject* parent = nullptr);
+    ~AccountManager() override;
+
+    const AccountSession& session() const { return session_; }
+    // The account of signedIn or refreshing.
+    std::optional<Account> currentAccount() const { return session_.account(); }
+    const AppPreferences& preferences() const { return preferences_; }
+    // The base address of the maker's service this manager talks to.
+    const QUrl& apiBaseURL() const { return apiBaseURL_; }
+
+    // A usable access token, or none (signed out, or the refresh failed:
+    // logged, never thrown). A token with more than refreshMargin left is
+    // reused; otherwise the caller joins the refresh in flight or starts it.
+    QCoro::Task<std::optional<QString>> currentAccessToken();
+
+    // Shows the cached account as refreshing and trades the stored refresh
+    // token for an access token. Ends signedIn, or signedOut when nothing is
+    // stored or the service refuses the refresh token (a status from 400 to
+    // 499), which also deletes the stored session. A failure of the network
+    // or the service keeps the session: signedIn with the cached account and
+    // no access token, so the next token request tries again. Never throws.
+    QCoro::Task<> restore();
+
+    // Tells the service when an access token is in memory (best effort),
+    // then deletes the stored session under both service names and ends
+    // signedOut. Runs in every state; never throws.
+    QCoro::Task<> signOut();
+
+    // The last step of every sign-in: keeps the reply's tokens, fetches the
+    // account, caches it and ends signedIn. A failed fetch is thrown; the
+    // tokens stay kept.
+    QCoro::Task<> completeSignIn(TokenResponse reply);
+
+Q_SIGNALS:
+    void sessionChanged();
+
+private:
+    struct RefreshFlight;
+    struct RefreshOutcome;
+
+    // POST v1/auth/refresh. Throws AccountManagerError::refreshFailed (with
+    // the status) for a reply outside 200-299, and transport and decoding
+    // failures as they are.
+    QCoro::Task<TokenResponse> refresh(QString refreshToken) const;
+    // GET v1/auth/session with the bearer token.
+    QCoro::Task<Account> fetchAccount(QString accessToken) const;
+    QCoro::Task<> bestEffortLogout(QString accessToken) const;
+
+    // Joins the refresh in flight, starting it when there is none.
+    QCoro::Task<RefreshOutcome> joinRefresh();
+    static QCoro::Task<> runRefresh(QPointer<AccountManager> self,
+                                    std::shared_ptr<RefreshFlight> flight);
+    void keepTokens(const TokenResponse& reply);
+    void forgetTokens();
+    void setSession(AccountSession session);
+
+    AccountSession session_ = AccountSession::signedOut();
+    AccountKeychainStore keychainStore_;
+    AppPreferences preferences_;
+    ProviderHTTPTransport& transport_;
+    ContinuousClock& clock_;
+    QUrl apiBaseURL_;
+    std::optional<QString> accessToken_;
+    std::optional<ContinuousClock::Instant> accessTokenExpiresAt_;
+    std::shared_ptr<RefreshFlight> refreshFlight_;
+    // Moves on at every sign-out; a refresh started under an older one is
+    // void.
+    quint64 sessionGeneration_ = 0;
+};
+
+} // namespace velmora
