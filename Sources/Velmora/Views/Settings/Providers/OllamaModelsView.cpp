@@ -17,13 +17,13 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
 #include "Velmora/Views/RecordingPill/RecordingPillStateDot.h"
+#include "Velmora/Views/Settings/SDivider.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
 #include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
 #include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,12 +105,8 @@ OllamaModelsView::OllamaModelsView(OllamaModelManager& manager,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    auto* divider = new QFrame(this);
+    auto* divider = new SDivider(this);
     divider->setObjectName(QStringLiteral("ollamaDivider"));
-    divider->setFixedHeight(VLSpacing::hairline);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1;")
-            .arg(VLColor::withOpacity(VLColor::textPrimary(), 0.12).name(QColor::HexArgb)));
     layout->addWidget(divider);
     layout->addWidget(buildContent(), 1);
 
