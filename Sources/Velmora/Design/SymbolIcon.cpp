@@ -134,6 +134,8 @@ const std::map<QString, Source>& table() {
         {u"arrow.down.circle"_s, "folder-download-symbolic"_L1},
         {u"hand.raised"_s, "preferences-system-privacy-symbolic"_L1},
         {u"macwindow"_s, "window-restore-symbolic"_L1},
+        // Local model server panel.
+        {u"arrow.clockwise"_s, "view-refresh-symbolic"_L1},
     };
     return symbols;
 }
