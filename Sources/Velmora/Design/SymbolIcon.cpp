@@ -134,6 +134,10 @@ const std::map<QString, Source>& table() {
         {u"arrow.down.circle"_s, "folder-download-symbolic"_L1},
         {u"hand.raised"_s, "preferences-system-privacy-symbolic"_L1},
         {u"macwindow"_s, "window-restore-symbolic"_L1},
+        // Per-application modes.
+        {u"app"_s, "application-x-executable-symbolic"_L1},
+        {u"plus"_s, "list-add-symbolic"_L1},
+        {u"minus.circle"_s, "list-remove-symbolic"_L1},
     };
     return symbols;
 }
