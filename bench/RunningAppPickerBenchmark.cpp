@@ -54,9 +54,8 @@ struct Desktop {
             QFile entry(applications + QStringLiteral("/org.example.App%1.desktop").arg(index));
             entry.open(QIODevice::WriteOnly);
             entry.write("[Desktop Entry]\nType=Application\nName=Application " + number +
-                        "\nName[de]=Anwendung " + number + "\nExec=app" + number +
-                        " %U\nIcon=app" + number + "\nStartupWMClass=Class" + number +
-                        "\nCategories=Utility;\n");
+                        "\nName[de]=Anwendung " + number + "\nExec=app" + number + " %U\nIcon=app" +
+                        number + "\nStartupWMClass=Class" + number + "\nCategories=Utility;\n");
         }
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("none")).toUtf8());
@@ -86,9 +85,9 @@ void BM_XpropClientList(benchmark::State& state) {
     Desktop& bench = desktop();
     for (auto _ : state) {
         QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"),
-                                              bench.server.displayName(), QStringLiteral("-root"),
-                                              QStringLiteral("_NET_CLIENT_LIST")});
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-display"), bench.server.displayName(),
+                     QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
         xprop.waitForFinished(10'000);
         benchmark::DoNotOptimize(xprop.readAllStandardOutput());
     }

@@ -1,8 +1,8 @@
 #include "X11RunningApplications.h"
 
+#include "VelmoraCore/Services/System/ApplicationIdentity.h"
 #include "X11Display.h"
 #include "X11WindowProperties.h"
-#include "VelmoraCore/Services/System/ApplicationIdentity.h"
 
 #include <QCoreApplication>
 
@@ -41,8 +41,8 @@ QList<RunningApplication> X11RunningApplications::read(const QString& displayNam
         ownProcessIdentifier.value_or(static_cast<qint32>(QCoreApplication::applicationPid()));
     const Atom normalType = Properties::existingAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL");
     const Atom skipTaskbar = Properties::existingAtom(display, "_NET_WM_STATE_SKIP_TASKBAR");
-    const QList<unsigned long> clients = Properties::cardinals(
-        display, DefaultRootWindow(display), "_NET_CLIENT_LIST", maximumClients);
+    const QList<unsigned long> clients = Properties::cardinals(display, DefaultRootWindow(display),
+                                                               "_NET_CLIENT_LIST", maximumClients);
     connection.takeError();
 
     QList<RunningApplication> applications;

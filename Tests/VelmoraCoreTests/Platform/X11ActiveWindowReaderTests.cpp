@@ -58,8 +58,8 @@ TEST_F(X11ActiveWindowReaderTests, IgnoresPropertiesOfTheWrongShape) {
     windows.setText(odd, "WM_CLASS", "STRING", QByteArray("term\0Term", 9));
     windows.activate(odd);
 
-    EXPECT_EQ(read(), (ActiveWindowInfo{std::nullopt, std::nullopt, QStringLiteral("Term"),
-                                        std::nullopt}));
+    EXPECT_EQ(read(),
+              (ActiveWindowInfo{std::nullopt, std::nullopt, QStringLiteral("Term"), std::nullopt}));
 }
 
 TEST_F(X11ActiveWindowReaderTests, NothingWithoutAnActiveWindowThatStillExists) {

@@ -45,9 +45,8 @@ protected:
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
                 const QList<unsigned long> clients = windows.clientList();
-                return std::all_of(mapped.begin(), mapped.end(), [&](unsigned long window) {
-                    return clients.contains(window);
-                });
+                return std::all_of(mapped.begin(), mapped.end(),
+                                   [&](unsigned long window) { return clients.contains(window); });
             },
             std::chrono::seconds(30)))
             << "openbox did not list every window";
@@ -65,8 +64,8 @@ protected:
 
 TEST_F(X11RunningApplicationsTests, ListsTheWindowsATaskbarShows) {
     mapAll({
-        {"gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor", Type::normal, false, 4100,
-         "Notes"},
+        {"gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor", Type::normal, false,
+         4100, "Notes"},
         {"xterm", "XTerm", std::nullopt, Type::unset, false, 4200, "shell"},
         {"xterm", "XTerm", std::nullopt, Type::normal, false, 4201, "second shell"},
         {"gimp", "Gimp", std::nullopt, Type::dialog, false, 4300, "Open Image"},
@@ -80,11 +79,10 @@ TEST_F(X11RunningApplicationsTests, ListsTheWindowsATaskbarShows) {
 
     QStringList identifiers = identifiersOf(running);
     identifiers.sort();
-    EXPECT_EQ(identifiers, (QStringList{AppBranding::bundleIdentifier,
-                                        QStringLiteral("XTerm"), QStringLiteral("XTerm"),
-                                        QStringLiteral("org.gnome.TextEditor")}));
-    EXPECT_TRUE(running.contains(
-        RunningApplication{QStringLiteral("org.gnome.TextEditor"), 4100}));
+    EXPECT_EQ(identifiers,
+              (QStringList{AppBranding::bundleIdentifier, QStringLiteral("XTerm"),
+                           QStringLiteral("XTerm"), QStringLiteral("org.gnome.TextEditor")}));
+    EXPECT_TRUE(running.contains(RunningApplication{QStringLiteral("org.gnome.TextEditor"), 4100}));
 }
 
 TEST_F(X11RunningApplicationsTests, ReadsPropertiesOfTheWrongShapeAsAbsent) {

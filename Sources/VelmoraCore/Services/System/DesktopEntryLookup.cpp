@@ -85,7 +85,8 @@ const DesktopEntryLookup::Entry& DesktopEntryLookup::entry(qsizetype fileIndex) 
     if (cached) {
         return *cached;
     }
-    const std::map<QString, QString> keys = DesktopEntryNames::mainGroupKeys(files_[fileIndex].path);
+    const std::map<QString, QString> keys =
+        DesktopEntryNames::mainGroupKeys(files_[fileIndex].path);
     const auto value = [&keys](const char* key) {
         const auto found = keys.find(QLatin1String(key));
         return found == keys.end() ? QString() : found->second;

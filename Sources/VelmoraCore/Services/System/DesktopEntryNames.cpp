@@ -197,8 +197,7 @@ std::optional<QStringList> launchCommand(const QString& idOrName) {
         if (isHidden(file.path)) {
             continue;
         }
-        const std::map<QString, QString> exec =
-            mainGroupKeys(file.path, QLatin1StringView("Exec"));
+        const std::map<QString, QString> exec = mainGroupKeys(file.path, QLatin1StringView("Exec"));
         const auto found = exec.find(QStringLiteral("Exec"));
         if (found == exec.end()) {
             continue;

@@ -32,11 +32,11 @@ TEST(PerAppModeEndToEndTests, ARuleForAListedAppDecidesTheModeInItsWindow) {
     const dantrel::test::PrivateWindowManager manager(server.displayName());
     const X11TestWindows windows(server.displayName());
     ASSERT_TRUE(windows.isOpen()) << "no private X server";
-    ASSERT_TRUE(runEventLoopUntil([&] { return windows.hasWindowManager(); },
-                                  std::chrono::seconds(30)));
-    const unsigned long editor = windows.map({"gnome-text-editor", "Gnome-text-editor",
-                                              "org.gnome.TextEditor", X11TestWindows::Type::normal,
-                                              false, 4100, "Notes"});
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return windows.hasWindowManager(); }, std::chrono::seconds(30)));
+    const unsigned long editor =
+        windows.map({"gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor",
+                     X11TestWindows::Type::normal, false, 4100, "Notes"});
     const unsigned long terminal = windows.map(
         {"xterm", "XTerm", std::nullopt, X11TestWindows::Type::normal, false, 4200, "shell"});
     ASSERT_TRUE(runEventLoopUntil(
@@ -75,8 +75,8 @@ TEST(PerAppModeEndToEndTests, ARuleForAListedAppDecidesTheModeInItsWindow) {
                                       std::chrono::seconds(30)));
         const std::optional<ActiveWindowInfo> active = system->activeWindow();
         EXPECT_TRUE(active.has_value());
-        return modes.modeForCurrentApp(
-            active ? source.applicationContext(*active).bundleIdentifier : std::nullopt);
+        return modes.modeForCurrentApp(active ? source.applicationContext(*active).bundleIdentifier
+                                              : std::nullopt);
     };
 
     EXPECT_EQ(modeInActiveWindow(editor).id, email.id);

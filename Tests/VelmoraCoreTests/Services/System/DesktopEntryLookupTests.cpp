@@ -90,7 +90,8 @@ TEST_F(DesktopEntryLookupTests, SurvivesMalformedEntries) {
     write(system(), QStringLiteral("binary.desktop"), QByteArray("\x00\xff\xfe[Desk\n=\n\x01", 12));
     write(system(), QStringLiteral("groupless.desktop"), "Name=No Group\nStartupWMClass=Loose\n");
     write(system(), QStringLiteral("emoji.desktop"),
-          "[Desktop Entry]\nName=\xf0\x9f\x8e\xb5 \xd7\x9e\xd7\x95\xd7\x96\xd7\x99\xd7\xa7\xd7\x94\n");
+          "[Desktop Entry]\nName=\xf0\x9f\x8e\xb5 "
+          "\xd7\x9e\xd7\x95\xd7\x96\xd7\x99\xd7\xa7\xd7\x94\n");
 
     DesktopEntryLookup entries = lookup();
     EXPECT_EQ(entries.details(QStringLiteral("binary")),
@@ -98,8 +99,9 @@ TEST_F(DesktopEntryLookupTests, SurvivesMalformedEntries) {
     EXPECT_EQ(entries.details(QStringLiteral("groupless")),
               (DesktopEntryDetails{std::nullopt, std::nullopt}));
     EXPECT_EQ(entries.details(QStringLiteral("Loose")), std::nullopt);
-    EXPECT_EQ(entries.details(QStringLiteral("emoji"))->name,
-              QString::fromUtf8("\xf0\x9f\x8e\xb5 \xd7\x9e\xd7\x95\xd7\x96\xd7\x99\xd7\xa7\xd7\x94"));
+    EXPECT_EQ(
+        entries.details(QStringLiteral("emoji"))->name,
+        QString::fromUtf8("\xf0\x9f\x8e\xb5 \xd7\x9e\xd7\x95\xd7\x96\xd7\x99\xd7\xa7\xd7\x94"));
 }
 
 TEST_F(DesktopEntryLookupTests, ReadsTheXdgFoldersOfTheEnvironmentWhenMade) {

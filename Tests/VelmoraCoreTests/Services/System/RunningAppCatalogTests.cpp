@@ -59,26 +59,25 @@ TEST_F(RunningAppCatalogTests, NamesAppsFromTheirEntriesElseFromTheirIdentity) {
                  QStringLiteral("org.example.Unnamed"), QStringLiteral("xterm"),
                  AppBranding::bundleIdentifier});
 
-    EXPECT_EQ(listed, (QList<RunningAppRecord>{
-                          {AppBranding::bundleIdentifier, AppBranding::displayName, std::nullopt},
-                          {QStringLiteral("Navigator"), QStringLiteral("Firefox"), std::nullopt},
-                          {QStringLiteral("org.gnome.Maps"), QStringLiteral("Maps"),
-                           QStringLiteral("org.gnome.Maps")},
-                          {QStringLiteral("org.example.Unnamed"), QStringLiteral("Unnamed"),
-                           std::nullopt},
-                          {QStringLiteral("xterm"), QStringLiteral("xterm"), std::nullopt},
-                      }));
+    EXPECT_EQ(listed,
+              (QList<RunningAppRecord>{
+                  {AppBranding::bundleIdentifier, AppBranding::displayName, std::nullopt},
+                  {QStringLiteral("Navigator"), QStringLiteral("Firefox"), std::nullopt},
+                  {QStringLiteral("org.gnome.Maps"), QStringLiteral("Maps"),
+                   QStringLiteral("org.gnome.Maps")},
+                  {QStringLiteral("org.example.Unnamed"), QStringLiteral("Unnamed"), std::nullopt},
+                  {QStringLiteral("xterm"), QStringLiteral("xterm"), std::nullopt},
+              }));
 }
 
 TEST_F(RunningAppCatalogTests, SortsWithoutRegardToCaseAndKeepsOneRowPerApp) {
     write(QStringLiteral("first.Twin"), "[Desktop Entry]\nName=Twin\n");
     write(QStringLiteral("second.Twin"), "[Desktop Entry]\nName=twin\n");
 
-    const QList<RunningAppRecord> listed =
-        records({QStringLiteral("org.Zebra"), QStringLiteral("second.Twin"),
-                 QStringLiteral("org.apple"), QStringLiteral("first.Twin"),
-                 QStringLiteral("org.Zebra"), QStringLiteral("org.Banana"),
-                 QStringLiteral("second.Twin")});
+    const QList<RunningAppRecord> listed = records(
+        {QStringLiteral("org.Zebra"), QStringLiteral("second.Twin"), QStringLiteral("org.apple"),
+         QStringLiteral("first.Twin"), QStringLiteral("org.Zebra"), QStringLiteral("org.Banana"),
+         QStringLiteral("second.Twin")});
 
     EXPECT_EQ(namesOf(listed), (QStringList{QStringLiteral("apple"), QStringLiteral("Banana"),
                                             QStringLiteral("twin"), QStringLiteral("Twin"),
@@ -104,12 +103,18 @@ TEST_F(RunningAppCatalogTests, FiltersByNameAsTyped) {
     };
     const Case cases[] = {
         {"empty search shows all", {}, QString(), idsOf(listed)},
-        {"any case, anywhere in the name", {}, QStringLiteral("TER"),
+        {"any case, anywhere in the name",
+         {},
+         QStringLiteral("TER"),
          {QStringLiteral("org.Text.Editor"), QStringLiteral("org.Terminal")}},
-        {"spaces are matched, not trimmed", {}, QStringLiteral(" "),
+        {"spaces are matched, not trimmed",
+         {},
+         QStringLiteral(" "),
          {QStringLiteral("org.Text.Editor"), QStringLiteral("org.tunes")}},
         {"identifiers are never matched", {}, QStringLiteral("org"), {}},
-        {"apps with a shown rule are left out", {QStringLiteral("org.Terminal")}, QString(),
+        {"apps with a shown rule are left out",
+         {QStringLiteral("org.Terminal")},
+         QString(),
          {QStringLiteral("org.Text.Editor"), QStringLiteral("org.tunes"),
           QStringLiteral("org.music")}},
         {"emoji", {}, QString::fromUtf8("\xf0\x9f\x8e\xb5"), {QStringLiteral("org.tunes")}},

@@ -61,10 +61,10 @@ void RunningAppPickerView::buildHeader(QVBoxLayout& column) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
                                VLSpacing::large);
-    auto* title = new VLLabel(QStringLiteral("Choose an App"),
-                              VLFont::font(VLTypeSize::callout, QFont::DemiBold,
-                                           VLFont::Design::rounded),
-                              VLColor::textPrimary(), this);
+    auto* title =
+        new VLLabel(QStringLiteral("Choose an App"),
+                    VLFont::font(VLTypeSize::callout, QFont::DemiBold, VLFont::Design::rounded),
+                    VLColor::textPrimary(), this);
     title->setObjectName(QStringLiteral("runningAppPickerTitle"));
     header->addWidget(title);
     header->addStretch(1);
