@@ -1,9 +1,12 @@
 #include "X11TestWindows.h"
 
+#include "EventLoopWait.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace dantrel::test {
@@ -158,6 +161,32 @@ QList<unsigned long> X11TestWindows::clientList() const {
 
 bool X11TestWindows::hasWindowManager() const {
     return !windowList(display_, rootWindow(), atom("_NET_SUPPORTING_WM_CHECK")).isEmpty();
+}
+
+bool X11TestWindows::waitForWindowManager(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto remaining = [&deadline] {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()));
+    };
+    if (!runEventLoopUntil([this] { return hasWindowManager(); }, remaining())) {
+        return false;
+    }
+    while (remaining().count() > 0) {
+        Declaration probe;
+        probe.instance = "probe";
+        probe.className = "Probe";
+        const unsigned long window = map(probe);
+        const bool managed =
+            runEventLoopUntil([&] { return clientList().contains(window); },
+                              std::min(remaining(), std::chrono::milliseconds(1000)));
+        destroy(window);
+        if (managed) {
+            return runEventLoopUntil([&] { return !clientList().contains(window); }, remaining());
+        }
+    }
+    return false;
 }
 
 unsigned long X11TestWindows::activeWindow() const {

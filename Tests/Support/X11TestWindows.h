@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <optional>
 
 struct _XDisplay;
@@ -68,6 +69,11 @@ public:
     QList<unsigned long> clientList() const;
     // Whether a window manager has announced itself on the root window.
     bool hasWindowManager() const;
+    // Waits until a window manager manages the windows mapped from now on:
+    // one that has announced itself may still be starting up, and openbox
+    // drops the requests that arrive meanwhile. A probe window is mapped
+    // until the manager lists it, and is gone again when this returns.
+    bool waitForWindowManager(std::chrono::milliseconds timeout) const;
     // The window the window manager publishes as active now (0 for none).
     unsigned long activeWindow() const;
 

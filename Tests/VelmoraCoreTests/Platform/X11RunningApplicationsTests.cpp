@@ -31,9 +31,8 @@ class X11RunningApplicationsTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(windows.isOpen()) << "no private X server";
-        ASSERT_TRUE(runEventLoopUntil([this] { return windows.hasWindowManager(); },
-                                      std::chrono::seconds(30)))
-            << "openbox did not start";
+        ASSERT_TRUE(windows.waitForWindowManager(std::chrono::seconds(30)))
+            << "openbox did not start managing windows";
     }
 
     // Maps the windows and waits until the window manager lists them all.

@@ -32,8 +32,7 @@ TEST(PerAppModeEndToEndTests, ARuleForAListedAppDecidesTheModeInItsWindow) {
     const dantrel::test::PrivateWindowManager manager(server.displayName());
     const X11TestWindows windows(server.displayName());
     ASSERT_TRUE(windows.isOpen()) << "no private X server";
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return windows.hasWindowManager(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(windows.waitForWindowManager(std::chrono::seconds(30)));
     const unsigned long editor =
         windows.map({"gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor",
                      X11TestWindows::Type::normal, false, 4100, "Notes"});

@@ -105,7 +105,7 @@ TEST_F(RunningAppCatalogTests, FiltersByNameAsTyped) {
         {"empty search shows all", {}, QString(), idsOf(listed)},
         {"any case, anywhere in the name",
          {},
-         QStringLiteral("TER"),
+         QStringLiteral("TE"),
          {QStringLiteral("org.Text.Editor"), QStringLiteral("org.Terminal")}},
         {"spaces are matched, not trimmed",
          {},
