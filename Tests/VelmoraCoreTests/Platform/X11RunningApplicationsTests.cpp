@@ -79,8 +79,8 @@ TEST_F(X11RunningApplicationsTests, ListsTheWindowsATaskbarShows) {
     QStringList identifiers = identifiersOf(running);
     identifiers.sort();
     EXPECT_EQ(identifiers,
-              (QStringList{AppBranding::bundleIdentifier, QStringLiteral("XTerm"),
-                           QStringLiteral("XTerm"), QStringLiteral("org.gnome.TextEditor")}));
+              (QStringList{QStringLiteral("XTerm"), QStringLiteral("XTerm"),
+                           AppBranding::bundleIdentifier, QStringLiteral("org.gnome.TextEditor")}));
     EXPECT_TRUE(running.contains(RunningApplication{QStringLiteral("org.gnome.TextEditor"), 4100}));
 }
 
