@@ -81,6 +81,8 @@ QPushButton[vlButton="bordered"] { background: {surfaceElevated}; color: {textPr
 QPushButton[vlButton="bordered"]:hover { background: {surfaceRaised}; }
 QPushButton[vlButton="bordered"]:pressed { background: {surface}; }
 QPushButton[vlButton="bordered"]:disabled { color: {textTertiary}; }
+QPushButton[vlButton="bordered"]:checked { background: {primary}; color: {backgroundDark};
+  border-color: {primary}; }
 QPushButton[vlButton="bordered"][vlControlSize="small"] { padding: {xxSmall} {small};
   font-size: {captionSize}; }
 QPushButton[vlButton="bordered"][vlControlSize="mini"] { padding: {hairline} {xSmall};

@@ -7,7 +7,8 @@ class QWidget;
 namespace velmora {
 
 // The one application style sheet, generated from the tokens: windows,
-// menus, tooltips, inputs, scroll bars and the bordered buttons. Views pick
+// menus, tooltips, inputs, scroll bars and the bordered buttons (a checked
+// bordered button, as in a segmented choice, takes the brand fill). Views pick
 // a button look through the classes below instead of writing style rules.
 class VLStyleSheet {
 public:
