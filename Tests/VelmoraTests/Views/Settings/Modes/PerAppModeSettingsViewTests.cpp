@@ -131,7 +131,7 @@ protected:
     std::shared_ptr<UserDefaultsStore> store = std::make_shared<UserDefaultsStore>(
         settings.filePath(QStringLiteral("com.dantrel.direct.json")));
     ModeManager modes{store, AppDistributionChannel::direct};
-    const TranscriptionMode email = customMode(QStringLiteral("Email"));
+    const TranscriptionMode email = customMode(QStringLiteral("Letters"));
     dantrel::test::ManualClock clock;
 };
 
@@ -219,7 +219,7 @@ TEST_F(PerAppModeSettingsViewTests, EveryRowOffersEveryModeAndChangesItsRule) {
     EXPECT_EQ(offered, expected);
     EXPECT_EQ(picker->currentText(), BuiltInModes::voice().name);
 
-    const int emailIndex = picker->findText(QStringLiteral("Email"));
+    const int emailIndex = picker->findData(email.id);
     picker->setCurrentIndex(emailIndex);
     Q_EMIT picker->activated(emailIndex);
     EXPECT_EQ(modes.appModeMap().value(QStringLiteral("org.example.Zed")), email.id);
@@ -271,7 +271,7 @@ TEST_F(PerAppModeSettingsViewTests, RulesOfDeletedModesAreHiddenAndTheirAppsOffe
     for (int index = 0; index < rows->count(); ++index) {
         offered.append(rows->item(index)->text());
     }
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("mail"), QStringLiteral("Notes")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Notes"), QStringLiteral("mail")}));
     chooseInPicker(*view, QStringLiteral("mail"));
     EXPECT_EQ(modes.appModeMap().value(QStringLiteral("org.example.Mail")), modes.activeMode().id);
     EXPECT_EQ(shownNames(*view), (QStringList{QStringLiteral("Zed"), QStringLiteral("mail")}));
