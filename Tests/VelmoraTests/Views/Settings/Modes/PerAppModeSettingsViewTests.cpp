@@ -167,6 +167,7 @@ TEST_F(PerAppModeSettingsViewTests, WithoutRulesShowsTheEmptyState) {
     EXPECT_EQ(lines,
               (QStringList{QStringLiteral("No app-specific modes configured yet."),
                            QStringLiteral("Add an app below to assign it a specific mode.")}));
+    QApplication::processEvents();
     EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("PerAppModeRulesEmpty")));
 }
 
@@ -198,6 +199,8 @@ TEST_F(PerAppModeSettingsViewTests, RowsAreNamedFromTheirEntriesAndSortedByCodeP
                         .toBool())
             << placeholder;
     }
+    // Rows put in a shown layout appear at the next turn of the event loop.
+    QApplication::processEvents();
     EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("PerAppModeRulesWithIcons")));
 }
 
