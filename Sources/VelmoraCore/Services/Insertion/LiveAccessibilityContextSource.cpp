@@ -2,6 +2,7 @@
 
 #include "LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/System/ApplicationIdentity.h"
 #include "VelmoraCore/Services/System/DesktopEntryNames.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
@@ -51,19 +52,22 @@ AccessibilityContextSnapshot LiveAccessibilityContextSource::snapshot() {
 
 FrontmostAppContext
 LiveAccessibilityContextSource::applicationContext(const ActiveWindowInfo& window) const {
+    std::optional<QString> identifier =
+        ApplicationIdentity::identifier(window, ownProcessIdentifier_);
     if (window.processIdentifier == ownProcessIdentifier_) {
-        return {window.processIdentifier, AppBranding::bundleIdentifier, AppBranding::displayName,
+        return {window.processIdentifier, std::move(identifier), AppBranding::displayName,
                 std::nullopt};
     }
     const std::optional<QString> desktopEntryId = nonBlankText(window.desktopEntryId);
-    const std::optional<QString> windowClass = nonBlankText(window.windowClass);
     std::optional<QString> name =
         desktopEntryId ? DesktopEntryNames::applicationName(*desktopEntryId) : std::nullopt;
     if (!name) {
-        name = windowClass ? windowClass : desktopEntryId;
+        name = nonBlankText(window.windowClass);
     }
-    return {window.processIdentifier, desktopEntryId ? desktopEntryId : windowClass,
-            std::move(name), std::nullopt};
+    if (!name) {
+        name = desktopEntryId;
+    }
+    return {window.processIdentifier, std::move(identifier), std::move(name), std::nullopt};
 }
 
 std::optional<FocusedElementContent>

@@ -1,10 +1,10 @@
 #include "DesktopEntryNames.h"
 
+#include "DesktopEntryLookup.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
@@ -15,34 +15,6 @@ namespace velmora::DesktopEntryNames {
 namespace {
 
 const QString desktopSuffix = QStringLiteral(".desktop");
-
-// The keys of the [Desktop Entry] group that start with `prefix`, by key
-// ("Name", "Name[de]", ...).
-std::map<QString, QString> mainGroupKeys(const QString& path, QLatin1StringView prefix) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    std::map<QString, QString> names;
-    bool inMainGroup = false;
-    QTextStream stream(&file);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            inMainGroup = trimmed == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup || !trimmed.startsWith(prefix)) {
-            continue;
-        }
-        const qsizetype equals = trimmed.indexOf(u'=');
-        if (equals > 0) {
-            names.emplace(trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed());
-        }
-    }
-    return names;
-}
 
 // "Name[de_DE]", "Name[de]", "Name", in the order the desktop-entry rules
 // prefer them.
@@ -135,6 +107,41 @@ bool nameMatches(const QString& path, const QString& wanted) {
 
 } // namespace
 
+std::map<QString, QString> mainGroupKeys(const QString& path, QLatin1StringView prefix) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    std::map<QString, QString> names;
+    bool inMainGroup = false;
+    QTextStream stream(&file);
+    QString line;
+    while (stream.readLineInto(&line)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            inMainGroup = trimmed == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || !trimmed.startsWith(prefix)) {
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (equals > 0) {
+            names.emplace(trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed());
+        }
+    }
+    return names;
+}
+
+std::optional<QString> localizedName(const std::map<QString, QString>& keys) {
+    for (const QString& key : preferredKeys()) {
+        if (const auto found = keys.find(key); found != keys.end() && !found->second.isEmpty()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
 QStringList splitExec(const QString& exec) {
     const QString value = unescapeValue(exec);
     QStringList arguments;
@@ -182,44 +189,22 @@ std::optional<QStringList> launchCommand(const QString& idOrName) {
     if (wanted.isEmpty()) {
         return std::nullopt;
     }
-    QSet<QString> seenIds;
-    const QStringList dataFolders =
-        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& dataFolder : dataFolders) {
-        const QDir applications(dataFolder + QStringLiteral("/applications"));
-        if (!applications.exists()) {
+    const DesktopEntryLookup entries;
+    for (const DesktopEntryFile& file : entries.files()) {
+        if (file.id.compare(wanted, Qt::CaseInsensitive) != 0 && !nameMatches(file.path, wanted)) {
             continue;
         }
-        QStringList paths;
-        QDirIterator entries(applications.path(), {QStringLiteral("*.desktop")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            paths.append(entries.next());
+        if (isHidden(file.path)) {
+            continue;
         }
-        paths.sort();
-        for (const QString& path : paths) {
-            QString id = applications.relativeFilePath(path);
-            id.chop(desktopSuffix.size());
-            id.replace(u'/', u'-');
-            if (seenIds.contains(id)) {
-                continue;
-            }
-            seenIds.insert(id);
-            if (id.compare(wanted, Qt::CaseInsensitive) != 0 && !nameMatches(path, wanted)) {
-                continue;
-            }
-            if (isHidden(path)) {
-                continue;
-            }
-            const std::map<QString, QString> exec = mainGroupKeys(path, QLatin1StringView("Exec"));
-            const auto found = exec.find(QStringLiteral("Exec"));
-            if (found == exec.end()) {
-                continue;
-            }
-            QStringList command = splitExec(found->second);
-            if (!command.isEmpty()) {
-                return command;
-            }
+        const std::map<QString, QString> exec = mainGroupKeys(file.path, QLatin1StringView("Exec"));
+        const auto found = exec.find(QStringLiteral("Exec"));
+        if (found == exec.end()) {
+            continue;
+        }
+        QStringList command = splitExec(found->second);
+        if (!command.isEmpty()) {
+            return command;
         }
     }
     return std::nullopt;
@@ -238,13 +223,7 @@ std::optional<QString> applicationName(const QString& desktopEntryId) {
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    const std::map<QString, QString> names = mainGroupKeys(path, QLatin1StringView("Name"));
-    for (const QString& key : preferredKeys()) {
-        if (const auto found = names.find(key); found != names.end() && !found->second.isEmpty()) {
-            return found->second;
-        }
-    }
-    return std::nullopt;
+    return localizedName(mainGroupKeys(path, QLatin1StringView("Name")));
 }
 
 } // namespace velmora::DesktopEntryNames

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace velmora::DesktopEntryNames {
@@ -22,6 +23,15 @@ std::optional<QString> applicationName(const QString& desktopEntryId);
 // the id); entries without an "Exec" do not count. None when nothing
 // matches.
 std::optional<QStringList> launchCommand(const QString& idOrName);
+
+// The keys of a desktop entry's [Desktop Entry] group that start with
+// prefix (every key when it is empty), by key ("Name", "Name[de]", ...),
+// with their values trimmed. Empty when the file cannot be read.
+std::map<QString, QString> mainGroupKeys(const QString& path, QLatin1StringView prefix = {});
+
+// The "Name" among a main group's keys in the system language where the
+// entry has it ("Name[de_DE]", "Name[de]", then "Name"); none when empty.
+std::optional<QString> localizedName(const std::map<QString, QString>& keys);
 
 // An "Exec" value split by the desktop-entry quoting rules ("..." with \",
 // \`, \$ and \\ inside; the value's own escapes \s, \n, \t, \r and
