@@ -54,12 +54,11 @@ class HistoryView : public QWidget {
     Q_OBJECT
 
 public:
-    // What the workspace works with. The transcripts actions (import,
-    // export, re-transcription, playback, reveal) are the application's; an
-    // empty one does nothing.
     using RetranscribeRecord = std::function<QCoro::Task<TranscriptionRecord>(
         TranscriptionRecord, HistoryRetranscriptionTarget)>;
 
+    // What the workspace works with. The import and the re-transcription
+    // job are the application state's; an empty one does nothing.
     struct Environment {
         TranscriptionHistoryManager& historyManager;
         HistoryShortcutStore& historyShortcutStore;

@@ -19,6 +19,9 @@
 #include <QUrl>
 #include <qcoro/qcorofuture.h>
 
+#include <limits>
+#include <tuple>
+
 namespace velmora {
 namespace {
 
@@ -208,14 +211,23 @@ TEST_F(HistoryViewActionsTest, ARenderOrWriteFailureShowsTheExportAlert) {
     const TranscriptionRecord note = add(QStringLiteral("A note"), now.addSecs(-60));
     HistoryView& workspace = showView(actionEnvironment());
 
-    // Text UTF-8 cannot carry renders nothing: no panel, the alert instead.
-    TranscriptionRecord broken = note;
-    broken.text = QStringLiteral("half a pair ") + QChar(0xD800);
-    workspace.exportRecords({broken}, TranscriptExportFormat::json);
-    EXPECT_TRUE(savePanel.requests.empty());
-    EXPECT_EQ(alertText("exportFailedAlert"),
-              QStringLiteral("Dantrel couldn't create the JSON export.") + tail);
-    EXPECT_EQ(alert("exportFailedAlert")->windowTitle(), QStringLiteral("Export Failed"));
+    // A record a format cannot carry renders nothing: no panel, the alert
+    // instead (a duration JSON cannot write, text UTF-8 cannot carry).
+    TranscriptionRecord endless = note;
+    endless.duration = std::numeric_limits<double>::infinity();
+    TranscriptionRecord halfPair = note;
+    halfPair.text = QStringLiteral("half a pair ") + QChar(0xD800);
+    const std::tuple<TranscriptionRecord, TranscriptExportFormat, const char*> cases[] = {
+        {endless, TranscriptExportFormat::json, "Dantrel couldn't create the JSON export."},
+        {halfPair, TranscriptExportFormat::txt, "Dantrel couldn't create the TXT export."},
+    };
+    for (const auto& [record, format, expected] : cases) {
+        SCOPED_TRACE(expected);
+        workspace.exportRecords({record}, format);
+        EXPECT_TRUE(savePanel.requests.empty());
+        EXPECT_EQ(alertText("exportFailedAlert"), QString::fromUtf8(expected) + tail);
+        EXPECT_EQ(alert("exportFailedAlert")->windowTitle(), QStringLiteral("Export Failed"));
+    }
     EXPECT_TRUE(
         saveScreenshot(*alert("exportFailedAlert"), QStringLiteral("transcripts-export-failed")));
     alert("exportFailedAlert")->close();
