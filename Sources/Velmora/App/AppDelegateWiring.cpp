@@ -119,10 +119,7 @@ const AppShortcutExecutionCoordinator& AppDelegate::shortcutExecutionCoordinator
                 if (!self) {
                     return;
                 }
-                const QPointer<AppState> state = self->appState_.get();
-                FileImportSupport::presentImporter([state](const std::filesystem::path& file) {
-                    return state && state->transcribeFile(file);
-                });
+                FileImportSupport::presentImporter(*self->appState_);
             },
             [&meetings] { [[maybe_unused]] const QCoro::Task<> running = startMeeting(meetings); },
             [&meetings] { [[maybe_unused]] const QCoro::Task<> running = stopMeeting(meetings); },

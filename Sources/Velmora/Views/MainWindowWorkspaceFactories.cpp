@@ -58,9 +58,13 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState) {
                 return appState->availableHistoryRetranscriptionTargets(record);
             };
             environment.importRecording = [appState] {
-                FileImportSupport::presentImporter([appState](const std::filesystem::path& file) {
-                    return appState->transcribeFile(file);
-                });
+                FileImportSupport::presentImporter(*appState);
+            };
+            environment.retranscribeRecord = [appState,
+                                              manager](TranscriptionRecord record,
+                                                       HistoryRetranscriptionTarget target) {
+                return appState->retranscribeHistoryRecord(std::move(record), std::move(target),
+                                                           *manager);
             };
         }
         auto view = std::make_unique<HistoryView>(std::move(environment));

@@ -1,5 +1,6 @@
 #include "HistoryView.h"
 
+#include "HistoryAudioPlayerController.h"
 #include "HistoryEmptyState.h"
 #include "HistoryFilterChips.h"
 #include "HistoryKeyboardCommands.h"
@@ -31,7 +32,9 @@
 namespace velmora {
 
 HistoryView::HistoryView(Environment environment, QWidget* parent)
-    : QWidget(parent), environment_(std::move(environment)) {
+    : QWidget(parent)
+    , environment_(std::move(environment))
+    , playback_(new HistoryAudioPlayerController(environment_.audioPlayerFactory, this)) {
     setObjectName(QStringLiteral("historyView"));
     setAutoFillBackground(true);
     QPalette colors = palette();
@@ -67,6 +70,8 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     };
     commands.body(*this);
     connectManager();
+    connect(playback_, &HistoryAudioPlayerController::playingRecordIDChanged, this,
+            &HistoryView::refresh);
     refresh();
     // What the workspace shows when it opens is there at once; later
     // changes move.
@@ -429,8 +434,12 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
     const TranscriptionRecord& record = environment_.historyManager.records()[entry.recordPosition];
     const QUuid id = record.id;
     HistoryRow::Inputs inputs{
-        record, selectedRecordID_ == id,       canPlayAudio(record),
-        false,  retranscribingRecordID_ == id, targetsFor(record),
+        record,
+        selectedRecordID_ == id,
+        canPlayAudio(record),
+        playback_->playingRecordID() == id,
+        retranscribingRecordID_ == id,
+        targetsFor(record),
     };
     const auto withRecord = [this, id](auto action) {
         return [this, id, action] {
@@ -454,23 +463,16 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
         .onToggleFavorite = withRecord([this](const TranscriptionRecord& current) {
             environment_.historyManager.toggleFavorite(current);
         }),
-        .onTogglePlayback = withRecord([this](const TranscriptionRecord& current) {
-            if (environment_.togglePlayback) {
-                environment_.togglePlayback(current);
-            }
-        }),
+        .onTogglePlayback =
+            withRecord([this](const TranscriptionRecord& current) { togglePlayback(current); }),
         .onRetranscribe =
             [this, id](const HistoryRetranscriptionTarget& target) {
-                if (const std::optional<TranscriptionRecord> current = resolve(id);
-                    current && environment_.retranscribe) {
-                    environment_.retranscribe(*current, target);
+                if (const std::optional<TranscriptionRecord> current = resolve(id)) {
+                    retranscribe(*current, target);
                 }
             },
-        .onRevealAudio = withRecord([this](const TranscriptionRecord& current) {
-            if (environment_.revealAudio) {
-                environment_.revealAudio(current);
-            }
-        }),
+        .onRevealAudio =
+            withRecord([this](const TranscriptionRecord& current) { revealAudio(current); }),
     };
     return new HistoryRow(std::move(inputs), std::move(actions), environment_.dates, parent);
 }
@@ -533,13 +535,6 @@ void HistoryView::copy(const QString& text) const {
     }
 }
 
-void HistoryView::exportRecords(const QList<TranscriptionRecord>& records,
-                                TranscriptExportFormat format) const {
-    if (environment_.exportRecords) {
-        environment_.exportRecords(records, format);
-    }
-}
-
 void HistoryView::setDateFilter(HistoryDateFilter filter) {
     if (dateFilter_ != filter) {
         dateFilter_ = filter;
@@ -584,9 +579,7 @@ void HistoryView::showEvent(QShowEvent* event) {
 
 void HistoryView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (environment_.stopPlayback) {
-        environment_.stopPlayback();
-    }
+    playback_->stop();
 }
 
 void HistoryView::openScreenshotStagingRecordIfNeeded() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "HistoryListEntry.h"
+#include "TranscriptExportSavePanel.h"
 #include "Velmora/Models/TranscriptImportProgress.h"
+#include "VelmoraCore/Audio/Playback/AudioFilePlayer.h"
 #include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryDateFilter.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Platform/FileManagerReveal.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -17,6 +20,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -26,6 +30,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class HistoryAudioPlayerController;
 class HistoryEditSheet;
 class HistoryFilterChips;
 class HistoryRecordList;
@@ -49,9 +54,11 @@ class HistoryView : public QWidget {
     Q_OBJECT
 
 public:
-    // What the workspace works with. The transcripts actions (import,
-    // export, re-transcription, playback, reveal) are the application's; an
-    // empty one does nothing.
+    using RetranscribeRecord = std::function<QCoro::Task<TranscriptionRecord>(
+        TranscriptionRecord, HistoryRetranscriptionTarget)>;
+
+    // What the workspace works with. The import and the re-transcription
+    // job are the application state's; an empty one does nothing.
     struct Environment {
         TranscriptionHistoryManager& historyManager;
         HistoryShortcutStore& historyShortcutStore;
@@ -71,13 +78,14 @@ public:
         std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>
             retranscriptionTargets{};
         std::function<void()> importRecording{};
-        std::function<void(const QList<TranscriptionRecord>&, TranscriptExportFormat)>
-            exportRecords{};
-        std::function<void(const TranscriptionRecord&, const HistoryRetranscriptionTarget&)>
-            retranscribe{};
-        std::function<void(const TranscriptionRecord&)> togglePlayback{};
-        std::function<void(const TranscriptionRecord&)> revealAudio{};
-        std::function<void()> stopPlayback{};
+        // The application state's re-transcription of a record into a new
+        // one; none starts nothing.
+        RetranscribeRecord retranscribeRecord{};
+        // The save panel of the exports; the real one when empty.
+        TranscriptExportSavePanel::Presenter presentSavePanel{};
+        // Opens retained audio for playing; Qt Multimedia when empty.
+        AudioFilePlayerFactory audioPlayerFactory{};
+        FileManagerReveal::Environment reveal{};
     };
 
     // Edit and delete from the detail panel wait this long after closing it.
@@ -91,6 +99,19 @@ public:
     // Shown by the export and action flows.
     void showExportError(const QString& message);
     void showActionError(const QString& message);
+
+    // The transcripts actions (HistoryViewActions.cpp). Export renders the
+    // records first, then asks where to save them; re-transcription runs one
+    // job at a time and selects the new record; playback and reveal report
+    // a record whose audio is gone.
+    void exportRecords(const QList<TranscriptionRecord>& records, TranscriptExportFormat format);
+    void retranscribe(const TranscriptionRecord& record,
+                      const HistoryRetranscriptionTarget& target);
+    void togglePlayback(const TranscriptionRecord& record);
+    void revealAudio(const TranscriptionRecord& record);
+    HistoryAudioPlayerController& playbackController() const { return *playback_; }
+    const QString& exportErrorMessage() const { return exportErrorMessage_; }
+    const QString& actionErrorMessage() const { return actionErrorMessage_; }
 
     // The workspace's state, for those who drive it.
     std::optional<QUuid> selectedRecordID() const { return selectedRecordID_; }
@@ -154,8 +175,13 @@ private:
     bool canPlayAudio(const TranscriptionRecord& record) const;
     QList<HistoryRetranscriptionTarget> targetsFor(const TranscriptionRecord& record) const;
     void copy(const QString& text) const;
-    void exportRecords(const QList<TranscriptionRecord>& records,
-                       TranscriptExportFormat format) const;
+    // Re-transcription ends (HistoryViewActions.cpp).
+    static QCoro::Task<> runRetranscription(QPointer<HistoryView> view, RetranscribeRecord job,
+                                            TranscriptionRecord record,
+                                            HistoryRetranscriptionTarget target);
+    void finishRetranscription(const TranscriptionRecord& derived);
+    void failRetranscription(const QString& description);
+    void saveExport(const QByteArray& data, const std::filesystem::path& location);
     void clearFilters();
     void openScreenshotStagingRecordIfNeeded();
 
@@ -217,6 +243,7 @@ private:
     QPointer<QMessageBox> exportAlert_;
     QPointer<QMessageBox> actionAlert_;
     DelayedMainActorTask::Handle handOver_;
+    HistoryAudioPlayerController* playback_ = nullptr;
 };
 
 } // namespace velmora

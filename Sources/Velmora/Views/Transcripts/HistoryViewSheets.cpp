@@ -42,10 +42,11 @@ void HistoryView::openDetail() {
         refreshDetail();
         return;
     }
-    const QUuid id = record->id;
-    const auto withRecord = [this, id](auto action) {
-        return [this, id, action] {
-            if (const std::optional<TranscriptionRecord> current = resolve(id)) {
+    // The panel's actions work on the record it shows when they are used: a
+    // finished re-transcription switches it to the new record.
+    const auto withRecord = [this](auto action) {
+        return [this, action] {
+            if (const std::optional<TranscriptionRecord> current = resolve(viewingRecordID_)) {
                 action(*current);
             }
         };
@@ -53,38 +54,35 @@ void HistoryView::openDetail() {
     TranscriptDetailView::Actions actions{
         .onCopy = withRecord([this](const TranscriptionRecord& current) { copy(current.text); }),
         .onExport =
-            [this, id](TranscriptExportFormat format) {
-                if (const std::optional<TranscriptionRecord> current = resolve(id)) {
+            [this](TranscriptExportFormat format) {
+                if (const std::optional<TranscriptionRecord> current = resolve(viewingRecordID_)) {
                     exportRecords({*current}, format);
                 }
             },
-        .onEdit =
-            [this, id] {
-                closeDetail();
-                handOverFromPanel([this, id] { startEditing(id); });
-            },
+        .onEdit = withRecord([this](const TranscriptionRecord& current) {
+            const QUuid id = current.id;
+            closeDetail();
+            handOverFromPanel([this, id] { startEditing(id); });
+        }),
         .onRetranscribe =
-            [this, id](const HistoryRetranscriptionTarget& target) {
-                if (const std::optional<TranscriptionRecord> current = resolve(id);
-                    current && environment_.retranscribe) {
-                    environment_.retranscribe(*current, target);
+            [this](const HistoryRetranscriptionTarget& target) {
+                if (const std::optional<TranscriptionRecord> current = resolve(viewingRecordID_)) {
+                    retranscribe(*current, target);
                 }
             },
         .onToggleFavorite = withRecord([this](const TranscriptionRecord& current) {
             environment_.historyManager.toggleFavorite(current);
         }),
-        .onRevealAudio = withRecord([this](const TranscriptionRecord& current) {
-            if (environment_.revealAudio) {
-                environment_.revealAudio(current);
-            }
+        .onRevealAudio =
+            withRecord([this](const TranscriptionRecord& current) { revealAudio(current); }),
+        .onDelete = withRecord([this](const TranscriptionRecord& current) {
+            const QUuid id = current.id;
+            closeDetail();
+            handOverFromPanel([this, id] { askToDelete(id); });
         }),
-        .onDelete =
-            [this, id] {
-                closeDetail();
-                handOverFromPanel([this, id] { askToDelete(id); });
-            },
         .onClose = [this] { closeDetail(); },
     };
+    const QUuid id = record->id;
     TranscriptDetailView::Inputs inputs{*record, canPlayAudio(*record),
                                         retranscribingRecordID_ == id, targetsFor(*record)};
     auto* detail = new TranscriptDetailView(std::move(inputs), std::move(actions),

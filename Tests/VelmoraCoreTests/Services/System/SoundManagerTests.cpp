@@ -2,9 +2,8 @@
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Platform/PulseCaptureStream.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
 #include "VelmoraCore/Services/System/SoundManager.h"
+#include "VelmoraCoreTests/Audio/SoundListener.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -23,39 +22,7 @@ namespace {
 using dantrel::test::LogCapture;
 using dantrel::test::runEventLoopUntil;
 
-// What a microphone hears, measured on the sound server's thread: whether
-// anything loud arrived, and how many quiet samples followed the last loud
-// one.
-class Listener {
-public:
-    explicit Listener(const QString& microphone)
-        : stream_(std::make_shared<PulseConnection>(), microphone, PulseCaptureFormat{},
-                  [this](std::span<const float> samples) { hear(samples); }) {
-        stream_.start();
-    }
-
-    void forget() { heardSound_ = false; }
-    bool heardSound() const { return heardSound_; }
-    // A tenth of a second without sound.
-    bool isQuiet() const { return quietSamples_ >= 1600; }
-
-private:
-    void hear(std::span<const float> samples) {
-        for (const float sample : samples) {
-            if (std::abs(sample) > loud) {
-                heardSound_ = true;
-                quietSamples_ = 0;
-            } else {
-                ++quietSamples_;
-            }
-        }
-    }
-
-    static constexpr float loud = 0.02F;
-    std::atomic<bool> heardSound_ = false;
-    std::atomic<int> quietSamples_ = 0;
-    PulseCaptureStream stream_;
-};
+using test::SoundListener;
 
 class SoundManagerTests : public testing::Test {
 protected:
@@ -88,7 +55,7 @@ TEST_F(SoundManagerTests, EverySoundIsHeardOnTheOutput) {
                                    [&](const QAudioDevice& device) { return device.id() == sink; });
     }));
     SoundManager manager(defaults, SoundManager::defaultSoundDirectories(), sink);
-    Listener listener(devices.microphoneName());
+    SoundListener listener(devices.microphoneName());
 
     for (const SoundEffect effect : allSoundEffects) {
         SCOPED_TRACE(toRawValue(effect).toStdString());

@@ -2,7 +2,10 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Velmora/Views/Transcripts/HistoryRecordList.h"
+#include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistoryView.h"
+#include "Velmora/Views/Transcripts/TranscriptDetailView.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
@@ -10,6 +13,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLocale>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -117,6 +121,29 @@ protected:
         }
         return nullptr;
     }
+
+    // The rows of the list as shown now, and the one showing `preview`.
+    QList<HistoryRow*> rows() const {
+        QList<HistoryRow*> result;
+        for (QWidget* widget : visible<HistoryRecordList>("historyRecordList")->visibleWidgets()) {
+            if (auto* row = qobject_cast<HistoryRow*>(widget)) {
+                result.append(row);
+            }
+        }
+        return result;
+    }
+    HistoryRow* row(const QString& preview) const {
+        for (HistoryRow* candidate : rows()) {
+            if (candidate->inputs().record.text == preview) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+    TranscriptDetailView* detail() const {
+        return visible<TranscriptDetailView>("transcriptDetailSheet");
+    }
+    QMessageBox* alert(const QString& name) const { return visible<QMessageBox>(name); }
 
     const DesignSystemScope design;
     QTemporaryDir folder;

@@ -26,23 +26,6 @@ using dantrel::test::saveScreenshot;
 
 class HistoryViewTest : public test::HistoryViewFixture {
 protected:
-    QList<HistoryRow*> rows() const {
-        QList<HistoryRow*> result;
-        for (QWidget* widget : visible<HistoryRecordList>("historyRecordList")->visibleWidgets()) {
-            if (auto* row = qobject_cast<HistoryRow*>(widget)) {
-                result.append(row);
-            }
-        }
-        return result;
-    }
-    HistoryRow* row(const QString& preview) const {
-        for (HistoryRow* candidate : rows()) {
-            if (candidate->inputs().record.text == preview) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    }
     QStringList sectionTitles() const {
         QStringList titles;
         for (QWidget* widget : visible<HistoryRecordList>("historyRecordList")->visibleWidgets()) {
@@ -52,11 +35,7 @@ protected:
         }
         return titles;
     }
-    TranscriptDetailView* detail() const {
-        return visible<TranscriptDetailView>("transcriptDetailSheet");
-    }
     HistoryEditSheet* editSheet() const { return visible<HistoryEditSheet>("historyEditSheet"); }
-    QMessageBox* alert(const QString& name) const { return visible<QMessageBox>(name); }
     // A button's click, or a press and release of the left button near the
     // widget's top right corner.
     static void click(QWidget* widget) {

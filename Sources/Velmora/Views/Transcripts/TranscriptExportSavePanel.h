@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+// The save panel of a transcript export: the proposed file name and the one
+// kind of file the format is saved as (Markdown, SubRip and WebVTT count as
+// plain text). The panel opens without blocking; the answer arrives later.
+class TranscriptExportSavePanel {
+public:
+    struct Request {
+        // "dantrel-export.csv"
+        QString fileName;
+        // "Comma-separated values (*.csv)"
+        QString nameFilter;
+        // "csv", added to a name typed without it.
+        QString defaultSuffix;
+
+        bool operator==(const Request&) const = default;
+    };
+    // The chosen location, none when cancelled.
+    using Completion = std::function<void(std::optional<std::filesystem::path>)>;
+    // Shows a panel for a request; the real panel when empty.
+    using Presenter = std::function<void(QWidget& parent, const Request&, Completion)>;
+
+    TranscriptExportSavePanel() = delete;
+
+    static Request request(TranscriptExportFormat format, const QString& appName);
+    // Opens a window-modal non-native QFileDialog (object name
+    // "exportSavePanel") over parent and answers once it closes.
+    static void present(QWidget& parent, const Request& request, Completion completion);
+};
+
+} // namespace velmora

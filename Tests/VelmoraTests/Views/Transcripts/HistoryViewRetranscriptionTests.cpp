@@ -1,0 +1,134 @@
+#include "Models/AppStateHarness.h"
+#include "Support/EventLoopWait.h"
+#include "Velmora/Views/Transcripts/HistoryRecordList.h"
+#include "Velmora/Views/Transcripts/HistoryRow.h"
+#include "Velmora/Views/Transcripts/HistoryView.h"
+#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
+
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using dantrel::test::runEventLoopUntil;
+
+// The workspace over a real application state: its library, its engines
+// (generated Whisper models) and its failure handling.
+class HistoryViewRetranscriptionTest : public testing::Test {
+protected:
+    HistoryViewRetranscriptionTest() {
+        harness.placeModel(QStringLiteral("ggml-base"));
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+        for (const WhisperModel& model : harness.modelManager->downloadedModels()) {
+            if (model.id == QStringLiteral("ggml-base")) {
+                harness.modelManager->selectModel(model);
+            }
+        }
+        harness.makeState();
+        test::AppStateHarness::settle();
+    }
+    ~HistoryViewRetranscriptionTest() override { view.reset(); }
+
+    TranscriptionRecord addRecord(const QString& text, bool keepAudio) {
+        std::optional<QString> audio;
+        if (keepAudio) {
+            audio = harness.retained->retainRecording(
+                harness.toneFile(QStringLiteral("kept.wav"), 2.0));
+        }
+        return harness.history
+            ->addRecord(text, std::nullopt, QStringLiteral("en"), 2.0, QStringLiteral("OpenAI"),
+                        QStringLiteral("whisper-1"), audio, TranscriptQualityState::good,
+                        std::nullopt, std::nullopt, std::nullopt, false, harness.wallClock())
+            .value();
+    }
+
+    HistoryView& showView() {
+        AppState* state = harness.state.get();
+        TranscriptionHistoryManager* manager = harness.history.get();
+        HistoryView::Environment environment{
+            .historyManager = *manager,
+            .historyShortcutStore = historyShortcuts,
+            .interfaceShortcutStore = interfaceShortcuts,
+            .clock = harness.clock,
+        };
+        environment.retranscriptionTargets = [state](const TranscriptionRecord& record) {
+            return state->availableHistoryRetranscriptionTargets(record);
+        };
+        environment.retranscribeRecord = [state, manager](TranscriptionRecord record,
+                                                          HistoryRetranscriptionTarget target) {
+            return state->retranscribeHistoryRecord(std::move(record), std::move(target), *manager);
+        };
+        view = std::make_unique<HistoryView>(std::move(environment));
+        view->resize(1000, 700);
+        view->show();
+        runEventLoopUntil([this] { return view->isVisible(); });
+        return *view;
+    }
+    HistoryRetranscriptionTarget tinyTarget(const TranscriptionRecord& record) const {
+        for (const HistoryRetranscriptionTarget& target :
+             harness.state->availableHistoryRetranscriptionTargets(record)) {
+            if (target.modelIdentifier == QStringLiteral("ggml-tiny")) {
+                return target;
+            }
+        }
+        ADD_FAILURE() << "no Tiny target";
+        return {};
+    }
+
+    const test::DesignSystemScope design;
+    test::AppStateHarness harness;
+    HistoryShortcutStore historyShortcuts{
+        std::make_shared<UserDefaultsStore>(harness.folder.filePath("history-shortcuts.json")),
+        QStringLiteral("historyShortcuts")};
+    InterfaceShortcutStore interfaceShortcuts{
+        std::make_shared<UserDefaultsStore>(harness.folder.filePath("interface-shortcuts.json")),
+        QStringLiteral("interfaceShortcuts")};
+    std::unique_ptr<HistoryView> view;
+};
+
+TEST_F(HistoryViewRetranscriptionTest, TheStatesJobRunsAloneAndItsRecordIsSelected) {
+    const TranscriptionRecord other = addRecord(QStringLiteral("other words"), true);
+    const TranscriptionRecord source = addRecord(QStringLiteral("old words"), true);
+    HistoryView& workspace = showView();
+
+    workspace.retranscribe(source, tinyTarget(source));
+    ASSERT_EQ(workspace.retranscribingRecordID(), source.id);
+    // The engine works on its own thread; meanwhile nothing else starts.
+    workspace.retranscribe(other, tinyTarget(other));
+    EXPECT_EQ(workspace.retranscribingRecordID(), source.id);
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !workspace.retranscribingRecordID(); },
+                                  std::chrono::seconds(120)));
+    const QList<TranscriptionRecord> stored = harness.storedRecords();
+    ASSERT_EQ(stored.size(), 3);
+    const std::optional<TranscriptionRecord> derived =
+        harness.history->record(workspace.selectedRecordID().value());
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->derivedFromRecordID, source.id);
+    EXPECT_EQ(derived->text, QStringLiteral("Hello."));
+    EXPECT_EQ(workspace.findChild<QMessageBox*>(QStringLiteral("transcriptsActionFailedAlert")),
+              nullptr);
+}
+
+TEST_F(HistoryViewRetranscriptionTest, TheStatesFailureIsShownAndTheMarkCleared) {
+    const TranscriptionRecord silent = addRecord(QStringLiteral("no audio kept"), false);
+    HistoryView& workspace = showView();
+    workspace.retranscribe(silent, tinyTarget(silent));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        alert = workspace.findChild<QMessageBox*>(QStringLiteral("transcriptsActionFailedAlert"));
+        return alert != nullptr && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Dantrel couldn't retranscribe this recording: This "
+                                            "Library item no longer has playable audio."));
+    EXPECT_EQ(workspace.retranscribingRecordID(), std::nullopt);
+    EXPECT_EQ(harness.storedRecords().size(), 1);
+}
+
+} // namespace
+} // namespace velmora
