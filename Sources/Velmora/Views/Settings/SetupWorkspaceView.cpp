@@ -50,9 +50,8 @@ SetupWorkspaceView::SetupWorkspaceView(SettingsPageEnvironment environment,
                     scrollToRequestedSection();
                 }
             });
-    connect(scrollDriver_, &VLAnimationDriver::valueChanged, this, [this](double value) {
-        scrollArea_->verticalScrollBar()->setValue(static_cast<int>(std::lround(value)));
-    });
+    connect(scrollDriver_, &VLAnimationDriver::valueChanged, this,
+            &SetupWorkspaceView::followScroll);
 }
 
 SetupWorkspaceView::~SetupWorkspaceView() = default;
@@ -176,15 +175,24 @@ void SetupWorkspaceView::scrollToRequestedSection() {
 void SetupWorkspaceView::scrollTo(SettingsWindowSectionTarget target) {
     // The page of a tab chosen just now may not be laid out yet.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const SettingsFeatureCluster* cluster =
-        SettingsFeatureCluster::find(*page_, toRawValue(target));
+    SettingsFeatureCluster* cluster = SettingsFeatureCluster::find(*page_, toRawValue(target));
     if (cluster == nullptr) {
         return;
     }
+    scrollTarget_ = cluster;
+    scrollStart_ = scrollArea_->verticalScrollBar()->value();
+    scrollDriver_->animate(0.0, 1.0, VLAnimation::standard());
+}
+
+void SetupWorkspaceView::followScroll(double progress) {
+    if (scrollTarget_.isNull()) {
+        return;
+    }
     QScrollBar& bar = *scrollArea_->verticalScrollBar();
-    const int top = cluster->mapTo(scrollArea_->widget(), QPoint(0, 0)).y();
+    const int top = scrollTarget_->mapTo(scrollArea_->widget(), QPoint(0, 0)).y();
     const int destination = std::clamp(top, bar.minimum(), bar.maximum());
-    scrollDriver_->animate(bar.value(), destination, VLAnimation::standard());
+    bar.setValue(
+        static_cast<int>(std::lround(scrollStart_ + (destination - scrollStart_) * progress)));
 }
 
 } // namespace velmora

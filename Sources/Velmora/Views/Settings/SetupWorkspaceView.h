@@ -5,6 +5,7 @@
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QScrollArea;
@@ -12,6 +13,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class SettingsFeatureCluster;
 class SettingsTabDetailContent;
 class SettingsWindowNavigationModel;
 class SetupSectionPicker;
@@ -71,6 +73,7 @@ private:
     void applyFormWidth();
     void scrollToRequestedSection();
     void scrollTo(SettingsWindowSectionTarget target);
+    void followScroll(double progress);
 
     const SettingsPageEnvironment environment_;
     SettingsWindowNavigationModel& navigation_;
@@ -81,6 +84,11 @@ private:
     QScrollArea* scrollArea_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     SettingsTabDetailContent* page_ = nullptr;
+    // The cluster being scrolled to and where the scroll began; the cluster
+    // is measured again at every step, so a layout that settles meanwhile
+    // still ends with it at the top.
+    QPointer<SettingsFeatureCluster> scrollTarget_;
+    int scrollStart_ = 0;
 };
 
 } // namespace velmora

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +155,7 @@ TEST_F(ModelsSettingsViewTests, GoesWithTheFirstModelAndReturnsAfterTheLastIsDel
 
 TEST_F(ModelsSettingsViewTests, DownloadFetchesThePreferredModelOfTheRecommendedProfile) {
     const WhisperModel preferred = LocalModelProfile::recommendedProfile(machine).preferredModel();
-    QTest::mouseClick(&view->downloadButton(), Qt::LeftButton);
+    view->downloadButton().click();
     EXPECT_TRUE(models.manager->downloadProgress().contains(preferred.id));
     // The hub's file is far smaller than the catalogue announces, so the
     // manager refuses it in the end; what matters here is what was asked.

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -160,8 +159,8 @@ TEST_F(SettingsPageComponentsTests, PermissionRowShowsOneElementPerStatus) {
             EXPECT_EQ(button->toolTip(), expected.tooltip);
             EXPECT_EQ(button->accessibleDescription(), expected.tooltip);
             EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QTest::mouseClick(button, Qt::LeftButton);
+            button->click();
+            button->click();
         } else if (auto* granted = qobject_cast<VLSymbolLabel*>(&row.statusElement())) {
             EXPECT_EQ(granted->text(), expected.text);
             EXPECT_EQ(granted->symbol(), QStringLiteral("checkmark.circle.fill"));
@@ -200,7 +199,7 @@ TEST_F(SettingsPageComponentsTests, PermissionRowFollowsANewStatusWithoutMemory)
     EXPECT_EQ(row->findChildren<VLSymbolLabel*>().size(), 0);
     auto* grant = row->findChild<QPushButton*>(QStringLiteral("permissionGrantButton"));
     ASSERT_NE(grant, nullptr);
-    QTest::mouseClick(grant, Qt::LeftButton);
+    grant->click();
     EXPECT_EQ(requests, 1);
 }
 
