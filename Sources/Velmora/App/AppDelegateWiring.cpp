@@ -177,6 +177,18 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                                         : ReduceMotion::shared(),
                 });
             };
+            workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
+                SettingsPageEnvironment{
+                    .appState = self->appState_.get(),
+                    .modelManager = &self->modelManager_,
+                    .onStartOnboarding =
+                        [self] {
+                            if (self) {
+                                self->windowCoordinator().showOnboarding();
+                            }
+                        },
+                },
+                *self->settingsWindowNavigation_);
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
                 .navigation = *self->mainWindowNavigation_,
                 .setupNavigation = *self->settingsWindowNavigation_,

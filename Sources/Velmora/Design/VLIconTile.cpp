@@ -39,7 +39,15 @@ void VLIconTile::setTint(const QColor& tint) {
 }
 
 int VLIconTile::side() const {
-    return size_ == Size::small ? VLSpacing::xxLarge : VLSpacing::xxLarge + VLSpacing::xSmall;
+    switch (size_) {
+    case Size::small:
+        return VLSpacing::xxLarge;
+    case Size::regular:
+        return VLSpacing::xxLarge + VLSpacing::xSmall;
+    case Size::pageHeader:
+        return VLSpacing::xxLarge + VLSpacing::xxSmall;
+    }
+    return VLSpacing::xxLarge;
 }
 
 double VLIconTile::radius() const {

@@ -15,8 +15,9 @@ class VLIconTile : public QWidget {
 
 public:
     enum class Size {
-        small,  // 32 wide, radius 6: device cards
-        regular // 36 wide, radius 10: preset and status cards
+        small,     // 32 wide, radius 6: device cards
+        regular,   // 36 wide, radius 10: preset and status cards
+        pageHeader // 34 wide, radius 10: settings page headers
     };
 
     static constexpr double fillOpacity = 0.12;

@@ -2,6 +2,7 @@
 
 #include "Velmora/Design/BrandIcon.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <QShowEvent>
@@ -20,6 +21,10 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
         environment.navigation.show(MainWindowTab::home);
     } else if ((stagedWindowSize_ = stagedCleanupWindowSize(process))) {
         environment.navigation.show(MainWindowTab::history);
+    } else if ((stagedWindowSize_ = stagedEnginesWindowSize(process))) {
+        environment.setupNavigation.show(SettingsWindowTab::voiceSetup,
+                                         SettingsWindowSectionTarget::speechEngine);
+        environment.navigation.show(MainWindowTab::setup);
     }
     view_ = new MainWindowView(std::move(environment), this);
     setCentralWidget(view_);
@@ -33,6 +38,10 @@ std::optional<QSize> MainWindow::stagedHomeWindowSize(const QProcessEnvironment&
 
 std::optional<QSize> MainWindow::stagedCleanupWindowSize(const QProcessEnvironment& process) {
     return stagedWindowSize(process, ScreenshotScene::cleanup);
+}
+
+std::optional<QSize> MainWindow::stagedEnginesWindowSize(const QProcessEnvironment& process) {
+    return stagedWindowSize(process, ScreenshotScene::engines);
 }
 
 std::optional<QSize> MainWindow::stagedWindowSize(const QProcessEnvironment& process,

@@ -13,7 +13,8 @@ namespace velmora {
 
 // The main window, its content a MainWindowView. A staged screenshot run of
 // the "home" scene opens it on Dictation, one of the "cleanup" scene on
-// Transcripts, at the staged window size.
+// Transcripts, one of the "engines" scene on Setup's Dictation page at its
+// speech-engine section, at the staged window size.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     static std::optional<QSize> stagedHomeWindowSize(const QProcessEnvironment& process);
     // The same for a staged "cleanup" run.
     static std::optional<QSize> stagedCleanupWindowSize(const QProcessEnvironment& process);
+    // The same for a staged "engines" run.
+    static std::optional<QSize> stagedEnginesWindowSize(const QProcessEnvironment& process);
 
 protected:
     void showEvent(QShowEvent* event) override;

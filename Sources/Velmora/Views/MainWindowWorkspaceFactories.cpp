@@ -3,6 +3,7 @@
 #include "AudioSources/AudioSourcesWorkspaceView.h"
 #include "FileImportSupport.h"
 #include "MainWindowSidebar.h"
+#include "Settings/SetupWorkspaceView.h"
 #include "Transcripts/HistoryView.h"
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
@@ -96,6 +97,14 @@ MainWindowWorkspaceFactories MainWindowWorkspaceFactories::standard(AppState* ap
             AppPreferences(UserDefaultsStore::standard()));
     };
     return factories;
+}
+
+MainWindowWorkspaceFactories::Factory
+MainWindowWorkspaceFactories::setupWorkspace(SettingsPageEnvironment environment,
+                                             SettingsWindowNavigationModel& navigation) {
+    return [environment = std::move(environment), &navigation](const NavigationEnvironment&) {
+        return std::make_unique<SetupWorkspaceView>(environment, navigation);
+    };
 }
 
 std::unique_ptr<QWidget>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Environment/NavigationEnvironment.h"
+#include "Settings/SettingsPageEnvironment.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@
 namespace velmora {
 
 class AppState;
+class SettingsWindowNavigationModel;
 
 // Builds the workspace of each main-window tab, anew each time the tab is
 // entered. Every factory gets the navigation closures of the window it
@@ -31,6 +33,10 @@ struct MainWindowWorkspaceFactories {
     static MainWindowWorkspaceFactories standard(AppState* appState = nullptr);
     // A titled placeholder for every tab (for tests and previews).
     static MainWindowWorkspaceFactories placeholders();
+    // The Setup workspace: the settings pages over `environment`, following
+    // `navigation` (which outlives the factory).
+    static Factory setupWorkspace(SettingsPageEnvironment environment,
+                                  SettingsWindowNavigationModel& navigation);
 
     // The workspace of `tab`: an empty widget for files, which no selection
     // holds, and for a tab whose factory is empty.

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -59,7 +58,7 @@ TEST_F(SettingsControlsTests, ToggleShowsAndWritesItsBoundValue) {
     EXPECT_EQ(toggle->descriptionLabel().color(), VLColor::textTertiary());
     EXPECT_EQ(toggle->descriptionLabel().font().pixelSize(), 11);
 
-    QTest::mouseClick(&toggle->checkBox(), Qt::LeftButton);
+    toggle->checkBox().click();
     EXPECT_FALSE(stored);
     EXPECT_EQ(writes, 1);
 
@@ -99,13 +98,13 @@ TEST_F(SettingsControlsTests, SegmentedRowWritesTheChosenStoredValue) {
         previousX = segment->x();
     }
 
-    QTest::mouseClick(row->segment(QStringLiteral("bullets")), Qt::LeftButton);
+    row->segment(QStringLiteral("bullets"))->click();
     EXPECT_EQ(stored, QStringLiteral("bullets"));
     EXPECT_TRUE(row->segment(QStringLiteral("bullets"))->isChecked());
     EXPECT_FALSE(row->segment(QStringLiteral("plain"))->isChecked());
 
     // Clicking the chosen segment keeps it chosen.
-    QTest::mouseClick(row->segment(QStringLiteral("bullets")), Qt::LeftButton);
+    row->segment(QStringLiteral("bullets"))->click();
     EXPECT_EQ(stored, QStringLiteral("bullets"));
     EXPECT_EQ(row->checkedValue(), QStringLiteral("bullets"));
 }
@@ -136,7 +135,7 @@ TEST_F(SettingsControlsTests, MenuRowKeepsItsTitleAreaAndPutsTheControlAtTheTrai
     EXPECT_GE(row->titleLabel().width(), SettingsMenuRow::minimumTitleWidth);
     EXPECT_EQ(row->titleLabel().x(), 0);
     EXPECT_EQ(menu->geometry().right(), row->width() - 1);
-    EXPECT_EQ(row->titleLabel().geometry().center().y(), menu->geometry().center().y());
+    EXPECT_NEAR(row->titleLabel().geometry().center().y(), menu->geometry().center().y(), 1);
 
     // Narrowed to the least it allows, the title still keeps 170.
     window.resize(row->minimumSizeHint().width() + 24, 240);

@@ -1,0 +1,114 @@
+#include "ModelsSettingsView.h"
+
+#include "SRow.h"
+#include "SSection.h"
+#include "SettingsSectionName.h"
+#include "SettingsSectionRegistry.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
+#include "VelmoraCore/Transcription/AppleSpeech/AppleSpeechSupport.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environment, QWidget* parent)
+    : QWidget(parent)
+    , manager_(environment.whisperModelManager())
+    , machine_(environment.recommendationMachine()) {
+    setObjectName(QStringLiteral("modelsSettingsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+
+    buildGettingStarted();
+    column->addWidget(gettingStarted_);
+
+    const SettingsSectionContext context{environment, SettingsWindowTab::voiceSetup, {}};
+    std::unique_ptr<QWidget> library =
+        environment.sectionRegistry().make(SettingsSectionName::modelSettings, context);
+    column->addWidget(library.release());
+
+    refresh();
+    connect(&manager_, &WhisperModelManager::downloadedModelsChanged, this,
+            &ModelsSettingsView::refresh);
+    connect(&manager_, &WhisperModelManager::activeModelIdChanged, this,
+            &ModelsSettingsView::refresh);
+    connect(download_, &QPushButton::clicked, this,
+            &ModelsSettingsView::downloadRecommendedProfile);
+}
+
+void ModelsSettingsView::buildGettingStarted() {
+    gettingStarted_ = new SSection(gettingStartedTitle, gettingStartedFooter(), this);
+    gettingStarted_->setObjectName(QStringLiteral("gettingStartedSection"));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* heading = new VLLabel(QStringLiteral("Download your first voice quality profile"),
+                                VLFont::font(VLTypeSize::callout, QFont::Medium),
+                                VLColor::textPrimary(), content);
+    heading->setObjectName(QStringLiteral("gettingStartedHeading"));
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    recommendation_ = new VLLabel(QString(), VLFont::font(VLTypeSize::caption),
+                                  VLColor::textSecondary(), content);
+    recommendation_->setObjectName(QStringLiteral("gettingStartedRecommendation"));
+    recommendation_->setWordWrap(true);
+    column->addWidget(recommendation_);
+    download_ = new QPushButton(content);
+    download_->setObjectName(QStringLiteral("gettingStartedDownloadButton"));
+    VLStyleSheet::applyProminentButton(*download_, VLStyleSheet::ControlSize::small);
+    VLPointerStyle::apply(*download_);
+    column->addWidget(download_, 0, Qt::AlignLeft);
+
+    gettingStarted_->addWidget(new SRow(content));
+}
+
+LocalModelProfile ModelsSettingsView::recommendedProfile() const {
+    return LocalModelProfile::recommendedProfile(machine_);
+}
+
+bool ModelsSettingsView::needsDownload() const {
+    return LocalModelPickerState(manager_.activeModelId(), manager_.downloadedModels(), false)
+        .needsDownload();
+}
+
+QString ModelsSettingsView::gettingStartedFooter() {
+    if (AppleSpeechSupport::isAvailableOnCurrentSystem()) {
+        return QStringLiteral("Apple Speech is ready now. Install a local Whisper model when you "
+                              "want higher-quality offline transcription.");
+    }
+    return AppBranding::displayName +
+           QStringLiteral(" needs at least one voice quality profile before first dictation on "
+                          "this computer.");
+}
+
+void ModelsSettingsView::refresh() {
+    const bool needed = needsDownload();
+    gettingStarted_->setVisible(needed);
+    if (!needed) {
+        return;
+    }
+    const LocalModelProfile profile = recommendedProfile();
+    recommendation_->setText(profile.name +
+                             QStringLiteral(" is the best first profile for most workflows and "
+                                            "downloads ") +
+                             profile.preferredModel().displayName + QStringLiteral("."));
+    download_->setText(QStringLiteral("Download ") + profile.name);
+}
+
+void ModelsSettingsView::downloadRecommendedProfile() {
+    manager_.downloadModel(recommendedProfile().preferredModel());
+}
+
+} // namespace velmora

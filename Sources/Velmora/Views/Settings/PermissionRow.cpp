@@ -1,0 +1,106 @@
+#include "PermissionRow.h"
+
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTypeSize.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace velmora {
+
+PermissionRow::PermissionRow(const QString& title, const QString& description,
+                             PermissionStatus status, std::function<void()> onRequest,
+                             std::function<void()> onOpenSettings, QWidget* parent)
+    : QWidget(parent)
+    , status_(status)
+    , onRequest_(std::move(onRequest))
+    , onOpenSettings_(std::move(onOpenSettings))
+    , row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(0, 0, 0, 0);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    title_ = new VLLabel(title, VLFont::font(VLTypeSize::headline),
+                         palette().color(foregroundRole()), this);
+    title_->setObjectName(QStringLiteral("permissionTitle"));
+    texts->addWidget(title_);
+    description_ =
+        new VLLabel(description, VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    description_->setObjectName(QStringLiteral("permissionDescription"));
+    description_->setWordWrap(true);
+    texts->addWidget(description_);
+    row_->addLayout(texts, 1);
+
+    statusElement_ = makeStatusElement();
+    row_->addWidget(statusElement_, 0, Qt::AlignVCenter);
+}
+
+void PermissionRow::setStatus(PermissionStatus status) {
+    if (status == status_) {
+        return;
+    }
+    status_ = status;
+    QWidget* replaced = statusElement_;
+    statusElement_ = makeStatusElement();
+    row_->replaceWidget(replaced, statusElement_);
+    delete replaced;
+}
+
+QWidget* PermissionRow::makeStatusElement() {
+    switch (status_) {
+    case PermissionStatus::granted: {
+        auto* granted = new VLSymbolLabel(VLFont::font(VLTypeSize::caption), this);
+        granted->setContent(QStringLiteral("checkmark.circle.fill"), grantedText,
+                            VLColor::primary());
+        granted->setObjectName(QStringLiteral("permissionGranted"));
+        return granted;
+    }
+    case PermissionStatus::notDetermined: {
+        QPushButton* grant = makeButton(grantText, grantHelp, true, onRequest_);
+        grant->setObjectName(QStringLiteral("permissionGrantButton"));
+        return grant;
+    }
+    case PermissionStatus::denied: {
+        QPushButton* open = makeButton(openSettingsText, openSettingsHelp, false, onOpenSettings_);
+        open->setObjectName(QStringLiteral("permissionOpenSettingsButton"));
+        return open;
+    }
+    case PermissionStatus::restricted:
+        break;
+    }
+    auto* restricted =
+        new VLLabel(restrictedText, VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
+    restricted->setObjectName(QStringLiteral("permissionRestricted"));
+    return restricted;
+}
+
+QPushButton* PermissionRow::makeButton(const QString& text, const QString& help, bool prominent,
+                                       const std::function<void()>& action) {
+    auto* button = new QPushButton(text, this);
+    if (prominent) {
+        VLStyleSheet::applyProminentButton(*button, VLStyleSheet::ControlSize::small);
+    } else {
+        VLStyleSheet::applyBorderedButton(*button, VLStyleSheet::ControlSize::small,
+                                          VLStyleSheet::Tint::tinted);
+    }
+    button->setToolTip(help);
+    button->setAccessibleDescription(help);
+    VLPointerStyle::apply(*button);
+    connect(button, &QPushButton::clicked, this, [action] {
+        if (action) {
+            action();
+        }
+    });
+    return button;
+}
+
+} // namespace velmora

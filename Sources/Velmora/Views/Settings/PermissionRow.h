@@ -1,0 +1,63 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace velmora {
+
+class VLLabel;
+
+// One system permission: its name and explanation at the leading edge and,
+// at the trailing edge, what its status allows: a "Granted" mark, a
+// "Grant" button that asks for the permission, an "Open Settings" button
+// that opens the system's settings, or a "Restricted" note. The buttons
+// run the caller's actions once per press and never otherwise.
+class PermissionRow : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString grantedText = QStringLiteral("Granted");
+    static inline const QString grantText = QStringLiteral("Grant");
+    static inline const QString openSettingsText = QStringLiteral("Open Settings");
+    static inline const QString restrictedText = QStringLiteral("Restricted");
+    static inline const QString grantHelp = QStringLiteral("Request this permission from Linux");
+    static inline const QString openSettingsHelp =
+        QStringLiteral("Open system settings to grant this permission");
+
+    PermissionRow(const QString& title, const QString& description, PermissionStatus status,
+                  std::function<void()> onRequest, std::function<void()> onOpenSettings,
+                  QWidget* parent = nullptr);
+
+    PermissionStatus status() const { return status_; }
+    // Shows the element of another status in place of the current one.
+    void setStatus(PermissionStatus status);
+
+    VLLabel& titleLabel() const { return *title_; }
+    VLLabel& descriptionLabel() const { return *description_; }
+    // The element shown for the current status (objectName "permissionGranted",
+    // "permissionGrantButton", "permissionOpenSettingsButton" or
+    // "permissionRestricted").
+    QWidget& statusElement() const { return *statusElement_; }
+
+private:
+    QWidget* makeStatusElement();
+    QPushButton* makeButton(const QString& text, const QString& help, bool prominent,
+                            const std::function<void()>& action);
+
+    PermissionStatus status_;
+    const std::function<void()> onRequest_;
+    const std::function<void()> onOpenSettings_;
+    QHBoxLayout* row_;
+    VLLabel* title_;
+    VLLabel* description_;
+    QWidget* statusElement_ = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+#include "SettingsPageEnvironment.h"
+
+#include "SettingsSectionCatalog.h"
+#include "SettingsSectionRegistry.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+namespace velmora {
+
+WhisperModelManager& SettingsPageEnvironment::whisperModelManager() const {
+    return modelManager != nullptr ? *modelManager : WhisperModelManager::shared();
+}
+
+const SettingsSectionRegistry& SettingsPageEnvironment::sectionRegistry() const {
+    return sections != nullptr ? *sections : SettingsSectionCatalog::standard();
+}
+
+QList<SettingsWindowSectionGroup> SettingsPageEnvironment::groupsFor(SettingsWindowTab tab) const {
+    return groups ? groups(tab) : SettingsWindowSectionSupport::groups(tab, channel);
+}
+
+SystemCapabilityProfile SettingsPageEnvironment::recommendationMachine() const {
+    return machine.value_or(SystemCapabilityProfile::current());
+}
+
+} // namespace velmora

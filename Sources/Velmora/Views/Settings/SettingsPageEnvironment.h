@@ -1,0 +1,48 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+class AppState;
+class SettingsSectionRegistry;
+class WhisperModelManager;
+
+// What the settings pages are built over: the application state and model
+// manager handed on to their sections, the restart-onboarding action, and
+// where sections and section groups come from. The defaults are the
+// application's.
+struct SettingsPageEnvironment {
+    using GroupsProvider = std::function<QList<SettingsWindowSectionGroup>(SettingsWindowTab)>;
+
+    // Handed on to the sections that need it; may be absent (previews, tests).
+    AppState* appState = nullptr;
+    // The shared model manager when null.
+    WhisperModelManager* modelManager = nullptr;
+    std::function<void()> onStartOnboarding = [] {
+    };
+    // The standard section catalogue when null.
+    const SettingsSectionRegistry* sections = nullptr;
+    AppDistributionChannel channel = AppDistributionTarget::channel;
+    // The tab's section groups for `channel` when empty.
+    GroupsProvider groups{};
+    // The machine a first voice quality profile is recommended for; this
+    // one when absent.
+    std::optional<SystemCapabilityProfile> machine{};
+
+    WhisperModelManager& whisperModelManager() const;
+    const SettingsSectionRegistry& sectionRegistry() const;
+    QList<SettingsWindowSectionGroup> groupsFor(SettingsWindowTab tab) const;
+    SystemCapabilityProfile recommendationMachine() const;
+};
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+#include "SettingsSectionCatalog.h"
+
+#include "SettingsSectionName.h"
+#include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+
+namespace velmora::SettingsSectionCatalog {
+
+SettingsSectionRegistry makeStandard() {
+    namespace name = SettingsSectionName;
+    SettingsSectionRegistry registry;
+    // One line per section: its name and how it is made.
+    registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext&) {
+        return std::make_unique<AudioSourcesWorkspaceView>(
+            AppPreferences(UserDefaultsStore::standard()));
+    });
+    return registry;
+}
+
+const SettingsSectionRegistry& standard() {
+    static const SettingsSectionRegistry registry = makeStandard();
+    return registry;
+}
+
+} // namespace velmora::SettingsSectionCatalog
