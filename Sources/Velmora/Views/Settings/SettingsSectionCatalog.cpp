@@ -2,6 +2,7 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
@@ -14,6 +15,9 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext&) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));
+    });
+    registry.add(name::perAppModeSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<PerAppModeSettingsView>();
     });
     return registry;
 }
