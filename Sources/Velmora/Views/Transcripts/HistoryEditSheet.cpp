@@ -4,6 +4,7 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
@@ -23,12 +24,7 @@ HistoryEditSheet::HistoryEditSheet(Inputs inputs, InterfaceShortcutStore& interf
                                    const LocalizedDateFormatter& dates, QWidget* parent)
     : QDialog(parent), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("historyEditSheet"));
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(fixedSheetSize);
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, VLColor::backgroundDark());
-    setPalette(colors);
+    VLSheet::apply(*this, fixedSheetSize);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

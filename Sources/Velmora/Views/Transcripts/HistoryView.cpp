@@ -18,6 +18,7 @@
 #include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "VelmoraCore/Configuration/Presentation/FormatDuration.h"
@@ -36,10 +37,7 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     , environment_(std::move(environment))
     , playback_(new HistoryAudioPlayerController(environment_.audioPlayerFactory, this)) {
     setObjectName(QStringLiteral("historyView"));
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, VLColor::backgroundDark());
-    setPalette(colors);
+    VLSheet::fillBackground(*this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);

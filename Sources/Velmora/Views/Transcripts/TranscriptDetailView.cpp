@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
@@ -57,12 +58,7 @@ TranscriptDetailView::TranscriptDetailView(Inputs inputs, Actions actions,
     , dates_(std::move(dates))
     , copyFeedback_(new CopyFeedbackController(clock, this)) {
     setObjectName(QStringLiteral("transcriptDetailSheet"));
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(fixedSheetSize);
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, VLColor::backgroundDark());
-    setPalette(colors);
+    VLSheet::apply(*this, fixedSheetSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(copyFeedback_, &CopyFeedbackController::copiedChanged, this, [this](bool copied) {

@@ -21,33 +21,6 @@ namespace {
 
 namespace name = SettingsSectionName;
 
-const QStringList allSections = {
-    name::readinessDiagnostics,
-    name::generalStartup,
-    name::generalTextOutput,
-    name::generalBehavior,
-    name::generalAudioPrivacy,
-    name::audioSourcesWorkspace,
-    name::modelSettings,
-    name::transcriptionEngine,
-    name::transcriptionLanguage,
-    name::transcriptionTranslation,
-    name::transcriptionOutputFormat,
-    name::transcriptionTextProcessing,
-    name::transcriptionRecordingLimits,
-    name::transcriptionExperimental,
-    name::vocabularySettings,
-    name::modeEditor,
-    name::perAppModeSettings,
-    name::aiSettings,
-    name::shortcutsSettings,
-    name::advancedEngineSettings,
-    name::advancedBatchRuntimeSettings,
-    name::advancedDataSettings,
-    name::permissionsSettings,
-    name::aboutSettings,
-};
-
 class SettingsTabDetailContentTests : public ::testing::Test {
 protected:
     SettingsPageEnvironment
@@ -80,7 +53,7 @@ protected:
 
     test::DesignSystemScope design;
     test::TemporaryModelManager models;
-    test::RecordingSectionRegistry stub{allSections};
+    test::RecordingSectionRegistry stub{test::allSectionNames()};
 };
 
 TEST_F(SettingsTabDetailContentTests, EachPageHasTheHeaderOfItsTab) {

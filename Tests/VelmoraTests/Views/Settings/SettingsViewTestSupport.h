@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -14,6 +15,37 @@
 #include <optional>
 
 namespace velmora::test {
+
+// Every section name the settings pages ask for.
+inline QStringList allSectionNames() {
+    namespace name = SettingsSectionName;
+    return {
+        name::readinessDiagnostics,
+        name::generalStartup,
+        name::generalTextOutput,
+        name::generalBehavior,
+        name::generalAudioPrivacy,
+        name::audioSourcesWorkspace,
+        name::modelSettings,
+        name::transcriptionEngine,
+        name::transcriptionLanguage,
+        name::transcriptionTranslation,
+        name::transcriptionOutputFormat,
+        name::transcriptionTextProcessing,
+        name::transcriptionRecordingLimits,
+        name::transcriptionExperimental,
+        name::vocabularySettings,
+        name::modeEditor,
+        name::perAppModeSettings,
+        name::aiSettings,
+        name::shortcutsSettings,
+        name::advancedEngineSettings,
+        name::advancedBatchRuntimeSettings,
+        name::advancedDataSettings,
+        name::permissionsSettings,
+        name::aboutSettings,
+    };
+}
 
 // A registry whose every section is a label named after the section, and
 // which remembers what each factory was given.

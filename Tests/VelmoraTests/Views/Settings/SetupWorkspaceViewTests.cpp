@@ -32,34 +32,6 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-namespace name = SettingsSectionName;
-
-const QStringList stubSections = {
-    name::readinessDiagnostics,
-    name::generalStartup,
-    name::generalTextOutput,
-    name::generalBehavior,
-    name::generalAudioPrivacy,
-    name::audioSourcesWorkspace,
-    name::modelSettings,
-    name::transcriptionEngine,
-    name::transcriptionLanguage,
-    name::transcriptionTranslation,
-    name::transcriptionOutputFormat,
-    name::transcriptionTextProcessing,
-    name::transcriptionRecordingLimits,
-    name::transcriptionExperimental,
-    name::vocabularySettings,
-    name::modeEditor,
-    name::perAppModeSettings,
-    name::aiSettings,
-    name::shortcutsSettings,
-    name::advancedEngineSettings,
-    name::advancedBatchRuntimeSettings,
-    name::advancedDataSettings,
-    name::permissionsSettings,
-    name::aboutSettings,
-};
 
 class SetupWorkspaceViewTests : public ::testing::Test {
 protected:
@@ -114,7 +86,7 @@ protected:
     test::DesignSystemScope design;
     test::TemporaryModelManager models;
     std::shared_ptr<UserDefaultsStore> defaults;
-    test::RecordingSectionRegistry stub{stubSections};
+    test::RecordingSectionRegistry stub{test::allSectionNames()};
     dantrel::test::ManualClock clock;
     std::unique_ptr<SettingsWindowNavigationModel> navigation;
     std::unique_ptr<SetupWorkspaceView> view;

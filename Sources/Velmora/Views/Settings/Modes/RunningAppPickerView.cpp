@@ -5,6 +5,7 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
@@ -39,12 +40,7 @@ RunningAppPickerView::RunningAppPickerView(QSet<QString> existingBundleIds,
     , loader_(loader ? std::move(loader) : Loader([] { return RunningAppCatalog::load(); })) {
     setObjectName(QStringLiteral("runningAppPicker"));
     setWindowTitle(QStringLiteral("Choose an App"));
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(fixedSheetSize);
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, VLColor::backgroundDark());
-    setPalette(colors);
+    VLSheet::apply(*this, fixedSheetSize);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
