@@ -79,7 +79,9 @@ std::optional<std::size_t> MLArrayCache::cachedCount(const std::vector<std::int6
 }
 
 MLArrayCache& sharedMLArrayCache() {
-    static MLArrayCache cache(100);
+    // Never destroyed: a recognizer's background prewarming can still be
+    // filling it while the process exits and destroys its statics.
+    static MLArrayCache& cache = *new MLArrayCache(100);
     return cache;
 }
 
