@@ -6,6 +6,7 @@
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,9 @@ TranscriptionMode customMode(const QString& name) {
 // temporary XDG folders, and a picker fed with fixed running applications.
 class PerAppModeSettingsViewTests : public testing::Test {
 protected:
+    // Drawn as the program draws them.
+    const test::DesignSystemScope design;
+
     PerAppModeSettingsViewTests() {
         QDir().mkpath(home.filePath(QStringLiteral("applications")));
         QDir().mkpath(system.filePath(QStringLiteral("applications")));

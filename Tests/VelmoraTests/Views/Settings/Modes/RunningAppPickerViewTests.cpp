@@ -5,6 +5,7 @@
 #include "VelmoraCore/Platform/X11RunningApplications.h"
 #include "VelmoraCore/Services/System/DesktopEntryLookup.h"
 #include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,9 @@ QStringList rowNames(const RunningAppPickerView& picker) {
 // data folder.
 class RunningAppPickerViewTests : public testing::Test {
 protected:
+    // Drawn as the program draws them.
+    const test::DesignSystemScope design;
+
     void SetUp() override {
         ASSERT_TRUE(windows.isOpen()) << "no private X server";
         ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("applications"))));
