@@ -1,6 +1,8 @@
 #include "RunningAppPickerView.h"
 
 #include "ApplicationIcon.h"
+#include "RunningAppRowDelegate.h"
+#include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -113,9 +115,9 @@ void RunningAppPickerView::buildList(QVBoxLayout& column) {
     colors.setColor(QPalette::Base, VLColor::backgroundDark());
     colors.setColor(QPalette::Text, VLColor::textPrimary());
     rows_->setPalette(colors);
-    rows_->setStyleSheet(QStringLiteral("QListWidget::item { padding: %1px %2px; }")
-                             .arg(VLSpacing::small)
-                             .arg(VLSpacing::large));
+    rows_->setItemDelegate(new RunningAppRowDelegate(
+        SymbolIcon::icon(QStringLiteral("app"), VLColor::textTertiary(), iconSide),
+        QSize(iconSide, iconSide), VLSpacing::large, VLSpacing::small, rows_));
     VLPointerStyle::apply(*rows_->viewport());
     column.addWidget(rows_, 1);
 

@@ -130,7 +130,9 @@ protected:
     QTemporaryDir home;
     QTemporaryDir system;
     const ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", home.path().toUtf8()};
-    const ScopedEnvironmentVariable dataDirs{"XDG_DATA_DIRS", system.path().toUtf8()};
+    // The system's own folders stay last, where the icon theme lives.
+    const ScopedEnvironmentVariable dataDirs{
+        "XDG_DATA_DIRS", (system.path() + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8()};
     QTemporaryDir settings;
     std::shared_ptr<UserDefaultsStore> store = std::make_shared<UserDefaultsStore>(
         settings.filePath(QStringLiteral("com.dantrel.direct.json")));
