@@ -98,8 +98,10 @@ QWidget* SetupWorkspaceView::buildScrollArea() {
     content->setObjectName(QStringLiteral("setupScrollContent"));
     content->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(contentHorizontalPadding, contentTopPadding,
-                                contentHorizontalPadding, contentBottomPadding);
+    // The padding on the right is where the vertical scroll bar goes: a
+    // column as wide as the bar allows never scrolls sideways because of it.
+    column_->setContentsMargins(contentHorizontalPadding, contentTopPadding, 0,
+                                contentBottomPadding);
     column_->setSpacing(contentSpacing);
     column_->addStretch(1);
     scrollArea_->setWidget(content);

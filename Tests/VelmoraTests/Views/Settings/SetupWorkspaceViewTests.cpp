@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmora {
@@ -349,13 +350,18 @@ TEST_F(SetupWorkspaceViewTests, TheEnginesSceneOpensSetupAtTheSpeechEngine) {
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(
         [&] { return !setupNavigation.requestedSectionTarget().has_value(); }));
     clock.advance(3s);
-    QCoreApplication::processEvents();
-    // The column moved toward the engine cluster; where exactly it ends in
-    // the main window depends on its opening fade and size, which the
-    // workspace's own tests leave out.
-    EXPECT_NE(SettingsFeatureCluster::find(setup->page(), QStringLiteral("speech-engine")),
-              nullptr);
-    EXPECT_GT(setup->scrollArea().verticalScrollBar()->value(), 0);
+    // The spring settles with the engine cluster at the top of the column.
+    const auto* engines =
+        SettingsFeatureCluster::find(setup->page(), QStringLiteral("speech-engine"));
+    ASSERT_NE(engines, nullptr);
+    const QScrollBar& bar = *setup->scrollArea().verticalScrollBar();
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] {
+        const int top = engines->mapTo(setup->scrollArea().widget(), QPoint()).y();
+        return top > 0 && bar.value() == std::clamp(top, bar.minimum(), bar.maximum());
+    })) << "value "
+        << bar.value();
+    EXPECT_EQ(setup->scrollArea().horizontalScrollBar()->maximum(), 0)
+        << "the column fits beside the vertical scroll bar";
     EXPECT_TRUE(dantrel::test::saveScreenshot(window, QStringLiteral("setup-engines-scene")));
 }
 
