@@ -1,9 +1,8 @@
 #include "ModelRegistry.h"
 
+#include "Kestrune/Shared/Download/CurlLibrary.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
-
-#include <curl/curl.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -38,19 +37,20 @@ std::optional<std::string> environmentValue(const char* name) {
 }
 
 struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { CurlLibrary::shared().urlCleanup(url); }
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 struct CurlStringDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { CurlLibrary::shared().free(text); }
 };
 
 // `text` parsed by libcurl's URL parser (a scheme is required); nothing when
 // it does not parse.
 CurlUrl parsedURL(const std::string& text) {
-    CurlUrl url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    CurlUrl url(CurlLibrary::shared().url());
+    if (!url ||
+        CurlLibrary::shared().urlSet(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         return nullptr;
     }
     return url;
@@ -58,7 +58,7 @@ CurlUrl parsedURL(const std::string& text) {
 
 std::optional<std::string> urlPart(const CurlUrl& url, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(url.get(), part, &raw, 0) != CURLUE_OK || raw == nullptr) {
+    if (CurlLibrary::shared().urlGet(url.get(), part, &raw, 0) != CURLUE_OK || raw == nullptr) {
         return std::nullopt;
     }
     const std::unique_ptr<char, CurlStringDeleter> owned(raw);

@@ -102,6 +102,7 @@ public:
 
     // The tray.
     void setupMenuBar();
+    void fillPopoverOnFirstOpen();
     void updateMenuBarVisibility();
     void updateMenuBarIcon(const RecordingState& state);
     void togglePopover();

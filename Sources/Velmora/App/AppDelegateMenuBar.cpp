@@ -20,6 +20,7 @@
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -28,6 +29,15 @@ namespace velmora {
 
 void AppDelegate::setupMenuBar() {
     popover_ = std::make_unique<MenuBarPopover>();
+    updateMenuBarVisibility();
+}
+
+// The popover's view is built the first time it opens: an idle tray program
+// lays out no text and loads no font for a view nobody has looked at.
+void AppDelegate::fillPopoverOnFirstOpen() {
+    if (popover_->layout()->count() > 0) {
+        return;
+    }
     const QPointer self(this);
     const auto ifAlive = [self](void (*action)(AppDelegate&)) {
         return [self, action] {
@@ -60,8 +70,6 @@ void AppDelegate::setupMenuBar() {
             }),
         });
     popover_->setContent(std::move(view));
-    popover_->setContentHeight(menuBarPopoverHeight());
-    updateMenuBarVisibility();
 }
 
 void AppDelegate::updateMenuBarVisibility() {
@@ -113,6 +121,7 @@ void AppDelegate::togglePopover() {
     if (!popover_) {
         return;
     }
+    fillPopoverOnFirstOpen();
     popover_->setContentHeight(menuBarPopoverHeight());
     if (statusItem_) {
         popover_->showRelativeTo(statusItem_->geometry());

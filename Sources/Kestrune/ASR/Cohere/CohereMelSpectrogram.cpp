@@ -1,6 +1,7 @@
 #include "CohereMelSpectrogram.h"
 
-#include <cblas.h>
+#include "Kestrune/Shared/Math/BlasLibrary.h"
+
 #include <kiss_fftr.h>
 
 #include <algorithm>
@@ -231,9 +232,10 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
         if (nMels == 0) {
             continue;
         }
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(nMels), int(blockFrames),
-                    int(bins), 1.0F, melFilterBlock_.data(), int(bins), spectra.data(), int(bins),
-                    0.0F, energies.data(), int(blockFrames));
+        BlasLibrary::shared().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(nMels),
+                                    int(blockFrames), int(bins), 1.0F, melFilterBlock_.data(),
+                                    int(bins), spectra.data(), int(bins), 0.0F, energies.data(),
+                                    int(blockFrames));
         for (std::size_t mel = 0; mel < nMels; ++mel) {
             const float* source = energies.data() + mel * blockFrames;
             float* target = output.mel[mel].data() + first;

@@ -1,6 +1,7 @@
 #include "AudioMelSpectrogram.h"
 
-#include <cblas.h>
+#include "Kestrune/Shared/Math/BlasLibrary.h"
+
 #include <kiss_fft.h>
 #include <kiss_fftr.h>
 
@@ -200,8 +201,9 @@ void AudioMelSpectrogram::applyMelFilterbankInPlace() {
         return;
     }
     const int bins = int(powerSpec_.size());
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, nMels_, bins, 1.0F, melFilterbankFlat_.data(), bins,
-                powerSpec_.data(), 1, 0.0F, melEnergies_.data(), 1);
+    BlasLibrary::shared().sgemv(CblasRowMajor, CblasNoTrans, nMels_, bins, 1.0F,
+                                melFilterbankFlat_.data(), bins, powerSpec_.data(), 1, 0.0F,
+                                melEnergies_.data(), 1);
 }
 
 float AudioMelSpectrogram::logValue(float energy) const {

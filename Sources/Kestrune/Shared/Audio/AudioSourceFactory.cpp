@@ -10,7 +10,7 @@
 #include "PlatformError.h"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,8 +85,13 @@ void writeAll(int descriptor, const float* samples, std::size_t count) {
 // A random (version 4) UUID in its upper-case text form.
 std::string randomUUID() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) {
-        throw PlatformError("OpenSSL", 0, "No random bytes for a file name");
+    // Sixteen bytes from the kernel's generator come whole once it is seeded.
+    ssize_t received = 0;
+    do {
+        received = getrandom(bytes.data(), bytes.size(), 0);
+    } while (received < 0 && errno == EINTR);
+    if (received != static_cast<ssize_t>(bytes.size())) {
+        throw PlatformError("getrandom", errno, "No random bytes for a file name");
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);

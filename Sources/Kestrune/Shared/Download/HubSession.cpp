@@ -1,10 +1,9 @@
 #include "HubSession.h"
 
+#include "CurlLibrary.h"
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "URLError.h"
-
-#include <curl/curl.h>
 
 #include <array>
 #include <cerrno>
@@ -58,13 +57,13 @@ URLError::Code urlErrorCode(CURLcode curlCode) {
 }
 
 struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { CurlLibrary::shared().easyCleanup(handle); }
 };
 struct CurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { CurlLibrary::shared().slistFreeAll(list); }
 };
 struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { CurlLibrary::shared().urlCleanup(url); }
 };
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -73,14 +72,15 @@ struct FileCloser {
 } // namespace
 
 std::string HubSession::hostOf(const std::string& url) {
-    const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(CurlLibrary::shared().url());
     char* host = nullptr;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    if (!parsed ||
+        CurlLibrary::shared().urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        CurlLibrary::shared().urlGet(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
         return {};
     }
     std::string result(host);
-    curl_free(host);
+    CurlLibrary::shared().free(host);
     return result;
 }
 
@@ -130,54 +130,53 @@ HubSession::HubSession(std::optional<ProxySettings> proxies, std::chrono::second
     : proxies_(std::move(proxies)), idleLimit_(idleLimit) {}
 
 const HubSession& HubSession::shared() {
-    static const HubSession session = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return HubSession(ModelRegistry::configureProxySettings(), std::chrono::seconds(1800));
-    }();
+    static const HubSession session(ModelRegistry::configureProxySettings(),
+                                    std::chrono::seconds(1800));
     return session;
 }
 
 namespace {
 
 int perform(const HubSession& session, const HubRequest& request, TransferContext& context) {
-    const std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
+    const CurlLibrary& curl = CurlLibrary::shared();
+    const std::unique_ptr<CURL, CurlEasyDeleter> handle(curl.easyInit());
     if (!handle) {
         throw URLError(URLError::Code::resourceUnavailable, "The transfer could not be set up.");
     }
-    CURL* const curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maximumRedirects);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    CURL* const transfer = handle.get();
+    curl.easySetopt(transfer, CURLOPT_URL, request.url.c_str());
+    curl.easySetopt(transfer, CURLOPT_HTTPGET, 1L);
+    curl.easySetopt(transfer, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(transfer, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl.easySetopt(transfer, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // A custom Authorization header stays with the host it was meant for.
-    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(transfer, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl.easySetopt(transfer, CURLOPT_NOSIGNAL, 1L);
     const long idleSeconds = static_cast<long>(session.idleLimit().count());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+    curl.easySetopt(transfer, CURLOPT_CONNECTTIMEOUT, idleSeconds);
+    curl.easySetopt(transfer, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easySetopt(transfer, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     const std::optional<ProxySettings>& proxies = session.proxies();
     const bool secure = request.url.starts_with("https:");
     const std::string proxy =
         proxies ? proxyText(secure ? proxies->https : proxies->http) : std::string();
     // An empty proxy means none: libcurl then reads no proxy variable itself.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &context);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, reportProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+    curl.easySetopt(transfer, CURLOPT_PROXY, proxy.c_str());
+    curl.easySetopt(transfer, CURLOPT_WRITEFUNCTION, writeBody);
+    curl.easySetopt(transfer, CURLOPT_WRITEDATA, &context);
+    curl.easySetopt(transfer, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(transfer, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl.easySetopt(transfer, CURLOPT_XFERINFODATA, &context);
 
     std::unique_ptr<curl_slist, CurlListDeleter> headers;
     if (request.bearerToken && HubSession::hostOf(request.url) == request.authorizedHost) {
         const std::string header = "Authorization: Bearer " + *request.bearerToken;
-        headers.reset(curl_slist_append(nullptr, header.c_str()));
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        headers.reset(curl.slistAppend(nullptr, header.c_str()));
+        curl.easySetopt(transfer, CURLOPT_HTTPHEADER, headers.get());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = curl.easyPerform(transfer);
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         throw CancellationError();
     }
@@ -187,10 +186,10 @@ int perform(const HubSession& session, const HubRequest& request, TransferContex
             std::error_code(context.writeErrno, std::generic_category()));
     }
     if (result != CURLE_OK) {
-        throw URLError(urlErrorCode(result), curl_easy_strerror(result));
+        throw URLError(urlErrorCode(result), curl.easyStrerror(result));
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
     return static_cast<int>(status);
 }
 

@@ -3,10 +3,10 @@
 #include "VelmoraCore/Services/Networking/DantrelServiceURL.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
+#include <QCryptographicHash>
 #include <QUrlQuery>
 
-#include <openssl/rand.h>
-#include <openssl/sha.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -19,11 +19,12 @@ namespace {
 __extension__ using UInt128 = unsigned __int128;
 
 std::uint64_t secureRandomWord() {
-    std::uint64_t word = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&word), sizeof word) != 1) {
-        throw PlatformError(QStringLiteral("OpenSSL"), 0,
+    if (sodium_init() < 0) {
+        throw PlatformError(QStringLiteral("libsodium"), 0,
                             QStringLiteral("The secure random generator failed."));
     }
+    std::uint64_t word = 0;
+    randombytes_buf(&word, sizeof word);
     return word;
 }
 
@@ -53,10 +54,8 @@ QString generateCodeVerifier(int length) {
 }
 
 QString codeChallenge(const QString& verifier) {
-    const QByteArray bytes = verifier.toUtf8();
-    QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()),
-           static_cast<std::size_t>(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()));
+    const QByteArray digest =
+        QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(
         digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }

@@ -2,8 +2,7 @@
 
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/ShapeText.h"
-
-#include <cblas.h>
+#include "Kestrune/Shared/Math/BlasLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,8 +85,9 @@ void EncoderFrameView::copyFrame(std::int64_t index, float* destination,
         }
         return;
     }
-    cblas_scopy(static_cast<int>(hiddenSize), source, static_cast<int>(hiddenStride), destination,
-                static_cast<int>(destinationStride));
+    BlasLibrary::shared().scopy(static_cast<int>(hiddenSize), source,
+                                static_cast<int>(hiddenStride), destination,
+                                static_cast<int>(destinationStride));
 }
 
 } // namespace kestrune

@@ -4,8 +4,7 @@
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
 #include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/Shared/ASRConstants.h"
-
-#include <cblas.h>
+#include "Kestrune/Shared/Math/BlasLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -201,10 +200,10 @@ TdtModelInference::normalizeDecoderProjection(const MLMultiArray& projection,
     if (!fitsInt32(sourceStride)) {
         throw ASRError::processingFailed("Decoder projection stride exceeds supported range");
     }
-    cblas_scopy(static_cast<int>(hiddenSize),
-                reinterpret_cast<const float*>(projection.dataPointer()),
-                static_cast<int>(sourceStride), reinterpret_cast<float*>(target.dataPointer()),
-                static_cast<int>(destinationStride));
+    BlasLibrary::shared().scopy(
+        static_cast<int>(hiddenSize), reinterpret_cast<const float*>(projection.dataPointer()),
+        static_cast<int>(sourceStride), reinterpret_cast<float*>(target.dataPointer()),
+        static_cast<int>(destinationStride));
     return target;
 }
 

@@ -1,9 +1,8 @@
 #include "AHCClustering.h"
 
 #include "FastClusterWrapper/FastClusterWrapper.h"
+#include "Kestrune/Shared/Math/BlasLibrary.h"
 #include "Kestrune/Shared/Text/FloatText.h"
-
-#include <cblas.h>
 
 #include <cmath>
 #include <limits>
@@ -77,11 +76,11 @@ AHCClustering::normalizeFeatures(const std::vector<std::vector<double>>& embeddi
     for (std::size_t row = 0; row < embeddingFeatures.size(); ++row) {
         const double* source = embeddingFeatures[row].data();
         double* target = flat.data() + row * dimension;
-        const double sumOfSquares = cblas_ddot(n, source, 1, source, 1);
+        const double sumOfSquares = BlasLibrary::shared().ddot(n, source, 1, source, 1);
         // NaN compares false, so a NaN sum keeps a NaN scale and spreads.
         const double scale = sumOfSquares <= 0 ? 0.0 : 1.0 / std::sqrt(sumOfSquares);
-        cblas_dcopy(n, source, 1, target, 1);
-        cblas_dscal(n, scale, target, 1);
+        BlasLibrary::shared().dcopy(n, source, 1, target, 1);
+        BlasLibrary::shared().dscal(n, scale, target, 1);
     }
     return flat;
 }

@@ -2,8 +2,7 @@
 
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/Signposter.h"
-
-#include <cblas.h>
+#include "Kestrune/Shared/Math/BlasLibrary.h"
 
 #include <cmath>
 #include <limits>
@@ -114,9 +113,9 @@ KMeansClustering::normalizeEmbeddings(const std::vector<std::vector<double>>& em
     std::vector<std::vector<double>> normalized = embeddings;
     for (std::vector<double>& embedding : normalized) {
         const auto size = static_cast<blasint>(embedding.size());
-        const double norm = cblas_dnrm2(size, embedding.data(), 1);
+        const double norm = BlasLibrary::shared().dnrm2(size, embedding.data(), 1);
         if (norm > 1e-10) {
-            cblas_dscal(size, 1.0 / norm, embedding.data(), 1);
+            BlasLibrary::shared().dscal(size, 1.0 / norm, embedding.data(), 1);
         }
     }
     return normalized;

@@ -2,9 +2,8 @@
 
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/Diarizer/Offline/Clustering/KMeansClustering.h"
+#include "Kestrune/Shared/Math/BlasLibrary.h"
 #include "Kestrune/Shared/Text/FloatText.h"
-
-#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
@@ -285,10 +284,10 @@ VBxClustering::VBxResult VBxClustering::runVBx(const std::vector<double>& featur
     VBxResult result;
     double previousElbo = -std::numeric_limits<double>::max();
     for (std::int64_t iteration = 0; iteration < maxIterations; ++iteration) {
-        cblas_dgemv(CblasRowMajor, CblasTrans, t32, s32, 1.0, gamma.data(), s32, ones.data(), 1,
-                    0.0, occupancy.data(), 1);
-        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, s32, d32, t32, 1.0, gamma.data(), s32,
-                    rho.data(), d32, 0.0, alpha.data(), d32);
+        BlasLibrary::shared().dgemv(CblasRowMajor, CblasTrans, t32, s32, 1.0, gamma.data(), s32,
+                                    ones.data(), 1, 0.0, occupancy.data(), 1);
+        BlasLibrary::shared().dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, s32, d32, t32, 1.0,
+                                    gamma.data(), s32, rho.data(), d32, 0.0, alpha.data(), d32);
         std::fill(quadratic.begin(), quadratic.end(), 0.0);
         for (std::size_t s = 0; s < S; ++s) {
             for (std::size_t d = 0; d < D; ++d) {
@@ -301,8 +300,8 @@ VBxClustering::VBxResult VBxClustering::runVBx(const std::vector<double>& featur
             }
             logPi[s] = std::log(std::max(pi[s], 1e-8));
         }
-        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t32, s32, d32, 1.0, rho.data(), d32,
-                    alpha.data(), d32, 0.0, logp.data(), s32);
+        BlasLibrary::shared().dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t32, s32, d32, 1.0,
+                                    rho.data(), d32, alpha.data(), d32, 0.0, logp.data(), s32);
         double logLikelihood = 0;
         for (std::size_t t = 0; t < T; ++t) {
             double* row = gamma.data() + t * S;
@@ -327,8 +326,8 @@ VBxClustering::VBxResult VBxClustering::runVBx(const std::vector<double>& featur
                 logLikelihood += largest;
             }
         }
-        cblas_dgemv(CblasRowMajor, CblasTrans, t32, s32, 1.0, gamma.data(), s32, ones.data(), 1,
-                    0.0, pi.data(), 1);
+        BlasLibrary::shared().dgemv(CblasRowMajor, CblasTrans, t32, s32, 1.0, gamma.data(), s32,
+                                    ones.data(), 1, 0.0, pi.data(), 1);
         normalizeRows(pi, 1, S);
 
         double penalty = 0;
