@@ -192,9 +192,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     AnalyticsManager::shared().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
     // The stored session comes back in the background; the launch goes on.
-    AccountManager& accounts =
-        environment_.accountManager ? *environment_.accountManager : AccountManager::shared();
-    QCoro::Task<> restoring = accounts.restore();
+    QCoro::Task<> restoring = accountManager().restore();
     QCoro::connect(std::move(restoring), this, [] {});
 
     setupMenuBar();
@@ -381,11 +379,15 @@ void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {
                 },
                 [this] { toggleRecording(); },
                 [this](const std::filesystem::path& file) { appState_->transcribeFile(file); },
-                {},
+                [this](QUrl url) { return accountManager().handleAuthCallback(std::move(url)); },
             },
             defaults_, ModeManager::shared());
     }
     urlDispatcher_->open(urls);
+}
+
+AccountManager& AppDelegate::accountManager() const {
+    return environment_.accountManager ? *environment_.accountManager : AccountManager::shared();
 }
 
 void AppDelegate::toggleRecording() {

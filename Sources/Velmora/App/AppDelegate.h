@@ -124,6 +124,7 @@ public:
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
+    AccountManager& accountManager() const;
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();

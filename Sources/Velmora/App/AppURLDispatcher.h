@@ -31,8 +31,8 @@ public:
         std::function<void()> toggleRecording;
         // A manual import of a local file; refuses on its own when busy.
         std::function<void(const std::filesystem::path&)> transcribeFile;
-        // The account's sign-in callback; empty while this build has no
-        // account sign-in, and every callback is then rejected.
+        // The account's sign-in callback (AccountManager::handleAuthCallback);
+        // when empty, every callback is rejected.
         std::function<QCoro::Task<void>(QUrl)> handleAuthCallback;
     };
 

@@ -140,6 +140,9 @@ const std::map<QString, Source>& table() {
         {u"app"_s, "application-x-executable-symbolic"_L1},
         {u"plus"_s, "list-add-symbolic"_L1},
         {u"minus.circle"_s, "list-remove-symbolic"_L1},
+        // Account sign-in.
+        {u"person.crop.circle.badge.checkmark"_s, "avatar-default-symbolic"_L1},
+        {u"checkmark.seal.fill"_s, "emblem-ok-symbolic"_L1},
     };
     return symbols;
 }

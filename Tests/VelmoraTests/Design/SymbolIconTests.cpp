@@ -68,7 +68,9 @@ const char* const namesOfViews[] = {
     "doc.on.doc", "text.cursor", "text.insert", "tray.full", "star", "star.slash", "trash",
     "folder", "pencil", "arrow.right", "arrow.triangle.2.circlepath",
     "exclamationmark.triangle.fill", "mic.badge.plus", "xmark", "stop.fill", "play.fill",
-    "pause.fill"};
+    "pause.fill",
+    // Account sign-in.
+    "person.crop.circle.badge.checkmark", "checkmark.seal.fill"};
 
 // Pixels drawn, and whether every one of them is in `color` (edge pixels,
 // mostly transparent, carry rounding from premultiplication and are not

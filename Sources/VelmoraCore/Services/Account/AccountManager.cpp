@@ -1,8 +1,12 @@
 #include "AccountManager.h"
 
 #include "AccountManagerError.h"
+#include "AccountManagerLog.h"
+#include "AppleSignInNonce.h"
+#include "SystemAppleAuthorizationController.h"
 #include "TokenLifetime.h"
 #include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Platform/SystemBrowser.h"
 #include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 #include "VelmoraCore/Services/Networking/DantrelServiceURL.h"
 #include "VelmoraCore/Services/System/KeychainClient.h"
@@ -12,7 +16,6 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <coroutine>
 #include <exception>
@@ -21,8 +24,6 @@
 
 namespace velmora {
 namespace {
-
-Q_LOGGING_CATEGORY(accountManagerLog, "com.dantrel.AccountManager")
 
 const QByteArray jsonType = QByteArrayLiteral("application/json");
 
@@ -102,19 +103,31 @@ AccountManager& AccountManager::shared() {
     static AccountManager* const manager =
         new AccountManager(AccountKeychainStore(KeychainClient::live()), AppPreferences::shared(),
                            ProviderHTTPTransport::shared(), ContinuousClock::shared(),
-                           DantrelEnvironment::apiBaseURL(), QCoreApplication::instance());
+                           DantrelEnvironment::apiBaseURL(), {}, QCoreApplication::instance());
     return *manager;
 }
 
 AccountManager::AccountManager(AccountKeychainStore keychainStore, AppPreferences preferences,
                                ProviderHTTPTransport& transport, ContinuousClock& clock,
-                               QUrl apiBaseURL, QObject* parent)
+                               QUrl apiBaseURL, SignInEnvironment signIn, QObject* parent)
     : QObject(parent)
     , keychainStore_(std::move(keychainStore))
     , preferences_(std::move(preferences))
     , transport_(transport)
     , clock_(clock)
-    , apiBaseURL_(std::move(apiBaseURL)) {}
+    , apiBaseURL_(std::move(apiBaseURL))
+    , signIn_(std::move(signIn)) {
+    if (!signIn_.openBrowser) {
+        signIn_.openBrowser = &SystemBrowser::open;
+    }
+    if (!signIn_.appleAuthorizationController) {
+        signIn_.appleAuthorizationController =
+            std::make_shared<SystemAppleAuthorizationController>();
+    }
+    if (!signIn_.appleNonceGenerator) {
+        signIn_.appleNonceGenerator = &AppleSignInNonce::generate;
+    }
+}
 
 AccountManager::~AccountManager() = default;
 
@@ -198,10 +211,19 @@ QCoro::Task<> AccountManager::completeSignIn(TokenResponse reply) {
 }
 
 QCoro::Task<TokenResponse> AccountManager::refresh(QString refreshToken) const {
-    const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
+    QCoro::Task<TokenResponse> requesting =
+        requestTokens(QStringLiteral("v1/auth/refresh"),
+                      QJsonObject{{QStringLiteral("refresh_token"), refreshToken}},
+                      AccountManagerError::Case::refreshFailed);
+    co_return co_await std::move(requesting);
+}
+
+QCoro::Task<TokenResponse>
+AccountManager::requestTokens(QString path, QJsonObject body,
+                              AccountManagerError::Case failureCase) const {
     ProviderHTTPRequest request{
         .method = QByteArrayLiteral("POST"),
-        .url = DantrelServiceURL::appending(apiBaseURL_, QStringLiteral("v1/auth/refresh")),
+        .url = DantrelServiceURL::appending(apiBaseURL_, path),
         .headers = {{QByteArrayLiteral("Content-Type"), jsonType}},
         .body = QJsonDocument(body).toJson(QJsonDocument::Compact),
         .timeout = requestTimeout,
@@ -209,9 +231,9 @@ QCoro::Task<TokenResponse> AccountManager::refresh(QString refreshToken) const {
     QCoro::Task<ProviderHTTPResponse> sending = transport_.send(std::move(request));
     const ProviderHTTPResponse response = co_await std::move(sending);
     if (!isSuccess(response.statusCode)) {
-        throw AccountManagerError(AccountManagerError::Case::refreshFailed,
-                                  response.statusCode == 0 ? std::nullopt
-                                                           : std::optional(response.statusCode));
+        throw AccountManagerError(failureCase, response.statusCode == 0
+                                                   ? std::nullopt
+                                                   : std::optional(response.statusCode));
     }
     co_return TokenResponse::decode(response.body);
 }

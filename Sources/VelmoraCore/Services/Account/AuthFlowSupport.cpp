@@ -71,6 +71,37 @@ QUrl authorizationStartURL(const QUrl& base, const QString& codeChallenge,
     return url;
 }
 
+QString randomBase64URL(int byteCount) {
+    QByteArray bytes(byteCount, Qt::Uninitialized);
+    if (sodium_init() < 0) {
+        throw PlatformError(QStringLiteral("libsodium"), -1,
+                            QStringLiteral("The secure random generator failed."));
+    }
+    randombytes_buf(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString generateState() {
+    return randomBase64URL(32);
+}
+
+QUrl appendingState(const QUrl& startURL, const QString& state) {
+    QUrl url = startURL;
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("state"), state);
+    url.setQuery(query);
+    return url;
+}
+
+std::optional<QString> callbackState(const QUrl& url) {
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("state"))) {
+        return std::nullopt;
+    }
+    return query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+}
+
 std::variant<QString, AuthCallbackError> parseCallback(const QUrl& url,
                                                        const QString& expectedScheme) {
     if (url.scheme().isEmpty() || url.scheme() != expectedScheme) {

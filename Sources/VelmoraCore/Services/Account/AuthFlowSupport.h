@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
 #include <variant>
 
 // The stateless pieces of the browser sign-in (OAuth 2.0 authorization code
@@ -34,6 +35,20 @@ QString codeChallenge(const QString& verifier);
 // base + "v1/auth/native/start" with exactly the query items
 // "code_challenge", "code_challenge_method" = "S256" and "device_id".
 QUrl authorizationStartURL(const QUrl& base, const QString& codeChallenge, const QString& deviceID);
+
+// A fresh `state` for one sign-in attempt: 32 bytes of the system's secure
+// random source, unpadded base64url (43 characters). The service echoes it
+// in the callback, which lets the attempt recognise the callback it caused.
+QString generateState();
+
+// `byteCount` secure random bytes as unpadded base64url.
+QString randomBase64URL(int byteCount);
+
+// The start address with the attempt's "state" added after its other items.
+QUrl appendingState(const QUrl& startURL, const QString& state);
+
+// The "state" item of a callback address; none when it has none.
+std::optional<QString> callbackState(const QUrl& url);
 
 // The authorization code a callback carries, or why it is refused. A
 // non-empty "error" item wins over a code.

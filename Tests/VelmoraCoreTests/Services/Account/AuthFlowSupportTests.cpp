@@ -62,6 +62,21 @@ TEST(AuthFlowSupportTests, StartAddressCarriesExactlyTheThreeQueryItems) {
     }
 }
 
+TEST(AuthFlowSupportTests, StatesAreFreshAndTravelAsTheLastItemAndBack) {
+    const QString state = AuthFlowSupport::generateState();
+    EXPECT_EQ(state.size(), 43);
+    EXPECT_NE(AuthFlowSupport::generateState(), state);
+    const QUrl start = AuthFlowSupport::appendingState(
+        AuthFlowSupport::authorizationStartURL(QUrl("https://api.example.com/"), "chal", "d"),
+        state);
+    EXPECT_EQ(QUrlQuery(start).queryItems(QUrl::FullyDecoded).last(),
+              (std::pair<QString, QString>{"state", state}));
+    EXPECT_EQ(AuthFlowSupport::callbackState(QUrl("dantrel://auth/callback?code=a&state=" + state)),
+              state);
+    EXPECT_EQ(AuthFlowSupport::callbackState(QUrl("dantrel://auth/callback?state=")), QString());
+    EXPECT_EQ(AuthFlowSupport::callbackState(QUrl("dantrel://auth/callback?code=a")), std::nullopt);
+}
+
 TEST(AuthFlowSupportTests, CallbackParsing) {
     using Error = AuthCallbackError;
     const struct {

@@ -1,0 +1,142 @@
+// The browser sign-in with Google: the attempt, its callback and the code
+// exchange.
+#include "AccountManager.h"
+#include "AccountManagerLog.h"
+#include "AuthFlowSupport.h"
+#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Time/ClockSleep.h"
+
+#include <stop_token>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+const QString signInDomain = QStringLiteral("com.dantrel.AccountManager");
+
+PlatformError browserUnavailable() {
+    return PlatformError(signInDomain, 1,
+                         QStringLiteral("No web browser could be opened for the sign-in page."));
+}
+
+PlatformError callbackTimedOut() {
+    return PlatformError(signInDomain, 2,
+                         QStringLiteral("No sign-in callback arrived within 5 minutes."));
+}
+
+} // namespace
+
+// One browser sign-in: its PKCE verifier, its state, and the callback once
+// one has been handed to it.
+struct AccountManager::GoogleAttempt {
+    QString verifier;
+    QString state;
+    std::optional<QUrl> callback;
+    std::stop_source arrived;
+};
+
+QCoro::Task<> AccountManager::signInWithGoogle() {
+    if (session_.state() != AccountSession::State::signedOut) {
+        co_return;
+    }
+    setSession(AccountSession::signingIn());
+    const auto attempt = std::make_shared<GoogleAttempt>();
+    googleAttempt_ = attempt;
+
+    std::optional<QString> failure;
+    std::optional<TokenResponse> reply;
+    try {
+        QCoro::Task<TokenResponse> authorizing = authorizeInBrowser(attempt);
+        reply = co_await std::move(authorizing);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (googleAttempt_ == attempt) {
+        googleAttempt_.reset();
+    }
+    if (reply) {
+        QCoro::Task<std::optional<QString>> completing = completeOrDiscard(*reply);
+        failure = co_await std::move(completing);
+    }
+    if (failure) {
+        qCCritical(accountManagerLog, "Google sign-in failed: %s", qUtf8Printable(*failure));
+        setSession(AccountSession::signedOut());
+    }
+}
+
+QCoro::Task<TokenResponse>
+AccountManager::authorizeInBrowser(std::shared_ptr<GoogleAttempt> attempt) {
+    attempt->verifier = AuthFlowSupport::generateCodeVerifier(googleCodeVerifierLength);
+    attempt->state = AuthFlowSupport::generateState();
+    const QUrl start = AuthFlowSupport::appendingState(
+        AuthFlowSupport::authorizationStartURL(apiBaseURL_,
+                                               AuthFlowSupport::codeChallenge(attempt->verifier),
+                                               preferences_.dantrelDeviceID()),
+        attempt->state);
+    if (!signIn_.openBrowser(start)) {
+        throw browserUnavailable();
+    }
+    QCoro::Task<bool> waiting =
+        sleepFor(clock_, googleCallbackTimeout, attempt->arrived.get_token());
+    const bool timedOut = co_await std::move(waiting);
+    if (timedOut || !attempt->callback) {
+        throw callbackTimedOut();
+    }
+    const std::variant<QString, AuthCallbackError> parsed =
+        AuthFlowSupport::parseCallback(*attempt->callback, DantrelEnvironment::oauthCallbackScheme);
+    if (const auto* rejected = std::get_if<AuthCallbackError>(&parsed)) {
+        throw *rejected;
+    }
+    QCoro::Task<TokenResponse> exchanging =
+        exchangeCodeForToken(std::get<QString>(parsed), attempt->verifier);
+    co_return co_await std::move(exchanging);
+}
+
+QCoro::Task<> AccountManager::handleAuthCallback(QUrl url) {
+    const std::shared_ptr<GoogleAttempt> attempt = googleAttempt_;
+    if (!attempt || attempt->callback) {
+        // The query may carry a code: only the address itself is written.
+        qCCritical(accountManagerLog, "Auth callback arrived with no in-flight sign-in: %s",
+                   qUtf8Printable(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                      .toString(QUrl::FullyEncoded)));
+        throw AccountManagerError(AccountManagerError::Case::authCallbackRejected);
+    }
+    // Any page or program can open a callback address: only the one that
+    // echoes this attempt's state is taken.
+    if (AuthFlowSupport::callbackState(url) != attempt->state) {
+        qCCritical(accountManagerLog, "Auth callback state does not match the sign-in in progress");
+        throw AccountManagerError(AccountManagerError::Case::authCallbackRejected);
+    }
+    attempt->callback = std::move(url);
+    attempt->arrived.request_stop();
+    co_return;
+}
+
+QCoro::Task<TokenResponse> AccountManager::exchangeCodeForToken(QString code,
+                                                                QString verifier) const {
+    QCoro::Task<TokenResponse> requesting =
+        requestTokens(QStringLiteral("v1/auth/token"),
+                      QJsonObject{{QStringLiteral("code"), code},
+                                  {QStringLiteral("code_verifier"), verifier},
+                                  {QStringLiteral("device_id"), preferences_.dantrelDeviceID()}},
+                      AccountManagerError::Case::tokenExchangeFailed);
+    co_return co_await std::move(requesting);
+}
+
+QCoro::Task<std::optional<QString>> AccountManager::completeOrDiscard(TokenResponse reply) {
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> completing = completeSignIn(std::move(reply));
+        co_await std::move(completing);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+        // The user is shown signed out: nothing of this sign-in may stay.
+        keychainStore_.clear();
+        forgetTokens();
+    }
+    co_return failure;
+}
+
+} // namespace velmora

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "FakeMakerService.h"
+#include "MemoryKeychain.h"
+#include "ScriptedAppleController.h"
+#include "Support/ManualClock.h"
+#include "TaskProbe.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Services/Account/AccountManagerError.h"
+#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace velmora::test {
+
+// An account manager signing in against the fake maker's service, with a
+// keychain in memory, a manual clock, a scripted Apple sheet and a browser
+// stand-in: it records the start address and, like a browser that follows
+// the redirect into the URL dispatch, hands the callback to
+// handleAuthCallback at the next turn of the event loop.
+struct SignInHarness {
+    FakeMakerService service;
+    QNetworkAccessManager network;
+    dantrel::test::ManualClock clock;
+    ProviderHTTPTransport transport{network, clock};
+    QTemporaryDir folder;
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("settings.json")));
+    MemoryKeychain keychain;
+    std::shared_ptr<ScriptedAppleController> apple = std::make_shared<ScriptedAppleController>();
+    QString nonce = QStringLiteral("raw-nonce-0123456789abcdefghijklmnopqrstuvw");
+
+    // The browser: whether it starts, and whether it follows the redirect.
+    bool browserStarts = true;
+    bool followsRedirect = true;
+    QList<QUrl> opened;
+    // Each callback handed over: none when accepted, else what was thrown.
+    QList<std::optional<QString>> callbackOutcomes;
+
+    std::unique_ptr<AccountManager> manager = std::make_unique<AccountManager>(
+        AccountKeychainStore(keychain.client()), AppPreferences(defaults), transport, clock,
+        service.baseURL(),
+        AccountManager::SignInEnvironment{
+            .openBrowser = [this](const QUrl& url) { return openBrowser(url); },
+            .appleAuthorizationController = apple,
+            .appleNonceGenerator = [this] { return nonce; },
+        });
+
+    bool openBrowser(const QUrl& url) {
+        opened.append(url);
+        if (!browserStarts) {
+            return false;
+        }
+        if (followsRedirect) {
+            QTimer::singleShot(0, manager.get(), [this, url] {
+                if (const std::optional<QUrl> callback = FakeMakerService::redirectOf(url)) {
+                    callbackOutcomes.append(deliver(*callback));
+                }
+            });
+        }
+        return true;
+    }
+
+    // Hands a callback over as the URL dispatch does.
+    std::optional<QString> deliver(const QUrl& callback) {
+        TaskProbe<void> probe(manager->handleAuthCallback(callback));
+        probe.waitForEnd();
+        try {
+            probe.value();
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    }
+
+    bool sessionIsStored() const {
+        for (const QString& service :
+             {AccountKeychainStore::currentService, AccountKeychainStore::legacyService}) {
+            for (const char* item : {"refreshToken", "account"}) {
+                if (keychain.item(service, QString::fromLatin1(item))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::optional<QByteArray> storedRefreshToken() const {
+        return keychain.item(AccountKeychainStore::currentService, QStringLiteral("refreshToken"));
+    }
+
+    std::optional<QString> accessToken() {
+        TaskProbe<std::optional<QString>> probe(manager->currentAccessToken());
+        probe.waitForEnd();
+        return probe.value();
+    }
+};
+
+} // namespace velmora::test
