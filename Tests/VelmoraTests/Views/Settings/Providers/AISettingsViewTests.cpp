@@ -2,6 +2,7 @@
 #include "Support/LogCapture.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/Providers/OllamaModelsView.h"
+#include "Velmora/Views/Settings/Providers/ProviderTestIndicator.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QPushButton>
 #include <QUuid>
 
 #include <future>
@@ -144,7 +147,7 @@ TEST_F(AISettingsViewTest, EnhancementListsTheCloudProvidersThenTheLocalServer) 
     EXPECT_EQ(picker->currentIndex(), -1);
     EXPECT_EQ(harness_.defaults->string(AppPreferencesKeys::defaultAIProvider), "Claude");
     picker->setCurrentIndex(picker->findText("Mistral"));
-    emit picker->activated(picker->currentIndex());
+    Q_EMIT picker->activated(picker->currentIndex());
     EXPECT_EQ(harness_.defaults->string(AppPreferencesKeys::defaultAIProvider), "Mistral");
     harness_.defaults->setString(AppPreferencesKeys::defaultAIProvider, "Ollama (Local)");
     EXPECT_EQ(picker->currentText(), "Ollama (Local)");
