@@ -106,11 +106,13 @@ TEST_F(ProviderConnectionTestTest, EachFormSendsItsExactRequest) {
           {"messages", message},
           {"max_tokens", 4},
           {"temperature", 0}}},
-        {"a base ending in a slash keeps the doubled slash",
+        // The URL keeps the doubled slash (checked below); Qt's HTTP layer
+        // sends the path with empty segments collapsed.
+        {"the local server at a base ending in a slash",
          AIProvider::ollama,
          QString(),
          QStringLiteral("/"),
-         "POST //v1/chat/completions HTTP/1.1",
+         "POST /v1/chat/completions HTTP/1.1",
          {"Content-Type: application/json"},
          {"authorization:"},
          {{"model", "llama3.2"}, {"messages", message}, {"max_tokens", 4}, {"temperature", 0}}},
@@ -156,6 +158,16 @@ TEST_F(ProviderConnectionTestTest, EachFormSendsItsExactRequest) {
                 << sent.body.toStdString();
         }
     }
+}
+
+TEST_F(ProviderConnectionTestTest, TheBaseAndThePathAreJoinedAsText) {
+    const ProviderConnectionTest test = testAt(QStringLiteral("http://127.0.0.1:9"));
+    const std::optional<ProviderHTTPRequest> request =
+        test.request(AIProvider::openAI, QStringLiteral("http://127.0.0.1:9/v1/"), QString(),
+                     QStringLiteral("gpt-4o-mini"));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->url.toString(), "http://127.0.0.1:9/v1//chat/completions");
+    EXPECT_EQ(request->timeout, std::chrono::seconds(10));
 }
 
 TEST_F(ProviderConnectionTestTest, OnlyStatus200Succeeds) {
