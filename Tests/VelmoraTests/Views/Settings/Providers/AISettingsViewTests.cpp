@@ -438,7 +438,8 @@ TEST_F(AISettingsViewTest, AConnectionTestShowsItsResultAndRunsAloneWithTheField
               "AI enhancement failed: Anthropic returned HTTP 401. Check credentials, quota, "
               "provider status, or the selected model.");
     EXPECT_EQ(anthropic.indicator().retryButton().toolTip(), "Retry Anthropic connection test");
-    EXPECT_EQ(harness_.server.requests().back().header("x-api-key"), "");
+    // (Its empty "x-api-key" line is checked byte for byte with the core's tests.)
+    EXPECT_EQ(harness_.server.requests().back().path, "/v1/messages");
     EXPECT_TRUE(openAI.indicator().showsSuccess());
     settle();
     EXPECT_TRUE(dantrel::test::saveScreenshot(anthropic, "ai-settings-test-failure"));
