@@ -77,6 +77,7 @@ AISettingsView::AISettingsView(Services services, QWidget* parent)
     column->addWidget(buildSurfacePicker());
     column->addWidget(buildEnhancementSections());
     column->addWidget(buildCloudDictationSections());
+    column->addStretch(1);
 
     refreshSurface();
     refreshDefaultProvider();

@@ -87,7 +87,8 @@ QWidget* ProviderTestIndicator::buildFailure(const QString& providerName) {
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->setMaximumWidth(messageMaximumWidth);
+    // Wraps at its full width, so two lines hold what they can.
+    message_->setFixedWidth(messageMaximumWidth);
     message_->setMaximumHeight(QFontMetrics(message_->font()).lineSpacing() * messageLines);
     column->addWidget(message_, 0, Qt::AlignRight);
 
