@@ -162,6 +162,16 @@ void SymbolDrawing::checkmarkCircleFill(QPainter& painter) {
     cutOut(painter, [&] { checkmark(painter, 1.0); });
 }
 
+void SymbolDrawing::boltCircle(QPainter& painter) {
+    outlineCircle(painter);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const QPointF bolt[] = {{8.9, 3.2},  {5.0, 8.8},  {7.6, 8.8},
+                            {7.1, 12.8}, {11.0, 7.2}, {8.4, 7.2}};
+    painter.drawPolygon(bolt, 6);
+    painter.restore();
+}
+
 void SymbolDrawing::exclamationmarkCircle(QPainter& painter) {
     outlineCircle(painter);
     painter.drawLine(QPointF(8, 4.2), QPointF(8, 9));

@@ -23,6 +23,7 @@ public:
     static void sparklesOnStack(QPainter& painter);
     static void wandAndStars(QPainter& painter);
     static void checkmarkCircle(QPainter& painter);
+    static void boltCircle(QPainter& painter);
     static void checkmarkCircleFill(QPainter& painter);
     static void exclamationmarkCircle(QPainter& painter);
     static void xmark(QPainter& painter);

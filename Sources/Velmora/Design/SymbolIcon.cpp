@@ -136,6 +136,8 @@ const std::map<QString, Source>& table() {
         {u"macwindow"_s, "window-restore-symbolic"_L1},
         // Local model server panel.
         {u"arrow.clockwise"_s, "view-refresh-symbolic"_L1},
+        // AI providers page.
+        {u"bolt.circle"_s, &SymbolDrawing::boltCircle},
         // Per-application modes.
         {u"app"_s, "application-x-executable-symbolic"_L1},
         {u"plus"_s, "list-add-symbolic"_L1},

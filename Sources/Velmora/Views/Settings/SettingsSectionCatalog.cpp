@@ -3,6 +3,7 @@
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
+#include "Velmora/Views/Settings/Providers/AISettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
@@ -19,6 +20,8 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::perAppModeSettings, [](const SettingsSectionContext&) {
         return std::make_unique<PerAppModeSettingsView>();
     });
+    registry.add(name::aiSettings,
+                 [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
     return registry;
 }
 

@@ -69,25 +69,7 @@ std::optional<QString> APIKeyManager::getAPIKey(CloudProvider provider) const {
 }
 
 bool APIKeyManager::setAPIKey(const QString& key, CloudProvider provider) const {
-    const QString service = keychainKey(provider);
-    const QString legacyService = legacyKeychainKey(provider);
-    const QString trimmed = key.trimmed();
-    if (trimmed.isEmpty()) {
-        deleteKeychainKey(service);
-        deleteKeychainKey(legacyService);
-        return true;
-    }
-    // The new key replaces the current item in one step, and the older item
-    // goes only once the new key is stored: a refused write leaves whatever
-    // key was stored before.
-    const KeychainClient::Status status = addKeychainKey(trimmed, service);
-    if (status != KeychainClient::success) {
-        qCCritical(apiKeyLog, "Keychain write failed for %s: %d",
-                   qUtf8Printable(toRawValue(provider)), status);
-        return false;
-    }
-    deleteKeychainKey(legacyService);
-    return true;
+    return storeKey(key, keychainKey(provider), legacyKeychainKey(provider), toRawValue(provider));
 }
 
 void APIKeyManager::deleteAPIKey(CloudProvider provider) const {
@@ -97,6 +79,10 @@ void APIKeyManager::deleteAPIKey(CloudProvider provider) const {
 
 std::optional<QString> APIKeyManager::getAIAPIKey(AIProvider provider) const {
     return readKeychainKey(keychainKey(provider), legacyKeychainKey(provider));
+}
+
+bool APIKeyManager::setAIAPIKey(const QString& key, AIProvider provider) const {
+    return storeKey(key, keychainKey(provider), legacyKeychainKey(provider), toRawValue(provider));
 }
 
 std::unique_ptr<TranscriptionEngine>
@@ -163,6 +149,27 @@ KeychainClient::Status APIKeyManager::addKeychainKey(const QString& key,
         return KeychainClient::parameterError;
     }
     return keychain_.add(itemQuery(service), key.toUtf8());
+}
+
+bool APIKeyManager::storeKey(const QString& key, const QString& service,
+                             const QString& legacyService, const QString& providerName) const {
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) {
+        deleteKeychainKey(service);
+        deleteKeychainKey(legacyService);
+        return true;
+    }
+    // The new key replaces the current item in one step, and the older item
+    // goes only once the new key is stored: a refused write leaves whatever
+    // key was stored before.
+    const KeychainClient::Status status = addKeychainKey(trimmed, service);
+    if (status != KeychainClient::success) {
+        qCCritical(apiKeyLog, "Keychain write failed for %s: %d", qUtf8Printable(providerName),
+                   status);
+        return false;
+    }
+    deleteKeychainKey(legacyService);
+    return true;
 }
 
 void APIKeyManager::deleteKeychainKey(const QString& service) const {

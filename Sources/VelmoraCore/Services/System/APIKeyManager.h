@@ -51,6 +51,10 @@ public:
     void deleteAPIKey(CloudProvider provider) const;
 
     std::optional<QString> getAIAPIKey(AIProvider provider) const;
+    // The language-model key, stored as setAPIKey stores a transcription
+    // key: trimmed, an empty key deleting, a refused write keeping the key
+    // stored before and returning false.
+    bool setAIAPIKey(const QString& key, AIProvider provider) const;
 
     // The provider's engine with its stored key (empty when none is stored,
     // so the engine reports the missing key when used), the model given or
@@ -68,6 +72,10 @@ private:
     std::optional<QString> readKeychainKey(const QString& service,
                                            const QString& legacyService) const;
     KeychainClient::Status addKeychainKey(const QString& key, const QString& service) const;
+    // What setAPIKey and setAIAPIKey share; providerName names the provider
+    // in the log line of a refused write.
+    bool storeKey(const QString& key, const QString& service, const QString& legacyService,
+                  const QString& providerName) const;
     void deleteKeychainKey(const QString& service) const;
 
     KeychainClient keychain_;

@@ -1,3 +1,4 @@
+#include "KeychainTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "Support/TestEnvironment.h"
@@ -37,76 +38,14 @@ LogLines critical(std::initializer_list<const char*> lines) {
     return result;
 }
 
-// A keychain in memory whose answers a test can turn into failures, and that
-// remembers every request.
-class FakeKeychain {
-public:
-    struct ScriptedRead {
-        ScriptedRead(Status status = KeychainClient::itemNotFound,
-                     std::optional<QByteArray> data = std::nullopt)
-            : status(status), data(std::move(data)) {}
-
-        Status status;
-        std::optional<QByteArray> data;
-    };
-
-    struct State {
-        QMap<QString, QByteArray> items; // by service; tests use no accounts
-        QMap<QString, ScriptedRead> scriptedReads;
-        QMap<QString, Status> failingAdds;
-        QMap<QString, Status> failingDeletes;
-        QList<std::pair<QString, Query>> requests;
-    };
-
-    KeychainClient client() const {
-        KeychainClient client;
-        client.copyMatching = [state = state_](const Query& query,
-                                               std::optional<QByteArray>& result) -> Status {
-            state->requests.append({QStringLiteral("read"), query});
-            if (state->scriptedReads.contains(query.service)) {
-                const ScriptedRead read = state->scriptedReads.value(query.service);
-                result = read.data;
-                return read.status;
-            }
-            if (!state->items.contains(query.service)) {
-                return KeychainClient::itemNotFound;
-            }
-            result = state->items.value(query.service);
-            return KeychainClient::success;
-        };
-        client.add = [state = state_](const Query& query, const QByteArray& secret) -> Status {
-            state->requests.append({QStringLiteral("add"), query});
-            if (state->failingAdds.contains(query.service)) {
-                return state->failingAdds.value(query.service);
-            }
-            state->items.insert(query.service, secret);
-            return KeychainClient::success;
-        };
-        client.deleteItem = [state = state_](const Query& query) -> Status {
-            state->requests.append({QStringLiteral("delete"), query});
-            if (state->failingDeletes.contains(query.service)) {
-                return state->failingDeletes.value(query.service);
-            }
-            return state->items.remove(query.service) > 0 ? KeychainClient::success
-                                                          : KeychainClient::itemNotFound;
-        };
-        return client;
-    }
-
-    State& state() const { return *state_; }
-
-private:
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 class APIKeyManagerTest : public testing::Test {
 protected:
     QTemporaryDir folder_;
     AppPreferences preferences_{
         std::make_shared<UserDefaultsStore>(folder_.filePath(QStringLiteral("defaults.json")))};
-    FakeKeychain keychain_;
+    test::FakeKeychain keychain_;
     APIKeyManager manager_{keychain_.client(), preferences_};
-    FakeKeychain::State& items_ = keychain_.state();
+    test::FakeKeychain::State& items_ = keychain_.state();
 
     const QString openAI_ = QStringLiteral("com.dantrel.apikey.openai");
     const QString legacyOpenAI_ = QStringLiteral("com.velmora.apikey.openai");
@@ -144,7 +83,7 @@ TEST_F(APIKeyManagerTest, KeysAreLookedUpByServiceNameAloneWithTheLegacyNameSeco
 TEST_F(APIKeyManagerTest, ReadFailuresGiveNoKeyAndLogTheServiceAndStatus) {
     struct Case {
         const char* name;
-        FakeKeychain::ScriptedRead read;
+        test::FakeKeychain::ScriptedRead read;
         std::optional<QString> expected;
         LogLines log;
     };
@@ -236,6 +175,55 @@ TEST_F(APIKeyManagerTest, NewKeyReplacesTheCurrentItemAndThenRemovesTheLegacyOne
     items_.items = {{openAI_, "sk-old"}, {legacyOpenAI_, "sk-older"}};
     EXPECT_TRUE(manager_.setAPIKey(QStringLiteral("\tsk-new \r\n"), CloudProvider::openAI));
     EXPECT_EQ(items_.items, (QMap<QString, QByteArray>{{openAI_, "sk-new"}}));
+}
+
+TEST_F(APIKeyManagerTest, LanguageModelKeysAreStoredAsTranscriptionKeysAre) {
+    const QString groq = QStringLiteral("com.dantrel.ai.apikey.groq (llm)");
+    const QString legacyGroq = QStringLiteral("com.velmora.ai.apikey.groq (llm)");
+    struct Case {
+        const char* name;
+        QMap<QString, QByteArray> before;
+        QString key;
+        bool refused;
+        bool result;
+        QMap<QString, QByteArray> after;
+        LogLines log;
+    };
+    const Case cases[] = {
+        {"pasted with a line break",
+         {{groq, "gsk-old"}, {legacyGroq, "gsk-older"}},
+         "gsk-new\n",
+         false,
+         true,
+         {{groq, "gsk-new"}},
+         {}},
+        {"blank removes current and legacy",
+         {{groq, "gsk-old"}, {legacyGroq, "gsk-older"}},
+         " \t",
+         false,
+         true,
+         {},
+         {}},
+        {"refused write keeps the key stored before",
+         {{groq, "gsk-old"}, {legacyGroq, "gsk-older"}},
+         "gsk-new",
+         true,
+         false,
+         {{groq, "gsk-old"}, {legacyGroq, "gsk-older"}},
+         critical({"Keychain write failed for Groq (LLM): -25291"})},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        items_.items = testCase.before;
+        items_.failingAdds.clear();
+        if (testCase.refused) {
+            items_.failingAdds.insert(groq, KeychainClient::notAvailable);
+        }
+        const dantrel::test::LogCapture log(logCategory);
+        EXPECT_EQ(manager_.setAIAPIKey(testCase.key, AIProvider::groq), testCase.result);
+        EXPECT_EQ(items_.items, testCase.after);
+        EXPECT_EQ(log.messages(), testCase.log);
+    }
 }
 
 TEST_F(APIKeyManagerTest, FailedDeletesAreLoggedAndIgnored) {
@@ -335,27 +323,8 @@ protected:
     const QString prefix_ = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.');
     QTemporaryDir folder_;
     APIKeyManager manager_{
-        prefixedLiveKeychain(prefix_),
+        test::prefixedLiveKeychain(prefix_),
         AppPreferences(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))};
-
-    static KeychainClient prefixedLiveKeychain(const QString& prefix) {
-        const KeychainClient live = KeychainClient::live();
-        const auto moved = [prefix](Query query) {
-            query.service.prepend(prefix);
-            return query;
-        };
-        KeychainClient client;
-        client.copyMatching = [live, moved](const Query& query, std::optional<QByteArray>& result) {
-            return live.copyMatching(moved(query), result);
-        };
-        client.add = [live, moved](const Query& query, const QByteArray& secret) {
-            return live.add(moved(query), secret);
-        };
-        client.deleteItem = [live, moved](const Query& query) {
-            return live.deleteItem(moved(query));
-        };
-        return client;
-    }
 
     std::optional<QByteArray> stored(const QString& service) const {
         return SecretServiceKeychain::read(prefix_ + service, {});
@@ -430,6 +399,34 @@ TEST_F(APIKeyManagerKeyringTest, SettingAndDeletingClearTheLegacyItem) {
     manager_.deleteAPIKey(CloudProvider::openAI);
     EXPECT_EQ(stored(QStringLiteral("com.dantrel.apikey.openai")), std::nullopt);
     EXPECT_EQ(stored(QStringLiteral("com.velmora.apikey.openai")), std::nullopt);
+}
+
+TEST_F(APIKeyManagerKeyringTest, LanguageModelKeysOfAnyLengthAndScriptAreStoredTrimmed) {
+    const QString longKey = QStringLiteral("sk-") + QString(10'000, QLatin1Char('x'));
+    const QString accented = QStringLiteral("clé-ключ-鍵-🔑");
+    struct Case {
+        const char* name;
+        AIProvider provider;
+        QString typed;
+        QString service;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"trailing line break", AIProvider::openAI, "sk-abc\n", "com.dantrel.ai.apikey.openai",
+         "sk-abc"},
+        {"ten thousand characters", AIProvider::anthropic, longKey,
+         "com.dantrel.ai.apikey.anthropic", longKey},
+        {"not ASCII", AIProvider::xai, QStringLiteral(" ") + accented,
+         "com.dantrel.ai.apikey.xai (grok)", accented},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_TRUE(manager_.setAIAPIKey(testCase.typed, testCase.provider));
+        EXPECT_EQ(stored(testCase.service), testCase.stored.toUtf8());
+        EXPECT_EQ(manager_.getAIAPIKey(testCase.provider), testCase.stored);
+        EXPECT_TRUE(manager_.setAIAPIKey(QString(), testCase.provider));
+        EXPECT_EQ(stored(testCase.service), std::nullopt);
+    }
 }
 
 TEST_F(APIKeyManagerKeyringTest, KeyIsNeverWrittenToTheProgramsFiles) {
