@@ -31,6 +31,14 @@ inline MeetingTranscriptArtifact transcript(const QString& speaker, const QStrin
     return artifact;
 }
 
+inline TranscriptionReprocessRecommendation
+recommendation(const QString& id, const QString& displayName, const QString& detail) {
+    TranscriptionReprocessProfile profile;
+    profile.id = id;
+    profile.displayName = displayName;
+    return {QStringLiteral("Not shown"), detail, profile};
+}
+
 inline MeetingAsset asset(MeetingAssetKind kind, const QString& path) {
     return MeetingAsset{QUuid::createUuid(), kind, path, std::nullopt, meetingNow};
 }

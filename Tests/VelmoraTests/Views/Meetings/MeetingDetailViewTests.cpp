@@ -2,6 +2,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Meetings/MeetingCapsule.h"
 #include "Velmora/Views/Meetings/MeetingNotice.h"
 #include "Velmora/Views/Meetings/MeetingTalkTimeBar.h"
@@ -380,10 +381,9 @@ TEST_F(MeetingDetailViewTest, AReprocessRequestReachesTheHostWithTheMeeting) {
         test::meetingRecord(QStringLiteral("Imported call"), MeetingCaptureStatus::ready);
     MeetingTranscriptArtifact artifact =
         test::transcript(QStringLiteral("Imported file"), QStringLiteral("Hello there."));
-    const TranscriptionReprocessRecommendation recommendation{
-        QStringLiteral("Speech-aware"), QStringLiteral("Skips the long silences."),
-        TranscriptionReprocessProfile{.id = QStringLiteral("speech-aware"),
-                                      .displayName = QStringLiteral("Speech-aware pass")}};
+    const TranscriptionReprocessRecommendation recommendation =
+        test::recommendation(QStringLiteral("speech-aware"), QStringLiteral("Speech-aware pass"),
+                             QStringLiteral("Skips the long silences."));
     artifact.reprocessRecommendations = {recommendation};
     imported.setTranscriptArtifacts({artifact});
     view->setMeeting(imported);

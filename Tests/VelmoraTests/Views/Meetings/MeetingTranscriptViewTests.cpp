@@ -128,14 +128,12 @@ TEST_F(MeetingTranscriptViewTest, ImportedTranscriptWithDiagnosticsQualityAndRec
     diagnostics.warnings = {TranscriptionImportAudioWarning::longSilenceDetected,
                             TranscriptionImportAudioWarning::clippingDetected};
     imported.importDiagnostics = diagnostics;
-    const TranscriptionReprocessRecommendation speechAware{
-        QStringLiteral("Not shown"), QStringLiteral("Skips long silences between turns."),
-        TranscriptionReprocessProfile{.id = QStringLiteral("speech-aware"),
-                                      .displayName = QStringLiteral("Speech-aware pass")}};
-    const TranscriptionReprocessRecommendation left{
-        QStringLiteral("Not shown either"), QStringLiteral("Uses the left channel only."),
-        TranscriptionReprocessProfile{.id = QStringLiteral("left"),
-                                      .displayName = QStringLiteral("Left channel")}};
+    const TranscriptionReprocessRecommendation speechAware =
+        test::recommendation(QStringLiteral("speech-aware"), QStringLiteral("Speech-aware pass"),
+                             QStringLiteral("Skips long silences between turns."));
+    const TranscriptionReprocessRecommendation left =
+        test::recommendation(QStringLiteral("left"), QStringLiteral("Left channel"),
+                             QStringLiteral("Uses the left channel only."));
     imported.reprocessRecommendations = {speechAware, left};
 
     show({imported});
