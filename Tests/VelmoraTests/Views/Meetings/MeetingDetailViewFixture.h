@@ -52,9 +52,11 @@ protected:
     }
     MeetingDetailView& showView() { return showView(environment()); }
 
-    // The visible widget of that name, or none.
+    // The visible widget of that name, or none. Widgets added to a shown
+    // window appear once the event loop has run.
     template <typename Widget>
     Widget* visible(const QString& name) const {
+        QCoreApplication::processEvents();
         for (Widget* widget : window->findChildren<Widget*>(name)) {
             if (widget->isVisible()) {
                 return widget;

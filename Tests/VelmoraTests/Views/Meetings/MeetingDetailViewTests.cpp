@@ -301,7 +301,8 @@ TEST_F(MeetingDetailViewTest, TabAndSearchCarryOverUnlessTheProofFlagTurnsOn) {
     }
     EXPECT_EQ(view->searchText(), QStringLiteral("glossary"));
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("transcriptCard")).size(), 1);
-    EXPECT_TRUE(search->hasFocus());
+    // The same field all along: typing never rebuilds it.
+    EXPECT_EQ(visible<QLineEdit>(QStringLiteral("transcriptSearch")), search);
 
     click(QStringLiteral("meetingTab_intelligence"));
     view->setMeeting(second);
