@@ -108,6 +108,14 @@ const std::map<QString, Source>& table() {
         {u"text.alignleft"_s, "format-justify-left-symbolic"_L1},
         {u"doc.text.magnifyingglass"_s, "edit-find-symbolic"_L1},
         {u"person.2"_s, "system-users-symbolic"_L1},
+        // Meeting detail.
+        {u"person"_s, "avatar-default-symbolic"_L1},
+        {u"person.fill"_s, "avatar-default-symbolic"_L1},
+        {u"tag"_s, "bookmark-new-symbolic"_L1},
+        {u"calendar"_s, "x-office-calendar-symbolic"_L1},
+        {u"repeat"_s, "media-playlist-repeat-symbolic"_L1},
+        {u"waveform.badge.exclamationmark"_s, "audio-x-generic-symbolic"_L1},
+        {u"text.badge.xmark"_s, "edit-clear-symbolic"_L1},
         // Dictation home.
         {u"hand.raised.circle.fill"_s, "action-unavailable-symbolic"_L1},
         {u"externaldrive.badge.exclamationmark"_s, "drive-harddisk-symbolic"_L1},

@@ -36,6 +36,18 @@ QString controlSizeName(VLStyleSheet::ControlSize size) {
     return QStringLiteral("regular");
 }
 
+QString tintName(VLStyleSheet::Tint tint) {
+    switch (tint) {
+    case VLStyleSheet::Tint::tinted:
+        return QStringLiteral("tinted");
+    case VLStyleSheet::Tint::warning:
+        return QStringLiteral("warning");
+    case VLStyleSheet::Tint::plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
 // Replaces each {name} in `rules` with its value.
 QString fill(QString rules, const QList<std::pair<QString, QString>>& values) {
     for (const auto& [name, value] : values) {
@@ -90,6 +102,7 @@ QPushButton[vlButton="bordered"][vlControlSize="mini"] { padding: {hairline} {xS
 QPushButton[vlButton="bordered"][vlTint="tinted"] { background: {tintedFill}; color: {accent};
   border: 1px solid {tintedBorder}; }
 QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHover}; }
+QPushButton[vlButton="bordered"][vlTint="warning"] { color: {warning}; }
 QPushButton[vlButton="prominent"] { background: {primary}; color: {backgroundDark};
   border: 1px solid {primary}; border-radius: {buttonRadius};
   padding: {xSmall} {medium}; font-size: {bodySize}; font-weight: 600; }
@@ -118,6 +131,7 @@ QProgressBar::chunk { background: {primary}; border-radius: {progressRadius}; }
             {QStringLiteral("secondary"), css(VLColor::secondary())},
             {QStringLiteral("primary"), css(VLColor::primary())},
             {QStringLiteral("accent"), css(VLColor::accent())},
+            {QStringLiteral("warning"), css(VLColor::warning())},
             {QStringLiteral("tintedFill"), css(VLColor::withOpacity(VLColor::primary(), 0.18))},
             {QStringLiteral("tintedHover"), css(VLColor::withOpacity(VLColor::primary(), 0.28))},
             {QStringLiteral("tintedBorder"), css(VLColor::withOpacity(VLColor::primary(), 0.4))},
@@ -147,8 +161,7 @@ void VLStyleSheet::applyProminentButton(QWidget& button, ControlSize size) {
 void VLStyleSheet::applyBorderedButton(QWidget& button, ControlSize size, Tint tint) {
     button.setProperty(buttonProperty, QStringLiteral("bordered"));
     button.setProperty(controlSizeProperty, controlSizeName(size));
-    button.setProperty(tintProperty,
-                       tint == Tint::tinted ? QStringLiteral("tinted") : QStringLiteral("plain"));
+    button.setProperty(tintProperty, tintName(tint));
     button.style()->unpolish(&button);
     button.style()->polish(&button);
 }

@@ -13,7 +13,8 @@ namespace velmora {
 class VLStyleSheet {
 public:
     enum class ControlSize { mini, small, regular };
-    enum class Tint { plain, tinted };
+    // tinted: the brand colour; warning: a destructive action in amber.
+    enum class Tint { plain, tinted, warning };
 
     VLStyleSheet() = delete;
 

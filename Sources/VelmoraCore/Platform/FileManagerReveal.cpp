@@ -43,30 +43,53 @@ Outcome openFolder(const std::filesystem::path& folder,
 
 void FileManagerReveal::reveal(const std::filesystem::path& file, const Environment& environment,
                                std::function<void(Outcome)> done) {
+    std::error_code error;
+    if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
+        if (done) {
+            done(Outcome::notShown);
+        }
+        return;
+    }
+    revealAll({file}, environment, std::move(done));
+}
+
+void FileManagerReveal::revealAll(const QList<std::filesystem::path>& files,
+                                  const Environment& environment,
+                                  std::function<void(Outcome)> done) {
     const auto finish = [done](Outcome outcome) {
         if (done) {
             done(outcome);
         }
     };
-    std::error_code error;
-    if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
+    QStringList uris;
+    std::filesystem::path folder;
+    for (const std::filesystem::path& file : files) {
+        if (file.empty()) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        if (uris.isEmpty()) {
+            folder = absolute.parent_path();
+        }
+        uris << QUrl::fromLocalFile(QString::fromStdString(absolute.string()))
+                    .toString(QUrl::FullyEncoded);
+    }
+    if (uris.isEmpty()) {
         finish(Outcome::notShown);
         return;
     }
-    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     if (!environment.bus.isConnected()) {
-        finish(openFolder(absolute.parent_path(), environment));
+        finish(openFolder(folder, environment));
         return;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(environment.service, QString(objectPath),
                                        QString(interfaceName), QStringLiteral("ShowItems"));
-    const QString uri =
-        QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toString(QUrl::FullyEncoded);
-    call << QStringList{uri} << QString();
+    call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(environment.bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, absolute, environment, finish] {
+                     [watcher, folder, environment, finish] {
                          watcher->deleteLater();
                          if (!watcher->isError()) {
                              finish(Outcome::shownByFileManager);
@@ -74,7 +97,7 @@ void FileManagerReveal::reveal(const std::filesystem::path& file, const Environm
                          }
                          qCInfo(lcFileManagerReveal)
                              << "No file manager on the bus:" << watcher->error().name();
-                         finish(openFolder(absolute.parent_path(), environment));
+                         finish(openFolder(folder, environment));
                      });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QString>
 
 #include <filesystem>
@@ -41,6 +42,13 @@ public:
     static void reveal(const std::filesystem::path& file, const Environment& environment,
                        std::function<void(Outcome)> done = {});
     static void reveal(const std::filesystem::path& file);
+
+    // Asks to show every file of `files` selected together, in one request,
+    // also those that no longer exist (the file manager decides what it can
+    // show); without a file manager on the bus, opens the first file's
+    // folder. An empty list asks nothing and is notShown.
+    static void revealAll(const QList<std::filesystem::path>& files, const Environment& environment,
+                          std::function<void(Outcome)> done = {});
 };
 
 } // namespace velmora

@@ -46,8 +46,8 @@ void HistoryView::saveExport(const QByteArray& data, const std::filesystem::path
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                          file.write(data) == data.size() && file.flush();
     if (!written) {
-        showExportError(AppBranding::displayName + QStringLiteral(" couldn't save the export: ") +
-                        file.errorString());
+        showExportError(TranscriptExportSupport::saveFailureMessage(AppBranding::displayName,
+                                                                    file.errorString()));
     }
 }
 

@@ -204,6 +204,10 @@ QString exportFailureMessage(const QString& appName, TranscriptExportFormat form
            QStringLiteral(" export.");
 }
 
+QString saveFailureMessage(const QString& appName, const QString& description) {
+    return appName + QStringLiteral(" couldn't save the export: ") + description;
+}
+
 QString renderText(const QList<TranscriptExportItem>& items, const LocalizedDateFormatter& dates) {
     QStringList entries;
     entries.reserve(items.size());

@@ -42,6 +42,10 @@ data(TranscriptExportFormat format, const QList<TranscriptExportItem>& items,
 // "Dantrel couldn't create the CSV export.".
 QString exportFailureMessage(const QString& appName, TranscriptExportFormat format);
 
+// What an export reports when its file cannot be written:
+// "Dantrel couldn't save the export: <description>".
+QString saveFailureMessage(const QString& appName, const QString& description);
+
 // Each item as "[date] (backend)", its text, then a rule between items.
 QString renderText(const QList<TranscriptExportItem>& items,
                    const LocalizedDateFormatter& dates = LocalizedDateFormatter::current());

@@ -1,0 +1,112 @@
+#include "MeetingExportSavePanel.h"
+
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingExportFile.h"
+#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+const QString plainText = QStringLiteral("Plain text");
+
+// The desktop's name for files with this extension, or plain text when it
+// knows none.
+QString registeredTypeName(const QString& extension) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("export.") + extension,
+                                                           QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault() || type.comment().isEmpty()) {
+        return plainText;
+    }
+    return type.comment();
+}
+
+QString contentTypeName(MeetingTranscriptExportFormat format) {
+    switch (format) {
+    case MeetingTranscriptExportFormat::plainText:
+    case MeetingTranscriptExportFormat::markdown:
+        return plainText;
+    case MeetingTranscriptExportFormat::json:
+        return QStringLiteral("JSON");
+    case MeetingTranscriptExportFormat::subRip:
+    case MeetingTranscriptExportFormat::webVTT:
+        return registeredTypeName(fileExtension(format));
+    }
+    Q_UNREACHABLE();
+    return plainText;
+}
+
+void showSaveFailure(QWidget& parent, const QString& description) {
+    auto* alert = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Export Failed"),
+        TranscriptExportSupport::saveFailureMessage(AppBranding::displayName, description),
+        QMessageBox::NoButton, &parent);
+    alert->setObjectName(QStringLiteral("meetingExportFailedAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    alert->open();
+}
+
+} // namespace
+
+MeetingExportSavePanel::Request
+MeetingExportSavePanel::request(const QString& meetingTitle, MeetingTranscriptExportFormat format) {
+    const QString extension = fileExtension(format);
+    return Request{
+        .fileName = MeetingDetailPresentationSupport::exportFileName(meetingTitle, format),
+        .nameFilter = QStringLiteral("%1 (*.%2)").arg(contentTypeName(format), extension),
+        .defaultSuffix = extension,
+    };
+}
+
+void MeetingExportSavePanel::exportContent(QWidget& parent, QString content, const Request& request,
+                                           const Presenter& presenter) {
+    const QPointer<QWidget> owner(&parent);
+    Completion completion =
+        [owner, content = std::move(content)](std::optional<std::filesystem::path> location) {
+            if (!location) {
+                return;
+            }
+            const std::optional<QString> failure = MeetingExportFile::write(content, *location);
+            if (failure && owner) {
+                showSaveFailure(*owner, *failure);
+            }
+        };
+    if (presenter) {
+        presenter(parent, request, std::move(completion));
+    } else {
+        present(parent, request, std::move(completion));
+    }
+}
+
+void MeetingExportSavePanel::present(QWidget& parent, const Request& request,
+                                     Completion completion) {
+    auto* panel = new QFileDialog(&parent, title.toString());
+    panel->setObjectName(QStringLiteral("meetingExportSavePanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setNameFilter(request.nameFilter);
+    panel->setDefaultSuffix(request.defaultSuffix);
+    panel->selectFile(request.fileName);
+    QObject::connect(panel, &QFileDialog::finished, panel,
+                     [panel, completion = std::move(completion)](int result) {
+                         const QStringList chosen = panel->selectedFiles();
+                         if (result != QDialog::Accepted || chosen.isEmpty()) {
+                             completion(std::nullopt);
+                             return;
+                         }
+                         completion(std::filesystem::path(chosen.constFirst().toStdString()));
+                     });
+    panel->open();
+}
+
+} // namespace velmora
