@@ -11,6 +11,13 @@ namespace {
 using namespace TextOutputPresentationSupport;
 using Tone = PasteReliability::Tone;
 
+template <typename Change>
+State stateWith(Change change) {
+    State state;
+    change(state);
+    return state;
+}
+
 TEST(TextDestinationTests, ReadingPrefersNotesThenClipboardAndWritingLeavesExactlyOneFlag) {
     EXPECT_EQ(textDestination(false, false), TextDestination::paste);
     EXPECT_EQ(textDestination(false, true), TextDestination::clipboard);
@@ -34,12 +41,16 @@ TEST(TextOutputPresentationSupportTests, AccessibilityIsNeededOnlyToInsertAtTheC
         bool needed;
     };
     const Case cases[] = {
-        {"insert, not determined", {.accessibility = PermissionStatus::notDetermined}, true},
-        {"insert, denied", {.accessibility = PermissionStatus::denied}, true},
-        {"insert, restricted", {.accessibility = PermissionStatus::restricted}, true},
-        {"insert, granted", {.accessibility = PermissionStatus::granted}, false},
-        {"clipboard only", {.clipboardOnly = true}, false},
-        {"running notes", {.runningNotesEnabled = true}, false},
+        {"insert, not determined",
+         stateWith([](State& s) { s.accessibility = PermissionStatus::notDetermined; }), true},
+        {"insert, denied", stateWith([](State& s) { s.accessibility = PermissionStatus::denied; }),
+         true},
+        {"insert, restricted",
+         stateWith([](State& s) { s.accessibility = PermissionStatus::restricted; }), true},
+        {"insert, granted",
+         stateWith([](State& s) { s.accessibility = PermissionStatus::granted; }), false},
+        {"clipboard only", stateWith([](State& s) { s.clipboardOnly = true; }), false},
+        {"running notes", stateWith([](State& s) { s.runningNotesEnabled = true; }), false},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(needsAccessibilityForInsert(item.state), item.needed) << item.name;
@@ -54,48 +65,64 @@ TEST(TextOutputPresentationSupportTests, TheFirstMatchingLineDecidesTheReliabili
     };
     const QString automatic = QStringLiteral("Automatic paste reliability");
     const QString check = QStringLiteral("checkmark.circle.fill");
-    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
     const Case cases[] = {
         {"notes win over everything",
-         {.runningNotesEnabled = true, .clipboardOnly = true},
+         stateWith([](State& s) {
+             s.runningNotesEnabled = true;
+             s.clipboardOnly = true;
+         }),
          {QStringLiteral("note.text"), Tone::success, QStringLiteral("Running Notes mode"),
           QStringLiteral("New transcripts append to your notes file; no cursor paste is "
                          "attempted.")}},
         {"clipboard only",
-         {.clipboardOnly = true},
+         stateWith([](State& s) { s.clipboardOnly = true; }),
          {QStringLiteral("doc.on.doc"), Tone::success, QStringLiteral("Clipboard-only mode"),
           QStringLiteral("New transcripts stay on the clipboard until you paste manually.")}},
         {"no Accessibility",
-         {.accessibility = PermissionStatus::denied},
+         stateWith([](State& s) { s.accessibility = PermissionStatus::denied; }),
          {QStringLiteral("exclamationmark.triangle.fill"), Tone::warning,
           QStringLiteral("Paste access needs attention"),
           QStringLiteral("Dantrel will copy instead of insert until Accessibility is enabled.")}},
         {"clipboard shortcut",
-         {.accessibility = PermissionStatus::granted,
-          .textInsertionMethodRaw = QStringLiteral("clipboardShortcut"),
-          .storedPasteDelay = 150},
+         stateWith([](State& s) {
+             s.accessibility = PermissionStatus::granted;
+             s.textInsertionMethodRaw = QStringLiteral("clipboardShortcut");
+             s.storedPasteDelay = 150;
+         }),
          {check, Tone::success, QStringLiteral("Clipboard shortcut paste"),
           QStringLiteral("Uses Ctrl+V after 150 ms, then restores the clipboard when enabled.")}},
         {"fraction dropped",
-         {.accessibility = PermissionStatus::granted, .storedPasteDelay = 62.9},
+         stateWith([](State& s) {
+             s.accessibility = PermissionStatus::granted;
+             s.storedPasteDelay = 62.9;
+         }),
          {check, Tone::success, automatic,
           QStringLiteral("Tries direct insertion first, falls back to Ctrl+V after 62 ms.")}},
         {"above the maximum, unknown method",
-         {.accessibility = PermissionStatus::granted,
-          .textInsertionMethodRaw = QStringLiteral("typing"),
-          .storedPasteDelay = 5000},
+         stateWith([](State& s) {
+             s.accessibility = PermissionStatus::granted;
+             s.textInsertionMethodRaw = QStringLiteral("typing");
+             s.storedPasteDelay = 5000;
+         }),
          {check, Tone::success, automatic,
           QStringLiteral("Tries direct insertion first, falls back to Ctrl+V after 1000 ms.")}},
         {"not a number",
-         {.accessibility = PermissionStatus::granted, .storedPasteDelay = notANumber},
+         stateWith([](State& s) {
+             s.accessibility = PermissionStatus::granted;
+             s.storedPasteDelay = std::numeric_limits<double>::quiet_NaN();
+         }),
          {check, Tone::success, automatic,
           QStringLiteral("Tries direct insertion first, falls back to Ctrl+V after 50 ms.")}},
         {"negative",
-         {.accessibility = PermissionStatus::granted, .storedPasteDelay = -5},
+         stateWith([](State& s) {
+             s.accessibility = PermissionStatus::granted;
+             s.storedPasteDelay = -5;
+         }),
          {check, Tone::success, automatic,
           QStringLiteral("Tries direct insertion first, falls back to Ctrl+V after 0 ms.")}},
         {"absent",
-         {.accessibility = PermissionStatus::granted},
+         stateWith([](State& s) { s.accessibility = PermissionStatus::granted; }),
          {check, Tone::success, automatic,
           QStringLiteral("Tries direct insertion first, falls back to Ctrl+V after 50 ms.")}},
     };
@@ -117,10 +144,13 @@ TEST(TextOutputPresentationSupportTests, DelaysAreShownAndStoredWithinTheirRange
 }
 
 TEST(TextOutputPresentationSupportTests, TheFooterFollowsTheDestination) {
-    EXPECT_EQ(footer({.runningNotesEnabled = true, .clipboardOnly = true}),
+    EXPECT_EQ(footer(stateWith([](State& s) {
+                  s.runningNotesEnabled = true;
+                  s.clipboardOnly = true;
+              })),
               QStringLiteral("Each transcription is appended to a file. Great for journaling, "
                              "brainstorming, and meeting notes."));
-    EXPECT_EQ(footer({.clipboardOnly = true}),
+    EXPECT_EQ(footer(stateWith([](State& s) { s.clipboardOnly = true; })),
               QStringLiteral("Transcriptions are copied to the clipboard. Paste manually with "
                              "Ctrl-V when you are ready."));
     EXPECT_EQ(footer({}), QStringLiteral("Transcriptions insert right at your cursor once "

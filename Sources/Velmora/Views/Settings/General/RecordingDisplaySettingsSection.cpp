@@ -1,6 +1,7 @@
 #include "RecordingDisplaySettingsSection.h"
 
 #include "DisplayStyleCard.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"

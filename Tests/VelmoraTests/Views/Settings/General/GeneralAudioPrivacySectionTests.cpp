@@ -2,6 +2,7 @@
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"

@@ -2,6 +2,7 @@
 #include "Support/FakeNotificationService.h"
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
 #include "Velmora/Views/Settings/General/RecordingDisplaySettingsSection.h"
 #include "Velmora/Views/Settings/SSection.h"

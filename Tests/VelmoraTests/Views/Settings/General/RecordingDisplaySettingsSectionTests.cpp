@@ -1,6 +1,7 @@
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/General/DisplayStyleCard.h"
 #include "Velmora/Views/Settings/General/DisplayStyleMockPill.h"
 #include "Velmora/Views/Settings/General/GridPatternView.h"
