@@ -33,6 +33,14 @@ const QString notchFootnote =
 
 class RecordingDisplaySettingsSectionTest : public testing::Test {
 protected:
+    // A card as it looks on the section's background, hover swell included.
+    static bool saveCard(QWidget& section, const QWidget& card, const QString& name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect area(card.mapTo(&section, QPoint()), card.size());
+        return dantrel::test::saveScreenshot(section.grab(area.adjusted(-8, -8, 8, 8)).toImage(),
+                                             name);
+    }
+
     std::unique_ptr<RecordingDisplaySettingsSection> makeSection(bool reduceMotion = false) {
         auto section = std::make_unique<RecordingDisplaySettingsSection>(
             SettingsBinding<bool>::over(showDisplay), defaults, reduceMotion, clock);
@@ -104,8 +112,7 @@ TEST_F(RecordingDisplaySettingsSectionTest, ClickingACardStoresItsStyleAndMovesT
     EXPECT_EQ(panel.checkmarkOpacity(), 0.0);
     EXPECT_EQ(notch.fillColor(), VLColor::withOpacity(VLColor::primary(), 0.05));
     EXPECT_TRUE(dantrel::test::saveScreenshot(*section, QStringLiteral("RecordingDisplayNotch")));
-    EXPECT_TRUE(
-        dantrel::test::saveScreenshot(notch, QStringLiteral("DisplayStyleCardNotchSelected")));
+    EXPECT_TRUE(saveCard(*section, notch, QStringLiteral("DisplayStyleCardNotchSelected")));
 
     // The chosen card again: stored again, nothing else moves.
     int writes = 0;
@@ -138,10 +145,9 @@ TEST_F(RecordingDisplaySettingsSectionTest,
         EXPECT_EQ(notch.borderColor(), VLColor::withOpacity(VLColor::surfaceRaised(), 0.75))
             << "the outline brightens either way";
         if (!reduceMotion) {
-            EXPECT_TRUE(dantrel::test::saveScreenshot(
-                notch, QStringLiteral("DisplayStyleCardNotchHovered")));
-            EXPECT_TRUE(dantrel::test::saveScreenshot(
-                panel, QStringLiteral("DisplayStyleCardPanelSelectedHovered")));
+            EXPECT_TRUE(saveCard(*section, notch, QStringLiteral("DisplayStyleCardNotchHovered")));
+            EXPECT_TRUE(
+                saveCard(*section, panel, QStringLiteral("DisplayStyleCardPanelSelectedHovered")));
         }
         test::sendLeave(notch);
         clock.advance(2s);
