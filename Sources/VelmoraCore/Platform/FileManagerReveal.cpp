@@ -1,6 +1,6 @@
 #include "FileManagerReveal.h"
 
-#include "ChildProcess.h"
+#include "DesktopOpener.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,9 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <exception>
 #include <system_error>
-#include <thread>
 
 namespace velmora {
 
@@ -22,21 +20,9 @@ using Outcome = FileManagerReveal::Outcome;
 
 Outcome openFolder(const std::filesystem::path& folder,
                    const FileManagerReveal::Environment& environment) {
-    try {
-        ChildProcess opener = ChildProcess::spawn(ChildProcessLaunch{
-            .executable = environment.folderOpener,
-            .arguments = {QString::fromStdString(folder.string())},
-            .environment = std::nullopt,
-            .workingDirectory = {},
-            .discardOutput = true,
-        });
-        // The opener may stay until the file manager it started returns.
-        std::thread([opener = std::move(opener)]() mutable { opener.waitForEnd([] {}); }).detach();
-        return Outcome::folderOpened;
-    } catch (const std::exception& error) {
-        qCWarning(lcFileManagerReveal) << "The folder opener could not start:" << error.what();
-        return Outcome::notShown;
-    }
+    return DesktopOpener::open(QString::fromStdString(folder.string()), environment.folderOpener)
+               ? Outcome::folderOpened
+               : Outcome::notShown;
 }
 
 } // namespace

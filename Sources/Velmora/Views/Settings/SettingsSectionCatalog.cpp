@@ -2,6 +2,10 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
+#include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
+#include "Velmora/Views/Settings/General/GeneralStartupSection.h"
+#include "Velmora/Views/Settings/General/GeneralTextOutputSection.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
@@ -13,6 +17,18 @@ SettingsSectionRegistry makeStandard() {
     namespace name = SettingsSectionName;
     SettingsSectionRegistry registry;
     // One line per section: its name and how it is made.
+    registry.add(name::generalStartup, [](const SettingsSectionContext& context) {
+        return std::make_unique<GeneralStartupSection>(context.page.onStartOnboarding);
+    });
+    registry.add(name::generalTextOutput, [](const SettingsSectionContext&) {
+        return std::make_unique<GeneralTextOutputSection>();
+    });
+    registry.add(name::generalBehavior, [](const SettingsSectionContext&) {
+        return std::make_unique<GeneralBehaviorSection>();
+    });
+    registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext&) {
+        return std::make_unique<GeneralAudioPrivacySection>();
+    });
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext&) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));

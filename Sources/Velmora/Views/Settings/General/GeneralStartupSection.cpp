@@ -1,0 +1,172 @@
+#include "GeneralStartupSection.h"
+
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Settings/PreferenceBinding.h"
+#include "Velmora/Views/Settings/SDivider.h"
+#include "Velmora/Views/Settings/SRow.h"
+#include "Velmora/Views/Settings/SSection.h"
+#include "Velmora/Views/Settings/SToggle.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Configuration/GeneralSettings/GeneralStartupPresentationSupport.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Services/System/LoginItemManager.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+using Keys = AppPreferencesKeys;
+using Defaults = AppPreferencesDefaults;
+
+} // namespace
+
+GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboarding,
+                                             QWidget* parent)
+    : GeneralStartupSection(std::move(onStartOnboarding), Environment{}, parent) {}
+
+GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboarding,
+                                             Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , onStartOnboarding_(std::move(onStartOnboarding))
+    , defaults_(environment.defaults ? std::move(environment.defaults)
+                                     : UserDefaultsStore::standard())
+    , loginItems_(environment.loginItems != nullptr ? *environment.loginItems
+                                                    : LoginItemManager::shared())
+    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , launchAtLogin_(loginItems_.isEnabled()) {
+    setObjectName(QStringLiteral("generalStartupSection"));
+    buildSection();
+    connect(defaults_.get(), &UserDefaultsStore::valueChanged, this,
+            &GeneralStartupSection::defaultsChanged);
+    connect(startOnboarding_, &QPushButton::clicked, this, &GeneralStartupSection::startOnboarding);
+}
+
+void GeneralStartupSection::buildSection() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    section_ = new SSection(QStringLiteral("Startup"), QString(), this);
+    column->addWidget(section_);
+
+    const QString& name = AppBranding::displayName;
+    auto* launch = new SToggle(QStringLiteral("Launch at login"),
+                               QStringLiteral("Start ") + name +
+                                   QStringLiteral(" automatically when your computer boots up"),
+                               SettingsBinding<bool>{[this] { return launchAtLogin_; },
+                                                     [this](const bool& on) {
+                                                         launchAtLogin_ = on;
+                                                         loginItems_.setEnabled(on);
+                                                     }});
+    launch->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    launch->setToolTip(QStringLiteral("Start ") + name +
+                       QStringLiteral(" automatically when you log in"));
+    section_->addWidget(new SRow(launch, nullptr, clock_));
+
+    addToggle("showMenuBarIconToggle", QStringLiteral("Show menu bar icon"),
+              QStringLiteral("Display a status icon in the menu bar for quick access"),
+              QStringLiteral("Display the ") + name + QStringLiteral(" icon in the menu bar"),
+              Keys::showMenuBarIcon, Defaults::showMenuBarIcon);
+    addToggle("showDockIconToggle", QStringLiteral("Show taskbar icon"),
+              QStringLiteral("Show ") + name +
+                  QStringLiteral(" in the taskbar alongside other running apps"),
+              QStringLiteral("Show ") + name + QStringLiteral(" in the taskbar when running"),
+              Keys::showDockIcon, Defaults::showDockIcon);
+    addToggle("openMainWindowOnLaunchToggle", QStringLiteral("Open main window on launch"),
+              QStringLiteral("Automatically show this window when ") + name +
+                  QStringLiteral(" starts"),
+              QStringLiteral("Automatically show the main window when ") + name +
+                  QStringLiteral(" starts"),
+              Keys::openMainWindowOnLaunch, Defaults::openMainWindowOnLaunch);
+    addToggle("guidedOnboardingVerificationToggle",
+              QStringLiteral("Verify first dictation during onboarding"),
+              QStringLiteral("New setups must complete one real dictation before ") + name +
+                  QStringLiteral(" marks setup as ready"),
+              QStringLiteral("Turn this off if you want onboarding to finish without a guided "
+                             "live dictation check"),
+              Keys::guidedOnboardingVerificationEnabled,
+              Defaults::guidedOnboardingVerificationEnabled);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(VLSpacing::xxSmall);
+    auto* title = new VLLabel(QStringLiteral("Run onboarding again"),
+                              VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
+    auto* explanation =
+        new VLLabel(QStringLiteral("Useful for development and reinstall-heavy testing. "
+                                   "Reinstalling the app does not clear its saved onboarding "
+                                   "state."),
+                    VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
+    explanation->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(explanation);
+    startOnboarding_ = new QPushButton(QStringLiteral("Start Onboarding"));
+    startOnboarding_->setObjectName(QStringLiteral("startOnboardingButton"));
+    startOnboarding_->setFont(VLFont::font(VLTypeSize::caption));
+    startOnboarding_->setAutoDefault(false);
+    VLStyleSheet::applyBorderedButton(*startOnboarding_, VLStyleSheet::ControlSize::small);
+    VLPointerStyle::apply(*startOnboarding_);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(VLSpacing::medium);
+    line->addLayout(texts, 1);
+    line->addWidget(startOnboarding_, 0, Qt::AlignVCenter);
+    section_->addWidget(new SDivider);
+    section_->addWidget(new SRow(line, nullptr, clock_));
+    updateFooter();
+}
+
+SToggle* GeneralStartupSection::addToggle(const char* objectName, const QString& label,
+                                          const QString& description, const QString& help,
+                                          const QString& key, bool fallback) {
+    auto* toggle =
+        new SToggle(label, description, PreferenceBinding::boolean(defaults_, key, fallback));
+    toggle->setObjectName(QString::fromLatin1(objectName));
+    toggle->setToolTip(help);
+    toggle->setProperty("preferenceKey", key);
+    storedToggles_.append(toggle);
+    section_->addWidget(new SDivider);
+    section_->addWidget(new SRow(toggle, nullptr, clock_));
+    return toggle;
+}
+
+void GeneralStartupSection::startOnboarding() {
+    // The markers go first, so leaving onboarding half-way leaves the
+    // application not onboarded.
+    OnboardingSetup::reset(*defaults_);
+    if (onStartOnboarding_) {
+        onStartOnboarding_();
+    }
+}
+
+void GeneralStartupSection::defaultsChanged(const QString& key) {
+    for (SToggle* toggle : std::as_const(storedToggles_)) {
+        if (toggle->property("preferenceKey").toString() == key) {
+            toggle->refresh();
+        }
+    }
+    if (key == Keys::showMenuBarIcon || key == Keys::showDockIcon) {
+        updateFooter();
+    }
+}
+
+void GeneralStartupSection::updateFooter() {
+    const AppPreferences preferences(defaults_);
+    const QString text = GeneralStartupPresentationSupport::footer(
+        AppEntryPointPolicy::fromPreferences(preferences));
+    section_->footerLabel()->setText(text);
+}
+
+} // namespace velmora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+
+namespace velmora {
+
+class LoginItemManager;
+class SSection;
+class SToggle;
+class UserDefaultsStore;
+
+// The start-up settings: launch at login, the tray icon, the taskbar entry,
+// the main window at launch, the guided first dictation of onboarding, and
+// "Start Onboarding", which clears the onboarding markers and then runs
+// onboarding again. The tray and taskbar switches only store their
+// settings; the shell applies them. The login item is read once, when the
+// section is made, and written only when the user flips its switch.
+class GeneralStartupSection : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        // The application's settings when null.
+        std::shared_ptr<UserDefaultsStore> defaults;
+        // The application's login item when null.
+        LoginItemManager* loginItems = nullptr;
+        ContinuousClock* clock = nullptr;
+    };
+
+    explicit GeneralStartupSection(std::function<void()> onStartOnboarding,
+                                   QWidget* parent = nullptr);
+    GeneralStartupSection(std::function<void()> onStartOnboarding, Environment environment,
+                          QWidget* parent = nullptr);
+
+    SSection& section() const { return *section_; }
+    QPushButton& startOnboardingButton() const { return *startOnboarding_; }
+
+private:
+    void buildSection();
+    SToggle* addToggle(const char* objectName, const QString& label, const QString& description,
+                       const QString& help, const QString& key, bool fallback);
+    void startOnboarding();
+    void defaultsChanged(const QString& key);
+    void updateFooter();
+
+    const std::function<void()> onStartOnboarding_;
+    const std::shared_ptr<UserDefaultsStore> defaults_;
+    LoginItemManager& loginItems_;
+    ContinuousClock& clock_;
+    // The login item as the section last knew it: read when the section was
+    // made, then what the user chose.
+    bool launchAtLogin_;
+    SSection* section_ = nullptr;
+    QList<SToggle*> storedToggles_;
+    QPushButton* startOnboarding_ = nullptr;
+};
+
+} // namespace velmora
