@@ -1,4 +1,5 @@
 #include "Support/CommandRunner.h"
+#include "Support/InterProcessLock.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
@@ -38,6 +39,9 @@ const QString refused = QStringLiteral(
 // window that records where it was sent.
 class GeneralAudioPrivacySectionTest : public testing::Test {
 protected:
+    // The default sink belongs to the whole sound server.
+    const dantrel::test::InterProcessLock defaultSink{QStringLiteral("default-sink")};
+
     GeneralAudioPrivacySectionTest() {
         previousDefault = pactl({QStringLiteral("get-default-sink")}).trimmed();
         const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(8);
