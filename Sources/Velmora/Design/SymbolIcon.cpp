@@ -140,6 +140,10 @@ const std::map<QString, Source>& table() {
         {u"app"_s, "application-x-executable-symbolic"_L1},
         {u"plus"_s, "list-add-symbolic"_L1},
         {u"minus.circle"_s, "list-remove-symbolic"_L1},
+        // Modes page.
+        {u"minus"_s, "list-remove-symbolic"_L1},
+        {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},
+        {u"waveform.badge.plus"_s, &SymbolDrawing::waveformWithPlus},
     };
     return symbols;
 }

@@ -2,6 +2,7 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/Modes/ModeEditorView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
@@ -16,6 +17,8 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));
     });
+    registry.add(name::modeEditor,
+                 [](const SettingsSectionContext&) { return std::make_unique<ModeEditorView>(); });
     registry.add(name::perAppModeSettings, [](const SettingsSectionContext&) {
         return std::make_unique<PerAppModeSettingsView>();
     });
