@@ -5,14 +5,14 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
-class QMenu;
-class QMessageBox;
 class QSplitter;
 class QToolButton;
 class QVBoxLayout;
