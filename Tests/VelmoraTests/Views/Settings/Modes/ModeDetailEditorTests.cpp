@@ -1,5 +1,6 @@
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLInteractiveButton.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/Modes/ModeDetailEditor.h"
 #include "Velmora/Views/Settings/Modes/ModeIconTile.h"
@@ -224,7 +225,7 @@ TEST_F(ModeDetailEditorTests, ProcessingShowsItsSectionsAndSwitchingOffKeepsWhat
     clock.advance(1s);
     EXPECT_FALSE(examples->isVisible());
     EXPECT_FALSE(prompts->isVisible());
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, 2) << "one save per pause: after switching on, after the last edits";
     const TranscriptionMode saved = stored();
     EXPECT_FALSE(saved.aiEnabled);
     EXPECT_EQ(saved.aiPrompt.size(), 10000);

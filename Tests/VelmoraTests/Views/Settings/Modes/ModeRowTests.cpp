@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
