@@ -137,11 +137,13 @@ QWidget* ModeEditorView::buildSidebar() {
     list_->setAccessibleName(QStringLiteral("Modes"));
     QPalette palette = list_->palette();
     palette.setColor(QPalette::Base, VLColor::surface());
+    palette.setColor(QPalette::Window, VLColor::surface());
     palette.setColor(QPalette::Highlight,
                      VLColor::withOpacity(VLColor::primary(), selectionOpacity));
     palette.setColor(QPalette::HighlightedText, VLColor::textPrimary());
     palette.setColor(QPalette::Text, VLColor::textPrimary());
     list_->setPalette(palette);
+    list_->setAutoFillBackground(true);
     column->addWidget(list_, 1);
     column->addWidget(new SDivider(sidebar));
     column->addWidget(buildBottomBar());
@@ -325,6 +327,7 @@ void ModeEditorView::setDetail(QWidget* detail, std::optional<QUuid> modeId) {
     detail_ = detail;
     detailModeId_ = modeId;
     detailLayout_->addWidget(detail_);
+    detail_->show();
 }
 
 // Actions

@@ -1,6 +1,7 @@
 #include "ModeSidebarList.h"
 
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLSpacing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@ ModeSidebarList::ModeSidebarList(QWidget* parent) : QListWidget(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Headers and rows keep clear of the sidebar's edges.
+    setViewportMargins(VLSpacing::small, VLSpacing::xSmall, VLSpacing::small, 0);
 }
 
 std::optional<QUuid> ModeSidebarList::modeId(const QListWidgetItem& item) {
