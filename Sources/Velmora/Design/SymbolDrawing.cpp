@@ -122,6 +122,12 @@ void SymbolDrawing::waveformWithMinus(QPainter& painter) {
     painter.drawLine(QPointF(11.5, 12.5), QPointF(15, 12.5));
 }
 
+void SymbolDrawing::waveformWithPlus(QPainter& painter) {
+    bars(painter, QPointF(6, 8), {3, 8, 11, 6}, 2.6);
+    painter.drawLine(QPointF(11.5, 12.5), QPointF(15, 12.5));
+    painter.drawLine(QPointF(13.25, 10.75), QPointF(13.25, 14.25));
+}
+
 void SymbolDrawing::waveformPathEcg(QPainter& painter) {
     const QPointF points[] = {{1, 8}, {4.5, 8}, {6, 4}, {8.5, 13}, {10.5, 3}, {12, 8}, {15, 8}};
     painter.save();
@@ -291,6 +297,30 @@ void SymbolDrawing::textCursor(QPainter& painter) {
     painter.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
     painter.drawLine(QPointF(5.5, 2.5), QPointF(10.5, 2.5));
     painter.drawLine(QPointF(5.5, 13.5), QPointF(10.5, 13.5));
+}
+
+void SymbolDrawing::questionmarkSquareDashed(QPainter& painter) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen dashed = painter.pen();
+    dashed.setWidthF(1.2);
+    dashed.setDashPattern({1.5, 1.8});
+    painter.setPen(dashed);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+    painter.restore();
+    // The question mark: a hook, its stem and the dot.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    hook.moveTo(5.8, 6.3);
+    hook.cubicTo(5.8, 3.6, 10.2, 3.6, 10.2, 6.1);
+    hook.cubicTo(10.2, 7.8, 8, 7.9, 8, 9.6);
+    painter.drawPath(hook);
+    painter.restore();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(8, 11.9), 0.9, 0.9);
+    painter.restore();
 }
 
 } // namespace velmora

@@ -18,6 +18,7 @@ public:
     static void waveformCircleFill(QPainter& painter);
     static void waveformWithMagnifier(QPainter& painter);
     static void waveformWithMinus(QPainter& painter);
+    static void waveformWithPlus(QPainter& painter);
     static void waveformPathEcg(QPainter& painter);
     static void sparkles(QPainter& painter);
     static void sparklesOnStack(QPainter& painter);
@@ -40,6 +41,7 @@ public:
     static void sliderHorizontal3(QPainter& painter);
     static void rectangleSplit3x1(QPainter& painter);
     static void textCursor(QPainter& painter);
+    static void questionmarkSquareDashed(QPainter& painter);
 };
 
 } // namespace velmora

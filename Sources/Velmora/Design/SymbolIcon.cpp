@@ -153,6 +153,10 @@ const std::map<QString, Source>& table() {
         // Account sign-in.
         {u"person.crop.circle.badge.checkmark"_s, "avatar-default-symbolic"_L1},
         {u"checkmark.seal.fill"_s, "emblem-ok-symbolic"_L1},
+        // Modes page.
+        {u"minus"_s, "list-remove-symbolic"_L1},
+        {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},
+        {u"waveform.badge.plus"_s, &SymbolDrawing::waveformWithPlus},
     };
     return symbols;
 }

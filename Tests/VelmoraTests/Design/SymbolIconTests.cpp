@@ -8,6 +8,7 @@
 #include "VelmoraCore/Configuration/Presentation/AppStatusPresentationSupport.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Models/BuiltInModes.h"
 
 #include <QPainter>
 
@@ -18,7 +19,8 @@
 namespace velmora {
 namespace {
 
-// Every symbol name the presentation rules hand to the views.
+// Every symbol name the presentation rules and the built-in modes hand to
+// the views.
 std::set<QString> namesFromPresentationRules() {
     std::set<QString> names;
     for (const SettingsWindowTab tab : allSettingsWindowTabs) {
@@ -50,6 +52,9 @@ std::set<QString> namesFromPresentationRules() {
             names.insert(badge->symbol);
         }
     }
+    for (const TranscriptionMode& mode : BuiltInModes::allBuiltIn()) {
+        names.insert(mode.icon);
+    }
     return names;
 }
 
@@ -70,7 +75,9 @@ const char* const namesOfViews[] = {
     "exclamationmark.triangle.fill", "mic.badge.plus", "xmark", "stop.fill", "play.fill",
     "pause.fill",
     // Account sign-in.
-    "person.crop.circle.badge.checkmark", "checkmark.seal.fill"};
+    "person.crop.circle.badge.checkmark", "checkmark.seal.fill",
+    // Modes page.
+    "plus", "minus", "trash", "questionmark.square.dashed", "waveform.badge.plus"};
 
 // Pixels drawn, and whether every one of them is in `color` (edge pixels,
 // mostly transparent, carry rounding from premultiplication and are not

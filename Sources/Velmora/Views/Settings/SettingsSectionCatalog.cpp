@@ -6,6 +6,7 @@
 #include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
 #include "Velmora/Views/Settings/General/GeneralStartupSection.h"
 #include "Velmora/Views/Settings/General/GeneralTextOutputSection.h"
+#include "Velmora/Views/Settings/Modes/ModeEditorView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
@@ -33,6 +34,8 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));
     });
+    registry.add(name::modeEditor,
+                 [](const SettingsSectionContext&) { return std::make_unique<ModeEditorView>(); });
     registry.add(name::perAppModeSettings, [](const SettingsSectionContext&) {
         return std::make_unique<PerAppModeSettingsView>();
     });

@@ -18,13 +18,17 @@ namespace {
 
 __extension__ using UInt128 = unsigned __int128;
 
-std::uint64_t secureRandomWord() {
+void fillSecureRandom(void* bytes, std::size_t count) {
     if (sodium_init() < 0) {
-        throw PlatformError(QStringLiteral("libsodium"), 0,
+        throw PlatformError(QStringLiteral("libsodium"), -1,
                             QStringLiteral("The secure random generator failed."));
     }
+    randombytes_buf(bytes, count);
+}
+
+std::uint64_t secureRandomWord() {
     std::uint64_t word = 0;
-    randombytes_buf(&word, sizeof word);
+    fillSecureRandom(&word, sizeof word);
     return word;
 }
 
@@ -73,11 +77,7 @@ QUrl authorizationStartURL(const QUrl& base, const QString& codeChallenge,
 
 QString randomBase64URL(int byteCount) {
     QByteArray bytes(byteCount, Qt::Uninitialized);
-    if (sodium_init() < 0) {
-        throw PlatformError(QStringLiteral("libsodium"), -1,
-                            QStringLiteral("The secure random generator failed."));
-    }
-    randombytes_buf(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    fillSecureRandom(bytes.data(), static_cast<std::size_t>(bytes.size()));
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }

@@ -63,6 +63,11 @@ void ModeManager::setModes(QList<TranscriptionMode> modes) {
     Q_EMIT modesChanged();
 }
 
+void ModeManager::setModesAndStore(QList<TranscriptionMode> modes) {
+    setModes(std::move(modes));
+    saveModes();
+}
+
 void ModeManager::setActiveModeId(const QUuid& id) {
     activeModeId_ = id;
     Q_EMIT activeModeIdChanged();

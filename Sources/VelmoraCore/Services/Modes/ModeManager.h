@@ -57,6 +57,8 @@ public:
     const QList<TranscriptionMode>& modes() const { return modes_; }
     // Replaces the list (to reorder custom modes) without writing the store.
     void setModes(QList<TranscriptionMode> modes);
+    // Replaces the list and stores it, so a new order survives a restart.
+    void setModesAndStore(QList<TranscriptionMode> modes);
 
     QUuid activeModeId() const { return activeModeId_; }
     // Changes the identifier without writing the store; see setActiveMode.

@@ -117,6 +117,29 @@ TEST_F(ModeManagerTest, CustomModesActiveModeAndRulesSurviveARestart) {
               QStringLiteral("00000000-0000-0000-0000-000000000004"));
 }
 
+TEST_F(ModeManagerTest, ANewOrderSurvivesARestartOnlyWhenStored) {
+    const TranscriptionMode first = makeCustomMode(QStringLiteral("First"));
+    const TranscriptionMode second = makeCustomMode(QStringLiteral("Second"));
+    {
+        const auto manager = makeManager();
+        manager->addMode(first);
+        manager->addMode(second);
+        manager->setModes(builtInsFollowedBy({second, first}));
+        EXPECT_EQ(manager->modes(), builtInsFollowedBy({second, first}));
+    }
+    EXPECT_EQ(reopenManager()->modes(), builtInsFollowedBy({first, second}))
+        << "assigning the list alone writes nothing";
+
+    {
+        const auto manager = makeManager();
+        int changes = 0;
+        QObject::connect(manager.get(), &ModeManager::modesChanged, [&changes] { ++changes; });
+        manager->setModesAndStore(builtInsFollowedBy({second, first}));
+        EXPECT_EQ(changes, 1);
+    }
+    EXPECT_EQ(reopenManager()->modes(), builtInsFollowedBy({second, first}));
+}
+
 TEST_F(ModeManagerTest, EditsOfBuiltInModesLastOnlyUntilTheNextStart) {
     const TranscriptionMode first = makeCustomMode(QStringLiteral("First"));
     const TranscriptionMode second = makeCustomMode(QStringLiteral("Second"));
