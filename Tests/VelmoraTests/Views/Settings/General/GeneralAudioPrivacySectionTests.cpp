@@ -40,7 +40,7 @@ const QString refused = QStringLiteral(
 class GeneralAudioPrivacySectionTest : public testing::Test {
 protected:
     // The default sink belongs to the whole sound server.
-    const dantrel::test::InterProcessLock defaultSink{QStringLiteral("default-sink")};
+    const dantrel::test::InterProcessLock defaultSinkTurn{QStringLiteral("default-sink")};
 
     GeneralAudioPrivacySectionTest() {
         previousDefault = pactl({QStringLiteral("get-default-sink")}).trimmed();
