@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Support/CommandRunner.h"
-#include "VelmoraCore/Platform/FileDescriptor.h"
+#include "Support/DefaultSinkTurn.h"
 
 #include <QString>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 
 #include <cmath>
 #include <filesystem>
@@ -61,16 +59,11 @@ inline double tonePower(std::span<const float> interleaved, int channelCount, in
 }
 
 // Makes a sink the server's default output for a scope and restores the one
-// before. The default is the server's, not the test's: test processes
-// running side by side take turns through a lock file beside the server.
+// before, holding the default sink's turn meanwhile.
 class ScopedDefaultSink {
 public:
-    explicit ScopedDefaultSink(const QString& sinkName)
-        : turn_(::open(lockFile().constData(), O_RDWR | O_CREAT, 0600)) {
-        EXPECT_GE(turn_.get(), 0) << "no lock file for the default sink";
-        if (turn_.get() >= 0) {
-            EXPECT_EQ(::flock(turn_.get(), LOCK_EX), 0);
-        }
+    explicit ScopedDefaultSink(const QString& sinkName) {
+        EXPECT_TRUE(turn_.isHeld()) << "no lock file for the default sink";
         const dantrel::test::CommandResult current = dantrel::test::runCommand(
             QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
         previous_ = current.standardOutput.trimmed();
@@ -91,13 +84,8 @@ private:
         EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     }
 
-    static QByteArray lockFile() {
-        const QByteArray folder = qgetenv("PULSE_RUNTIME_PATH");
-        return (folder.isEmpty() ? QByteArray("/tmp") : folder) + "/dantrel-default-sink.lock";
-    }
-
-    // Closing it ends the turn, after the previous default is back.
-    velmora::FileDescriptor turn_;
+    // Released last, after the previous default is back.
+    const dantrel::test::DefaultSinkTurn turn_;
     QString previous_;
 };
 

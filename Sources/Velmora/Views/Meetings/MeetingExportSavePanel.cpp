@@ -1,11 +1,11 @@
 #include "MeetingExportSavePanel.h"
 
+#include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
 #include "VelmoraCore/Configuration/Exports/MeetingExportFile.h"
 #include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -88,25 +88,13 @@ void MeetingExportSavePanel::exportContent(QWidget& parent, QString content, con
 
 void MeetingExportSavePanel::present(QWidget& parent, const Request& request,
                                      Completion completion) {
-    auto* panel = new QFileDialog(&parent, title.toString());
-    panel->setObjectName(QStringLiteral("meetingExportSavePanel"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilter(request.nameFilter);
-    panel->setDefaultSuffix(request.defaultSuffix);
-    panel->selectFile(request.fileName);
-    QObject::connect(panel, &QFileDialog::finished, panel,
-                     [panel, completion = std::move(completion)](int result) {
-                         const QStringList chosen = panel->selectedFiles();
-                         if (result != QDialog::Accepted || chosen.isEmpty()) {
-                             completion(std::nullopt);
-                             return;
-                         }
-                         completion(std::filesystem::path(chosen.constFirst().toStdString()));
-                     });
-    panel->open();
+    openSaveFilePanel(parent,
+                      {.objectName = QStringLiteral("meetingExportSavePanel"),
+                       .title = title.toString(),
+                       .fileName = request.fileName,
+                       .nameFilter = request.nameFilter,
+                       .defaultSuffix = request.defaultSuffix},
+                      std::move(completion));
 }
 
 } // namespace velmora

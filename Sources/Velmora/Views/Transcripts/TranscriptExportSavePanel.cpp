@@ -1,8 +1,7 @@
 #include "TranscriptExportSavePanel.h"
 
+#include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
-
-#include <QFileDialog>
 
 namespace velmora {
 
@@ -38,25 +37,13 @@ TranscriptExportSavePanel::Request TranscriptExportSavePanel::request(Transcript
 
 void TranscriptExportSavePanel::present(QWidget& parent, const Request& request,
                                         Completion completion) {
-    auto* panel = new QFileDialog(&parent);
-    panel->setObjectName(QStringLiteral("exportSavePanel"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilter(request.nameFilter);
-    panel->setDefaultSuffix(request.defaultSuffix);
-    panel->selectFile(request.fileName);
-    QObject::connect(panel, &QFileDialog::finished, panel,
-                     [panel, completion = std::move(completion)](int result) {
-                         const QStringList chosen = panel->selectedFiles();
-                         if (result != QDialog::Accepted || chosen.isEmpty()) {
-                             completion(std::nullopt);
-                             return;
-                         }
-                         completion(std::filesystem::path(chosen.constFirst().toStdString()));
-                     });
-    panel->open();
+    openSaveFilePanel(parent,
+                      {.objectName = QStringLiteral("exportSavePanel"),
+                       .title = QString(),
+                       .fileName = request.fileName,
+                       .nameFilter = request.nameFilter,
+                       .defaultSuffix = request.defaultSuffix},
+                      std::move(completion));
 }
 
 } // namespace velmora

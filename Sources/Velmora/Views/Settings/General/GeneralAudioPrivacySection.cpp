@@ -14,6 +14,7 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
+#include "Velmora/Views/Settings/SettingsSmallButton.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Audio/AudioDeviceRoutingError.h"
 #include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
@@ -109,18 +110,6 @@ GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, 
             [this](int index) { applyOutputSelection(outputPicker_->itemData(index).toString()); });
 }
 
-QPushButton* GeneralAudioPrivacySection::makeSmallButton(const QString& text, const QString& help,
-                                                         const char* objectName) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setFont(VLFont::font(VLTypeSize::caption));
-    button->setToolTip(help);
-    button->setAutoDefault(false);
-    VLStyleSheet::applyBorderedButton(*button, VLStyleSheet::ControlSize::small);
-    VLPointerStyle::apply(*button);
-    return button;
-}
-
 QWidget* GeneralAudioPrivacySection::buildAudioDevicesSection() {
     auto* section = new SSection(QStringLiteral("Audio Devices"),
                                  QStringLiteral("Dictation microphone, meeting microphone, channel "
@@ -138,7 +127,7 @@ QWidget* GeneralAudioPrivacySection::buildAudioDevicesSection() {
                        "active input before recording."));
     channelPolicy_ = channel.value;
     channelPolicy_->setObjectName(QStringLiteral("channelPolicyValue"));
-    QPushButton* open = makeSmallButton(
+    QPushButton* open = makeSettingsSmallButton(
         QStringLiteral("Open Audio Devices"),
         QStringLiteral("Open Audio Devices to choose devices, test levels, and route inputs"),
         "openAudioDevicesButton");
@@ -168,9 +157,9 @@ QWidget* GeneralAudioPrivacySection::buildAudioOutputSection() {
     outputPicker_->setObjectName(QStringLiteral("outputDevicePicker"));
     outputPicker_->setToolTip(QStringLiteral("Choose the computer's current playback device"));
     outputPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QPushButton* refresh = makeSmallButton(QStringLiteral("Refresh Outputs"),
-                                           QStringLiteral("Rescan available audio output devices"),
-                                           "refreshOutputsButton");
+    QPushButton* refresh = makeSettingsSmallButton(
+        QStringLiteral("Refresh Outputs"), QStringLiteral("Rescan available audio output devices"),
+        "refreshOutputsButton");
     connect(refresh, &QPushButton::clicked, this, [this] { refreshDevices(true); });
     section->addWidget(new SRow(playback.row, nullptr, clock_));
     section->addWidget(new SDivider);

@@ -63,7 +63,6 @@ private:
     QWidget* buildAudioDevicesSection();
     QWidget* buildAudioOutputSection();
     QWidget* buildPrivacySection();
-    QPushButton* makeSmallButton(const QString& text, const QString& help, const char* objectName);
     void revertOutputSelection();
     void showInput();
     void showOutputs();

@@ -19,6 +19,7 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
+#include "Velmora/Views/Settings/SettingsSmallButton.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
@@ -148,18 +149,6 @@ void GeneralTextOutputSection::buildSection() {
     section_->addWidget(buildNotesGroup());
 }
 
-QPushButton* GeneralTextOutputSection::makeSmallButton(const QString& text, const QString& help,
-                                                       const char* objectName) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setFont(VLFont::font(VLTypeSize::caption));
-    button->setToolTip(help);
-    button->setAutoDefault(false);
-    VLStyleSheet::applyBorderedButton(*button, VLStyleSheet::ControlSize::small);
-    VLPointerStyle::apply(*button);
-    return button;
-}
-
 QWidget* GeneralTextOutputSection::buildReliabilityRow() {
     reliabilitySymbol_ = new QLabel;
     reliabilitySymbol_->setObjectName(QStringLiteral("reliabilitySymbol"));
@@ -175,8 +164,9 @@ QWidget* GeneralTextOutputSection::buildReliabilityRow() {
     texts->setSpacing(VLSpacing::xxSmall);
     texts->addWidget(reliabilityTitle_);
     texts->addWidget(reliabilityDetail_);
-    pasteHelp_ = makeSmallButton(QStringLiteral("Paste Help"),
-                                 QStringLiteral("Open paste troubleshooting"), "pasteHelpButton");
+    pasteHelp_ =
+        makeSettingsSmallButton(QStringLiteral("Paste Help"),
+                                QStringLiteral("Open paste troubleshooting"), "pasteHelpButton");
 
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +283,7 @@ QWidget* GeneralTextOutputSection::buildPasteDelayRow() {
                    {"pasteDelaySafer", QStringLiteral("Safer"), 150},
                    {"pasteDelaySlowApps", QStringLiteral("Slow apps"), 300}};
     for (const auto& choice : choices) {
-        QPushButton* preset = makeSmallButton(
+        QPushButton* preset = makeSettingsSmallButton(
             choice.title, QStringLiteral("Use a %1 ms paste delay").arg(choice.milliseconds),
             choice.objectName);
         const double milliseconds = choice.milliseconds;
@@ -342,12 +332,13 @@ QWidget* GeneralTextOutputSection::buildNotesGroup() {
 
     notesPath_ = new RunningNotesPathLabel;
     notesPath_->setObjectName(QStringLiteral("runningNotesPath"));
-    chooseFile_ = makeSmallButton(QStringLiteral("Choose File"),
-                                  QStringLiteral("Select a file for running notes output"),
-                                  "chooseRunningNotesFileButton");
-    revealFile_ = makeSmallButton(QStringLiteral("Reveal in File Manager"),
-                                  QStringLiteral("Show the storage folder in the file manager"),
-                                  "revealRunningNotesFileButton");
+    chooseFile_ = makeSettingsSmallButton(QStringLiteral("Choose File"),
+                                          QStringLiteral("Select a file for running notes output"),
+                                          "chooseRunningNotesFileButton");
+    revealFile_ =
+        makeSettingsSmallButton(QStringLiteral("Reveal in File Manager"),
+                                QStringLiteral("Show the storage folder in the file manager"),
+                                "revealRunningNotesFileButton");
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(VLSpacing::small);

@@ -78,7 +78,6 @@ private:
     QWidget* buildPasteGroup();
     QWidget* buildPasteDelayRow();
     QWidget* buildNotesGroup();
-    QPushButton* makeSmallButton(const QString& text, const QString& help, const char* objectName);
     void connectControls();
 
     TextOutputPresentationSupport::State presentationState() const;

@@ -18,6 +18,7 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
+#include "Velmora/Views/Settings/SettingsSmallButton.h"
 #include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 #include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
 #include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
@@ -264,12 +265,9 @@ SSection* ModeDetailEditor::buildExamples() {
     examplesSection_->addWidget(groups);
     examplesSection_->addWidget(new SDivider);
 
-    auto* add = new QPushButton(QStringLiteral("Add example"));
-    add->setObjectName(QStringLiteral("modeAddExampleButton"));
+    QPushButton* add =
+        makeSettingsSmallButton(QStringLiteral("Add example"), QString(), "modeAddExampleButton");
     add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), VLColor::textPrimary(), VLTypeSize::tag));
-    add->setAutoDefault(false);
-    VLStyleSheet::applyBorderedButton(*add, VLStyleSheet::ControlSize::small);
-    VLPointerStyle::apply(*add);
     auto* addLine = new QHBoxLayout;
     addLine->setContentsMargins(0, 0, 0, 0);
     addLine->addWidget(add);

@@ -18,6 +18,7 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "Velmora/Views/Settings/SettingsSmallButton.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
@@ -134,14 +135,10 @@ QWidget* PerAppModeSettingsView::buildRulesGroup() {
     rulesLayout_->setSpacing(0);
     group->addWidget(rules);
 
-    auto* add = new QPushButton(QStringLiteral("Add App"));
-    add->setObjectName(QStringLiteral("perAppModeAddButton"));
+    QPushButton* add = makeSettingsSmallButton(
+        QStringLiteral("Add App"), QStringLiteral("Choose an app to assign a specific mode"),
+        "perAppModeAddButton");
     add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), VLColor::textPrimary(), VLTypeSize::tag));
-    add->setFont(VLFont::font(VLTypeSize::caption));
-    add->setToolTip(QStringLiteral("Choose an app to assign a specific mode"));
-    add->setAutoDefault(false);
-    VLStyleSheet::applyBorderedButton(*add, VLStyleSheet::ControlSize::small);
-    VLPointerStyle::apply(*add);
     auto* addLine = new QHBoxLayout;
     addLine->setContentsMargins(0, 0, 0, 0);
     addLine->addWidget(add);

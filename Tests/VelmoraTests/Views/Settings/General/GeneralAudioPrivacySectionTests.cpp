@@ -1,5 +1,5 @@
 #include "Support/CommandRunner.h"
-#include "Support/InterProcessLock.h"
+#include "Support/DefaultSinkTurn.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
@@ -40,7 +40,7 @@ const QString refused = QStringLiteral(
 class GeneralAudioPrivacySectionTest : public testing::Test {
 protected:
     // The default sink belongs to the whole sound server.
-    const dantrel::test::InterProcessLock defaultSinkTurn{QStringLiteral("default-sink")};
+    const dantrel::test::DefaultSinkTurn defaultSinkTurn;
 
     GeneralAudioPrivacySectionTest() {
         previousDefault = pactl({QStringLiteral("get-default-sink")}).trimmed();
