@@ -1,8 +1,7 @@
 #include "SoundFileReader.h"
 
+#include "SoundFileLibrary.h"
 #include "VelmoraCore/Support/PlatformError.h"
-
-#include <sndfile.h>
 
 namespace velmora {
 
@@ -11,14 +10,15 @@ namespace {
 const QString errorDomain = QStringLiteral("libsndfile");
 
 [[noreturn]] void throwSoundFileError(SNDFILE* file) {
-    throw PlatformError(errorDomain, sf_error(file), QString::fromUtf8(sf_strerror(file)));
+    throw PlatformError(errorDomain, SoundFileLibrary::shared().error(file),
+                        QString::fromUtf8(SoundFileLibrary::shared().strerror(file)));
 }
 
 } // namespace
 
 SoundFileReader::SoundFileReader(const std::filesystem::path& path) {
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file_ = SoundFileLibrary::shared().open(path.c_str(), SFM_READ, &info);
     if (file_ == nullptr) {
         throwSoundFileError(nullptr);
     }
@@ -28,12 +28,13 @@ SoundFileReader::SoundFileReader(const std::filesystem::path& path) {
 }
 
 SoundFileReader::~SoundFileReader() {
-    sf_close(file_);
+    SoundFileLibrary::shared().close(file_);
 }
 
 qint64 SoundFileReader::readFrames(float* frames, qint64 frameCapacity) {
-    const sf_count_t read = sf_readf_float(file_, frames, static_cast<sf_count_t>(frameCapacity));
-    if (read < frameCapacity && sf_error(file_) != SF_ERR_NO_ERROR) {
+    const sf_count_t read = SoundFileLibrary::shared().readfFloat(
+        file_, frames, static_cast<sf_count_t>(frameCapacity));
+    if (read < frameCapacity && SoundFileLibrary::shared().error(file_) != SF_ERR_NO_ERROR) {
         throwSoundFileError(file_);
     }
     return static_cast<qint64>(read);

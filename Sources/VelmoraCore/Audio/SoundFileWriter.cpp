@@ -1,17 +1,16 @@
 #include "SoundFileWriter.h"
 
+#include "SoundFileLibrary.h"
 #include "VelmoraCore/Support/PlatformError.h"
-
-#include <sndfile.h>
 
 namespace velmora {
 namespace {
 
 [[noreturn]] void throwSoundFileError(SNDFILE* file) {
-    const int code = sf_error(file);
+    const int code = SoundFileLibrary::shared().error(file);
     throw PlatformError(QStringLiteral("libsndfile"),
                         code == SF_ERR_NO_ERROR ? SF_ERR_SYSTEM : code,
-                        QString::fromUtf8(sf_strerror(file)));
+                        QString::fromUtf8(SoundFileLibrary::shared().strerror(file)));
 }
 
 } // namespace
@@ -23,25 +22,25 @@ SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRa
     info.samplerate = sampleRate;
     info.channels = channelCount;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+    file_ = SoundFileLibrary::shared().open(path.c_str(), SFM_WRITE, &info);
     if (file_ == nullptr) {
         throwSoundFileError(nullptr);
     }
 }
 
 SoundFileWriter::~SoundFileWriter() {
-    sf_close(file_);
+    SoundFileLibrary::shared().close(file_);
 }
 
 void SoundFileWriter::write(std::span<const float> samples) {
     const auto frames = static_cast<sf_count_t>(samples.size() / std::size_t(channelCount_));
-    if (sf_writef_float(file_, samples.data(), frames) != frames) {
+    if (SoundFileLibrary::shared().writefFloat(file_, samples.data(), frames) != frames) {
         throwSoundFileError(file_);
     }
 }
 
 void SoundFileWriter::updateHeader() {
-    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    SoundFileLibrary::shared().command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 }
 
 } // namespace velmora

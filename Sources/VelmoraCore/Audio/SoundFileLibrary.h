@@ -1,0 +1,26 @@
+#pragma once
+
+// The libsndfile functions the program uses, taken from libsndfile the first
+// time a sound file is read or written. Only the declarations of <sndfile.h>
+// are used here: nothing links libsndfile, so an idle program never loads it
+// nor the codec libraries behind it.
+
+#include <sndfile.h>
+
+namespace velmora {
+
+struct SoundFileLibrary {
+    decltype(&sf_open) open;
+    decltype(&sf_close) close;
+    decltype(&sf_error) error;
+    decltype(&sf_strerror) strerror;
+    decltype(&sf_readf_float) readfFloat;
+    decltype(&sf_writef_float) writefFloat;
+    decltype(&sf_command) command;
+
+    // Loaded once per process, on the first call. Throws
+    // kestrune::LoadableModuleError when libsndfile is not installed.
+    static const SoundFileLibrary& shared();
+};
+
+} // namespace velmora
