@@ -10,6 +10,18 @@ class QWidget;
 
 namespace velmora {
 
+// What an export proposes in its save panel.
+struct ExportSaveRequest {
+    // "dantrel-export.csv"
+    QString fileName;
+    // "Comma-separated values (*.csv)"
+    QString nameFilter;
+    // "csv", added to a name typed without it.
+    QString defaultSuffix;
+
+    bool operator==(const ExportSaveRequest&) const = default;
+};
+
 // What a save panel shows: its object name, title (empty: the toolkit's own),
 // the proposed file name, the one kind of file it saves and the suffix added
 // to a name typed without one.

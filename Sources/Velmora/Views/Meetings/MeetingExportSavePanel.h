@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportFormat.h"
 
 #include <QString>
@@ -20,16 +21,7 @@ class MeetingExportSavePanel {
 public:
     static constexpr QStringView title = u"Export Meeting";
 
-    struct Request {
-        // "Weekly sync.srt"
-        QString fileName;
-        // "SubRip subtitles (*.srt)"
-        QString nameFilter;
-        // "srt", added to a name typed without it.
-        QString defaultSuffix;
-
-        bool operator==(const Request&) const = default;
-    };
+    using Request = ExportSaveRequest;
     // The chosen location, none when cancelled.
     using Completion = std::function<void(std::optional<std::filesystem::path>)>;
     // Shows a panel for a request; the real panel when empty.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
 
 #include <QString>
@@ -17,16 +18,7 @@ namespace velmora {
 // plain text). The panel opens without blocking; the answer arrives later.
 class TranscriptExportSavePanel {
 public:
-    struct Request {
-        // "dantrel-export.csv"
-        QString fileName;
-        // "Comma-separated values (*.csv)"
-        QString nameFilter;
-        // "csv", added to a name typed without it.
-        QString defaultSuffix;
-
-        bool operator==(const Request&) const = default;
-    };
+    using Request = ExportSaveRequest;
     // The chosen location, none when cancelled.
     using Completion = std::function<void(std::optional<std::filesystem::path>)>;
     // Shows a panel for a request; the real panel when empty.
