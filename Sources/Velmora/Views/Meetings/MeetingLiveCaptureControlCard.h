@@ -28,8 +28,8 @@ class VLLabel;
 // button while the session starts or stops; no running time is shown.
 //
 // Redraws from the session on every change. The title and template live in
-// the draft the workspace owns; starting and stopping belong to the
-// workspace too: the button only asks for it.
+// the draft the workspace owns, which outlives the card; starting and
+// stopping belong to the workspace too: the button only asks for it.
 class MeetingLiveCaptureControlCard final : public VLCard {
     Q_OBJECT
 
