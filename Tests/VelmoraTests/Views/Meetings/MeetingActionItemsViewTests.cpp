@@ -8,6 +8,7 @@
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 #include "VelmoraCoreTests/Services/Meetings/MeetingLibraryFixture.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
+#include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -32,8 +33,8 @@ struct ItemSpec {
     QString text;
     QDateTime createdAt;
     ActionItemStatus status = ActionItemStatus::open;
-    std::optional<QString> assignee;
-    std::optional<QString> deadline;
+    std::optional<QString> assignee = std::nullopt;
+    std::optional<QString> deadline = std::nullopt;
 };
 
 class MeetingActionItemsViewTests : public test::MeetingLibraryFixture {

@@ -3,6 +3,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Meetings/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingLiveCapturePrepCard.h"
 #include "Velmora/Views/Meetings/MeetingNotice.h"
