@@ -17,6 +17,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,6 +46,7 @@ QString MeetingLiveCaptureControlCard::afterCaptureDetail() {
 }
 
 MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureSession& session,
+                                                             PermissionsManager& permissions,
                                                              MeetingLiveCaptureDraft& draft,
                                                              AppPreferences preferences,
                                                              ContinuousClock& clock,
@@ -68,6 +70,10 @@ MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureS
     connect(&session_, &MeetingLiveCaptureSession::phaseChanged, this,
             &MeetingLiveCaptureControlCard::refresh);
     connect(&session_, &MeetingLiveCaptureSession::stateChanged, this,
+            &MeetingLiveCaptureControlCard::refresh);
+    connect(&permissions, &PermissionsManager::microphoneStatusChanged, this,
+            &MeetingLiveCaptureControlCard::refresh);
+    connect(&permissions, &PermissionsManager::screenRecordingStatusChanged, this,
             &MeetingLiveCaptureControlCard::refresh);
     connect(&draft_, &MeetingLiveCaptureDraft::liveMeetingTitleChanged, this,
             &MeetingLiveCaptureControlCard::showDraftTitle);

@@ -18,6 +18,7 @@ class MeetingLiveCaptureDraft;
 class MeetingLiveCaptureSession;
 class MeetingLiveCaptureStatusLine;
 class MeetingsAvailabilityBadge;
+class PermissionsManager;
 class RecordingPillSpinner;
 class VLLabel;
 
@@ -27,7 +28,8 @@ class VLLabel;
 // start, and the one button that starts or stops. A spinner follows the
 // button while the session starts or stops; no running time is shown.
 //
-// Redraws from the session on every change. The title and template live in
+// Redraws from the session on every change, and when a permission changes
+// (whether a capture can start depends on them). The title and template live in
 // the draft the workspace owns, which outlives the card; starting and
 // stopping belong to the workspace too: the button only asks for it.
 class MeetingLiveCaptureControlCard final : public VLCard {
@@ -39,7 +41,8 @@ public:
     static inline const QString titlePlaceholder = QStringLiteral("Weekly sync");
 
     MeetingLiveCaptureControlCard(MeetingLiveCaptureSession& session,
-                                  MeetingLiveCaptureDraft& draft, AppPreferences preferences,
+                                  PermissionsManager& permissions, MeetingLiveCaptureDraft& draft,
+                                  AppPreferences preferences,
                                   ContinuousClock& clock = ContinuousClock::shared(),
                                   QWidget* parent = nullptr);
     ~MeetingLiveCaptureControlCard() override;

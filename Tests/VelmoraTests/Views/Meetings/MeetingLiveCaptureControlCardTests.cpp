@@ -48,8 +48,8 @@ protected:
             NavigationEnvironment{[this](MainWindowTab tab) { navigated.push_back(tab); }, {}});
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        card =
-            new MeetingLiveCaptureControlCard(session(), draft, preferences, clock_, window.get());
+        card = new MeetingLiveCaptureControlCard(session(), permissions(), draft, preferences,
+                                                 clock_, window.get());
         layout->addWidget(card);
         QObject::connect(card, &MeetingLiveCaptureControlCard::startOrStopRequested,
                          [this] { ++primaryPresses; });

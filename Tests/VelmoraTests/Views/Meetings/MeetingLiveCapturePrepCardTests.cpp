@@ -218,7 +218,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, PermissionButtonsAskOnceThenOpenTheSetti
     EXPECT_EQ(testCaptureRequests, 1);
 }
 
-TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilAMeetingCompletes) {
+TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilTheNextCapture) {
     grantBoth();
     show();
     EXPECT_EQ(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
@@ -239,8 +239,9 @@ TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilAMee
     EXPECT_TRUE(button(QStringLiteral("startTestCaptureButton")).isEnabled());
     dantrel::test::saveScreenshot(*card, QStringLiteral("MeetingLiveCapturePrepCard-after-test"));
 
+    // The next capture clears it; a meeting that completes brings no notice.
     startMeeting();
-    EXPECT_NE(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
+    EXPECT_EQ(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
     stopMeeting();
     ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::idle);
     EXPECT_EQ(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
