@@ -29,7 +29,7 @@ QDateTime at(int hour, int minute) {
     return QDateTime(QDate(2026, 12, 14), QTime(hour, minute), QTimeZone::utc());
 }
 
-struct ItemSpec {
+struct ItemSeed {
     QString text;
     QDateTime createdAt;
     ActionItemStatus status = ActionItemStatus::open;
@@ -50,14 +50,14 @@ protected:
 
     // A stored meeting holding these items, in this order.
     MeetingCaptureRecord addMeeting(const QString& title, const QDateTime& createdAt,
-                                    const QList<ItemSpec>& specs) {
+                                    const QList<ItemSeed>& seeds) {
         MeetingCaptureRecord meeting = MeetingCaptureRecord::make(
             title, createdAt, createdAt, createdAt.addSecs(600), MeetingCaptureStatus::ready,
             std::nullopt, QString(), std::nullopt);
         QList<MeetingActionItem> items;
-        for (const ItemSpec& spec : specs) {
-            items.append(MeetingActionItem{QUuid::createUuid(), spec.text, spec.assignee,
-                                           spec.deadline, spec.status, meeting.id, spec.createdAt});
+        for (const ItemSeed& seed : seeds) {
+            items.append(MeetingActionItem{QUuid::createUuid(), seed.text, seed.assignee,
+                                           seed.deadline, seed.status, meeting.id, seed.createdAt});
         }
         meeting.setActionItems(items);
         return store_->addMeeting(meeting);
