@@ -116,6 +116,12 @@ const std::map<QString, Source>& table() {
         {u"repeat"_s, "media-playlist-repeat-symbolic"_L1},
         {u"waveform.badge.exclamationmark"_s, "audio-x-generic-symbolic"_L1},
         {u"text.badge.xmark"_s, "edit-clear-symbolic"_L1},
+        // Meeting templates and the action items list.
+        {u"bubble.left.and.bubble.right"_s, "chat-message-new-symbolic"_L1},
+        {u"person.3"_s, "system-users-symbolic"_L1},
+        {u"person.badge.clock"_s, "user-away-symbolic"_L1},
+        {u"building.2"_s, "x-office-address-book-symbolic"_L1},
+        {u"lightbulb"_s, "display-brightness-symbolic"_L1},
         // Dictation home.
         {u"hand.raised.circle.fill"_s, "action-unavailable-symbolic"_L1},
         {u"externaldrive.badge.exclamationmark"_s, "drive-harddisk-symbolic"_L1},

@@ -3,6 +3,7 @@
 #include "FlowLayout.h"
 #include "MeetingCapsule.h"
 #include "MeetingLayoutReset.h"
+#include "MeetingMetaChip.h"
 #include "MeetingSymbolImage.h"
 #include "MeetingsPanel.h"
 #include "Velmora/Design/VLColor.h"
@@ -30,23 +31,6 @@ VLLabel* selectableText(const QString& text, const QFont& font, const QColor& co
 
 bool isPresent(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
-}
-
-// A symbol and a text side by side, 2 apart, both in one colour.
-QWidget* metaChip(const QString& name, const QString& symbol, const QString& text,
-                  const QColor& color, QWidget* parent) {
-    auto* chip = new QWidget(parent);
-    chip->setObjectName(name);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::xxSmall);
-    row->addWidget(
-        new MeetingSymbolImage(symbol, color, VLTypeSize::tag, VLTypeSize::tag + 2, chip), 0,
-        Qt::AlignVCenter);
-    row->addWidget(
-        selectableText(text, VLFont::font(VLTypeSize::tag, QFont::DemiBold), color, chip), 0,
-        Qt::AlignVCenter);
-    return chip;
 }
 
 } // namespace
@@ -194,12 +178,16 @@ QWidget* MeetingIntelligenceView::actionItemRow(const MeetingActionItem& item, Q
     meta->setContentsMargins(0, 0, 0, 0);
     meta->setSpacing(VLSpacing::small);
     if (isPresent(item.assigneeName)) {
-        meta->addWidget(metaChip(QStringLiteral("actionItemAssignee"), QStringLiteral("person"),
-                                 *item.assigneeName, VLColor::primary(), row));
+        auto* assignee = new MeetingMetaChip(QStringLiteral("person"), *item.assigneeName,
+                                             VLColor::primary(), row);
+        assignee->setObjectName(QStringLiteral("actionItemAssignee"));
+        meta->addWidget(assignee);
     }
     if (isPresent(item.deadline)) {
-        meta->addWidget(metaChip(QStringLiteral("actionItemDeadline"), QStringLiteral("calendar"),
-                                 *item.deadline, VLColor::warning(), row));
+        auto* deadline = new MeetingMetaChip(QStringLiteral("calendar"), *item.deadline,
+                                             VLColor::warning(), row);
+        deadline->setObjectName(QStringLiteral("actionItemDeadline"));
+        meta->addWidget(deadline);
     }
     const QColor color = statusColor(item.status);
     MeetingCapsule* badge =

@@ -1,0 +1,207 @@
+#include "MeetingLiveCapturePrepCard.h"
+
+#include "FlowLayout.h"
+#include "MeetingCardButton.h"
+#include "MeetingFirstValueChecklist.h"
+#include "MeetingNotice.h"
+#include "MeetingPermissionStatusRow.h"
+#include "MeetingsAvailabilityBadge.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Meetings/MeetingCaptureReadiness.h"
+#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace velmora {
+
+MeetingLiveCapturePrepCard::StatusPresentation
+MeetingLiveCapturePrepCard::permissionStatusPresentation(PermissionStatus status) {
+    switch (status) {
+    case PermissionStatus::granted:
+        return {QStringLiteral("Granted"), MeetingsWorkspaceTone::success};
+    case PermissionStatus::denied:
+        return {QStringLiteral("Needs settings"), MeetingsWorkspaceTone::warning};
+    case PermissionStatus::notDetermined:
+        return {QStringLiteral("Not requested"), MeetingsWorkspaceTone::accent};
+    case PermissionStatus::restricted:
+        return {QStringLiteral("Restricted"), MeetingsWorkspaceTone::warning};
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession& session,
+                                                       PermissionsManager& permissions,
+                                                       AppDistributionChannel channel,
+                                                       QWidget* parent)
+    : VLCard(CardElevation::standard, parent)
+    , session_(session)
+    , permissions_(permissions)
+    , channel_(channel)
+    , liveCaptureSupported_(MeetingAvailability::liveCaptureSupported(channel)) {
+    setObjectName(QStringLiteral("liveCapturePrepCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
+                               VLSpacing::xLarge);
+    column->setSpacing(VLSpacing::large);
+    column->addWidget(buildHeader());
+
+    const QColor success = color(MeetingsWorkspaceTone::success);
+    auto* fileImportRow = new MeetingPermissionStatusRow(QStringLiteral("File import"),
+                                                         QStringLiteral("Ready"), success, this);
+    fileImportRow->setObjectName(QStringLiteral("fileImportRow"));
+    microphoneRow_ =
+        new MeetingPermissionStatusRow(QStringLiteral("Microphone"), QString(), success, this);
+    microphoneRow_->setObjectName(QStringLiteral("microphoneRow"));
+    screenRecordingRow_ = new MeetingPermissionStatusRow(QStringLiteral("Screen Recording"),
+                                                         QString(), success, this);
+    screenRecordingRow_->setObjectName(QStringLiteral("screenRecordingRow"));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(VLSpacing::small);
+    rows->addWidget(fileImportRow);
+    rows->addWidget(microphoneRow_);
+    rows->addWidget(screenRecordingRow_);
+    column->addLayout(rows);
+
+    column->addWidget(new MeetingFirstValueChecklist(MeetingFirstValuePlan::standard(), this));
+
+    testCaptureNotice_ = new MeetingNotice(QStringLiteral("checkmark.circle.fill"),
+                                           testCaptureNoticeText, success, this);
+    testCaptureNotice_->setObjectName(QStringLiteral("testCaptureNotice"));
+    column->addWidget(testCaptureNotice_);
+
+    if (liveCaptureSupported_) {
+        column->addWidget(buildActionRow());
+    }
+    column->addStretch(1);
+
+    connect(&session_, &MeetingLiveCaptureSession::phaseChanged, this,
+            &MeetingLiveCapturePrepCard::refresh);
+    connect(&session_, &MeetingLiveCaptureSession::stateChanged, this,
+            &MeetingLiveCapturePrepCard::refresh);
+    connect(&permissions_, &PermissionsManager::microphoneStatusChanged, this,
+            &MeetingLiveCapturePrepCard::refresh);
+    connect(&permissions_, &PermissionsManager::screenRecordingStatusChanged, this,
+            &MeetingLiveCapturePrepCard::refresh);
+    refresh();
+}
+
+QWidget* MeetingLiveCapturePrepCard::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(VLSpacing::medium);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(VLSpacing::xSmall);
+    headline_ = new VLLabel(QString(), VLFont::font(VLTypeSize::callout, QFont::DemiBold),
+                            VLColor::textPrimary(), header);
+    headline_->setObjectName(QStringLiteral("readinessHeadline"));
+    headline_->setWordWrap(true);
+    detail_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(), header);
+    detail_->setObjectName(QStringLiteral("readinessDetail"));
+    detail_->setWordWrap(true);
+    text->addWidget(headline_);
+    text->addWidget(detail_);
+    row->addLayout(text, 1);
+    badge_ = new MeetingsAvailabilityBadge(QString(), VLColor::accent(), header);
+    badge_->setObjectName(QStringLiteral("readinessBadge"));
+    row->addWidget(badge_, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* MeetingLiveCapturePrepCard::buildActionRow() {
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("prepActionRow"));
+    auto* flow = new FlowLayout(VLSpacing::small, actions);
+    flow->setContentsMargins(0, 0, 0, 0);
+    using MeetingCardButton::Look;
+    testCaptureButton_ = MeetingCardButton::make(QStringLiteral("Start test capture"),
+                                                 testCaptureHelp, Look::prominent, actions);
+    testCaptureButton_->setObjectName(QStringLiteral("startTestCaptureButton"));
+    microphoneButton_ = MeetingCardButton::make(QString(), QString(), Look::bordered, actions);
+    microphoneButton_->setObjectName(QStringLiteral("microphonePermissionButton"));
+    screenRecordingButton_ = MeetingCardButton::make(QString(), QString(), Look::bordered, actions);
+    screenRecordingButton_->setObjectName(QStringLiteral("screenRecordingPermissionButton"));
+    flow->addWidget(testCaptureButton_);
+    flow->addWidget(microphoneButton_);
+    flow->addWidget(screenRecordingButton_);
+    connect(testCaptureButton_, &QPushButton::clicked, this,
+            &MeetingLiveCapturePrepCard::startTestCaptureRequested);
+    connect(microphoneButton_, &QPushButton::clicked, this,
+            &MeetingLiveCapturePrepCard::microphoneButtonPressed);
+    connect(screenRecordingButton_, &QPushButton::clicked, this,
+            &MeetingLiveCapturePrepCard::screenRecordingButtonPressed);
+    return actions;
+}
+
+void MeetingLiveCapturePrepCard::refresh() {
+    const MeetingCaptureReadiness readiness(permissions_.meetingPermissionSummary(),
+                                            liveCaptureSupported_, channel_);
+    headline_->setText(readiness.headline);
+    detail_->setText(readiness.detail);
+    const bool ready =
+        readiness.state.kind == MeetingCaptureReadiness::State::Kind::liveCapturePrepared;
+    badge_->setContent(
+        MeetingWorkspaceCopy::preparationBadgeTitle(ready),
+        color(ready ? MeetingsWorkspaceTone::success : MeetingsWorkspaceTone::accent));
+
+    const PermissionStatus microphone = permissions_.microphoneStatus();
+    const PermissionStatus screenRecording = permissions_.screenRecordingStatus();
+    const StatusPresentation microphoneStatus = permissionStatusPresentation(microphone);
+    microphoneRow_->setStatus(microphoneStatus.label, color(microphoneStatus.tone));
+    if (liveCaptureSupported_) {
+        const StatusPresentation screenStatus = permissionStatusPresentation(screenRecording);
+        screenRecordingRow_->setStatus(screenStatus.label, color(screenStatus.tone));
+    } else {
+        screenRecordingRow_->setStatus(QStringLiteral("Linux 15+"),
+                                       color(MeetingsWorkspaceTone::warning));
+    }
+
+    testCaptureNotice_->setVisible(session_.lastCompletedCapturePurpose() ==
+                                   MeetingLiveCapturePurpose::testCapture);
+
+    if (!liveCaptureSupported_) {
+        return;
+    }
+    testCaptureButton_->setEnabled(session_.canStart());
+    microphoneButton_->setVisible(microphone != PermissionStatus::granted);
+    microphoneButton_->setText(microphone == PermissionStatus::notDetermined
+                                   ? QStringLiteral("Allow microphone")
+                                   : QStringLiteral("Microphone settings"));
+    screenRecordingButton_->setVisible(screenRecording != PermissionStatus::granted);
+    screenRecordingButton_->setText(screenRecording == PermissionStatus::notDetermined
+                                        ? QStringLiteral("Allow screen recording")
+                                        : QStringLiteral("Screen Recording settings"));
+}
+
+void MeetingLiveCapturePrepCard::microphoneButtonPressed() {
+    if (permissions_.microphoneStatus() != PermissionStatus::notDetermined) {
+        permissions_.openMicrophoneSettings();
+        return;
+    }
+    // The answer arrives as a published status, which redraws the card.
+    QCoro::connect(permissions_.requestMicrophone(), this, [](bool) {});
+}
+
+void MeetingLiveCapturePrepCard::screenRecordingButtonPressed() {
+    if (permissions_.screenRecordingStatus() != PermissionStatus::notDetermined) {
+        permissions_.openScreenRecordingSettings();
+        return;
+    }
+    // The answer arrives as a published status, which redraws the card.
+    permissions_.requestScreenRecording();
+}
+
+} // namespace velmora
