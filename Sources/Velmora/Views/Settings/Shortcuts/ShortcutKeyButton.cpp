@@ -43,8 +43,10 @@ void ShortcutKeyButton::labelChanged() {
 }
 
 QColor ShortcutKeyButton::backgroundColor() const {
+    // One step above the card the field sits on, so the plate reads as a
+    // button.
     return recording_ ? VLColor::withOpacity(VLColor::primary(), recordingOpacity)
-                      : VLColor::surfaceElevated();
+                      : VLColor::surfaceRaised();
 }
 
 QSize ShortcutKeyButton::sizeHint() const {

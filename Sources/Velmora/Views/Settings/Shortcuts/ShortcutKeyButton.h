@@ -7,7 +7,7 @@
 namespace velmora {
 
 // The button of a shortcut field: the chord in a monospaced caption on a
-// rounded plate, the elevated surface normally and a faint accent while the
+// rounded plate, a raised surface normally and a faint accent while the
 // field records, when it reads "Press a key...". Pressing it is the page's
 // business.
 class ShortcutKeyButton : public VLInteractiveButton {

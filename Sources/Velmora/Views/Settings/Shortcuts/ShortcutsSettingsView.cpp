@@ -12,6 +12,7 @@
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
+#include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"

@@ -23,7 +23,6 @@ class HistoryShortcutStore;
 class InterfaceShortcutStore;
 class ModeManager;
 class ModeShortcutStore;
-class SToggle;
 class ShortcutActionSettingsSection;
 class ShortcutKeyButton;
 class ShortcutsTipsSection;

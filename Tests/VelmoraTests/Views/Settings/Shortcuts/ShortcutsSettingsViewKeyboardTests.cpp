@@ -16,9 +16,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+// After gtest: Xlib's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <memory>
@@ -116,6 +119,21 @@ public:
     QList<std::pair<qint64, qint64>> reapplied;
 };
 
+// Presses and releases the key of the keysym alone (xdotool would press
+// a modifier with some keys).
+bool tapKeysym(KeySym keysym) {
+    Display* display = XOpenDisplay(displayName().toLocal8Bit().constData());
+    if (display == nullptr) {
+        return false;
+    }
+    const KeyCode keycode = XKeysymToKeycode(display, keysym);
+    const bool sent = keycode != 0 && XTestFakeKeyEvent(display, keycode, True, CurrentTime) &&
+                      XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
 // A client window of another program, given the keyboard focus.
 unsigned long focusAnotherClient(const dantrel::test::X11TestWindows& windows) {
     const unsigned long window =
@@ -139,7 +157,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, RealKeysRecordChordsModifierKeysAndMov
     EXPECT_EQ(hotkey(*fixture.defaults), std::tuple(2, 786432, std::optional<QString>("⌃⌥ D")));
 
     page.toggleGlobalCapture();
-    ASSERT_TRUE(test::pressKeys({QStringLiteral("Super_R")}));
+    ASSERT_TRUE(tapKeysym(XK_Super_R));
     ASSERT_TRUE(runEventLoopUntil([&] { return !page.captureTarget(); }, 5s));
     EXPECT_EQ(hotkey(*fixture.defaults),
               std::tuple(54, 1048576, std::optional<QString>("Right Command")));
@@ -167,6 +185,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, WhileArmedTheHotkeyStartsNothingAndThe
     HotkeyShell shell;
     shell.stack.defaults().setInteger(Keys::hotkeyKeyCode, 15);
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
+    test::GlobalHotkeyStack::settle();
     shell.stack.setup().setupGlobalHotkey();
     ASSERT_TRUE(shell.stack.tap().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
@@ -259,6 +278,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, LeavingThePageWhileArmedGivesTheHotkey
     HotkeyShell shell;
     shell.stack.defaults().setInteger(Keys::hotkeyKeyCode, 15);
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
+    test::GlobalHotkeyStack::settle();
     shell.stack.setup().setupGlobalHotkey();
     ASSERT_TRUE(shell.stack.tap().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());

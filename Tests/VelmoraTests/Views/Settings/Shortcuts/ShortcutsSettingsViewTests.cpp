@@ -235,7 +235,7 @@ TEST_F(ShortcutsSettingsViewTest, TheBehaviourMenuReadsUnknownValuesAsAutomaticW
     EXPECT_EQ(titles, (QStringList{"Hold or Toggle", "Toggle", "Hold", "Double Tap"}));
 
     page->activationPicker().setCurrentIndex(2);
-    emit page->activationPicker().activated(2);
+    Q_EMIT page->activationPicker().activated(2);
     EXPECT_EQ(fixture.defaults->string(Keys::hotkeyInteractionBehavior),
               QStringLiteral("pushToTalk"));
     EXPECT_EQ(page->hotkeyHint().text(), QStringLiteral("Records only while you hold the keys."));
