@@ -3,6 +3,8 @@
 #include "ShortcutActionSettingsSection.h"
 #include "ShortcutKeyButton.h"
 #include "ShortcutsTipsSection.h"
+#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -29,6 +31,7 @@
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -196,6 +199,11 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
     hotkeyHint_->setObjectName(QStringLiteral("hotkeyHint"));
     hotkeyHint_->setWordWrap(true);
     hotkeyHint_->setContentsMargins(4, 0, 4, 4);
+    auto* opacity = new QGraphicsOpacityEffect(hotkeyHint_);
+    hotkeyHint_->setGraphicsEffect(opacity);
+    hintFade_ = new VLAnimationDriver(clock_, 1.0, this);
+    connect(hintFade_, &VLAnimationDriver::valueChanged, opacity,
+            &QGraphicsOpacityEffect::setOpacity);
     section->addWidget(hotkeyHint_);
     section->addWidget(new SDivider);
 
@@ -402,11 +410,19 @@ void ShortcutsSettingsView::refreshHotkeyFields() {
                        allHotkeyInteractionBehaviors.begin();
     activationPicker_->setCurrentIndex(static_cast<int>(index));
     const bool recording = isRecordingGlobalHotkey();
+    if (recording != hintShowsRecording_) {
+        hintShowsRecording_ = recording;
+        hintFade_->animate(0.0, 1.0, VLAnimation::quick());
+    }
     hotkeyHint_->setText(recording ? hotkeyRecordingHint : activationDescription(behavior));
     hotkeyHint_->setColor(recording ? VLColor::primary() : VLColor::textTertiary());
     if (tipsSection_ != nullptr) {
         tipsSection_->urlRecordingToggle().refresh();
     }
+}
+
+double ShortcutsSettingsView::hotkeyHintOpacity() const {
+    return hintFade_->value();
 }
 
 void ShortcutsSettingsView::refreshActionSections() {

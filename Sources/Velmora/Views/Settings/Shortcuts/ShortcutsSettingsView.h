@@ -27,6 +27,7 @@ class ShortcutActionSettingsSection;
 class ShortcutKeyButton;
 class ShortcutsTipsSection;
 class UserDefaultsStore;
+class VLAnimationDriver;
 class VLLabel;
 class WorkflowShortcutStore;
 class WorkspaceShortcutStore;
@@ -115,6 +116,9 @@ public:
     ShortcutKeyButton& commandModeButton() const { return *commandModeButton_; }
     QComboBox& activationPicker() const { return *activationPicker_; }
     VLLabel& hotkeyHint() const { return *hotkeyHint_; }
+    // The hint's opacity now: its text fades in when the hotkey field starts
+    // or stops recording.
+    double hotkeyHintOpacity() const;
     ShortcutActionSettingsSection& workspaceSection() const { return *workspaceSection_; }
     ShortcutActionSettingsSection& workflowSection() const { return *workflowSection_; }
     ShortcutActionSettingsSection& interfaceSection() const { return *interfaceSection_; }
@@ -159,6 +163,8 @@ private:
     ShortcutKeyButton* hotkeyButton_ = nullptr;
     QComboBox* activationPicker_ = nullptr;
     VLLabel* hotkeyHint_ = nullptr;
+    VLAnimationDriver* hintFade_ = nullptr;
+    bool hintShowsRecording_ = false;
     ShortcutKeyButton* commandModeButton_ = nullptr;
     ShortcutActionSettingsSection* workspaceSection_ = nullptr;
     ShortcutActionSettingsSection* workflowSection_ = nullptr;

@@ -138,6 +138,10 @@ TEST_F(ShortcutsSettingsViewTest, ButtonsArmDisarmAndMoveTheRecording) {
     EXPECT_EQ(page->hotkeyHint().text(),
               QStringLiteral("Press your desired shortcut (e.g., Alt+Space, Ctrl+Alt+R)"));
     EXPECT_EQ(page->hotkeyHint().color(), VLColor::primary());
+    // The new hint fades in.
+    EXPECT_EQ(page->hotkeyHintOpacity(), 0.0);
+    fixture.clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(page->hotkeyHintOpacity(), 1.0);
     saveScreenshot(*page, QStringLiteral("ShortcutsSettingsView_hotkeyArmed"));
 
     page->commandModeButton().click();
