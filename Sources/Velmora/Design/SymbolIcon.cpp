@@ -163,6 +163,11 @@ const std::map<QString, Source>& table() {
         {u"minus"_s, "list-remove-symbolic"_L1},
         {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},
         {u"waveform.badge.plus"_s, &SymbolDrawing::waveformWithPlus},
+        // Shortcuts page tips.
+        {u"escape"_s, "process-stop-symbolic"_L1},
+        {u"arrow.2.squarepath"_s, "media-playlist-repeat-symbolic"_L1},
+        {u"doc.badge.plus"_s, "document-new-symbolic"_L1},
+        {u"link"_s, "insert-link-symbolic"_L1},
     };
     return symbols;
 }

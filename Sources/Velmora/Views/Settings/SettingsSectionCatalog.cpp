@@ -9,6 +9,7 @@
 #include "Velmora/Views/Settings/Modes/ModeEditorView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
+#include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
@@ -41,6 +42,9 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::aiSettings,
                  [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
+    registry.add(name::shortcutsSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<ShortcutsSettingsView>();
+    });
     return registry;
 }
 

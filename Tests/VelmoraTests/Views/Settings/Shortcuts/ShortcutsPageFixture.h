@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Support/FakeCaptureMonitors.h"
+#include "Support/ManualClock.h"
+#include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/ModeShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace velmora::test {
+
+// The shortcuts page over a real settings file, the real stores and mode
+// manager on it, and the capture monitors given (the fake table when none).
+struct ShortcutsPageFixture {
+    explicit ShortcutsPageFixture(std::shared_ptr<UserDefaultsStore> store = {},
+                                  AppDistributionChannel channel = AppDistributionChannel::direct)
+        : defaults(store ? std::move(store)
+                         : std::make_shared<UserDefaultsStore>(
+                               folder.filePath(QStringLiteral("defaults.json"))))
+        , modeManager(defaults, channel)
+        , modeShortcuts(defaults, QString(ModeShortcutStore::defaultStorageKey))
+        , workflowShortcuts(defaults, QString(WorkflowShortcutStore::defaultStorageKey))
+        , workspaceShortcuts(defaults, QString(WorkspaceShortcutStore::defaultStorageKey))
+        , historyShortcuts(defaults, QString(HistoryShortcutStore::defaultStorageKey))
+        , interfaceShortcuts(defaults, QString(InterfaceShortcutStore::defaultStorageKey))
+        , channel(channel) {}
+
+    std::unique_ptr<ShortcutsSettingsView>
+    makePage(std::optional<ShortcutCaptureMonitorCoordinator::MonitorOperations> operations = {}) {
+        auto page = std::make_unique<ShortcutsSettingsView>(ShortcutsSettingsView::Environment{
+            defaults,
+            &modeManager,
+            &modeShortcuts,
+            &workflowShortcuts,
+            &workspaceShortcuts,
+            &historyShortcuts,
+            &interfaceShortcuts,
+            channel,
+            operations ? std::move(*operations) : monitors.operations(),
+            &clock,
+        });
+        page->resize(640, page->sizeHint().height());
+        return page;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<UserDefaultsStore> defaults;
+    ModeManager modeManager;
+    ModeShortcutStore modeShortcuts;
+    WorkflowShortcutStore workflowShortcuts;
+    WorkspaceShortcutStore workspaceShortcuts;
+    HistoryShortcutStore historyShortcuts;
+    InterfaceShortcutStore interfaceShortcuts;
+    AppDistributionChannel channel;
+    dantrel::test::FakeCaptureMonitors monitors;
+    dantrel::test::ManualClock clock;
+};
+
+} // namespace velmora::test
