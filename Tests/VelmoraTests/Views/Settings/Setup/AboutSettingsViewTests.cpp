@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 using Keys = AppPreferencesKeys;
 
 // 3 March 2026, 14:05:09 in the test's time zone (five hours behind UTC).
-const QDateTime exportMoment(QDate(2026, 3, 3), QTime(19, 5, 9), QTimeZone::UTC);
+const QDateTime exportMoment(QDate(2026, 3, 3), QTime(19, 5, 9), QTimeZone::utc());
 
 // Sets the process's time zone for the test and back afterwards.
 class TimeZoneScope {

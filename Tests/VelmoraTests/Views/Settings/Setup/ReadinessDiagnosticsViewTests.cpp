@@ -94,7 +94,7 @@ qint64 sizeOf(const std::filesystem::path& path) {
 class ReadinessDiagnosticsViewTest : public testing::Test {
 protected:
     ReadinessDiagnosticsViewTest() {
-        AppStateHarness::settle();
+        test::AppStateHarness::settle();
         state.setSelectedBackend(TranscriptionBackend::cloudOpenAI);
         system->microphone = MicrophoneAuthorization::authorized;
         system->accessibility = true;
