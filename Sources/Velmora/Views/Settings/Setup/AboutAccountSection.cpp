@@ -121,8 +121,11 @@ AboutAccountSection::AboutAccountSection(AccountManager& accountManager,
         new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textSecondary());
     secondLine_->setObjectName(QStringLiteral("accountSecondLine"));
     secondLine_->setElided(true);
-    texts->addWidget(firstLine_);
-    texts->addWidget(secondLine_);
+    // A long name or address is cut, never widening the page.
+    for (VLLabel* text : {firstLine_, secondLine_}) {
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(text);
+    }
     line->addLayout(texts, 1);
     button_ = new QPushButton;
     button_->setObjectName(QStringLiteral("accountButton"));

@@ -254,7 +254,7 @@ QWidget* AboutSettingsView::buildDiagnosticsSection() {
     VLStyleSheet::applyProminentButton(*exportButton_, VLStyleSheet::ControlSize::small);
     VLPointerStyle::apply(*exportButton_);
     connect(exportButton_, &QPushButton::clicked, this, [this] { exportSupportSnapshot(); });
-    line->addWidget(exportButton_, 0, Qt::AlignVCenter);
+    line->addWidget(exportButton_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     exportStatusLabel_ = new VLTruncatedText(VLFont::font(VLTypeSize::caption),
                                              VLColor::textTertiary(), statusLineLimit);
     exportStatusLabel_->setObjectName(QStringLiteral("exportStatus"));

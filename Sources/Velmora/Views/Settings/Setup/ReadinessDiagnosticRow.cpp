@@ -48,10 +48,10 @@ ReadinessDiagnosticRow::ReadinessDiagnosticRow(
     value_ = new VLLabel(QString(), VLFont::font(VLTypeSize::caption, QFont::DemiBold),
                          VLColor::primary());
     value_->setObjectName(QStringLiteral("diagnosticValue"));
-    value_->setWordWrap(true);
     value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     action_ = makeSettingsSmallButton(QString(), QString(), "diagnosticAction");
-    trailing->addWidget(value_, 0, Qt::AlignRight);
+    // The value keeps its lines whole: the column widens for it instead.
+    trailing->addWidget(value_);
     trailing->addWidget(action_, 0, Qt::AlignRight);
     trailing->addStretch(1);
     row->addWidget(trailing_, 0, Qt::AlignTop);

@@ -105,6 +105,8 @@ ReadinessDiagnosticsView::ReadinessDiagnosticsView(Environment environment, QWid
         column->addWidget(
             buildCluster(groups.at(1), runtimeItemCount, runtimeRows_, runtimeSection_));
     }
+    // Room to spare stays below the sections.
+    column->addStretch(1);
     showStorageFeedback();
     refresh();
     connectSources();

@@ -40,6 +40,7 @@ protected:
 ReadinessSummaryCard::ReadinessSummaryCard(ContinuousClock& clock, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("readinessSummaryCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     card_ = new VLCard(VLCard::CardElevation::standard, this, clock);

@@ -181,7 +181,11 @@ protected:
     }
 
     bool saveScreenshot(const QString& name) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Nested layouts settle one level per pass.
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         window.resize(760, window.sizeHint().height());
         return dantrel::test::saveScreenshot(window, name);
     }
