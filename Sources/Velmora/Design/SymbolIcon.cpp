@@ -69,6 +69,10 @@ const std::map<QString, Source>& table() {
         {u"bolt.trianglebadge.exclamationmark"_s, "dialog-warning-symbolic"_L1},
         {u"externaldrive"_s, "drive-harddisk-symbolic"_L1},
         {u"shippingbox"_s, "package-x-generic-symbolic"_L1},
+        // Permissions and About pages.
+        {u"checkmark.shield.fill"_s, "security-high-symbolic"_L1},
+        {u"person.crop.circle"_s, "avatar-default-symbolic"_L1},
+        {u"cpu"_s, "application-x-firmware-symbolic"_L1},
         // Recording pill.
         {u"stop.circle"_s, &SymbolDrawing::stopCircle},
         {u"wand.and.stars"_s, &SymbolDrawing::wandAndStars},

@@ -46,12 +46,40 @@ int VLIconTile::side() const {
         return VLSpacing::xxLarge + VLSpacing::xSmall;
     case Size::pageHeader:
         return VLSpacing::xxLarge + VLSpacing::xxSmall;
+    case Size::summary:
+        return VLSpacing::xxLarge + VLSpacing::medium;
+    case Size::listRow:
+        return VLSpacing::xxLarge - VLSpacing::xxSmall;
     }
     return VLSpacing::xxLarge;
 }
 
 double VLIconTile::radius() const {
-    return size_ == Size::small ? VLRadius::smallTile : VLRadius::tile;
+    switch (size_) {
+    case Size::small:
+        return VLRadius::smallTile;
+    case Size::summary:
+        return VLRadius::panel;
+    case Size::regular:
+    case Size::pageHeader:
+    case Size::listRow:
+        break;
+    }
+    return VLRadius::tile;
+}
+
+int VLIconTile::glyph() const {
+    switch (size_) {
+    case Size::summary:
+        return VLTypeSize::largeTitle;
+    case Size::listRow:
+        return VLTypeSize::headline;
+    case Size::small:
+    case Size::regular:
+    case Size::pageHeader:
+        break;
+    }
+    return VLTypeSize::title;
 }
 
 void VLIconTile::paintEvent(QPaintEvent* /*event*/) {
@@ -60,7 +88,7 @@ void VLIconTile::paintEvent(QPaintEvent* /*event*/) {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), radius(), radius());
     painter.fillPath(tile, VLColor::withOpacity(tint_, fillOpacity));
-    const int glyph = VLTypeSize::title;
+    const int glyph = this->glyph();
     if (rendered_.isNull() || rendered_.devicePixelRatio() != devicePixelRatioF()) {
         rendered_ = SymbolIcon::pixmap(symbol_, tint_, glyph, devicePixelRatioF());
         rendered_.setDevicePixelRatio(devicePixelRatioF());

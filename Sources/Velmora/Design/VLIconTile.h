@@ -15,9 +15,11 @@ class VLIconTile : public QWidget {
 
 public:
     enum class Size {
-        small,     // 32 wide, radius 6: device cards
-        regular,   // 36 wide, radius 10: preset and status cards
-        pageHeader // 34 wide, radius 10: settings page headers
+        small,      // 32 wide, radius 6: device cards
+        regular,    // 36 wide, radius 10: preset and status cards
+        pageHeader, // 34 wide, radius 10: settings page headers
+        summary,    // 44 wide, radius 14, a 20 symbol: the diagnostics summary
+        listRow,    // 30 wide, radius 10, a 13 symbol: diagnostics rows
     };
 
     static constexpr double fillOpacity = 0.12;
@@ -30,6 +32,8 @@ public:
     void setTint(const QColor& tint);
     int side() const;
     double radius() const;
+    // The symbol's size.
+    int glyph() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

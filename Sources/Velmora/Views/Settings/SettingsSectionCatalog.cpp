@@ -9,6 +9,9 @@
 #include "Velmora/Views/Settings/Modes/ModeEditorView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
+#include "Velmora/Views/Settings/Setup/AboutSettingsView.h"
+#include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
+#include "Velmora/Views/Settings/Setup/ReadinessDiagnosticsView.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
@@ -44,6 +47,21 @@ SettingsSectionRegistry makeStandard() {
                  [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
     registry.add(name::shortcutsSettings, [](const SettingsSectionContext&) {
         return std::make_unique<ShortcutsSettingsView>();
+    });
+    registry.add(name::readinessDiagnostics, [](const SettingsSectionContext& context) {
+        return context.page.appState == nullptr
+                   ? nullptr
+                   : std::make_unique<ReadinessDiagnosticsView>(*context.page.appState,
+                                                                context.page.whisperModelManager(),
+                                                                context.groups);
+    });
+    registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
+        return std::make_unique<PermissionsSettingsView>(
+            PermissionsSettingsView::Environment{.channel = context.page.channel});
+    });
+    registry.add(name::aboutSettings, [](const SettingsSectionContext& context) {
+        return std::make_unique<AboutSettingsView>(
+            AboutSettingsView::Environment{.channel = context.page.channel});
     });
     return registry;
 }

@@ -1,0 +1,131 @@
+#include "ReadinessDiagnosticsSources.h"
+
+#include "AppState.h"
+#include "AppWorkspaceReadiness.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Configuration/Presentation/ActiveModeDescription.h"
+#include "VelmoraCore/Configuration/Presentation/WorkspaceSetupSummary.h"
+#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Services/Enhancement/AIProviderSelection.h"
+#include "VelmoraCore/Services/Files/RunningNotesFormat.h"
+#include "VelmoraCore/Services/Files/RunningNotesStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<QString> cloudModelName(const AppState& appState) {
+    switch (appState.selectedBackend()) {
+    case TranscriptionBackend::cloudOpenAI:
+        return appState.cloudModel(CloudProvider::openAI);
+    case TranscriptionBackend::cloudDeepgram:
+        return appState.cloudModel(CloudProvider::deepgram);
+    case TranscriptionBackend::cloudGroq:
+        return appState.cloudModel(CloudProvider::groq);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> localModelName(const LocalModelPickerState& picker) {
+    if (!picker.selectedModel) {
+        return std::nullopt;
+    }
+    return picker.selectedModel->displayName;
+}
+
+} // namespace
+
+std::set<AIProvider> ReadinessDiagnosticsSources::availableAIProviders() const {
+    const bool localOnly = preferences.localOnlyMode();
+    std::set<AIProvider> available;
+    for (const AIProvider provider : allAIProviders) {
+        if (!requiresAPIKey(provider)) {
+            available.insert(provider);
+        } else if (!localOnly) {
+            const std::optional<QString> key = apiKeys.getAIAPIKey(provider);
+            if (key && !key->isEmpty()) {
+                available.insert(provider);
+            }
+        }
+    }
+    return available;
+}
+
+WorkspaceOutputDestination ReadinessDiagnosticsSources::outputDestination() const {
+    if (preferences.runningNotesEnabled()) {
+        const RunningNotesFormat format =
+            runningNotesFormatFromRawValue(preferences.runningNotesFormat())
+                .value_or(RunningNotesFormat::markdown);
+        const std::filesystem::path file =
+            runningNotes.resolvedFileURL(preferences.runningNotesFilePath(), format);
+        return WorkspaceOutputDestination::runningNotes(
+            QString::fromStdString(file.filename().string()));
+    }
+    if (preferences.clipboardOnly()) {
+        return WorkspaceOutputDestination::clipboard();
+    }
+    return permissions.summary().isReadyForPaste() ? WorkspaceOutputDestination::pasteAtCursor()
+                                                   : WorkspaceOutputDestination::clipboard();
+}
+
+QString ReadinessDiagnosticsSources::fallbackBackendLabel(const LocalModelPickerState& picker) {
+    return picker.needsDownload() ? noLocalFallbackLabel : whisperFallbackLabel;
+}
+
+ReadinessDiagnosticsPresentationSupport::SummaryInputs
+ReadinessDiagnosticsSources::summaryInputs(const VelmoraDataUsageSnapshot& storage) const {
+    const LocalModelPickerState picker = AppWorkspaceReadiness::localModelPicker(modelManager);
+    const bool hasUsableLocalModel = !picker.needsDownload();
+    const std::optional<QString> modelName = localModelName(picker);
+    const WorkspaceReadiness readiness = AppWorkspaceReadiness::evaluate(
+        {appState, modelManager, permissions, history, installContext});
+    const ActiveModeDescription activeMode = ActiveModeDescription::from(modeManager.activeMode());
+
+    const bool localOnly = preferences.localOnlyMode();
+    const std::optional<AIProvider> resolvedAIProvider = AIProviderSelection::resolve(
+        aiProviderFromRawValue(preferences.defaultAIProvider().value_or(
+            QString(AppPreferencesDefaults::defaultAIProviderShown))),
+        localOnly, availableAIProviders());
+    const bool isAIProviderReady =
+        resolvedAIProvider.has_value() && providerHealth.isAvailable(*resolvedAIProvider);
+
+    const WorkspaceSetupSummary setupSummary = WorkspaceSetupSummary::evaluate({
+        .readiness = readiness,
+        .selectedBackend = appState.selectedBackend(),
+        .localModelName = modelName,
+        .cloudModelName = cloudModelName(appState),
+        .activeMode = activeMode,
+        .resolvedAIProvider = resolvedAIProvider,
+        .isAIProviderReady = isAIProviderReady,
+        .outputDestination = outputDestination(),
+        .fallbackBackendLabel = fallbackBackendLabel(picker),
+    });
+    return {
+        .readiness = readiness,
+        .setupSummary = setupSummary,
+        .permissionSummary = permissions.summary(),
+        .hotkeyDisplay = AppPreferences::hotkeyDisplayString(preferences.defaults()),
+        .selectedBackend = appState.selectedBackend(),
+        .activeOrDownloadedModelName = modelName,
+        .hasUsableLocalModel = hasUsableLocalModel,
+        .isModelLoaded = modelManager.isModelLoaded(),
+        .activeMode = activeMode,
+        .resolvedAIProvider = resolvedAIProvider,
+        .isAIProviderReady = isAIProviderReady,
+        .storageSnapshot = storage,
+        .installContext = installContext,
+    };
+}
+
+ReadinessDiagnosticsSummary
+ReadinessDiagnosticsSources::summary(const VelmoraDataUsageSnapshot& storage) const {
+    return ReadinessDiagnosticsPresentationSupport::summary(summaryInputs(storage));
+}
+
+} // namespace velmora

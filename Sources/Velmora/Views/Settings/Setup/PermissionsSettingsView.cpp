@@ -1,0 +1,320 @@
+#include "PermissionsSettingsView.h"
+
+#include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Settings/General/RunningNotesPathLabel.h"
+#include "Velmora/Views/Settings/PermissionRow.h"
+#include "Velmora/Views/Settings/SRow.h"
+#include "Velmora/Views/Settings/SSection.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionBundleRevealPolicy.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr int pageSpacing = 24;
+// The stability row's symbol column.
+constexpr int stabilitySymbolWidth = 16;
+
+QString product() {
+    return AppBranding::displayName;
+}
+
+// A button of the install path row: prominent or bordered, small, with its
+// help as tooltip.
+QPushButton* revealButton(const QString& text, const QString& help, const char* objectName,
+                          bool prominent) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setFont(VLFont::font(VLTypeSize::caption));
+    button->setToolTip(help);
+    button->setAutoDefault(false);
+    if (prominent) {
+        VLStyleSheet::applyProminentButton(*button, VLStyleSheet::ControlSize::small);
+    } else {
+        VLStyleSheet::applyBorderedButton(*button, VLStyleSheet::ControlSize::small);
+    }
+    VLPointerStyle::apply(*button);
+    return button;
+}
+
+// A path given as a file address and read back as a path.
+QString throughFileURL(const QString& path) {
+    return QUrl::fromLocalFile(path).toLocalFile();
+}
+
+} // namespace
+
+PermissionsSettingsView::PermissionsSettingsView(QWidget* parent)
+    : PermissionsSettingsView(Environment{}, parent) {}
+
+PermissionsSettingsView::PermissionsSettingsView(Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , permissions_(environment.permissions != nullptr ? *environment.permissions
+                                                      : PermissionsManager::shared())
+    , installContext_(environment.installContext ? *environment.installContext
+                                                 : AppInstallContext::current())
+    , channel_(environment.channel)
+    , reveal_(std::move(environment.reveal))
+    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    setObjectName(QStringLiteral("permissionsSettingsView"));
+    const QString preferred = installContext_.preferredPermissionBundlePath();
+    alternateStableInstallPath_ = PermissionBundleRevealPolicy::alternateStableBundlePath(
+        throughFileURL(installContext_.bundlePath), preferred,
+        !preferred.isEmpty() && QFileInfo::exists(preferred));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(pageSpacing);
+    column->addWidget(buildStabilitySection());
+    column->addWidget(buildPermissionsSection());
+    column->addWidget(buildLiveMeetingsSection());
+    column->addWidget(buildActionsSection());
+    column->addWidget(buildInstallPathSection());
+    connectPermissions();
+}
+
+QString PermissionsSettingsView::activeBundlePath() const {
+    return throughFileURL(
+        PermissionBundleRevealPolicy::activeBundlePathToReveal(installContext_.bundlePath));
+}
+
+void PermissionsSettingsView::revealActiveApp() const {
+    FileManagerReveal::reveal(activeBundlePath().toStdString(), reveal_);
+}
+
+void PermissionsSettingsView::revealStableInstall() const {
+    if (alternateStableInstallPath_) {
+        FileManagerReveal::reveal(alternateStableInstallPath_->toStdString(), reveal_);
+    }
+}
+
+QWidget* PermissionsSettingsView::buildStabilitySection() {
+    auto* section = new SSection(QStringLiteral("Permission Stability"),
+                                 installContext_.permissionStabilityFooter());
+    section->setObjectName(QStringLiteral("permissionStabilitySection"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("permissionStabilityRow"));
+    content->setToolTip(stabilityHelp);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(VLSpacing::medium);
+
+    const bool stable =
+        installContext_.isStableApplicationsInstall() && installContext_.hasStableCodeSignature();
+    const QString symbol = stable ? QStringLiteral("checkmark.shield.fill")
+                                  : QStringLiteral("exclamationmark.triangle.fill");
+    const QColor& tint = stable ? VLColor::primary() : VLColor::warning();
+    auto* mark = new QLabel;
+    mark->setObjectName(QStringLiteral("permissionStabilitySymbol"));
+    mark->setProperty("symbol", symbol);
+    mark->setProperty("tint", tint);
+    QPixmap drawn = SymbolIcon::pixmap(symbol, tint, stabilitySymbolWidth, devicePixelRatioF());
+    drawn.setDevicePixelRatio(devicePixelRatioF());
+    mark->setPixmap(drawn);
+    mark->setFixedWidth(stabilitySymbolWidth);
+    mark->setAccessibleName(QString());
+    row->addWidget(mark, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(VLSpacing::xSmall);
+    auto* title =
+        new VLLabel(installContext_.permissionStabilityTitle(),
+                    VLFont::font(VLTypeSize::callout, QFont::Medium), VLColor::textPrimary());
+    title->setObjectName(QStringLiteral("permissionStabilityTitle"));
+    title->setWordWrap(true);
+    auto* detail = new VLLabel(installContext_.permissionStabilityDetail(),
+                               VLFont::font(VLTypeSize::caption), VLColor::textSecondary());
+    detail->setObjectName(QStringLiteral("permissionStabilityDetail"));
+    detail->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    section->addWidget(new SRow(content, nullptr, clock_));
+    return section;
+}
+
+QWidget* PermissionsSettingsView::buildPermissionsSection() {
+    auto* section = new SSection(QStringLiteral("Permissions"),
+                                 PermissionExperienceCopy::requiredVsOptionalSummary());
+    section->setObjectName(QStringLiteral("permissionsSection"));
+    PermissionsManager* permissions = &permissions_;
+    microphone_ = new PermissionRow(
+        QStringLiteral("Microphone"),
+        QStringLiteral("Required to capture speech for transcription"),
+        permissions->microphoneStatus(),
+        [this, permissions] {
+            // The manager publishes the answer; the result is not needed.
+            QCoro::connect(permissions->requestMicrophone(), this, [](bool) {});
+        },
+        [permissions] { permissions->openMicrophoneSettings(); });
+    microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
+    accessibility_ = new PermissionRow(
+        QStringLiteral("Accessibility"),
+        QStringLiteral("Optional. Lets ") + product() +
+            QStringLiteral(" read the focused app and nearby text so it can insert transcribed "
+                           "text safely"),
+        permissions->accessibilityStatus(), [permissions] { permissions->requestAccessibility(); },
+        [permissions] { permissions->openAccessibilitySettings(); });
+    accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
+    inputMonitoring_ = new PermissionRow(
+        QStringLiteral("Input Monitoring"),
+        QStringLiteral("Optional. Lets the global hotkey work while ") + product() +
+            QStringLiteral(" stays in the background"),
+        permissions->inputMonitoringStatus(),
+        [permissions] { permissions->requestInputMonitoring(); },
+        [permissions] { permissions->openInputMonitoringSettings(); });
+    inputMonitoring_->setObjectName(QStringLiteral("inputMonitoringPermissionRow"));
+    for (PermissionRow* row : {microphone_, accessibility_, inputMonitoring_}) {
+        section->addWidget(new SRow(row, nullptr, clock_));
+    }
+    return section;
+}
+
+QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
+    auto* section = new SSection(
+        QStringLiteral("Live Meetings"),
+        QStringLiteral("Screen Recording is only for native live meetings. Linux gates "
+                       "app/system audio capture behind this permission even when ") +
+            product() +
+            QStringLiteral(" is not reading screen pixels. Dictation and imported-file meetings "
+                           "do not need it."));
+    section->setObjectName(QStringLiteral("liveMeetingsSection"));
+    if (MeetingAvailability::liveCaptureSupported(channel_)) {
+        PermissionsManager* permissions = &permissions_;
+        screenRecording_ = new PermissionRow(
+            QStringLiteral("Screen Recording"),
+            QStringLiteral("Optional today. Lets ") + product() +
+                QStringLiteral(" capture app/system audio separately from your microphone for "
+                               "live meetings on Linux"),
+            permissions->screenRecordingStatus(),
+            [permissions] { permissions->requestScreenRecording(); },
+            [permissions] { permissions->openScreenRecordingSettings(); });
+        screenRecording_->setObjectName(QStringLiteral("screenRecordingPermissionRow"));
+        section->addWidget(new SRow(screenRecording_, nullptr, clock_));
+        return section;
+    }
+    auto* note = new QWidget;
+    note->setObjectName(QStringLiteral("screenRecordingUnavailable"));
+    auto* lines = new QVBoxLayout(note);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(VLSpacing::xxSmall);
+    lines->addWidget(new VLLabel(QStringLiteral("Screen Recording"),
+                                 VLFont::font(VLTypeSize::headline), VLColor::textPrimary()));
+    auto* detail = new VLLabel(QStringLiteral("Live meetings need Linux 15 or later. File imports "
+                                              "still work on this computer today."),
+                               VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
+    detail->setObjectName(QStringLiteral("screenRecordingUnavailableDetail"));
+    detail->setWordWrap(true);
+    lines->addWidget(detail);
+    section->addWidget(new SRow(note, nullptr, clock_));
+    return section;
+}
+
+QWidget* PermissionsSettingsView::buildActionsSection() {
+    auto* section = new SSection(
+        QStringLiteral("Actions"),
+        QStringLiteral("Use these if permissions were denied or need to be re-granted after an "
+                       "update."));
+    section->setObjectName(QStringLiteral("permissionActionsSection"));
+    auto* refresh = new QPushButton(QStringLiteral("Refresh Permission Status"));
+    refresh->setObjectName(QStringLiteral("refreshPermissionStatusButton"));
+    refresh->setFont(VLFont::font(VLTypeSize::caption));
+    refresh->setToolTip(QStringLiteral("Re-check all permission statuses"));
+    refresh->setAccessibleName(QStringLiteral("Refresh all permission statuses"));
+    refresh->setAutoDefault(false);
+    VLStyleSheet::applyBorderedButton(*refresh, VLStyleSheet::ControlSize::small,
+                                      VLStyleSheet::Tint::tinted);
+    VLPointerStyle::apply(*refresh);
+    connect(refresh, &QPushButton::clicked, this, [this] { permissions_.refreshAll(); });
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(refresh);
+    line->addStretch(1);
+    section->addWidget(new SRow(line, nullptr, clock_));
+    return section;
+}
+
+QWidget* PermissionsSettingsView::buildInstallPathSection() {
+    auto* section = new SSection(
+        QStringLiteral("Install Path"),
+        product() + QStringLiteral(" opens the right Linux settings pane for you. If permissions "
+                                   "behave inconsistently, use the installed /Applications copy "
+                                   "for stable prompts."));
+    section->setObjectName(QStringLiteral("installPathSection"));
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(VLSpacing::small);
+    auto* message = new VLLabel(installContext_.manualPermissionSetupMessage(),
+                                VLFont::font(VLTypeSize::caption), VLColor::textSecondary());
+    message->setObjectName(QStringLiteral("manualPermissionSetupMessage"));
+    message->setWordWrap(true);
+    lines->addWidget(message);
+
+    auto* path = new RunningNotesPathLabel;
+    path->setObjectName(QStringLiteral("activeBundlePath"));
+    QPalette colors = path->palette();
+    colors.setColor(QPalette::WindowText, VLColor::textTertiary());
+    path->setPalette(colors);
+    path->setPath(activeBundlePath());
+    lines->addWidget(path);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(VLSpacing::small);
+    QPushButton* active = revealButton(QStringLiteral("Reveal Active App in File Manager"),
+                                       QStringLiteral("Show the running app bundle in the file "
+                                                      "manager"),
+                                       "revealActiveAppButton", true);
+    connect(active, &QPushButton::clicked, this, [this] { revealActiveApp(); });
+    buttons->addWidget(active);
+    if (alternateStableInstallPath_) {
+        QPushButton* stable =
+            revealButton(QStringLiteral("Reveal Stable Install"),
+                         QStringLiteral("Show the preferred installed copy in the file manager"),
+                         "revealStableInstallButton", false);
+        connect(stable, &QPushButton::clicked, this, [this] { revealStableInstall(); });
+        buttons->addWidget(stable);
+    }
+    buttons->addStretch(1);
+    lines->addLayout(buttons);
+    section->addWidget(new SRow(content, nullptr, clock_));
+    return section;
+}
+
+void PermissionsSettingsView::connectPermissions() {
+    connect(&permissions_, &PermissionsManager::microphoneStatusChanged, this,
+            [this](PermissionStatus status) { microphone_->setStatus(status); });
+    connect(&permissions_, &PermissionsManager::accessibilityStatusChanged, this,
+            [this](PermissionStatus status) { accessibility_->setStatus(status); });
+    connect(&permissions_, &PermissionsManager::inputMonitoringStatusChanged, this,
+            [this](PermissionStatus status) { inputMonitoring_->setStatus(status); });
+    connect(&permissions_, &PermissionsManager::screenRecordingStatusChanged, this,
+            [this](PermissionStatus status) {
+                if (screenRecording_ != nullptr) {
+                    screenRecording_->setStatus(status);
+                }
+            });
+}
+
+} // namespace velmora

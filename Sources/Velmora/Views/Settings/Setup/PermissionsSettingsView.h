@@ -1,0 +1,87 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+
+namespace velmora {
+
+class PermissionRow;
+class PermissionsManager;
+
+// The permissions page: whether the running copy keeps its permissions
+// across updates, the state of the microphone, Accessibility and Input
+// Monitoring with their request and settings actions, Screen Recording for
+// live meetings (or why live meetings are unavailable), a refresh of every
+// state, and where the running program lives, with buttons that show it,
+// and a preferred installed copy elsewhere, in the file manager.
+class PermissionsSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString stabilityHelp =
+        QStringLiteral("Linux tracks permissions per app identity. Dev builds and /Applications "
+                       "builds may have different permission states.");
+
+    struct Environment {
+        // The shared manager when null.
+        PermissionsManager* permissions = nullptr;
+        // The running program when none; built when the page is made.
+        std::optional<AppInstallContext> installContext{};
+        AppDistributionChannel channel = AppDistributionTarget::channel;
+        FileManagerReveal::Environment reveal{};
+        ContinuousClock* clock = nullptr;
+    };
+
+    explicit PermissionsSettingsView(QWidget* parent = nullptr);
+    explicit PermissionsSettingsView(Environment environment, QWidget* parent = nullptr);
+
+    const AppInstallContext& installContext() const { return installContext_; }
+    // The running copy, standardised.
+    QString activeBundlePath() const;
+    // The preferred installed copy when it exists and is not the running
+    // copy, as found when the page was made.
+    const std::optional<QString>& alternateStableInstallPath() const {
+        return alternateStableInstallPath_;
+    }
+
+    void revealActiveApp() const;
+    void revealStableInstall() const;
+
+    PermissionRow& microphoneRow() const { return *microphone_; }
+    PermissionRow& accessibilityRow() const { return *accessibility_; }
+    PermissionRow& inputMonitoringRow() const { return *inputMonitoring_; }
+    // None when live capture is unsupported.
+    PermissionRow* screenRecordingRow() const { return screenRecording_; }
+
+private:
+    QWidget* buildStabilitySection();
+    QWidget* buildPermissionsSection();
+    QWidget* buildLiveMeetingsSection();
+    QWidget* buildActionsSection();
+    QWidget* buildInstallPathSection();
+    void connectPermissions();
+
+    PermissionsManager& permissions_;
+    const AppInstallContext installContext_;
+    const AppDistributionChannel channel_;
+    const FileManagerReveal::Environment reveal_;
+    ContinuousClock& clock_;
+    std::optional<QString> alternateStableInstallPath_;
+
+    PermissionRow* microphone_ = nullptr;
+    PermissionRow* accessibility_ = nullptr;
+    PermissionRow* inputMonitoring_ = nullptr;
+    PermissionRow* screenRecording_ = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,222 @@
+#include "Support/EventLoopWait.h"
+#include "Support/ManualClock.h"
+#include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Views/Settings/General/RunningNotesPathLabel.h"
+#include "Velmora/Views/Settings/PermissionRow.h"
+#include "Velmora/Views/Settings/SSection.h"
+#include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
+#include "Views/FakeFileManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+// Copies of the program laid out in a temporary folder: a build, and an
+// installed copy under an install prefix the context is told to prefer.
+class PermissionsSettingsViewTest : public testing::Test {
+protected:
+    PermissionsSettingsViewTest() {
+        system->microphone = MicrophoneAuthorization::notDetermined;
+        permissions = std::make_unique<PermissionsManager>(defaults, buildCopy(), system, clock);
+        for (const QString& file : {buildPath(), installedPath()}) {
+            QDir().mkpath(QFileInfo(file).path());
+            QFile program(file);
+            program.open(QIODevice::WriteOnly);
+        }
+    }
+
+    QString buildPath() const { return folder.filePath(QStringLiteral("build/dantrel")); }
+    QString installedPath() const { return folder.filePath(QStringLiteral("opt/dantrel/dantrel")); }
+
+    AppInstallContext buildCopy() const {
+        AppInstallContext context(buildPath(), QDir::homePath(), CodeSignatureStability::unknown());
+        context.applicationsBundlePath = installedPath();
+        return context;
+    }
+
+    std::unique_ptr<PermissionsSettingsView>
+    make(AppInstallContext context,
+         AppDistributionChannel channel = AppDistributionChannel::direct) {
+        auto view = std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
+            .permissions = permissions.get(),
+            .installContext = std::move(context),
+            .channel = channel,
+            .reveal = {.bus = QDBusConnection::sessionBus(),
+                       .service = fileManager.serviceName(),
+                       .folderOpener = QStringLiteral("true")},
+            .clock = &clock,
+        });
+        view->resize(680, view->sizeHint().height());
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+    template <typename T = QWidget>
+    static T* part(const QWidget& view, const char* name) {
+        return view.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    static bool save(QWidget& view, const QString& name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view.resize(680, view.sizeHint().height());
+        return dantrel::test::saveScreenshot(view, name);
+    }
+
+    const test::DesignSystemScope design;
+    QTemporaryDir folder;
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
+    dantrel::test::ManualClock clock;
+    std::shared_ptr<test::ScriptedPermissionSystem> system =
+        std::make_shared<test::ScriptedPermissionSystem>();
+    std::unique_ptr<PermissionsManager> permissions;
+    test::FakeFileManager fileManager;
+};
+
+TEST_F(PermissionsSettingsViewTest, ABuildShowsTheWarningAndRevealsBothCopies) {
+    ASSERT_TRUE(fileManager.isRegistered());
+    const auto view = make(buildCopy());
+    const QLabel* symbol = part<QLabel>(*view, "permissionStabilitySymbol");
+    EXPECT_EQ(symbol->property("symbol").toString(),
+              QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(symbol->property("tint").value<QColor>(), VLColor::warning());
+    EXPECT_EQ(part<QLabel>(*view, "permissionStabilityTitle")->text(),
+              view->installContext().permissionStabilityTitle());
+    EXPECT_EQ(part(*view, "permissionStabilityRow")->toolTip(),
+              QStringLiteral("Linux tracks permissions per app identity. Dev builds and "
+                             "/Applications builds may have different permission states."));
+
+    QStringList titles;
+    for (const SSection* section : view->findChildren<SSection*>()) {
+        titles << section->title();
+    }
+    EXPECT_EQ(titles, (QStringList{"Permission Stability", "Permissions", "Live Meetings",
+                                   "Actions", "Install Path"}));
+
+    auto* path = part<RunningNotesPathLabel>(*view, "activeBundlePath");
+    EXPECT_EQ(path->path(), buildPath());
+    EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByMouse);
+    auto* active = part<QPushButton>(*view, "revealActiveAppButton");
+    auto* stable = part<QPushButton>(*view, "revealStableInstallButton");
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(stable, nullptr);
+    EXPECT_EQ(active->text(), QStringLiteral("Reveal Active App in File Manager"));
+    EXPECT_EQ(stable->text(), QStringLiteral("Reveal Stable Install"));
+    EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsBuild")));
+
+    active->click();
+    stable->click();
+    ASSERT_TRUE(
+        dantrel::test::runEventLoopUntil([this] { return fileManager.shownItems().size() == 2; }));
+    EXPECT_EQ(fileManager.shownItems().at(0),
+              QStringList{QUrl::fromLocalFile(buildPath()).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(fileManager.shownItems().at(1),
+              QStringList{QUrl::fromLocalFile(installedPath()).toString(QUrl::FullyEncoded)});
+}
+
+TEST_F(PermissionsSettingsViewTest, TheInstalledCopyItselfOffersOnlyItsOwnReveal) {
+    AppInstallContext installed(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                                CodeSignatureStability::unknown());
+    const auto view = make(installed);
+    const QLabel* symbol = part<QLabel>(*view, "permissionStabilitySymbol");
+    EXPECT_EQ(symbol->property("symbol").toString(), QStringLiteral("checkmark.shield.fill"));
+    EXPECT_EQ(symbol->property("tint").value<QColor>(), VLColor::primary());
+    EXPECT_NE(part(*view, "revealActiveAppButton"), nullptr);
+    EXPECT_EQ(part(*view, "revealStableInstallButton"), nullptr);
+    EXPECT_EQ(view->alternateStableInstallPath(), std::nullopt);
+    EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsInstalled")));
+
+    // A build whose installed copy is missing offers no second reveal.
+    AppInstallContext lonely = buildCopy();
+    lonely.applicationsBundlePath = folder.filePath(QStringLiteral("missing/dantrel"));
+    EXPECT_EQ(make(lonely)->findChild<QPushButton*>(QStringLiteral("revealStableInstallButton")),
+              nullptr);
+}
+
+TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryState) {
+    const auto view = make(buildCopy());
+    EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::notDetermined);
+    EXPECT_EQ(view->accessibilityRow().titleLabel().text(), QStringLiteral("Accessibility"));
+    EXPECT_EQ(view->accessibilityRow().descriptionLabel().text(),
+              QStringLiteral("Optional. Lets Dantrel read the focused app and nearby text so it "
+                             "can insert transcribed text safely"));
+    EXPECT_EQ(view->inputMonitoringRow().descriptionLabel().text(),
+              QStringLiteral("Optional. Lets the global hotkey work while Dantrel stays in the "
+                             "background"));
+
+    view->microphoneRow().findChild<QPushButton*>(QStringLiteral("permissionGrantButton"))->click();
+    EXPECT_EQ(system->microphoneRequests, 1);
+    system->answerMicrophonePrompt(true);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return view->microphoneRow().status() == PermissionStatus::granted; }));
+
+    system->accessibility = true;
+    system->listenEvents = true;
+    const int readsBefore = system->reads;
+    auto* refresh = part<QPushButton>(*view, "refreshPermissionStatusButton");
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refresh Permission Status"));
+    EXPECT_EQ(refresh->accessibleName(), QStringLiteral("Refresh all permission statuses"));
+    refresh->click();
+    EXPECT_GE(system->reads - readsBefore, 4);
+    EXPECT_EQ(view->accessibilityRow().status(), PermissionStatus::granted);
+    EXPECT_EQ(view->inputMonitoringRow().status(), PermissionStatus::granted);
+    EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsGranted")));
+}
+
+TEST_F(PermissionsSettingsViewTest, LiveMeetingsShowScreenRecordingOnlyWhereCaptureIsSupported) {
+    ASSERT_TRUE(MeetingAvailability::liveCaptureSupported(AppDistributionChannel::direct));
+    const auto supported = make(buildCopy(), AppDistributionChannel::direct);
+    ASSERT_NE(supported->screenRecordingRow(), nullptr);
+    EXPECT_EQ(part(*supported, "screenRecordingUnavailable"), nullptr);
+    supported->screenRecordingRow()
+        ->findChild<QPushButton*>(QStringLiteral("permissionGrantButton"))
+        ->click();
+    EXPECT_EQ(system->screenCaptureRequests, 1);
+
+    if (MeetingAvailability::liveCaptureSupported(AppDistributionChannel::appStore)) {
+        GTEST_SKIP() << "every channel captures live meetings";
+    }
+    const auto unsupported = make(buildCopy(), AppDistributionChannel::appStore);
+    EXPECT_EQ(unsupported->screenRecordingRow(), nullptr);
+    EXPECT_EQ(part<QLabel>(*unsupported, "screenRecordingUnavailableDetail")->text(),
+              QStringLiteral("Live meetings need Linux 15 or later. File imports still work on "
+                             "this computer today."));
+    EXPECT_TRUE(save(*unsupported, QStringLiteral("PermissionsSettingsNoLiveCapture")));
+}
+
+TEST_F(PermissionsSettingsViewTest, ALongInstallPathStaysOnOneLineElidedInTheMiddle) {
+    const QString deep =
+        folder.filePath(QString(40, u'a') + QStringLiteral("/") + QString(60, u'b') +
+                        QStringLiteral("/") + QString(60, u'c') + QStringLiteral("/dantrel"));
+    AppInstallContext context(deep, QDir::homePath(), CodeSignatureStability::unknown());
+    const auto view = make(context);
+    view->resize(480, view->sizeHint().height());
+    QCoreApplication::processEvents();
+    auto* path = part<RunningNotesPathLabel>(*view, "activeBundlePath");
+    EXPECT_EQ(path->path(), deep);
+    EXPECT_TRUE(path->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(path->text().endsWith(QStringLiteral("/dantrel")));
+    EXPECT_LE(path->height(), 2 * path->fontMetrics().height());
+    EXPECT_LE(view->sizeHint().width(), 680);
+    EXPECT_TRUE(
+        dantrel::test::saveScreenshot(*view, QStringLiteral("PermissionsSettingsLongPath")));
+}
+
+} // namespace
+} // namespace velmora
