@@ -33,6 +33,11 @@ SettingsDisclosureGroup::SettingsDisclosureGroup(const QString& title, QWidget* 
     header_->setAutoRaise(true);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setFont(font());
+    // A plain line of text with its arrow, not a button face, also while
+    // expanded.
+    header_->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+            .arg(VLColor::textSecondary().name()));
     VLPointerStyle::apply(*header_);
     column->addWidget(header_, 0, Qt::AlignLeft);
 

@@ -222,6 +222,9 @@ void VocabularyEditor::rebuildCards() {
         line->addWidget(keep, 0, Qt::AlignTop);
         line->addWidget(dismiss, 0, Qt::AlignTop);
         cards_->addWidget(card);
+        // Added to a shown editor, a widget would otherwise appear only
+        // after the next turn of the event loop.
+        card->show();
 
         connect(keep, &QPushButton::clicked, this, [this, correction] {
             learner_.confirmCorrection(correction);
@@ -240,6 +243,7 @@ void VocabularyEditor::rebuildRows() {
             captionLabel(QStringLiteral("No custom replacements yet."), VLColor::textTertiary());
         empty->setObjectName(QStringLiteral("noReplacementsLabel"));
         rows_->addWidget(empty);
+        empty->show();
         return;
     }
     for (const CustomReplacementsStore::Entry& entry : std::as_const(replacements_)) {
@@ -266,6 +270,7 @@ void VocabularyEditor::rebuildRows() {
         line->addStretch(1);
         line->addWidget(remove);
         rows_->addWidget(row);
+        row->show();
         const QString heardText = entry.heard;
         connect(remove, &QToolButton::clicked, this,
                 [this, heardText] { removeReplacement(heardText); });

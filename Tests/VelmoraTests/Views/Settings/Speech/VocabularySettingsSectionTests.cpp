@@ -100,6 +100,9 @@ TEST_F(VocabularySettingsSectionTest, ReturnInHeardMovesOnAndReturnInReplaceWith
 
     QTest::keyClick(&editor.replacementField(), Qt::Key_Return);
     EXPECT_EQ(stored(), (QJsonObject{{"teh", "the"}}));
+    auto* row = editor.replacementList().findChild<VLLabel*>(QStringLiteral("heardText"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible()) << "the new row shows at once";
     EXPECT_TRUE(editor.heardField().text().isEmpty());
     EXPECT_TRUE(editor.replacementField().text().isEmpty());
     EXPECT_TRUE(editor.heardField().hasFocus());
