@@ -6,6 +6,8 @@
 #include "Velmora/Views/Settings/SettingsChoiceMenu.h"
 #include "Velmora/Views/Settings/SettingsDisclosureGroup.h"
 #include "Velmora/Views/Settings/SettingsScaleSlider.h"
+#include "Velmora/Views/Settings/SettingsSectionCatalog.h"
+#include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "Velmora/Views/Settings/SettingsSegmentedPicker.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionExperimentalSection.h"
@@ -73,6 +75,17 @@ class SpeechSettingsPagesTest : public test::SpeechSectionTest {
 protected:
     AutoVocabularyLearner learner{defaults, 2};
 };
+
+TEST_F(SpeechSettingsPagesTest, ThePagesPlaceTheseSectionsInsteadOfPlaceholders) {
+    namespace name = SettingsSectionName;
+    for (const QString& section :
+         {name::transcriptionLanguage, name::transcriptionTranslation,
+          name::transcriptionOutputFormat, name::transcriptionTextProcessing,
+          name::transcriptionRecordingLimits, name::transcriptionExperimental,
+          name::vocabularySettings, name::advancedEngineSettings}) {
+        EXPECT_TRUE(SettingsSectionCatalog::standard().contains(section)) << section.toStdString();
+    }
+}
 
 TEST_F(SpeechSettingsPagesTest, OpeningBothPagesLeavesTheFileByteForByteUnchanged) {
     // Values of every kind the sections meet: defaults, values outside the
