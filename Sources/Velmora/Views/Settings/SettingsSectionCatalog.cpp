@@ -2,6 +2,7 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/Advanced/AdvancedEngineSettingsSection.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
 #include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
 #include "Velmora/Views/Settings/General/GeneralStartupSection.h"
@@ -13,10 +14,27 @@
 #include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
 #include "Velmora/Views/Settings/Setup/ReadinessDiagnosticsView.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionExperimentalSection.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionLanguageSection.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionOutputFormatSection.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionRecordingLimitsSection.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionTextProcessingSection.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
+#include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 
 namespace velmora::SettingsSectionCatalog {
+
+namespace {
+
+// The dictation and engine sections, over the application's own settings.
+template <typename Section>
+std::unique_ptr<QWidget> makeSpeechSection(const SettingsSectionContext&) {
+    return std::make_unique<Section>();
+}
+
+} // namespace
 
 SettingsSectionRegistry makeStandard() {
     namespace name = SettingsSectionName;
@@ -63,6 +81,19 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<AboutSettingsView>(
             AboutSettingsView::Environment{.channel = context.page.channel});
     });
+    registry.add(name::transcriptionLanguage, makeSpeechSection<TranscriptionLanguageSection>);
+    registry.add(name::transcriptionTranslation,
+                 makeSpeechSection<TranscriptionTranslationSection>);
+    registry.add(name::transcriptionOutputFormat,
+                 makeSpeechSection<TranscriptionOutputFormatSection>);
+    registry.add(name::transcriptionTextProcessing,
+                 makeSpeechSection<TranscriptionTextProcessingSection>);
+    registry.add(name::transcriptionRecordingLimits,
+                 makeSpeechSection<TranscriptionRecordingLimitsSection>);
+    registry.add(name::transcriptionExperimental,
+                 makeSpeechSection<TranscriptionExperimentalSection>);
+    registry.add(name::vocabularySettings, makeSpeechSection<VocabularySettingsSection>);
+    registry.add(name::advancedEngineSettings, makeSpeechSection<AdvancedEngineSettingsSection>);
     return registry;
 }
 

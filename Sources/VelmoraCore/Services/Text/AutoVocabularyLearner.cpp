@@ -1,6 +1,6 @@
 #include "AutoVocabularyLearner.h"
 
-#include "CustomReplacementsCodec.h"
+#include "CustomReplacementsStore.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
@@ -192,17 +192,10 @@ void AutoVocabularyLearner::forgetCount(const QString& correctionID) const {
 
 void AutoVocabularyLearner::addToCustomReplacements(const QString& original,
                                                     const QString& corrected) const {
-    CustomReplacementsCodec::Replacements replacements;
-    if (const std::optional<QByteArray> data = defaults_->data(Keys::customReplacements)) {
-        QString error;
-        if (auto stored = CustomReplacementsCodec::decode(*data, error)) {
-            replacements = std::move(*stored);
-        } else {
-            logError("Failed to decode custom replacements: %1", error);
-        }
+    if (const std::optional<QString> error =
+            CustomReplacementsStore(*defaults_).set(original, corrected)) {
+        logError("Failed to decode custom replacements: %1", *error);
     }
-    replacements.insert(original, corrected);
-    defaults_->setData(Keys::customReplacements, CustomReplacementsCodec::encode(replacements));
 }
 
 void AutoVocabularyLearner::record(DiagnosticsEvent event) const {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class UserDefaultsStore;
+class VLAnimatedVisibility;
+
+// What the dictation and engine settings sections work with. Every field
+// may stay empty: the section then uses the application's own.
+struct SpeechSectionEnvironment {
+    // The application's settings when null.
+    std::shared_ptr<UserDefaultsStore> defaults;
+    // The desktop's setting when absent.
+    std::optional<bool> reduceMotion;
+    ContinuousClock* clock = nullptr;
+
+    // The same environment with every empty field filled in.
+    SpeechSectionEnvironment resolved() const;
+    ContinuousClock& resolvedClock() const;
+
+    // Calls `changed` on `owner`'s thread whenever one of `keys` is written
+    // or removed, for as long as `owner` lives.
+    void follow(QObject& owner, QList<QLatin1StringView> keys, std::function<void()> changed) const;
+
+    // Lets a row that comes and goes enter or leave with the quick spring,
+    // or at once under reduced motion.
+    void present(VLAnimatedVisibility& visibility, bool presented) const;
+};
+
+} // namespace velmora
