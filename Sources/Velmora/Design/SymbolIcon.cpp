@@ -157,6 +157,9 @@ const std::map<QString, Source>& table() {
         {u"minus"_s, "list-remove-symbolic"_L1},
         {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},
         {u"waveform.badge.plus"_s, &SymbolDrawing::waveformWithPlus},
+        // Speech engine settings.
+        {u"cpu"_s, &SymbolDrawing::cpu},
+        {u"exclamationmark.circle.fill"_s, &SymbolDrawing::exclamationmarkCircleFill},
     };
     return symbols;
 }

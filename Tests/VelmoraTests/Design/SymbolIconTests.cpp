@@ -77,7 +77,10 @@ const char* const namesOfViews[] = {
     // Account sign-in.
     "person.crop.circle.badge.checkmark", "checkmark.seal.fill",
     // Modes page.
-    "plus", "minus", "trash", "questionmark.square.dashed", "waveform.badge.plus"};
+    "plus", "minus", "trash", "questionmark.square.dashed", "waveform.badge.plus",
+    // Speech engine settings.
+    "cpu", "exclamationmark.circle.fill", "arrow.down.circle", "arrow.clockwise",
+    "xmark.circle.fill"};
 
 // Pixels drawn, and whether every one of them is in `color` (edge pixels,
 // mostly transparent, carry rounding from premultiplication and are not

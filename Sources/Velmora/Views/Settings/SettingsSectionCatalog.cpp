@@ -9,8 +9,11 @@
 #include "Velmora/Views/Settings/Modes/ModeEditorView.h"
 #include "Velmora/Views/Settings/Modes/PerAppModeSettingsView.h"
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
+#include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
 
 namespace velmora::SettingsSectionCatalog {
 
@@ -41,6 +44,18 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::aiSettings,
                  [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
+    registry.add(name::transcriptionEngine, [](const SettingsSectionContext& context) {
+        return context.page.appState == nullptr
+                   ? nullptr
+                   : std::make_unique<TranscriptionEngineSection>(
+                         *context.page.appState, context.page.whisperModelManager(),
+                         ParakeetModelManager::shared());
+    });
+    registry.add(name::modelSettings, [](const SettingsSectionContext& context) {
+        return std::make_unique<ModelSettingsView>(
+            context.page.whisperModelManager(),
+            ModelSettingsView::Environment{.machine = context.page.recommendationMachine()});
+    });
     return registry;
 }
 
