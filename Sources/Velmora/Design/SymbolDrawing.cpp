@@ -192,20 +192,6 @@ void SymbolDrawing::exclamationmarkCircleFill(QPainter& painter) {
     });
 }
 
-void SymbolDrawing::cpu(QPainter& painter) {
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 1.5, 1.5);
-    painter.restore();
-    painter.drawRect(QRectF(6.5, 6.5, 3, 3));
-    for (const double at : {5.5, 8.0, 10.5}) {
-        painter.drawLine(QPointF(at, 1), QPointF(at, 3.5));
-        painter.drawLine(QPointF(at, 12.5), QPointF(at, 15));
-        painter.drawLine(QPointF(1, at), QPointF(3.5, at));
-        painter.drawLine(QPointF(12.5, at), QPointF(15, at));
-    }
-}
-
 void SymbolDrawing::xmark(QPainter& painter) {
     painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
     painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));

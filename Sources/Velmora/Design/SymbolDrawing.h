@@ -28,7 +28,6 @@ public:
     static void checkmarkCircleFill(QPainter& painter);
     static void exclamationmarkCircle(QPainter& painter);
     static void exclamationmarkCircleFill(QPainter& painter);
-    static void cpu(QPainter& painter);
     static void xmark(QPainter& painter);
     static void xmarkCircleFill(QPainter& painter);
     static void stopCircle(QPainter& painter);

@@ -158,7 +158,7 @@ const std::map<QString, Source>& table() {
         {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},
         {u"waveform.badge.plus"_s, &SymbolDrawing::waveformWithPlus},
         // Speech engine settings.
-        {u"cpu"_s, &SymbolDrawing::cpu},
+        {u"cpu"_s, "application-x-firmware-symbolic"_L1},
         {u"exclamationmark.circle.fill"_s, &SymbolDrawing::exclamationmarkCircleFill},
     };
     return symbols;

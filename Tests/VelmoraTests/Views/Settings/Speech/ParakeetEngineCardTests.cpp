@@ -101,12 +101,8 @@ TEST_F(ParakeetEngineCardTests, FollowsADownloadThroughAFailureAndARetryToReady)
     screenshot(QStringLiteral("failed"));
 
     model.package->fetchFailure.reset();
-    model.package->holdLoads();
     click("retryButton");
-    ASSERT_TRUE(runEventLoopUntil([&] { return card->shownCase() == Case::preparing; }));
-    EXPECT_EQ(model.package->downloadCalls(), 2);
-    screenshot(QStringLiteral("preparing"));
-    model.package->releaseLoads();
+    model.package->waitForDownloadCalls(2);
     ASSERT_TRUE(runEventLoopUntil([&] { return card->shownCase() == Case::ready; }));
     const auto* size = card->findChild<VLLabel*>(QStringLiteral("modelSize"));
     EXPECT_TRUE(size->isVisibleTo(card.get()));

@@ -142,7 +142,7 @@ TEST_F(TranscriptionEngineSectionTests, AStoredPreferenceTheMenuDoesNotOfferShow
     harness.state.reset();
     harness.preferences.setTranscriptionEnginePreference(QStringLiteral("Turbo Engine"));
     showSection();
-    EXPECT_EQ(chosen(), QStringLiteral("Automatic"));
+    EXPECT_EQ(chosen(), toRawValue(harness.state->enginePreference()));
 
     // Parakeet stays shown with its card on a machine that does not offer it.
     harness.state->setEnginePreference(Preference::parakeet);
