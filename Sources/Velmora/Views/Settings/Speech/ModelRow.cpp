@@ -88,9 +88,8 @@ QWidget* ModelRow::buildModelInfo() {
     name_->setFullText(model_.displayName);
     recommended_ = new TagBadge(QStringLiteral("Recommended"), VLColor::primary(), info);
     recommended_->setObjectName(QStringLiteral("recommendedBadge"));
-    firstLine->addWidget(name_, 0, Qt::AlignVCenter);
+    firstLine->addWidget(name_, 1, Qt::AlignVCenter);
     firstLine->addWidget(recommended_, 0, Qt::AlignVCenter);
-    firstLine->addStretch(1);
     column->addLayout(firstLine);
 
     auto* secondLine = new QHBoxLayout;

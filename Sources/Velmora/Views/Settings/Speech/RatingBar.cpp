@@ -29,6 +29,18 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.fillPath(capsule, color);
 }
 
+// The label font, a pixel smaller at a time (down to 8) while the label is
+// wider than its column, so a long word is never cut.
+QFont fittedLabelFont(const QString& label) {
+    QFont font = RatingBar::labelFont();
+    constexpr int smallestPixelSize = 8;
+    while (font.pixelSize() > smallestPixelSize &&
+           QFontMetrics(font).horizontalAdvance(label) > RatingBar::labelWidth) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
 } // namespace
 
 RatingBar::RatingBar(const QString& label, double value, QWidget* parent)
@@ -80,7 +92,7 @@ QSize RatingBar::minimumSizeHint() const {
 void RatingBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(labelFont());
+    painter.setFont(fittedLabelFont(label_));
     painter.setPen(VLColor::textTertiary());
     painter.drawText(QRectF(0, 0, labelWidth, height()), Qt::AlignRight | Qt::AlignVCenter, label_);
     fillCapsule(painter, trackRect(), VLColor::surface());
