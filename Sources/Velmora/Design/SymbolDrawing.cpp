@@ -184,6 +184,14 @@ void SymbolDrawing::exclamationmarkCircle(QPainter& painter) {
     painter.drawPoint(QPointF(8, 11.6));
 }
 
+void SymbolDrawing::exclamationmarkCircleFill(QPainter& painter) {
+    filledCircle(painter);
+    cutOut(painter, [&] {
+        painter.drawLine(QPointF(8, 4.2), QPointF(8, 9));
+        painter.drawPoint(QPointF(8, 11.6));
+    });
+}
+
 void SymbolDrawing::xmark(QPainter& painter) {
     painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
     painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));

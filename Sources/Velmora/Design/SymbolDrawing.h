@@ -27,6 +27,7 @@ public:
     static void boltCircle(QPainter& painter);
     static void checkmarkCircleFill(QPainter& painter);
     static void exclamationmarkCircle(QPainter& painter);
+    static void exclamationmarkCircleFill(QPainter& painter);
     static void xmark(QPainter& painter);
     static void xmarkCircleFill(QPainter& painter);
     static void stopCircle(QPainter& painter);

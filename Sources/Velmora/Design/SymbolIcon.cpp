@@ -172,6 +172,8 @@ const std::map<QString, Source>& table() {
         {u"arrow.2.squarepath"_s, "media-playlist-repeat-symbolic"_L1},
         {u"doc.badge.plus"_s, "document-new-symbolic"_L1},
         {u"link"_s, "insert-link-symbolic"_L1},
+        // Speech engine settings.
+        {u"exclamationmark.circle.fill"_s, &SymbolDrawing::exclamationmarkCircleFill},
     };
     return symbols;
 }

@@ -69,7 +69,7 @@ QString TranscriptionError::describe(Case errorCase, qint64 number, const QStrin
     case Case::modelNotFound:
         return QStringLiteral("Whisper model not found");
     case Case::parakeetModelNotDownloaded:
-        return QStringLiteral("The Parakeet Core ML model hasn't been downloaded yet");
+        return QStringLiteral("The Parakeet TorchScript model hasn't been downloaded yet");
     case Case::notSignedIn:
         return QStringLiteral("Sign in to use Dantrel Cloud.");
     }

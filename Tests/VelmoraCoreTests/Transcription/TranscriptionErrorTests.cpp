@@ -29,7 +29,7 @@ TEST(TranscriptionErrorTests, EveryCaseDescribesItselfForTheUser) {
         {"invalid response", TranscriptionError::invalidResponse(), "Invalid response from server"},
         {"missing whisper model", TranscriptionError::modelNotFound(), "Whisper model not found"},
         {"parakeet text has no closing full stop", TranscriptionError::parakeetModelNotDownloaded(),
-         "The Parakeet Core ML model hasn't been downloaded yet"},
+         "The Parakeet TorchScript model hasn't been downloaded yet"},
         {"hosted service needs an account", TranscriptionError::notSignedIn(),
          "Sign in to use Dantrel Cloud."},
     };

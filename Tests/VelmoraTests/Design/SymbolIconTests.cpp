@@ -79,7 +79,9 @@ const char* const namesOfViews[] = {
     // Modes page.
     "plus", "minus", "trash", "questionmark.square.dashed", "waveform.badge.plus",
     // Shortcuts page.
-    "escape", "arrow.2.squarepath", "doc.badge.plus", "link", "xmark.circle.fill"};
+    "escape", "arrow.2.squarepath", "doc.badge.plus", "link", "xmark.circle.fill",
+    // Speech engine settings.
+    "cpu", "exclamationmark.circle.fill", "arrow.down.circle", "arrow.clockwise"};
 
 // Pixels drawn, and whether every one of them is in `color` (edge pixels,
 // mostly transparent, carry rounding from premultiplication and are not

@@ -14,6 +14,8 @@
 #include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
 #include "Velmora/Views/Settings/Setup/ReadinessDiagnosticsView.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
+#include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
+#include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionExperimentalSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionLanguageSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionOutputFormatSection.h"
@@ -23,6 +25,7 @@
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
 
 namespace velmora::SettingsSectionCatalog {
 
@@ -94,6 +97,18 @@ SettingsSectionRegistry makeStandard() {
                  makeSpeechSection<TranscriptionExperimentalSection>);
     registry.add(name::vocabularySettings, makeSpeechSection<VocabularySettingsSection>);
     registry.add(name::advancedEngineSettings, makeSpeechSection<AdvancedEngineSettingsSection>);
+    registry.add(name::transcriptionEngine, [](const SettingsSectionContext& context) {
+        return context.page.appState == nullptr
+                   ? nullptr
+                   : std::make_unique<TranscriptionEngineSection>(
+                         *context.page.appState, context.page.whisperModelManager(),
+                         ParakeetModelManager::shared());
+    });
+    registry.add(name::modelSettings, [](const SettingsSectionContext& context) {
+        return std::make_unique<ModelSettingsView>(
+            context.page.whisperModelManager(),
+            ModelSettingsView::Environment{.machine = context.page.recommendationMachine()});
+    });
     return registry;
 }
 

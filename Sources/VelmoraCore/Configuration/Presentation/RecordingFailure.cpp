@@ -69,7 +69,7 @@ RecordingFailure fromTranscriptionError(const TranscriptionError& error) {
         return RecordingFailure::localModelRequired();
     case Case::parakeetModelNotDownloaded:
         return RecordingFailure::generic(
-            QStringLiteral("The Parakeet Core ML model isn't downloaded yet. Download it from "
+            QStringLiteral("The Parakeet TorchScript model isn't downloaded yet. Download it from "
                            "Speech Engine — a one-time ~600 MB download for on-device CPU "
                            "dictation."),
             RecordingRecoveryAction{QStringLiteral("Open Speech Engine"),

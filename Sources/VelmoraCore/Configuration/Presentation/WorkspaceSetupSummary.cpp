@@ -21,7 +21,7 @@ Item engineItem(TranscriptionBackend backend, const std::optional<QString>& loca
                 QStringLiteral("On-device Whisper dictation is ready."), false};
     case TranscriptionBackend::parakeet:
         return {title, QStringLiteral("Parakeet"),
-                QStringLiteral("On-device Parakeet (Core ML) dictation is selected."), false};
+                QStringLiteral("On-device Parakeet (TorchScript) dictation is selected."), false};
     case TranscriptionBackend::appleSpeech:
         return {title, QStringLiteral("Apple Speech"),
                 QStringLiteral("Apple's on-device speech engine is selected."), false};

@@ -136,11 +136,11 @@ TEST(RecordingFailureTests, ThrownErrorsMapToTheFailureTheUserSees) {
         {"model not found", thrown(TranscriptionError::modelNotFound()),
          RecordingFailure::localModelRequired()},
         {"parakeet", thrown(TranscriptionError::parakeetModelNotDownloaded()),
-         RecordingFailure::generic(
-             "The Parakeet Core ML model isn't downloaded yet. Download it from Speech Engine — a "
-             "one-time ~600 MB download for on-device CPU dictation.",
-             action("Open Speech Engine", SettingsWindowTab::voiceSetup,
-                    SettingsWindowSectionTarget::speechEngine))},
+         RecordingFailure::generic("The Parakeet TorchScript model isn't downloaded yet. Download "
+                                   "it from Speech Engine — a one-time ~600 MB download for "
+                                   "on-device CPU dictation.",
+                                   action("Open Speech Engine", SettingsWindowTab::voiceSetup,
+                                          SettingsWindowSectionTarget::speechEngine))},
         {"not signed in", thrown(TranscriptionError::notSignedIn()),
          RecordingFailure::generic("Sign in to use Dantrel Cloud", std::nullopt)},
         {"enhancement missing key", thrown(AIEnhancementError::noAPIKey()),

@@ -77,7 +77,7 @@ TEST(WorkspaceSetupSummaryTests, EngineAndFallbackFollowTheSelectedBackend) {
         {parakeet,
          std::nullopt,
          std::nullopt,
-         {"Engine", "Parakeet", "On-device Parakeet (Core ML) dictation is selected.", false},
+         {"Engine", "Parakeet", "On-device Parakeet (TorchScript) dictation is selected.", false},
          "Current engine only"},
         {appleSpeech,
          std::nullopt,

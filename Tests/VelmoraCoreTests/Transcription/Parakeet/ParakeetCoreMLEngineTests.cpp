@@ -128,7 +128,7 @@ TEST_F(ParakeetCoreMLEngineTests, MissingModelFilesAskForTheDownloadWithoutALogL
         failureOf(engine().transcribe(speechFile(), QStringLiteral("en"), {}));
 
     EXPECT_EQ(error, TranscriptionError::parakeetModelNotDownloaded());
-    EXPECT_EQ(error.message(), "The Parakeet Core ML model hasn't been downloaded yet");
+    EXPECT_EQ(error.message(), "The Parakeet TorchScript model hasn't been downloaded yet");
     EXPECT_THAT(logs.messages(), IsEmpty());
 }
 

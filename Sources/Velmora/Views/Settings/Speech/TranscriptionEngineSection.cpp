@@ -1,0 +1,211 @@
+#include "TranscriptionEngineSection.h"
+
+#include "ParakeetEngineCard.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Settings/SDivider.h"
+#include "Velmora/Views/Settings/SRow.h"
+#include "Velmora/Views/Settings/SSection.h"
+#include "Velmora/Views/Settings/SettingsMenuRow.h"
+#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using Preference = TranscriptionEnginePreference;
+
+namespace {
+
+QStringList itemValues(const QComboBox& picker) {
+    QStringList values;
+    for (int index = 0; index < picker.count(); ++index) {
+        values.append(picker.itemData(index).toString());
+    }
+    return values;
+}
+
+} // namespace
+
+TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
+                                                       WhisperModelManager& modelManager,
+                                                       ParakeetModelManager& parakeetModel,
+                                                       QWidget* parent)
+    : TranscriptionEngineSection(appState, modelManager, parakeetModel, Environment{}, parent) {}
+
+TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
+                                                       WhisperModelManager& modelManager,
+                                                       ParakeetModelManager& parakeetModel,
+                                                       Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , appState_(appState)
+    , modelManager_(modelManager)
+    , parakeetModel_(parakeetModel)
+    , runsParakeet_(environment.runsParakeet
+                        ? std::move(environment.runsParakeet)
+                        : std::function<bool()>(&ParakeetSupport::isAppleSilicon))
+    , platformSpeechAvailable_(
+          environment.platformSpeechAvailable
+              ? std::move(environment.platformSpeechAvailable)
+              : std::function<bool()>(
+                    &TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable))
+    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    setObjectName(QStringLiteral("transcriptionEngineSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    section_ = new SSection(QStringLiteral("Speech Engine"), QString(), this);
+    section_->setObjectName(QStringLiteral("speechEngineSection"));
+    column->addWidget(section_);
+
+    section_->addWidget(buildEngineRow());
+    section_->addWidget(new SDivider);
+    section_->addWidget(buildCurrentEngineRow());
+    parakeetDivider_ = new SDivider;
+    parakeetDivider_->setObjectName(QStringLiteral("parakeetDivider"));
+    section_->addWidget(parakeetDivider_);
+    section_->addWidget(buildParakeetWarning());
+    card_ = new ParakeetEngineCard(parakeetModel_, clock_);
+    section_->addWidget(card_);
+
+    refresh();
+    connect(picker_, &QComboBox::activated, this, &TranscriptionEngineSection::choose);
+    connect(&appState_, &AppState::enginePreferenceChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&appState_, &AppState::selectedBackendChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&appState_, &AppState::selectedCloudModelChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&modelManager_, &WhisperModelManager::activeModelIdChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&parakeetModel_, &ParakeetModelManager::stateChanged, this,
+            &TranscriptionEngineSection::refresh);
+}
+
+TranscriptionEngineSection::~TranscriptionEngineSection() = default;
+
+QList<Preference> TranscriptionEngineSection::availablePreferences(bool runsParakeet,
+                                                                   bool platformSpeechAvailable) {
+    QList<Preference> offered{Preference::automatic, Preference::whisper};
+    if (runsParakeet) {
+        offered.append(Preference::parakeet);
+    }
+    if (platformSpeechAvailable) {
+        offered.append(Preference::appleSpeech);
+    }
+    offered.append({Preference::openAI, Preference::deepgram, Preference::groq});
+    return offered;
+}
+
+QList<Preference> TranscriptionEngineSection::availablePreferences() const {
+    return availablePreferences(runsParakeet_(), platformSpeechAvailable_());
+}
+
+std::optional<QString> TranscriptionEngineSection::automaticFootnote() const {
+    if (appState_.enginePreference() != Preference::automatic) {
+        return std::nullopt;
+    }
+    if (!modelManager_.downloadedModels().isEmpty()) {
+        return QStringLiteral("Automatic is using the local engine on this computer.");
+    }
+    if (platformSpeechAvailable_()) {
+        return QStringLiteral("Automatic can start with Apple Speech now. Install a local voice "
+                              "quality profile below for offline transcription.");
+    }
+    return QStringLiteral(
+        "Automatic needs a local voice quality profile before dictation on this computer.");
+}
+
+QString TranscriptionEngineSection::parakeetWarningText() {
+    return QStringLiteral("Parakeet needs its TorchScript model before it can transcribe. "
+                          "Download it below — a one-time ~600 MB download for on-device CPU "
+                          "dictation.");
+}
+
+QWidget* TranscriptionEngineSection::buildEngineRow() {
+    picker_ = new QComboBox;
+    picker_->setObjectName(QStringLiteral("enginePicker"));
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return new SRow(new SettingsMenuRow(QStringLiteral("Engine"), picker_), nullptr, clock_);
+}
+
+QWidget* TranscriptionEngineSection::buildCurrentEngineRow() {
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(VLSpacing::xSmall);
+    auto* title = new VLLabel(QStringLiteral("Current engine"), VLFont::font(VLTypeSize::headline),
+                              VLColor::textPrimary(), content);
+    summary_ = new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textSecondary(),
+                           content);
+    summary_->setObjectName(QStringLiteral("currentEngineSummary"));
+    summary_->setWordWrap(true);
+    footnote_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), content);
+    footnote_->setObjectName(QStringLiteral("automaticFootnote"));
+    footnote_->setWordWrap(true);
+    stack->addWidget(title);
+    stack->addWidget(summary_);
+    stack->addWidget(footnote_);
+    return new SRow(content, nullptr, clock_);
+}
+
+QWidget* TranscriptionEngineSection::buildParakeetWarning() {
+    auto* warning = new VLSymbolLabel(VLFont::font(VLTypeSize::caption));
+    warning->setObjectName(QStringLiteral("parakeetWarningLabel"));
+    warning->setContent(QStringLiteral("exclamationmark.circle.fill"), parakeetWarningText(),
+                        VLColor::warning());
+    warning->setWordWrap(true);
+    parakeetWarning_ = new SRow(warning, nullptr, clock_);
+    parakeetWarning_->setObjectName(QStringLiteral("parakeetWarning"));
+    return parakeetWarning_;
+}
+
+void TranscriptionEngineSection::refresh() {
+    const Preference preference = appState_.enginePreference();
+    const QList<Preference> offered = availablePreferences();
+    QStringList offeredValues;
+    for (const Preference entry : offered) {
+        offeredValues.append(toRawValue(entry));
+    }
+    if (itemValues(*picker_) != offeredValues) {
+        picker_->clear();
+        for (const QString& value : offeredValues) {
+            // The raw value is also the entry's label.
+            picker_->addItem(value, value);
+        }
+    }
+    // A stored preference the menu does not offer shows no entry chosen.
+    picker_->setCurrentIndex(static_cast<int>(offered.indexOf(preference)));
+
+    section_->footerLabel()->setText(appState_.enginePreferenceDetail());
+    summary_->setText(appState_.currentEngineSummary());
+    const std::optional<QString> footnote = automaticFootnote();
+    footnote_->setText(footnote.value_or(QString()));
+    footnote_->setVisible(footnote.has_value());
+
+    const bool parakeet = preference == Preference::parakeet;
+    parakeetDivider_->setVisible(parakeet);
+    parakeetWarning_->setVisible(parakeet && !parakeetModel_.isDownloaded());
+    card_->setVisible(parakeet);
+}
+
+void TranscriptionEngineSection::choose(int index) {
+    const std::optional<Preference> chosen =
+        transcriptionEnginePreferenceFromRawValue(picker_->itemData(index).toString());
+    if (chosen) {
+        appState_.setEnginePreference(*chosen);
+    }
+}
+
+} // namespace velmora

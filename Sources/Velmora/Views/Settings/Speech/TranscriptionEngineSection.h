@@ -1,0 +1,89 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+
+namespace velmora {
+
+class AppState;
+class ParakeetEngineCard;
+class ParakeetModelManager;
+class SDivider;
+class SSection;
+class VLLabel;
+class VLSymbolLabel;
+class WhisperModelManager;
+
+// The "Speech Engine" section of the Dictation page: the engine menu, the
+// engine in use with a note on what Automatic does, and, while Parakeet is
+// chosen, a warning until its model is downloaded and the on-device card.
+// Its only write is the application state's engine preference; everything
+// else is read from the state and the two model managers whenever one of
+// them changes.
+class TranscriptionEngineSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        // Whether this machine runs the on-device Parakeet engine;
+        // ParakeetSupport::isAppleSilicon when empty.
+        std::function<bool()> runsParakeet{};
+        // Whether the platform's speech recognizer is available;
+        // TranscriptionBackendRuntimeSupport's answer when empty.
+        std::function<bool()> platformSpeechAvailable{};
+        ContinuousClock* clock = nullptr;
+    };
+
+    TranscriptionEngineSection(AppState& appState, WhisperModelManager& modelManager,
+                               ParakeetModelManager& parakeetModel, QWidget* parent = nullptr);
+    TranscriptionEngineSection(AppState& appState, WhisperModelManager& modelManager,
+                               ParakeetModelManager& parakeetModel, Environment environment,
+                               QWidget* parent = nullptr);
+    ~TranscriptionEngineSection() override;
+
+    // The menu's entries, in order: Automatic, Whisper, Parakeet on a
+    // machine that runs it, Apple Speech where the platform offers it,
+    // OpenAI, Deepgram, Groq. The hosted service is never offered.
+    static QList<TranscriptionEnginePreference> availablePreferences(bool runsParakeet,
+                                                                     bool platformSpeechAvailable);
+    QList<TranscriptionEnginePreference> availablePreferences() const;
+    // The note under the engine in use; none unless the preference is
+    // Automatic.
+    std::optional<QString> automaticFootnote() const;
+    static QString parakeetWarningText();
+
+    SSection& section() const { return *section_; }
+    QComboBox& enginePicker() const { return *picker_; }
+    ParakeetEngineCard& parakeetCard() const { return *card_; }
+
+private:
+    QWidget* buildEngineRow();
+    QWidget* buildCurrentEngineRow();
+    QWidget* buildParakeetWarning();
+    void refresh();
+    void choose(int index);
+
+    AppState& appState_;
+    WhisperModelManager& modelManager_;
+    ParakeetModelManager& parakeetModel_;
+    const std::function<bool()> runsParakeet_;
+    const std::function<bool()> platformSpeechAvailable_;
+    ContinuousClock& clock_;
+    SSection* section_ = nullptr;
+    QComboBox* picker_ = nullptr;
+    VLLabel* summary_ = nullptr;
+    VLLabel* footnote_ = nullptr;
+    SDivider* parakeetDivider_ = nullptr;
+    QWidget* parakeetWarning_ = nullptr;
+    ParakeetEngineCard* card_ = nullptr;
+};
+
+} // namespace velmora
