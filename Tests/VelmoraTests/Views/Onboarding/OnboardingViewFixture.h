@@ -135,6 +135,8 @@ protected:
         QCoreApplication::processEvents();
         harness.clock.advance(std::chrono::seconds(2));
         QCoreApplication::processEvents();
+        // Steps that left are deleted later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     template <typename Widget = QWidget>

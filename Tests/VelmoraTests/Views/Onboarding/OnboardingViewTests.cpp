@@ -279,8 +279,10 @@ TEST_F(OnboardingViewTest, TheVerificationStepFollowsTheRecordingAndHoldsBackAnd
 
     // Processing: the primary action does nothing.
     state().setRecordingState(RecordingState::processing());
+    const std::optional<int> baseline = view->state().verificationBaselineVersion();
     view->handleVerificationStepAction();
-    EXPECT_FALSE(view->state().verificationAttempted());
+    EXPECT_EQ(state().recordingState(), RecordingState::processing());
+    EXPECT_EQ(view->state().verificationBaselineVersion(), baseline);
 
     // A dictation seen recording counts as the attempt; a new live
     // transcription then passes the test.
