@@ -207,7 +207,15 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             if (!self) {
                 return std::make_unique<QWidget>();
             }
-            return std::make_unique<OnboardingView>(self->defaults_, std::move(onFinish));
+            return std::make_unique<OnboardingView>(
+                self->modelManager_, *self->appState_, std::move(onFinish),
+                OnboardingEnvironment{
+                    .accountManager = &self->accountManager(),
+                    .clock = &self->clock_,
+                    .reduceMotion = self->environment_.reduceMotionEnabled
+                                        ? self->environment_.reduceMotionEnabled()
+                                        : ReduceMotion::shared(),
+                });
         },
         .setOnboardingVisible =
             [self](bool visible) {

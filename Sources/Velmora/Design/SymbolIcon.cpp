@@ -163,6 +163,10 @@ const std::map<QString, Source>& table() {
         // Account sign-in.
         {u"person.crop.circle.badge.checkmark"_s, "avatar-default-symbolic"_L1},
         {u"checkmark.seal.fill"_s, "emblem-ok-symbolic"_L1},
+        {u"person.crop.circle.badge.plus"_s, "contact-new-symbolic"_L1},
+        // Onboarding permissions.
+        {u"accessibility"_s, "preferences-desktop-accessibility-symbolic"_L1},
+        {u"plus.app"_s, "list-add-symbolic"_L1},
         // Modes page.
         {u"minus"_s, "list-remove-symbolic"_L1},
         {u"questionmark.square.dashed"_s, &SymbolDrawing::questionmarkSquareDashed},

@@ -6,6 +6,7 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
@@ -103,6 +104,10 @@ TEST_F(AppDelegateTest, FirstLaunchOnboardsWithATaskbarEntryThenKeepsOnlyTheTray
         return;
     }
     const dantrel::test::FakeSystemTray tray;
+    // A model in place (so nothing is fetched) and no guided test.
+    harness.placeModel(QStringLiteral("ggml-tiny"));
+    harness.rescan();
+    harness.preferences.setGuidedOnboardingVerificationEnabled(false);
     AppDelegate& app = launch();
     EXPECT_TRUE(tray.waitForDockRequest(10s).has_value());
     ASSERT_NE(app.statusItem(), nullptr);
@@ -114,10 +119,15 @@ TEST_F(AppDelegateTest, FirstLaunchOnboardsWithATaskbarEntryThenKeepsOnlyTheTray
     EXPECT_TRUE(app.usesRegularActivationPolicy());
     EXPECT_FALSE(skipsTaskbar(onboarding));
 
-    auto* finish = onboarding->findChild<QPushButton*>(QStringLiteral("finishOnboardingButton"));
+    // The ready step finishes onboarding.
+    auto* flow = onboarding->findChild<OnboardingView*>();
+    ASSERT_NE(flow, nullptr);
+    flow->advanceToStep(flow->readyStepIndex());
+    auto* finish = onboarding->findChild<QPushButton*>(QStringLiteral("onboardingPrimaryButton"));
     ASSERT_NE(finish, nullptr);
     finish->click();
     ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(0s);
         return app.windowCoordinator().mainWindow() != nullptr &&
                app.windowCoordinator().mainWindow()->isVisible();
     }));

@@ -1,46 +1,640 @@
 #include "OnboardingView.h"
 
+#include "OnboardingEngineStep.h"
+#include "OnboardingFlowRules.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingFooter.h"
+#include "OnboardingMicrophoneStep.h"
+#include "OnboardingModesStep.h"
+#include "OnboardingPermissionsStep.h"
+#include "OnboardingProgressHeader.h"
+#include "OnboardingReadyStep.h"
+#include "OnboardingSignInCard.h"
+#include "OnboardingStepStage.h"
+#include "OnboardingVerificationStep.h"
+#include "OnboardingWelcomeStep.h"
+#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Design/VLFont.h"
-#include "Velmora/Design/VLInteractiveButton.h"
-#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "Velmora/Design/VLTransition.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Account/SignInView.h"
+#include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPalette>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
 
 namespace velmora {
+namespace {
 
-OnboardingView::OnboardingView(std::shared_ptr<UserDefaultsStore> defaults,
-                               std::function<void()> onComplete, QWidget* parent)
-    : QWidget(parent), defaults_(std::move(defaults)), onComplete_(std::move(onComplete)) {
-    setObjectName(QStringLiteral("onboardingView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(VLSpacing::xxLarge, VLSpacing::xxLarge, VLSpacing::xxLarge,
-                               VLSpacing::xxLarge);
-    layout->setSpacing(VLSpacing::large);
-    layout->addStretch();
-    auto* title = new VLLabel(QStringLiteral("Welcome to ") + AppBranding::displayName,
-                              VLFont::font(VLTypeSize::largeTitle, QFont::Bold),
-                              VLColor::textPrimary(), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addStretch();
-    auto* start = new VLInteractiveButton(QStringLiteral("Get Started"), this);
-    start->setObjectName(QStringLiteral("finishOnboardingButton"));
-    layout->addWidget(start);
-    connect(start, &QPushButton::clicked, this, &OnboardingView::finish);
+using namespace std::chrono_literals;
+
+constexpr int permissionsStepIndex = 1;
+constexpr int microphoneStepIndex = 2;
+constexpr int engineStepIndex = 3;
+constexpr auto completionDelay = 180ms;
+const QString currentInputDevicePhrase = QStringLiteral("current input device");
+
+std::unique_ptr<OnboardingFlowState> makeState(const AppState& appState) {
+    return std::make_unique<OnboardingFlowState>(
+        OnboardingFlowRules::initialBackendPreference(appState.selectedBackend()),
+        WhisperModelCatalog::firstRunStarterModel().id, BuiltInModes::smart().id);
 }
 
-void OnboardingView::finish() {
-    const AppPreferences preferences(defaults_);
-    preferences.setHasCompletedOnboarding(true);
-    preferences.setOnboardedProductSeries(QString(OnboardingSetup::currentProductSeries));
-    if (onComplete_) {
-        onComplete_();
+OnboardingSetup::StoredAPIKeyCheck keyCheck(const APIKeyManager& keys) {
+    return [&keys](CloudProvider provider) {
+        return keys.hasAPIKey(provider);
+    };
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(WhisperModelManager& modelManager, AppState& appState,
+                               std::function<void()> onComplete, OnboardingEnvironment environment,
+                               QWidget* parent)
+    : QWidget(parent)
+    , modelManager_(modelManager)
+    , appState_(appState)
+    , onComplete_(std::move(onComplete))
+    , environment_(environment.resolved())
+    , state_(makeState(appState))
+    , context_{.state = *state_,
+               .environment = environment_,
+               .appState = appState_,
+               .modelManager = modelManager_,
+               .selectHostedCloudOption = [this] {
+                   selectHostedCloudOption();
+               }} {
+    setObjectName(QStringLiteral("onboardingView"));
+    setFixedSize(windowWidth, windowHeight);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VLColor::backgroundDark());
+    setPalette(background);
+    setAutoFillBackground(true);
+    buildLayout();
+    connectSources();
+    render();
+}
+
+OnboardingView::~OnboardingView() = default;
+
+void OnboardingView::buildLayout() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new OnboardingProgressHeader(*environment_.clock, this);
+    column->addWidget(header_);
+    stage_ = new OnboardingStepStage(*environment_.clock, context_.reduceMotion(), this);
+    column->addWidget(stage_, 1);
+    footer_ = new OnboardingFooter(*environment_.clock, this);
+    column->addWidget(footer_);
+    headerFade_ =
+        new VLAnimatedVisibility(*header_, VLTransition::opacity(), false, *environment_.clock);
+    footerFade_ =
+        new VLAnimatedVisibility(*footer_, VLTransition::opacity(), true, *environment_.clock);
+}
+
+void OnboardingView::connectSources() {
+    OnboardingFlowState& state = *state_;
+    connect(footer_, &OnboardingFooter::primaryClicked, this, &OnboardingView::handlePrimaryAction);
+    connect(footer_, &OnboardingFooter::backClicked, this, &OnboardingView::goBack);
+    connect(footer_, &OnboardingFooter::skipClicked, this, &OnboardingView::skipGuidedVerification);
+
+    connect(&state, &OnboardingFlowState::changed, this, &OnboardingView::render);
+    connect(&state, &OnboardingFlowState::selectedBackendPreferenceChanged, this,
+            [this](OnboardingBackendPreference preference) {
+                const WhisperModel starter = WhisperModelCatalog::firstRunStarterModel();
+                if (preference == OnboardingBackendPreference::cloud &&
+                    !modelManager_.isDownloaded(starter)) {
+                    modelManager_.cancelDownload(starter);
+                }
+            });
+    connect(&state, &OnboardingFlowState::showSignInSheetChanged, this,
+            &OnboardingView::presentSignInSheet);
+    connect(&state, &OnboardingFlowState::isCompletingOnboardingChanged, this, [this] {
+        // Faded out, header and footer keep their room: the steps stay put.
+        for (QWidget* region : {static_cast<QWidget*>(header_), static_cast<QWidget*>(footer_)}) {
+            QSizePolicy policy = region->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            region->setSizePolicy(policy);
+        }
+        if (context_.reduceMotion()) {
+            headerFade_->setPresentedImmediately(false);
+            footerFade_->setPresentedImmediately(false);
+        } else {
+            headerFade_->setPresented(false, VLAnimation::gentle());
+            footerFade_->setPresented(false, VLAnimation::gentle());
+        }
+    });
+
+    PermissionsManager& permissions = *environment_.permissions;
+    connect(&permissions, &PermissionsManager::microphoneStatusChanged, this,
+            &OnboardingView::render);
+    connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this,
+            &OnboardingView::render);
+    connect(&modelManager_, &WhisperModelManager::downloadProgressChanged, this,
+            &OnboardingView::render);
+    connect(&appState_, &AppState::recordingStateChanged, this,
+            &OnboardingView::handleRecordingStateChange);
+    connect(environment_.notifications, &NotificationCenter::notificationPosted, this,
+            [this](const QString& name, const QVariantMap&) {
+                if (name == AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged) {
+                    refreshAudioDevices();
+                }
+            });
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState applicationState) {
+                    if (applicationState == Qt::ApplicationActive) {
+                        environment_.permissions->syncAll();
+                    }
+                });
+    }
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        handleAppearance();
+    }
+}
+
+void OnboardingView::handleAppearance() {
+    environment_.permissions->syncAll();
+    refreshAudioDevices();
+    OnboardingFlowState& state = *state_;
+    if (state.selectedBackendPreference() == OnboardingBackendPreference::cloud &&
+        !cloudChoiceAvailable()) {
+        state.setSelectedBackendPreference(OnboardingBackendPreference::automatic);
+    }
+    if (state.selectedBackendPreference() == OnboardingBackendPreference::hostedCloud &&
+        !hostedRouteOffered()) {
+        state.setSelectedBackendPreference(OnboardingBackendPreference::automatic);
+    }
+    if (OnboardingSetup::shouldStartStarterPredownload(modelManager_.downloadedModels(),
+                                                       state.selectedBackendPreference())) {
+        modelManager_.downloadModel(WhisperModelCatalog::firstRunStarterModel());
+    }
+}
+
+void OnboardingView::refreshAudioDevices() {
+    state_->setAudioDevices(environment_.listInputDevices());
+}
+
+// Rendering
+
+OnboardingView::Step OnboardingView::currentStepKind() const {
+    const int step = state_->currentStep();
+    switch (step) {
+    case 0:
+        return Step::welcome;
+    case permissionsStepIndex:
+        return Step::permissions;
+    case microphoneStepIndex:
+        return Step::microphone;
+    case engineStepIndex:
+        return Step::engine;
+    case OnboardingFlowSupport::modesStepIndex:
+        return Step::modes;
+    default:
+        break;
+    }
+    const bool guided = guidedVerificationEnabled();
+    if (OnboardingFlowSupport::verificationStepIndex(guided) == step) {
+        return Step::verification;
+    }
+    if (OnboardingFlowSupport::readyStepIndex(guided) == step) {
+        return Step::ready;
+    }
+    return Step::none;
+}
+
+std::unique_ptr<QWidget> OnboardingView::makeStepContent(Step step) {
+    switch (step) {
+    case Step::welcome:
+        return std::make_unique<OnboardingWelcomeStep>(context_);
+    case Step::permissions:
+        return std::make_unique<OnboardingPermissionsStep>(context_);
+    case Step::microphone:
+        return std::make_unique<OnboardingMicrophoneStep>(context_);
+    case Step::engine:
+        return std::make_unique<OnboardingEngineStep>(context_);
+    case Step::modes: {
+        // The modes, then the optional account offer below them.
+        auto content = std::make_unique<QWidget>();
+        content->setObjectName(QStringLiteral("onboardingModesWithSignIn"));
+        auto* column = new QVBoxLayout(content.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(VLSpacing::xLarge);
+        column->addWidget(new OnboardingModesStep(context_, content.get()));
+        column->addWidget(new OnboardingSignInCard(context_, content.get()));
+        return content;
+    }
+    case Step::verification:
+        return std::make_unique<OnboardingVerificationStep>(context_);
+    case Step::ready:
+        return std::make_unique<OnboardingReadyStep>(context_);
+    case Step::none:
+        break;
+    }
+    return std::make_unique<QWidget>();
+}
+
+void OnboardingView::render() {
+    const int step = state_->currentStep();
+    const Step kind = currentStepKind();
+    if (kind != shownStep_) {
+        shownStep_ = kind;
+        stage_->present(makeStepContent(kind));
+    }
+    header_->setProgress(step, totalSteps());
+    if (!state_->isCompletingOnboarding()) {
+        headerFade_->setPresentedImmediately(step >= 1);
+    }
+    footer_->setPrimary(primaryButtonLabel(), isPrimaryActionDisabled());
+    footer_->setShowsBack(step >= 1);
+    footer_->setShowsSkip(showsVerificationSkip());
+}
+
+// Derived values
+
+bool OnboardingView::guidedVerificationEnabled() const {
+    return appState_.preferences().guidedOnboardingVerificationEnabled();
+}
+
+int OnboardingView::totalSteps() const {
+    return OnboardingFlowSupport::totalSteps(guidedVerificationEnabled());
+}
+
+int OnboardingView::readyStepIndex() const {
+    return OnboardingFlowSupport::readyStepIndex(guidedVerificationEnabled());
+}
+
+QString OnboardingView::primaryButtonLabel() const {
+    const WhisperModel offered =
+        OnboardingFlowRules::selectedLocalModel(state_->selectedLocalModelID());
+    return OnboardingFlowRules::primaryButtonLabel({
+        .currentStep = state_->currentStep(),
+        .guidedVerificationEnabled = guidedVerificationEnabled(),
+        .microphoneStatus = environment_.permissions->microphoneStatus(),
+        .selectedBackendPreference = state_->selectedBackendPreference(),
+        .hasDownloadedModel = !modelManager_.downloadedModels().isEmpty(),
+        .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
+        .isSelectedModelDownloading =
+            modelManager_.downloadProgress().contains(state_->selectedLocalModelID()),
+        .selectedModelDisplayName = offered.displayName,
+        .hasVerifiedFirstDictation = state_->hasVerifiedFirstDictation(),
+        .recordingState = appState_.recordingState().stateCase(),
+    });
+}
+
+bool OnboardingView::isPrimaryActionDisabled() const {
+    return OnboardingFlowRules::isPrimaryActionDisabled({
+        .currentStep = state_->currentStep(),
+        .guidedVerificationEnabled = guidedVerificationEnabled(),
+        .microphoneStatus = environment_.permissions->microphoneStatus(),
+        .selectedBackendPreference = state_->selectedBackendPreference(),
+        .hasDownloadedModel = !modelManager_.downloadedModels().isEmpty(),
+        .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
+        .isSelectedModelDownloading =
+            modelManager_.downloadProgress().contains(state_->selectedLocalModelID()),
+        .selectedModelDisplayName = QString(),
+        .hasVerifiedFirstDictation = state_->hasVerifiedFirstDictation(),
+        .recordingState = appState_.recordingState().stateCase(),
+    });
+}
+
+bool OnboardingView::showsVerificationSkip() const {
+    return OnboardingFlowRules::showsVerificationSkip(
+        state_->currentStep(), guidedVerificationEnabled(), state_->hasVerifiedFirstDictation());
+}
+
+std::optional<TranscriptionBackend> OnboardingView::configuredCloudBackend() const {
+    return OnboardingFlowRules::configuredCloudBackend(*environment_.apiKeyManager);
+}
+
+std::optional<QString> OnboardingView::configuredCloudBackendStorageValue() const {
+    return OnboardingFlowRules::configuredCloudBackendStorageValue(*environment_.apiKeyManager);
+}
+
+bool OnboardingView::cloudChoiceAvailable() const {
+    const std::optional<TranscriptionBackend> backend = configuredCloudBackend();
+    const bool consented =
+        backend.has_value() &&
+        CloudProviderConsent(appState_.preferences())
+            .hasAcknowledged(toRawValue(*backend),
+                             CloudProviderConsent::ContentType::transcriptionAudio, 1);
+    return OnboardingSetup::cloudChoiceAvailable(configuredCloudBackendStorageValue(),
+                                                 appState_.preferences().localOnlyMode(), consented,
+                                                 keyCheck(*environment_.apiKeyManager));
+}
+
+bool OnboardingView::hostedRouteOffered() const {
+    return supports(environment_.channel, AppDistributionCapability::hostedCloudTranscription) &&
+           appState_.preferences().dantrelCloudFeatureEnabled();
+}
+
+bool OnboardingView::isSignedIn() const {
+    return environment_.accountManager->currentAccount().has_value();
+}
+
+bool OnboardingView::isTestDictationBusy() const {
+    return guidedVerificationEnabled() &&
+           OnboardingFlowSupport::verificationStepIndex(true) == state_->currentStep() &&
+           (appState_.isActiveRecording() ||
+            appState_.recordingState().stateCase() == RecordingState::Case::processing);
+}
+
+// Footer actions
+
+void OnboardingView::advanceToStep(int step) {
+    state_->setCurrentStep(step);
+}
+
+void OnboardingView::handlePrimaryAction() {
+    if (isPrimaryActionDisabled()) {
+        return;
+    }
+    switch (currentStepKind()) {
+    case Step::welcome:
+        advanceToStep(permissionsStepIndex);
+        return;
+    case Step::permissions:
+        handlePermissionsStepAction();
+        return;
+    case Step::microphone:
+        refreshAudioDevices();
+        advanceToStep(engineStepIndex);
+        return;
+    case Step::engine:
+        handleBackendStepAction();
+        return;
+    case Step::modes:
+        applySelectedOnboardingMode();
+        advanceToStep(OnboardingFlowSupport::verificationStepIndex(guidedVerificationEnabled())
+                          .value_or(readyStepIndex()));
+        return;
+    case Step::verification:
+        handleVerificationStepAction();
+        return;
+    case Step::ready:
+        finishOnboarding();
+        return;
+    case Step::none:
+        return;
+    }
+}
+
+void OnboardingView::goBack() {
+    if (state_->currentStep() < 1 || isTestDictationBusy()) {
+        return;
+    }
+    state_->setCurrentStep(state_->currentStep() - 1);
+}
+
+void OnboardingView::skipGuidedVerification() {
+    if (isTestDictationBusy()) {
+        return;
+    }
+    appState_.preferences().setGuidedOnboardingVerificationEnabled(false);
+    state_->setCurrentStep(readyStepIndex());
+    // The index may stay the same while the step it names changes.
+    render();
+}
+
+// Step actions
+
+void OnboardingView::handlePermissionsStepAction() {
+    PermissionsManager& permissions = *environment_.permissions;
+    switch (permissions.microphoneStatus()) {
+    case PermissionStatus::granted:
+        advanceToStep(microphoneStepIndex);
+        return;
+    case PermissionStatus::notDetermined:
+        QCoro::connect(permissions.requestMicrophone(), this, [this](bool granted) {
+            if (granted) {
+                advanceToStep(microphoneStepIndex);
+            }
+        });
+        return;
+    case PermissionStatus::denied:
+    case PermissionStatus::restricted:
+        permissions.openMicrophoneSettings();
+        return;
+    }
+}
+
+void OnboardingView::handleBackendStepAction() {
+    if (modelManager_.downloadedModels().isEmpty() &&
+        state_->selectedBackendPreference() == OnboardingBackendPreference::automatic &&
+        !OnboardingFlowRules::platformRecognizerAvailable()) {
+        // Without a usable engine the step downloads instead of advancing,
+        // once: a running download is left alone.
+        if (!modelManager_.downloadProgress().contains(state_->selectedLocalModelID())) {
+            modelManager_.downloadModel(
+                OnboardingFlowRules::selectedLocalModel(state_->selectedLocalModelID()));
+        }
+        return;
+    }
+    applySelectedBackendPreference();
+    advanceToStep(OnboardingFlowSupport::modesStepIndex);
+}
+
+void OnboardingView::applySelectedBackendPreference() {
+    appState_.setEnginePreference(OnboardingSetup::resolvedEnginePreference(
+        state_->selectedBackendPreference(), configuredCloudBackendStorageValue(), isSignedIn(),
+        keyCheck(*environment_.apiKeyManager)));
+}
+
+void OnboardingView::applySelectedOnboardingMode() {
+    ModeManager& modes = *environment_.modeManager;
+    for (const TranscriptionMode& mode : modes.modes()) {
+        if (mode.id == state_->selectedOnboardingMode()) {
+            // A copy: making it active may change the list it came from.
+            const TranscriptionMode chosen = mode;
+            modes.setActiveMode(chosen);
+            return;
+        }
+    }
+}
+
+void OnboardingView::selectHostedCloudOption() {
+    if (!hostedRouteOffered()) {
+        return;
+    }
+    if (isSignedIn()) {
+        state_->setSelectedBackendPreference(OnboardingBackendPreference::hostedCloud);
+        return;
+    }
+    state_->setPendingHostedCloudSelection(true);
+    state_->setShowSignInSheet(true);
+}
+
+void OnboardingView::handleVerificationStepAction() {
+    if (state_->hasVerifiedFirstDictation()) {
+        advanceToStep(readyStepIndex());
+        return;
+    }
+    switch (appState_.recordingState().stateCase()) {
+    case RecordingState::Case::paused:
+        appState_.resumeRecording();
+        return;
+    case RecordingState::Case::recording:
+        appState_.stopRecording(std::nullopt);
+        return;
+    case RecordingState::Case::processing:
+        return;
+    case RecordingState::Case::idle:
+    case RecordingState::Case::starting:
+    case RecordingState::Case::complete:
+    case RecordingState::Case::error:
+        break;
+    }
+    state_->setVerificationAttempted(true);
+    state_->setVerificationBaselineVersion(appState_.transcriptionVersion());
+    appState_.startRecording();
+}
+
+void OnboardingView::finishOnboarding() {
+    if (state_->isCompletingOnboarding()) {
+        return;
+    }
+    if (!OnboardingFlowSupport::canFinish(
+            guidedVerificationEnabled(), state_->hasVerifiedFirstDictation(),
+            state_->selectedBackendPreference(),
+            OnboardingFlowRules::hasUsableLocalEngine(modelManager_))) {
+        return;
+    }
+    const TranscriptionEnginePreference preference = OnboardingSetup::persist(
+        state_->selectedBackendPreference(), appState_.preferences().defaults(),
+        configuredCloudBackendStorageValue(), isSignedIn(), keyCheck(*environment_.apiKeyManager));
+    appState_.setEnginePreference(preference);
+    applySelectedOnboardingMode();
+    environment_.diagnosticsStore->record(DiagnosticsEvent::onboardingCompleted);
+    state_->setIsCompletingOnboarding(true);
+    completion_ = DelayedMainActorTask::schedule(
+        *environment_.clock, context_.reduceMotion() ? 0ms : completionDelay, [this] {
+            if (onComplete_) {
+                onComplete_();
+            }
+        });
+}
+
+// Observers
+
+void OnboardingView::handleRecordingStateChange() {
+    const RecordingState& recording = appState_.recordingState();
+    const RecordingState::Case phase = recording.stateCase();
+    if (const std::optional<RecordingFailure>& failure = recording.failure();
+        phase == RecordingState::Case::error && failure &&
+        (failure->kind() == RecordingFailure::Kind::startFailed ||
+         failure->kind() == RecordingFailure::Kind::resumeFailed) &&
+        failure->message().contains(currentInputDevicePhrase, Qt::CaseInsensitive)) {
+        refreshAudioDevices();
+    }
+
+    OnboardingFlowState& state = *state_;
+    const bool guided = guidedVerificationEnabled();
+    const std::optional<int> verificationStep =
+        OnboardingFlowSupport::verificationStepIndex(guided);
+    if (phase != RecordingState::Case::idle && phase != RecordingState::Case::starting) {
+        const bool inProgress = phase == RecordingState::Case::recording ||
+                                phase == RecordingState::Case::paused ||
+                                phase == RecordingState::Case::processing;
+        if (OnboardingFlowSupport::shouldMarkVerificationAttempt({
+                .guidedVerificationEnabled = guided,
+                .currentStep = state.currentStep(),
+                .verificationStepIndex = verificationStep,
+                .verificationAttempted = state.verificationAttempted(),
+                .recordingInProgress = inProgress,
+            })) {
+            if (!state.verificationBaselineVersion()) {
+                state.setVerificationBaselineVersion(appState_.transcriptionVersion());
+            }
+            state.setVerificationAttempted(true);
+        }
+    }
+
+    const std::optional<int> baseline = state.verificationBaselineVersion();
+    if (OnboardingFlowSupport::shouldCompleteVerification({
+            .guidedVerificationEnabled = guided,
+            .currentStep = state.currentStep(),
+            .verificationStepIndex = verificationStep,
+            .verificationAttempted = state.verificationAttempted(),
+            .recordingDidComplete = phase == RecordingState::Case::complete,
+            .lastTranscription = appState_.lastTranscription(),
+            .completionSource = appState_.lastTranscriptionSource(),
+            .currentTranscriptionVersion = appState_.transcriptionVersion(),
+            .verificationBaselineVersion =
+                baseline ? std::optional<qint64>(*baseline) : std::nullopt,
+        })) {
+        state.setHasVerifiedFirstDictation(true);
+        state.setVerifiedFirstDictationPreview(appState_.lastTranscription().trimmed());
+        state.setVerificationAttempted(false);
+        state.setVerificationBaselineVersion(std::nullopt);
+        environment_.diagnosticsStore->record(DiagnosticsEvent::onboardingVerificationCompleted);
+    }
+    render();
+}
+
+// The sign-in sheet
+
+void OnboardingView::presentSignInSheet(bool show) {
+    if (!show) {
+        if (SignInView* sheet = signInSheet_.data()) {
+            signInSheet_.clear();
+            sheet->close();
+            sheet->deleteLater();
+        }
+        return;
+    }
+    if (signInSheet_) {
+        return;
+    }
+    const QPointer<OnboardingView> self(this);
+    signInSheet_ = new SignInView(
+        *environment_.accountManager,
+        [self] {
+            if (self) {
+                self->completeSignIn();
+            }
+        },
+        this, environment_.channel, *environment_.clock);
+    signInSheet_->setObjectName(QStringLiteral("onboardingSignInSheet"));
+    // Dismissed any other way, the sheet leaves a pending hosted choice in
+    // place.
+    connect(signInSheet_, &QDialog::finished, this, [this] { state_->setShowSignInSheet(false); });
+    signInSheet_->open();
+}
+
+SignInView* OnboardingView::signInSheet() const {
+    return signInSheet_.data();
+}
+
+void OnboardingView::completeSignIn() {
+    state_->setShowSignInSheet(false);
+    if (state_->pendingHostedCloudSelection()) {
+        state_->setSelectedBackendPreference(OnboardingBackendPreference::hostedCloud);
+        state_->setPendingHostedCloudSelection(false);
     }
 }
 

@@ -1,29 +1,122 @@
 #pragma once
 
+#include "OnboardingEnvironment.h"
+#include "OnboardingStepContext.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
-class UserDefaultsStore;
+class AppState;
+class OnboardingFlowState;
+class OnboardingFooter;
+class OnboardingProgressHeader;
+class OnboardingStepStage;
+class SignInView;
+class VLAnimatedVisibility;
+class WhisperModelManager;
 
-// The first-run welcome: one page whose button finishes onboarding. The
-// finish records onboarding as completed for the current product series,
-// then calls onComplete.
-class OnboardingView final : public QWidget {
+// The first-run setup flow in its own 520 × 660 window: welcome,
+// permissions, microphone, engine choice, default mode, the optional guided
+// test dictation and the ready step, one at a time. A progress header (from
+// the second step on), the scrolling step area and a footer with the primary
+// action, Back and Skip test. The primary action carries each step's gate:
+// the microphone must be granted, a usable engine must be there (else the
+// offered model downloads), the test dictation must pass. Finishing stores
+// the engine choice and the onboarding markers, makes the chosen mode active
+// and, 0.18 s later (at the next turn under reduced motion), calls
+// onComplete once. Closing the window before finishing stores nothing.
+// Main thread only.
+class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingView(std::shared_ptr<UserDefaultsStore> defaults, std::function<void()> onComplete,
-                   QWidget* parent = nullptr);
+    enum class Step { welcome, permissions, microphone, engine, modes, verification, ready, none };
 
-    void finish();
+    static constexpr int windowWidth = 520;
+    static constexpr int windowHeight = 660;
+
+    OnboardingView(WhisperModelManager& modelManager, AppState& appState,
+                   std::function<void()> onComplete, OnboardingEnvironment environment = {},
+                   QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    OnboardingFlowState& state() const { return *state_; }
+    // The step the router shows for the current index.
+    Step currentStepKind() const;
+    // The sign-in sheet while it is presented.
+    SignInView* signInSheet() const;
+
+    // Footer actions.
+    void handlePrimaryAction();
+    void goBack();
+    void skipGuidedVerification();
+    void advanceToStep(int step);
+
+    // Step actions.
+    void handlePermissionsStepAction();
+    void handleBackendStepAction();
+    void applySelectedBackendPreference();
+    void applySelectedOnboardingMode();
+    void selectHostedCloudOption();
+    void handleVerificationStepAction();
+    void finishOnboarding();
+
+    // Derived values, read afresh on every call.
+    bool guidedVerificationEnabled() const;
+    int totalSteps() const;
+    int readyStepIndex() const;
+    QString primaryButtonLabel() const;
+    bool isPrimaryActionDisabled() const;
+    bool showsVerificationSkip() const;
+    bool cloudChoiceAvailable() const;
+    bool hostedRouteOffered() const;
+    std::optional<TranscriptionBackend> configuredCloudBackend() const;
+    std::optional<QString> configuredCloudBackendStorageValue() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    const std::shared_ptr<UserDefaultsStore> defaults_;
+    void buildLayout();
+    void connectSources();
+    std::unique_ptr<QWidget> makeStepContent(Step step);
+
+    // Keeps header, step area and footer in line with the state.
+    void render();
+    void handleAppearance();
+    void handleRecordingStateChange();
+    void refreshAudioDevices();
+    void presentSignInSheet(bool show);
+    void completeSignIn();
+    // Back and Skip wait while the test dictation records or processes.
+    bool isTestDictationBusy() const;
+    bool isSignedIn() const;
+
+    WhisperModelManager& modelManager_;
+    AppState& appState_;
     const std::function<void()> onComplete_;
+    const OnboardingEnvironment environment_;
+    const std::unique_ptr<OnboardingFlowState> state_;
+    const OnboardingStepContext context_;
+
+    OnboardingProgressHeader* header_ = nullptr;
+    OnboardingStepStage* stage_ = nullptr;
+    OnboardingFooter* footer_ = nullptr;
+    VLAnimatedVisibility* headerFade_ = nullptr;
+    VLAnimatedVisibility* footerFade_ = nullptr;
+    Step shownStep_ = Step::none;
+    bool appeared_ = false;
+    QPointer<SignInView> signInSheet_;
+    DelayedMainActorTask::Handle completion_;
 };
 
 } // namespace velmora

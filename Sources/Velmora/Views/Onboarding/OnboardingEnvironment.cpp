@@ -1,0 +1,48 @@
+#include "OnboardingEnvironment.h"
+
+#include "Velmora/Design/ReduceMotion.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Services/System/NotificationCenter.h"
+
+namespace velmora {
+
+OnboardingEnvironment OnboardingEnvironment::resolved() const {
+    OnboardingEnvironment filled = *this;
+    if (filled.permissions == nullptr) {
+        filled.permissions = &PermissionsManager::shared();
+    }
+    if (filled.accountManager == nullptr) {
+        filled.accountManager = &AccountManager::shared();
+    }
+    if (filled.modeManager == nullptr) {
+        filled.modeManager = &ModeManager::shared();
+    }
+    if (filled.diagnosticsStore == nullptr) {
+        filled.diagnosticsStore = &DiagnosticsStore::shared();
+    }
+    if (filled.apiKeyManager == nullptr) {
+        filled.apiKeyManager = &APIKeyManager::shared();
+    }
+    if (filled.notifications == nullptr) {
+        filled.notifications = &NotificationCenter::defaultCenter();
+    }
+    if (filled.clock == nullptr) {
+        filled.clock = &ContinuousClock::shared();
+    }
+    if (!filled.reduceMotion) {
+        filled.reduceMotion = ReduceMotion::shared();
+    }
+    if (!filled.listInputDevices) {
+        filled.listInputDevices = [] {
+            return AudioCaptureManager::availableInputDevices();
+        };
+    }
+    return filled;
+}
+
+} // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "VelmoraCore/Audio/AudioInputDevice.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+class AccountManager;
+class APIKeyManager;
+class DiagnosticsStore;
+class ModeManager;
+class NotificationCenter;
+class PermissionsManager;
+
+// The services onboarding works with besides its model manager and
+// application state; a null or empty field takes the application's own.
+// The preferences are the application state's.
+struct OnboardingEnvironment {
+    using InputDeviceLister = std::function<QList<AudioInputDevice>()>;
+
+    // The permission statuses and requests; PermissionsManager::shared().
+    PermissionsManager* permissions = nullptr;
+    // The signed-in account; AccountManager::shared().
+    AccountManager* accountManager = nullptr;
+    // The modes and the active one; ModeManager::shared().
+    ModeManager* modeManager = nullptr;
+    // Local event counts; DiagnosticsStore::shared().
+    DiagnosticsStore* diagnosticsStore = nullptr;
+    // The cloud providers' keys; APIKeyManager::shared().
+    APIKeyManager* apiKeyManager = nullptr;
+    // Where input hot-plug notices are posted;
+    // NotificationCenter::defaultCenter().
+    NotificationCenter* notifications = nullptr;
+    // Times step changes, the logo mark and the completion;
+    // ContinuousClock::shared().
+    ContinuousClock* clock = nullptr;
+    // The desktop's reduced-motion choice when absent.
+    std::optional<bool> reduceMotion{};
+    // Decides whether the hosted service is offered.
+    AppDistributionChannel channel = AppDistributionTarget::channel;
+    // Lists the input devices; AudioCaptureManager::availableInputDevices
+    // when empty.
+    InputDeviceLister listInputDevices{};
+
+    // The same environment with every empty field filled with the
+    // application's own.
+    OnboardingEnvironment resolved() const;
+};
+
+} // namespace velmora

@@ -1,0 +1,130 @@
+#include "OnboardingFlowRules.h"
+
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+namespace velmora::OnboardingFlowRules {
+namespace {
+
+constexpr int permissionsStep = 1;
+constexpr int engineStep = 3;
+
+bool needsModelOnEngineStep(const FooterInputs& inputs) {
+    return inputs.selectedBackendPreference == OnboardingBackendPreference::automatic &&
+           !inputs.hasDownloadedModel && !inputs.platformRecognizerAvailable;
+}
+
+bool isVerificationStep(const FooterInputs& inputs) {
+    return OnboardingFlowSupport::verificationStepIndex(inputs.guidedVerificationEnabled) ==
+           inputs.currentStep;
+}
+
+QString verificationLabel(const FooterInputs& inputs) {
+    if (inputs.hasVerifiedFirstDictation) {
+        return QStringLiteral("Continue");
+    }
+    switch (inputs.recordingState) {
+    case RecordingState::Case::processing:
+        return QStringLiteral("Processing…");
+    case RecordingState::Case::paused:
+        return QStringLiteral("Resume recording");
+    case RecordingState::Case::recording:
+        return QStringLiteral("Stop and transcribe");
+    case RecordingState::Case::idle:
+    case RecordingState::Case::starting:
+    case RecordingState::Case::complete:
+    case RecordingState::Case::error:
+        break;
+    }
+    return QStringLiteral("Start test dictation");
+}
+
+QString permissionsLabel(PermissionStatus microphone) {
+    switch (microphone) {
+    case PermissionStatus::granted:
+        return QStringLiteral("Continue");
+    case PermissionStatus::notDetermined:
+        return QStringLiteral("Allow microphone");
+    case PermissionStatus::denied:
+    case PermissionStatus::restricted:
+        break;
+    }
+    return QStringLiteral("Open microphone settings");
+}
+
+} // namespace
+
+QString primaryButtonLabel(const FooterInputs& inputs) {
+    if (inputs.currentStep == 0) {
+        return QStringLiteral("Start setup");
+    }
+    if (inputs.currentStep == permissionsStep) {
+        return permissionsLabel(inputs.microphoneStatus);
+    }
+    if (inputs.currentStep == engineStep && needsModelOnEngineStep(inputs)) {
+        return inputs.isSelectedModelDownloading
+                   ? QStringLiteral("Downloading model…")
+                   : QStringLiteral("Download ") + inputs.selectedModelDisplayName;
+    }
+    if (isVerificationStep(inputs)) {
+        return verificationLabel(inputs);
+    }
+    if (inputs.currentStep ==
+        OnboardingFlowSupport::readyStepIndex(inputs.guidedVerificationEnabled)) {
+        return QStringLiteral("Start using ") + AppBranding::displayName;
+    }
+    return QStringLiteral("Continue");
+}
+
+bool isPrimaryActionDisabled(const FooterInputs& inputs) {
+    if (inputs.currentStep == engineStep) {
+        return needsModelOnEngineStep(inputs) && inputs.isSelectedModelDownloading;
+    }
+    return isVerificationStep(inputs) && inputs.recordingState == RecordingState::Case::processing;
+}
+
+bool showsVerificationSkip(int currentStep, bool guidedVerificationEnabled,
+                           bool hasVerifiedFirstDictation) {
+    return OnboardingFlowSupport::verificationStepIndex(guidedVerificationEnabled) == currentStep &&
+           !hasVerifiedFirstDictation;
+}
+
+OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backend) {
+    switch (backend) {
+    case TranscriptionBackend::dantrelCloud:
+        return OnboardingBackendPreference::hostedCloud;
+    case TranscriptionBackend::cloudOpenAI:
+    case TranscriptionBackend::cloudDeepgram:
+    case TranscriptionBackend::cloudGroq:
+        return OnboardingBackendPreference::cloud;
+    case TranscriptionBackend::whisperLocal:
+    case TranscriptionBackend::parakeet:
+    case TranscriptionBackend::appleSpeech:
+        break;
+    }
+    return OnboardingBackendPreference::automatic;
+}
+
+bool hasUsableLocalEngine(const WhisperModelManager& modelManager) {
+    return !modelManager.downloadedModels().isEmpty() || platformRecognizerAvailable();
+}
+
+WhisperModel selectedLocalModel(const QString& id) {
+    return WhisperModelCatalog::model(id).value_or(WhisperModelCatalog::firstRunStarterModel());
+}
+
+std::optional<QString> configuredCloudBackendStorageValue(const APIKeyManager& keys) {
+    return OnboardingSetup::preferredCloudProviderName(
+        std::nullopt, [&keys](CloudProvider provider) { return keys.hasAPIKey(provider); });
+}
+
+std::optional<TranscriptionBackend> configuredCloudBackend(const APIKeyManager& keys) {
+    const std::optional<QString> name = configuredCloudBackendStorageValue(keys);
+    return name ? transcriptionBackendFromRawValue(*name) : std::nullopt;
+}
+
+} // namespace velmora::OnboardingFlowRules

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Whisper/WhisperModel.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+class APIKeyManager;
+class WhisperModelManager;
+
+// The values the onboarding flow derives afresh whenever it draws: the
+// footer's primary label and whether it is disabled, the engine choice a new
+// run starts from, the offered local model and the configured cloud provider.
+namespace OnboardingFlowRules {
+
+// What the footer's primary button depends on.
+struct FooterInputs {
+    int currentStep = 0;
+    bool guidedVerificationEnabled = true;
+    PermissionStatus microphoneStatus = PermissionStatus::notDetermined;
+    OnboardingBackendPreference selectedBackendPreference = OnboardingBackendPreference::automatic;
+    bool hasDownloadedModel = false;
+    bool platformRecognizerAvailable = false;
+    // The offered local model has an entry in the download progress.
+    bool isSelectedModelDownloading = false;
+    QString selectedModelDisplayName{};
+    bool hasVerifiedFirstDictation = false;
+    RecordingState::Case recordingState = RecordingState::Case::idle;
+};
+
+QString primaryButtonLabel(const FooterInputs& inputs);
+// Only while the offered model downloads on the engine step with no other
+// usable engine, and while the test dictation is processing.
+bool isPrimaryActionDisabled(const FooterInputs& inputs);
+// On the verification step until the test has passed.
+bool showsVerificationSkip(int currentStep, bool guidedVerificationEnabled,
+                           bool hasVerifiedFirstDictation);
+
+// The hosted service for the hosted backend, cloud for the three cloud
+// providers, automatic for the local engines.
+OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backend);
+
+// This platform offers no built-in speech transcriber.
+constexpr bool platformRecognizerAvailable() {
+    return false;
+}
+// A downloaded Whisper model or the platform recognizer.
+bool hasUsableLocalEngine(const WhisperModelManager& modelManager);
+// The catalogue model of `id`, or the first-run starter model.
+WhisperModel selectedLocalModel(const QString& id);
+
+// The first of OpenAI, Deepgram and Groq with a stored key.
+std::optional<TranscriptionBackend> configuredCloudBackend(const APIKeyManager& keys);
+// Its stored name ("OpenAI", "Deepgram" or "Groq").
+std::optional<QString> configuredCloudBackendStorageValue(const APIKeyManager& keys);
+
+} // namespace OnboardingFlowRules
+} // namespace velmora

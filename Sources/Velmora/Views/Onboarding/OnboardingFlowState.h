@@ -1,0 +1,93 @@
+#pragma once
+
+#include "VelmoraCore/Audio/AudioInputDevice.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+// What one onboarding run remembers across its steps: the step shown, the
+// user's choices, the test-dictation progress and the sheet and completion
+// flags. The flow and its step views read and write it; every write that
+// changes a value announces `changed`, and the step, engine choice, sheet and
+// completion flags announce their own signal too. A new run starts from a new
+// state. Main thread only.
+class OnboardingFlowState final : public QObject {
+    Q_OBJECT
+
+public:
+    OnboardingFlowState(OnboardingBackendPreference initialBackendPreference,
+                        QString initialLocalModelID, QUuid initialMode, QObject* parent = nullptr);
+
+    int currentStep() const { return currentStep_; }
+    void setCurrentStep(int step);
+    OnboardingBackendPreference selectedBackendPreference() const {
+        return selectedBackendPreference_;
+    }
+    void setSelectedBackendPreference(OnboardingBackendPreference preference);
+    const QString& selectedLocalModelID() const { return selectedLocalModelID_; }
+    void setSelectedLocalModelID(const QString& id);
+    const QList<AudioInputDevice>& audioDevices() const { return audioDevices_; }
+    void setAudioDevices(const QList<AudioInputDevice>& devices);
+    bool hasVerifiedFirstDictation() const { return hasVerifiedFirstDictation_; }
+    void setHasVerifiedFirstDictation(bool verified);
+    bool verificationAttempted() const { return verificationAttempted_; }
+    void setVerificationAttempted(bool attempted);
+    const std::optional<int>& verificationBaselineVersion() const {
+        return verificationBaselineVersion_;
+    }
+    void setVerificationBaselineVersion(std::optional<int> version);
+    const std::optional<QString>& verifiedFirstDictationPreview() const {
+        return verifiedFirstDictationPreview_;
+    }
+    void setVerifiedFirstDictationPreview(std::optional<QString> preview);
+    bool showSignInSheet() const { return showSignInSheet_; }
+    void setShowSignInSheet(bool show);
+    bool pendingHostedCloudSelection() const { return pendingHostedCloudSelection_; }
+    void setPendingHostedCloudSelection(bool pending);
+    bool isCompletingOnboarding() const { return isCompletingOnboarding_; }
+    void setIsCompletingOnboarding(bool completing);
+    const QUuid& selectedOnboardingMode() const { return selectedOnboardingMode_; }
+    void setSelectedOnboardingMode(const QUuid& mode);
+
+Q_SIGNALS:
+    void changed();
+    void currentStepChanged(int step);
+    void selectedBackendPreferenceChanged(velmora::OnboardingBackendPreference preference);
+    void showSignInSheetChanged(bool show);
+    void isCompletingOnboardingChanged(bool completing);
+
+private:
+    // Stores `value` and announces the change; false when nothing changed.
+    template <typename Value>
+    bool assign(Value& field, Value value) {
+        if (field == value) {
+            return false;
+        }
+        field = std::move(value);
+        Q_EMIT changed();
+        return true;
+    }
+
+    int currentStep_ = 0;
+    OnboardingBackendPreference selectedBackendPreference_;
+    QString selectedLocalModelID_;
+    QList<AudioInputDevice> audioDevices_;
+    bool hasVerifiedFirstDictation_ = false;
+    bool verificationAttempted_ = false;
+    std::optional<int> verificationBaselineVersion_;
+    std::optional<QString> verifiedFirstDictationPreview_;
+    bool showSignInSheet_ = false;
+    bool pendingHostedCloudSelection_ = false;
+    bool isCompletingOnboarding_ = false;
+    QUuid selectedOnboardingMode_;
+};
+
+} // namespace velmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace velmora {
+
+// One permission on onboarding's permissions step: a card with the
+// permission's symbol, its title (with a badge until granted), an
+// explanation, a hint while not granted, and at the trailing edge what the
+// status allows: "Allowed", a prominent grant button, an "Open Settings"
+// button or "Restricted".
+class OnboardingPermissionRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Content {
+        QString icon;
+        QColor iconColor;
+        QString title;
+        QString subtitle;
+        std::optional<QString> badge;
+        std::optional<QString> deniedHint;
+        QString grantLabel;
+        std::function<void()> onGrant;
+        std::function<void()> onOpenSettings;
+    };
+
+    static inline const QString allowedText = QStringLiteral("Allowed");
+    static inline const QString openSettingsText = QStringLiteral("Open Settings");
+    static inline const QString restrictedText = QStringLiteral("Restricted");
+
+    OnboardingPermissionRow(Content content, PermissionStatus status, QWidget* parent = nullptr);
+
+    PermissionStatus status() const { return status_; }
+    void setStatus(PermissionStatus status);
+
+private:
+    void render();
+    QWidget* makeAccessory();
+
+    const Content content_;
+    PermissionStatus status_;
+    QHBoxLayout* titleLine_ = nullptr;
+    QVBoxLayout* texts_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* badge_ = nullptr;
+    QWidget* hint_ = nullptr;
+    QWidget* accessory_ = nullptr;
+};
+
+} // namespace velmora

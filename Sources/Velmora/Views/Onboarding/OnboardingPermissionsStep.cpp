@@ -1,0 +1,119 @@
+#include "OnboardingPermissionsStep.h"
+
+#include "OnboardingPermissionRow.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace velmora {
+
+OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext& context,
+                                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("onboardingPermissionsStep"));
+    PermissionsManager& permissions = *context.environment.permissions;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xLarge);
+    column->addWidget(new OnboardingStepHeader(
+        context, SonarMarkState::waking(),
+        QStringLiteral("Set up what ") + AppBranding::displayName + QStringLiteral(" can do"),
+        PermissionExperienceCopy::requiredVsOptionalSummary(), false, this));
+
+    QPointer<PermissionsManager> manager(&permissions);
+    microphone_ = new OnboardingPermissionRow(
+        {.icon = QStringLiteral("mic.fill"),
+         .iconColor = VLColor::primary(),
+         .title = QStringLiteral("Allow Microphone Access"),
+         .subtitle = QStringLiteral("Required to capture audio for transcription.\nOnly used "
+                                    "when dictation is active."),
+         .badge = std::nullopt,
+         .deniedHint = std::nullopt,
+         .grantLabel = QStringLiteral("Allow"),
+         .onGrant =
+             [this, manager] {
+                 if (manager) {
+                     QCoro::connect(manager->requestMicrophone(), this, [](bool) {});
+                 }
+             },
+         .onOpenSettings =
+             [manager] {
+                 if (manager) {
+                     manager->openMicrophoneSettings();
+                 }
+             }},
+        permissions.microphoneStatus(), this);
+    microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
+    column->addWidget(microphone_);
+
+    accessibility_ = new OnboardingPermissionRow(
+        {.icon = QStringLiteral("accessibility"),
+         .iconColor = VLColor::accent(),
+         .title = PermissionExperienceCopy::accessibilityRowTitle(),
+         .subtitle = PermissionExperienceCopy::accessibilityRowSubtitle(),
+         .badge = PermissionExperienceCopy::accessibilityRowBadge(),
+         .deniedHint = PermissionExperienceCopy::accessibilityDeniedHint(),
+         .grantLabel = QStringLiteral("Open Settings"),
+         .onGrant =
+             [manager] {
+                 if (manager) {
+                     manager->requestAccessibility();
+                     manager->openAccessibilitySettings();
+                 }
+             },
+         .onOpenSettings =
+             [manager] {
+                 if (manager) {
+                     manager->openAccessibilitySettings();
+                 }
+             }},
+        permissions.accessibilityStatus(), this);
+    accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
+    column->addWidget(accessibility_);
+
+    inputMonitoring_ = new OnboardingPermissionRow(
+        {.icon = QStringLiteral("keyboard"),
+         .iconColor = VLColor::warning(),
+         .title = QStringLiteral("Allow Input Monitoring"),
+         .subtitle =
+             QStringLiteral("Optional. Lets the global shortcut (") +
+             AppPreferences::hotkeyDisplayPhrase(context.appState.preferences().defaults()) +
+             QStringLiteral(") work\noutside ") + AppBranding::displayName + QStringLiteral("."),
+         .badge = std::nullopt,
+         .deniedHint = std::nullopt,
+         .grantLabel = QStringLiteral("Allow"),
+         .onGrant =
+             [manager] {
+                 if (manager) {
+                     manager->requestInputMonitoring();
+                 }
+             },
+         .onOpenSettings =
+             [manager] {
+                 if (manager) {
+                     manager->openInputMonitoringSettings();
+                 }
+             }},
+        permissions.inputMonitoringStatus(), this);
+    inputMonitoring_->setObjectName(QStringLiteral("inputMonitoringPermissionRow"));
+    column->addWidget(inputMonitoring_);
+
+    connect(&permissions, &PermissionsManager::microphoneStatusChanged, microphone_,
+            &OnboardingPermissionRow::setStatus);
+    connect(&permissions, &PermissionsManager::accessibilityStatusChanged, accessibility_,
+            &OnboardingPermissionRow::setStatus);
+    connect(&permissions, &PermissionsManager::inputMonitoringStatusChanged, inputMonitoring_,
+            &OnboardingPermissionRow::setStatus);
+}
+
+} // namespace velmora

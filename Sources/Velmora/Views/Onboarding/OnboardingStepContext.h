@@ -1,0 +1,29 @@
+#pragma once
+
+#include "OnboardingEnvironment.h"
+
+#include <functional>
+
+namespace velmora {
+
+class AppState;
+class OnboardingFlowState;
+class WhisperModelManager;
+
+// What a step's content works with: the run's shared state, the services
+// (every field filled), the application state, the model manager and the
+// flow operations a step's own controls call. Lives as long as the flow.
+struct OnboardingStepContext {
+    OnboardingFlowState& state;
+    const OnboardingEnvironment& environment;
+    AppState& appState;
+    WhisperModelManager& modelManager;
+    // The hosted-service card's action: selects the hosted route, or asks
+    // for a sign-in first.
+    std::function<void()> selectHostedCloudOption;
+
+    ContinuousClock& clock() const { return *environment.clock; }
+    bool reduceMotion() const { return environment.reduceMotion.value_or(false); }
+};
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#include "OnboardingStepStage.h"
+
+#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTransition.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+
+namespace velmora {
+
+OnboardingStepStage::OnboardingStepStage(ContinuousClock& clock, bool reduceMotion, QWidget* parent)
+    : QScrollArea(parent)
+    , clock_(clock)
+    , reduceMotion_(reduceMotion)
+    , host_(new QWidget)
+    , grid_(new QGridLayout(host_))
+    , scroll_(new VLAnimationDriver(clock, 0.0, this)) {
+    setObjectName(QStringLiteral("onboardingStepArea"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    host_->setObjectName(QStringLiteral("onboardingStepHost"));
+    grid_->setContentsMargins(VLSpacing::xxLarge, VLSpacing::xLarge, VLSpacing::xxLarge,
+                              VLSpacing::xLarge);
+    grid_->setRowStretch(1, 1);
+    setWidget(host_);
+    viewport()->setAutoFillBackground(false);
+    host_->setAutoFillBackground(false);
+    connect(scroll_, &VLAnimationDriver::valueChanged, this,
+            [this](double value) { verticalScrollBar()->setValue(qRound(value)); });
+}
+
+OnboardingStepStage::~OnboardingStepStage() = default;
+
+void OnboardingStepStage::present(std::unique_ptr<QWidget> content) {
+    QWidget* incoming = content.release();
+    incoming->setParent(host_);
+    grid_->addWidget(incoming, 0, 0);
+    QWidget* outgoing = current_.data();
+    current_ = incoming;
+    if (outgoing == nullptr) {
+        incoming->show();
+        return;
+    }
+    const VLTransition enter =
+        VLTransition::moveAndFade(VLTransition::Edge::trailing).forReducedMotion(reduceMotion_);
+    const VLTransition leave =
+        VLTransition::moveAndFade(VLTransition::Edge::leading).forReducedMotion(reduceMotion_);
+    auto* entering = new VLAnimatedVisibility(*incoming, enter, false, clock_);
+    entering->setPresented(true, VLAnimation::gentle());
+    auto* leaving = new VLAnimatedVisibility(*outgoing, leave, true, clock_);
+    leaving->leaveAndDelete(VLAnimation::gentle());
+    scrollToTop();
+}
+
+void OnboardingStepStage::scrollToTop() {
+    scroll_->jumpTo(verticalScrollBar()->value());
+    scroll_->animateTo(0.0, VLAnimation::gentle());
+}
+
+} // namespace velmora

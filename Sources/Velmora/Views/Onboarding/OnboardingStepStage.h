@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <memory>
+
+class QGridLayout;
+
+namespace velmora {
+
+class VLAnimationDriver;
+
+// The scrolling area the steps are shown in. A new step slides in from the
+// trailing edge while the old one slides out towards the leading edge, both
+// fading, along the gentle curve (plain fades under reduced motion), and
+// the area scrolls back to its top.
+class OnboardingStepStage : public QScrollArea {
+    Q_OBJECT
+
+public:
+    OnboardingStepStage(ContinuousClock& clock, bool reduceMotion, QWidget* parent = nullptr);
+    ~OnboardingStepStage() override;
+
+    // Shows `content` in place of the current step: at once the first time,
+    // through the transition afterwards.
+    void present(std::unique_ptr<QWidget> content);
+    QWidget* currentContent() const { return current_; }
+
+private:
+    void scrollToTop();
+
+    ContinuousClock& clock_;
+    const bool reduceMotion_;
+    QWidget* host_;
+    QGridLayout* grid_;
+    QPointer<QWidget> current_;
+    VLAnimationDriver* scroll_;
+};
+
+} // namespace velmora

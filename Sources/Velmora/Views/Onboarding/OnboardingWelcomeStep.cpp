@@ -1,0 +1,52 @@
+#include "OnboardingWelcomeStep.h"
+
+#include "OnboardingFlowRules.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QVBoxLayout>
+
+namespace velmora {
+
+OnboardingWelcomeStep::OnboardingWelcomeStep(const OnboardingStepContext& context, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("onboardingWelcomeStep"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xLarge);
+    column->addWidget(new OnboardingStepHeader(
+        context, SonarMarkState::dormant(),
+        QStringLiteral("Welcome to ") + AppBranding::displayName, body, true, this));
+    estimate_ = new VLLabel(estimatedSetupTimeCopy(context), VLFont::font(VLTypeSize::body),
+                            VLColor::textSecondary(), this);
+    estimate_->setObjectName(QStringLiteral("estimatedSetupTime"));
+    estimate_->setAlignment(Qt::AlignHCenter);
+    estimate_->setWordWrap(true);
+    column->addWidget(estimate_);
+
+    const auto refresh = [this, &context] {
+        estimate_->setText(estimatedSetupTimeCopy(context));
+    };
+    connect(&context.modelManager, &WhisperModelManager::downloadedModelsChanged, this, refresh);
+    connect(&context.state, &OnboardingFlowState::changed, this, refresh);
+}
+
+QString OnboardingWelcomeStep::estimatedSetupTimeCopy(const OnboardingStepContext& context) {
+    const bool needsModelDownload =
+        !OnboardingFlowRules::hasUsableLocalEngine(context.modelManager);
+    return OnboardingFlowSupport::estimatedSetupTimeCopy(
+        context.appState.preferences().guidedOnboardingVerificationEnabled(), needsModelDownload,
+        OnboardingFlowRules::selectedLocalModel(context.state.selectedLocalModelID()).sizeBytes);
+}
+
+} // namespace velmora

@@ -1,0 +1,228 @@
+#include "OnboardingViewFixture.h"
+#include "Support/EventLoopWait.h"
+#include "Velmora/Views/Account/SignInView.h"
+#include "Velmora/Views/Onboarding/OnboardingModeOption.h"
+#include "Velmora/Views/Onboarding/OnboardingModesStep.h"
+#include "Velmora/Views/Onboarding/OnboardingSignInCard.h"
+#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCoreTests/Services/Account/TaskProbe.h"
+
+#include <QMessageBox>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+
+class OnboardingStepsTest : public test::OnboardingViewFixture {
+protected:
+    void SetUp() override {
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+    }
+
+    QWidget* row(const char* name) const { return find(name); }
+    static QWidget* part(const QWidget* parent, const char* name) {
+        return parent->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    static bool shows(const QWidget* parent, const char* name) {
+        const QWidget* widget = part(parent, name);
+        return widget != nullptr && widget->isVisibleTo(parent);
+    }
+    // The control a permission row shows for its status.
+    static QString accessory(const QWidget* row) {
+        for (const char* name : {"permissionAllowed", "permissionGrantButton",
+                                 "permissionOpenSettingsButton", "permissionRestricted"}) {
+            if (shows(row, name)) {
+                return QString::fromLatin1(name);
+            }
+        }
+        return QStringLiteral("none");
+    }
+    static QString label(const QWidget* parent, const char* name) {
+        return parent->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    OnboardingSignInCard& card() const {
+        return *find<OnboardingSignInCard>("onboardingSignInCard");
+    }
+    void signIn() {
+        test::TaskProbe<void> probe(accounts.manager->signInWithGoogle());
+        ASSERT_TRUE(probe.waitForEnd());
+        ASSERT_TRUE(accounts.manager->currentAccount().has_value());
+    }
+};
+
+TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
+    struct Case {
+        const char* name;
+        MicrophoneAuthorization microphone;
+        bool accessibility;
+        bool accessibilityPrompted;
+        QString microphoneAccessory;
+        QString accessibilityAccessory;
+        bool recommendationShown;
+    };
+    const Case cases[] = {
+        {"all granted", MicrophoneAuthorization::authorized, true, false, "permissionAllowed",
+         "permissionAllowed", false},
+        {"nothing asked yet", MicrophoneAuthorization::notDetermined, false, false,
+         "permissionGrantButton", "permissionGrantButton", true},
+        {"denied", MicrophoneAuthorization::denied, false, true, "permissionOpenSettingsButton",
+         "permissionOpenSettingsButton", true},
+        {"restricted", MicrophoneAuthorization::restricted, false, true, "permissionRestricted",
+         "permissionOpenSettingsButton", true},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        system->microphone = example.microphone;
+        system->accessibility = example.accessibility;
+        harness.defaults->setBoolean(
+            QString(PermissionsManager::Keys::requestedAccessibilityPermission),
+            example.accessibilityPrompted);
+        open();
+        goTo(1);
+        const QWidget* microphone = row("microphonePermissionRow");
+        const QWidget* paste = row("accessibilityPermissionRow");
+        EXPECT_EQ(accessory(microphone), example.microphoneAccessory);
+        EXPECT_EQ(accessory(paste), example.accessibilityAccessory);
+        EXPECT_EQ(shows(paste, "permissionBadge"), example.recommendationShown);
+        EXPECT_EQ(shows(paste, "permissionHint"), example.recommendationShown);
+        EXPECT_FALSE(shows(microphone, "permissionBadge"));
+        EXPECT_FALSE(shows(microphone, "permissionHint"));
+        screenshot(QStringLiteral("onboarding-permissions-") +
+                   QString::fromLatin1(example.name).replace(u' ', u'-'));
+    }
+
+    const QWidget* microphone = row("microphonePermissionRow");
+    EXPECT_EQ(label(microphone, "permissionSubtitle"),
+              QStringLiteral("Required to capture audio for transcription.\nOnly used when "
+                             "dictation is active."));
+    EXPECT_EQ(label(row("accessibilityPermissionRow"), "permissionTitle"),
+              QStringLiteral("Allow Paste Access"));
+    const QString inputMonitoring =
+        label(row("inputMonitoringPermissionRow"), "permissionSubtitle");
+    EXPECT_TRUE(inputMonitoring.startsWith(QStringLiteral("Optional. Lets the global shortcut (")));
+    EXPECT_TRUE(inputMonitoring.endsWith(QStringLiteral(") work\noutside Dantrel.")));
+}
+
+TEST_F(OnboardingStepsTest, AMicrophoneGrantedFromItsRowTurnsTheRowAndFooter) {
+    system->microphone = MicrophoneAuthorization::notDetermined;
+    open();
+    goTo(1);
+    QWidget* microphone = row("microphonePermissionRow");
+    auto* allow = static_cast<QPushButton*>(part(microphone, "permissionGrantButton"));
+    ASSERT_NE(allow, nullptr);
+    EXPECT_EQ(allow->text(), QStringLiteral("Allow"));
+    allow->click();
+    ASSERT_EQ(system->microphoneRequests, 1);
+    system->answerMicrophonePrompt(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return accessory(microphone) == "permissionAllowed"; }));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Continue"));
+    EXPECT_EQ(view->state().currentStep(), 1) << "the row alone never moves the flow";
+
+    // Paste access: the prompt, then its settings page.
+    system->accessibility = false;
+    QWidget* paste = row("accessibilityPermissionRow");
+    permissions->syncAll();
+    auto* open = static_cast<QPushButton*>(part(paste, "permissionGrantButton"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Settings"));
+    open->click();
+    EXPECT_EQ(system->accessibilityPrompts, 1);
+    EXPECT_EQ(system->openedAnchors, std::vector<QString>{"Privacy_Accessibility"});
+}
+
+TEST_F(OnboardingStepsTest, TheModesStepOffersSmartAndVoiceAndAppliesTheLastChoiceOnContinue) {
+    open();
+    goTo(4);
+    auto* smart = find<OnboardingModeOption>("smartModeOption");
+    auto* voice = find<OnboardingModeOption>("voiceModeOption");
+    ASSERT_NE(smart, nullptr);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(smart->isSelected());
+    EXPECT_EQ(smart->checkSymbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_FALSE(voice->isSelected());
+    EXPECT_EQ(voice->checkSymbol(), QStringLiteral("circle"));
+    EXPECT_NE(part(smart, "modeOptionRecommended"), nullptr);
+    EXPECT_EQ(part(voice, "modeOptionRecommended"), nullptr);
+    EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("modeHintTile")).size(), 3);
+    EXPECT_EQ(text("modesClosingLine"), OnboardingModesStep::closingLine);
+    EXPECT_TRUE(shown("onboardingSignInCard"));
+
+    harness.modes->setActiveMode(BuiltInModes::voice());
+    voice->click();
+    smart->click();
+    EXPECT_TRUE(smart->isSelected());
+    EXPECT_EQ(harness.modes->activeModeId(), BuiltInModes::voice().id);
+    pressPrimary();
+    EXPECT_EQ(harness.modes->activeModeId(), BuiltInModes::smart().id);
+    EXPECT_EQ(view->state().currentStep(), 5);
+}
+
+TEST_F(OnboardingStepsTest, TheSignInCardFollowsTheSessionAndOpensTheSheet) {
+    open();
+    goTo(4);
+    EXPECT_FALSE(card().showsSignedIn());
+    EXPECT_EQ(label(&card(), "signInCardTitle"), QStringLiteral("Sign in (optional)"));
+    auto* signInButton = static_cast<QPushButton*>(part(&card(), "signInButton"));
+    ASSERT_NE(signInButton, nullptr);
+    EXPECT_EQ(signInButton->toolTip(), QStringLiteral("Open the Dantrel sign-in sheet"));
+    EXPECT_TRUE(
+        dantrel::test::saveScreenshot(card(), QStringLiteral("onboarding-signin-card-out")));
+
+    // Dismissed without signing in: nothing changes.
+    signInButton->click();
+    ASSERT_NE(view->signInSheet(), nullptr);
+    EXPECT_TRUE(view->state().showSignInSheet());
+    view->signInSheet()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->state().showSignInSheet());
+    EXPECT_FALSE(card().showsSignedIn());
+
+    signIn();
+    EXPECT_TRUE(card().showsSignedIn());
+    EXPECT_EQ(label(&card(), "signInCardTitle"), QStringLiteral("Signed in (optional)"));
+    EXPECT_EQ(label(&card(), "signInCardBody"),
+              QStringLiteral("Account ready. Local dictation still works without one."));
+    EXPECT_EQ(card().findChild<QLabel*>(QStringLiteral("signInCardIcon"))->property("symbol"),
+              QStringLiteral("checkmark.seal.fill"));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(card(), QStringLiteral("onboarding-signin-card-in")));
+    screenshot(QStringLiteral("onboarding-modes-signed-in"));
+
+    auto* signOutButton = static_cast<QPushButton*>(part(&card(), "signOutButton"));
+    ASSERT_NE(signOutButton, nullptr);
+    signOutButton->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !card().showsSignedIn(); }));
+    EXPECT_EQ(view->signInSheet(), nullptr) << "signing out opens no sheet";
+}
+
+TEST_F(OnboardingStepsTest, AHostedChoiceWaitsForASignInThroughTheSheet) {
+    harness.preferences.setDantrelCloudFeatureEnabled(true);
+    open();
+    goTo(3);
+    view->selectHostedCloudOption();
+    EXPECT_TRUE(view->state().pendingHostedCloudSelection());
+    ASSERT_NE(view->signInSheet(), nullptr);
+    EXPECT_EQ(view->state().selectedBackendPreference(), OnboardingBackendPreference::automatic);
+
+    auto* google =
+        view->signInSheet()->findChild<QPushButton*>(QStringLiteral("googleSignInButton"));
+    ASSERT_NE(google, nullptr);
+    google->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !view->state().showSignInSheet(); }));
+    EXPECT_EQ(view->state().selectedBackendPreference(), OnboardingBackendPreference::hostedCloud);
+    EXPECT_FALSE(view->state().pendingHostedCloudSelection());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->signInSheet(), nullptr);
+
+    // Signed in, the card selects the hosted route at once.
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::automatic);
+    view->selectHostedCloudOption();
+    EXPECT_EQ(view->state().selectedBackendPreference(), OnboardingBackendPreference::hostedCloud);
+    EXPECT_EQ(view->signInSheet(), nullptr);
+}
+
+} // namespace
+} // namespace velmora
