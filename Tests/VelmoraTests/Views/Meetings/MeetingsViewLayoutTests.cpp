@@ -1,6 +1,8 @@
 #include "MeetingsViewFixture.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Views/Meetings/MeetingImportStatusCard.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
 #include "Velmora/Views/Meetings/MeetingStatsBar.h"
@@ -9,6 +11,7 @@
 #include "Velmora/Views/Meetings/MeetingsWorkspaceSplit.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
+#include "Velmora/Views/Transcripts/PersistenceRecoveryBanner.h"
 #include "VelmoraCore/Configuration/Meetings/MeetingsWorkspaceStatistics.h"
 
 #include <QLabel>
@@ -39,13 +42,6 @@ protected:
         QCoreApplication::processEvents();
     }
     QList<MeetingListRow*> rows() const { return view->split().list().rows(); }
-    QStringList rowTitles() const {
-        QStringList titles;
-        for (MeetingListRow* row : rows()) {
-            titles << row->accessibleName();
-        }
-        return titles;
-    }
 };
 
 TEST_F(MeetingsViewLayoutTest, FirstRunShowsNoSearchAndNoStatistics) {

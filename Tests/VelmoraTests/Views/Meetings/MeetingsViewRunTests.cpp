@@ -302,14 +302,14 @@ TEST_F(MeetingsViewRunTest, LiveAndTestCaptureActionsDriveTheSessionAndTheSelect
     EXPECT_EQ(backend->starts.size(), 2);
     backend->startGate->open();
     ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
-    const QUuid test = session->activeMeetingID().value();
+    const QUuid testCapture = session->activeMeetingID().value();
 
     // The test capture stops itself after 30 s, clears the search and is the
     // selected proof.
     clock.advance(30s);
     ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; }));
     EXPECT_EQ(store->searchQuery(), QString());
-    EXPECT_EQ(view->selectedMeetingID(), test);
+    EXPECT_EQ(view->selectedMeetingID(), testCapture);
     EXPECT_TRUE(view->selectedMeetingIsLatestTestCaptureProof());
 
     // A failed start takes the focus off the title.
