@@ -21,6 +21,8 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
         environment.navigation.show(MainWindowTab::home);
     } else if ((stagedWindowSize_ = stagedCleanupWindowSize(process))) {
         environment.navigation.show(MainWindowTab::history);
+    } else if ((stagedWindowSize_ = stagedWindowSize(process, ScreenshotScene::meeting))) {
+        environment.navigation.show(MainWindowTab::meetings);
     } else if ((stagedWindowSize_ = stagedEnginesWindowSize(process))) {
         environment.setupNavigation.show(SettingsWindowTab::voiceSetup,
                                          SettingsWindowSectionTarget::speechEngine);

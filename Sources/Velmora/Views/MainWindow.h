@@ -13,8 +13,9 @@ namespace velmora {
 
 // The main window, its content a MainWindowView. A staged screenshot run of
 // the "home" scene opens it on Dictation, one of the "cleanup" scene on
-// Transcripts, one of the "engines" scene on Setup's Dictation page at its
-// speech-engine section, at the staged window size.
+// Transcripts, one of the "meeting" scene on Meetings, one of the "engines"
+// scene on Setup's Dictation page at its speech-engine section, at the
+// staged window size.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "AudioSources/AudioSourcesWorkspaceView.h"
 #include "FileImportSupport.h"
 #include "MainWindowSidebar.h"
+#include "Meetings/MeetingsWorkspaceFactory.h"
 #include "Settings/SetupWorkspaceView.h"
 #include "Transcripts/HistoryView.h"
 #include "Velmora/Design/ReduceMotion.h"
@@ -92,6 +93,7 @@ MainWindowWorkspaceFactories MainWindowWorkspaceFactories::placeholders() {
 MainWindowWorkspaceFactories MainWindowWorkspaceFactories::standard(AppState* appState) {
     MainWindowWorkspaceFactories factories = placeholders();
     factories.history = transcriptsWorkspace(appState);
+    factories.meetings = makeMeetingsWorkspaceFactory(appState);
     factories.audioSources = [](const NavigationEnvironment&) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()));

@@ -26,10 +26,10 @@ struct MainWindowWorkspaceFactories {
     Factory audioSources;
     Factory setup;
 
-    // Audio Devices over the standard preferences; Transcripts over the
-    // shared library and `appState` (a staged screenshot run shows its
-    // sample library instead); titled placeholders for Dictation, Meetings
-    // and Setup.
+    // Audio Devices over the standard preferences; Transcripts and Meetings
+    // over the shared library and `appState` (a staged screenshot run shows
+    // its sample library instead); titled placeholders for Dictation and
+    // Setup.
     static MainWindowWorkspaceFactories standard(AppState* appState = nullptr);
     // A titled placeholder for every tab (for tests and previews).
     static MainWindowWorkspaceFactories placeholders();

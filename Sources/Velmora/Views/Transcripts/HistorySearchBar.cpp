@@ -20,12 +20,22 @@ namespace velmora {
 HistorySearchBar::HistorySearchBar(const QString& query,
                                    std::function<void(const QString&)> onQueryChanged,
                                    QWidget* parent)
-    : QWidget(parent), onQueryChanged_(std::move(onQueryChanged)) {
-    setObjectName(QStringLiteral("historySearchBar"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(VLSpacing::medium, 0, VLSpacing::medium, 0);
+    : HistorySearchBar(query, std::move(onQueryChanged), parent, Appearance{}) {}
 
-    auto* panel = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::tile, this);
+HistorySearchBar::HistorySearchBar(const QString& query,
+                                   std::function<void(const QString&)> onQueryChanged,
+                                   QWidget* parent, Appearance appearance)
+    : QWidget(parent), onQueryChanged_(std::move(onQueryChanged)), outlined_(appearance.outlined) {
+    setObjectName(appearance.objectName);
+    auto* outer = new QHBoxLayout(this);
+    const int sideMargin = outlined_ ? 0 : VLSpacing::medium;
+    outer->setContentsMargins(sideMargin, 0, sideMargin, 0);
+
+    auto* panel =
+        new VLTintedPanel(outlined_ ? VLColor::withOpacity(VLColor::surfaceElevated(), 0.5)
+                                    : VLColor::surfaceElevated(),
+                          VLRadius::tile, this);
+    panel_ = panel;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(VLSpacing::medium, VLSpacing::small, VLSpacing::medium,
                             VLSpacing::small);
@@ -38,8 +48,8 @@ HistorySearchBar::HistorySearchBar(const QString& query,
     row->addWidget(glass);
 
     field_ = new QLineEdit(query, panel);
-    field_->setObjectName(QStringLiteral("historySearchField"));
-    field_->setPlaceholderText(QStringLiteral("Search transcriptions..."));
+    field_->setObjectName(appearance.fieldObjectName);
+    field_->setPlaceholderText(appearance.placeholder);
     field_->setFont(VLFont::font(VLTypeSize::body));
     field_->setFrame(false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -58,6 +68,7 @@ HistorySearchBar::HistorySearchBar(const QString& query,
     clearButton_->setVisible(!query.isEmpty());
     row->addWidget(clearButton_);
     outer->addWidget(panel);
+    updateOutline();
 
     connect(field_, &QLineEdit::textEdited, this,
             [this](const QString& text) { writeQuery(text); });
@@ -86,7 +97,18 @@ bool HistorySearchBar::isFieldFocused() const {
     return field_->hasFocus();
 }
 
+void HistorySearchBar::updateOutline() {
+    if (outlined_) {
+        panel_->setBorder(field_->hasFocus() ? VLColor::withOpacity(VLColor::primary(), 0.25)
+                                             : VLColor::surfaceRaised());
+    }
+}
+
 bool HistorySearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        updateOutline();
+    }
     if (watched == field_ &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

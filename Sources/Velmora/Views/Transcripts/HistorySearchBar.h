@@ -10,15 +10,29 @@ class QPushButton;
 
 namespace velmora {
 
-// The search field of the Transcripts workspace. Every edit writes the
+class VLTintedPanel;
+
+// The search field of the Transcripts workspace (and, outlined, of the
+// Meetings workspace). Every edit writes the
 // query through onQueryChanged; Escape in the field empties it, gives up
 // the focus and goes no further.
 class HistorySearchBar : public QWidget {
     Q_OBJECT
 
 public:
+    struct Appearance {
+        QString placeholder = QStringLiteral("Search transcriptions...");
+        QString objectName = QStringLiteral("historySearchBar");
+        QString fieldObjectName = QStringLiteral("historySearchField");
+        // Half-transparent, without side margins, with an outline in the
+        // brand colour while the field has focus.
+        bool outlined = false;
+    };
+
     HistorySearchBar(const QString& query, std::function<void(const QString&)> onQueryChanged,
                      QWidget* parent = nullptr);
+    HistorySearchBar(const QString& query, std::function<void(const QString&)> onQueryChanged,
+                     QWidget* parent, Appearance appearance);
 
     // Shows a query set elsewhere, without writing it back.
     void setQuery(const QString& query);
@@ -31,8 +45,11 @@ protected:
 
 private:
     void writeQuery(const QString& query);
+    void updateOutline();
 
     const std::function<void(const QString&)> onQueryChanged_;
+    const bool outlined_;
+    VLTintedPanel* panel_;
     QLineEdit* field_;
     QPushButton* clearButton_;
 };

@@ -99,6 +99,7 @@ public:
     // captured meeting is not post-processed.
     void setPostProcessorFactory(PostProcessorFactory factory);
     bool hasPostProcessorFactory() const { return static_cast<bool>(postProcessorFactory_); }
+    const PostProcessorFactory& postProcessorFactory() const { return postProcessorFactory_; }
 
     // Why a start would fail now, first rule that applies: unsupported,
     // missing permissions, the backend's reason; none when nothing blocks.

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Services/Meetings/ScreenshotStagingMeetings.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QMap>
-#include <QStringList>
 #include <QTimeZone>
 
 #include <optional>
@@ -50,61 +48,9 @@ inline MeetingCaptureRecord meetingRecord(const QString& title, MeetingCaptureSt
                                       std::move(failureReason), QString(), std::nullopt);
 }
 
-// The staged sample meeting as a ready record: one transcript per speaker
-// with their turns in order, the summary, the action items (as sentences
-// and as tracked items), the participants and the topics; no assets.
+// The staged sample meeting as a ready record, staged at meetingNow.
 inline MeetingCaptureRecord stagedMeetingRecord() {
-    const ScreenshotStagingMeetingFixture fixture = ScreenshotStagingFixtures::meeting();
-    const QDateTime createdAt = meetingNow.addSecs(static_cast<qint64>(fixture.createdAtOffset));
-    MeetingCaptureRecord record =
-        MeetingCaptureRecord::make(fixture.title, createdAt, createdAt,
-                                   createdAt.addSecs(static_cast<qint64>(fixture.durationSeconds)),
-                                   MeetingCaptureStatus::ready, std::nullopt, QString(),
-                                   BuiltInMeetingTemplates::general().id);
-    QStringList speakers;
-    QMap<QString, QStringList> texts;
-    QMap<QString, QStringList> rawTexts;
-    for (const ScreenshotStagingMeetingTranscriptTurnFixture& turn : fixture.transcriptTurns) {
-        if (!speakers.contains(turn.speakerName)) {
-            speakers << turn.speakerName;
-        }
-        texts[turn.speakerName] << turn.text;
-        rawTexts[turn.speakerName] << turn.rawText.value_or(turn.text);
-    }
-    QList<MeetingTranscriptArtifact> artifacts;
-    for (const QString& speaker : speakers) {
-        artifacts << transcript(speaker, texts[speaker].join(u' '), rawTexts[speaker].join(u' '));
-    }
-    record.setTranscriptArtifacts(artifacts);
-    QStringList actionTexts;
-    QList<MeetingActionItem> items;
-    for (const ScreenshotStagingMeetingActionItemFixture& item : fixture.actionItems) {
-        actionTexts << item.text;
-        items << MeetingActionItem{
-            QUuid::createUuid(),    item.text, item.assigneeName, item.deadline,
-            ActionItemStatus::open, record.id, createdAt};
-    }
-    record.setSummaryArtifacts({MeetingSummaryArtifact{QUuid::createUuid(),
-                                                       fixture.summaryText,
-                                                       actionTexts,
-                                                       fixture.decisions,
-                                                       {},
-                                                       {},
-                                                       createdAt}});
-    record.setActionItems(items);
-    QList<MeetingParticipant> participants;
-    for (const QString& name : fixture.participantNames) {
-        participants << MeetingParticipant::make(QUuid::createUuid(), name, std::nullopt,
-                                                 name == fixture.participantNames.constFirst());
-    }
-    record.setParticipants(participants);
-    QList<MeetingTopic> topics;
-    for (const QString& name : fixture.topics) {
-        topics << MeetingTopic::make(QUuid::createUuid(), name);
-    }
-    record.setTopics(topics);
-    record.rebuildSearchableText();
-    return record;
+    return ScreenshotStagingMeetings::meetingRecord(meetingNow);
 }
 
 // Writes a few bytes at `path` so the file exists.

@@ -1,0 +1,125 @@
+#include "MeetingListCard.h"
+
+#include "MeetingListRow.h"
+#include "MeetingMarkdownExporter.h"
+#include "Velmora/Design/VLCard.h"
+#include "Velmora/Design/VLClipboard.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
+#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+MeetingListCard::MeetingListCard(Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("meetingListCard"));
+    if (!actions_.now) {
+        actions_.now = [] {
+            return QDateTime::currentDateTimeUtc();
+        };
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    card_ = new VLCard(VLCard::CardElevation::standard, this);
+    outer->addWidget(card_);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
+                               VLSpacing::xLarge);
+    column->setSpacing(VLSpacing::medium);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new VLLabel(QStringLiteral("Recent meetings"),
+                                  VLFont::font(VLTypeSize::title, QFont::DemiBold),
+                                  VLColor::textPrimary(), card_));
+    header->addStretch(1);
+    count_ = new VLLabel(QStringLiteral("0"), VLFont::font(VLTypeSize::caption, QFont::DemiBold),
+                         VLColor::textSecondary(), card_);
+    count_->setObjectName(QStringLiteral("meetingListCount"));
+    header->addWidget(count_);
+    column->addLayout(header);
+
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(VLSpacing::small);
+    column->addLayout(rowsLayout_);
+    column->addStretch(1);
+}
+
+void MeetingListCard::setMeetings(const QList<MeetingCaptureRecord>& meetings,
+                                  const std::optional<QUuid>& selectedID) {
+    for (MeetingListRow* row : std::as_const(rows_)) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    meetings_ = meetings;
+    count_->setText(QString::number(meetings.size()));
+    const QDateTime now = actions_.now();
+    for (qsizetype index = 0; index < meetings_.size(); ++index) {
+        const MeetingCaptureRecord& meeting = meetings_.at(index);
+        auto* row =
+            new MeetingListRow(meeting, selectedID == meeting.id, now, actions_.dates, card_);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &MeetingListRow::clicked, this, [this, id = meeting.id] {
+            if (actions_.onSelect) {
+                actions_.onSelect(id);
+            }
+        });
+        connect(row, &QWidget::customContextMenuRequested, this,
+                [this, row, index](const QPoint& position) {
+                    QMenu* menu = makeContextMenu(index, this);
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    menu->popup(row->mapToGlobal(position));
+                });
+        rowsLayout_->addWidget(row);
+        rows_.append(row);
+    }
+}
+
+void MeetingListCard::setSelectedID(const std::optional<QUuid>& selectedID) {
+    for (qsizetype index = 0; index < rows_.size(); ++index) {
+        rows_.at(index)->setSelected(selectedID == meetings_.at(index).id);
+    }
+}
+
+QMenu* MeetingListCard::makeContextMenu(qsizetype index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("meetingRowMenu"));
+    const MeetingCaptureRecord meeting = meetings_.value(index);
+    menu->addAction(QStringLiteral("Copy Meeting"), this,
+                    [this, meeting] { copyMeeting(meeting); });
+    menu->addAction(QStringLiteral("Export Markdown…"), this, [this, meeting] {
+        MeetingMarkdownExporter::exportFullMeeting(
+            *this, MeetingPresentationSupport::snapshot(meeting, actions_.now()), meeting.title,
+            actions_.presentSavePanel);
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete"), this, [this, meeting] {
+        if (actions_.onRequestDelete) {
+            actions_.onRequestDelete(meeting);
+        }
+    });
+    return menu;
+}
+
+void MeetingListCard::copyMeeting(const MeetingCaptureRecord& meeting) const {
+    const QString markdown = MeetingTranscriptExportSupport::fullMeetingMarkdown(
+        MeetingPresentationSupport::snapshot(meeting, actions_.now()));
+    if (markdown.trimmed().isEmpty()) {
+        return;
+    }
+    if (actions_.copyText) {
+        actions_.copyText(markdown);
+    } else {
+        VLClipboard::copy(markdown);
+    }
+}
+
+} // namespace velmora

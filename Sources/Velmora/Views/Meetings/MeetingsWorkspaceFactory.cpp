@@ -1,0 +1,80 @@
+#include "MeetingsWorkspaceFactory.h"
+
+#include "MeetingsView.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Meetings/ScreenshotStagingMeetings.h"
+#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+std::function<std::unique_ptr<QWidget>(const NavigationEnvironment&)>
+makeMeetingsWorkspaceFactory(AppState* appState) {
+    auto staged = std::make_shared<std::optional<ScreenshotStagingMeetings::Library>>();
+    const QPointer<AppState> state(appState);
+    return [state, staged](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
+        MeetingCaptureStore* meetingStore = nullptr;
+        TranscriptionHistoryManager* historyManager = nullptr;
+        const bool isStaged = ScreenshotStagingSupport::isEnabled() &&
+                              ScreenshotStagingSupport::currentScene() == ScreenshotScene::meeting;
+        if (isStaged) {
+            if (!*staged) {
+                *staged = ScreenshotStagingMeetings::makeLibrary(QDateTime::currentDateTimeUtc());
+            }
+            meetingStore = (*staged)->meetingStore.get();
+            historyManager = (*staged)->historyManager.get();
+        } else {
+            meetingStore = &MeetingCaptureStore::shared();
+            historyManager = &TranscriptionHistoryManager::shared();
+        }
+        MeetingsView::Environment environment{
+            .meetingStore = *meetingStore,
+            .liveCaptureSession = MeetingLiveCaptureSession::shared(),
+            .historyManager = *historyManager,
+            .workflowShortcutStore = WorkflowShortcutStore::shared(),
+        };
+        if (state && !isStaged) {
+            environment.makeImportCoordinator =
+                [state, meetingStore,
+                 historyManager]() -> std::unique_ptr<MeetingImportCoordinator> {
+                if (!state) {
+                    return nullptr;
+                }
+                const AppPreferences preferences(UserDefaultsStore::standard());
+                return std::make_unique<MeetingImportCoordinator>(
+                    *meetingStore, *historyManager, MeetingAssetStore(),
+                    state->makeAudioFileTranscriptionCoordinator(), MeetingSummarizationPipeline(),
+                    MeetingEntityExtractionPipeline(CloudProviderConsent(preferences)));
+            };
+            environment.runSettings = [state] {
+                MeetingsView::RunSettings settings;
+                if (state) {
+                    settings.language = TranscriptionLanguageResolver::resolvedLanguage(
+                        state->preferences().selectedLanguage());
+                    settings.backendDisplayName =
+                        state->currentFileTranscriptionBackendDisplayName();
+                    settings.modelName = state->currentFileTranscriptionModelName();
+                }
+                settings.processingOptions = TextProcessingOptions::fromUserDefaults();
+                return settings;
+            };
+        }
+        auto view = std::make_unique<MeetingsView>(std::move(environment));
+        if (isStaged && !(*staged)->meetingStore->meetings().isEmpty()) {
+            view->selectMeeting((*staged)->meetingStore->meetings().constFirst().id);
+        }
+        return view;
+    };
+}
+
+} // namespace velmora

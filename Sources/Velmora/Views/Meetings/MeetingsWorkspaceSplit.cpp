@@ -1,0 +1,14 @@
+#include "MeetingsWorkspaceSplit.h"
+
+#include "MeetingDetailView.h"
+#include "MeetingListCard.h"
+
+namespace velmora {
+
+MeetingsWorkspaceSplit::MeetingsWorkspaceSplit(MeetingListCard* list, MeetingDetailView* detail,
+                                               QWidget* parent)
+    : MeetingsAdaptiveRow(list, detail, listWidth, parent), list_(list), detail_(detail) {
+    setObjectName(QStringLiteral("meetingsWorkspaceSplit"));
+}
+
+} // namespace velmora

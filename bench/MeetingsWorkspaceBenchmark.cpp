@@ -1,0 +1,190 @@
+// The Meetings workspace over 1,000 meetings, each with two 30-minute
+// transcripts: building the tab must stay under 500 ms, and a keystroke in
+// its search must never hold the window for more than 50 ms. Measured as
+// the build and first layout of the workspace; the keystroke itself (the
+// search text written, the page redrawn); and, for scale, the list rebuilt
+// once the debounced search has fetched its matches.
+
+#include "Velmora/Design/DesignSystem.h"
+#include "Velmora/Views/Meetings/MeetingsView.h"
+#include "Velmora/Views/Transcripts/HistorySearchBar.h"
+#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velmora;
+
+constexpr int meetingCount = 1'000;
+const QDateTime now(QDate(2026, 4, 30), QTime(15, 0), QTimeZone::utc());
+
+// A backend that never records: the workspace only asks the session about
+// its phase.
+class IdleBackend final : public MeetingLiveCaptureBackend {
+public:
+    MeetingLiveCaptureBackendAvailability availability() const override {
+        return MeetingLiveCaptureBackendAvailability::available();
+    }
+    QCoro::Task<> startCapture(MeetingLiveCaptureRequest) override { co_return; }
+    QCoro::Task<> stopCapture() override { co_return; }
+};
+
+// About 150 words a minute for 30 minutes.
+QString thirtyMinutesOfSpeech(int index) {
+    return QStringLiteral("Meeting %1 we reviewed the launch plan and the budget together. ")
+        .arg(index)
+        .repeated(450);
+}
+
+struct Workspace {
+    QTemporaryDir folder;
+    std::shared_ptr<LibraryStore> library = LibraryStore::openInMemory();
+    std::unique_ptr<TranscriptionHistoryManager> history;
+    std::unique_ptr<MeetingCaptureStore> store;
+    MeetingLiveCaptureStopNotifier notifier;
+    std::unique_ptr<MeetingLiveCaptureSession> session;
+    std::unique_ptr<WorkflowShortcutStore> shortcuts;
+
+    Workspace() {
+        TranscriptionHistoryManager::Dependencies dependencies;
+        dependencies.store = library;
+        dependencies.learnCorrection = [](const QString&, const QString&) {
+        };
+        history = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
+        store = std::make_unique<MeetingCaptureStore>(
+            MeetingCaptureStore::Dependencies{.store = library, .recoverOrphanedAssets = {}});
+        for (int index = 0; index < meetingCount; ++index) {
+            const QDateTime createdAt = now.addSecs(-3600LL * index);
+            MeetingCaptureRecord record = MeetingCaptureRecord::make(
+                QStringLiteral("Planning sync %1").arg(index), createdAt, createdAt,
+                createdAt.addSecs(1800), MeetingCaptureStatus::ready, std::nullopt, QString(),
+                std::nullopt);
+            QList<MeetingTranscriptArtifact> artifacts;
+            for (const auto role : {MeetingTranscriptSourceRole::microphone,
+                                    MeetingTranscriptSourceRole::remoteSystem}) {
+                MeetingTranscriptArtifact artifact;
+                artifact.id = QUuid::createUuid();
+                artifact.sourceRole = role;
+                artifact.text = thirtyMinutesOfSpeech(index);
+                artifact.createdAt = createdAt;
+                artifacts << artifact;
+            }
+            record.setTranscriptArtifacts(artifacts);
+            record.rebuildSearchableText();
+            library->insertMeeting(record);
+        }
+        store->fetchMeetings();
+        session =
+            std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
+                .meetingStore = *store,
+                .meetingAssetStore =
+                    MeetingAssetStore({.baseDirectory = folder.path().toStdString(),
+                                       .storageLimitBytesProvider = {}}),
+                .backend = std::make_shared<IdleBackend>(),
+                .permissionSummaryProvider =
+                    [] {
+                        return MeetingPermissionSummary{PermissionStatus::granted,
+                                                        PermissionStatus::granted};
+                    },
+                .liveCaptureSupportedProvider = [] { return true; },
+                .audioSourceConfigurationProvider =
+                    [](AudioCaptureIntent intent) {
+                        return AudioSourceConfiguration::defaultFor(intent);
+                    },
+                .stopNotifier = notifier,
+            });
+        shortcuts = std::make_unique<WorkflowShortcutStore>(
+            std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json"))),
+            QStringLiteral("workflowShortcuts"));
+    }
+
+    std::unique_ptr<MeetingsView> makeView() const {
+        MeetingsView::Environment environment{
+            .meetingStore = *store,
+            .liveCaptureSession = *session,
+            .historyManager = *history,
+            .workflowShortcutStore = *shortcuts,
+        };
+        environment.now = [] {
+            return now;
+        };
+        auto view = std::make_unique<MeetingsView>(std::move(environment));
+        view->resize(1400, 1000);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+};
+
+Workspace& workspace() {
+    static Workspace* const made = new Workspace;
+    return *made;
+}
+
+void BM_BuildTheTab(benchmark::State& state) {
+    Workspace& shared = workspace();
+    for (auto _ : state) {
+        std::unique_ptr<MeetingsView> view = shared.makeView();
+        benchmark::DoNotOptimize(view.get());
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel("1,000 meetings, 2 x 30-minute transcripts");
+}
+BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Workspace& shared = workspace();
+    const std::unique_ptr<MeetingsView> view = shared.makeView();
+    auto* field = view->findChild<QLineEdit*>(QStringLiteral("meetingSearchField"));
+    int keystroke = 0;
+    for (auto _ : state) {
+        QTest::keyClick(field, keystroke++ % 2 == 0 ? Qt::Key_P : Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+    }
+    shared.store->setSearchQuery(QString());
+    QCoreApplication::processEvents();
+    state.SetLabel("the window's share of one keystroke");
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SearchResultsRebuildTheList(benchmark::State& state) {
+    Workspace& shared = workspace();
+    const std::unique_ptr<MeetingsView> view = shared.makeView();
+    int run = 0;
+    for (auto _ : state) {
+        // Half the meetings, then all again.
+        shared.store->setSearchQuery(run++ % 2 == 0 ? QStringLiteral("sync 1") : QString());
+        shared.store->fetchMeetings();
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel("debounced fetch and list rebuild (not on the keystroke)");
+}
+BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    applyDesignSystem(application);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
