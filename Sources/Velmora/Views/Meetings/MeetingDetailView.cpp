@@ -33,7 +33,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -106,23 +105,11 @@ MeetingDetailView::MeetingDetailView(Environment environment, QWidget* parent)
     , copyFeedback_(new CopyFeedbackController(environment_.clock, this))
     , playback_(new MeetingSourcePlaybackController(environment_.audioPlayerFactory, this)) {
     setObjectName(QStringLiteral("meetingDetailView"));
-    auto* outer = column(this, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("meetingDetailScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("meetingDetailContent"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* cards = column(content, 0);
+    // The detail is as tall as its content: the workspace page scrolls it.
+    auto* cards = column(this, 0);
     buildEmptyState(*cards);
     buildDetailCard(*cards);
     cards->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
     connectSignals();
     render();
 }

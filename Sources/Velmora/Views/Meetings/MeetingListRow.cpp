@@ -1,5 +1,6 @@
 #include "MeetingListRow.h"
 
+#include "FlowLayout.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -135,31 +136,34 @@ QWidget* MeetingListRow::dateLine(const MeetingCaptureRecord& meeting,
                                   const std::optional<QString>& duration,
                                   const std::optional<QString>& templateName,
                                   const LocalizedDateFormatter& dates) {
+    // Wraps after the date, the duration or before the template when the
+    // list is narrow, each part keeping the separator that leads it.
     auto* holder = new QWidget(this);
-    QHBoxLayout* row = line(*holder, VLSpacing::small);
+    auto* flow = new FlowLayout(VLSpacing::small, holder);
+    flow->setContentsMargins(0, 0, 0, 0);
     const QFont font = VLFont::font(VLTypeSize::caption);
     auto* date = new VLLabel(dates.abbreviatedDateShortTime(meeting.createdAt), font,
                              VLColor::textSecondary(), holder);
     date->setObjectName(QStringLiteral("meetingRowDate"));
-    row->addWidget(date);
-    const auto separator = [&] {
-        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), holder));
+    flow->addWidget(date);
+    const auto separated = [&](VLLabel* label) {
+        auto* part = new QWidget(holder);
+        QHBoxLayout* row = line(*part, VLSpacing::small);
+        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), part));
+        label->setParent(part);
+        row->addWidget(label);
+        flow->addWidget(part);
     };
     if (duration) {
-        separator();
-        auto* label = new VLLabel(*duration, font, VLColor::textSecondary(), holder);
+        auto* label = new VLLabel(*duration, font, VLColor::textSecondary());
         label->setObjectName(QStringLiteral("meetingRowDuration"));
-        row->addWidget(label);
+        separated(label);
     }
     if (templateName) {
-        separator();
         auto* label = new VLLabel(*templateName, VLFont::font(VLTypeSize::caption, QFont::DemiBold),
-                                  VLColor::accent(), holder);
+                                  VLColor::accent());
         label->setObjectName(QStringLiteral("meetingRowTemplate"));
-        label->setElided(true);
-        row->addWidget(label, 1);
-    } else {
-        row->addStretch(1);
+        separated(label);
     }
     return holder;
 }

@@ -1,13 +1,15 @@
 #include "MeetingsView.h"
 
+#include "MeetingActionItemsView.h"
 #include "MeetingEmptyStateFeaturePreview.h"
 #include "MeetingImportSheet.h"
 #include "MeetingImportStatusCard.h"
 #include "MeetingListCard.h"
+#include "MeetingLiveCaptureControlCard.h"
+#include "MeetingLiveCapturePrepCard.h"
 #include "MeetingWorkspaceCapabilityCards.h"
 #include "MeetingsAppStoreImportGuidanceCard.h"
 #include "MeetingsEmptyWorkspaceCard.h"
-#include "MeetingsLiveCaptureCards.h"
 #include "MeetingsNoResultsCard.h"
 #include "MeetingsWorkspaceHeader.h"
 #include "MeetingsWorkspaceSplit.h"
@@ -22,7 +24,6 @@
 #include "VelmoraCore/Configuration/Meetings/MeetingsWorkspaceStatistics.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspaceListing.h"
 #include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
@@ -60,16 +61,22 @@ QColor badgeTint(AppDistributionChannel channel) {
 } // namespace
 
 MeetingsView::MeetingsView(Environment environment, QWidget* parent)
-    : QWidget(parent)
-    , environment_(std::move(environment))
-    , selectedTemplateID_(BuiltInMeetingTemplates::general().id) {
+    : QWidget(parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("meetingsView"));
+    for (const auto changed : {&MeetingLiveCaptureDraft::liveMeetingTitleChanged,
+                               &MeetingLiveCaptureDraft::selectedTemplateIDChanged,
+                               &MeetingLiveCaptureDraft::liveMeetingTitleFocusedChanged}) {
+        connect(&liveCaptureDraft_, changed, this, &MeetingsView::liveCaptureInputsChanged);
+    }
     buildPage();
     connectSources();
     refresh();
 }
 
-MeetingsView::~MeetingsView() = default;
+MeetingsView::~MeetingsView() {
+    // The cards edit the draft, a member: they go before it does.
+    delete scrollArea_;
+}
 
 bool MeetingsView::offersLiveCapture() const {
     return supports(environment_.channel, AppDistributionCapability::systemAudioCapture);
@@ -154,12 +161,8 @@ QWidget* MeetingsView::buildFirstRun() {
             MeetingAvailability::liveCaptureSupported(environment_.channel), environment_.channel),
         body));
     if (offersLiveCapture()) {
-        const MeetingsLiveCaptureCards::Actions actions{
-            [this] { triggerLiveCaptureAction(); },
-            [this] { triggerMeetingTestCaptureAction(); },
-        };
-        rows->addWidget(MeetingsLiveCaptureCards::makePreparationCard(actions, body));
-        rows->addWidget(MeetingsLiveCaptureCards::makeControlCard(actions, body));
+        rows->addWidget(makePreparationCard(body));
+        rows->addWidget(makeControlCard(body));
     } else {
         rows->addWidget(new MeetingsAppStoreImportGuidanceCard(body));
     }
@@ -194,15 +197,10 @@ QWidget* MeetingsView::buildWorking() {
         [this](const MeetingCaptureRecord& meeting) { deleteMeeting(meeting); });
     split_ = new MeetingsWorkspaceSplit(list_, detail_, body);
     rows->addWidget(split_);
-    rows->addWidget(MeetingsLiveCaptureCards::makeActionItems(environment_.meetingStore, body));
+    rows->addWidget(new MeetingActionItemsView(environment_.meetingStore, body));
 
-    const MeetingsLiveCaptureCards::Actions actions{
-        [this] { triggerLiveCaptureAction(); },
-        [this] { triggerMeetingTestCaptureAction(); },
-    };
-    auto* section = new MeetingsAdaptiveRow(
-        MeetingsLiveCaptureCards::makePreparationCard(actions, nullptr),
-        MeetingsLiveCaptureCards::makeControlCard(actions, nullptr), 300, body);
+    auto* section =
+        new MeetingsAdaptiveRow(makePreparationCard(nullptr), makeControlCard(nullptr), 300, body);
     section->setObjectName(QStringLiteral("liveCaptureSection"));
     liveCaptureSection_ = section;
     rows->addWidget(section);
@@ -391,24 +389,32 @@ void MeetingsView::focusCompletedMeeting(const QUuid& meetingID) {
 }
 
 void MeetingsView::setLiveMeetingTitle(const QString& title) {
-    if (liveMeetingTitle_ != title) {
-        liveMeetingTitle_ = title;
-        Q_EMIT liveCaptureInputsChanged();
-    }
+    liveCaptureDraft_.setLiveMeetingTitle(title);
 }
 
 void MeetingsView::setSelectedTemplateID(const std::optional<QUuid>& templateID) {
-    if (selectedTemplateID_ != templateID) {
-        selectedTemplateID_ = templateID;
-        Q_EMIT liveCaptureInputsChanged();
-    }
+    liveCaptureDraft_.setSelectedTemplateID(templateID);
 }
 
 void MeetingsView::setLiveMeetingTitleFocused(bool focused) {
-    if (liveMeetingTitleFocused_ != focused) {
-        liveMeetingTitleFocused_ = focused;
-        Q_EMIT liveCaptureInputsChanged();
-    }
+    liveCaptureDraft_.setLiveMeetingTitleFocused(focused);
+}
+
+QWidget* MeetingsView::makePreparationCard(QWidget* parent) {
+    auto* card = new MeetingLiveCapturePrepCard(
+        environment_.liveCaptureSession, environment_.permissions, environment_.channel, parent);
+    connect(card, &MeetingLiveCapturePrepCard::startTestCaptureRequested, this,
+            &MeetingsView::triggerMeetingTestCaptureAction);
+    return card;
+}
+
+QWidget* MeetingsView::makeControlCard(QWidget* parent) {
+    auto* card = new MeetingLiveCaptureControlCard(
+        environment_.liveCaptureSession, environment_.permissions, liveCaptureDraft_,
+        environment_.preferences, environment_.clock, parent);
+    connect(card, &MeetingLiveCaptureControlCard::startOrStopRequested, this,
+            &MeetingsView::triggerLiveCaptureAction);
+    return card;
 }
 
 void MeetingsView::applyContentWidth() {

@@ -3,10 +3,14 @@
 #include "MeetingDetailView.h"
 #include "MeetingImportProcessingPreference.h"
 #include "MeetingImportRetranscriptionKind.h"
+#include "MeetingLiveCaptureDraft.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
 #include "VelmoraCore/Services/Meetings/MeetingImportCoordinator.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/Text/TextProcessingOptions.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -76,6 +80,10 @@ public:
         TranscriptionHistoryManager& historyManager;
         WorkflowShortcutStore& workflowShortcutStore;
         std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        // What the live capture cards read: permission statuses and requests,
+        // and the stored audio sources.
+        std::reference_wrapper<PermissionsManager> permissions = PermissionsManager::shared();
+        AppPreferences preferences = AppPreferences(UserDefaultsStore::standard());
         std::function<QDateTime()> now = [] {
             return QDateTime::currentDateTimeUtc();
         };
@@ -144,11 +152,14 @@ public:
     QMessageBox* deleteConfirmation() const;
 
     // What the next live capture is started with; the control card edits it.
-    const QString& liveMeetingTitle() const { return liveMeetingTitle_; }
+    MeetingLiveCaptureDraft& liveCaptureDraft() { return liveCaptureDraft_; }
+    const QString& liveMeetingTitle() const { return liveCaptureDraft_.liveMeetingTitle(); }
     void setLiveMeetingTitle(const QString& title);
-    const std::optional<QUuid>& selectedTemplateID() const { return selectedTemplateID_; }
+    const std::optional<QUuid>& selectedTemplateID() const {
+        return liveCaptureDraft_.selectedTemplateID();
+    }
     void setSelectedTemplateID(const std::optional<QUuid>& templateID);
-    bool liveMeetingTitleFocused() const { return liveMeetingTitleFocused_; }
+    bool liveMeetingTitleFocused() const { return liveCaptureDraft_.liveMeetingTitleFocused(); }
     void setLiveMeetingTitleFocused(bool focused);
 
     // The page's parts.
@@ -194,6 +205,8 @@ private:
     void followSession();
     void applyContentWidth();
     bool offersLiveCapture() const;
+    QWidget* makePreparationCard(QWidget* parent);
+    QWidget* makeControlCard(QWidget* parent);
 
     // Runs (MeetingsViewActions.cpp).
     void beginRun(const QString& title, QStringView stage, const std::optional<QString>& safety);
@@ -262,9 +275,8 @@ private:
     std::optional<QString> importFeedback_;
     std::optional<QString> importError_;
 
-    QString liveMeetingTitle_;
-    std::optional<QUuid> selectedTemplateID_;
-    bool liveMeetingTitleFocused_ = false;
+    // Outlives the cards that edit it: the destructor removes the page first.
+    MeetingLiveCaptureDraft liveCaptureDraft_;
 };
 
 } // namespace velmora

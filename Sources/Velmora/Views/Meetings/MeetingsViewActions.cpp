@@ -417,7 +417,7 @@ void MeetingsView::triggerLiveCaptureAction() {
     switch (session.phase()) {
     case MeetingLiveCapturePhase::idle: {
         [[maybe_unused]] const QCoro::Task<> starting = startCapture(
-            QPointer<MeetingsView>(this), session.start(liveMeetingTitle_, selectedTemplateID_));
+            QPointer<MeetingsView>(this), session.start(liveMeetingTitle(), selectedTemplateID()));
         break;
     }
     case MeetingLiveCapturePhase::capturing: {
@@ -437,7 +437,7 @@ void MeetingsView::triggerMeetingTestCaptureAction() {
     }
     [[maybe_unused]] const QCoro::Task<> starting =
         startCapture(QPointer<MeetingsView>(this),
-                     session.startTestCapture(selectedTemplateID_,
+                     session.startTestCapture(selectedTemplateID(),
                                               static_cast<double>(testCaptureDuration.count())));
 }
 
