@@ -2,6 +2,8 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/Advanced/AdvancedBatchRuntimeSettingsSection.h"
+#include "Velmora/Views/Settings/Advanced/AdvancedDataSettingsSection.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
 #include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
 #include "Velmora/Views/Settings/General/GeneralStartupSection.h"
@@ -41,6 +43,12 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::aiSettings,
                  [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
+    registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<AdvancedBatchRuntimeSettingsSection>();
+    });
+    registry.add(name::advancedDataSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<AdvancedDataSettingsSection>();
+    });
     return registry;
 }
 
