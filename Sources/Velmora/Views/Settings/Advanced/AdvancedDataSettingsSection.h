@@ -7,6 +7,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QDateTime>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include <optional>
 
 class QComboBox;
-class QMessageBox;
 class QPushButton;
 
 namespace velmora {
