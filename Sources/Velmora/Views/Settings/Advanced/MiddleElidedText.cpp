@@ -89,6 +89,9 @@ void MiddleElidedText::relayout() {
     if (shown != text()) {
         setText(shown);
     }
+    // The lines it takes at the width it was given, so a wrapped value is
+    // never cut at the bottom.
+    setMinimumHeight(heightForWidth(width()));
     updateGeometry();
 }
 
