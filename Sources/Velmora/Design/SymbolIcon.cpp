@@ -129,6 +129,8 @@ const std::map<QString, Source>& table() {
         // Dictation home.
         {u"hand.raised.circle.fill"_s, "action-unavailable-symbolic"_L1},
         {u"externaldrive.badge.exclamationmark"_s, "drive-harddisk-symbolic"_L1},
+        // Advanced settings.
+        {u"slash.circle"_s, "action-unavailable-symbolic"_L1},
         {u"arrow.down.circle.fill"_s, "folder-download-symbolic"_L1},
         {u"shippingbox.circle.fill"_s, "package-x-generic-symbolic"_L1},
         {u"cloud"_s, "weather-overcast-symbolic"_L1},

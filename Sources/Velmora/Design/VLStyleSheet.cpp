@@ -42,6 +42,8 @@ QString tintName(VLStyleSheet::Tint tint) {
         return QStringLiteral("tinted");
     case VLStyleSheet::Tint::warning:
         return QStringLiteral("warning");
+    case VLStyleSheet::Tint::error:
+        return QStringLiteral("error");
     case VLStyleSheet::Tint::plain:
         break;
     }
@@ -103,6 +105,7 @@ QPushButton[vlButton="bordered"][vlTint="tinted"] { background: {tintedFill}; co
   border: 1px solid {tintedBorder}; }
 QPushButton[vlButton="bordered"][vlTint="tinted"]:hover { background: {tintedHover}; }
 QPushButton[vlButton="bordered"][vlTint="warning"] { color: {warning}; }
+QPushButton[vlButton="bordered"][vlTint="error"] { color: {error}; }
 QPushButton[vlButton="prominent"] { background: {primary}; color: {backgroundDark};
   border: 1px solid {primary}; border-radius: {buttonRadius};
   padding: {xSmall} {medium}; font-size: {bodySize}; font-weight: 600; }
@@ -132,6 +135,7 @@ QProgressBar::chunk { background: {primary}; border-radius: {progressRadius}; }
             {QStringLiteral("primary"), css(VLColor::primary())},
             {QStringLiteral("accent"), css(VLColor::accent())},
             {QStringLiteral("warning"), css(VLColor::warning())},
+            {QStringLiteral("error"), css(VLColor::error())},
             {QStringLiteral("tintedFill"), css(VLColor::withOpacity(VLColor::primary(), 0.18))},
             {QStringLiteral("tintedHover"), css(VLColor::withOpacity(VLColor::primary(), 0.28))},
             {QStringLiteral("tintedBorder"), css(VLColor::withOpacity(VLColor::primary(), 0.4))},

@@ -13,8 +13,9 @@ namespace velmora {
 class VLStyleSheet {
 public:
     enum class ControlSize { mini, small, regular };
-    // tinted: the brand colour; warning: a destructive action in amber.
-    enum class Tint { plain, tinted, warning };
+    // tinted: the brand colour; warning: a destructive action in amber;
+    // error: an action that undoes the user's choices, in the error colour.
+    enum class Tint { plain, tinted, warning, error };
 
     VLStyleSheet() = delete;
 

@@ -25,6 +25,34 @@ Outcome openFolder(const std::filesystem::path& folder,
                : Outcome::notShown;
 }
 
+// Sends `method` with the addresses to the file manager; when nobody
+// answers there, opens `fallbackFolder` instead.
+void askFileManager(const QString& method, const QStringList& uris,
+                    const std::filesystem::path& fallbackFolder,
+                    const FileManagerReveal::Environment& environment,
+                    const std::function<void(Outcome)>& finish) {
+    if (!environment.bus.isConnected()) {
+        finish(openFolder(fallbackFolder, environment));
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(environment.service, QString(FileManagerReveal::objectPath),
+                                       QString(FileManagerReveal::interfaceName), method);
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(environment.bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, fallbackFolder, environment, finish] {
+                         watcher->deleteLater();
+                         if (!watcher->isError()) {
+                             finish(Outcome::shownByFileManager);
+                             return;
+                         }
+                         qCInfo(lcFileManagerReveal)
+                             << "No file manager on the bus:" << watcher->error().name();
+                         finish(openFolder(fallbackFolder, environment));
+                     });
+}
+
 } // namespace
 
 void FileManagerReveal::reveal(const std::filesystem::path& file, const Environment& environment,
@@ -65,26 +93,28 @@ void FileManagerReveal::revealAll(const QList<std::filesystem::path>& files,
         finish(Outcome::notShown);
         return;
     }
-    if (!environment.bus.isConnected()) {
-        finish(openFolder(folder, environment));
+    askFileManager(QStringLiteral("ShowItems"), uris, folder, environment, finish);
+}
+
+void FileManagerReveal::showFolder(const std::filesystem::path& folder,
+                                   const Environment& environment,
+                                   std::function<void(Outcome)> done) {
+    if (folder.empty()) {
+        if (done) {
+            done(Outcome::notShown);
+        }
         return;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(environment.service, QString(objectPath),
-                                       QString(interfaceName), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(environment.bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, folder, environment, finish] {
-                         watcher->deleteLater();
-                         if (!watcher->isError()) {
-                             finish(Outcome::shownByFileManager);
-                             return;
-                         }
-                         qCInfo(lcFileManagerReveal)
-                             << "No file manager on the bus:" << watcher->error().name();
-                         finish(openFolder(folder, environment));
-                     });
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    const QString uri =
+        QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toString(QUrl::FullyEncoded);
+    askFileManager(QStringLiteral("ShowFolders"), {uri}, absolute, environment,
+                   [done](Outcome outcome) {
+                       if (done) {
+                           done(outcome);
+                       }
+                   });
 }
 
 void FileManagerReveal::reveal(const std::filesystem::path& file) {

@@ -49,6 +49,12 @@ public:
     // folder. An empty list asks nothing and is notShown.
     static void revealAll(const QList<std::filesystem::path>& files, const Environment& environment,
                           std::function<void(Outcome)> done = {});
+
+    // Asks to open `folder` itself in the file manager (ShowFolders); without
+    // a file manager on the bus, opens it with the folder opener. An empty
+    // path asks nothing and is notShown.
+    static void showFolder(const std::filesystem::path& folder, const Environment& environment,
+                           std::function<void(Outcome)> done = {});
 };
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "Support/EventLoopWait.h"
+#include "Support/FakeFasterWhisperScripts.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Support/CancellationError.h"
@@ -23,66 +24,14 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using dantrel::test::fakeInterpreter;
+using dantrel::test::fakeLibrary;
+using dantrel::test::fakeSystemPython;
+using dantrel::test::fakeUv;
 using Environment = FasterWhisperBatchTranscriber::Environment;
 using State = FasterWhisperRuntimePreflight::State;
 
 constexpr qint64 plentyOfSpace = qint64{100} << 30;
-
-// Shared by every fake: "log" appends its arguments joined by "|" to the
-// log; "step" prints the scripted standard error of a step and returns its
-// scripted status (0 when none is scripted). They run with nothing but the
-// runtime's environment, so every program is named by its path.
-const char* const fakeLibrary = R"sh(
-log() { (IFS='|'; echo "$*") >> "$FAKE_CONTROL/log"; }
-step() {
-  if [ -f "$FAKE_CONTROL/$1.stderr" ]; then /bin/cat "$FAKE_CONTROL/$1.stderr" >&2; fi
-  if [ -f "$FAKE_CONTROL/$1.status" ]; then return "$(/bin/cat "$FAKE_CONTROL/$1.status")"; fi
-  return 0
-}
-make_venv() { /bin/mkdir -p "$1/bin" && /bin/cp "$FAKE_CONTROL/interpreter" "$1/bin/python3"; }
-)sh";
-
-const char* const fakeUv = R"sh(#!/bin/sh
-. "$FAKE_CONTROL/lib.sh"
-log "$0" "$@"
-case "$1" in
-  venv) make_venv "$2"; step uv-venv || exit $? ;;
-  pip) step uv-pip || exit $?; [ -f "$FAKE_CONTROL/uv-pip.noinstall" ] || /bin/touch "$FAKE_CONTROL/installed" ;;
-esac
-)sh";
-
-const char* const fakeSystemPython = R"sh(#!/bin/sh
-. "$FAKE_CONTROL/lib.sh"
-log "$0" "$@"
-if [ "$1" = "-m" ] && [ "$2" = "venv" ]; then step system-venv || exit $?; make_venv "$3"; fi
-)sh";
-
-// The managed interpreter: the import check passes once something was
-// installed; "-m pip" installs; anything else is the helper script, which
-// may wait for a release file, prints the scripted output and ends as
-// scripted.
-const char* const fakeInterpreter = R"sh(#!/bin/sh
-. "$FAKE_CONTROL/lib.sh"
-log "$0" "$@"
-if [ "$1" = "-c" ]; then
-  step import || exit $?
-  [ -f "$FAKE_CONTROL/installed" ] && exit 0
-  echo "No module named 'faster_whisper'" >&2
-  exit 1
-fi
-if [ "$1" = "-m" ]; then
-  step pip || exit $?
-  [ -f "$FAKE_CONTROL/pip.noinstall" ] || /bin/touch "$FAKE_CONTROL/installed"
-  exit 0
-fi
-if [ -f "$FAKE_CONTROL/script.wait" ]; then
-  echo $$ >> "$FAKE_CONTROL/script.pids"
-  while [ ! -f "$FAKE_CONTROL/script.release" ]; do /bin/sleep 0.02; done
-fi
-[ -f "$FAKE_CONTROL/script.stdout" ] && /bin/cat "$FAKE_CONTROL/script.stdout"
-log script-end
-step script
-)sh";
 
 const QByteArray minimalResult = R"({"text":"hello","language":"en","duration":1.5,"segments":[]})";
 

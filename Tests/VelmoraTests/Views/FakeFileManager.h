@@ -12,7 +12,8 @@
 namespace velmora::test {
 
 // The desktop's file manager on the test session bus, on a connection of
-// its own: it answers ShowItems and records the addresses asked for.
+// its own: it answers ShowItems and ShowFolders and records the addresses
+// asked for.
 class FakeFileManager final : public QDBusVirtualObject {
 public:
     FakeFileManager()
@@ -33,19 +34,27 @@ public:
     bool isRegistered() const { return registered_; }
     QString serviceName() const { return connection_.baseService(); }
     const QList<QStringList>& shownItems() const { return shown_; }
+    const QList<QStringList>& shownFolders() const { return shownFolders_; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() != FileManagerReveal::interfaceName ||
-            message.member() != u"ShowItems") {
+        if (message.interface() != FileManagerReveal::interfaceName) {
             return false;
         }
-        shown_ << message.arguments().value(0).toStringList();
+        if (message.member() == u"ShowItems") {
+            shown_ << message.arguments().value(0).toStringList();
+        } else if (message.member() == u"ShowFolders") {
+            shownFolders_ << message.arguments().value(0).toStringList();
+        } else {
+            return false;
+        }
         connection.send(message.createReply());
         return true;
     }
     QString introspect(const QString&) const override {
         return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\">"
                               "<method name=\"ShowItems\"><arg type=\"as\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/></method>"
+                              "<method name=\"ShowFolders\"><arg type=\"as\" direction=\"in\"/>"
                               "<arg type=\"s\" direction=\"in\"/></method></interface>");
     }
 
@@ -54,6 +63,7 @@ private:
     QDBusConnection connection_;
     bool registered_ = false;
     QList<QStringList> shown_;
+    QList<QStringList> shownFolders_;
 };
 
 } // namespace velmora::test

@@ -2,6 +2,8 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Settings/Advanced/AdvancedBatchRuntimeSettingsSection.h"
+#include "Velmora/Views/Settings/Advanced/AdvancedDataSettingsSection.h"
 #include "Velmora/Views/Settings/Advanced/AdvancedEngineSettingsSection.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
 #include "Velmora/Views/Settings/General/GeneralBehaviorSection.h"
@@ -108,6 +110,12 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<ModelSettingsView>(
             context.page.whisperModelManager(),
             ModelSettingsView::Environment{.machine = context.page.recommendationMachine()});
+    });
+    registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<AdvancedBatchRuntimeSettingsSection>();
+    });
+    registry.add(name::advancedDataSettings, [](const SettingsSectionContext&) {
+        return std::make_unique<AdvancedDataSettingsSection>();
     });
     return registry;
 }
