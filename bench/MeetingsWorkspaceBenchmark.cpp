@@ -16,9 +16,9 @@
 #include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,7 @@ struct Workspace {
                 createdAt.addSecs(1800), MeetingCaptureStatus::ready, std::nullopt, QString(),
                 std::nullopt);
             QList<MeetingTranscriptArtifact> artifacts;
-            for (const auto role : {MeetingTranscriptSourceRole::microphone,
+            for (const auto role : {MeetingTranscriptSourceRole::you,
                                     MeetingTranscriptSourceRole::remoteSystem}) {
                 MeetingTranscriptArtifact artifact;
                 artifact.id = QUuid::createUuid();
@@ -154,7 +154,13 @@ void BM_SearchKeystroke(benchmark::State& state) {
     auto* field = view->findChild<QLineEdit*>(QStringLiteral("meetingSearchField"));
     int keystroke = 0;
     for (auto _ : state) {
-        QTest::keyClick(field, keystroke++ % 2 == 0 ? Qt::Key_P : Qt::Key_Backspace);
+        const bool typing = keystroke++ % 2 == 0;
+        const int key = typing ? Qt::Key_P : Qt::Key_Backspace;
+        const QString text = typing ? QStringLiteral("p") : QString();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
         QCoreApplication::processEvents();
     }
     shared.store->setSearchQuery(QString());

@@ -344,7 +344,8 @@ TEST_F(MainWindowViewTests, CtrlDigitsJumpBetweenWorkspacesAndFollowTheStore) {
     ASSERT_TRUE(runEventLoopUntil([&] { return shownTab() == MainWindowTab::history; }));
     // The focus left with the workspace and went back to the sidebar, so
     // the workspace commands keep answering.
-    EXPECT_EQ(QApplication::focusWidget(), &view().sidebar().list());
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return QApplication::focusWidget() == &view().sidebar().list(); }));
     ASSERT_TRUE(test::pressKeys({"ctrl+k", "ctrl+1"}));
     ASSERT_TRUE(runEventLoopUntil([&] { return shownTab() == MainWindowTab::home; }));
     EXPECT_EQ(meetingsCommandRuns, 1);

@@ -85,6 +85,8 @@ MeetingCapsule* badge(const QString& name, const QString& text, const QColor& ti
 QPushButton* actionButton(const QString& name, const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(name);
+    // Never narrower than its title: the meeting's title gives way instead.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VLPointerStyle::apply(*button);
     return button;
 }

@@ -1,6 +1,7 @@
 // The meeting detail's actions on the meeting's files and text: playing and
 // revealing its source audio, exporting, copying and the delete
 // confirmation.
+#include "MeetingDeleteConfirmation.h"
 #include "MeetingDetailView.h"
 #include "MeetingSourcePlaybackController.h"
 #include "Velmora/Design/CopyFeedbackController.h"
@@ -84,19 +85,10 @@ void MeetingDetailView::askToDelete(const MeetingCaptureRecord& meeting) {
     if (deleteConfirmation_) {
         return;
     }
-    auto* alert = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Delete Meeting?"),
-        QStringLiteral(
-            "This removes the meeting, its captured source files, and linked Library records."),
-        QMessageBox::NoButton, this);
-    alert->setObjectName(QStringLiteral("deleteMeetingConfirmation"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton* confirm = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("deleteMeetingConfirmButton"));
-    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("deleteMeetingCancelButton"));
-    alert->setDefaultButton(cancel);
+    const MeetingDeleteConfirmation confirmation =
+        MeetingDeleteConfirmation::make(QStringLiteral("Delete Meeting?"), *this);
+    QMessageBox* alert = confirmation.alert;
+    QPushButton* confirm = confirmation.confirm;
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm, meeting] {
         if (alert->clickedButton() == confirm && onDeleteMeeting_) {
             const MeetingAction deleteMeeting = onDeleteMeeting_;

@@ -1,6 +1,5 @@
 #include "MeetingListRow.h"
 
-#include "FlowLayout.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -136,34 +135,31 @@ QWidget* MeetingListRow::dateLine(const MeetingCaptureRecord& meeting,
                                   const std::optional<QString>& duration,
                                   const std::optional<QString>& templateName,
                                   const LocalizedDateFormatter& dates) {
-    // Wraps after the date, the duration or before the template when the
-    // list is narrow, each part keeping the separator that leads it.
     auto* holder = new QWidget(this);
-    auto* flow = new FlowLayout(VLSpacing::small, holder);
-    flow->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = line(*holder, VLSpacing::small);
     const QFont font = VLFont::font(VLTypeSize::caption);
     auto* date = new VLLabel(dates.abbreviatedDateShortTime(meeting.createdAt), font,
                              VLColor::textSecondary(), holder);
     date->setObjectName(QStringLiteral("meetingRowDate"));
-    flow->addWidget(date);
-    const auto separated = [&](VLLabel* label) {
-        auto* part = new QWidget(holder);
-        QHBoxLayout* row = line(*part, VLSpacing::small);
-        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), part));
-        label->setParent(part);
-        row->addWidget(label);
-        flow->addWidget(part);
+    row->addWidget(date);
+    const auto separator = [&] {
+        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), holder));
     };
     if (duration) {
-        auto* label = new VLLabel(*duration, font, VLColor::textSecondary());
+        separator();
+        auto* label = new VLLabel(*duration, font, VLColor::textSecondary(), holder);
         label->setObjectName(QStringLiteral("meetingRowDuration"));
-        separated(label);
+        row->addWidget(label);
     }
     if (templateName) {
+        separator();
         auto* label = new VLLabel(*templateName, VLFont::font(VLTypeSize::caption, QFont::DemiBold),
-                                  VLColor::accent());
+                                  VLColor::accent(), holder);
         label->setObjectName(QStringLiteral("meetingRowTemplate"));
-        separated(label);
+        label->setElided(true);
+        row->addWidget(label, 1);
+    } else {
+        row->addStretch(1);
     }
     return holder;
 }

@@ -1,3 +1,4 @@
+#include "MeetingDeleteConfirmation.h"
 #include "MeetingImportPanel.h"
 #include "MeetingImportSheet.h"
 #include "MeetingsView.h"
@@ -377,19 +378,10 @@ void MeetingsView::requestDeleteMeeting(const MeetingCaptureRecord& meeting) {
     if (deleteConfirmation_) {
         return;
     }
-    auto* alert = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Delete Meeting"),
-        QStringLiteral(
-            "This removes the meeting, its captured source files, and linked Library records."),
-        QMessageBox::NoButton, this);
-    alert->setObjectName(QStringLiteral("deleteMeetingConfirmation"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton* confirm = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("deleteMeetingConfirmButton"));
-    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("deleteMeetingCancelButton"));
-    alert->setDefaultButton(cancel);
+    const MeetingDeleteConfirmation confirmation =
+        MeetingDeleteConfirmation::make(QStringLiteral("Delete Meeting"), *this);
+    QMessageBox* alert = confirmation.alert;
+    QPushButton* confirm = confirmation.confirm;
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
         deleteConfirmation_ = nullptr;
         const std::optional<MeetingCaptureRecord> pending =
