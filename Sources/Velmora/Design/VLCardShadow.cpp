@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <qdrawutil.h>
 
 #include <cmath>
 
@@ -98,9 +99,27 @@ void VLCardShadow::followVisibility() {
     }
 }
 
+namespace {
+
+// Sides longer than this are drawn from a stretched copy of their ends.
+constexpr int longSide = 1024;
+
+} // namespace
+
+QSize VLCardShadow::renderedSize() const {
+    // Past the rounded corner and the blur's reach, every line across the
+    // shadow is the same.
+    const int end = 2 * margin() + static_cast<int>(std::ceil(cornerRadius_)) + 1;
+    const auto along = [end](int length) {
+        return length > longSide ? 2 * end + 1 : length;
+    };
+    return {along(width()), along(height())};
+}
+
 const QImage& VLCardShadow::renderedShadow() {
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QSize logical = renderedSize();
+    const QSize pixels = (QSizeF(logical) * ratio).toSize();
     if (cache_.size() == pixels && cache_.devicePixelRatio() == ratio) {
         return cache_;
     }
@@ -112,8 +131,9 @@ const QImage& VLCardShadow::renderedShadow() {
         painter.scale(ratio, ratio);
         const int spread = margin();
         QPainterPath outline;
-        const QRectF cardRect =
-            QRectF(rect()).adjusted(spread, spread, -spread, -spread).translated(offset_);
+        const QRectF cardRect = QRectF(QPointF(), QSizeF(logical))
+                                    .adjusted(spread, spread, -spread, -spread)
+                                    .translated(offset_);
         outline.addRoundedRect(cardRect, cornerRadius_, cornerRadius_);
         QColor opaque = color_;
         opaque.setAlphaF(1.0);
@@ -130,6 +150,7 @@ const QImage& VLCardShadow::renderedShadow() {
         painter.drawImage(0, 0, blurred);
     }
     cache_.setDevicePixelRatio(ratio);
+    slices_ = logical == size() ? QPixmap() : QPixmap::fromImage(cache_);
     ++renderCount_;
     return cache_;
 }
@@ -149,6 +170,15 @@ void VLCardShadow::paintEvent(QPaintEvent* event) {
         painter.translate(centre);
         painter.scale(paintedFrame_.scale, paintedFrame_.scale);
         painter.translate(-centre);
+    }
+    if (!slices_.isNull()) {
+        // Both ends as rendered, the uniform line between them stretched.
+        const QSize ends = renderedSize() / 2;
+        const QMargins margins(ends.width(), ends.height(), ends.width(), ends.height());
+        qDrawBorderPixmap(&painter, rect(), margins, slices_);
+        return;
+    }
+    if (!paintedFrame_.isIdentity()) {
         painter.drawImage(QRectF(rect()), image);
         return;
     }

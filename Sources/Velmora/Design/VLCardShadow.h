@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,9 @@ namespace velmora {
 // parent, stacked just under it), follows its geometry, visibility and
 // parent, and lets the shadow spread outside the card's own rectangle. The
 // blurred shape is rendered once per size and reused for every paint, so a
-// child of the card repainting costs only a copy of the exposed pixels.
+// child of the card repainting costs only a copy of the exposed pixels. A
+// long card (a list of hundreds of rows) renders the shadow of a short one
+// and stretches its uniform middle, so its cost does not grow with length.
 // While the card enters or leaves through a transition, the shadow is
 // drawn at the same step.
 class VLCardShadow : public QWidget {
@@ -42,6 +45,9 @@ private:
     void followParent();
     void followGeometry();
     void followVisibility();
+    // The size the blurred shape is rendered at: the shadow's own, or, along
+    // a long side, the two ends with one uniform line between them.
+    QSize renderedSize() const;
     const QImage& renderedShadow();
     // The step of the transition the card is drawn at; identity at rest.
     VLTransition::Frame transitionFrame() const;
@@ -52,6 +58,7 @@ private:
     const QColor color_;
     const double cornerRadius_;
     QImage cache_;
+    QPixmap slices_;
     int renderCount_ = 0;
     VLTransition::Frame paintedFrame_;
 };

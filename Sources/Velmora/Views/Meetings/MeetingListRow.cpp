@@ -58,7 +58,14 @@ MeetingListRow::MeetingListRow(const MeetingCaptureRecord& meeting, bool isSelec
     const QString previewText =
         preview(meeting.status(), snapshot.transcriptArtifacts, snapshot.transcriptPlaceholder);
     if (!previewText.isEmpty()) {
-        auto* previewLabel = new VLLabel(previewText, VLFont::font(VLTypeSize::caption),
+        // Two lines show a few dozen words: a whole transcript would be laid
+        // out for nothing, a thousand times over in a long list.
+        constexpr qsizetype shownCharacters = 240;
+        qsizetype cut = std::min(previewText.size(), shownCharacters);
+        if (cut < previewText.size() && previewText.at(cut - 1).isHighSurrogate()) {
+            --cut;
+        }
+        auto* previewLabel = new VLLabel(previewText.left(cut), VLFont::font(VLTypeSize::caption),
                                          VLColor::textTertiary(), this);
         previewLabel->setObjectName(QStringLiteral("meetingRowPreview"));
         previewLabel->setWordWrap(true);
