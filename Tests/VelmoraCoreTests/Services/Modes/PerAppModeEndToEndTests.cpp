@@ -68,18 +68,24 @@ TEST(PerAppModeEndToEndTests, ARuleForAListedAppDecidesTheModeInItsWindow) {
 
     const auto system = std::make_shared<LinuxAccessibilityContextSystem>(server.displayName());
     const LiveAccessibilityContextSource source(system, ownProcess);
-    const auto modeInActiveWindow = [&](unsigned long window) {
-        windows.requestActivation(window);
-        EXPECT_TRUE(runEventLoopUntil([&] { return windows.activeWindow() == window; },
-                                      std::chrono::seconds(30)));
+    const auto modeForActiveWindow = [&] {
         const std::optional<ActiveWindowInfo> active = system->activeWindow();
-        EXPECT_TRUE(active.has_value());
         return modes.modeForCurrentApp(active ? source.applicationContext(*active).bundleIdentifier
                                               : std::nullopt);
     };
+    // The window manager hands the focus over in its own time: the mode is
+    // read until it settles on the expected one, or the wait ends.
+    const auto modeInActiveWindow = [&](unsigned long window, const QUuid& expected) {
+        windows.requestActivation(window);
+        EXPECT_TRUE(runEventLoopUntil([&] { return windows.activeWindow() == window; },
+                                      std::chrono::seconds(30)));
+        runEventLoopUntil([&] { return modeForActiveWindow().id == expected; },
+                          std::chrono::seconds(10));
+        return modeForActiveWindow();
+    };
 
-    EXPECT_EQ(modeInActiveWindow(editor).id, email.id);
-    EXPECT_EQ(modeInActiveWindow(terminal).id, modes.activeMode().id);
+    EXPECT_EQ(modeInActiveWindow(editor, email.id).id, email.id);
+    EXPECT_EQ(modeInActiveWindow(terminal, modes.activeMode().id).id, modes.activeMode().id);
     EXPECT_NE(modes.activeMode().id, email.id);
 }
 
