@@ -1,7 +1,7 @@
 #include "MeetingEmptyStateFeaturePreview.h"
 
-#include "MeetingWorkspaceEmptyFeatureItem.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Views/Meetings/MeetingWorkspaceEmptyFeatureItem.h"
 
 #include <QHBoxLayout>
 

@@ -1,7 +1,5 @@
 #include "MeetingListCard.h"
 
-#include "MeetingListRow.h"
-#include "MeetingMarkdownExporter.h"
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
@@ -9,6 +7,8 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/Detail/MeetingMarkdownExporter.h"
+#include "Velmora/Views/Meetings/MeetingListRow.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
 

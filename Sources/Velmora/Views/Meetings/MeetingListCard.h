@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingExportSavePanel.h"
+#include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 

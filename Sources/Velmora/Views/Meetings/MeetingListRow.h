@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingsWorkspaceTone.h"
 #include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"

@@ -1,8 +1,8 @@
 #include "MeetingWorkspaceCapabilityCards.h"
 
-#include "MeetingCapabilityCard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Views/Meetings/MeetingCapabilityCard.h"
 
 #include <QHBoxLayout>
 

@@ -1,12 +1,12 @@
 #include "MeetingWorkspaceEmptyFeatureItem.h"
 
-#include "MeetingSymbolImage.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 
 #include <QVBoxLayout>
 

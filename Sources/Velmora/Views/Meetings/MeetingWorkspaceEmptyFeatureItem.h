@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingsPanel.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 
 #include <QString>
 

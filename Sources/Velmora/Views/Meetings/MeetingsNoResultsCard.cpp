@@ -1,12 +1,12 @@
 #include "MeetingsNoResultsCard.h"
 
-#include "MeetingSymbolImage.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

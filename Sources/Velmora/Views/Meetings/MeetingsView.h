@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MeetingDetailView.h"
-#include "MeetingImportProcessingPreference.h"
-#include "MeetingImportRetranscriptionKind.h"
-#include "MeetingLiveCaptureDraft.h"
+#include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportProcessingPreference.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportRetranscriptionKind.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureDraft.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"

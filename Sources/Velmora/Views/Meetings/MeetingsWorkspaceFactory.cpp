@@ -1,8 +1,8 @@
 #include "MeetingsWorkspaceFactory.h"
 
-#include "MeetingsView.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"

@@ -1,7 +1,5 @@
 #include "MeetingsWorkspaceHeader.h"
 
-#include "MeetingStatsBar.h"
-#include "MeetingsAvailabilityBadge.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -9,6 +7,8 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/MeetingStatsBar.h"
+#include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingLiveCaptureControlPresentation.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCapturePhase.h"
 
 // The rules behind the meetings workspace's live-capture control card.

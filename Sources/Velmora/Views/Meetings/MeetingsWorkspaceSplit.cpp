@@ -1,7 +1,7 @@
 #include "MeetingsWorkspaceSplit.h"
 
-#include "MeetingDetailView.h"
-#include "MeetingListCard.h"
+#include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
+#include "Velmora/Views/Meetings/MeetingListCard.h"
 
 namespace velmora {
 

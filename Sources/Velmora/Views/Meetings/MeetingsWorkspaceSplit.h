@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingsAdaptiveRow.h"
+#include "Velmora/Views/Meetings/MeetingsAdaptiveRow.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "Velmora/Views/Meetings/MeetingDetailView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QAbstractButton>

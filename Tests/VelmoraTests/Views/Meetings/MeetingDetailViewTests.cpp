@@ -3,9 +3,9 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
-#include "Velmora/Views/Meetings/MeetingCapsule.h"
-#include "Velmora/Views/Meetings/MeetingNotice.h"
-#include "Velmora/Views/Meetings/MeetingTalkTimeBar.h"
+#include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
+#include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
+#include "Velmora/Views/Meetings/Detail/MeetingTalkTimeBar.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
 

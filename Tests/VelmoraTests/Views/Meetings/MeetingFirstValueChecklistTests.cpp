@@ -1,7 +1,7 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Views/Meetings/MeetingFirstValueChecklist.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"

@@ -1,5 +1,5 @@
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Views/Meetings/MeetingImportSheet.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 

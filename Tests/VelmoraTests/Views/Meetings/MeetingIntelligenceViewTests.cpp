@@ -2,10 +2,10 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Views/Meetings/MeetingCapsule.h"
-#include "Velmora/Views/Meetings/MeetingIntelligenceView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
+#include "Velmora/Views/Meetings/Detail/MeetingIntelligenceView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingTalkTimeBar.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
-#include "Velmora/Views/Meetings/MeetingTalkTimeBar.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 

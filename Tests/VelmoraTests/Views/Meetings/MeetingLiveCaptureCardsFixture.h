@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Support/ManualClock.h"
-#include "Velmora/Views/Meetings/MeetingLiveCaptureDraft.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureDraft.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"

@@ -1,6 +1,6 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Views/Meetings/MeetingLiveCaptureSourceCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureSourceCard.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 

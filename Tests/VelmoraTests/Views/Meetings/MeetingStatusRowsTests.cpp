@@ -1,7 +1,7 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Views/Meetings/MeetingPermissionStatusRow.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingPermissionStatusRow.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"

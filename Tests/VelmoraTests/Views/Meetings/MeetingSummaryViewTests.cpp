@@ -2,7 +2,7 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Views/Meetings/MeetingSummaryView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingSummaryView.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 

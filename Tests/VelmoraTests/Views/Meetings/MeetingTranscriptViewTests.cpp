@@ -2,8 +2,8 @@
 #include "MeetingsTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLSymbolLabel.h"
-#include "Velmora/Views/Meetings/MeetingCapsule.h"
-#include "Velmora/Views/Meetings/MeetingTranscriptView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
+#include "Velmora/Views/Meetings/Detail/MeetingTranscriptView.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLIconTile.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingEmptyStateFeaturePreview.h"
-#include "Velmora/Views/Meetings/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingStatsBar.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "Velmora/Views/Meetings/MeetingWorkspaceCapabilityCards.h"

@@ -2,7 +2,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
-#include "Velmora/Views/Meetings/MeetingImportStatusCard.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
 #include "Velmora/Views/Meetings/MeetingStatsBar.h"

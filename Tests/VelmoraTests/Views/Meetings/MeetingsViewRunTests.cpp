@@ -4,8 +4,8 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
-#include "Velmora/Views/Meetings/MeetingImportSheet.h"
-#include "Velmora/Views/Meetings/MeetingImportStatusCard.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
 #include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingsWorkspaceTone.h"
+#include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 
 #include <QString>
 

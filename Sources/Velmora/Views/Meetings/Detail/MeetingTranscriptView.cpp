@@ -1,8 +1,5 @@
 #include "MeetingTranscriptView.h"
 
-#include "MeetingCapsule.h"
-#include "MeetingLayoutReset.h"
-#include "MeetingsPanel.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -13,6 +10,9 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
+#include "Velmora/Views/Meetings/MeetingLayoutReset.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

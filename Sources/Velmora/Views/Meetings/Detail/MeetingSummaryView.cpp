@@ -1,13 +1,13 @@
 #include "MeetingSummaryView.h"
 
-#include "MeetingLayoutReset.h"
-#include "MeetingsPanel.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/MeetingLayoutReset.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

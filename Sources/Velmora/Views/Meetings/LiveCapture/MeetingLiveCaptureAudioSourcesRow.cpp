@@ -1,6 +1,5 @@
 #include "MeetingLiveCaptureAudioSourcesRow.h"
 
-#include "MeetingCardButton.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLIconTile.h"
@@ -9,6 +8,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Meetings/MeetingCardButton.h"
 #include "VelmoraCore/Audio/AudioCaptureIntent.h"
 #include "VelmoraCore/Audio/AudioSourceConfiguration.h"
 

@@ -1,8 +1,5 @@
 #include "MeetingActionItemsView.h"
 
-#include "MeetingLayoutReset.h"
-#include "MeetingMetaChip.h"
-#include "MeetingsPanel.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -12,6 +9,9 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/Detail/MeetingMetaChip.h"
+#include "Velmora/Views/Meetings/MeetingLayoutReset.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 
 #include <QButtonGroup>

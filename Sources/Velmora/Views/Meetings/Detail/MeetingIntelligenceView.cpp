@@ -1,17 +1,17 @@
 #include "MeetingIntelligenceView.h"
 
-#include "FlowLayout.h"
-#include "MeetingCapsule.h"
-#include "MeetingLayoutReset.h"
-#include "MeetingMetaChip.h"
-#include "MeetingSymbolImage.h"
-#include "MeetingsPanel.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
+#include "Velmora/Views/Meetings/Detail/MeetingMetaChip.h"
+#include "Velmora/Views/Meetings/FlowLayout.h"
+#include "Velmora/Views/Meetings/MeetingLayoutReset.h"
+#include "Velmora/Views/Meetings/MeetingSymbolImage.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
 
 #include <QHBoxLayout>

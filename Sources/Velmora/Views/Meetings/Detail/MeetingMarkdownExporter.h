@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingExportSavePanel.h"
+#include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
 
 class QWidget;

@@ -1,10 +1,10 @@
 #include "MeetingMetaChip.h"
 
-#include "MeetingSymbolImage.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 
 #include <QHBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingsWorkspaceTone.h"
 #include "Velmora/Design/VLCard.h"
+#include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingLiveCaptureControlPresentation.h"
 #include "Velmora/Design/VLCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

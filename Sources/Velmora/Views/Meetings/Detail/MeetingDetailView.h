@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingExportSavePanel.h"
+#include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Audio/Playback/AudioFilePlayer.h"
 #include "VelmoraCore/Configuration/Exports/MeetingDetailTab.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"

@@ -1,13 +1,13 @@
 #include "MeetingLiveCaptureStatusLine.h"
 
-#include "MeetingNotice.h"
-#include "MeetingsPanel.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
+#include "Velmora/Views/Meetings/MeetingsPanel.h"
 
 #include <QHBoxLayout>
 

@@ -1,11 +1,11 @@
 // The meeting detail's actions on the meeting's files and text: playing and
 // revealing its source audio, exporting, copying and the delete
 // confirmation.
-#include "MeetingDeleteConfirmation.h"
-#include "MeetingDetailView.h"
-#include "MeetingSourcePlaybackController.h"
 #include "Velmora/Design/CopyFeedbackController.h"
 #include "Velmora/Design/VLClipboard.h"
+#include "Velmora/Views/Meetings/Detail/MeetingDeleteConfirmation.h"
+#include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
+#include "Velmora/Views/Meetings/Detail/MeetingSourcePlaybackController.h"
 #include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"

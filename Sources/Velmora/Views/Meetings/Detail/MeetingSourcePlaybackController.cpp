@@ -1,6 +1,6 @@
 #include "MeetingSourcePlaybackController.h"
 
-#include "MeetingSourcePlaybackError.h"
+#include "Velmora/Views/Meetings/Detail/MeetingSourcePlaybackError.h"
 #include "VelmoraCore/Audio/Playback/AudioPlaybackToggle.h"
 #include "VelmoraCore/Audio/Playback/MediaAudioFilePlayer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingImportProcessingPreference.h"
+#include "Velmora/Views/Meetings/Import/MeetingImportProcessingPreference.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingActionItemEntry.h"
 #include "Velmora/Design/VLCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingActionItemEntry.h"
 
 #include <QList>
 #include <QString>
