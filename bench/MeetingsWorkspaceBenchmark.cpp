@@ -1,9 +1,11 @@
 // The Meetings workspace over 1,000 meetings, each with two 30-minute
 // transcripts: building the tab must stay under 500 ms, and a keystroke in
 // its search must never hold the window for more than 50 ms. Measured as
-// the build and first layout of the workspace; the keystroke itself (the
-// search text written, the page redrawn); and, for scale, the list rebuilt
-// once the debounced search has fetched its matches.
+// the build and first layout of the workspace; a typed character (the
+// search text written, the page redrawn); the keystroke that empties the
+// search, which lists every meeting at once; and, for scale, the store's
+// fetch alone and the list rebuilt once the debounced search has fetched
+// its matches.
 
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
@@ -73,8 +75,8 @@ struct Workspace {
                 createdAt.addSecs(1800), MeetingCaptureStatus::ready, std::nullopt, QString(),
                 std::nullopt);
             QList<MeetingTranscriptArtifact> artifacts;
-            for (const auto role : {MeetingTranscriptSourceRole::you,
-                                    MeetingTranscriptSourceRole::remoteSystem}) {
+            for (const auto role :
+                 {MeetingTranscriptSourceRole::you, MeetingTranscriptSourceRole::remoteSystem}) {
                 MeetingTranscriptArtifact artifact;
                 artifact.id = QUuid::createUuid();
                 artifact.sourceRole = role;
@@ -148,26 +150,42 @@ void BM_BuildTheTab(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void sendKey(QLineEdit& field, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&field, &press);
+    QCoreApplication::sendEvent(&field, &release);
+    QCoreApplication::processEvents();
+}
+
+// Typing into the search: each keystroke only restarts the debounce.
 void BM_SearchKeystroke(benchmark::State& state) {
     Workspace& shared = workspace();
     const std::unique_ptr<MeetingsView> view = shared.makeView();
     auto* field = view->findChild<QLineEdit*>(QStringLiteral("meetingSearchField"));
-    int keystroke = 0;
     for (auto _ : state) {
-        const bool typing = keystroke++ % 2 == 0;
-        const int key = typing ? Qt::Key_P : Qt::Key_Backspace;
-        const QString text = typing ? QStringLiteral("p") : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(field, &press);
-        QCoreApplication::sendEvent(field, &release);
-        QCoreApplication::processEvents();
+        sendKey(*field, Qt::Key_P, QStringLiteral("p"));
     }
     shared.store->setSearchQuery(QString());
     QCoreApplication::processEvents();
-    state.SetLabel("the window's share of one keystroke");
+    state.SetLabel("the window's share of one typed character");
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Erasing the last character: an empty search lists every meeting at once.
+void BM_ClearingKeystroke(benchmark::State& state) {
+    Workspace& shared = workspace();
+    const std::unique_ptr<MeetingsView> view = shared.makeView();
+    auto* field = view->findChild<QLineEdit*>(QStringLiteral("meetingSearchField"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sendKey(*field, Qt::Key_P, QStringLiteral("p"));
+        state.ResumeTiming();
+        sendKey(*field, Qt::Key_Backspace, QString());
+    }
+    state.SetLabel("the keystroke that empties the search");
+}
+BENCHMARK(BM_ClearingKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -182,6 +200,16 @@ void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     state.SetLabel("debounced fetch and list rebuild (not on the keystroke)");
 }
 BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_FetchAllMeetings(benchmark::State& state) {
+    Workspace& shared = workspace();
+    for (auto _ : state) {
+        shared.store->fetchMeetings();
+        benchmark::DoNotOptimize(shared.store->meetings().size());
+    }
+    state.SetLabel("the store's fetch alone, no view");
+}
+BENCHMARK(BM_FetchAllMeetings)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -51,6 +51,26 @@ QSize VLLabel::minimumSizeHint() const {
     return {std::min(full.width(), ellipsis), full.height()};
 }
 
+int VLLabel::heightForWidth(int width) const {
+    if (!wordWrap() || elided_) {
+        return QLabel::heightForWidth(width);
+    }
+    HeightInputs inputs{text(), font(), contentsMargins(), margin(), indent()};
+    if (heightInputs_ != inputs) {
+        heightInputs_ = std::move(inputs);
+        knownHeights_.fill(std::nullopt);
+    }
+    for (const std::optional<KnownHeight>& known : knownHeights_) {
+        if (known && known->width == width) {
+            return known->height;
+        }
+    }
+    const int height = QLabel::heightForWidth(width);
+    knownHeights_.at(nextKnownHeight_) = KnownHeight{width, height};
+    nextKnownHeight_ = (nextKnownHeight_ + 1) % knownHeights_.size();
+    return height;
+}
+
 void VLLabel::paintEvent(QPaintEvent* event) {
     if (!elided_) {
         QLabel::paintEvent(event);

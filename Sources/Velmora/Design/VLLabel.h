@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QLabel>
 
+#include <array>
+#include <optional>
+
 namespace velmora {
 
 // A text in one of the design system's fonts and token colours. An elided
@@ -25,12 +28,33 @@ public:
     QString displayedText() const;
 
     QSize minimumSizeHint() const override;
+    // Remembers the last few heights of a wrapped text: a layout asks for
+    // the same widths several times in one pass, and a long text is laid out
+    // anew on every question otherwise.
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a wrapped height depends on besides the width.
+    struct HeightInputs {
+        QString text;
+        QFont font;
+        QMargins contentsMargins;
+        int margin = 0;
+        int indent = 0;
+        bool operator==(const HeightInputs&) const = default;
+    };
+    struct KnownHeight {
+        int width = 0;
+        int height = 0;
+    };
+
     bool elided_ = false;
+    mutable std::optional<HeightInputs> heightInputs_;
+    mutable std::array<std::optional<KnownHeight>, 4> knownHeights_;
+    mutable std::size_t nextKnownHeight_ = 0;
 };
 
 } // namespace velmora

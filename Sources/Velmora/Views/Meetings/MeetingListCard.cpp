@@ -5,6 +5,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLRevealSentinel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/Detail/MeetingMarkdownExporter.h"
@@ -15,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -49,6 +52,9 @@ MeetingListCard::MeetingListCard(Actions actions, QWidget* parent)
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(VLSpacing::small);
     column->addLayout(rowsLayout_);
+    moreRows_ = new VLRevealSentinel([this] { buildMoreRows(); }, card_);
+    moreRows_->setObjectName(QStringLiteral("meetingListMoreRows"));
+    column->addWidget(moreRows_);
     column->addStretch(1);
 }
 
@@ -60,12 +66,18 @@ void MeetingListCard::setMeetings(const QList<MeetingCaptureRecord>& meetings,
     }
     rows_.clear();
     meetings_ = meetings;
+    selectedID_ = selectedID;
+    builtAt_ = actions_.now();
     count_->setText(QString::number(meetings.size()));
-    const QDateTime now = actions_.now();
-    for (qsizetype index = 0; index < meetings_.size(); ++index) {
+    buildMoreRows();
+}
+
+void MeetingListCard::buildMoreRows() {
+    const qsizetype end = std::min(meetings_.size(), rows_.size() + rowBatch);
+    for (qsizetype index = rows_.size(); index < end; ++index) {
         const MeetingCaptureRecord& meeting = meetings_.at(index);
         auto* row =
-            new MeetingListRow(meeting, selectedID == meeting.id, now, actions_.dates, card_);
+            new MeetingListRow(meeting, selectedID_ == meeting.id, builtAt_, actions_.dates, card_);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &MeetingListRow::clicked, this, [this, id = meeting.id] {
             if (actions_.onSelect) {
@@ -81,9 +93,15 @@ void MeetingListCard::setMeetings(const QList<MeetingCaptureRecord>& meetings,
         rowsLayout_->addWidget(row);
         rows_.append(row);
     }
+    if (rows_.size() < meetings_.size()) {
+        moreRows_->arm();
+    } else {
+        moreRows_->disarm();
+    }
 }
 
 void MeetingListCard::setSelectedID(const std::optional<QUuid>& selectedID) {
+    selectedID_ = selectedID;
     for (qsizetype index = 0; index < rows_.size(); ++index) {
         rows_.at(index)->setSelected(selectedID == meetings_.at(index).id);
     }

@@ -19,10 +19,13 @@ namespace velmora {
 
 class MeetingListRow;
 class VLCard;
+class VLRevealSentinel;
 class VLLabel;
 
 // The meetings list: "Recent meetings" with their number, then one row per
-// meeting in the order given. A click selects the meeting; each row's
+// meeting in the order given. Rows are built a batch at a time, the next
+// batch when a scroll reaches the end of the built ones, so a long library
+// opens and searches without laying out rows nobody sees. A click selects the meeting; each row's
 // context menu copies the meeting as Markdown, exports it as a Markdown file
 // or asks the host to delete it. The card keeps no meetings of its own and
 // writes nothing but the selection, through onSelect.
@@ -43,13 +46,20 @@ public:
 
     explicit MeetingListCard(Actions actions, QWidget* parent = nullptr);
 
+    // Rows built at once, and at each reveal of the list's end.
+    static constexpr qsizetype rowBatch = 25;
+
     // Rebuilds the rows.
     void setMeetings(const QList<MeetingCaptureRecord>& meetings,
                      const std::optional<QUuid>& selectedID);
     // Marks the row of `selectedID` (none marks no row).
     void setSelectedID(const std::optional<QUuid>& selectedID);
 
+    // The rows built so far, in the meetings' order.
     const QList<MeetingListRow*>& rows() const { return rows_; }
+    qsizetype meetingCount() const { return meetings_.size(); }
+    // Builds the next batch of rows, if any are left.
+    void buildMoreRows();
     // The menu a row opens, for the meeting at `index`.
     QMenu* makeContextMenu(qsizetype index, QWidget* parent);
     void copyMeeting(const MeetingCaptureRecord& meeting) const;
@@ -59,7 +69,10 @@ private:
     VLCard* card_;
     VLLabel* count_;
     QVBoxLayout* rowsLayout_;
+    VLRevealSentinel* moreRows_;
     QList<MeetingCaptureRecord> meetings_;
+    std::optional<QUuid> selectedID_;
+    QDateTime builtAt_;
     QList<MeetingListRow*> rows_;
 };
 

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <fstream>
@@ -292,6 +293,51 @@ TEST_F(MeetingsViewLayoutTest, SelectionIsRepairedAndFollowsDeletes) {
     view->deleteMeeting(older);
     EXPECT_EQ(view->selectedMeetingID(), std::nullopt);
     EXPECT_TRUE(view->firstRunBody().isVisible());
+}
+
+TEST_F(MeetingsViewLayoutTest, LongListBuildsRowsAsThePageScrollsToThem) {
+    constexpr int meetingCount = 60;
+    QList<MeetingCaptureRecord> added;
+    for (int index = 0; index < meetingCount; ++index) {
+        added << addMeeting(QStringLiteral("Sync %1").arg(index), MeetingCaptureStatus::ready,
+                            10 + index);
+    }
+    showView(1400);
+    window->resize(1400, 700);
+    QCoreApplication::processEvents();
+    const MeetingListCard& list = view->split().list();
+    EXPECT_EQ(list.meetingCount(), meetingCount);
+    EXPECT_EQ(visible<QLabel>("meetingListCount")->text(), "60");
+    ASSERT_EQ(rows().size(), MeetingListCard::rowBatch);
+
+    // A meeting further down is selected before its row exists: the row
+    // shows the selection once it is built.
+    const MeetingCaptureRecord& deep = added.at(meetingCount - 2);
+    view->selectMeeting(deep.id);
+
+    // Dragging the scroll bar to the end jumps past the end of the built
+    // rows, which still brings the next batch; so does every later jump.
+    QScrollBar& scroll = *view->scrollArea().verticalScrollBar();
+    for (int jump = 0; jump < 10 && rows().size() < meetingCount; ++jump) {
+        scroll.setValue(0);
+        QCoreApplication::processEvents();
+        scroll.setValue(scroll.maximum());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(rows().size(), meetingCount);
+    for (qsizetype index = 0; index < rows().size(); ++index) {
+        EXPECT_EQ(rows().at(index)->accessibleName(), QStringLiteral("Sync %1").arg(index));
+        EXPECT_EQ(rows().at(index)->isSelected(), index == meetingCount - 2) << index;
+    }
+    rows().at(meetingCount - 1)->clicked();
+    EXPECT_EQ(view->selectedMeetingID(), added.last().id);
+    EXPECT_FALSE(view->findChild<QWidget*>("meetingListMoreRows")->isVisible());
+
+    // A new search starts again from the first batch.
+    search(QStringLiteral("Sync"));
+    EXPECT_EQ(list.meetingCount(), meetingCount);
+    EXPECT_EQ(rows().size(), MeetingListCard::rowBatch);
 }
 
 TEST_F(MeetingsViewLayoutTest, ContextMenuCopiesAndDeletesAfterConfirmation) {

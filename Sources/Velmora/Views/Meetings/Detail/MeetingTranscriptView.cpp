@@ -67,10 +67,19 @@ MeetingTranscriptView::MeetingTranscriptView(QWidget* parent)
 
 void MeetingTranscriptView::setContent(const MeetingPresentationSnapshot& snapshot,
                                        const QString& searchText, Reprocess onReprocess) {
+    // A long transcript takes a while to lay out: the cards are kept while
+    // nothing they show has changed. The buttons call the latest action.
+    const bool unchanged = built_ &&
+                           snapshot.transcriptArtifacts == snapshot_.transcriptArtifacts &&
+                           snapshot.transcriptPlaceholder == snapshot_.transcriptPlaceholder &&
+                           searchText == searchText_ &&
+                           static_cast<bool>(onReprocess) == static_cast<bool>(onReprocess_);
     snapshot_ = snapshot;
     searchText_ = searchText;
     onReprocess_ = std::move(onReprocess);
-    rebuild();
+    if (!unchanged) {
+        rebuild();
+    }
 }
 
 void MeetingTranscriptView::setTextDisplayMode(TranscriptTextDisplayMode mode) {
@@ -79,6 +88,7 @@ void MeetingTranscriptView::setTextDisplayMode(TranscriptTextDisplayMode mode) {
 }
 
 void MeetingTranscriptView::rebuild() {
+    built_ = true;
     resetMeetingLayout(*content_);
     if (snapshot_.transcriptArtifacts.isEmpty()) {
         content_->addWidget(messageCard(QStringLiteral("transcriptPlaceholder"),

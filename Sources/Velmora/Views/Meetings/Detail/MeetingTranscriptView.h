@@ -55,6 +55,7 @@ private:
     QString searchText_;
     Reprocess onReprocess_;
     TranscriptTextDisplayMode textDisplayMode_ = TranscriptTextDisplayMode::cleaned;
+    bool built_ = false;
 };
 
 } // namespace velmora
