@@ -16,6 +16,7 @@
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
@@ -322,6 +323,47 @@ TEST_F(OnboardingVerificationStepTest, OnlyAnInputFailureOffersTheInputRecovery)
     EXPECT_EQ(failure()->picker()->menu().currentIndex(), 0);
     EXPECT_EQ(view->state().currentStep(), 5);
     EXPECT_TRUE(shown("onboardingSkipButton")) << "a failed test can still be skipped";
+}
+
+// A real start that cannot open the chosen input: the recovery puts the
+// computer's default input back and the next test records from it.
+TEST_F(OnboardingVerificationStepTest, AnInputThatCannotOpenIsReplacedByTheDefaultFromTheFailure) {
+    devices = {AudioInputDevice{3, QStringLiteral("Built-in"), true},
+               AudioInputDevice{73, QStringLiteral("USB Mic"), false}};
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    harness.preferences.setAudioSourceConfiguration(
+        AudioSourceConfiguration{AudioCaptureIntent::dictation,
+                                 AudioSourceIdentity{73, std::nullopt, std::nullopt, "USB Mic"},
+                                 AudioChannelPolicy::automaticActiveChannel(), false},
+        AudioCaptureIntent::dictation);
+    harness.hardware->failStart = [](std::optional<quint32>) {
+        throw PlatformError(QStringLiteral("PulseAudio"), 5, QStringLiteral("No such entity"));
+    };
+
+    pressPrimary();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::error; }));
+    settle();
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_TRUE(failure()->failure().needsAudioInputAttention());
+    ASSERT_NE(failure()->picker(), nullptr);
+    EXPECT_EQ(text("verificationCurrentInput"),
+              QStringLiteral("Current input: USB Mic (Dantrel only)"));
+    EXPECT_EQ(failure()->picker()->menu().currentText(), QStringLiteral("USB Mic"));
+
+    find<QPushButton>("useComputerDefaultButton")->click();
+    settle();
+    EXPECT_FALSE(shown("useComputerDefaultButton"));
+    harness.hardware->failStart = nullptr;
+    harness.hardware->startedDevices.clear();
+    pressPrimary();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::recording; }));
+    EXPECT_EQ(harness.hardware->startedDevices,
+              (std::vector<std::optional<quint32>>{std::nullopt}));
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Recording live.")));
+    state().cancelRecording(true);
+    harness.drainCapture();
 }
 
 // Whole test dictations from the footer: the test microphone records, the

@@ -57,12 +57,10 @@ QWidget* makeRow(const Row& content, QWidget* parent) {
                               VLFont::font(VLTypeSize::caption, QFont::DemiBold),
                               VLColor::textPrimary(), row);
     title->setObjectName(QStringLiteral("nextStepTitle"));
-    title->setTextFormat(Qt::PlainText);
     texts->addWidget(title);
     auto* detail = new VLLabel(QString::fromUtf8(content.detail), VLFont::font(VLTypeSize::caption),
                                VLColor::textSecondary(), row);
     detail->setObjectName(QStringLiteral("nextStepDetail"));
-    detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
     texts->addWidget(detail);
     line->addLayout(texts, 1);

@@ -44,7 +44,6 @@ VerificationFailureContent::VerificationFailureContent(
     auto* message =
         new VLLabel(failure_.message(), VLFont::font(VLTypeSize::body), VLColor::error(), this);
     message->setObjectName(QStringLiteral("verificationFailureMessage"));
-    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     column->addWidget(message);
     if (failure_.needsAudioInputAttention()) {
@@ -57,7 +56,6 @@ void VerificationFailureContent::buildInputRecovery() {
     currentInput_ =
         new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
     currentInput_->setObjectName(QStringLiteral("verificationCurrentInput"));
-    currentInput_->setTextFormat(Qt::PlainText);
     currentInput_->setWordWrap(true);
     column->addWidget(currentInput_);
     picker_ = new DictationInputPicker(state_, preferences_, this);
