@@ -80,6 +80,7 @@ const std::map<QString, Source>& table() {
         {u"waveform.badge.magnifyingglass"_s, &SymbolDrawing::waveformWithMagnifier},
         {u"waveform.badge.minus"_s, &SymbolDrawing::waveformWithMinus},
         {u"doc.on.doc"_s, "edit-copy-symbolic"_L1},
+        {u"doc.on.clipboard"_s, "edit-paste-symbolic"_L1},
         {u"text.cursor"_s, &SymbolDrawing::textCursor},
         {u"text.insert"_s, "insert-text-symbolic"_L1},
         {u"tray.full"_s, "document-open-recent-symbolic"_L1},

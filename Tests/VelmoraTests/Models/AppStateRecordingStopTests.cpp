@@ -2,6 +2,7 @@
 // microphone, with an engine whose answer each test writes.
 
 #include "AppStateHarness.h"
+#include "ScriptedTranscriptionEngine.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
@@ -31,24 +32,7 @@ namespace fs = std::filesystem;
 
 const QString base = QStringLiteral("ggml-base");
 
-// An engine whose answer the test writes.
-class ScriptedEngine final : public TranscriptionEngine {
-public:
-    using Answer =
-        std::function<QCoro::Task<TranscriptionResult>(fs::path file, std::stop_token stop)>;
-
-    explicit ScriptedEngine(Answer answer) : answer_(std::move(answer)) {}
-
-    using TranscriptionEngine::transcribe;
-    QCoro::Task<TranscriptionResult> transcribe(fs::path audioFile, std::optional<QString>,
-                                                std::stop_token stop) override {
-        QCoro::Task<TranscriptionResult> answering = answer_(std::move(audioFile), stop);
-        co_return co_await std::move(answering);
-    }
-
-private:
-    Answer answer_;
-};
+using test::ScriptedEngine;
 
 QCoro::Task<TranscriptionResult> answerText(QString text) {
     co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);

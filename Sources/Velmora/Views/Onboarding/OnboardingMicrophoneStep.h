@@ -1,36 +1,35 @@
 #pragma once
 
-#include "OnboardingStepContext.h"
-#include "OnboardingStepHeader.h"
-#include "SonarMark.h"
-#include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Models/AppState.h"
-
-#include <QVBoxLayout>
 #include <QWidget>
+
+class QPushButton;
 
 namespace velmora {
 
-// The third step: which microphone dictation records from. For now only
-// its header, whose mark listens to the input level.
+class DictationInputPicker;
+class OnboardingStatusCard;
+struct OnboardingStepContext;
+
+// The third step: the real state of the dictation audio path. Whether the
+// microphone is allowed, which input dictation records from and whether it
+// is there now, the picker that chooses it, and two ways out when a device is
+// missing: the sound settings and a rescan. Nothing is captured here and
+// nothing blocks the footer; the header's mark follows the input level.
 class OnboardingMicrophoneStep : public QWidget {
+    Q_OBJECT
+
 public:
     explicit OnboardingMicrophoneStep(const OnboardingStepContext& context,
-                                      QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("onboardingMicrophoneStep"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(VLSpacing::large);
-        AppState& appState = context.appState;
-        auto* header = new OnboardingStepHeader(
-            context, SonarMarkState::listening(appState.audioLevel()),
-            QStringLiteral("Check your microphone path"), std::nullopt, false, this);
-        column->addWidget(header);
-        connect(&appState, &AppState::audioLevelChanged, this, [header, &appState] {
-            header->mark().setState(SonarMarkState::listening(appState.audioLevel()));
-        });
-    }
+                                      QWidget* parent = nullptr);
+
+private:
+    void renderPermission();
+    void renderCurrentInput();
+
+    const OnboardingStepContext& context_;
+    OnboardingStatusCard* permission_;
+    OnboardingStatusCard* currentInput_;
+    DictationInputPicker* picker_;
 };
 
 } // namespace velmora

@@ -1,36 +1,51 @@
 #pragma once
 
-#include "OnboardingStepContext.h"
-#include "OnboardingStepHeader.h"
-#include "SonarMark.h"
-#include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Models/AppState.h"
+#include "Verification/VerificationFailureContent.h"
 
-#include <QVBoxLayout>
+#include <QPointer>
 #include <QWidget>
+
+class QVBoxLayout;
 
 namespace velmora {
 
-// The guided test dictation. For now only its header, whose mark listens to
-// the input level; the footer starts, stops and accepts the test.
+class FirstDictationResultCard;
+class OnboardingNextStepsCard;
+class OnboardingStatusCard;
+class VLLabel;
+struct OnboardingStepContext;
+
+// The guided test dictation: which engine and output route the test will
+// use, a status line that follows the dictation (with the failure and its
+// recovery after a failed attempt), and once a live dictation has passed,
+// its text and where to go next. The footer starts and stops the test; this
+// step only shows it.
 class OnboardingVerificationStep : public QWidget {
+    Q_OBJECT
+
 public:
     explicit OnboardingVerificationStep(const OnboardingStepContext& context,
-                                        QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("onboardingVerificationStep"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(VLSpacing::xLarge);
-        AppState& appState = context.appState;
-        auto* header = new OnboardingStepHeader(
-            context, SonarMarkState::listening(appState.audioLevel()),
-            QStringLiteral("Verify your first dictation"), std::nullopt, false, this);
-        column->addWidget(header);
-        connect(&appState, &AppState::audioLevelChanged, this, [header, &appState] {
-            header->mark().setState(SonarMarkState::listening(appState.audioLevel()));
-        });
-    }
+                                        QWidget* parent = nullptr);
+
+    // The failure shown now; null while the status line shows a text.
+    VerificationFailureContent* failureContent() const { return failure_.data(); }
+
+private:
+    void render();
+    void renderEngine();
+    void renderOutput();
+    void renderStatus();
+    void dropFailure();
+
+    const OnboardingStepContext& context_;
+    OnboardingStatusCard* engine_;
+    OnboardingStatusCard* output_;
+    VLLabel* appleSpeechNote_;
+    QVBoxLayout* statusArea_;
+    VLLabel* statusLine_;
+    QPointer<VerificationFailureContent> failure_;
+    FirstDictationResultCard* result_;
+    OnboardingNextStepsCard* nextSteps_;
 };
 
 } // namespace velmora

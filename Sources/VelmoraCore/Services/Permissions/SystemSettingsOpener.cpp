@@ -25,7 +25,8 @@ SystemSettingsOpener::SystemSettingsOpener(QStringList searchPaths)
 
 std::vector<SystemSettingsOpener::Command>
 SystemSettingsOpener::candidateCommands(const QString& anchor) {
-    if (anchor == Anchors::microphone || anchor == Anchors::screenCapture) {
+    if (anchor == Anchors::microphone || anchor == Anchors::screenCapture ||
+        anchor == Anchors::soundInput) {
         return soundSettingsCommands();
     }
     return {};

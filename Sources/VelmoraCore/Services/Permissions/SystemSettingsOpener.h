@@ -11,8 +11,8 @@ namespace velmora {
 
 // Opens the desktop's settings page that comes nearest to a privacy pane.
 // Linux gates the microphone and the capture of other applications' audio
-// through the sound server, so both open the sound settings of whichever
-// sound settings program is installed; no desktop has a page for the X
+// through the sound server, so both, like the sound input page, open the
+// sound settings of whichever sound settings program is installed; no desktop has a page for the X
 // extensions that paste and the global hotkey use, so those open nothing.
 // Programs are started directly, never through a shell.
 class SystemSettingsOpener {
@@ -22,6 +22,8 @@ public:
         static constexpr QLatin1StringView accessibility{"Privacy_Accessibility"};
         static constexpr QLatin1StringView inputMonitoring{"Privacy_ListenEvent"};
         static constexpr QLatin1StringView screenCapture{"Privacy_ScreenCapture"};
+        // The input page of the sound settings.
+        static constexpr QLatin1StringView soundInput{"com.apple.preference.sound?input"};
     };
 
     struct Command {

@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(SystemSettingsOpenerTests, SoundGatedPermissionsOpenTheSoundSettings) {
-    for (const QString& anchor : {QString(Anchors::microphone), QString(Anchors::screenCapture)}) {
+    for (const QString& anchor : {QString(Anchors::microphone), QString(Anchors::screenCapture),
+                                  QString(Anchors::soundInput)}) {
         const auto commands = SystemSettingsOpener::candidateCommands(anchor);
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.front().program, "pavucontrol");

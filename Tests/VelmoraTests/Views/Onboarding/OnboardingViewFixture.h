@@ -5,6 +5,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCoreTests/Services/Account/MemoryKeychain.h"
@@ -109,7 +110,11 @@ protected:
             .clock = &harness.clock,
             .reduceMotion = reduceMotion,
             .channel = channel,
-            .listInputDevices = [this] { return devices; },
+            .listInputDevices =
+                [this] {
+                    return realInputDevices ? AudioCaptureManager::availableInputDevices()
+                                            : devices;
+                },
         };
     }
 
@@ -176,6 +181,8 @@ protected:
     SignInHarness accounts;
     AppDistributionChannel channel = AppDistributionTarget::channel;
     QList<AudioInputDevice> devices;
+    // Lists the sound server's inputs instead of `devices`.
+    bool realInputDevices = false;
     int completions = 0;
     std::unique_ptr<OnboardingView> view;
 

@@ -1,0 +1,121 @@
+#include "OnboardingMicrophoneStep.h"
+
+#include "Microphone/DictationInputPicker.h"
+#include "Microphone/OnboardingInputSelection.h"
+#include "Microphone/OnboardingStatusCard.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "SonarMark.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& context,
+                                                   QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("onboardingMicrophoneStep"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::large);
+    AppState& appState = context.appState;
+    auto* header = new OnboardingStepHeader(
+        context, SonarMarkState::listening(appState.audioLevel()),
+        QStringLiteral("Check your microphone path"),
+        AppBranding::displayName +
+            QStringLiteral(" records from the input selected in Audio Devices. This step shows "
+                           "the real setup state instead of a simulated mic animation."),
+        false, this);
+    column->addWidget(header);
+    connect(&appState, &AppState::audioLevelChanged, this, [header, &appState] {
+        header->mark().setState(SonarMarkState::listening(appState.audioLevel()));
+    });
+
+    permission_ = new OnboardingStatusCard(QStringLiteral("Microphone permission"), QString(),
+                                           QStringLiteral("mic.fill"), VLColor::warning(), this);
+    permission_->setObjectName(QStringLiteral("microphonePermissionCard"));
+    column->addWidget(permission_);
+    currentInput_ = new OnboardingStatusCard(QStringLiteral("Current input"), QString(),
+                                             QStringLiteral("waveform"), VLColor::primary(), this);
+    currentInput_->setObjectName(QStringLiteral("currentInputCard"));
+    column->addWidget(currentInput_);
+    picker_ = new DictationInputPicker(context.state, appState.preferences(), this);
+    column->addWidget(picker_);
+
+    auto* note = new VLLabel(QStringLiteral("This choice is only for ") + AppBranding::displayName +
+                                 QStringLiteral(" dictation. Use Linux Sound only if the device "
+                                                "is missing from this list."),
+                             VLFont::font(VLTypeSize::body), VLColor::textTertiary(), this);
+    note->setObjectName(QStringLiteral("dictationInputNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(VLSpacing::small);
+    actions->addStretch();
+    auto* soundSettings = new QPushButton(QStringLiteral("Sound settings"), this);
+    soundSettings->setObjectName(QStringLiteral("soundSettingsButton"));
+    soundSettings->setFlat(true);
+    soundSettings->setAutoDefault(false);
+    soundSettings->setFont(VLFont::font(VLTypeSize::body));
+    QPalette linkColours = soundSettings->palette();
+    linkColours.setColor(QPalette::ButtonText, VLColor::primary());
+    soundSettings->setPalette(linkColours);
+    soundSettings->setToolTip(
+        QStringLiteral("Open Linux Sound preferences if the device is missing"));
+    VLPointerStyle::apply(*soundSettings);
+    connect(soundSettings, &QPushButton::clicked, this,
+            [] { OnboardingInputSelection::openInputSettings(); });
+    actions->addWidget(soundSettings);
+    auto* refresh = new QPushButton(QStringLiteral("Refresh inputs"), this);
+    refresh->setObjectName(QStringLiteral("refreshInputsButton"));
+    refresh->setAutoDefault(false);
+    refresh->setToolTip(QStringLiteral("Rescan available audio input devices"));
+    VLStyleSheet::applyBorderedButton(*refresh, VLStyleSheet::ControlSize::small);
+    VLPointerStyle::apply(*refresh);
+    connect(refresh, &QPushButton::clicked, this,
+            [&context] { context.state.setAudioDevices(context.environment.listInputDevices()); });
+    actions->addWidget(refresh);
+    actions->addStretch();
+    column->addLayout(actions);
+    column->addStretch();
+
+    renderPermission();
+    renderCurrentInput();
+    connect(context.environment.permissions, &PermissionsManager::microphoneStatusChanged, this,
+            &OnboardingMicrophoneStep::renderPermission);
+    connect(picker_, &DictationInputPicker::inputChanged, this,
+            &OnboardingMicrophoneStep::renderCurrentInput);
+}
+
+void OnboardingMicrophoneStep::renderPermission() {
+    const bool granted =
+        context_.environment.permissions->microphoneStatus() == PermissionStatus::granted;
+    permission_->setContent(granted ? QStringLiteral("Allowed") : QStringLiteral("Needs attention"),
+                            QStringLiteral("mic.fill"),
+                            granted ? VLColor::success() : VLColor::warning());
+}
+
+void OnboardingMicrophoneStep::renderCurrentInput() {
+    currentInput_->setContent(
+        OnboardingInputSelection::summary(
+            context_.appState.preferences().audioSourceConfiguration(AudioCaptureIntent::dictation),
+            context_.state.audioDevices()),
+        QStringLiteral("waveform"), VLColor::primary());
+}
+
+} // namespace velmora

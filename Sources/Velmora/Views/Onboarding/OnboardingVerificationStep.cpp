@@ -1,0 +1,181 @@
+#include "OnboardingVerificationStep.h"
+
+#include "Microphone/OnboardingStatusCard.h"
+#include "OnboardingFlowRules.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "SonarMark.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "Verification/FirstDictationResultCard.h"
+#include "Verification/OnboardingNextStepsCard.h"
+#include "Verification/OnboardingVerificationRules.h"
+#include "Verification/VerificationFailureContent.h"
+
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace Rules = OnboardingVerificationRules;
+
+OnboardingVerificationStep::OnboardingVerificationStep(const OnboardingStepContext& context,
+                                                       QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("onboardingVerificationStep"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xLarge);
+    AppState& appState = context.appState;
+    auto* header = new OnboardingStepHeader(
+        context, SonarMarkState::listening(appState.audioLevel()),
+        QStringLiteral("Verify your first dictation"),
+        QStringLiteral("This is a real recording using your current setup. ") +
+            AppBranding::displayName +
+            QStringLiteral(" won’t call setup complete until one dictation succeeds."),
+        false, this);
+    column->addWidget(header);
+    connect(&appState, &AppState::audioLevelChanged, this, [header, &appState] {
+        header->mark().setState(SonarMarkState::listening(appState.audioLevel()));
+    });
+
+    engine_ = new OnboardingStatusCard(QStringLiteral("Engine"), QString(),
+                                       QStringLiteral("wand.and.stars"), VLColor::primary(), this);
+    engine_->setObjectName(QStringLiteral("verificationEngineCard"));
+    column->addWidget(engine_);
+    output_ =
+        new OnboardingStatusCard(QStringLiteral("Output"), QString(),
+                                 QStringLiteral("cursorarrow.rays"), VLColor::success(), this);
+    output_->setObjectName(QStringLiteral("verificationOutputCard"));
+    column->addWidget(output_);
+    appleSpeechNote_ =
+        new VLLabel(QStringLiteral("Using Apple Speech while your model finishes downloading"),
+                    VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    appleSpeechNote_->setObjectName(QStringLiteral("appleSpeechNote"));
+    column->addWidget(appleSpeechNote_);
+
+    statusArea_ = new QVBoxLayout;
+    statusArea_->setContentsMargins(0, 0, 0, 0);
+    statusArea_->setSpacing(VLSpacing::small);
+    statusLine_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textTertiary(), this);
+    statusLine_->setObjectName(QStringLiteral("verificationStatusLine"));
+    statusLine_->setWordWrap(true);
+    statusArea_->addWidget(statusLine_);
+    column->addLayout(statusArea_);
+
+    result_ = new FirstDictationResultCard(this);
+    column->addWidget(result_);
+    nextSteps_ = new OnboardingNextStepsCard(this);
+    column->addWidget(nextSteps_);
+
+    auto* closing = new VLLabel(QStringLiteral("You can turn this guided verification off later in "
+                                               "Setup -> General if you prefer a shorter "
+                                               "onboarding flow."),
+                                VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    closing->setObjectName(QStringLiteral("guidedVerificationNote"));
+    closing->setWordWrap(true);
+    column->addWidget(closing);
+    column->addStretch();
+
+    render();
+    connect(&appState, &AppState::recordingStateChanged, this, &OnboardingVerificationStep::render);
+    connect(&context.state, &OnboardingFlowState::changed, this,
+            &OnboardingVerificationStep::render);
+    connect(context.environment.permissions, &PermissionsManager::accessibilityStatusChanged, this,
+            &OnboardingVerificationStep::renderOutput);
+    connect(&context.modelManager, &WhisperModelManager::downloadedModelsChanged, this,
+            &OnboardingVerificationStep::renderEngine);
+    connect(&context.modelManager, &WhisperModelManager::activeModelIdChanged, this,
+            &OnboardingVerificationStep::renderEngine);
+}
+
+void OnboardingVerificationStep::render() {
+    renderEngine();
+    renderOutput();
+    renderStatus();
+}
+
+void OnboardingVerificationStep::renderEngine() {
+    const OnboardingBackendPreference preference = context_.state.selectedBackendPreference();
+    const WhisperModelManager& models = context_.modelManager;
+    const bool automatic = preference == OnboardingBackendPreference::automatic;
+    engine_->setContent(
+        Rules::engineSummary({
+            .preference = preference,
+            .downloadedModels = models.downloadedModels(),
+            .activeModel = models.activeModel(),
+            .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
+            .configuredCloudBackendStorageValue =
+                OnboardingFlowRules::configuredCloudBackendStorageValue(
+                    *context_.environment.apiKeyManager),
+        }),
+        automatic ? QStringLiteral("wand.and.stars") : QStringLiteral("cloud"),
+        automatic ? VLColor::primary() : VLColor::accent());
+    appleSpeechNote_->setVisible(Rules::isUsingAppleSpeechWhileStarterDownloads(
+        preference, models.isDownloaded(WhisperModelCatalog::firstRunStarterModel()),
+        OnboardingFlowRules::platformRecognizerAvailable()));
+}
+
+void OnboardingVerificationStep::renderOutput() {
+    if (context_.environment.permissions->accessibilityStatus() == PermissionStatus::granted) {
+        output_->setContent(
+            QStringLiteral("Will insert into the original app when the focused field accepts it"),
+            QStringLiteral("cursorarrow.rays"), VLColor::success());
+    } else {
+        output_->setContent(QStringLiteral("Clipboard fallback until paste access is enabled"),
+                            QStringLiteral("doc.on.clipboard"), VLColor::warning());
+    }
+}
+
+void OnboardingVerificationStep::dropFailure() {
+    if (failure_) {
+        // Later: the failure's own buttons may be what led here.
+        failure_->hide();
+        failure_->deleteLater();
+        failure_.clear();
+    }
+}
+
+void OnboardingVerificationStep::renderStatus() {
+    const OnboardingFlowState& state = context_.state;
+    const RecordingState& recording = context_.appState.recordingState();
+    const Rules::StatusLine line = Rules::statusLine(state.hasVerifiedFirstDictation(),
+                                                     state.verificationAttempted(), recording);
+    if (line == Rules::StatusLine::failure) {
+        const RecordingFailure& failure = *recording.failure();
+        if (!failure_ || failure_->failure() != failure) {
+            dropFailure();
+            failure_ = new VerificationFailureContent(failure, context_.state,
+                                                      context_.appState.preferences(),
+                                                      context_.environment.listInputDevices, this);
+            statusArea_->addWidget(failure_);
+        }
+        statusLine_->hide();
+    } else {
+        dropFailure();
+        statusLine_->setText(Rules::statusText(line));
+        statusLine_->setColor(line == Rules::StatusLine::success ? VLColor::success()
+                              : line == Rules::StatusLine::tip   ? VLColor::textTertiary()
+                                                                 : VLColor::primary());
+        statusLine_->show();
+    }
+
+    const std::optional<QString> preview =
+        Rules::firstDictationPreview(state.verifiedFirstDictationPreview());
+    if (preview) {
+        result_->setPreview(*preview);
+    }
+    result_->setVisible(preview.has_value());
+    nextSteps_->setVisible(preview.has_value());
+}
+
+} // namespace velmora

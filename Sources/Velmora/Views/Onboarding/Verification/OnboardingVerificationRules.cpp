@@ -1,0 +1,85 @@
+#include "OnboardingVerificationRules.h"
+
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+
+namespace velmora::OnboardingVerificationRules {
+
+QString engineSummary(const EngineInputs& inputs) {
+    switch (inputs.preference) {
+    case OnboardingBackendPreference::automatic: {
+        if (inputs.downloadedModels.isEmpty() && inputs.platformRecognizerAvailable) {
+            return QStringLiteral("Apple Speech · Whisper model optional");
+        }
+        const WhisperModel model = inputs.activeModel ? *inputs.activeModel
+                                   : inputs.downloadedModels.isEmpty()
+                                       ? WhisperModelCatalog::firstRunStarterModel()
+                                       : inputs.downloadedModels.front();
+        return QStringLiteral("Whisper · ") + model.displayName;
+    }
+    case OnboardingBackendPreference::cloud:
+        return inputs.configuredCloudBackendStorageValue.value_or(QStringLiteral("Cloud provider"));
+    case OnboardingBackendPreference::hostedCloud:
+        return QStringLiteral("Dantrel Cloud");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+bool isUsingAppleSpeechWhileStarterDownloads(OnboardingBackendPreference preference,
+                                             bool starterDownloaded,
+                                             bool platformRecognizerAvailable) {
+    return preference == OnboardingBackendPreference::automatic && !starterDownloaded &&
+           platformRecognizerAvailable;
+}
+
+std::optional<QString> firstDictationPreview(const std::optional<QString>& verifiedPreview) {
+    if (!verifiedPreview) {
+        return std::nullopt;
+    }
+    QString trimmed = verifiedPreview->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+}
+
+StatusLine statusLine(bool hasVerifiedFirstDictation, bool verificationAttempted,
+                      const RecordingState& recordingState) {
+    if (hasVerifiedFirstDictation) {
+        return StatusLine::success;
+    }
+    switch (recordingState.stateCase()) {
+    case RecordingState::Case::recording:
+        return StatusLine::recording;
+    case RecordingState::Case::processing:
+        return StatusLine::processing;
+    case RecordingState::Case::error:
+        return verificationAttempted && recordingState.failure() ? StatusLine::failure
+                                                                 : StatusLine::tip;
+    case RecordingState::Case::idle:
+    case RecordingState::Case::starting:
+    case RecordingState::Case::paused:
+    case RecordingState::Case::complete:
+        break;
+    }
+    return StatusLine::tip;
+}
+
+QString statusText(StatusLine line) {
+    switch (line) {
+    case StatusLine::success:
+        return QStringLiteral("Success. ") + AppBranding::displayName +
+               QStringLiteral(" completed one real dictation with your current setup.");
+    case StatusLine::recording:
+        return QStringLiteral("Recording live. Say a short sentence, then stop to let ") +
+               AppBranding::displayName + QStringLiteral(" transcribe it.");
+    case StatusLine::processing:
+        return QStringLiteral("Processing your test dictation. Keep this window open for the "
+                              "result.");
+    case StatusLine::failure:
+        return QString();
+    case StatusLine::tip:
+        break;
+    }
+    return QStringLiteral("Tip: say one short sentence you can easily recognize in the result.");
+}
+
+} // namespace velmora::OnboardingVerificationRules

@@ -1,0 +1,507 @@
+// The guided test dictation: its rules, the step over a scripted recording
+// state, and whole test dictations through the real capture path.
+
+#include "Models/ScriptedTranscriptionEngine.h"
+#include "OnboardingViewFixture.h"
+#include "Support/EventLoopWait.h"
+#include "Support/PulseTestDevices.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLTruncatedText.h"
+#include "Velmora/Views/Onboarding/Microphone/DictationInputPicker.h"
+#include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
+#include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
+#include "Velmora/Views/Onboarding/OnboardingVerificationStep.h"
+#include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
+#include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+using Case = RecordingState::Case;
+namespace Rules = OnboardingVerificationRules;
+namespace fs = std::filesystem;
+
+const RecordingFailure deviceFailure = RecordingFailure::startFailed(
+    QStringLiteral("Dantrel already has microphone access, but Linux couldn't open the current "
+                   "input device (USB Mic). Choose another input in Audio Devices or Linux Sound "
+                   "settings, then try again."));
+
+WhisperModel catalogModel(const char* id) {
+    return *WhisperModelCatalog::model(QString::fromLatin1(id));
+}
+
+TEST(OnboardingVerificationRulesTest, TheStatusLineTakesTheFirstCaseThatHolds) {
+    struct Example {
+        const char* name;
+        bool verified;
+        bool attempted;
+        RecordingState state;
+        Rules::StatusLine line;
+    };
+    const RecordingState failed = RecordingState::error(RecordingFailure::noSpeechDetected());
+    const Example examples[] = {
+        {"verified wins over recording", true, false, RecordingState::recording(),
+         Rules::StatusLine::success},
+        {"recording", false, true, RecordingState::recording(), Rules::StatusLine::recording},
+        {"processing", false, false, RecordingState::processing(), Rules::StatusLine::processing},
+        {"failure after an attempt", false, true, failed, Rules::StatusLine::failure},
+        {"failure left from before", false, false, failed, Rules::StatusLine::tip},
+        {"paused", false, true, RecordingState::paused(), Rules::StatusLine::tip},
+        {"complete without a pass", false, true, RecordingState::complete(),
+         Rules::StatusLine::tip},
+        {"idle", false, false, RecordingState::idle(), Rules::StatusLine::tip},
+        {"starting", false, true, RecordingState::starting(), Rules::StatusLine::tip},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(Rules::statusLine(example.verified, example.attempted, example.state),
+                  example.line);
+    }
+    EXPECT_EQ(Rules::statusText(Rules::StatusLine::success),
+              QStringLiteral("Success. Dantrel completed one real dictation with your current "
+                             "setup."));
+    EXPECT_EQ(Rules::statusText(Rules::StatusLine::recording),
+              QStringLiteral("Recording live. Say a short sentence, then stop to let Dantrel "
+                             "transcribe it."));
+    EXPECT_EQ(Rules::statusText(Rules::StatusLine::processing),
+              QStringLiteral("Processing your test dictation. Keep this window open for the "
+                             "result."));
+    EXPECT_EQ(Rules::statusText(Rules::StatusLine::tip),
+              QStringLiteral("Tip: say one short sentence you can easily recognize in the "
+                             "result."));
+}
+
+TEST(OnboardingVerificationRulesTest, TheEngineSummaryNamesTheRouteOfTheTest) {
+    using Preference = OnboardingBackendPreference;
+    struct Example {
+        const char* name;
+        Rules::EngineInputs inputs;
+        QString summary;
+    };
+    const WhisperModel tiny = catalogModel("ggml-tiny");
+    const WhisperModel base = catalogModel("ggml-base");
+    const Example examples[] = {
+        {"the active model",
+         {Preference::automatic, {tiny, base}, base, false, {}},
+         "Whisper · Base"},
+        {"the first downloaded",
+         {Preference::automatic, {tiny, base}, std::nullopt, false, {}},
+         "Whisper · Tiny"},
+        {"the starter while none is there",
+         {Preference::automatic, {}, std::nullopt, false, {}},
+         "Whisper · Small"},
+        {"the platform recognizer",
+         {Preference::automatic, {}, std::nullopt, true, {}},
+         "Apple Speech · Whisper model optional"},
+        {"a model beats the platform",
+         {Preference::automatic, {tiny}, std::nullopt, true, {}},
+         "Whisper · Tiny"},
+        {"a cloud provider with a key", {Preference::cloud, {tiny}, tiny, false, "Groq"}, "Groq"},
+        {"a cloud provider without",
+         {Preference::cloud, {}, std::nullopt, false, {}},
+         "Cloud provider"},
+        {"the hosted service",
+         {Preference::hostedCloud, {tiny}, tiny, false, "OpenAI"},
+         "Dantrel Cloud"},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(Rules::engineSummary(example.inputs), example.summary);
+    }
+
+    // The note looks at the starter model alone.
+    EXPECT_TRUE(Rules::isUsingAppleSpeechWhileStarterDownloads(Preference::automatic, false, true));
+    EXPECT_FALSE(Rules::isUsingAppleSpeechWhileStarterDownloads(Preference::automatic, true, true));
+    EXPECT_FALSE(
+        Rules::isUsingAppleSpeechWhileStarterDownloads(Preference::automatic, false, false));
+    EXPECT_FALSE(Rules::isUsingAppleSpeechWhileStarterDownloads(Preference::cloud, false, true));
+
+    EXPECT_EQ(Rules::firstDictationPreview(QStringLiteral(" \n hi there \t")),
+              QStringLiteral("hi there"));
+    EXPECT_EQ(Rules::firstDictationPreview(QStringLiteral(" \n ")), std::nullopt);
+    EXPECT_EQ(Rules::firstDictationPreview(std::nullopt), std::nullopt);
+}
+
+class OnboardingVerificationStepTest : public test::OnboardingViewFixture {
+protected:
+    void openOnStep() {
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+        open();
+        goTo(5);
+        ASSERT_EQ(view->currentStepKind(), Step::verification);
+    }
+    OnboardingStatusCard& card(const char* name) const { return *find<OnboardingStatusCard>(name); }
+    // The window as shown, and the whole step, scrolled parts included.
+    void screenshots(const QString& name) const {
+        screenshot(name);
+        EXPECT_TRUE(dantrel::test::saveScreenshot(*find("onboardingVerificationStep"),
+                                                  name + QStringLiteral("-step")));
+    }
+    VerificationFailureContent* failure() const {
+        return find<VerificationFailureContent>("verificationFailureContent");
+    }
+    // Moves the scripted state on and lets the step redraw.
+    void enter(const RecordingState& recording) {
+        state().setRecordingState(recording);
+        settle();
+    }
+    // A live transcription published and completed.
+    void complete(const QString& text) {
+        state().setLastTranscription(text);
+        state().setLastTranscriptionSource(OnboardingCompletionSource::liveRecording);
+        state().setTranscriptionVersion(state().transcriptionVersion() + 1);
+        enter(RecordingState::complete());
+    }
+};
+
+TEST_F(OnboardingVerificationStepTest, TheCardsShowTheEngineAndOutputOfTheTest) {
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    EXPECT_EQ(text("onboardingStepTitle"), QStringLiteral("Verify your first dictation"));
+    EXPECT_EQ(card("verificationEngineCard").value().text(), QStringLiteral("Whisper · Tiny"));
+    EXPECT_EQ(card("verificationEngineCard").symbol().symbol(), QStringLiteral("wand.and.stars"));
+    EXPECT_EQ(card("verificationOutputCard").value().text(),
+              QStringLiteral("Will insert into the original app when the focused field accepts "
+                             "it"));
+    EXPECT_EQ(card("verificationOutputCard").symbol().tint(), VLColor::success());
+    EXPECT_FALSE(shown("appleSpeechNote"));
+    EXPECT_FALSE(shown("firstDictationResultCard"));
+    EXPECT_FALSE(shown("onboardingNextStepsCard"));
+    EXPECT_EQ(text("guidedVerificationNote"),
+              QStringLiteral("You can turn this guided verification off later in Setup -> "
+                             "General if you prefer a shorter onboarding flow."));
+    screenshots(QStringLiteral("onboarding-verification-waiting"));
+
+    system->accessibility = false;
+    permissions->syncAll();
+    ASSERT_TRUE(keys.setAPIKey(QStringLiteral("sk-test"), CloudProvider::groq));
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::cloud);
+    settle();
+    EXPECT_EQ(card("verificationEngineCard").value().text(), QStringLiteral("Groq"));
+    EXPECT_EQ(card("verificationEngineCard").symbol().symbol(), QStringLiteral("cloud"));
+    EXPECT_EQ(card("verificationEngineCard").symbol().tint(), VLColor::accent());
+    EXPECT_EQ(card("verificationOutputCard").value().text(),
+              QStringLiteral("Clipboard fallback until paste access is enabled"));
+    EXPECT_EQ(card("verificationOutputCard").symbol().symbol(), QStringLiteral("doc.on.clipboard"));
+    EXPECT_EQ(card("verificationOutputCard").symbol().tint(), VLColor::warning());
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::hostedCloud);
+    settle();
+    EXPECT_EQ(card("verificationEngineCard").value().text(), QStringLiteral("Dantrel Cloud"));
+    screenshots(QStringLiteral("onboarding-verification-hosted-clipboard"));
+}
+
+TEST_F(OnboardingVerificationStepTest, TheStatusLineFollowsTheDictationUntilItPasses) {
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    const QString tip =
+        QStringLiteral("Tip: say one short sentence you can easily recognize in the result.");
+    EXPECT_EQ(text("verificationStatusLine"), tip);
+
+    // An error seen before any attempt is not this test's.
+    enter(RecordingState::error(RecordingFailure::noSpeechDetected()));
+    EXPECT_EQ(text("verificationStatusLine"), tip);
+    EXPECT_EQ(failure(), nullptr);
+
+    enter(RecordingState::recording());
+    EXPECT_TRUE(view->state().verificationAttempted());
+    EXPECT_EQ(find<VLLabel>("verificationStatusLine")->color(), VLColor::primary());
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Recording live.")));
+    screenshots(QStringLiteral("onboarding-verification-recording"));
+    enter(RecordingState::paused());
+    EXPECT_EQ(text("verificationStatusLine"), tip);
+    enter(RecordingState::processing());
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Processing")));
+    screenshots(QStringLiteral("onboarding-verification-processing"));
+
+    // Only spaces: no pass.
+    complete(QStringLiteral("   \n  "));
+    EXPECT_FALSE(view->state().hasVerifiedFirstDictation());
+    EXPECT_EQ(text("verificationStatusLine"), tip);
+    EXPECT_FALSE(shown("firstDictationResultCard"));
+
+    // A file job's transcription: no pass either.
+    enter(RecordingState::processing());
+    state().setLastTranscription(QStringLiteral("from a file"));
+    state().setLastTranscriptionSource(OnboardingCompletionSource::manualFileTranscription);
+    state().setTranscriptionVersion(state().transcriptionVersion() + 1);
+    enter(RecordingState::complete());
+    EXPECT_FALSE(view->state().hasVerifiedFirstDictation());
+
+    // A long result is cut to four lines and drawn at once.
+    enter(RecordingState::recording());
+    QString longText;
+    for (int word = 0; longText.size() < 10'000; ++word) {
+        longText += QStringLiteral("word%1 ").arg(word);
+    }
+    longText.truncate(10'000);
+    QElapsedTimer timer;
+    timer.start();
+    complete(longText);
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(view->state().hasVerifiedFirstDictation());
+    EXPECT_EQ(find<VLLabel>("verificationStatusLine")->color(), VLColor::success());
+    EXPECT_EQ(text("verificationStatusLine"),
+              QStringLiteral("Success. Dantrel completed one real dictation with your current "
+                             "setup."));
+    EXPECT_TRUE(shown("firstDictationResultCard"));
+    EXPECT_TRUE(shown("onboardingNextStepsCard"));
+    const VLTruncatedText& shownText = *find<VLTruncatedText>("latestResultText");
+    EXPECT_EQ(shownText.fullText(), longText.trimmed());
+    EXPECT_LT(shownText.text().size(), 1000);
+    EXPECT_TRUE(shownText.text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(shownText.height(), shownText.fontMetrics().lineSpacing() * 4);
+    EXPECT_TRUE(shownText.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(text("nextStepsHeading"), QStringLiteral("Next in Dantrel"));
+    screenshots(QStringLiteral("onboarding-verification-long-result"));
+
+    // Passed for good: later recordings leave the line alone.
+    enter(RecordingState::idle());
+    enter(RecordingState::recording());
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Success.")));
+}
+
+TEST_F(OnboardingVerificationStepTest, OnlyAnInputFailureOffersTheInputRecovery) {
+    devices = {AudioInputDevice{3, QStringLiteral("Built-in"), true},
+               AudioInputDevice{73, QStringLiteral("USB Mic"), false}};
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    enter(RecordingState::recording());
+
+    const RecordingFailure busy =
+        RecordingFailure::startFailed(QStringLiteral("The device is busy"));
+    enter(RecordingState::error(busy));
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_FALSE(shown("verificationStatusLine"));
+    EXPECT_EQ(text("verificationFailureMessage"), busy.message());
+    EXPECT_EQ(find<VLLabel>("verificationFailureMessage")->color(), VLColor::error());
+    EXPECT_EQ(failure()->picker(), nullptr);
+    EXPECT_FALSE(shown("useComputerDefaultButton"));
+    screenshots(QStringLiteral("onboarding-verification-failed"));
+
+    // The input is to blame: current input, picker and the three ways out.
+    harness.preferences.setAudioSourceConfiguration(
+        AudioSourceConfiguration{AudioCaptureIntent::dictation,
+                                 AudioSourceIdentity{73, std::nullopt, std::nullopt, "USB Mic"},
+                                 AudioChannelPolicy::automaticActiveChannel(), false},
+        AudioCaptureIntent::dictation);
+    devices = {AudioInputDevice{3, QStringLiteral("Built-in"), true}};
+    enter(RecordingState::error(deviceFailure));
+    ASSERT_NE(failure(), nullptr);
+    ASSERT_NE(failure()->picker(), nullptr);
+    EXPECT_EQ(text("verificationFailureMessage"), deviceFailure.message());
+    EXPECT_EQ(view->state().audioDevices(), devices) << "the list is read again at once";
+    EXPECT_EQ(text("verificationCurrentInput"),
+              QStringLiteral("Current input: USB Mic (not currently available)"));
+    EXPECT_EQ(failure()->picker()->menu().currentIndex(), -1);
+    EXPECT_TRUE(shown("openSoundSettingsButton"));
+    EXPECT_TRUE(shown("useComputerDefaultButton"));
+    screenshots(QStringLiteral("onboarding-verification-input-failed"));
+
+    devices.append(AudioInputDevice{73, QStringLiteral("USB Mic"), false});
+    find<QPushButton>("refreshInputsButton")->click();
+    settle();
+    EXPECT_EQ(text("verificationCurrentInput"),
+              QStringLiteral("Current input: USB Mic (Dantrel only)"));
+    EXPECT_EQ(failure()->picker()->menu().currentText(), QStringLiteral("USB Mic"));
+
+    find<QPushButton>("useComputerDefaultButton")->click();
+    settle();
+    EXPECT_EQ(harness.preferences.audioSourceConfiguration(AudioCaptureIntent::dictation).source,
+              std::nullopt);
+    EXPECT_EQ(text("verificationCurrentInput"),
+              QStringLiteral("Current input: Built-in (computer default)"));
+    EXPECT_FALSE(shown("useComputerDefaultButton"));
+    EXPECT_EQ(failure()->picker()->menu().currentIndex(), 0);
+    EXPECT_EQ(view->state().currentStep(), 5);
+    EXPECT_TRUE(shown("onboardingSkipButton")) << "a failed test can still be skipped";
+}
+
+// A real start that cannot open the chosen input: the recovery puts the
+// computer's default input back and the next test records from it.
+TEST_F(OnboardingVerificationStepTest, AnInputThatCannotOpenIsReplacedByTheDefaultFromTheFailure) {
+    devices = {AudioInputDevice{3, QStringLiteral("Built-in"), true},
+               AudioInputDevice{73, QStringLiteral("USB Mic"), false}};
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    harness.preferences.setAudioSourceConfiguration(
+        AudioSourceConfiguration{AudioCaptureIntent::dictation,
+                                 AudioSourceIdentity{73, std::nullopt, std::nullopt, "USB Mic"},
+                                 AudioChannelPolicy::automaticActiveChannel(), false},
+        AudioCaptureIntent::dictation);
+    harness.hardware->failStart = [](std::optional<quint32>) {
+        throw PlatformError(QStringLiteral("PulseAudio"), 5, QStringLiteral("No such entity"));
+    };
+
+    pressPrimary();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::error; }));
+    settle();
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_TRUE(failure()->failure().needsAudioInputAttention());
+    ASSERT_NE(failure()->picker(), nullptr);
+    EXPECT_EQ(text("verificationCurrentInput"),
+              QStringLiteral("Current input: USB Mic (Dantrel only)"));
+    EXPECT_EQ(failure()->picker()->menu().currentText(), QStringLiteral("USB Mic"));
+
+    find<QPushButton>("useComputerDefaultButton")->click();
+    settle();
+    EXPECT_FALSE(shown("useComputerDefaultButton"));
+    harness.hardware->failStart = nullptr;
+    harness.hardware->startedDevices.clear();
+    pressPrimary();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::recording; }));
+    EXPECT_EQ(harness.hardware->startedDevices,
+              (std::vector<std::optional<quint32>>{std::nullopt}));
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Recording live.")));
+    state().cancelRecording(true);
+    harness.drainCapture();
+}
+
+// Whole test dictations from the footer: the test microphone records, the
+// scripted engine answers.
+class OnboardingTestDictationTest : public OnboardingVerificationStepTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(harness.useMicrophone(microphone.microphoneName()));
+        tone = QString::fromStdString(harness.toneFile(QStringLiteral("tone"), 1.0).string());
+        realInputDevices = true;
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+        open();
+        state().transcriptionEngineOverride = [this] {
+            return std::make_unique<test::ScriptedEngine>(
+                [this](fs::path, std::stop_token) { return answer(); });
+        };
+    }
+
+    // Starts from the footer, speaks, stops from the footer and waits for the
+    // end.
+    void dictate() {
+        primary().click();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::starting; }));
+        ASSERT_EQ(state().recordingState(), RecordingState::recording());
+        EXPECT_EQ(primaryLabel(), QStringLiteral("Stop and transcribe"));
+        microphone.play(tone);
+        primary().click();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                const Case phase = state().recordingState().stateCase();
+                return phase == Case::complete || phase == Case::error;
+            },
+            30s));
+        QCoreApplication::processEvents();
+    }
+
+    dantrel::test::PulseTestDevices microphone;
+    QString tone;
+    std::function<QCoro::Task<TranscriptionResult>()> answer;
+};
+
+QCoro::Task<TranscriptionResult> answerText(QString text) {
+    co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);
+}
+
+QCoro::Task<TranscriptionResult> answerFailure() {
+    throw TranscriptionError::apiError(500, QStringLiteral("server fell over"));
+    co_return {};
+}
+
+TEST_F(OnboardingTestDictationTest, AFailedAndABlankTestLeaveTheStepThenARealOnePasses) {
+    goTo(5);
+    ASSERT_EQ(view->currentStepKind(), Step::verification);
+    answer = [] {
+        return answerFailure();
+    };
+    ASSERT_NO_FATAL_FAILURE(dictate());
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_EQ(text("verificationFailureMessage"), state().recordingState().failure()->message());
+    EXPECT_FALSE(view->state().hasVerifiedFirstDictation());
+
+    answer = [] {
+        return answerText(QStringLiteral("   "));
+    };
+    ASSERT_NO_FATAL_FAILURE(dictate());
+    EXPECT_FALSE(view->state().hasVerifiedFirstDictation());
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Tip:")));
+
+    answer = [] {
+        return answerText(QStringLiteral("hello world"));
+    };
+    ASSERT_NO_FATAL_FAILURE(dictate());
+    ASSERT_EQ(state().recordingState(), RecordingState::complete());
+    ASSERT_TRUE(view->state().hasVerifiedFirstDictation());
+    EXPECT_TRUE(find<VLTruncatedText>("latestResultText")
+                    ->fullText()
+                    .contains(QStringLiteral("ello world")));
+    EXPECT_EQ(harness.diagnostics->count(DiagnosticsEvent::onboardingVerificationCompleted), 1);
+    screenshots(QStringLiteral("onboarding-verification-passed"));
+
+    pressPrimary();
+    EXPECT_EQ(view->currentStepKind(), Step::ready);
+}
+
+// A first run from welcome to finish: the test microphone chosen on the
+// microphone step is the one the test dictation records from.
+TEST_F(OnboardingTestDictationTest, AFirstRunChoosesTheTestMicrophoneAndPassesTheTest) {
+    std::optional<quint32> index;
+    for (const AudioInputDevice& device : AudioCaptureManager::availableInputDevices()) {
+        if (device.name == QStringLiteral("Dantrel_Test_Microphone")) {
+            index = device.id;
+        }
+    }
+    ASSERT_TRUE(index.has_value());
+    harness.preferences.clearAudioSourceConfiguration(AudioCaptureIntent::dictation);
+    answer = [] {
+        return answerText(QStringLiteral("hello world"));
+    };
+
+    pressPrimary();
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::microphone);
+    auto& menu = *find<QComboBox>("dictationInputMenu");
+    const int entry = menu.findData(QString::number(*index));
+    ASSERT_GT(entry, 0);
+    menu.setCurrentIndex(entry);
+    settle();
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::engine);
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::modes);
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::verification);
+
+    ASSERT_NO_FATAL_FAILURE(dictate());
+    ASSERT_EQ(state().recordingState(), RecordingState::complete());
+    ASSERT_TRUE(view->state().hasVerifiedFirstDictation());
+    ASSERT_TRUE(view->state().verifiedFirstDictationPreview().has_value());
+    EXPECT_TRUE(
+        view->state().verifiedFirstDictationPreview()->contains(QStringLiteral("ello world")));
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::ready);
+    pressPrimary();
+    EXPECT_EQ(completions, 1);
+
+    const std::unique_ptr<UserDefaultsStore> stored = harness.reopenedSettings();
+    EXPECT_EQ(stored->string(QString(AppPreferencesKeys::selectedAudioDevice)),
+              QString::number(*index));
+    EXPECT_TRUE(stored->boolean(QString(AppPreferencesKeys::hasCompletedOnboarding)));
+    EXPECT_EQ(AppPreferences(harness.reopenedSettings())
+                  .audioSourceConfiguration(AudioCaptureIntent::dictation)
+                  .source,
+              (AudioSourceIdentity{*index, std::nullopt, std::nullopt,
+                                   QStringLiteral("Dantrel_Test_Microphone")}));
+}
+
+} // namespace
+} // namespace velmora
