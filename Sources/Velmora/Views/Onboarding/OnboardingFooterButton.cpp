@@ -44,6 +44,13 @@ OnboardingFooterButton::OnboardingFooterButton(const QString& text, Look look, Q
     setSizePolicy(look_.fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void OnboardingFooterButton::setTextColor(const QColor& color) {
+    if (color != look_.text) {
+        look_.text = color;
+        update();
+    }
+}
+
 QSize OnboardingFooterButton::sizeHint() const {
     const QFontMetricsF metrics(look_.font);
     return {qCeil(metrics.horizontalAdvance(text())) + 2 * VLSpacing::small,

@@ -33,6 +33,8 @@ public:
                            ContinuousClock& clock = ContinuousClock::shared());
 
     double contentOpacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
+    const QColor& textColor() const { return look_.text; }
+    void setTextColor(const QColor& color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,7 +43,7 @@ protected:
     void paintContent(QPainter& painter) override;
 
 private:
-    const Look look_;
+    Look look_;
 };
 
 } // namespace velmora
