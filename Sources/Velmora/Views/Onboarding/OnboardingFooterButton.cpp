@@ -53,7 +53,7 @@ void OnboardingFooterButton::setTextColor(const QColor& color) {
 
 QSize OnboardingFooterButton::sizeHint() const {
     const QFontMetricsF metrics(look_.font);
-    return {qCeil(metrics.horizontalAdvance(text())) + 2 * VLSpacing::small,
+    return {qCeil(metrics.horizontalAdvance(text())) + 2 * look_.horizontalPadding,
             qCeil(metrics.height()) + 2 * look_.verticalPadding};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLInteractiveButton.h"
+#include "Velmora/Design/VLSpacing.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +24,8 @@ public:
         // None for a text action.
         std::optional<QColor> fill;
         int verticalPadding = 0;
+        // On each side of the text.
+        int horizontalPadding = VLSpacing::small;
     };
 
     static Look primary();

@@ -218,6 +218,9 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
               QStringLiteral("Not enough disk space. Need 466 MB but only 50 MB available."));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
     screenshot(QStringLiteral("onboarding-engine-step-download-error"));
+    // The whole step, the part below the fold included.
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-download-error-whole-step")));
 
     // Retrying clears the message while the server is asked, then shows the
     // server's refusal.
@@ -240,6 +243,8 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
         step().errorRow().message().startsWith(QStringLiteral("Download failed for Small: ")))
         << step().errorRow().message().toStdString();
     EXPECT_EQ(harness.modelManager->downloadedModels(), QList<WhisperModel>());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-download-cut-off-whole-step")));
 
     // Another route hides the local section and its error.
     harness.preferences.setDantrelCloudFeatureEnabled(true);

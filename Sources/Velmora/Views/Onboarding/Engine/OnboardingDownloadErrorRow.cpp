@@ -40,7 +40,8 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
                                         {.font = VLFont::font(VLTypeSize::body, QFont::DemiBold),
                                          .text = VLColor::primary(),
                                          .fill = std::nullopt,
-                                         .verticalPadding = 0},
+                                         .verticalPadding = 0,
+                                         .horizontalPadding = 0},
                                         this);
     retry_->setObjectName(QStringLiteral("onboardingRetryDownloadButton"));
     connect(retry_, &QPushButton::clicked, this, &OnboardingDownloadErrorRow::retryRequested);

@@ -90,7 +90,8 @@ OnboardingModelCard::OnboardingModelCard(QWidget* parent)
                                            {.font = VLFont::font(VLTypeSize::body),
                                             .text = VLColor::primary(),
                                             .fill = std::nullopt,
-                                            .verticalPadding = 0},
+                                            .verticalPadding = 0,
+                                            .horizontalPadding = 0},
                                            this);
     download_->setObjectName(QStringLiteral("onboardingModelDownloadButton"));
     connect(download_, &QPushButton::clicked, this, &OnboardingModelCard::downloadRequested);
