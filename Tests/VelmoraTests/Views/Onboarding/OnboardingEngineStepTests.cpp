@@ -1,5 +1,6 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LoopbackModelHub.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
@@ -251,6 +252,26 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
     view->state().setSelectedBackendPreference(Preference::hostedCloud);
     settle();
     EXPECT_EQ(visibleParts(), QStringList({"AutomaticCard", "HostedCard", "HostedDetails"}));
+}
+
+TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIsReported) {
+    dantrel::test::LoopbackModelHub slowHub({{"ggml-small.bin", std::string(2'000'000, 'x')}});
+    useHub(slowHub.base("slow"));
+    open();
+    goTo(engineStep);
+    const auto& bar = *find<QProgressBar>("onboardingModelProgress");
+    ASSERT_TRUE(runEventLoopUntil([&] { return bar.value() >= bar.maximum() / 2; }));
+    EXPECT_EQ(cardStatus(), Status::downloading);
+    EXPECT_LT(bar.value(), bar.maximum());
+    screenshot(QStringLiteral("onboarding-engine-step-half-downloaded"));
+
+    slowHub.release();
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_EQ(step().errorRow().message(),
+              QStringLiteral("Downloaded model is too small (2 MB vs expected 466 MB). The "
+                             "download may be incomplete."));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
 }
 
 TEST_F(OnboardingEngineStepTest, AnInstalledModelMakesTheRouteReadyWhicheverModelIsShown) {
