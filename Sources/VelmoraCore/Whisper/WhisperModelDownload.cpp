@@ -54,6 +54,14 @@ QCoro::Task<WhisperModelDownload::Outcome> WhisperModelDownload::run(QNetworkAcc
     if (NetworkError::fromReplyError(reply->error())) {
         co_return Outcome{reply->errorString(), nullptr};
     }
+    // An error page is no model: name the status rather than judge its size.
+    if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        status >= 400) {
+        const QString reason =
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        co_return Outcome{QStringLiteral("server replied %1 %2").arg(status).arg(reason).trimmed(),
+                          nullptr};
+    }
     if (!file_->flush()) {
         co_return Outcome{file_->errorString(), nullptr};
     }

@@ -26,8 +26,9 @@ class WhisperModelDownload {
 public:
     struct Outcome {
         // The transfer failed: the network layer's description ("Connection
-        // refused", "Operation canceled"). An answer with an HTTP error
-        // status is no transfer failure: its body is the file.
+        // refused", "Operation canceled"), or the status of an answer with
+        // an HTTP error status ("server replied 404 Not Found"), whose body
+        // is never kept.
         std::optional<QString> transportError;
         // The complete body, closed; absent with a transport error.
         std::unique_ptr<QTemporaryFile> file;

@@ -267,6 +267,10 @@ void WhisperModelManager::finishDownload(const WhisperModel& model,
     };
 
     if (outcome.transportError) {
+        if (!isCurrent) {
+            // Cancelled by the user: nothing failed.
+            return;
+        }
         const QString message = downloadFailedMessage(model, *outcome.transportError);
         fail(message);
         qCCritical(modelManagerLog).noquote() << message;

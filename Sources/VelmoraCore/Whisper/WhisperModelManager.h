@@ -111,7 +111,8 @@ public:
     // downloading is left alone. The file lands in the models folder only
     // after its size and ggml magic check out.
     void downloadModel(const WhisperModel& model);
-    // Stops the model's running download and forgets its progress.
+    // Stops the model's running download and forgets its progress; a
+    // cancelled download reports no error.
     void cancelDownload(const WhisperModel& model);
 
     // Makes this model's context the loaded one, creating it off the main

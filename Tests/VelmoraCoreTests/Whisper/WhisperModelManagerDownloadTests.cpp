@@ -172,10 +172,10 @@ TEST_F(WhisperModelManagerDownloadTest, CancellingDropsTheProgressAtOnceAndLeave
     manager->cancelDownload(tiny);
 
     EXPECT_FALSE(manager->downloadProgress().contains("ggml-tiny"));
-    ASSERT_TRUE(waitForError(*manager));
-    const QString message = QStringLiteral("Download failed for Tiny: Operation canceled");
-    EXPECT_EQ(manager->downloadError(), message);
-    EXPECT_TRUE(log.messages().contains({QtCriticalMsg, message}));
+    // The stopped transfer ends without reporting a failure nobody had.
+    EXPECT_FALSE(dantrel::test::runEventLoopUntil(
+        [&] { return manager->downloadError().has_value(); }, 300ms));
+    EXPECT_TRUE(log.messages().isEmpty());
     EXPECT_TRUE(modelsFolderEntries().isEmpty());
     EXPECT_FALSE(manager->downloadProgress().contains("ggml-tiny"));
 
@@ -233,9 +233,7 @@ TEST_F(WhisperModelManagerDownloadTest, AFailedDownloadLeavesTheModelsFolderUnch
         {"right size without the ggml magic", hub_.base("hub"), sized("ggml-base", modelSize()),
          "Downloaded file is not a valid Whisper model. Try downloading again.", true},
         {"not on the hub", hub_.base("hub"), sized("ggml-medium", 75'000'000),
-         "Downloaded model is too small (0 MB vs expected 75 MB). The download may be "
-         "incomplete.",
-         true},
+         "Download failed for Medium: server replied 404 Not Found", false},
         {"far smaller than announced", hub_.base("hub"), sized("ggml-tiny", 75'000'000),
          "Downloaded model is too small (" + QString::number(modelSize() / 1'000'000) +
              " MB vs expected 75 MB). The download may be incomplete.",

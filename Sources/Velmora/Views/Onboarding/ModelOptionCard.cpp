@@ -71,6 +71,14 @@ void ModelOptionCard::setSelected(bool selected) {
     }
 }
 
+void ModelOptionCard::setSubtitle(const QString& subtitle) {
+    if (subtitle != subtitle_) {
+        subtitle_ = subtitle;
+        setAccessibleDescription(subtitle_);
+        update();
+    }
+}
+
 void ModelOptionCard::setChoiceEnabled(bool enabled) {
     setEnabled(enabled);
 }
@@ -164,8 +172,11 @@ void ModelOptionCard::paintContent(QPainter& painter) {
 
     painter.setFont(labelFont());
     painter.setPen(labelColor());
+    // A label wider than the card ends in an ellipsis rather than being cut
+    // at both sides.
     painter.drawText(QRectF(content.left(), y, content.width(), labelMetrics.height()),
-                     Qt::AlignHCenter | Qt::AlignVCenter, label_);
+                     Qt::AlignHCenter | Qt::AlignVCenter,
+                     labelMetrics.elidedText(label_, Qt::ElideRight, content.width()));
     y += labelMetrics.height() + VLSpacing::xSmall;
 
     painter.setFont(subtitleFont());

@@ -32,6 +32,7 @@ public:
     const QString& icon() const { return icon_; }
     const QString& label() const { return label_; }
     const QString& subtitle() const { return subtitle_; }
+    void setSubtitle(const QString& subtitle);
     bool isSelected() const { return isSelected_; }
     void setSelected(bool selected);
     void setChoiceEnabled(bool enabled);
@@ -60,7 +61,7 @@ private:
 
     const QString icon_;
     const QString label_;
-    const QString subtitle_;
+    QString subtitle_;
     bool isSelected_;
     const std::function<void()> onTap_;
     VLAnimationDriver* hoverDriver_;

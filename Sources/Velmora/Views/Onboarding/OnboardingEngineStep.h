@@ -1,31 +1,61 @@
 #pragma once
 
-#include "OnboardingStepContext.h"
-#include "OnboardingStepHeader.h"
-#include "Velmora/Design/VLSpacing.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace velmora {
 
-// The fourth step: how dictation starts (on this computer, a cloud
-// provider or the hosted service). For now only its header.
+class AccountManager;
+class ModelOptionCard;
+class OnboardingDownloadErrorRow;
+class OnboardingFlowState;
+class OnboardingFooterButton;
+class OnboardingModelCard;
+class OnboardingStepHeader;
+class VLLabel;
+class VLSymbolLabel;
+class WhisperModelManager;
+struct OnboardingStepContext;
+
+// The fourth step: how the first dictations are transcribed. A Whisper model
+// on this computer (with the model to start with and its download), a cloud
+// provider whose key is already stored, or the hosted service, which needs a
+// sign-in. The choice stays in the flow's state; the footer applies it.
 class OnboardingEngineStep : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit OnboardingEngineStep(const OnboardingStepContext& context, QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("onboardingEngineStep"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(VLSpacing::xLarge);
-        column->addWidget(new OnboardingStepHeader(context, SonarMarkState::thinking(),
-                                                   QStringLiteral("Choose how ") +
-                                                       AppBranding::displayName +
-                                                       QStringLiteral(" should start"),
-                                                   std::nullopt, false, this));
-    }
+    explicit OnboardingEngineStep(const OnboardingStepContext& context, QWidget* parent = nullptr);
+
+    ModelOptionCard& automaticCard() const { return *automaticCard_; }
+    ModelOptionCard& hostedCard() const { return *hostedCard_; }
+    OnboardingFooterButton& ownKeysLink() const { return *ownKeysLink_; }
+    OnboardingModelCard& modelCard() const { return *modelCard_; }
+    OnboardingDownloadErrorRow& errorRow() const { return *errorRow_; }
+
+private:
+    void buildRouteCards(QWidget* parent);
+    void buildHostedDetails(QWidget* parent);
+    void downloadSelectedModel();
+    // Brings every part in line with the flow's state, the downloads and
+    // the account.
+    void render();
+
+    const OnboardingStepContext& context_;
+    OnboardingFlowState& state_;
+    WhisperModelManager& modelManager_;
+    AccountManager& accounts_;
+
+    OnboardingStepHeader* header_ = nullptr;
+    VLLabel* cloudNote_ = nullptr;
+    QWidget* routeCards_ = nullptr;
+    ModelOptionCard* automaticCard_ = nullptr;
+    ModelOptionCard* hostedCard_ = nullptr;
+    OnboardingFooterButton* ownKeysLink_ = nullptr;
+    QWidget* hostedDetails_ = nullptr;
+    VLSymbolLabel* signedIn_ = nullptr;
+    OnboardingModelCard* modelCard_ = nullptr;
+    OnboardingDownloadErrorRow* errorRow_ = nullptr;
+    VLLabel* setupNote_ = nullptr;
 };
 
 } // namespace velmora

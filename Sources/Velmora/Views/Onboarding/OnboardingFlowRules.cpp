@@ -3,6 +3,8 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
@@ -125,6 +127,23 @@ std::optional<QString> configuredCloudBackendStorageValue(const APIKeyManager& k
 std::optional<TranscriptionBackend> configuredCloudBackend(const APIKeyManager& keys) {
     const std::optional<QString> name = configuredCloudBackendStorageValue(keys);
     return name ? transcriptionBackendFromRawValue(*name) : std::nullopt;
+}
+
+bool cloudChoiceAvailable(const AppPreferences& preferences, const APIKeyManager& keys) {
+    const std::optional<TranscriptionBackend> backend = configuredCloudBackend(keys);
+    const bool consented =
+        backend.has_value() &&
+        CloudProviderConsent(preferences)
+            .hasAcknowledged(toRawValue(*backend),
+                             CloudProviderConsent::ContentType::transcriptionAudio, 1);
+    return OnboardingSetup::cloudChoiceAvailable(
+        configuredCloudBackendStorageValue(keys), preferences.localOnlyMode(), consented,
+        [&keys](CloudProvider provider) { return keys.hasAPIKey(provider); });
+}
+
+bool hostedRouteOffered(AppDistributionChannel channel, const AppPreferences& preferences) {
+    return supports(channel, AppDistributionCapability::hostedCloudTranscription) &&
+           preferences.dantrelCloudFeatureEnabled();
 }
 
 } // namespace velmora::OnboardingFlowRules

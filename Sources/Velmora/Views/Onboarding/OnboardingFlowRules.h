@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
 #include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
@@ -13,6 +14,7 @@
 namespace velmora {
 
 class APIKeyManager;
+class AppPreferences;
 class WhisperModelManager;
 
 // The values the onboarding flow derives afresh whenever it draws: the
@@ -60,6 +62,11 @@ WhisperModel selectedLocalModel(const QString& id);
 std::optional<TranscriptionBackend> configuredCloudBackend(const APIKeyManager& keys);
 // Its stored name ("OpenAI", "Deepgram" or "Groq").
 std::optional<QString> configuredCloudBackendStorageValue(const APIKeyManager& keys);
+// Local-only mode off, a configured provider and its consent to receive
+// transcription audio.
+bool cloudChoiceAvailable(const AppPreferences& preferences, const APIKeyManager& keys);
+// The build offers the hosted service and the user has not switched it off.
+bool hostedRouteOffered(AppDistributionChannel channel, const AppPreferences& preferences);
 
 } // namespace OnboardingFlowRules
 } // namespace velmora

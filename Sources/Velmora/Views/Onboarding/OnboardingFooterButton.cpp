@@ -44,9 +44,16 @@ OnboardingFooterButton::OnboardingFooterButton(const QString& text, Look look, Q
     setSizePolicy(look_.fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void OnboardingFooterButton::setTextColor(const QColor& color) {
+    if (color != look_.text) {
+        look_.text = color;
+        update();
+    }
+}
+
 QSize OnboardingFooterButton::sizeHint() const {
     const QFontMetricsF metrics(look_.font);
-    return {qCeil(metrics.horizontalAdvance(text())) + 2 * VLSpacing::small,
+    return {qCeil(metrics.horizontalAdvance(text())) + 2 * look_.horizontalPadding,
             qCeil(metrics.height()) + 2 * look_.verticalPadding};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLInteractiveButton.h"
+#include "Velmora/Design/VLSpacing.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +24,8 @@ public:
         // None for a text action.
         std::optional<QColor> fill;
         int verticalPadding = 0;
+        // On each side of the text.
+        int horizontalPadding = VLSpacing::small;
     };
 
     static Look primary();
@@ -33,6 +36,8 @@ public:
                            ContinuousClock& clock = ContinuousClock::shared());
 
     double contentOpacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
+    const QColor& textColor() const { return look_.text; }
+    void setTextColor(const QColor& color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,7 +46,7 @@ protected:
     void paintContent(QPainter& painter) override;
 
 private:
-    const Look look_;
+    Look look_;
 };
 
 } // namespace velmora

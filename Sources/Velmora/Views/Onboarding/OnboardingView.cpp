@@ -337,20 +337,12 @@ std::optional<QString> OnboardingView::configuredCloudBackendStorageValue() cons
 }
 
 bool OnboardingView::cloudChoiceAvailable() const {
-    const std::optional<TranscriptionBackend> backend = configuredCloudBackend();
-    const bool consented =
-        backend.has_value() &&
-        CloudProviderConsent(appState_.preferences())
-            .hasAcknowledged(toRawValue(*backend),
-                             CloudProviderConsent::ContentType::transcriptionAudio, 1);
-    return OnboardingSetup::cloudChoiceAvailable(configuredCloudBackendStorageValue(),
-                                                 appState_.preferences().localOnlyMode(), consented,
-                                                 keyCheck(*environment_.apiKeyManager));
+    return OnboardingFlowRules::cloudChoiceAvailable(appState_.preferences(),
+                                                     *environment_.apiKeyManager);
 }
 
 bool OnboardingView::hostedRouteOffered() const {
-    return supports(environment_.channel, AppDistributionCapability::hostedCloudTranscription) &&
-           appState_.preferences().dantrelCloudFeatureEnabled();
+    return OnboardingFlowRules::hostedRouteOffered(environment_.channel, appState_.preferences());
 }
 
 bool OnboardingView::isSignedIn() const {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Whisper/WhisperModel.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// The texts and the visible parts of onboarding's engine step, derived from
+// what the step reads whenever it draws.
+namespace OnboardingEngineRules {
+
+// What the step depends on.
+struct Inputs {
+    OnboardingBackendPreference selection = OnboardingBackendPreference::automatic;
+    bool cloudChoiceAvailable = false;
+    bool hostedRouteOffered = false;
+    bool isSignedIn = false;
+    bool hasDownloadedModel = false;
+    bool hasDownloadError = false;
+    bool platformRecognizerAvailable = false;
+};
+
+// Which parts of the step are shown.
+struct Sections {
+    // "Cloud dictation is optional" when no cloud route is offered.
+    bool cloudNote = false;
+    bool hostedCard = false;
+    bool ownKeysLink = false;
+    // The hosted caption, and "Signed in" under it.
+    bool hostedDetails = false;
+    bool signedInLabel = false;
+    // The model card, the download error row and the setup note.
+    bool modelCard = false;
+    bool errorRow = false;
+    bool setupNote = false;
+
+    bool operator==(const Sections&) const = default;
+};
+
+Sections sections(const Inputs& inputs);
+
+QString headerBody(bool platformRecognizerAvailable);
+QString automaticCardLabel(bool platformRecognizerAvailable);
+QString automaticCardSubtitle(bool hasDownloadedModel, bool platformRecognizerAvailable);
+QString setupNote(bool platformRecognizerAvailable);
+
+// The rating as a whole percentage, halves rounded away from zero.
+int accuracyPercent(double accuracyRating);
+// "<size> · <accuracy>% accuracy · Works offline after download".
+QString modelDetail(const WhisperModel& model);
+// "<display name> — <size>", an entry of the model menu.
+QString menuEntry(const WhisperModel& model);
+// "You can upgrade to <upgrade> later in Settings" unless the card shows
+// the upgrade itself.
+std::optional<QString> upgradeHint(const WhisperModel& shown, const WhisperModel& upgrade);
+
+} // namespace OnboardingEngineRules
+} // namespace velmora

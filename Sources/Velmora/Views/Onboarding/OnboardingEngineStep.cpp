@@ -1,0 +1,220 @@
+#include "OnboardingEngineStep.h"
+
+#include "Engine/OnboardingDownloadErrorRow.h"
+#include "Engine/OnboardingEngineRules.h"
+#include "Engine/OnboardingModelCard.h"
+#include "ModelOptionCard.h"
+#include "OnboardingFlowRules.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingFooterButton.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+namespace {
+
+constexpr bool recognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable();
+
+const QString cloudNoteText =
+    QStringLiteral("Cloud dictation is optional. You can set it up later in Setup once provider "
+                   "access and consent are in place.");
+const QString hostedCaptionText =
+    QStringLiteral("Dantrel Cloud is the most accurate choice for finished recordings and "
+                   "imports.");
+
+VLLabel* centredLine(const QString& text, int size, const QColor& color, const char* name,
+                     QWidget* parent) {
+    auto* label = new VLLabel(text, VLFont::font(size), color, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+    , state_(context.state)
+    , modelManager_(context.modelManager)
+    , accounts_(*context.environment.accountManager) {
+    setObjectName(QStringLiteral("onboardingEngineStep"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xLarge);
+    header_ = new OnboardingStepHeader(
+        context, SonarMarkState::thinking(),
+        QStringLiteral("Choose how ") + AppBranding::displayName + QStringLiteral(" should start"),
+        OnboardingEngineRules::headerBody(recognizerAvailable), false, this);
+    column->addWidget(header_);
+
+    cloudNote_ = centredLine(cloudNoteText, VLTypeSize::body, VLColor::textSecondary(),
+                             "onboardingCloudNote", this);
+    column->addWidget(cloudNote_);
+
+    buildRouteCards(this);
+    column->addWidget(routeCards_);
+
+    ownKeysLink_ = new OnboardingFooterButton(QStringLiteral("Use your own API keys (advanced)"),
+                                              {.font = VLFont::font(VLTypeSize::caption),
+                                               .text = VLColor::textTertiary(),
+                                               .fill = std::nullopt,
+                                               .verticalPadding = 0},
+                                              this);
+    ownKeysLink_->setObjectName(QStringLiteral("onboardingOwnKeysLink"));
+    ownKeysLink_->setToolTip(QStringLiteral(
+        "Use a bring-your-own-key cloud provider configured in Setup instead of a local model"));
+    connect(ownKeysLink_, &QPushButton::clicked, this,
+            [this] { state_.setSelectedBackendPreference(OnboardingBackendPreference::cloud); });
+    column->addWidget(ownKeysLink_, 0, Qt::AlignHCenter);
+
+    buildHostedDetails(this);
+    column->addWidget(hostedDetails_);
+
+    modelCard_ = new OnboardingModelCard(this);
+    connect(modelCard_, &OnboardingModelCard::modelChosen, this,
+            [this](const QString& id) { state_.setSelectedLocalModelID(id); });
+    connect(modelCard_, &OnboardingModelCard::downloadRequested, this,
+            &OnboardingEngineStep::downloadSelectedModel);
+    column->addWidget(modelCard_);
+
+    errorRow_ = new OnboardingDownloadErrorRow(this);
+    connect(errorRow_, &OnboardingDownloadErrorRow::retryRequested, this,
+            &OnboardingEngineStep::downloadSelectedModel);
+    column->addWidget(errorRow_);
+
+    setupNote_ = new VLLabel(OnboardingEngineRules::setupNote(recognizerAvailable),
+                             VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    setupNote_->setObjectName(QStringLiteral("onboardingSetupNote"));
+    setupNote_->setWordWrap(true);
+    column->addWidget(setupNote_);
+    column->addStretch(1);
+
+    render();
+    connect(&state_, &OnboardingFlowState::changed, this, &OnboardingEngineStep::render);
+    connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this,
+            &OnboardingEngineStep::render);
+    connect(&modelManager_, &WhisperModelManager::downloadProgressChanged, this,
+            &OnboardingEngineStep::render);
+    connect(&modelManager_, &WhisperModelManager::downloadErrorChanged, this,
+            &OnboardingEngineStep::render);
+    connect(&accounts_, &AccountManager::sessionChanged, this, &OnboardingEngineStep::render);
+}
+
+void OnboardingEngineStep::buildRouteCards(QWidget* parent) {
+    routeCards_ = new QWidget(parent);
+    routeCards_->setObjectName(QStringLiteral("onboardingRouteCards"));
+    auto* row = new QHBoxLayout(routeCards_);
+    // The cards take the step's whole width: the automatic card's label
+    // needs it.
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(VLSpacing::large);
+    automaticCard_ = new ModelOptionCard(
+        QStringLiteral("waveform.path.ecg"),
+        OnboardingEngineRules::automaticCardLabel(recognizerAvailable), QString(), false, true,
+        [this] { state_.setSelectedBackendPreference(OnboardingBackendPreference::automatic); },
+        routeCards_, context_.clock());
+    automaticCard_->setObjectName(QStringLiteral("onboardingAutomaticCard"));
+    row->addWidget(automaticCard_, 1, Qt::AlignVCenter);
+    hostedCard_ = new ModelOptionCard(
+        QStringLiteral("cloud.fill"), QStringLiteral("Dantrel Cloud"),
+        QStringLiteral("Hosted, highest accuracy"), false, true,
+        [this] {
+            if (context_.selectHostedCloudOption) {
+                context_.selectHostedCloudOption();
+            }
+        },
+        routeCards_, context_.clock());
+    hostedCard_->setObjectName(QStringLiteral("onboardingHostedCard"));
+    row->addWidget(hostedCard_, 1, Qt::AlignVCenter);
+}
+
+void OnboardingEngineStep::buildHostedDetails(QWidget* parent) {
+    hostedDetails_ = new QWidget(parent);
+    hostedDetails_->setObjectName(QStringLiteral("onboardingHostedDetails"));
+    auto* column = new QVBoxLayout(hostedDetails_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xSmall);
+    column->addWidget(centredLine(hostedCaptionText, VLTypeSize::caption, VLColor::textSecondary(),
+                                  "onboardingHostedCaption", hostedDetails_));
+    signedIn_ =
+        new VLSymbolLabel(VLFont::font(VLTypeSize::caption, QFont::DemiBold), hostedDetails_);
+    signedIn_->setObjectName(QStringLiteral("onboardingHostedSignedIn"));
+    signedIn_->setContent(QStringLiteral("checkmark.seal.fill"), QStringLiteral("Signed in"),
+                          VLColor::success());
+    column->addWidget(signedIn_, 0, Qt::AlignHCenter);
+}
+
+void OnboardingEngineStep::downloadSelectedModel() {
+    modelManager_.downloadModel(
+        OnboardingFlowRules::selectedLocalModel(state_.selectedLocalModelID()));
+}
+
+void OnboardingEngineStep::render() {
+    const AppPreferences& preferences = context_.appState.preferences();
+    const OnboardingBackendPreference selection = state_.selectedBackendPreference();
+    const bool hasDownloadedModel = !modelManager_.downloadedModels().isEmpty();
+    const std::optional<QString>& downloadError = modelManager_.downloadError();
+    const OnboardingEngineRules::Sections shown = OnboardingEngineRules::sections({
+        .selection = selection,
+        .cloudChoiceAvailable = OnboardingFlowRules::cloudChoiceAvailable(
+            preferences, *context_.environment.apiKeyManager),
+        .hostedRouteOffered =
+            OnboardingFlowRules::hostedRouteOffered(context_.environment.channel, preferences),
+        .isSignedIn = accounts_.currentAccount().has_value(),
+        .hasDownloadedModel = hasDownloadedModel,
+        .hasDownloadError = downloadError.has_value(),
+        .platformRecognizerAvailable = recognizerAvailable,
+    });
+
+    cloudNote_->setVisible(shown.cloudNote);
+    automaticCard_->setSubtitle(
+        OnboardingEngineRules::automaticCardSubtitle(hasDownloadedModel, recognizerAvailable));
+    automaticCard_->setSelected(selection == OnboardingBackendPreference::automatic);
+    hostedCard_->setSelected(selection == OnboardingBackendPreference::hostedCloud);
+    hostedCard_->setVisible(shown.hostedCard);
+    ownKeysLink_->setVisible(shown.ownKeysLink);
+    ownKeysLink_->setTextColor(selection == OnboardingBackendPreference::cloud
+                                   ? VLColor::primary()
+                                   : VLColor::textTertiary());
+    hostedDetails_->setVisible(shown.hostedDetails);
+    signedIn_->setVisible(shown.signedInLabel);
+
+    const WhisperModel model =
+        OnboardingFlowRules::selectedLocalModel(state_.selectedLocalModelID());
+    using Status = OnboardingModelCard::Status;
+    const QMap<QString, double>& progress = modelManager_.downloadProgress();
+    const Status status = modelManager_.isDownloaded(model) ? Status::downloaded
+                          : progress.contains(model.id)     ? Status::downloading
+                                                            : Status::notDownloaded;
+    modelCard_->setContent({
+        .model = model,
+        .isStarter = model.id == WhisperModelCatalog::firstRunStarterModel().id,
+        .upgradeHint =
+            OnboardingEngineRules::upgradeHint(model, WhisperModelCatalog::preferredUpgradeModel()),
+        .status = status,
+        .fraction = progress.value(model.id),
+    });
+    modelCard_->setVisible(shown.modelCard);
+    errorRow_->setMessage(downloadError.value_or(QString()));
+    errorRow_->setVisible(shown.errorRow);
+    setupNote_->setVisible(shown.setupNote);
+}
+
+} // namespace velmora

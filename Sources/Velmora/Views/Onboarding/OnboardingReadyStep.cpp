@@ -1,0 +1,120 @@
+#include "OnboardingReadyStep.h"
+
+#include "FeaturePill.h"
+#include "OnboardingFlowState.h"
+#include "OnboardingStepContext.h"
+#include "OnboardingStepHeader.h"
+#include "Ready/FirstDictationRecap.h"
+#include "Ready/OnboardingInsertionNotice.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Whisper/WhisperModelManager.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+VLLabel* centredLine(const QString& text, int size, const char* name, QWidget* parent) {
+    auto* label = new VLLabel(text, VLFont::font(size), VLColor::textTertiary(), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("onboardingReadyStep"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::xLarge);
+    header_ = new OnboardingStepHeader(context, SonarMarkState::awake(),
+                                       QStringLiteral("You're all set!"), QString(), true, this);
+    column->addWidget(header_);
+
+    recap_ = new FirstDictationRecap(this);
+    column->addWidget(recap_);
+
+    pillRow_ = new QWidget(this);
+    pillRow_->setObjectName(QStringLiteral("onboardingSetupPills"));
+    pillLayout_ = new QHBoxLayout(pillRow_);
+    pillLayout_->setContentsMargins(0, VLSpacing::small, 0, 0);
+    pillLayout_->setSpacing(VLSpacing::small);
+    column->addWidget(pillRow_, 0, Qt::AlignHCenter);
+
+    insertionNotice_ = new OnboardingInsertionNotice(*context.environment.permissions, this);
+    column->addWidget(insertionNotice_);
+    inputMonitoringLine_ = centredLine(
+        QStringLiteral(
+            "Enable Input Monitoring later if you want the global hotkey to work anywhere."),
+        VLTypeSize::body, "onboardingInputMonitoringLine", this);
+    column->addWidget(inputMonitoringLine_);
+    modelTip_ = centredLine(QStringLiteral("Tip: Install a Whisper model later in Setup if you "
+                                           "want offline transcription on this computer."),
+                            VLTypeSize::caption, "onboardingModelTip", this);
+    column->addWidget(modelTip_);
+    column->addStretch(1);
+
+    render();
+    PermissionsManager& permissions = *context.environment.permissions;
+    connect(&permissions, &PermissionsManager::accessibilityStatusChanged, this,
+            &OnboardingReadyStep::render);
+    connect(&permissions, &PermissionsManager::inputMonitoringStatusChanged, this,
+            &OnboardingReadyStep::render);
+    connect(&context.modelManager, &WhisperModelManager::downloadedModelsChanged, this,
+            &OnboardingReadyStep::render);
+    connect(&context.state, &OnboardingFlowState::changed, this, &OnboardingReadyStep::render);
+}
+
+void OnboardingReadyStep::render() {
+    const PermissionsManager& permissions = *context_.environment.permissions;
+    const AppPreferences& preferences = context_.appState.preferences();
+    const bool accessibilityGranted =
+        permissions.accessibilityStatus() == PermissionStatus::granted;
+    const bool inputMonitoringGranted =
+        permissions.inputMonitoringStatus() == PermissionStatus::granted;
+    const QString hotkey = AppPreferences::hotkeyDisplayString(preferences.defaults());
+
+    header_->body()->setText(AppEntryPointPolicy::fromPreferences(preferences)
+                                 .readyStepMessage(inputMonitoringGranted, hotkey));
+    const std::optional<QString> preview =
+        OnboardingReadyRules::firstDictationPreview(context_.state.verifiedFirstDictationPreview());
+    recap_->setPreview(preview.value_or(QString()));
+    recap_->setVisible(preview.has_value());
+    showPills(OnboardingReadyRules::setupPills(accessibilityGranted, inputMonitoringGranted, hotkey,
+                                               context_.state.selectedOnboardingMode()));
+    insertionNotice_->setVisible(!accessibilityGranted);
+    inputMonitoringLine_->setVisible(!inputMonitoringGranted);
+    modelTip_->setVisible(context_.modelManager.downloadedModels().isEmpty());
+}
+
+void OnboardingReadyStep::showPills(const QList<OnboardingReadyRules::Pill>& pills) {
+    if (pills == pills_) {
+        return;
+    }
+    pills_ = pills;
+    // Nothing but the pills lives in the row.
+    while (const std::unique_ptr<QLayoutItem> item{pillLayout_->takeAt(0)}) {
+        delete item->widget();
+    }
+    for (const OnboardingReadyRules::Pill& pill : pills_) {
+        auto* shown = new FeaturePill(pill.icon, pill.label, pillRow_);
+        shown->setObjectName(QStringLiteral("onboardingSetupPill"));
+        pillLayout_->addWidget(shown);
+    }
+}
+
+} // namespace velmora

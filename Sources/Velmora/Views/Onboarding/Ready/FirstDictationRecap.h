@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Velmora/Design/VLTintedPanel.h"
+
+#include <QString>
+
+namespace velmora {
+
+class VLTruncatedText;
+
+// The card that recalls the passing test dictation: "First dictation
+// captured" with a check, then its text in at most three lines, which the
+// user can select and copy.
+class FirstDictationRecap : public VLTintedPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int previewLineLimit = 3;
+
+    explicit FirstDictationRecap(QWidget* parent = nullptr);
+
+    void setPreview(const QString& preview);
+    VLTruncatedText& preview() const { return *preview_; }
+
+private:
+    VLTruncatedText* preview_;
+};
+
+} // namespace velmora

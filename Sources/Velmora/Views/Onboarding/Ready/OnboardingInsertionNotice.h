@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Velmora/Design/VLTintedPanel.h"
+
+class QPushButton;
+
+namespace velmora {
+
+class PermissionsManager;
+
+// Shown on the ready step while paste access is missing: transcripts will
+// only reach the clipboard. Its button asks for Accessibility access and
+// opens the desktop's settings page for it.
+class OnboardingInsertionNotice : public VLTintedPanel {
+    Q_OBJECT
+
+public:
+    static constexpr double fillOpacity = 0.05;
+
+    explicit OnboardingInsertionNotice(PermissionsManager& permissions, QWidget* parent = nullptr);
+
+    QPushButton& openSettingsButton() const { return *openSettings_; }
+
+private:
+    QPushButton* openSettings_;
+};
+
+} // namespace velmora

@@ -1,0 +1,352 @@
+#include "OnboardingViewFixture.h"
+#include "Support/EventLoopWait.h"
+#include "Support/LoopbackModelHub.h"
+#include "Velmora/Design/VLColor.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
+#include "Velmora/Views/Onboarding/ModelOptionCard.h"
+#include "Velmora/Views/Onboarding/OnboardingEngineStep.h"
+#include "Velmora/Views/Onboarding/OnboardingFooterButton.h"
+#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCoreTests/Services/Account/TaskProbe.h"
+
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <atomic>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+using Preference = OnboardingBackendPreference;
+using Status = OnboardingModelCard::Status;
+
+constexpr int engineStep = 3;
+
+// A model hub on 127.0.0.1 that refuses every file with 500, or announces a
+// whole file and closes the connection half way.
+class FailingModelHub {
+public:
+    enum class Failure { serverError, cutOff };
+
+    FailingModelHub() {
+        server_.routes().Get(
+            R"(/hub/(.+))", [this](const httplib::Request&, httplib::Response& response) {
+                ++requests_;
+                if (failure_ == Failure::serverError) {
+                    response.status = 500;
+                    response.set_content("unavailable", "text/plain");
+                    return;
+                }
+                response.set_content_provider(
+                    body_.size(), "application/octet-stream",
+                    [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        return offset == 0 && sink.write(body_.data(), body_.size() / 2) && false;
+                    });
+            });
+        server_.start();
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/hub").arg(server_.port()); }
+    void fail(Failure failure) { failure_ = failure; }
+    int requests() const { return requests_; }
+
+private:
+    const std::string body_ = std::string(64 * 1024, 'g');
+    std::atomic<Failure> failure_ = Failure::serverError;
+    std::atomic<int> requests_ = 0;
+    dantrel::test::LoopbackHttpServer server_;
+};
+
+class OnboardingEngineStepTest : public test::OnboardingViewFixture {
+protected:
+    OnboardingEngineStep& step() const {
+        return *find<OnboardingEngineStep>("onboardingEngineStep");
+    }
+    OnboardingModelCard& card() const { return step().modelCard(); }
+    Status cardStatus() const {
+        for (const auto& [name, status] :
+             {std::pair{"onboardingModelDownloaded", Status::downloaded},
+              std::pair{"onboardingModelProgress", Status::downloading},
+              std::pair{"onboardingModelDownloadButton", Status::notDownloaded}}) {
+            if (shown(name)) {
+                return status;
+            }
+        }
+        ADD_FAILURE() << "the model card shows no status";
+        return Status::notDownloaded;
+    }
+    QStringList visibleParts() const {
+        QStringList parts;
+        for (const char* name :
+             {"onboardingCloudNote", "onboardingAutomaticCard", "onboardingHostedCard",
+              "onboardingOwnKeysLink", "onboardingHostedDetails", "onboardingHostedSignedIn",
+              "onboardingModelCard", "onboardingDownloadErrorRow", "onboardingSetupNote"}) {
+            if (shown(name)) {
+                parts << QString::fromLatin1(name).remove(QStringLiteral("onboarding"));
+            }
+        }
+        return parts;
+    }
+    void chooseFromMenu(const QString& id) {
+        for (QAction* entry : card().menu().actions()) {
+            if (entry->data().toString() == id) {
+                entry->trigger();
+                settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu entry for " << id.toStdString();
+    }
+    // Switches the model manager over to `base`, with the free space that
+    // `freeSpace` holds at each download.
+    void useHub(const QString& base) {
+        WhisperModelManager::Environment models;
+        models.defaults = harness.defaults;
+        models.modelsDirectory = harness.folder.filePath(QStringLiteral("Models"));
+        models.modelHubBase = base;
+        models.freeSpaceProbe = [this](const QString&) {
+            return freeSpace;
+        };
+        models.clock = &harness.clock;
+        harness.modelManager = std::make_unique<WhisperModelManager>(models);
+    }
+    void signIn() {
+        test::TaskProbe<void> probe(accounts.manager->signInWithGoogle());
+        ASSERT_TRUE(probe.waitForEnd());
+        ASSERT_TRUE(accounts.manager->currentAccount().has_value());
+    }
+
+    std::optional<qint64> freeSpace = qint64{1} << 40;
+};
+
+TEST_F(OnboardingEngineStepTest, TheStarterDownloadsWhileAnotherPickedModelWaitsForItsButton) {
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] { return hub.requests() == 1; }));
+    goTo(engineStep);
+
+    EXPECT_EQ(text("onboardingStepBody"),
+              QStringLiteral("Download one small Whisper model now so your first dictation works "
+                             "on this computer without sending audio to a provider."));
+    EXPECT_EQ(step().automaticCard().label(), QStringLiteral("Whisper on this computer"));
+    EXPECT_EQ(step().automaticCard().subtitle(),
+              QStringLiteral("Install a local model before first dictation"));
+    EXPECT_TRUE(step().automaticCard().isSelected());
+    EXPECT_EQ(visibleParts(),
+              QStringList({"AutomaticCard", "HostedCard", "ModelCard", "SetupNote"}));
+    EXPECT_EQ(text("onboardingSetupNote"),
+              QStringLiteral("Setup won’t finish until at least one Whisper model is installed."));
+    EXPECT_EQ(card().menuButton().text(), QStringLiteral("Small"));
+    EXPECT_TRUE(shown("onboardingStarterBadge"));
+    EXPECT_EQ(text("onboardingModelDetail"),
+              QStringLiteral("466 MB · 82% accuracy · Works offline after download"));
+    const WhisperModel upgrade = WhisperModelCatalog::preferredUpgradeModel();
+    EXPECT_EQ(shown("onboardingUpgradeHint"), upgrade.id != QStringLiteral("ggml-small"));
+    EXPECT_EQ(cardStatus(), Status::downloading);
+    EXPECT_EQ(find<QProgressBar>("onboardingModelProgress")->width(),
+              OnboardingModelCard::progressBarWidth);
+    screenshot(QStringLiteral("onboarding-engine-step-starter-downloading"));
+
+    // The menu lists the catalogue and marks the shown model.
+    const QList<QAction*> entries = card().menu().actions();
+    ASSERT_EQ(entries.size(), WhisperModelCatalog::allModels().size());
+    EXPECT_EQ(entries.back()->text(), QStringLiteral("Large V3 — 2.9 GB"));
+    for (const QAction* entry : entries) {
+        EXPECT_EQ(!entry->icon().isNull(), entry->data().toString() == QStringLiteral("ggml-small"))
+            << entry->text().toStdString();
+    }
+
+    chooseFromMenu(QStringLiteral("ggml-large-v3"));
+    EXPECT_EQ(view->state().selectedLocalModelID(), QStringLiteral("ggml-large-v3"));
+    EXPECT_EQ(card().menuButton().text(), QStringLiteral("Large V3"));
+    EXPECT_FALSE(shown("onboardingStarterBadge"));
+    EXPECT_EQ(text("onboardingModelDetail"),
+              QStringLiteral("2.9 GB · 98% accuracy · Works offline after download"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Large V3"));
+    EXPECT_TRUE(harness.modelManager->downloadProgress().contains(QStringLiteral("ggml-small")))
+        << "picking another model leaves the starter download running";
+    EXPECT_FALSE(card().menu().actions().back()->icon().isNull());
+    screenshot(QStringLiteral("onboarding-engine-step-large-picked"));
+
+    // Its own button starts it; the card follows.
+    find<QPushButton>("onboardingModelDownloadButton")->click();
+    settle();
+    EXPECT_EQ(cardStatus(), Status::downloading);
+    EXPECT_TRUE(harness.modelManager->downloadProgress().contains(QStringLiteral("ggml-large-v3")));
+}
+
+TEST_F(OnboardingEngineStepTest, AStoppedStarterDownloadLeavesNoErrorBehind) {
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] { return hub.requests() == 1; }));
+    ASSERT_TRUE(keys.setAPIKey(QStringLiteral("sk-test"), CloudProvider::openAI));
+    CloudProviderConsent(harness.preferences)
+        .acknowledge(CloudProvider::openAI, CloudProviderConsent::ContentType::transcriptionAudio);
+    goTo(engineStep);
+
+    step().ownKeysLink().click();
+    settle();
+    EXPECT_EQ(view->state().selectedBackendPreference(), Preference::cloud);
+    EXPECT_FALSE(harness.modelManager->downloadProgress().contains(QStringLiteral("ggml-small")));
+    EXPECT_FALSE(runEventLoopUntil(
+        [&] { return harness.modelManager->downloadError().has_value(); }, 300ms));
+
+    step().automaticCard().click();
+    settle();
+    EXPECT_EQ(view->state().selectedBackendPreference(), Preference::automatic);
+    EXPECT_FALSE(shown("onboardingDownloadErrorRow"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+}
+
+TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARetry) {
+    FailingModelHub failing;
+    useHub(failing.base());
+    harness.preferences.setDantrelCloudFeatureEnabled(false);
+    freeSpace = 50'000'000;
+    open();
+    goTo(engineStep);
+
+    // Too little room: refused at once, the card still offers its button.
+    EXPECT_EQ(failing.requests(), 0);
+    EXPECT_EQ(visibleParts(), QStringList({"CloudNote", "AutomaticCard", "ModelCard",
+                                           "DownloadErrorRow", "SetupNote"}));
+    EXPECT_EQ(step().errorRow().message(),
+              QStringLiteral("Not enough disk space. Need 466 MB but only 50 MB available."));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    screenshot(QStringLiteral("onboarding-engine-step-download-error"));
+    // The whole step, the part below the fold included.
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-download-error-whole-step")));
+
+    // Retrying clears the message while the server is asked, then shows the
+    // server's refusal.
+    freeSpace = qint64{1} << 40;
+    find<QPushButton>("onboardingRetryDownloadButton")->click();
+    EXPECT_FALSE(shown("onboardingDownloadErrorRow"));
+    EXPECT_EQ(cardStatus(), Status::downloading);
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_EQ(
+        step().errorRow().message(),
+        QStringLiteral("Download failed for Small: server replied 500 Internal Server Error"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+
+    // A transfer cut off half way is a failed download, not a small model.
+    failing.fail(FailingModelHub::Failure::cutOff);
+    find<QPushButton>("onboardingRetryDownloadButton")->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return failing.requests() == 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_TRUE(
+        step().errorRow().message().startsWith(QStringLiteral("Download failed for Small: ")))
+        << step().errorRow().message().toStdString();
+    EXPECT_EQ(harness.modelManager->downloadedModels(), QList<WhisperModel>());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-download-cut-off-whole-step")));
+
+    // Another route hides the local section and its error.
+    harness.preferences.setDantrelCloudFeatureEnabled(true);
+    view->state().setSelectedBackendPreference(Preference::hostedCloud);
+    settle();
+    EXPECT_EQ(visibleParts(), QStringList({"AutomaticCard", "HostedCard", "HostedDetails"}));
+}
+
+TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIsReported) {
+    dantrel::test::LoopbackModelHub slowHub({{"ggml-small.bin", std::string(2'000'000, 'x')}});
+    useHub(slowHub.base("slow"));
+    open();
+    goTo(engineStep);
+    const auto& bar = *find<QProgressBar>("onboardingModelProgress");
+    ASSERT_TRUE(runEventLoopUntil([&] { return bar.value() >= bar.maximum() / 2; }));
+    EXPECT_EQ(cardStatus(), Status::downloading);
+    EXPECT_LT(bar.value(), bar.maximum());
+    screenshot(QStringLiteral("onboarding-engine-step-half-downloaded"));
+
+    slowHub.release();
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_EQ(step().errorRow().message(),
+              QStringLiteral("Downloaded model is too small (2 MB vs expected 466 MB). The "
+                             "download may be incomplete."));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
+}
+
+TEST_F(OnboardingEngineStepTest, AnInstalledModelMakesTheRouteReadyWhicheverModelIsShown) {
+    harness.placeModel(QStringLiteral("ggml-small"));
+    harness.rescan();
+    open();
+    goTo(engineStep);
+    EXPECT_EQ(step().automaticCard().subtitle(), QStringLiteral("Whisper model ready"));
+    EXPECT_EQ(cardStatus(), Status::downloaded);
+    EXPECT_FALSE(shown("onboardingSetupNote"));
+    screenshot(QStringLiteral("onboarding-engine-step-model-ready"));
+
+    chooseFromMenu(QStringLiteral("ggml-tiny"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_EQ(step().automaticCard().subtitle(), QStringLiteral("Whisper model ready"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Continue"));
+}
+
+TEST_F(OnboardingEngineStepTest, TheHostedCardAsksForASignInThenShowsTheAccount) {
+    harness.placeModel(QStringLiteral("ggml-tiny"));
+    harness.rescan();
+    open();
+    goTo(engineStep);
+    ASSERT_TRUE(step().hostedCard().isVisible());
+    EXPECT_EQ(step().hostedCard().label(), QStringLiteral("Dantrel Cloud"));
+    EXPECT_EQ(step().hostedCard().subtitle(), QStringLiteral("Hosted, highest accuracy"));
+
+    step().hostedCard().click();
+    settle();
+    EXPECT_NE(view->signInSheet(), nullptr);
+    EXPECT_EQ(view->state().selectedBackendPreference(), Preference::automatic);
+    EXPECT_FALSE(step().hostedCard().isSelected());
+
+    signIn();
+    view->state().setShowSignInSheet(false);
+    step().hostedCard().click();
+    settle();
+    EXPECT_EQ(view->state().selectedBackendPreference(), Preference::hostedCloud);
+    EXPECT_TRUE(step().hostedCard().isSelected());
+    EXPECT_FALSE(step().automaticCard().isSelected());
+    EXPECT_EQ(visibleParts(),
+              QStringList({"AutomaticCard", "HostedCard", "HostedDetails", "HostedSignedIn"}));
+    screenshot(QStringLiteral("onboarding-engine-step-hosted-signed-in"));
+}
+
+TEST_F(OnboardingEngineStepTest, OwnKeysAreOfferedOnlyWithAKeyAndConsentAndMarkedByTheLinkAlone) {
+    harness.placeModel(QStringLiteral("ggml-tiny"));
+    harness.rescan();
+    harness.preferences.setDantrelCloudFeatureEnabled(false);
+    ASSERT_TRUE(keys.setAPIKey(QStringLiteral("sk-deepgram"), CloudProvider::deepgram));
+    open();
+    goTo(engineStep);
+    EXPECT_EQ(visibleParts(), QStringList({"CloudNote", "AutomaticCard", "ModelCard"}))
+        << "a key without consent offers nothing";
+    screenshot(QStringLiteral("onboarding-engine-step-this-computer-only"));
+
+    CloudProviderConsent(harness.preferences)
+        .acknowledge(CloudProvider::deepgram,
+                     CloudProviderConsent::ContentType::transcriptionAudio);
+    goTo(engineStep + 1);
+    goTo(engineStep);
+    EXPECT_EQ(visibleParts(), QStringList({"AutomaticCard", "OwnKeysLink", "ModelCard"}));
+    EXPECT_EQ(step().ownKeysLink().textColor(), VLColor::textTertiary());
+    EXPECT_EQ(step().ownKeysLink().toolTip(),
+              QStringLiteral("Use a bring-your-own-key cloud provider configured in Setup instead "
+                             "of a local model"));
+
+    step().ownKeysLink().click();
+    settle();
+    EXPECT_EQ(view->state().selectedBackendPreference(), Preference::cloud);
+    EXPECT_EQ(step().ownKeysLink().textColor(), VLColor::primary());
+    EXPECT_FALSE(step().automaticCard().isSelected());
+    EXPECT_EQ(visibleParts(), QStringList({"AutomaticCard", "OwnKeysLink"}));
+    screenshot(QStringLiteral("onboarding-engine-step-own-keys"));
+}
+
+} // namespace
+} // namespace velmora
