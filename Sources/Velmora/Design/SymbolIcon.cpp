@@ -184,7 +184,6 @@ const std::map<QString, Source>& table() {
         // Onboarding engine and ready steps.
         {u"cloud.fill"_s, "weather-overcast-symbolic"_L1},
         {u"chevron.up.chevron.down"_s, "pan-down-symbolic"_L1},
-        {u"doc.on.clipboard"_s, "edit-paste-symbolic"_L1},
         {u"menubar.rectangle"_s, "open-menu-symbolic"_L1},
     };
     return symbols;
