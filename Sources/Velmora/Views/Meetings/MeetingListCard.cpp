@@ -60,20 +60,41 @@ MeetingListCard::MeetingListCard(Actions actions, QWidget* parent)
 
 void MeetingListCard::setMeetings(const QList<MeetingCaptureRecord>& meetings,
                                   const std::optional<QUuid>& selectedID) {
-    for (MeetingListRow* row : std::as_const(rows_)) {
+    const QDateTime now = actions_.now();
+    // A refetch mostly lists the same meetings: rows that would read the
+    // same are kept instead of being built again.
+    qsizetype kept = 0;
+    while (kept < rows_.size() && kept < meetings.size() &&
+           showsTheSame(meetings_.at(kept), meetings.at(kept), now)) {
+        ++kept;
+    }
+    for (MeetingListRow* row : rows_.sliced(kept)) {
         row->hide();
         row->deleteLater();
     }
-    rows_.clear();
+    // As deep as before, so the page keeps its scroll position.
+    const qsizetype depth = std::max(rows_.size(), rowBatch);
+    rows_.resize(kept);
     meetings_ = meetings;
-    selectedID_ = selectedID;
-    builtAt_ = actions_.now();
+    builtAt_ = now;
     count_->setText(QString::number(meetings.size()));
-    buildMoreRows();
+    setSelectedID(selectedID);
+    buildRows(std::min(meetings_.size(), depth));
+}
+
+bool MeetingListCard::showsTheSame(const MeetingCaptureRecord& shown,
+                                   const MeetingCaptureRecord& meeting,
+                                   const QDateTime& now) const {
+    // A processing meeting's placeholder counts the time since it started.
+    return shown == meeting && MeetingPresentationSupport::transcriptPlaceholder(shown, builtAt_) ==
+                                   MeetingPresentationSupport::transcriptPlaceholder(meeting, now);
 }
 
 void MeetingListCard::buildMoreRows() {
-    const qsizetype end = std::min(meetings_.size(), rows_.size() + rowBatch);
+    buildRows(std::min(meetings_.size(), rows_.size() + rowBatch));
+}
+
+void MeetingListCard::buildRows(qsizetype end) {
     for (qsizetype index = rows_.size(); index < end; ++index) {
         const MeetingCaptureRecord& meeting = meetings_.at(index);
         auto* row =

@@ -25,10 +25,11 @@ class VLLabel;
 // The meetings list: "Recent meetings" with their number, then one row per
 // meeting in the order given. Rows are built a batch at a time, the next
 // batch when a scroll reaches the end of the built ones, so a long library
-// opens and searches without laying out rows nobody sees. A click selects the meeting; each row's
-// context menu copies the meeting as Markdown, exports it as a Markdown file
-// or asks the host to delete it. The card keeps no meetings of its own and
-// writes nothing but the selection, through onSelect.
+// opens and searches without laying out rows nobody sees. New meetings keep
+// the rows that still read the same and the depth built so far. A click selects the meeting; each
+// row's context menu copies the meeting as Markdown, exports it as a Markdown file or asks the host
+// to delete it. The card keeps no meetings of its own and writes nothing but the selection, through
+// onSelect.
 class MeetingListCard : public QWidget {
     Q_OBJECT
 
@@ -49,7 +50,7 @@ public:
     // Rows built at once, and at each reveal of the list's end.
     static constexpr qsizetype rowBatch = 25;
 
-    // Rebuilds the rows.
+    // Shows these meetings.
     void setMeetings(const QList<MeetingCaptureRecord>& meetings,
                      const std::optional<QUuid>& selectedID);
     // Marks the row of `selectedID` (none marks no row).
@@ -65,6 +66,11 @@ public:
     void copyMeeting(const MeetingCaptureRecord& meeting) const;
 
 private:
+    // Builds rows until `end` rows exist.
+    void buildRows(qsizetype end);
+    bool showsTheSame(const MeetingCaptureRecord& shown, const MeetingCaptureRecord& meeting,
+                      const QDateTime& now) const;
+
     Actions actions_;
     VLCard* card_;
     VLLabel* count_;

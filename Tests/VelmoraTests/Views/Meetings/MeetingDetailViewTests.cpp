@@ -9,9 +9,11 @@
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace velmora {
@@ -221,6 +223,38 @@ TEST_F(MeetingDetailViewTest, RetryWarningsAndFooterFollowTheRecord) {
     EXPECT_EQ(labelText(QStringLiteral("meetingDetailFooter")),
               QStringLiteral("Dantrel can't find the source audio for this meeting anymore."));
     EXPECT_EQ(retried.size(), 1U);
+}
+
+TEST_F(MeetingDetailViewTest, TheSameRecordAgainKeepsThePageUnlessWhatItShowsChanged) {
+    showView();
+    view->setOnRetryProcessing([](const MeetingCaptureRecord&) {});
+    const QString source = path(QStringLiteral("microphone.wav"));
+    test::touchFile(source);
+    MeetingCaptureRecord meeting = test::meetingRecord(
+        QStringLiteral("Call"), MeetingCaptureStatus::failed, QStringLiteral("No speech"));
+    meeting.setAssets({test::asset(MeetingAssetKind::microphone, source)});
+    view->setMeeting(meeting);
+    const QPointer<QWidget> topRow = view->findChild<QWidget*>("meetingDetailTopRow");
+    ASSERT_NE(topRow, nullptr);
+
+    // A refetch hands an equal copy: nothing is rebuilt.
+    view->setMeeting(MeetingCaptureRecord(meeting));
+    view->setTestCaptureProof(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChild<QWidget*>("meetingDetailTopRow"), topRow.data());
+
+    // The same record once its source audio is gone no longer offers a retry.
+    ASSERT_TRUE(QFile::remove(source));
+    view->setMeeting(meeting);
+    EXPECT_EQ(visible<QAbstractButton>(QStringLiteral("retryProcessingButton")), nullptr);
+    EXPECT_EQ(labelText(QStringLiteral("meetingDetailFooter")),
+              QStringLiteral("Dantrel can't find the source audio for this meeting anymore."));
+
+    // A changed title is shown.
+    meeting.title = QStringLiteral("Renamed call");
+    view->setMeeting(meeting);
+    EXPECT_NE(view->findChild<QLabel*>("meetingTitle"), nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>("meetingTitle")->text(), "Renamed call");
 }
 
 TEST_F(MeetingDetailViewTest, DeleteAsksFirstAndHandsTheRecordToTheHost) {

@@ -334,8 +334,23 @@ TEST_F(MeetingsViewLayoutTest, LongListBuildsRowsAsThePageScrollsToThem) {
     EXPECT_EQ(view->selectedMeetingID(), added.last().id);
     EXPECT_FALSE(view->findChild<QWidget*>("meetingListMoreRows")->isVisible());
 
-    // A new search starts again from the first batch.
-    search(QStringLiteral("Sync"));
+    // A refetch keeps the rows that read the same and builds the others
+    // again from the first one that changed.
+    const QList<MeetingListRow*> before = rows();
+    store->fetchMeetings();
+    EXPECT_EQ(rows(), before);
+    store->modify(added.at(30).id,
+                  [](MeetingCaptureRecord& meeting) { meeting.title = QStringLiteral("Renamed"); });
+    ASSERT_EQ(rows().size(), meetingCount);
+    EXPECT_EQ(rows().mid(0, 30), before.mid(0, 30));
+    EXPECT_NE(rows().at(30), before.at(30));
+    EXPECT_EQ(rows().at(30)->accessibleName(), "Renamed");
+
+    // A search that lists other meetings starts again from the first batch.
+    search(QStringLiteral("Sync 1"));
+    EXPECT_EQ(list.meetingCount(), 11);
+    EXPECT_EQ(rows().size(), 11);
+    search(QString());
     EXPECT_EQ(list.meetingCount(), meetingCount);
     EXPECT_EQ(rows().size(), MeetingListCard::rowBatch);
 }

@@ -231,6 +231,14 @@ void MeetingDetailView::connectSignals() {
 void MeetingDetailView::setMeeting(const std::optional<MeetingCaptureRecord>& meeting) {
     const bool otherMeeting = (meeting ? std::optional(meeting->id) : std::nullopt) !=
                               (meeting_ ? std::optional(meeting_->id) : std::nullopt);
+    // A refetch hands the same record again: the page is only rebuilt when
+    // something it shows would read differently.
+    if (!otherMeeting && meeting && meeting_ && *meeting == *meeting_ &&
+        MeetingPresentationSupport::snapshot(*meeting, environment_.now()) == snapshot_ &&
+        MeetingRetrySupport::retryAvailability(*meeting, *environment_.fileOperations) ==
+            shownRetry_) {
+        return;
+    }
     meeting_ = meeting;
     if (otherMeeting) {
         selectionOrProofChanged();
@@ -239,11 +247,11 @@ void MeetingDetailView::setMeeting(const std::optional<MeetingCaptureRecord>& me
 }
 
 void MeetingDetailView::setTestCaptureProof(bool isTestCaptureProof) {
-    const bool changed = isTestCaptureProof != isTestCaptureProof_;
-    isTestCaptureProof_ = isTestCaptureProof;
-    if (changed) {
-        selectionOrProofChanged();
+    if (isTestCaptureProof == isTestCaptureProof_) {
+        return;
     }
+    isTestCaptureProof_ = isTestCaptureProof;
+    selectionOrProofChanged();
     render();
 }
 
@@ -311,6 +319,7 @@ void MeetingDetailView::renderHeader(const MeetingCaptureRecord& meeting) {
     resetMeetingLayout(rows);
     const MeetingRetryAvailability retry =
         MeetingRetrySupport::retryAvailability(meeting, *environment_.fileOperations);
+    shownRetry_ = retry;
 
     auto* top = new QWidget(header_);
     top->setObjectName(QStringLiteral("meetingDetailTopRow"));

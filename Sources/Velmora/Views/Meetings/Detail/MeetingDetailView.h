@@ -149,6 +149,8 @@ private:
     bool hasAppeared_ = false;
     // The snapshot of the meeting shown, built at the last render.
     MeetingPresentationSnapshot snapshot_;
+    // The retry state the header shows.
+    std::optional<MeetingRetryAvailability> shownRetry_;
 
     VLCard* emptyCard_ = nullptr;
     VLCard* detailCard_ = nullptr;
