@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
 #include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
@@ -142,31 +143,34 @@ QWidget* MeetingListRow::dateLine(const MeetingCaptureRecord& meeting,
                                   const std::optional<QString>& duration,
                                   const std::optional<QString>& templateName,
                                   const LocalizedDateFormatter& dates) {
+    // In a narrow list the duration and the template move below the date
+    // instead of cutting it.
     auto* holder = new QWidget(this);
-    QHBoxLayout* row = line(*holder, VLSpacing::small);
+    auto* flow = new FlowLayout(VLSpacing::small, holder);
     const QFont font = VLFont::font(VLTypeSize::caption);
     auto* date = new VLLabel(dates.abbreviatedDateShortTime(meeting.createdAt), font,
                              VLColor::textSecondary(), holder);
     date->setObjectName(QStringLiteral("meetingRowDate"));
-    row->addWidget(date);
-    const auto separator = [&] {
-        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), holder));
+    flow->addWidget(date);
+    // A separator stays with the value it introduces.
+    const auto addSeparated = [&](VLLabel* value) {
+        auto* pair = new QWidget(holder);
+        QHBoxLayout* row = line(*pair, VLSpacing::small);
+        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), pair));
+        value->setParent(pair);
+        row->addWidget(value);
+        flow->addWidget(pair);
     };
     if (duration) {
-        separator();
-        auto* label = new VLLabel(*duration, font, VLColor::textSecondary(), holder);
+        auto* label = new VLLabel(*duration, font, VLColor::textSecondary());
         label->setObjectName(QStringLiteral("meetingRowDuration"));
-        row->addWidget(label);
+        addSeparated(label);
     }
     if (templateName) {
-        separator();
         auto* label = new VLLabel(*templateName, VLFont::font(VLTypeSize::caption, QFont::DemiBold),
-                                  VLColor::accent(), holder);
+                                  VLColor::accent());
         label->setObjectName(QStringLiteral("meetingRowTemplate"));
-        label->setElided(true);
-        row->addWidget(label, 1);
-    } else {
-        row->addStretch(1);
+        addSeparated(label);
     }
     return holder;
 }
