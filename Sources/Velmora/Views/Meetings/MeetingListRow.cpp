@@ -6,6 +6,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
@@ -66,12 +67,10 @@ MeetingListRow::MeetingListRow(const MeetingCaptureRecord& meeting, bool isSelec
         if (cut < previewText.size() && previewText.at(cut - 1).isHighSurrogate()) {
             --cut;
         }
-        auto* previewLabel = new VLLabel(previewText.left(cut), VLFont::font(VLTypeSize::caption),
-                                         VLColor::textTertiary(), this);
+        auto* previewLabel = new VLTruncatedText(VLFont::font(VLTypeSize::caption),
+                                                 VLColor::textTertiary(), 2, this);
         previewLabel->setObjectName(QStringLiteral("meetingRowPreview"));
-        previewLabel->setWordWrap(true);
-        // At most two lines.
-        previewLabel->setMaximumHeight(previewLabel->fontMetrics().lineSpacing() * 2);
+        previewLabel->setFullText(previewText.left(cut));
         column->addWidget(previewLabel);
     }
     row->addLayout(column, 1);
