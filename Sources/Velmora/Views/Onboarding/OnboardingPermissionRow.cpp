@@ -11,8 +11,8 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
-#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,14 +31,10 @@ OnboardingPermissionRow::OnboardingPermissionRow(Content content, PermissionStat
     : QWidget(parent), content_(std::move(content)), status_(status) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, this);
-    card->setBorder(VLColor::surfaceRaised());
+    auto* card = new OnboardingCard(VLColor::surfaceElevated(), this);
     outer->addWidget(card);
 
-    row_ = new QHBoxLayout(card);
-    row_->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                             VLSpacing::large);
-    row_->setSpacing(VLSpacing::large);
+    row_ = card->makeContentLayout<QHBoxLayout>(VLSpacing::large);
     row_->addWidget(new OnboardingSymbolCircle(content_.icon, content_.iconColor, iconDiameter,
                                                VLDisplayTypeSize::tileSymbol, card),
                     0, Qt::AlignTop);

@@ -16,13 +16,9 @@
 namespace velmora {
 
 OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
-    : VLTintedPanel(VLColor::withOpacity(VLColor::warning(), fillOpacity), VLRadius::panel,
-                    parent) {
+    : OnboardingCard(VLColor::withOpacity(VLColor::warning(), fillOpacity), parent) {
     setObjectName(QStringLiteral("onboardingDownloadErrorRow"));
-    setBorder(VLColor::surfaceRaised());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large, VLSpacing::large);
-    row->setSpacing(VLSpacing::medium);
+    auto* row = makeContentLayout<QHBoxLayout>(VLSpacing::medium);
     row->addWidget(SpeechSettingsControls::symbolLabel(
                        QStringLiteral("exclamationmark.triangle.fill"), VLColor::warning(),
                        VLTypeSize::headline, "onboardingDownloadErrorSymbol", this),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class VLLabel;
 
 // The model manager's last download message on a faint warning strip, shown
 // verbatim, with "Retry download" under it.
-class OnboardingDownloadErrorRow : public VLTintedPanel {
+class OnboardingDownloadErrorRow : public OnboardingCard {
     Q_OBJECT
 
 public:

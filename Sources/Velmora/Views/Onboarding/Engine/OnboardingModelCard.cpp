@@ -45,12 +45,9 @@ VLLabel* captionLine(const char* name, QWidget* parent) {
 } // namespace
 
 OnboardingModelCard::OnboardingModelCard(QWidget* parent)
-    : VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, parent) {
+    : OnboardingCard(VLColor::surfaceElevated(), parent) {
     setObjectName(QStringLiteral("onboardingModelCard"));
-    setBorder(VLColor::surfaceRaised());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large, VLSpacing::large);
-    row->setSpacing(VLSpacing::medium);
+    auto* row = makeContentLayout<QHBoxLayout>(VLSpacing::medium);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "VelmoraCore/Whisper/WhisperModel.h"
 
 #include <QString>
@@ -22,7 +22,7 @@ class VLLabel;
 // Whisper catalogue under the model's name, the starter badge, its size and
 // accuracy, the upgrade hint, and on the right whether it is installed, how
 // far its download is, or a Download button.
-class OnboardingModelCard : public VLTintedPanel {
+class OnboardingModelCard : public OnboardingCard {
     Q_OBJECT
 
 public:

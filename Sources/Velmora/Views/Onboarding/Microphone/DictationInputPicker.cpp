@@ -7,8 +7,8 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
@@ -24,14 +24,10 @@ DictationInputPicker::DictationInputPicker(OnboardingFlowState& state, AppPrefer
     setObjectName(QStringLiteral("dictationInputPicker"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, this);
-    card->setBorder(VLColor::surfaceRaised());
+    auto* card = new OnboardingCard(VLColor::surfaceElevated(), this);
     outer->addWidget(card);
 
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                               VLSpacing::large);
-    column->setSpacing(VLSpacing::small);
+    auto* column = card->makeContentLayout<QVBoxLayout>(VLSpacing::small);
     auto* label =
         new VLLabel(QStringLiteral("Dictation input"),
                     VLFont::font(VLTypeSize::callout, QFont::Medium), VLColor::textPrimary(), card);

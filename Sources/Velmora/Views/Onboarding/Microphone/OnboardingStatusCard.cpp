@@ -5,8 +5,8 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
 
 #include <QHBoxLayout>
@@ -31,14 +31,10 @@ OnboardingStatusCard::OnboardingStatusCard(const QString& title, const QString& 
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, this);
-    card->setBorder(VLColor::surfaceRaised());
+    auto* card = new OnboardingCard(VLColor::surfaceElevated(), this);
     outer->addWidget(card);
 
-    row_ = new QHBoxLayout(card);
-    row_->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                             VLSpacing::large);
-    row_->setSpacing(VLSpacing::medium);
+    row_ = card->makeContentLayout<QHBoxLayout>(VLSpacing::medium);
     symbol_ = makeSymbol(icon, tint, card);
     row_->addWidget(symbol_, 0, Qt::AlignVCenter);
 

@@ -16,13 +16,9 @@
 namespace velmora {
 
 FirstDictationRecap::FirstDictationRecap(QWidget* parent)
-    : VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, parent) {
+    : OnboardingCard(VLColor::surfaceElevated(), parent) {
     setObjectName(QStringLiteral("firstDictationRecap"));
-    setBorder(VLColor::surfaceRaised());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                               VLSpacing::large);
-    column->setSpacing(VLSpacing::xSmall);
+    auto* column = makeContentLayout<QVBoxLayout>(VLSpacing::xSmall);
 
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(0, 0, 0, 0);

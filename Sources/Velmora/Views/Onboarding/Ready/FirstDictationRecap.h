@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class VLTruncatedText;
 // The card that recalls the passing test dictation: "First dictation
 // captured" with a check, then its text in at most three lines, which the
 // user can select and copy.
-class FirstDictationRecap : public VLTintedPanel {
+class FirstDictationRecap : public OnboardingCard {
     Q_OBJECT
 
 public:

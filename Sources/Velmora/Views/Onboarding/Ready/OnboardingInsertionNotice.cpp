@@ -33,14 +33,9 @@ VLLabel* line(const QString& text, const QFont& font, const QColor& color, const
 
 OnboardingInsertionNotice::OnboardingInsertionNotice(PermissionsManager& permissions,
                                                      QWidget* parent)
-    : VLTintedPanel(VLColor::withOpacity(VLColor::warning(), fillOpacity), VLRadius::panel,
-                    parent) {
+    : OnboardingCard(VLColor::withOpacity(VLColor::warning(), fillOpacity), parent) {
     setObjectName(QStringLiteral("onboardingInsertionNotice"));
-    setBorder(VLColor::surfaceRaised());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                               VLSpacing::large);
-    column->setSpacing(VLSpacing::small);
+    auto* column = makeContentLayout<QVBoxLayout>(VLSpacing::small);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

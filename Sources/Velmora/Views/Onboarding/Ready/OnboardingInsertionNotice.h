@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 
 class QPushButton;
 
@@ -11,7 +11,7 @@ class PermissionsManager;
 // Shown on the ready step while paste access is missing: transcripts will
 // only reach the clipboard. Its button asks for Accessibility access and
 // opens the desktop's settings page for it.
-class OnboardingInsertionNotice : public VLTintedPanel {
+class OnboardingInsertionNotice : public OnboardingCard {
     Q_OBJECT
 
 public:

@@ -5,9 +5,9 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 
 #include <QVBoxLayout>
 
@@ -17,14 +17,10 @@ FirstDictationResultCard::FirstDictationResultCard(QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("firstDictationResultCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLTintedPanel(VLColor::surfaceElevated(), VLRadius::panel, this);
-    card->setBorder(VLColor::surfaceRaised());
+    auto* card = new OnboardingCard(VLColor::surfaceElevated(), this);
     outer->addWidget(card);
 
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                               VLSpacing::large);
-    column->setSpacing(VLSpacing::xSmall);
+    auto* column = card->makeContentLayout<QVBoxLayout>(VLSpacing::xSmall);
     auto* label = new VLLabel(QStringLiteral("Latest result"), VLFont::font(VLTypeSize::caption),
                               VLColor::textTertiary(), card);
     label->setObjectName(QStringLiteral("latestResultLabel"));

@@ -6,8 +6,8 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 
 #include <QHBoxLayout>
@@ -73,15 +73,11 @@ OnboardingNextStepsCard::OnboardingNextStepsCard(QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("onboardingNextStepsCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLTintedPanel(VLColor::withOpacity(VLColor::surfaceElevated(), fillOpacity),
-                                   VLRadius::panel, this);
-    card->setBorder(VLColor::surfaceRaised());
+    auto* card =
+        new OnboardingCard(VLColor::withOpacity(VLColor::surfaceElevated(), fillOpacity), this);
     outer->addWidget(card);
 
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
-                               VLSpacing::large);
-    column->setSpacing(VLSpacing::small);
+    auto* column = card->makeContentLayout<QVBoxLayout>(VLSpacing::small);
     auto* heading = new VLLabel(QStringLiteral("Next in ") + AppBranding::displayName,
                                 VLFont::font(VLTypeSize::caption, QFont::DemiBold),
                                 VLColor::textPrimary(), card);
