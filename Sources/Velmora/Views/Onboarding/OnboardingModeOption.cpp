@@ -1,6 +1,5 @@
 #include "OnboardingModeOption.h"
 
-#include "OnboardingBadge.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -10,6 +9,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

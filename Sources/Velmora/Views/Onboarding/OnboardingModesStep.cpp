@@ -1,9 +1,5 @@
 #include "OnboardingModesStep.h"
 
-#include "OnboardingFlowState.h"
-#include "OnboardingModeOption.h"
-#include "OnboardingStepContext.h"
-#include "OnboardingStepHeader.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -12,6 +8,10 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
+#include "Velmora/Views/Onboarding/OnboardingFlowState.h"
+#include "Velmora/Views/Onboarding/OnboardingModeOption.h"
+#include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,5 @@
 #include "OnboardingPermissionRow.h"
 
-#include "OnboardingBadge.h"
-#include "OnboardingSymbolCircle.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"
@@ -12,7 +10,9 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingBadge.h"
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
+#include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ready/OnboardingReadyRules.h"
+#include "Velmora/Views/Onboarding/Ready/OnboardingReadyRules.h"
 
 #include <QList>
 #include <QWidget>

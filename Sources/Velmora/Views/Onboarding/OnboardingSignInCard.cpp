@@ -1,7 +1,5 @@
 #include "OnboardingSignInCard.h"
 
-#include "OnboardingFlowState.h"
-#include "OnboardingStepContext.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLDisplayTypeSize.h"
@@ -13,6 +11,8 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingFlowState.h"
+#include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "VelmoraCore/Services/Account/AccountManager.h"
 
 #include <QHBoxLayout>

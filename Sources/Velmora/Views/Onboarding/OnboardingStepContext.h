@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnboardingEnvironment.h"
+#include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
 
 #include <functional>
 

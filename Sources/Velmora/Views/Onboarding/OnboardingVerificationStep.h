@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verification/VerificationFailureContent.h"
+#include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
 
 #include <QPointer>
 #include <QWidget>

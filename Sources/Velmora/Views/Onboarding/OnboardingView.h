@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnboardingEnvironment.h"
-#include "OnboardingStepContext.h"
+#include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
+#include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

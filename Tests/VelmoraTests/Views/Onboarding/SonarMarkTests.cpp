@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Views/Onboarding/SonarMark.h"
+#include "Velmora/Views/Onboarding/SonarMark/SonarMark.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "Velmora/Views/Onboarding/OnboardingFooterButton.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 #include "Velmora/Views/Settings/Speech/SpeechSettingsControls.h"
 
 #include <QHBoxLayout>

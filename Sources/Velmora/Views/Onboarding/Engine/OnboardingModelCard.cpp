@@ -1,7 +1,5 @@
 #include "OnboardingModelCard.h"
 
-#include "OnboardingEngineRules.h"
-#include "OnboardingModelMenuButton.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -9,8 +7,10 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingEngineRules.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/OnboardingBadge.h"
-#include "Velmora/Views/Onboarding/OnboardingFooterButton.h"
 #include "Velmora/Views/Settings/Speech/SpeechSettingsControls.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 

@@ -1,6 +1,5 @@
 #include "DictationInputPicker.h"
 
-#include "OnboardingInputSelection.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -8,6 +7,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/Microphone/OnboardingInputSelection.h"
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"

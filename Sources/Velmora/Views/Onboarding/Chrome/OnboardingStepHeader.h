@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SonarMarkState.h"
+#include "Velmora/Views/Onboarding/SonarMark/SonarMarkState.h"
 
 #include <QString>
 #include <QWidget>

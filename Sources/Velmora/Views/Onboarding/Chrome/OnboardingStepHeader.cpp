@@ -1,13 +1,13 @@
 #include "OnboardingStepHeader.h"
 
-#include "OnboardingStepContext.h"
-#include "SonarMark.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/OnboardingStepContext.h"
+#include "Velmora/Views/Onboarding/SonarMark/SonarMark.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SonarMarkMotion.h"
-#include "SonarMarkState.h"
 #include "Velmora/Design/VLFrameTicker.h"
+#include "Velmora/Views/Onboarding/SonarMark/SonarMarkMotion.h"
+#include "Velmora/Views/Onboarding/SonarMark/SonarMarkState.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>

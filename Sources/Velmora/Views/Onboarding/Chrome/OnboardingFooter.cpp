@@ -1,8 +1,8 @@
 #include "OnboardingFooter.h"
 
-#include "OnboardingFooterButton.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
