@@ -10,6 +10,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/Detail/MeetingMetaChip.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
@@ -74,22 +75,13 @@ MeetingActionItemsView::MeetingActionItemsView(MeetingCaptureStore& meetingStore
 }
 
 QWidget* MeetingActionItemsView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::medium);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(VLSpacing::xSmall);
-    text->addWidget(selectableText(
+    VLLabel* title = selectableText(
         QStringLiteral("Action Items"), VLFont::font(VLTypeSize::callout, QFont::Medium),
-        VLColor::textPrimary(), QStringLiteral("actionItemsTitle"), header));
+        VLColor::textPrimary(), QStringLiteral("actionItemsTitle"), this);
     subtitle_ = selectableText(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(),
-                               QStringLiteral("actionItemsSubtitle"), header);
-    text->addWidget(subtitle_);
-    row->addLayout(text, 1);
+                               QStringLiteral("actionItemsSubtitle"), this);
 
-    auto* picker = new QWidget(header);
+    auto* picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("actionItemsFilter"));
     picker->setAccessibleName(QStringLiteral("Filter"));
     picker->setFixedWidth(filterPickerWidth);
@@ -108,8 +100,7 @@ QWidget* MeetingActionItemsView::buildHeader() {
     }
     connect(filterPicker_, &QButtonGroup::idClicked, this,
             [this](int id) { setStatusFilter(static_cast<ActionItemStatusFilter>(id)); });
-    row->addWidget(picker, 0, Qt::AlignVCenter);
-    return header;
+    return MeetingCardHeader::make(*title, *subtitle_, *picker, Qt::AlignVCenter, this);
 }
 
 void MeetingActionItemsView::setStatusFilter(ActionItemStatusFilter filter) {

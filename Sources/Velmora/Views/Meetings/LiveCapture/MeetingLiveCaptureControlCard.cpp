@@ -6,6 +6,8 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingCaptureReadinessSignals.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureAudioSourcesRow.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureDraft.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureSourceCard.h"
@@ -67,14 +69,8 @@ MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureS
     column->addWidget(buildActionRow());
     column->addStretch(1);
 
-    connect(&session_, &MeetingLiveCaptureSession::phaseChanged, this,
-            &MeetingLiveCaptureControlCard::refresh);
-    connect(&session_, &MeetingLiveCaptureSession::stateChanged, this,
-            &MeetingLiveCaptureControlCard::refresh);
-    connect(&permissions, &PermissionsManager::microphoneStatusChanged, this,
-            &MeetingLiveCaptureControlCard::refresh);
-    connect(&permissions, &PermissionsManager::screenRecordingStatusChanged, this,
-            &MeetingLiveCaptureControlCard::refresh);
+    MeetingCaptureReadinessSignals::connect(session_, permissions, this,
+                                            &MeetingLiveCaptureControlCard::refresh);
     connect(&draft_, &MeetingLiveCaptureDraft::liveMeetingTitleChanged, this,
             &MeetingLiveCaptureControlCard::showDraftTitle);
     connect(&draft_, &MeetingLiveCaptureDraft::selectedTemplateIDChanged, this,
@@ -92,27 +88,17 @@ MeetingLiveCaptureControlCard::~MeetingLiveCaptureControlCard() {
 }
 
 QWidget* MeetingLiveCaptureControlCard::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::medium);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(VLSpacing::xSmall);
     auto* title = new VLLabel(QStringLiteral("Live capture"),
                               VLFont::font(VLTypeSize::callout, QFont::DemiBold),
-                              VLColor::textPrimary(), header);
+                              VLColor::textPrimary(), this);
     title->setObjectName(QStringLiteral("controlTitle"));
     detail_ =
-        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(), header);
+        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(), this);
     detail_->setObjectName(QStringLiteral("controlDetail"));
     detail_->setWordWrap(true);
-    text->addWidget(title);
-    text->addWidget(detail_);
-    row->addLayout(text, 1);
-    badge_ = new MeetingsAvailabilityBadge(QString(), VLColor::success(), header);
+    badge_ = new MeetingsAvailabilityBadge(QString(), VLColor::success(), this);
     badge_->setObjectName(QStringLiteral("controlBadge"));
-    row->addWidget(badge_, 0, Qt::AlignTop);
-    return header;
+    return MeetingCardHeader::make(*title, *detail_, *badge_, Qt::AlignTop, this);
 }
 
 QWidget* MeetingLiveCaptureControlCard::buildNextCaptureRow() {

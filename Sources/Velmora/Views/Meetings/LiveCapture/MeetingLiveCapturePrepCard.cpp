@@ -7,6 +7,8 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/FlowLayout.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingCaptureReadinessSignals.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingPermissionStatusRow.h"
 #include "Velmora/Views/Meetings/MeetingCardButton.h"
@@ -86,39 +88,23 @@ MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession
     }
     column->addStretch(1);
 
-    connect(&session_, &MeetingLiveCaptureSession::phaseChanged, this,
-            &MeetingLiveCapturePrepCard::refresh);
-    connect(&session_, &MeetingLiveCaptureSession::stateChanged, this,
-            &MeetingLiveCapturePrepCard::refresh);
-    connect(&permissions_, &PermissionsManager::microphoneStatusChanged, this,
-            &MeetingLiveCapturePrepCard::refresh);
-    connect(&permissions_, &PermissionsManager::screenRecordingStatusChanged, this,
-            &MeetingLiveCapturePrepCard::refresh);
+    MeetingCaptureReadinessSignals::connect(session_, permissions_, this,
+                                            &MeetingLiveCapturePrepCard::refresh);
     refresh();
 }
 
 QWidget* MeetingLiveCapturePrepCard::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::medium);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(VLSpacing::xSmall);
     headline_ = new VLLabel(QString(), VLFont::font(VLTypeSize::callout, QFont::DemiBold),
-                            VLColor::textPrimary(), header);
+                            VLColor::textPrimary(), this);
     headline_->setObjectName(QStringLiteral("readinessHeadline"));
     headline_->setWordWrap(true);
     detail_ =
-        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(), header);
+        new VLLabel(QString(), VLFont::font(VLTypeSize::body), VLColor::textSecondary(), this);
     detail_->setObjectName(QStringLiteral("readinessDetail"));
     detail_->setWordWrap(true);
-    text->addWidget(headline_);
-    text->addWidget(detail_);
-    row->addLayout(text, 1);
-    badge_ = new MeetingsAvailabilityBadge(QString(), VLColor::accent(), header);
+    badge_ = new MeetingsAvailabilityBadge(QString(), VLColor::accent(), this);
     badge_->setObjectName(QStringLiteral("readinessBadge"));
-    row->addWidget(badge_, 0, Qt::AlignTop);
-    return header;
+    return MeetingCardHeader::make(*headline_, *detail_, *badge_, Qt::AlignTop, this);
 }
 
 QWidget* MeetingLiveCapturePrepCard::buildActionRow() {
