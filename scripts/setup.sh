@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Dantrel needs on a Debian 12 machine, fetches the pinned
-# third-party sources and builds. Safe to run again: every step checks first.
+# third-party sources and builds the program: build/dantrel and the modules it
+# opens at run time. scripts/test.sh builds the tests, scripts/bench.sh the
+# benchmarks. Safe to run again: every step checks first.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +12,7 @@ build_type="${DANTREL_BUILD_TYPE:-RelWithDebInfo}"
 build_dir="${DANTREL_BUILD_DIR:-$root/build}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format mold ccache
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite libsqlite3-dev
   qt6-qpa-plugins qcoro-qt6-dev adwaita-icon-theme libqt6svg6
   libsecret-1-dev libsecret-tools libpulse-dev
@@ -48,4 +50,4 @@ fi
 "$root/scripts/fetch-whisper.sh"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)" --target dantrel_program
