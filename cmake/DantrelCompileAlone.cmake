@@ -48,79 +48,11 @@ set(dantrel_compile_alone_Kestrune
 )
 
 set(dantrel_compile_alone_KestruneTests
-    Tests/KestruneTests/ASR/Cohere/CohereAsrConfigTests.cpp
-    Tests/KestruneTests/ASR/Cohere/CoherePipelineDecodingTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/AsrManagerPipelineTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/AsrManagerTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/AsrModelsPresenceTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Chunking/ChunkProcessorArbitrationTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Chunking/ChunkProcessorDecodingTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Chunking/ChunkProcessorLayoutTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Chunking/ChunkProcessorMergeTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Decoder/TdtDecoderV3Tests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Decoder/TdtModelInferenceTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Decoder/TdtTokenFilterTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/ParakeetLanguageModelsTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CTC/CtcGreedyDecoderTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CTC/CtcTokenTextTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorerTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcChunkPlanTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotterTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcModelsTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/SlidingWindowAsrSessionTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/SlidingWindow/SlidingWindowVocabularyBoostingTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/ModelBundleLocatorTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/NemotronEnergyGateTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualDecoderTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualModelSetupTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualTokenizerTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/NemotronSpeculativeBlankDecoderTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/SharedNemotronMultilingualModelsTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManagerLoadingTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManagerTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManagerWarmupTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Streaming/NemotronChunkArraysTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/NemotronStreamingConfigTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/RnntDecoderTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/RnntDecoderTorchScriptTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingChunkSizeTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingEouAsrManagerTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingEouModelLoadingTests.cpp
-    Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingNemotronAsrManagerTorchScriptTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Unified/UnifiedTorchScriptTests.cpp
-    Tests/KestruneTests/Diarizer/Clustering/SpeakerUtilitiesTests.cpp
-    Tests/KestruneTests/Diarizer/DiarizerTimelinePropertyTests.cpp
-    Tests/KestruneTests/Diarizer/DiarizerTimelineTests.cpp
-    Tests/KestruneTests/Diarizer/Extraction/EmbeddingExtractorTests.cpp
-    Tests/KestruneTests/Diarizer/LS-EEND/LSEENDDiarizerTests.cpp
-    Tests/KestruneTests/Diarizer/LS-EEND/LSEENDFeatureProviderTests.cpp
-    Tests/KestruneTests/Diarizer/LS-EEND/LSEENDModelHubTests.cpp
-    Tests/KestruneTests/Diarizer/Offline/Core/OfflineDiarizerConfigTests.cpp
-    Tests/KestruneTests/Diarizer/Offline/Segmentation/OfflineSegmentationProcessorTests.cpp
-    Tests/KestruneTests/Diarizer/Segmentation/SegmentationProcessorTests.cpp
-    Tests/KestruneTests/Diarizer/Sortformer/SortformerDiarizerTests.cpp
-    Tests/KestruneTests/Diarizer/Sortformer/SortformerStateUpdaterTests.cpp
-    Tests/KestruneTests/ML/MLModelTests.cpp
-    Tests/KestruneTests/ML/MLPreparedPredictionTests.cpp
-    Tests/KestruneTests/ML/MLStateTests.cpp
-    Tests/KestruneTests/ML/Memory/ANEMemoryOptimizerTests.cpp
-    Tests/KestruneTests/ML/Memory/ANEMemoryUtilsTests.cpp
-    Tests/KestruneTests/ML/Memory/MLArrayCacheTests.cpp
-    Tests/KestruneTests/Shared/Audio/AudioSampleSourceTests.cpp
-    Tests/KestruneTests/Shared/Audio/AudioStreamTests.cpp
-    Tests/KestruneTests/Shared/Download/ModelCacheLoaderTests.cpp
-    Tests/KestruneTests/Shared/Download/RepositoryDownloaderTests.cpp
-    Tests/KestruneTests/TTS/G2P/G2PModelTests.cpp
-    Tests/KestruneTests/TTS/KokoroAne/G2P/Mandarin/MandarinG2PTests.cpp
-    Tests/KestruneTests/TTS/KokoroAne/G2P/Mandarin/MandarinPolyphoneCatalogTests.cpp
-    Tests/KestruneTests/TTS/KokoroAne/Pipeline/KokoroAneModelStoreTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsManagerTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsMimiKeysTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsModelStoreTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsResourceDownloaderTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsTextChunkingTests.cpp
-    Tests/KestruneTests/TTS/PocketTTS/PocketTtsVoiceClonerTests.cpp
-    Tests/KestruneTests/VAD/VadStreamingTests.cpp
 )
 
 set(dantrel_compile_alone_Velmora
@@ -155,86 +87,6 @@ set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/Services/System/AnalyticsManager.cpp
     Sources/VelmoraCore/Whisper/WhisperLocalEngine.cpp
     Sources/VelmoraCore/Whisper/WhisperModelManager.cpp
-)
-
-set(dantrel_compile_alone_VelmoraCoreTests
-    Tests/VelmoraCoreTests/Audio/AudioInputSelectionSupportTests.cpp
-    Tests/VelmoraCoreTests/Audio/AudioSourceDiagnosticsSessionTests.cpp
-    Tests/VelmoraCoreTests/Audio/AudioSourceResolutionTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Engines/LocalModelProfileTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Exports/MeetingRetrySupportTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Exports/MeetingTranscriptExportSupportTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Exports/MeetingTranscriptPresentationSupportTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Presentation/ReadinessDiagnosticsPresentationSupportTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Presentation/WorkspaceReadinessTests.cpp
-    Tests/VelmoraCoreTests/Configuration/Presentation/WorkspaceSetupSummaryTests.cpp
-    Tests/VelmoraCoreTests/Models/MeetingTranscriptArtifactTests.cpp
-    Tests/VelmoraCoreTests/Platform/PulseMeetingLiveCaptureBackendTests.cpp
-    Tests/VelmoraCoreTests/Services/Account/AccountManagerAppleSignInTests.cpp
-    Tests/VelmoraCoreTests/Services/Account/AccountManagerGoogleSignInTests.cpp
-    Tests/VelmoraCoreTests/Services/Account/AccountManagerTests.cpp
-    Tests/VelmoraCoreTests/Services/Account/AccountTests.cpp
-    Tests/VelmoraCoreTests/Services/Enhancement/CloudProviderTests.cpp
-    Tests/VelmoraCoreTests/Services/Files/TempFileCleanupTests.cpp
-    Tests/VelmoraCoreTests/Services/Files/WatchFolderManagerTests.cpp
-    Tests/VelmoraCoreTests/Services/Files/WatchFolderQueuedFileTests.cpp
-    Tests/VelmoraCoreTests/Services/Files/WatchFolderStoredFilesTests.cpp
-    Tests/VelmoraCoreTests/Services/Insertion/TextInsertionPlannerTests.cpp
-    Tests/VelmoraCoreTests/Services/Library/LibraryStoreTests.cpp
-    Tests/VelmoraCoreTests/Services/Library/TranscriptionHistoryManagerFailingStoreTests.cpp
-    Tests/VelmoraCoreTests/Services/Library/TranscriptionHistoryManagerTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingAISummarizationExtractorTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingAssetStoreTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingCaptureStoreTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingEntityExtractionPipelineTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingImportCoordinatorTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingImportReprocessTests.cpp
-    Tests/VelmoraCoreTests/Services/Meetings/MeetingLiveCaptureSessionTests.cpp
-    Tests/VelmoraCoreTests/Services/Modes/AgentExecutionSafetyPolicyTests.cpp
-    Tests/VelmoraCoreTests/Services/Modes/ModeManagerTests.cpp
-    Tests/VelmoraCoreTests/Services/Networking/DantrelAPIClientTests.cpp
-    Tests/VelmoraCoreTests/Services/Shortcuts/ShortcutCaptureMonitorCoordinatorTests.cpp
-    Tests/VelmoraCoreTests/Services/Shortcuts/ShortcutStoreLookupTests.cpp
-    Tests/VelmoraCoreTests/Services/Shortcuts/ShortcutStoreTests.cpp
-    Tests/VelmoraCoreTests/Transcription/FasterWhisperBatchTranscriberTests.cpp
-    Tests/VelmoraCoreTests/Transcription/Parakeet/ParakeetModelManagerHubTests.cpp
-    Tests/VelmoraCoreTests/Transcription/Parakeet/ParakeetModelManagerTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionLoopPrunerTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionQualityAnalyzerTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionQualityReportTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionReprocessPlannerTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionReprocessProfileTests.cpp
-    Tests/VelmoraCoreTests/Transcription/TranscriptionReprocessRecommendationTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperChunkingSupportTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperLocalEngineDecodingTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperLocalEngineTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperModelCatalogTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperModelManagerDownloadTests.cpp
-    Tests/VelmoraCoreTests/Whisper/WhisperModelManagerTests.cpp
-)
-
-set(dantrel_compile_alone_VelmoraTests
-    Tests/VelmoraTests/Models/AppStateDeliveryEndToEndTests.cpp
-    Tests/VelmoraTests/Models/AppStateEngineChoiceTests.cpp
-    Tests/VelmoraTests/Models/AppStateEnhancementTests.cpp
-    Tests/VelmoraTests/Models/AppStateFileTranscriptionTests.cpp
-    Tests/VelmoraTests/Models/AppStateFileWorkflowTests.cpp
-    Tests/VelmoraTests/Models/AppStateOutputTests.cpp
-    Tests/VelmoraTests/Models/AppStateRecordingControlTests.cpp
-    Tests/VelmoraTests/Models/AppStateRecordingStartTests.cpp
-    Tests/VelmoraTests/Models/AppStateRecordingStopTests.cpp
-    Tests/VelmoraTests/Models/AppStateRetranscriptionTests.cpp
-    Tests/VelmoraTests/Models/AppStateTests.cpp
-    Tests/VelmoraTests/Models/LiveTranscriptionModeCoordinatorTests.cpp
-    Tests/VelmoraTests/Views/AudioSources/AudioChannelMeterViewTests.cpp
-    Tests/VelmoraTests/Views/Home/MainWindowHomeViewTests.cpp
-    Tests/VelmoraTests/Views/Meetings/MeetingsWorkspacePresentationSupportTests.cpp
-    Tests/VelmoraTests/Views/Settings/Modes/PerAppModeSettingsViewTests.cpp
-    Tests/VelmoraTests/Views/Settings/Modes/RunningAppPickerViewTests.cpp
-    Tests/VelmoraTests/Views/Settings/Speech/ModelRowTests.cpp
-    Tests/VelmoraTests/Views/Settings/Speech/ModelSettingsViewTests.cpp
-    Tests/VelmoraTests/Views/Settings/Speech/ParakeetEngineCardTests.cpp
-    Tests/VelmoraTests/Views/Transcripts/HistoryViewActionsTests.cpp
 )
 
 set(dantrel_compile_alone_kestrune_ffmpeg

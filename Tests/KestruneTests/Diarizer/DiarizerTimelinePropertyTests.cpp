@@ -10,6 +10,7 @@
 
 namespace kestrune {
 namespace {
+namespace diarizerTimelinePropertyTests {
 
 using FrameSettings = DiarizerTimelineConfig::FrameSettings;
 using Span = std::tuple<std::int64_t, std::int64_t, float>;
@@ -105,5 +106,6 @@ TEST(DiarizerTimelinePropertyTests, StreamingInChunksMatchesOneCompleteRebuild) 
     EXPECT_GT(segmentsCompared, 1000u);
 }
 
+} // namespace diarizerTimelinePropertyTests
 } // namespace
 } // namespace kestrune

@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace diarizerTimelineTests {
 
 using test::sameSpans;
 using test::SegmentSpan;
@@ -356,5 +357,6 @@ TEST(DiarizerTimelineTests, WithoutStoredSegmentsUpdatesStillReportThem) {
     EXPECT_TRUE(timeline.speakers().empty());
 }
 
+} // namespace diarizerTimelineTests
 } // namespace
 } // namespace kestrune

@@ -18,6 +18,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace mLModelTests {
 
 using test::TestFeatureType;
 using test::TestModel;
@@ -491,5 +492,6 @@ TEST(MLModelErrors, AMissingBackEndIsALoadError) {
         {"\"" + folder.string() + "\" could not be loaded", "is not installed"});
 }
 
+} // namespace mLModelTests
 } // namespace
 } // namespace kestrune::ml

@@ -12,6 +12,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace mLPreparedPredictionTests {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -344,5 +345,6 @@ TEST(TorchModelWritingIntoTargets, MalformedTargetsAndModelsWithoutThePathAreRef
     EXPECT_EQ(writing->calls(), 0);
 }
 
+} // namespace mLPreparedPredictionTests
 } // namespace
 } // namespace kestrune::ml

@@ -13,6 +13,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace mLStateTests {
 
 using test::TestFeatureType;
 using test::TestModel;
@@ -201,5 +202,6 @@ TEST(MLState, StatelessModelsHaveNoStateToMake) {
     }
 }
 
+} // namespace mLStateTests
 } // namespace
 } // namespace kestrune::ml

@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace vadStreamingTests {
 
 constexpr float speech = 0.9f;
 constexpr float silence = 0.0f;
@@ -135,5 +136,6 @@ TEST(VadStreaming, AFailedStepLeavesTheStreamWhereItWas) {
     EXPECT_EQ(state, VadStreamState::initial());
 }
 
+} // namespace vadStreamingTests
 } // namespace
 } // namespace kestrune

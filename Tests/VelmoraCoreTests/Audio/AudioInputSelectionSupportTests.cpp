@@ -12,6 +12,7 @@
 
 namespace velmora {
 namespace {
+namespace audioInputSelectionSupportTests {
 
 namespace Selection = AudioInputSelectionSupport;
 using Action = Selection::StartupRecoveryAction;
@@ -303,5 +304,6 @@ TEST(AudioInputSelectionSupportMessageTest, OtherFailuresQuoteTheServer) {
               QStringLiteral("Dantrel couldn't start the microphone. Try again."));
 }
 
+} // namespace audioInputSelectionSupportTests
 } // namespace
 } // namespace velmora

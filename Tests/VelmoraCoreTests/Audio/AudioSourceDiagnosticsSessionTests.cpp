@@ -20,6 +20,7 @@
 
 namespace velmora {
 namespace {
+namespace audioSourceDiagnosticsSessionTests {
 
 using dantrel::test::LogCapture;
 using dantrel::test::ManualClock;
@@ -363,5 +364,6 @@ TEST(AudioSourceDiagnosticsSessionChoiceTest, TheSourceIsFoundByNameWhereverItsI
     }
 }
 
+} // namespace audioSourceDiagnosticsSessionTests
 } // namespace
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace audioSourceResolutionTests {
 
 using Kind = AudioSourceResolution::Kind;
 
@@ -74,5 +75,6 @@ TEST(AudioSourceResolutionTest, AChosenDeviceIsRememberedWithItsName) {
     EXPECT_EQ(AudioSourceResolution::identityForChosenDevice(99, present), std::nullopt);
 }
 
+} // namespace audioSourceResolutionTests
 } // namespace
 } // namespace velmora

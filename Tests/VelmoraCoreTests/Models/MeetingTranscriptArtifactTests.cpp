@@ -7,6 +7,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingTranscriptArtifactTests {
 
 QJsonObject parsed(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -107,5 +108,6 @@ TEST(MeetingTranscriptSegmentTest, IdentityWritesShortestTimesWithPointZero) {
               QStringLiteral("0.1-0.6666666666666666-"));
 }
 
+} // namespace meetingTranscriptArtifactTests
 } // namespace
 } // namespace velmora

@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace pulseMeetingLiveCaptureBackendTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -405,5 +406,6 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWi
     runTask(capture->stopCapture());
 }
 
+} // namespace pulseMeetingLiveCaptureBackendTests
 } // namespace
 } // namespace velmora

@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace fasterWhisperBatchTranscriberTests {
 
 namespace fs = std::filesystem;
 using dantrel::test::fakeInterpreter;
@@ -673,5 +674,6 @@ TEST_F(FasterWhisperBatchTranscriberTests, ARebuildWaitsForARunningScriptOfAnoth
     EXPECT_EQ(rebuilt->state, State::ready);
 }
 
+} // namespace fasterWhisperBatchTranscriberTests
 } // namespace
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionLoopPrunerTests {
 
 QString repeated(const QString& phrase, int times, const QString& separator = " ") {
     QStringList copies;
@@ -90,5 +91,6 @@ TEST(TranscriptionLoopPrunerTests, WordsOfOtherScriptsAndOutsideTheBasicPlaneCom
               "ÉCOLE bien,");
 }
 
+} // namespace transcriptionLoopPrunerTests
 } // namespace
 } // namespace velmora

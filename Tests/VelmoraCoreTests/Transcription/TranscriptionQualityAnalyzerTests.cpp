@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionQualityAnalyzerTests {
 
 QString repeated(const QString& phrase, int times) {
     return QStringList(times, phrase).join(' ');
@@ -98,5 +99,6 @@ TEST(TranscriptionQualityAnalyzerTests, IncompleteCaptureCarriesTheMessage) {
                                             "Recording stopped early."}}}));
 }
 
+} // namespace transcriptionQualityAnalyzerTests
 } // namespace
 } // namespace velmora

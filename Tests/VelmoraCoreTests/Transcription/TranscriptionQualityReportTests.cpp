@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionQualityReportTests {
 
 QJsonObject parse(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -56,5 +57,6 @@ TEST(TranscriptionQualityReportTests, AnyUnreadablePartFailsTheWholeRead) {
     }
 }
 
+} // namespace transcriptionQualityReportTests
 } // namespace
 } // namespace velmora

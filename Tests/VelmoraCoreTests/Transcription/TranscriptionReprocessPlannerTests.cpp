@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionReprocessPlannerTests {
 
 using Warning = TranscriptionImportAudioWarning;
 
@@ -171,5 +172,6 @@ TEST(TranscriptionReprocessPlannerTests, LanguageCodesKeepTheirFirstPieceInLower
     }
 }
 
+} // namespace transcriptionReprocessPlannerTests
 } // namespace
 } // namespace velmora

@@ -7,6 +7,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionReprocessProfileTests {
 
 QJsonObject parse(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -111,5 +112,6 @@ TEST(TranscriptionReprocessProfileTests, SpeechAwareOrContextResetPrefersHighThr
     EXPECT_TRUE(profile.prefersSpeechAwareHighThroughput());
 }
 
+} // namespace transcriptionReprocessProfileTests
 } // namespace
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionReprocessRecommendationTests {
 
 QJsonObject parse(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -47,5 +48,6 @@ TEST(TranscriptionReprocessRecommendationTests, EveryKeyAndAReadableProfileAreRe
               std::nullopt);
 }
 
+} // namespace transcriptionReprocessRecommendationTests
 } // namespace
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperChunkingSupportTests {
 
 using test::SoundSpan;
 using test::squareWave;
@@ -231,5 +232,6 @@ TEST(WhisperChunkingSupportTests, MergesSegmentsAtTheMiddleOfTheOverlap) {
               (WhisperChunkingSupport::MergedTranscription{"first kept before", previous}));
 }
 
+} // namespace whisperChunkingSupportTests
 } // namespace
 } // namespace velmora

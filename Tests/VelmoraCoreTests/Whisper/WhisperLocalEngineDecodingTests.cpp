@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperLocalEngineDecodingTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::runTask;
@@ -343,5 +344,6 @@ TEST_F(WhisperLocalEngineDecodingTest, ASpeechAwareProfileOverSilenceDecodesNoth
     EXPECT_EQ(payload.text, QString());
 }
 
+} // namespace whisperLocalEngineDecodingTests
 } // namespace
 } // namespace velmora

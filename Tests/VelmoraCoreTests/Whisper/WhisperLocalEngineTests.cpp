@@ -27,6 +27,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperLocalEngineTests {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -572,5 +573,6 @@ TEST_F(WhisperLocalEngineTest, TranscribesARecordingWithWhisperCpp) {
     EXPECT_TRUE(manager_->isModelLoaded());
 }
 
+} // namespace whisperLocalEngineTests
 } // namespace
 } // namespace velmora

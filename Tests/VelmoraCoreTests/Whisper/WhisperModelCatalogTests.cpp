@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperModelCatalogTests {
 
 using namespace WhisperModelCatalog;
 
@@ -125,5 +126,6 @@ TEST(WhisperModelCatalogTests, FileNameThatDoesNotParseIsPercentEncoded) {
               huggingFaceBase() + "/my%20model%25.bin");
 }
 
+} // namespace whisperModelCatalogTests
 } // namespace
 } // namespace velmora

@@ -33,6 +33,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperModelManagerDownloadTests {
 
 using namespace std::chrono_literals;
 
@@ -304,5 +305,6 @@ TEST_F(WhisperModelManagerDownloadTest, AFileThatCannotBeReplacedIsReportedAndCl
     }));
 }
 
+} // namespace whisperModelManagerDownloadTests
 } // namespace
 } // namespace velmora

@@ -25,6 +25,7 @@
 
 namespace velmora {
 namespace {
+namespace whisperModelManagerTests {
 
 using namespace std::chrono_literals;
 
@@ -507,5 +508,6 @@ TEST_F(WhisperModelValidationTest, RejectsWhatIsNotAGgmlFile) {
               QStringLiteral("Could not read downloaded model file."));
 }
 
+} // namespace whisperModelManagerTests
 } // namespace
 } // namespace velmora

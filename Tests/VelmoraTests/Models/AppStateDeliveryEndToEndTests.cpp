@@ -16,6 +16,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateDeliveryEndToEndTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::PasteTargetProcess;
@@ -166,5 +167,6 @@ TEST_F(AppStateDeliveryEndToEndTest, AReInsertForATargetThatClosedStaysOnTheClip
     EXPECT_TRUE(mainWindow.isActiveWindow());
 }
 
+} // namespace appStateDeliveryEndToEndTests
 } // namespace
 } // namespace velmora

@@ -13,6 +13,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateEngineChoiceTests {
 
 using dantrel::test::runTask;
 using test::LoopbackProviderServer;
@@ -516,5 +517,6 @@ TEST_F(AppStateEngineChoiceTest, TheSettingsDescribeThePreferenceAndTheEngineInU
     }
 }
 
+} // namespace appStateEngineChoiceTests
 } // namespace
 } // namespace velmora

@@ -10,6 +10,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateEnhancementTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::runTask;
@@ -260,5 +261,6 @@ TEST_F(AppStateEnhancementTest, UnreachableLocalServerKeepsTheText) {
     EXPECT_EQ(state.lastEnhancementOutcome()->outcome, Case::failed);
 }
 
+} // namespace appStateEnhancementTests
 } // namespace
 } // namespace velmora

@@ -11,6 +11,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateFileTranscriptionTests {
 
 namespace fs = std::filesystem;
 using dantrel::test::runTask;
@@ -259,5 +260,6 @@ TEST_F(AppStateFileTranscriptionTest, LabelsNameTheBackendAndItsModel) {
     EXPECT_EQ(state().currentFileTranscriptionModelName(), std::nullopt);
 }
 
+} // namespace appStateFileTranscriptionTests
 } // namespace
 } // namespace velmora

@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateFileWorkflowTests {
 
 namespace fs = std::filesystem;
 using dantrel::test::runEventLoopUntil;
@@ -360,5 +361,6 @@ TEST_F(AppStateFileWorkflowTest, AWavRenamedIntoTheWatchedFolderBecomesALibraryR
     manager.stopWatching();
 }
 
+} // namespace appStateFileWorkflowTests
 } // namespace
 } // namespace velmora

@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateOutputTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::LogCapture;
@@ -381,5 +382,6 @@ TEST_F(AppStateOutputTest, ACoordinatorThatOutlivesItsStateDoesNothing) {
     EXPECT_EQ(harness_.pasteboard->string(), std::nullopt);
 }
 
+} // namespace appStateOutputTests
 } // namespace
 } // namespace velmora

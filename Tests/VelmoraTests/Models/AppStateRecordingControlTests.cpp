@@ -18,6 +18,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateRecordingControlTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::LogCapture;
@@ -367,5 +368,6 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
 }
 
+} // namespace appStateRecordingControlTests
 } // namespace
 } // namespace velmora

@@ -13,6 +13,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateRecordingStartTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
@@ -158,5 +159,6 @@ TEST_F(AppStateRecordingStartTest, ARestartAfterACancelWaitsForTheCleanup) {
     EXPECT_NE(*state().audioCapture()->lastRecordingURL(), first);
 }
 
+} // namespace appStateRecordingStartTests
 } // namespace
 } // namespace velmora

@@ -23,6 +23,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateRecordingStopTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::LogCapture;
@@ -505,5 +506,6 @@ TEST_F(AppStateRecordingStopTest, RacingStartsStopsAndCancelsLeaveNothingBehind)
     }
 }
 
+} // namespace appStateRecordingStopTests
 } // namespace
 } // namespace velmora

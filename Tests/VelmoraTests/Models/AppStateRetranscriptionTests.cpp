@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateRetranscriptionTests {
 
 using dantrel::test::runTask;
 using Backend = HistoryRetranscriptionBackend;
@@ -124,5 +125,6 @@ TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureUnlessADictationI
     }
 }
 
+} // namespace appStateRetranscriptionTests
 } // namespace
 } // namespace velmora

@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace appStateTests {
 
 using namespace std::chrono_literals;
 using dantrel::test::LogCapture;
@@ -385,5 +386,6 @@ TEST(TranscriptionSessionGateTest, BeginningOrCancellingMakesEarlierSessionsStal
     EXPECT_FALSE(capture.accepts(3));
 }
 
+} // namespace appStateTests
 } // namespace
 } // namespace velmora

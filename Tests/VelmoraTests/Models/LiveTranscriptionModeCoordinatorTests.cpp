@@ -9,6 +9,7 @@
 
 namespace velmora {
 namespace {
+namespace liveTranscriptionModeCoordinatorTests {
 
 using dantrel::test::runTask;
 using Coordinator = LiveTranscriptionModeCoordinator;
@@ -146,5 +147,6 @@ TEST(LiveTranscriptionModeCoordinatorTest, AStopOrATranslationErrorDeliversNothi
     EXPECT_FALSE(untranslated.completed.has_value());
 }
 
+} // namespace liveTranscriptionModeCoordinatorTests
 } // namespace
 } // namespace velmora

@@ -7,6 +7,7 @@
 
 namespace kestrune {
 namespace {
+namespace cohereAsrConfigTests {
 
 using Language = CohereAsrConfig::Language;
 
@@ -80,5 +81,6 @@ TEST(CohereAsrConfigTests, WindowGeometryFollowsFromTheSeconds) {
               CohereAsrConfig::windowMelFrames);
 }
 
+} // namespace cohereAsrConfigTests
 } // namespace
 } // namespace kestrune

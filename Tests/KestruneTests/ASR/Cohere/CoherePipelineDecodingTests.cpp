@@ -6,6 +6,7 @@
 
 namespace kestrune {
 namespace {
+namespace coherePipelineDecodingTests {
 
 using namespace test::cohere;
 using Language = CohereAsrConfig::Language;
@@ -244,5 +245,6 @@ INSTANTIATE_TEST_SUITE_P(BothDecoderKinds, CoherePipelineDecodingTests, testing:
                              return info.param ? "WritingIntoCallerArrays" : "ReturningBuffers";
                          });
 
+} // namespace coherePipelineDecodingTests
 } // namespace
 } // namespace kestrune

@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace asrManagerPipelineTests {
 
 using test::FrameEchoModels;
 using testing::Contains;
@@ -137,5 +138,6 @@ TEST(AsrManagerPipelineTests, ALanguageHintIsIgnoredAndLoggedOutsideVersionThree
     }
 }
 
+} // namespace asrManagerPipelineTests
 } // namespace
 } // namespace kestrune

@@ -15,6 +15,7 @@
 
 namespace kestrune {
 namespace {
+namespace asrManagerTests {
 
 using test::FrameEchoModels;
 using WindowCall = FrameEchoModels::WindowCall;
@@ -325,5 +326,6 @@ TEST_F(AsrManagerFileTests, AStopDuringALongFileRemovesItsSampleFileAndFailsTheS
         CancellationError);
 }
 
+} // namespace asrManagerTests
 } // namespace
 } // namespace kestrune

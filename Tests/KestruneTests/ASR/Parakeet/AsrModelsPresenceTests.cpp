@@ -7,6 +7,7 @@
 
 namespace kestrune {
 namespace {
+namespace asrModelsPresenceTests {
 
 using testing::Contains;
 using testing::StartsWith;
@@ -152,5 +153,6 @@ TEST_F(AsrModelsPresenceTests, ValidationLoadsEveryModelOfTheDefaultFolder) {
     EXPECT_THAT(hub_.requests(), testing::IsEmpty());
 }
 
+} // namespace asrModelsPresenceTests
 } // namespace
 } // namespace kestrune

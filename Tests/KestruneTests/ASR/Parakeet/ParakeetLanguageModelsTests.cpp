@@ -10,6 +10,7 @@
 
 namespace kestrune {
 namespace {
+namespace parakeetLanguageModelsTests {
 
 using test::RecordingLogSink;
 using testing::Contains;
@@ -245,5 +246,6 @@ TEST_F(ParakeetLanguageModelsTests, OfflineMissingModelsFailWithTheHubsError) {
     EXPECT_THAT(hub_.requests(), IsEmpty());
 }
 
+} // namespace parakeetLanguageModelsTests
 } // namespace
 } // namespace kestrune

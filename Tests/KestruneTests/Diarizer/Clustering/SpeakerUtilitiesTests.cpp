@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace speakerUtilitiesTests {
 
 using namespace std::chrono_literals;
 using test::ManualWallClock;
@@ -393,5 +394,6 @@ TEST_F(SpeakerUtilitiesTests, AveragingUsesTheVectorsAsLongAsTheFirst) {
     EXPECT_FALSE(SpeakerUtilities::averageEmbeddings({{}, {1}}));
 }
 
+} // namespace speakerUtilitiesTests
 } // namespace
 } // namespace kestrune

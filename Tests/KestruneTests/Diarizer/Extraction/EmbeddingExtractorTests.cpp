@@ -12,6 +12,7 @@
 
 namespace kestrune::test {
 namespace {
+namespace embeddingExtractorTests {
 
 using Models = ScriptedDiarizerModels;
 
@@ -109,5 +110,6 @@ TEST(EmbeddingExtractorTests, AMissingOutputGivesZerosAndAFailedRunItsError) {
         ml::MLModelError);
 }
 
+} // namespace embeddingExtractorTests
 } // namespace
 } // namespace kestrune::test

@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace lSEENDDiarizerTests {
 
 using test::LSEENDTestModels::highTone;
 using test::LSEENDTestModels::lowTone;
@@ -284,5 +285,6 @@ TEST_F(LSEENDEnrolmentTests, NoFreeSlotLeavesSessionAndTimelineAsTheyWere) {
     EXPECT_EQ(bob->name(), "Bob");
 }
 
+} // namespace lSEENDDiarizerTests
 } // namespace
 } // namespace kestrune

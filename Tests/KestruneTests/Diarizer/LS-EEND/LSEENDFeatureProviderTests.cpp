@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace lSEENDFeatureProviderTests {
 
 // 16096 samples: one audio chunk (16000) plus nFFT / 2 − hop of look-ahead.
 constexpr std::int64_t firstChunkSamples = 16000 + 256 - 160;
@@ -156,5 +157,6 @@ TEST_F(LSEENDFeatureProviderTests, ResetEmptiesEverythingAndZeroesTheState) {
     EXPECT_EQ(provider.readyChunks(), 0);
 }
 
+} // namespace lSEENDFeatureProviderTests
 } // namespace
 } // namespace kestrune

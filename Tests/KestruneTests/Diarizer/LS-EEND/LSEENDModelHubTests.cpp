@@ -17,6 +17,7 @@
 
 namespace kestrune {
 namespace {
+namespace lSEENDModelHubTests {
 
 using ModelNames::LSEEND::StepSize;
 using ModelNames::LSEEND::Variant;
@@ -104,5 +105,6 @@ TEST_F(LSEENDModelHubTests, ADownloadWithoutTheModelFailsWithItsPath) {
     EXPECT_TRUE(std::filesystem::is_directory(cache));
 }
 
+} // namespace lSEENDModelHubTests
 } // namespace
 } // namespace kestrune

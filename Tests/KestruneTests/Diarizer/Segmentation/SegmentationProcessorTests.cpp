@@ -13,6 +13,7 @@
 
 namespace kestrune::test {
 namespace {
+namespace segmentationProcessorTests {
 
 using testing::ElementsAre;
 
@@ -176,5 +177,6 @@ TEST(PowersetConversionTests, AFrameWithoutScoresIsSilent) {
               (PowersetConversion::Scores{{{0, 0, 0}, {1, 0, 0}}}));
 }
 
+} // namespace segmentationProcessorTests
 } // namespace
 } // namespace kestrune::test

@@ -18,6 +18,7 @@
 
 namespace kestrune {
 namespace {
+namespace sortformerDiarizerTests {
 
 using test::TestFeatureType;
 
@@ -355,5 +356,6 @@ TEST_F(SortformerDiarizerTests, EnrollmentFailuresLeaveCleanBuffers) {
                                         slot));
 }
 
+} // namespace sortformerDiarizerTests
 } // namespace
 } // namespace kestrune

@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace sortformerStateUpdaterTests {
 
 constexpr int speakers = 4;
 constexpr int dims = 512;
@@ -335,5 +336,6 @@ TEST(SortformerStateUpdaterTests, SigmoidOfEveryValue) {
     EXPECT_FLOAT_EQ(values[1], 0.95257413F);
 }
 
+} // namespace sortformerStateUpdaterTests
 } // namespace
 } // namespace kestrune

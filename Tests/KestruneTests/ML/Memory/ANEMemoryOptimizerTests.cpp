@@ -10,6 +10,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace aNEMemoryOptimizerTests {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -191,5 +192,6 @@ TEST(ANEMemoryOptimizer, ViewsOutsideTheSourceAreBoundsErrors) {
                         [&] { ANEMemoryOptimizer::createZeroCopyView(source, {4}, -4); });
 }
 
+} // namespace aNEMemoryOptimizerTests
 } // namespace
 } // namespace kestrune::ml

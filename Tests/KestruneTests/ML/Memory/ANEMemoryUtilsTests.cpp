@@ -10,6 +10,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace aNEMemoryUtilsTests {
 
 using ANEMemoryUtils::ANEMemoryError;
 using testing::ElementsAre;
@@ -278,5 +279,6 @@ TEST(ANEMemoryUtils, ConvertsOnlyFloat32Arrays) {
     }
 }
 
+} // namespace aNEMemoryUtilsTests
 } // namespace
 } // namespace kestrune::ml

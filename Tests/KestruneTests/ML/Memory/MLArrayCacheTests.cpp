@@ -11,6 +11,7 @@
 
 namespace kestrune::ml {
 namespace {
+namespace mLArrayCacheTests {
 
 using Shape = std::vector<std::int64_t>;
 using Pairs = std::vector<std::pair<Shape, MLMultiArrayDataType>>;
@@ -175,5 +176,6 @@ TEST(MLArrayCache, TheSharedCacheIsOneInstance) {
     EXPECT_EQ(sharedMLArrayCache().maxCacheSize(), 100u);
 }
 
+} // namespace mLArrayCacheTests
 } // namespace
 } // namespace kestrune::ml

@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace audioSampleSourceTests {
 
 constexpr float untouched = -7.0F;
 
@@ -105,5 +106,6 @@ TEST(AudioSampleSourceTest, AMissingFileCannotBeMapped) {
                  PlatformError);
 }
 
+} // namespace audioSampleSourceTests
 } // namespace
 } // namespace kestrune

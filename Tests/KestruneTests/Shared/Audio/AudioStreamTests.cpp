@@ -16,6 +16,7 @@
 
 namespace kestrune {
 namespace {
+namespace audioStreamTests {
 
 using Chunking = AudioStreamChunkingStrategy;
 using Startup = AudioStreamStartupStrategy;
@@ -290,5 +291,6 @@ TEST(AudioStreamTest, BuffersAreConvertedToTheStreamRate) {
     EXPECT_FALSE(stream.hasNewChunk());
 }
 
+} // namespace audioStreamTests
 } // namespace
 } // namespace kestrune

@@ -23,6 +23,7 @@
 
 namespace kestrune {
 namespace {
+namespace modelCacheLoaderTests {
 
 using test::EnvironmentOverride;
 using test::LoopbackModelHub;
@@ -268,5 +269,6 @@ TEST_F(ModelCacheLoaderTests, ConcurrentLoadsOfOneRepositoryDownloadOnce) {
     EXPECT_EQ(secondReports.front(), (DownloadProgress{0.5, DownloadPhase::downloading(0, 0)}));
 }
 
+} // namespace modelCacheLoaderTests
 } // namespace
 } // namespace kestrune

@@ -24,6 +24,7 @@
 
 namespace kestrune {
 namespace {
+namespace repositoryDownloaderTests {
 
 using test::EnvironmentOverride;
 using test::LoopbackModelHub;
@@ -490,5 +491,6 @@ TEST_F(RepositoryDownloaderTests, OfflineModeRequestsNothingAndCreatesNoFolder) 
     EXPECT_FALSE(std::filesystem::exists(repositoryFolder_));
 }
 
+} // namespace repositoryDownloaderTests
 } // namespace
 } // namespace kestrune

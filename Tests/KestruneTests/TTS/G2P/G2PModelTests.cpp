@@ -15,6 +15,7 @@
 
 namespace kestrune {
 namespace {
+namespace g2PModelTests {
 
 using Phonemes = std::optional<std::vector<std::string>>;
 using test::EnvironmentOverride;
@@ -264,5 +265,6 @@ TEST_F(G2PModelTests, TheSharedModelReadsBelowTheSpeechSynthesisCache) {
     }
 }
 
+} // namespace g2PModelTests
 } // namespace
 } // namespace kestrune

@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace pocketTtsManagerTests {
 
 using PocketTtsSynthesizer::AudioFrame;
 using testing::Contains;
@@ -235,5 +236,6 @@ TEST_F(PocketTtsManagerTests, VoicesCloneSaveAndLoadWithoutInitialize) {
     EXPECT_FALSE(engine.synthesize("Hello there.", cloned).empty());
 }
 
+} // namespace pocketTtsManagerTests
 } // namespace
 } // namespace kestrune

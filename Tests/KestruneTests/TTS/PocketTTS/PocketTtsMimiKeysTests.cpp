@@ -6,6 +6,7 @@
 
 namespace kestrune {
 namespace {
+namespace pocketTtsMimiKeysTests {
 
 using Keys = PocketTtsMimiKeys;
 using Shape = std::vector<std::int64_t>;
@@ -75,5 +76,6 @@ TEST(PocketTtsMimiKeysTests, MissingOutputsAreReported) {
               "PocketTTS Mimi decoder: no output of shape [1, 2] for state input 'conv0_first'");
 }
 
+} // namespace pocketTtsMimiKeysTests
 } // namespace
 } // namespace kestrune

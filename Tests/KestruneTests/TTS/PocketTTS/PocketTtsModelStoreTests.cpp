@@ -20,6 +20,7 @@
 
 namespace kestrune {
 namespace {
+namespace pocketTtsModelStoreTests {
 
 using Shape = std::vector<std::int64_t>;
 using Features = std::vector<std::pair<std::string, Shape>>;
@@ -354,5 +355,6 @@ TEST_F(PocketTtsModelStoreTests, AStatefulModelWithoutGenerateStoresNothingAndLo
     EXPECT_ANY_THROW(loaded.constants());
 }
 
+} // namespace pocketTtsModelStoreTests
 } // namespace
 } // namespace kestrune

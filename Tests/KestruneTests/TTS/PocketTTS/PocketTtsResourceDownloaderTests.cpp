@@ -20,6 +20,7 @@
 
 namespace kestrune {
 namespace {
+namespace pocketTtsResourceDownloaderTests {
 
 using Downloader = PocketTtsResourceDownloader;
 using test::LoopbackModelHub;
@@ -347,5 +348,6 @@ TEST_F(PocketTtsResourceDownloaderTests, AnEmptyMimiEncoderListingIsADownloadFai
     }
 }
 
+} // namespace pocketTtsResourceDownloaderTests
 } // namespace
 } // namespace kestrune

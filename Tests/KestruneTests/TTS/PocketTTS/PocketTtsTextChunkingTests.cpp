@@ -5,6 +5,7 @@
 
 namespace kestrune::PocketTtsSynthesizer {
 namespace {
+namespace pocketTtsTextChunkingTests {
 
 using Strings = std::vector<std::string>;
 using Chunks = std::vector<TextChunk>;
@@ -143,5 +144,6 @@ TEST(PocketTtsTextChunkingTests, OversizedSentencesAreCutAtClausesThenWords) {
     EXPECT_EQ(splitOversizedSentence(" ", tokenizer, 10), Strings{" "});
 }
 
+} // namespace pocketTtsTextChunkingTests
 } // namespace
 } // namespace kestrune::PocketTtsSynthesizer

@@ -15,6 +15,7 @@
 
 namespace kestrune {
 namespace {
+namespace pocketTtsVoiceClonerTests {
 
 using Cloner = PocketTtsVoiceCloner;
 using testing::HasSubstr;
@@ -242,5 +243,6 @@ TEST_F(PocketTtsVoiceClonerFileTests, FilesWithoutAudioAreProcessingFailures) {
     EXPECT_TRUE(encoder.audio->empty());
 }
 
+} // namespace pocketTtsVoiceClonerTests
 } // namespace
 } // namespace kestrune

@@ -5,6 +5,7 @@
 
 namespace velmora {
 namespace {
+namespace localModelProfileTests {
 
 using ID = LocalModelProfile::ID;
 
@@ -114,5 +115,6 @@ TEST(LocalModelProfileTests, PreferredModelMissingFromCatalogueFallsBackToTheUpg
     EXPECT_EQ(custom.preferredModel(), WhisperModelCatalog::preferredUpgradeModel());
 }
 
+} // namespace localModelProfileTests
 } // namespace
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingRetrySupportTests {
 
 const QDateTime created(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc());
 
@@ -134,5 +135,6 @@ TEST_F(MeetingRetryAvailabilityTest, UnreadableAssetsAndUnknownStatusesCountAsNo
         MeetingRetrySupport::retryAvailability(record, *FileOperations::standard()).isAvailable());
 }
 
+} // namespace meetingRetrySupportTests
 } // namespace
 } // namespace velmora

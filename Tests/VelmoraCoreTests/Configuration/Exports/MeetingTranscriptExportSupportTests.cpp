@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingTranscriptExportSupportTests {
 
 using namespace MeetingTranscriptExportSupport;
 
@@ -395,5 +396,6 @@ TEST(MeetingTranscriptExportSupportTest, FormatsKeepTheirRawValuesAndExtensions)
     EXPECT_EQ(meetingTranscriptExportFormatFromRawValue(QStringLiteral("srt")), std::nullopt);
 }
 
+} // namespace meetingTranscriptExportSupportTests
 } // namespace
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingTranscriptPresentationSupportTests {
 
 namespace Presentation = MeetingTranscriptPresentationSupport;
 
@@ -146,5 +147,6 @@ TEST(MeetingTranscriptPresentationSupportTest, EveryImportWarningHasItsText) {
     EXPECT_EQ(texts.size(), static_cast<qsizetype>(allTranscriptionImportAudioWarnings.size()));
 }
 
+} // namespace meetingTranscriptPresentationSupportTests
 } // namespace
 } // namespace velmora

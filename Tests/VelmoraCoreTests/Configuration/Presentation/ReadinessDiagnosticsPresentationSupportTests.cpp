@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace readinessDiagnosticsPresentationSupportTests {
 
 using enum PermissionStatus;
 using enum TranscriptionBackend;
@@ -360,5 +361,6 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, AnUnstableIdentityExplainsHow
     }
 }
 
+} // namespace readinessDiagnosticsPresentationSupportTests
 } // namespace
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 namespace velmora {
 namespace {
+namespace workspaceReadinessTests {
 
 using enum PermissionStatus;
 using Kind = WorkspaceReadiness::State::Kind;
@@ -149,5 +150,6 @@ TEST(WorkspaceReadinessTests, StatesCompareTheirMissingPermissions) {
     EXPECT_NE(State::ready(), State::installWarning());
 }
 
+} // namespace workspaceReadinessTests
 } // namespace
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace workspaceSetupSummaryTests {
 
 using enum TranscriptionBackend;
 using Item = WorkspaceSetupSummary::Item;
@@ -220,5 +221,6 @@ TEST(WorkspaceSetupSummaryTests, TheBlockerNamesWhatStandsInTheWay) {
     }
 }
 
+} // namespace workspaceSetupSummaryTests
 } // namespace
 } // namespace velmora

@@ -10,6 +10,7 @@
 
 namespace velmora {
 namespace {
+namespace accountManagerAppleSignInTests {
 
 using test::FakeMakerService;
 using test::TaskProbe;
@@ -156,5 +157,6 @@ TEST(AccountManagerAppleSignInTests, ASecondSignInWhileNotSignedOutStartsNothing
     EXPECT_EQ(harness.apple->requests.size(), 1u);
 }
 
+} // namespace accountManagerAppleSignInTests
 } // namespace
 } // namespace velmora

@@ -10,6 +10,7 @@
 
 namespace velmora {
 namespace {
+namespace accountManagerGoogleSignInTests {
 
 using namespace std::chrono_literals;
 using test::FakeMakerService;
@@ -229,5 +230,6 @@ TEST_F(AccountManagerGoogleSignInTest, ASignInStartsOnlyWhenSignedOut) {
     ASSERT_TRUE(first.waitForEnd());
 }
 
+} // namespace accountManagerGoogleSignInTests
 } // namespace
 } // namespace velmora

@@ -16,6 +16,7 @@
 
 namespace velmora {
 namespace {
+namespace accountManagerTests {
 
 using namespace std::chrono_literals;
 using test::LoopbackProviderServer;
@@ -428,5 +429,6 @@ TEST(AccountManagerRequestTests, FetchAndLogoutCarryOnlyTheBearer) {
     EXPECT_TRUE(recorder.requests().at(1).body.isEmpty());
 }
 
+} // namespace accountManagerTests
 } // namespace
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 namespace velmora {
 namespace {
+namespace accountTests {
 
 const Account ada{.userID = "u1", .email = "ada@example.com", .displayName = "Ada"};
 
@@ -25,5 +26,6 @@ TEST(AccountSessionTests, SignedInAndRefreshingDifferForTheSameAccount) {
     EXPECT_NE(AccountSession::signedOut(), AccountSession::signingIn());
 }
 
+} // namespace accountTests
 } // namespace
 } // namespace velmora

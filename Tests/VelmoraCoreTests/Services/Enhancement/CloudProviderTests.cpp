@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace cloudProviderTests {
 
 using enum CloudProvider;
 
@@ -50,5 +51,6 @@ TEST(CloudProviderTests, RawValuesKeysAndModelsFollowTheListingOrder) {
     }
 }
 
+} // namespace cloudProviderTests
 } // namespace
 } // namespace velmora

@@ -13,6 +13,7 @@
 
 namespace velmora {
 namespace {
+namespace tempFileCleanupTests {
 
 namespace fs = std::filesystem;
 using dantrel::test::LogCapture;
@@ -183,5 +184,6 @@ TEST_F(TempFileCleanupTest, RealCreationDatesAreReadWithTheCurrentTime) {
     EXPECT_FALSE(fs::exists(fresh));
 }
 
+} // namespace tempFileCleanupTests
 } // namespace
 } // namespace velmora

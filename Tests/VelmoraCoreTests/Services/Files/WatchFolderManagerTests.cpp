@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace watchFolderManagerTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -448,5 +449,6 @@ TEST_F(WatchFolderManagerTests, StopAndStartReloadTheListsResetTheCountAndClearT
     EXPECT_EQ(manager->processedCount(), 1);
 }
 
+} // namespace watchFolderManagerTests
 } // namespace
 } // namespace velmora

@@ -17,6 +17,7 @@
 
 namespace velmora {
 namespace {
+namespace watchFolderQueuedFileTests {
 
 namespace fs = std::filesystem;
 using test::fileTime;
@@ -123,5 +124,6 @@ TEST(WatchFolderQueuedFileTests, StoredRecordsOfNanosecondTimesReadBackEqualToFr
     }
 }
 
+} // namespace watchFolderQueuedFileTests
 } // namespace
 } // namespace velmora

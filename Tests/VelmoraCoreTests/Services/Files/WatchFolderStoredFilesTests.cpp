@@ -12,6 +12,7 @@
 
 namespace velmora {
 namespace {
+namespace watchFolderStoredFilesTests {
 
 const QString pendingKey = ServiceInitialValues::WatchFolderManager::pendingKey.toString();
 const QString completedKey = ServiceInitialValues::WatchFolderManager::completedKey.toString();
@@ -93,5 +94,6 @@ TEST_F(WatchFolderStoredFilesTests, UndecodableDataReadsEmptyAndIsReplacedByTheN
     }
 }
 
+} // namespace watchFolderStoredFilesTests
 } // namespace
 } // namespace velmora

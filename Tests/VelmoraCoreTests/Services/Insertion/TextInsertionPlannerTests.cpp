@@ -6,6 +6,7 @@
 
 namespace velmora {
 namespace {
+namespace textInsertionPlannerTests {
 
 using Target = TextInsertionTargetSnapshot;
 using Reason = TextInsertionFallbackReason;
@@ -103,5 +104,6 @@ TEST(TextInsertionPlannerTests, InsertionTargetNeedsAnIdentityAndTheSameOrOwnApp
     }
 }
 
+} // namespace textInsertionPlannerTests
 } // namespace
 } // namespace velmora

@@ -23,6 +23,7 @@
 
 namespace velmora {
 namespace {
+namespace libraryStoreTests {
 
 namespace fs = std::filesystem;
 
@@ -530,5 +531,6 @@ TEST_F(LibraryStoreTest, KilledWriterLosesAtMostTheRecordBeingWritten) {
     EXPECT_EQ(reopened.store->fetchRecords(QStringLiteral("after the crash")).size(), 1);
 }
 
+} // namespace libraryStoreTests
 } // namespace
 } // namespace velmora

@@ -20,6 +20,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionHistoryManagerFailingStoreTests {
 
 namespace fs = std::filesystem;
 
@@ -270,5 +271,6 @@ TEST_F(TranscriptionHistoryManagerFailingStoreTest, FullDiskAtASaveEntersRecover
     expectRestartFindsTheStoreAsItWas(before, QStringLiteral("saved"), savedText);
 }
 
+} // namespace transcriptionHistoryManagerFailingStoreTests
 } // namespace
 } // namespace velmora

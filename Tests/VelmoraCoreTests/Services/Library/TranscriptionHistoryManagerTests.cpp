@@ -15,6 +15,7 @@
 
 namespace velmora {
 namespace {
+namespace transcriptionHistoryManagerTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -402,5 +403,6 @@ TEST_F(TranscriptionHistoryManagerTest, GivenStoreIsUsedAndTheBootstrapNeverCall
     EXPECT_EQ(manager->persistenceMode(), HistoryPersistenceMode::persistent());
 }
 
+} // namespace transcriptionHistoryManagerTests
 } // namespace
 } // namespace velmora

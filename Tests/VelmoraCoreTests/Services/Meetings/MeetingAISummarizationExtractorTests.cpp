@@ -18,6 +18,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingAISummarizationExtractorTests {
 
 using namespace std::chrono_literals;
 using test::LoopbackProviderServer;
@@ -399,5 +400,6 @@ TEST_F(MeetingAISummarizationExtractorTest, TheFallbackHeuristicReadsKeywordsInE
     }
 }
 
+} // namespace meetingAISummarizationExtractorTests
 } // namespace
 } // namespace velmora

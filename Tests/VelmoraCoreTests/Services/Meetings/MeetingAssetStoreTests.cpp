@@ -17,6 +17,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingAssetStoreTests {
 
 namespace fs = std::filesystem;
 
@@ -342,5 +343,6 @@ TEST_F(MeetingAssetStorePreferenceTest, AStoreWithItsOwnFolderIgnoresTheSetting)
     EXPECT_EQ(store(2'000'000).enforceStorageLimit().size(), 1);
 }
 
+} // namespace meetingAssetStoreTests
 } // namespace
 } // namespace velmora

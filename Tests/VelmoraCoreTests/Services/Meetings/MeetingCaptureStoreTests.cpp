@@ -15,6 +15,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingCaptureStoreTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -465,5 +466,6 @@ TEST_F(MeetingCaptureStoreTest, OrphanRecoveryRunsLastAndIsCounted) {
     EXPECT_TRUE(quiet.messages().isEmpty());
 }
 
+} // namespace meetingCaptureStoreTests
 } // namespace
 } // namespace velmora

@@ -18,6 +18,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingEntityExtractionPipelineTests {
 
 using test::LoopbackProviderServer;
 
@@ -398,5 +399,6 @@ TEST_F(MeetingEntityExtractionPipelineTest, NoKeyTranscriptOrReplyEverReachesALo
     }
 }
 
+} // namespace meetingEntityExtractionPipelineTests
 } // namespace
 } // namespace velmora

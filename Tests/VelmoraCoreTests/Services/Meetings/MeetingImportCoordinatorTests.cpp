@@ -14,6 +14,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingImportCoordinatorTests {
 
 namespace fs = std::filesystem;
 using Engine = test::ScriptedImportEngine;
@@ -363,5 +364,6 @@ TEST_F(MeetingImportCoordinatorTest, PreflightWarningShowsWhileProcessingAndClea
     EXPECT_EQ(result.failureReason, std::nullopt);
 }
 
+} // namespace meetingImportCoordinatorTests
 } // namespace
 } // namespace velmora

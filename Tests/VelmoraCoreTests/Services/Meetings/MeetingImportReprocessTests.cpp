@@ -10,6 +10,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingImportReprocessTests {
 
 namespace fs = std::filesystem;
 using Engine = test::ScriptedImportEngine;
@@ -237,5 +238,6 @@ TEST_F(MeetingImportReprocessTest, MissingSourceStopsARunBeforeAnythingChanges) 
     }
 }
 
+} // namespace meetingImportReprocessTests
 } // namespace
 } // namespace velmora

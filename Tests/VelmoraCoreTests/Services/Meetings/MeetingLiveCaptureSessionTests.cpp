@@ -27,6 +27,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingLiveCaptureSessionTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -615,5 +616,6 @@ TEST(MeetingLiveCaptureSessionSummaryTests, NamesTheSourcesWhenTheyCannotBeEncod
               QStringLiteral("Headset + Speakers monitor"));
 }
 
+} // namespace meetingLiveCaptureSessionTests
 } // namespace
 } // namespace velmora

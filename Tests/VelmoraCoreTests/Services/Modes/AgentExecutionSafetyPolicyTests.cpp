@@ -4,6 +4,7 @@
 
 namespace velmora {
 namespace {
+namespace agentExecutionSafetyPolicyTests {
 
 namespace Policy = AgentExecutionSafetyPolicy;
 using Decision = AgentExecutionSafetyDecision;
@@ -98,5 +99,6 @@ TEST(AgentExecutionSafetyPolicyTests, OnlyScriptsAndShellCommandsAreJudged) {
     }
 }
 
+} // namespace agentExecutionSafetyPolicyTests
 } // namespace
 } // namespace velmora

@@ -16,6 +16,7 @@
 
 namespace velmora {
 namespace {
+namespace modeManagerTests {
 
 const QString logCategory = QStringLiteral("com.dantrel.ModeManager");
 const QString editorApp = QStringLiteral("org.gnome.TextEditor.desktop");
@@ -379,5 +380,6 @@ TEST_F(ModeManagerTest, ChangesAreSignalled) {
     EXPECT_EQ(ruleChanges, 1);
 }
 
+} // namespace modeManagerTests
 } // namespace
 } // namespace velmora

@@ -10,6 +10,7 @@
 
 namespace velmora {
 namespace {
+namespace dantrelAPIClientTests {
 
 using test::LoopbackProviderServer;
 using test::TaskProbe;
@@ -132,5 +133,6 @@ TEST(DantrelAPIClientRequestTests, GetSendsNeitherBodyNorType) {
     EXPECT_FALSE(head.toLower().contains("authorization"));
 }
 
+} // namespace dantrelAPIClientTests
 } // namespace
 } // namespace velmora

@@ -15,6 +15,7 @@
 
 namespace velmora {
 namespace {
+namespace shortcutCaptureMonitorCoordinatorTests {
 
 using Coordinator = ShortcutCaptureMonitorCoordinator;
 using Mask = Coordinator::EventMask;
@@ -309,5 +310,6 @@ TEST(ShortcutCaptureMonitorCoordinatorNamesTest,
     EXPECT_EQ(Coordinator::modifierString(0), QString());
 }
 
+} // namespace shortcutCaptureMonitorCoordinatorTests
 } // namespace
 } // namespace velmora

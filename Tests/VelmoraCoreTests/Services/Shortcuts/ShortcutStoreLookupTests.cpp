@@ -9,6 +9,7 @@
 
 namespace velmora {
 namespace {
+namespace shortcutStoreLookupTests {
 
 constexpr quint64 command = 0x100000;
 constexpr quint64 shift = 0x20000;
@@ -77,5 +78,6 @@ TEST(ShortcutStoreLookupTest, ReadsTheStoredEntryOnEveryCall) {
     EXPECT_EQ(lookUp(), std::nullopt);
 }
 
+} // namespace shortcutStoreLookupTests
 } // namespace
 } // namespace velmora

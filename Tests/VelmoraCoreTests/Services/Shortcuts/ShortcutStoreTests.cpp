@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace shortcutStoreTests {
 
 constexpr quint64 command = 0x100000;
 constexpr quint64 shift = 0x20000;
@@ -334,5 +335,6 @@ TEST(SharedShortcutStoreTest, UsesTheApplicationsDefaults) {
     EXPECT_EQ(&ModeShortcutStore::shared().defaults(), UserDefaultsStore::standard().get());
 }
 
+} // namespace shortcutStoreTests
 } // namespace
 } // namespace velmora

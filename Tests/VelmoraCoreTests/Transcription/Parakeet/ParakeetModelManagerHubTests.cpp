@@ -12,6 +12,7 @@
 
 namespace velmora {
 namespace {
+namespace parakeetModelManagerHubTests {
 
 using dantrel::test::LogCapture;
 using dantrel::test::ParakeetTestModels;
@@ -96,5 +97,6 @@ TEST_F(ParakeetModelManagerHubTests, HubAndFileFailuresEndTheRunAsFailed) {
     }
 }
 
+} // namespace parakeetModelManagerHubTests
 } // namespace
 } // namespace velmora

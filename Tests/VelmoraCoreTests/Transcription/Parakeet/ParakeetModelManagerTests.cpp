@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace parakeetModelManagerTests {
 
 using dantrel::test::LogCapture;
 using dantrel::test::runEventLoopUntil;
@@ -416,5 +417,6 @@ TEST_F(ParakeetModelManagerTests, ARecognitionStartedDuringDeleteModelEndsCleanl
     EXPECT_FALSE(std::filesystem::exists(modelFolder_));
 }
 
+} // namespace parakeetModelManagerTests
 } // namespace
 } // namespace velmora

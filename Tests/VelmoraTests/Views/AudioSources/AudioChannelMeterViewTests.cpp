@@ -9,6 +9,7 @@
 
 namespace velmora {
 namespace {
+namespace audioChannelMeterViewTests {
 
 using test::child;
 
@@ -66,5 +67,6 @@ TEST(AudioChannelMeterViewTests, LabelsNameTheChannelAndFollowANewMeasurement) {
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), VLColor::error());
 }
 
+} // namespace audioChannelMeterViewTests
 } // namespace
 } // namespace velmora

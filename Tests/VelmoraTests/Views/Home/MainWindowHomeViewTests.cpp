@@ -8,6 +8,7 @@
 
 namespace velmora {
 namespace {
+namespace mainWindowHomeViewTests {
 
 using dantrel::test::runEventLoopUntil;
 using test::buttonTexts;
@@ -355,5 +356,6 @@ TEST_F(MainWindowHomeViewTest, ColumnFollowsTheWidthRuleAndLongValuesStayOnOneLi
     EXPECT_LE(home.readinessPanel().width(), static_cast<int>(home.columnWidth()));
 }
 
+} // namespace mainWindowHomeViewTests
 } // namespace
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 namespace velmora {
 namespace {
+namespace meetingsWorkspacePresentationSupportTests {
 
 using MeetingsWorkspacePresentationSupport::liveCaptureControlPresentation;
 
@@ -71,5 +72,6 @@ TEST(MeetingsWorkspacePresentationSupportTests, EachToneHasItsPaletteColour) {
     EXPECT_EQ(color(MeetingsWorkspaceTone::tertiary), VLColor::textTertiary());
 }
 
+} // namespace meetingsWorkspacePresentationSupportTests
 } // namespace
 } // namespace velmora

@@ -24,6 +24,7 @@
 
 namespace velmora {
 namespace {
+namespace historyViewActionsTests {
 
 using dantrel::test::runEventLoopUntil;
 using dantrel::test::saveScreenshot;
@@ -466,5 +467,6 @@ TEST_F(HistoryViewActionsTest, RevealAsksTheFileManagerElseOpensTheFolderWithXdg
     EXPECT_EQ(alert("transcriptsActionFailedAlert"), nullptr);
 }
 
+} // namespace historyViewActionsTests
 } // namespace
 } // namespace velmora

@@ -18,6 +18,7 @@
 
 namespace kestrune {
 namespace {
+namespace chunkProcessorArbitrationTests {
 
 using test::EchoTokens;
 using test::FrameEchoModels;
@@ -410,5 +411,6 @@ TEST(ChunkProcessorArbitrationTests, TranscribeArbitratesOnlyWhenSwitchedOnWitho
     }
 }
 
+} // namespace chunkProcessorArbitrationTests
 } // namespace
 } // namespace kestrune

@@ -16,6 +16,7 @@
 
 namespace kestrune {
 namespace {
+namespace chunkProcessorDecodingTests {
 
 using test::FrameEchoModels;
 using testing::ElementsAre;
@@ -206,5 +207,6 @@ TEST(ChunkProcessorDecodingTests, ModelsWithoutEncoderLengthFailEveryChunk) {
     EXPECT_THROW(std::rethrow_exception(drain(progress).error), ASRError);
 }
 
+} // namespace chunkProcessorDecodingTests
 } // namespace
 } // namespace kestrune

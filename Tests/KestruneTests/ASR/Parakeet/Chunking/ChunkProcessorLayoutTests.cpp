@@ -15,6 +15,7 @@
 
 namespace kestrune {
 namespace {
+namespace chunkProcessorLayoutTests {
 
 using Decision = ChunkProcessor::ChunkStartDecision;
 
@@ -290,5 +291,6 @@ TEST(ChunkProcessorLayoutTest, ANullSourceIsRefused) {
     EXPECT_THROW(ChunkProcessor(nullptr, 10), std::invalid_argument);
 }
 
+} // namespace chunkProcessorLayoutTests
 } // namespace
 } // namespace kestrune

@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace tdtDecoderV3Tests {
 
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
@@ -374,5 +375,6 @@ TEST(TdtDecoderV2Tests, UsesTheVersionTwoBlank) {
     EXPECT_EQ(decoder.config.tdtConfig.maxTokensPerChunk, 150);
 }
 
+} // namespace tdtDecoderV3Tests
 } // namespace
 } // namespace kestrune

@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace tdtModelInferenceTests {
 
 using ml::MLFeatureValue;
 using ml::MLMultiArray;
@@ -222,5 +223,6 @@ TEST(TdtModelInferenceTests, DurationBinsMapInsideTheListOnly) {
               "Duration bin index out of range: -1");
 }
 
+} // namespace tdtModelInferenceTests
 } // namespace
 } // namespace kestrune

@@ -7,6 +7,7 @@
 
 namespace kestrune {
 namespace {
+namespace tdtTokenFilterTests {
 
 constexpr int blank = 8192;
 
@@ -119,5 +120,6 @@ TEST(TdtTokenFilterTests, BlocklistWalksTheShorterListButSumsEveryLogit) {
     EXPECT_EQ(infinite.score, 0);
 }
 
+} // namespace tdtTokenFilterTests
 } // namespace
 } // namespace kestrune

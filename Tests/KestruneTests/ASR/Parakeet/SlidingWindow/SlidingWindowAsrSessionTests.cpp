@@ -17,6 +17,7 @@
 
 namespace kestrune {
 namespace {
+namespace slidingWindowAsrSessionTests {
 
 using testing::ElementsAre;
 
@@ -264,5 +265,6 @@ TEST_F(SlidingWindowAsrSessionTests, OverlappingCreationsForOneSourceShareTheFir
     EXPECT_EQ(session.getEngine(AudioSource::system), engine);
 }
 
+} // namespace slidingWindowAsrSessionTests
 } // namespace
 } // namespace kestrune

@@ -19,6 +19,7 @@
 
 namespace kestrune {
 namespace {
+namespace slidingWindowVocabularyBoostingTests {
 
 using test::drain;
 using test::FrameEchoModels;
@@ -211,5 +212,6 @@ TEST_F(SlidingWindowVocabularyBoostingTests, WithoutItsTokenizerBoostingStaysOff
     EXPECT_EQ(ctc_.record->encoderRuns, 0);
 }
 
+} // namespace slidingWindowVocabularyBoostingTests
 } // namespace
 } // namespace kestrune

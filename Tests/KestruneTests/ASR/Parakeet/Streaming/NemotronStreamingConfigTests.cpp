@@ -10,6 +10,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronStreamingConfigTests {
 
 std::filesystem::path metadataFile(const std::string& text) {
     const std::filesystem::path folder = test::temporaryTestFolder("model");
@@ -142,5 +143,6 @@ TEST(NemotronStreamingConfigTests, ChunkLengthThatDoesNotFitIsRejected) {
     EXPECT_THROW(config.chunkSamples(), std::overflow_error);
 }
 
+} // namespace nemotronStreamingConfigTests
 } // namespace
 } // namespace kestrune

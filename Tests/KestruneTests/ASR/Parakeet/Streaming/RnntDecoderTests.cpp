@@ -13,6 +13,7 @@
 
 namespace kestrune {
 namespace {
+namespace rnntDecoderTests {
 
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
@@ -445,5 +446,6 @@ TEST_F(RnntDecoderTests, ANegativeSkipStartsAtTheFirstFrame) {
     EXPECT_EQ(jointEncoderSteps, (std::vector<std::vector<float>>{encoderStep(0), encoderStep(1)}));
 }
 
+} // namespace rnntDecoderTests
 } // namespace
 } // namespace kestrune

@@ -7,6 +7,7 @@
 
 namespace kestrune {
 namespace {
+namespace rnntDecoderTorchScriptTests {
 
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
@@ -74,5 +75,6 @@ TEST(RnntDecoderTorchScriptTests, DecodesWithTorchScriptNetworksOfTheSpecifiedIn
     EXPECT_EQ(decoder.cState().value(0), 4.0);
 }
 
+} // namespace rnntDecoderTorchScriptTests
 } // namespace
 } // namespace kestrune

@@ -4,6 +4,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingChunkSizeTests {
 
 TEST(StreamingChunkSizeTests, EveryGeometryValueOfTheThreeModelSets) {
     struct Row {
@@ -41,5 +42,6 @@ TEST(StreamingChunkSizeTests, EveryGeometryValueOfTheThreeModelSets) {
     EXPECT_EQ(allStreamingChunkSizes.size(), std::size(rows));
 }
 
+} // namespace streamingChunkSizeTests
 } // namespace
 } // namespace kestrune

@@ -19,6 +19,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingEouAsrManagerTests {
 
 using ml::MLMultiArrayDataType;
 using Ids = std::vector<std::int64_t>;
@@ -562,5 +563,6 @@ TEST_F(StreamingEouAsrManagerTests, LoadingNeedsADataFolder) {
                                     "parakeet-eou-streaming"));
 }
 
+} // namespace streamingEouAsrManagerTests
 } // namespace
 } // namespace kestrune

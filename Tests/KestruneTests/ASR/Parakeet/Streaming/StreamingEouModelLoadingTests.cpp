@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingEouModelLoadingTests {
 
 using test::TestFeatureType;
 using test::TestModel;
@@ -241,5 +242,6 @@ TEST_F(StreamingEouModelLoadingTests, TheFusedNetworkIsUsedOnlyWhenSwitchedOnAnd
     EXPECT_THROW(engine.loadModelsFromFolder(folder), ml::MLModelError);
 }
 
+} // namespace streamingEouModelLoadingTests
 } // namespace
 } // namespace kestrune

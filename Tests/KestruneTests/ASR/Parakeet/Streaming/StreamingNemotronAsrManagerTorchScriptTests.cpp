@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingNemotronAsrManagerTorchScriptTests {
 
 using test::TestFeatureType;
 using test::TestModel;
@@ -243,5 +244,6 @@ TEST_F(StreamingNemotronAsrManagerTorchScriptTests, FirstLoadDownloadsAndSecondU
     EXPECT_EQ(second.finish(), "b cd");
 }
 
+} // namespace streamingNemotronAsrManagerTorchScriptTests
 } // namespace
 } // namespace kestrune

@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace offlineDiarizerConfigTests {
 
 using Config = OfflineDiarizerConfig;
 using Case = OfflineDiarizationError::Case;
@@ -250,5 +251,6 @@ TEST(OfflineDiarizationErrorTests, DescriptionsArePrefixAndMessage) {
     EXPECT_STREQ(OfflineDiarizationError::exportFailed("x").what(), "Failed to export data: x");
 }
 
+} // namespace offlineDiarizerConfigTests
 } // namespace
 } // namespace kestrune

@@ -22,6 +22,7 @@
 
 namespace kestrune {
 namespace {
+namespace offlineSegmentationProcessorTests {
 
 using test::repeatedScores;
 using test::ScriptedSegmentationModel;
@@ -529,5 +530,6 @@ TEST(OfflineSegmentationProcessorTests, FailedProfilingWriteIsAWarningOnly) {
     EXPECT_TRUE(warned);
 }
 
+} // namespace offlineSegmentationProcessorTests
 } // namespace
 } // namespace kestrune

@@ -15,6 +15,7 @@
 
 namespace kestrune {
 namespace {
+namespace kokoroAneModelStoreTests {
 
 using std::filesystem::path;
 using test::EnvironmentOverride;
@@ -203,5 +204,6 @@ TEST_F(KokoroAneMandarinStoreTests, TheCustomLexiconReachesThePipelineBeforeAndA
     test::kokoroFailure([&] { store.mandarinG2PPipeline(); }, KokoroAneError::Case::modelNotLoaded);
 }
 
+} // namespace kokoroAneModelStoreTests
 } // namespace
 } // namespace kestrune

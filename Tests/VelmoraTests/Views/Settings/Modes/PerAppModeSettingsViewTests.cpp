@@ -26,6 +26,7 @@
 
 namespace velmora {
 namespace {
+namespace perAppModeSettingsViewTests {
 
 // Presses and releases the left button at pos, as the user's click does.
 void clickAt(QWidget* widget, QPoint pos) {
@@ -286,5 +287,6 @@ TEST_F(PerAppModeSettingsViewTests, RulesOfDeletedModesAreHiddenAndTheirAppsOffe
     EXPECT_EQ(shownNames(*view), (QStringList{QStringLiteral("Zed"), QStringLiteral("mail")}));
 }
 
+} // namespace perAppModeSettingsViewTests
 } // namespace
 } // namespace velmora

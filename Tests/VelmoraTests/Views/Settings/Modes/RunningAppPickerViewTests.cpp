@@ -22,6 +22,7 @@
 
 namespace velmora {
 namespace {
+namespace runningAppPickerViewTests {
 
 // Presses and releases the left button at pos, as the user's click does.
 void clickAt(QWidget* widget, QPoint pos) {
@@ -170,5 +171,6 @@ TEST(RunningAppPickerViewWithoutDisplayTests, ListsNothing) {
     EXPECT_TRUE(rowNames(picker).isEmpty());
 }
 
+} // namespace runningAppPickerViewTests
 } // namespace
 } // namespace velmora

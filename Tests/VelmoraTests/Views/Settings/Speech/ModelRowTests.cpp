@@ -23,6 +23,7 @@
 
 namespace velmora {
 namespace {
+namespace modelRowTests {
 
 using State = ModelRow::State;
 using Shown = ModelRow::ActionState;
@@ -256,5 +257,6 @@ TEST_F(ModelRowTests, ScreenshotOfEachActionState) {
     EXPECT_TRUE(dantrel::test::saveScreenshot(list, QStringLiteral("settings-model-rows")));
 }
 
+} // namespace modelRowTests
 } // namespace
 } // namespace velmora

@@ -39,6 +39,7 @@
 
 namespace velmora {
 namespace {
+namespace modelSettingsViewTests {
 
 using dantrel::test::runEventLoopUntil;
 using Keys = AppPreferencesKeys;
@@ -370,5 +371,6 @@ TEST_F(ModelSettingsViewTests, TheStandardCatalogueBuildsTheLibrary) {
     EXPECT_NE(dynamic_cast<ModelSettingsView*>(made.get()), nullptr);
 }
 
+} // namespace modelSettingsViewTests
 } // namespace
 } // namespace velmora

@@ -19,6 +19,7 @@
 
 namespace velmora {
 namespace {
+namespace parakeetEngineCardTests {
 
 using dantrel::test::runEventLoopUntil;
 using Case = ParakeetModelState::Case;
@@ -168,5 +169,6 @@ TEST_F(ParakeetEngineCardTests, EachShowingPrewarmsAndHidingLeavesTheDownloadRun
     EXPECT_EQ(card->shownCase(), Case::ready);
 }
 
+} // namespace parakeetEngineCardTests
 } // namespace
 } // namespace velmora

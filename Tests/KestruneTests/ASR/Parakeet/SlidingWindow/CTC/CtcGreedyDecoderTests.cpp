@@ -6,6 +6,7 @@
 
 namespace kestrune {
 namespace {
+namespace ctcGreedyDecoderTests {
 
 const ParakeetVocabulary vocabulary{{1, "\u2581a"}, {2, "b"}, {5, "\u2581go"}};
 
@@ -93,5 +94,6 @@ TEST(CtcGreedyDecoderTests, GreedyIdsStopAtTheFrameLimitInEitherElementType) {
     }
 }
 
+} // namespace ctcGreedyDecoderTests
 } // namespace
 } // namespace kestrune

@@ -8,6 +8,7 @@
 
 namespace kestrune {
 namespace {
+namespace ctcTokenTextTests {
 
 const ParakeetVocabulary vocabulary{{0, "\u2581hel"},    {1, "lo"},     {2, "\u2581hello"},
                                     {3, "\u2581world"},  {4, "\u2581"}, {5, "x\t"},
@@ -42,5 +43,6 @@ TEST(CtcTokenTextTests, LogAddExpIsTheLogOfTheSumWithoutOverflow) {
     EXPECT_FLOAT_EQ(logAddExp(1000.0f, 1000.0f), 1000.0f + 0.6931472f);
 }
 
+} // namespace ctcTokenTextTests
 } // namespace
 } // namespace kestrune

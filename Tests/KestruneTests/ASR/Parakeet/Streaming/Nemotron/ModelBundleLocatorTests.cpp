@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace modelBundleLocatorTests {
 
 const char* const category = "NemotronMultilingualStreaming";
 
@@ -159,5 +160,6 @@ TEST_F(ModelBundleLocatorTests, MovingAcrossFileSystemsStagesBesideTheTarget) {
     std::filesystem::remove_all(target);
 }
 
+} // namespace modelBundleLocatorTests
 } // namespace
 } // namespace kestrune

@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronEnergyGateTests {
 
 using Gate = NemotronEnergyGate;
 
@@ -107,5 +108,6 @@ TEST(NemotronEnergyGateTests, AChunkAtTheThresholdIsNotLowAndAnEmptyOneIs) {
     EXPECT_EQ(consecutiveLow, 6);
 }
 
+} // namespace nemotronEnergyGateTests
 } // namespace
 } // namespace kestrune

@@ -14,6 +14,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronMultilingualDecoderTests {
 
 using Decoder = NemotronMultilingualDecoder;
 using Models = test::ScriptedMultilingualDecodeModels;
@@ -445,5 +446,6 @@ TEST_F(NemotronMultilingualDecoderTests, ATagWithoutAPieceSetsNoLanguage) {
     EXPECT_EQ(state.firstDetectedLanguage, "de");
 }
 
+} // namespace nemotronMultilingualDecoderTests
 } // namespace
 } // namespace kestrune

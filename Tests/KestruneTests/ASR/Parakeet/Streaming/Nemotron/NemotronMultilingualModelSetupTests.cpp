@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronMultilingualModelSetupTests {
 
 using ml::MLComputeUnits;
 using ml::MLMultiArrayDataType;
@@ -139,5 +140,6 @@ TEST(NemotronMultilingualModelSetupTests, BacksFixedOutputsExceptTheLoopBackOnes
     EXPECT_FALSE(NemotronMultilingualModelSetup::makePredictionOptions(nullptr));
 }
 
+} // namespace nemotronMultilingualModelSetupTests
 } // namespace
 } // namespace kestrune

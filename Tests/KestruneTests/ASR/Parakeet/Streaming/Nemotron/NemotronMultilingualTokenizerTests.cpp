@@ -8,6 +8,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronMultilingualTokenizerTests {
 
 std::filesystem::path vocabularyFile(const std::string& text) {
     const std::filesystem::path folder = test::temporaryTestFolder("vocabulary");
@@ -71,5 +72,6 @@ TEST(NemotronMultilingualTokenizerReadingTests, PassesVocabularyErrorsOn) {
                  nlohmann::json::parse_error);
 }
 
+} // namespace nemotronMultilingualTokenizerTests
 } // namespace
 } // namespace kestrune

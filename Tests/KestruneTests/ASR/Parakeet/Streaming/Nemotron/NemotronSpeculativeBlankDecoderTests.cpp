@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace nemotronSpeculativeBlankDecoderTests {
 
 using Speculative = NemotronSpeculativeBlankDecoder;
 using Models = test::ScriptedMultilingualDecodeModels;
@@ -278,5 +279,6 @@ TEST(NemotronSpeculativeRowArgMax, AStridedFloatRowIsScannedFromTheLowestFloat) 
     EXPECT_EQ(Speculative::rowArgMax(logits, 0, 3), 2);
 }
 
+} // namespace nemotronSpeculativeBlankDecoderTests
 } // namespace
 } // namespace kestrune

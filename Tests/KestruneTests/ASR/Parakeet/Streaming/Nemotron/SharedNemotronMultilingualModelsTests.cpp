@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace sharedNemotronMultilingualModelsTests {
 
 using test::MultilingualTestModels;
 
@@ -223,5 +224,6 @@ TEST_F(SharedNemotronMultilingualModelsTests, BatchedJointComputeUnitsComeFromTh
     EXPECT_EQ(shared.encoder().configuration(), given);
 }
 
+} // namespace sharedNemotronMultilingualModelsTests
 } // namespace
 } // namespace kestrune

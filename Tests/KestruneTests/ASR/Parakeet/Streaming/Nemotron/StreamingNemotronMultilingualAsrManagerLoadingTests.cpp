@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingNemotronMultilingualAsrManagerLoadingTests {
 
 using Manager = StreamingNemotronMultilingualAsrManager;
 using testing::Contains;
@@ -376,5 +377,6 @@ TEST_F(StreamingNemotronMultilingualAsrManagerLoadingTests,
     EXPECT_EQ(manager.models().decoder->folder().parent_path(), brokenVocabulary);
 }
 
+} // namespace streamingNemotronMultilingualAsrManagerLoadingTests
 } // namespace
 } // namespace kestrune

@@ -12,6 +12,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingNemotronMultilingualAsrManagerTests {
 
 using Manager = StreamingNemotronMultilingualAsrManager;
 using ml::MLMultiArrayDataType;
@@ -355,5 +356,6 @@ TEST_F(StreamingNemotronMultilingualAsrManagerTests, CleanupReleasesTheMainModel
         (std::vector<std::string>{"StreamingNemotronMultilingualAsrManager resources cleaned up"}));
 }
 
+} // namespace streamingNemotronMultilingualAsrManagerTests
 } // namespace
 } // namespace kestrune

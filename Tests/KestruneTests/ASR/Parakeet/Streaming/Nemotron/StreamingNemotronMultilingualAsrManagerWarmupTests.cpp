@@ -11,6 +11,7 @@
 
 namespace kestrune {
 namespace {
+namespace streamingNemotronMultilingualAsrManagerWarmupTests {
 
 using Manager = StreamingNemotronMultilingualAsrManager;
 using ml::MLMultiArrayDataType;
@@ -245,5 +246,6 @@ TEST_F(StreamingNemotronMultilingualAsrManagerWarmupTests, WithoutModelsOrStateN
     EXPECT_TRUE(logs.sink().messages(category).empty());
 }
 
+} // namespace streamingNemotronMultilingualAsrManagerWarmupTests
 } // namespace
 } // namespace kestrune

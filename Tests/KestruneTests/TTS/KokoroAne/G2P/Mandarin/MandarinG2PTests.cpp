@@ -16,6 +16,7 @@
 
 namespace kestrune {
 namespace {
+namespace mandarinG2PTests {
 
 using G2P = MandarinG2P;
 using testing::ElementsAre;
@@ -292,5 +293,6 @@ TEST_F(MandarinG2PTests, LooksLikeHanzi) {
     }
 }
 
+} // namespace mandarinG2PTests
 } // namespace
 } // namespace kestrune

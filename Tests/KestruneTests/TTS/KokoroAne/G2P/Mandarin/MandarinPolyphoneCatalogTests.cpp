@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace mandarinPolyphoneCatalogTests {
 
 using testing::ElementsAre;
 
@@ -119,5 +120,6 @@ TEST(MandarinPolyphoneCatalogTests, LoadsTheFile) {
     std::filesystem::remove_all(folder);
 }
 
+} // namespace mandarinPolyphoneCatalogTests
 } // namespace
 } // namespace kestrune

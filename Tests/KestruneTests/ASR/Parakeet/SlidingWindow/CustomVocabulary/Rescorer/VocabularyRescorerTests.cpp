@@ -16,6 +16,7 @@
 
 namespace kestrune {
 namespace {
+namespace vocabularyRescorerTests {
 
 using Rescorer = VocabularyRescorer;
 using Frames = std::vector<std::vector<float>>;
@@ -544,5 +545,6 @@ TEST_F(VocabularyRescorerFinalisationTests, RanksByBucketThenLengthThenSimilarit
     EXPECT_EQ(finalise({}), "one two three");
 }
 
+} // namespace vocabularyRescorerTests
 } // namespace
 } // namespace kestrune

@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace ctcChunkPlanTests {
 
 using Chunk = CtcChunkPlan::Chunk;
 using testing::ElementsAre;
@@ -107,5 +108,6 @@ TEST(CtcChunkPlanTests, ChunksWithoutFramesAreSkipped) {
                 ElementsAre(1.0f, CtcChunkPlan::averaged({2, 0}, {3, 0})[0], 4.0f, 5.0f));
 }
 
+} // namespace ctcChunkPlanTests
 } // namespace
 } // namespace kestrune

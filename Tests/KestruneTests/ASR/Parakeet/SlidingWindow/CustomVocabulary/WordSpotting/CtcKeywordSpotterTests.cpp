@@ -10,6 +10,7 @@
 
 namespace kestrune {
 namespace {
+namespace ctcKeywordSpotterTests {
 
 using Detection = CtcKeywordSpotter::KeywordDetection;
 using testing::ElementsAre;
@@ -180,5 +181,6 @@ TEST_F(CtcKeywordSpotterTests, LogSoftmaxOfRawLogitsSumsToOneBeforeTheBlankBias)
     EXPECT_EQ(biased[2], plain[2]);
 }
 
+} // namespace ctcKeywordSpotterTests
 } // namespace
 } // namespace kestrune

@@ -9,6 +9,7 @@
 
 namespace kestrune {
 namespace {
+namespace ctcModelsTests {
 
 using test::RecordingLogSink;
 using testing::Contains;
@@ -236,5 +237,6 @@ TEST_F(CtcModelsTests, DirectLoadingCompilesAModelThatDoesNotLoad) {
     EXPECT_THAT(hub_.requests(), IsEmpty());
 }
 
+} // namespace ctcModelsTests
 } // namespace
 } // namespace kestrune
