@@ -1,0 +1,26 @@
+# dantrel_add_test_suites(<program> [PREFIX <prefix>] [TIMEOUT <seconds>]
+#                         [ENVIRONMENT <VAR=value>...])
+#
+# Registers one CTest test per GoogleTest suite of <program>: the suite's tests
+# run in one process (--gtest_filter=<suite>.*), so a run pays for a process
+# start per suite instead of per test. The suites are listed when ctest runs
+# (inside the environment scripts/test.sh prepares), not at build time, and
+# listed again whenever the program changes. A failing suite's output names
+# each failing test.
+function(dantrel_add_test_suites program)
+  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 600)
+  endif()
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake")
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "
+set(DANTREL_SUITES_PROGRAM \"$<TARGET_FILE:${program}>\")
+set(DANTREL_SUITES_FILE \"${suites_file}\")
+set(DANTREL_SUITES_PREFIX \"${arg_PREFIX}\")
+set(DANTREL_SUITES_TIMEOUT \"${arg_TIMEOUT}\")
+set(DANTREL_SUITES_ENVIRONMENT \"${arg_ENVIRONMENT}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/DantrelListTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
