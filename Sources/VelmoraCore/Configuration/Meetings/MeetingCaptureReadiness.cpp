@@ -17,9 +17,9 @@ MeetingCaptureReadiness::MeetingCaptureReadiness(const MeetingPermissionSummary&
     } else if (!liveCaptureSupported) {
         state = State::fileImportReady();
         headline = QStringLiteral("Import meetings today");
-        detail = QStringLiteral("Imported meetings work today. Native live meetings need Linux 15 "
-                                "or later so Dantrel can keep your microphone and app/system "
-                                "audio as separate sources.");
+        detail = QStringLiteral("Imported meetings work today. Live meetings, which keep your "
+                                "microphone and app/system audio as separate sources, are not "
+                                "part of this build.");
     } else if (!missing.isEmpty()) {
         state = State::liveCaptureNeedsPermissions(missing);
         headline = QStringLiteral("Prepare live capture");

@@ -16,7 +16,7 @@ QString availabilityTitle(bool isLiveCaptureSupportedOnCurrentMac, AppDistributi
         return QStringLiteral("Import ready");
     }
     return isLiveCaptureSupportedOnCurrentMac ? QStringLiteral("Live capture on this computer")
-                                              : QStringLiteral("Live capture needs Linux 15+");
+                                              : QStringLiteral("Live capture not in this build");
 }
 
 QString preparationBadgeTitle(bool isLiveCaptureReady) {
@@ -35,8 +35,8 @@ std::optional<QString> liveCaptureCapabilityDetail(bool isSupportedOnCurrentMac,
             "test capture and local transcript proof in under 2 minutes before trusting a real "
             "meeting.");
     }
-    return QStringLiteral("Capture live meetings on Linux 15 or later with separate microphone "
-                          "and app/system audio sources.");
+    return QStringLiteral("Live capture of separate microphone and app/system audio sources is "
+                          "not part of this build.");
 }
 
 } // namespace velmora::MeetingWorkspaceCopy

@@ -36,7 +36,7 @@ QString MeetingLiveCaptureError::describe(Case errorCase, const QStringList& per
     case Case::captureEngineUnavailable:
         return text;
     case Case::liveCaptureUnsupported:
-        return QStringLiteral("Live meetings require Linux 15 or later.");
+        return QStringLiteral("Live meetings are not part of this build.");
     case Case::noActiveSession:
         return QStringLiteral("There is no active live meeting to stop.");
     }

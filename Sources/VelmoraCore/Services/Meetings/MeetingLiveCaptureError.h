@@ -26,8 +26,8 @@ public:
     Case errorCase() const noexcept { return case_; }
     const QStringList& permissionNames() const noexcept { return permissionNames_; }
     // "Live meetings need <names joined by " and "> before capture can
-    // start.", the unavailable engine's message, "Live meetings require
-    // Linux 15 or later." or "There is no active live meeting to stop.".
+    // start.", the unavailable engine's message, "Live meetings are not
+    // part of this build." or "There is no active live meeting to stop.".
     QString message() const { return describe(case_, permissionNames_, text_); }
 
     bool operator==(const MeetingLiveCaptureError& other) const {

@@ -12,12 +12,11 @@
 namespace velmora {
 
 // The engine of the backend "Apple Speech": the platform's own on-device
-// speech recognizer. This platform has none (AppleSpeechSupport), so every
-// call fails with the transcription failure that names the system version the
-// recognizer needs, before the file is read.
+// speech recognizer. Linux has none (AppleSpeechSupport), so every call fails
+// with the transcription failure that says so, before the file is read.
 class AppleSpeechEngine final : public TranscriptionEngine {
 public:
-    static constexpr char unavailableMessage[] = "Apple Speech requires macOS 26.0 or later.";
+    static constexpr char unavailableMessage[] = "Apple Speech is not available on Linux.";
 
     AppleSpeechEngine() = default;
 

@@ -7,9 +7,6 @@
 // has no such recognizer, so it is never available.
 namespace velmora::AppleSpeechSupport {
 
-// The first system version with the recognizer, for display.
-inline constexpr char minimumSupportedVersion[] = "macOS 26.0";
-
 // Always false here.
 bool isAvailableOnCurrentSystem();
 

@@ -13,8 +13,8 @@ const QString appStoreDetail =
     QStringLiteral("Imported meeting recordings work in this App Store build. Live system-audio "
                    "capture is not included here.");
 const QString unsupportedDetail =
-    QStringLiteral("Imported meetings work today. Native live meetings need Linux 15 or later so "
-                   "Dantrel can keep your microphone and app/system audio as separate sources.");
+    QStringLiteral("Imported meetings work today. Live meetings, which keep your microphone and "
+                   "app/system audio as separate sources, are not part of this build.");
 
 QString permissionsDetail(const QString& names) {
     return QStringLiteral("Allow ") + names +

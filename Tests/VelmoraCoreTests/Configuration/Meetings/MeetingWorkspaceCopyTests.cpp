@@ -28,8 +28,8 @@ TEST(MeetingWorkspaceCopyTests, TextsThatFollowTheChannelAndTheSystem) {
         "Capture live meetings with separate microphone and app/system audio. Start with a test "
         "capture and local transcript proof in under 2 minutes before trusting a real meeting.");
     const QString unsupportedDetail =
-        QStringLiteral("Capture live meetings on Linux 15 or later with separate microphone and "
-                       "app/system audio sources.");
+        QStringLiteral("Live capture of separate microphone and app/system audio sources is not "
+                       "part of this build.");
     struct Case {
         AppDistributionChannel channel;
         bool supported;
@@ -39,7 +39,7 @@ TEST(MeetingWorkspaceCopyTests, TextsThatFollowTheChannelAndTheSystem) {
     const Case cases[] = {
         {AppDistributionChannel::direct, true, QStringLiteral("Live capture on this computer"),
          supportedDetail},
-        {AppDistributionChannel::direct, false, QStringLiteral("Live capture needs Linux 15+"),
+        {AppDistributionChannel::direct, false, QStringLiteral("Live capture not in this build"),
          unsupportedDetail},
         {AppDistributionChannel::appStore, true, QStringLiteral("Import ready"), std::nullopt},
         {AppDistributionChannel::appStore, false, QStringLiteral("Import ready"), std::nullopt},

@@ -35,7 +35,7 @@ TEST(MeetingLiveCaptureErrorTests, DescribesEachCaseWithItsText) {
         {MeetingLiveCaptureError::captureEngineUnavailable(QStringLiteral("No audio server.")),
          QStringLiteral("No audio server.")},
         {MeetingLiveCaptureError::liveCaptureUnsupported(),
-         QStringLiteral("Live meetings require Linux 15 or later.")},
+         QStringLiteral("Live meetings are not part of this build.")},
         {MeetingLiveCaptureError::noActiveSession(),
          QStringLiteral("There is no active live meeting to stop.")},
     };

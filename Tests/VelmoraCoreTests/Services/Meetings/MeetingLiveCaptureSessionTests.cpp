@@ -151,7 +151,7 @@ TEST_F(MeetingLiveCaptureSessionTests, RefusesAStartByTheFirstCheckThatFails) {
         {false,
          {PermissionStatus::denied, PermissionStatus::denied},
          false,
-         QStringLiteral("Live meetings require Linux 15 or later.")},
+         QStringLiteral("Live meetings are not part of this build.")},
         {true, {PermissionStatus::denied, PermissionStatus::notDetermined}, false, bothMissing},
         {true,
          {PermissionStatus::restricted, PermissionStatus::granted},

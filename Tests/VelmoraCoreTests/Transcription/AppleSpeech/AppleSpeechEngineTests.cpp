@@ -10,11 +10,10 @@ namespace {
 
 TEST(AppleSpeechSupportTests, ThePlatformRecognizerIsNeverOfferedHere) {
     EXPECT_FALSE(AppleSpeechSupport::isAvailableOnCurrentSystem());
-    EXPECT_STREQ(AppleSpeechSupport::minimumSupportedVersion, "macOS 26.0");
     EXPECT_EQ(AppleSpeechSupport::preferredLocalBackend(), TranscriptionBackend::whisperLocal);
 }
 
-TEST(AppleSpeechEngineTests, EveryTranscriptionFailsWithTheVersionItNeeds) {
+TEST(AppleSpeechEngineTests, EveryTranscriptionFailsSayingLinuxHasNoRecognizer) {
     AppleSpeechEngine engine;
     try {
         dantrel::test::runTask(
@@ -22,9 +21,8 @@ TEST(AppleSpeechEngineTests, EveryTranscriptionFailsWithTheVersionItNeeds) {
         ADD_FAILURE() << "the transcription succeeded";
     } catch (const TranscriptionError& error) {
         EXPECT_EQ(error, TranscriptionError::transcriptionFailed(
-                             "Apple Speech requires macOS 26.0 or later."));
-        EXPECT_EQ(error.message(),
-                  "Transcription failed: Apple Speech requires macOS 26.0 or later.");
+                             "Apple Speech is not available on Linux."));
+        EXPECT_EQ(error.message(), "Transcription failed: Apple Speech is not available on Linux.");
     }
 }
 

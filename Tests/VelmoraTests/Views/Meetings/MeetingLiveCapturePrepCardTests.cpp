@@ -169,7 +169,8 @@ TEST_F(MeetingLiveCapturePrepCardTests, WithoutLiveCaptureOnlyImportIsOffered) {
     EXPECT_EQ(headline(), QStringLiteral("Import meetings today"));
     EXPECT_EQ(badge().title(), QStringLiteral("Import anytime"));
     EXPECT_EQ(badge().tint(), VLColor::accent());
-    EXPECT_EQ(row(QStringLiteral("screenRecordingRow")).statusLabel(), QStringLiteral("Linux 15+"));
+    EXPECT_EQ(row(QStringLiteral("screenRecordingRow")).statusLabel(),
+              QStringLiteral("Not in this build"));
     EXPECT_EQ(row(QStringLiteral("screenRecordingRow")).tint(), VLColor::warning());
     EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("prepActionRow")), nullptr);
     EXPECT_TRUE(card->findChildren<QPushButton*>().isEmpty());

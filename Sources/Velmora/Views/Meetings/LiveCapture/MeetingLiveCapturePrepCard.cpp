@@ -151,7 +151,7 @@ void MeetingLiveCapturePrepCard::refresh() {
         const StatusPresentation screenStatus = permissionStatusPresentation(screenRecording);
         screenRecordingRow_->setStatus(screenStatus.label, color(screenStatus.tone));
     } else {
-        screenRecordingRow_->setStatus(QStringLiteral("Linux 15+"),
+        screenRecordingRow_->setStatus(QStringLiteral("Not in this build"),
                                        color(MeetingsWorkspaceTone::warning));
     }
 

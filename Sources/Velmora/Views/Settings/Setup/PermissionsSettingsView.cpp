@@ -220,8 +220,8 @@ QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
     lines->setSpacing(VLSpacing::xxSmall);
     lines->addWidget(new VLLabel(QStringLiteral("Screen Recording"),
                                  VLFont::font(VLTypeSize::headline), VLColor::textPrimary()));
-    auto* detail = new VLLabel(QStringLiteral("Live meetings need Linux 15 or later. File imports "
-                                              "still work on this computer today."),
+    auto* detail = new VLLabel(QStringLiteral("Live meetings are not part of this build. File "
+                                              "imports still work on this computer today."),
                                VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
     detail->setObjectName(QStringLiteral("screenRecordingUnavailableDetail"));
     detail->setWordWrap(true);

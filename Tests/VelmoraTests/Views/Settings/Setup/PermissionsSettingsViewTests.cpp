@@ -195,8 +195,8 @@ TEST_F(PermissionsSettingsViewTest, LiveMeetingsShowScreenRecordingOnlyWhereCapt
     const auto unsupported = make(buildCopy(), AppDistributionChannel::appStore);
     EXPECT_EQ(unsupported->screenRecordingRow(), nullptr);
     EXPECT_EQ(part<QLabel>(*unsupported, "screenRecordingUnavailableDetail")->text(),
-              QStringLiteral("Live meetings need Linux 15 or later. File imports still work on "
-                             "this computer today."));
+              QStringLiteral("Live meetings are not part of this build. File imports still work "
+                             "on this computer today."));
     EXPECT_TRUE(save(*unsupported, QStringLiteral("PermissionsSettingsNoLiveCapture")));
 }
 
