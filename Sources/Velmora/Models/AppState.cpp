@@ -77,6 +77,15 @@ AppState::AppState(AppPreferences preferences,
     , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())
     , circuitBreaker_(environment.circuitBreaker ? environment.circuitBreaker
                                                  : CloudProviderCircuitBreaker::shared())
+    , engineFactory_(TranscriptionEngineFactory::Services{
+          .whisperModels = &modelManager_,
+          .parakeetModels = environment.parakeetModelManager,
+          .apiKeys = &apiKeyManager_,
+          .circuitBreaker = circuitBreaker_,
+          .accounts = accountManager_,
+          .preferences = preferences_,
+          .clock = &clock_,
+      })
     , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber))
     , textInsertionService_(environment.textInsertionService ? *environment.textInsertionService
                                                              : TextInsertionService::shared())

@@ -32,6 +32,7 @@
 #include "VelmoraCore/Services/Modes/AppContextProfile.h"
 #include "VelmoraCore/Services/Translation/TranslationStrategy.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Transcription/TranscriptionResult.h"
 #include "VelmoraCore/Transcription/TranscriptionSegment.h"
 #include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
@@ -344,7 +345,12 @@ public:
     static std::optional<double> bestDownloadedWhisperAccuracy(const WhisperModelManager& manager);
     // A new engine for selectedBackend. Never fails: a missing key, model or
     // sign-in fails the engine's transcription.
-    std::unique_ptr<TranscriptionEngine> makeEngine() const;
+    // The engine of selectedBackend with its chosen cloud model; the prompt
+    // reaches only the local Whisper engine.
+    std::unique_ptr<TranscriptionEngine>
+    makeEngine(std::optional<QString> initialPrompt = std::nullopt) const;
+    // Builds every engine of the workflow and tells which backends are ready.
+    const TranscriptionEngineFactory& engineFactory() const { return engineFactory_; }
     // The chosen model of the provider, else its default.
     QString cloudModel(CloudProvider provider) const;
     // "Whisper · <model>" or the backend's short name.
@@ -706,6 +712,7 @@ private:
     DiagnosticsStore& diagnosticsStore_;
     ContinuousClock& clock_;
     const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
+    const TranscriptionEngineFactory engineFactory_;
     const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
     TextInsertionService& textInsertionService_;
     RunningNotesStore& runningNotesStore_;

@@ -4,49 +4,25 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "Velmora/Services/UnavailableTranscriptionEngine.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCore/Transcription/Cloud/DantrelCloudEngine.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Transcription/TranscriptionEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
 namespace velmora {
 
-namespace {
-
-// This build has no Parakeet model manager: the model never counts as
-// downloaded.
-constexpr bool parakeetModelDownloaded = false;
-
-// The hosted engine's token provider: the account's current access token,
-// none once the account service is gone.
-QCoro::Task<std::optional<QString>> accessTokenOf(QPointer<AccountManager> accounts) {
-    if (!accounts) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> asking = accounts->currentAccessToken();
-    co_return co_await std::move(asking);
-}
-
-} // namespace
-
 TranscriptionBackendResolutionInputs AppState::resolutionInputs() const {
     return TranscriptionBackendResolutionInputs::current(
-        preferences_, bestDownloadedWhisperAccuracy(modelManager_), parakeetModelDownloaded);
+        preferences_, bestDownloadedWhisperAccuracy(modelManager_),
+        engineFactory_.parakeetModelDownloaded());
 }
 
 bool AppState::hasAPIKey(TranscriptionBackend backend) const {
-    const std::optional<CloudProvider> provider = cloudProvider(backend);
-    return !provider || apiKeyManager_.hasAPIKey(*provider);
+    // Only the cloud providers need a key; the hosted service's sign-in is
+    // its engine's concern.
+    return !cloudProvider(backend) || engineFactory_.isReady(backend);
 }
 
 void AppState::restoreEngineChoice() {
@@ -107,39 +83,17 @@ std::optional<double> AppState::bestDownloadedWhisperAccuracy(const WhisperModel
         ->accuracyRating;
 }
 
-std::unique_ptr<TranscriptionEngine> AppState::makeEngine() const {
-    switch (selectedBackend_) {
-    case TranscriptionBackend::whisperLocal:
-        return std::make_unique<WhisperLocalEngine>(
-            std::nullopt,
-            WhisperLocalEngine::Environment{.modelManager = &modelManager_,
-                                            .defaults = preferences_.defaultsPointer(),
-                                            .clock = &clock_});
-    case TranscriptionBackend::parakeet:
-        return std::make_unique<UnavailableTranscriptionEngine>(
-            TranscriptionError::parakeetModelNotDownloaded());
-    case TranscriptionBackend::appleSpeech:
-        return std::make_unique<UnavailableTranscriptionEngine>(
-            UnavailableTranscriptionEngine::platformSpeech());
-    case TranscriptionBackend::cloudOpenAI:
-    case TranscriptionBackend::cloudDeepgram:
-    case TranscriptionBackend::cloudGroq: {
-        const CloudProvider provider = *cloudProvider(selectedBackend_);
-        const auto chosen = selectedCloudModel_.constFind(toRawValue(provider));
-        const std::optional<QString> model =
-            chosen == selectedCloudModel_.cend() ? std::nullopt : std::optional(*chosen);
-        return apiKeyManager_.makeEngine(provider, model, circuitBreaker_);
+std::unique_ptr<TranscriptionEngine>
+AppState::makeEngine(std::optional<QString> initialPrompt) const {
+    std::optional<QString> cloudModel;
+    if (const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_)) {
+        const auto chosen = selectedCloudModel_.constFind(toRawValue(*provider));
+        if (chosen != selectedCloudModel_.cend()) {
+            cloudModel = *chosen;
+        }
     }
-    case TranscriptionBackend::dantrelCloud: {
-        AccountManager& accounts = accountManager_ ? *accountManager_ : AccountManager::shared();
-        return std::make_unique<DantrelCloudEngine>(
-            accounts.apiBaseURL(),
-            [accounts = QPointer(&accounts)] { return accessTokenOf(accounts); },
-            CloudProviderConsent(preferences_));
-    }
-    }
-    Q_UNREACHABLE();
-    return nullptr;
+    return engineFactory_.makeEngine(selectedBackend_, {.cloudModel = std::move(cloudModel),
+                                                        .initialPrompt = std::move(initialPrompt)});
 }
 
 QString AppState::cloudModel(CloudProvider provider) const {
@@ -166,13 +120,14 @@ QString AppState::enginePreferenceDetail() const {
             return product +
                    QStringLiteral(" uses Whisper with the local model installed on this computer.");
         }
-        if (TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable()) {
+        if (engineFactory_.platformSpeechAvailable()) {
             return product + QStringLiteral(" uses Apple Speech now and switches to Whisper after "
                                             "you install a local model.");
         }
         return QStringLiteral("Install a local Whisper model below before first dictation.");
     }
-    if (enginePreference_ == TranscriptionEnginePreference::parakeet && !parakeetModelDownloaded) {
+    if (enginePreference_ == TranscriptionEnginePreference::parakeet &&
+        !engineFactory_.parakeetModelDownloaded()) {
         return QStringLiteral("Parakeet is selected. Download its TorchScript model below — a "
                               "one-time ~600 MB download — before first dictation.");
     }
@@ -190,12 +145,11 @@ QString AppState::enginePreferenceDetail() const {
 }
 
 bool AppState::prepareLocalFallbackModelIfNeeded() {
-    if (TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable()) {
+    if (engineFactory_.platformSpeechAvailable()) {
         return true;
     }
     modelManager_.reconcileActiveModelSelection();
-    const std::optional<WhisperModel> active = modelManager_.activeModel();
-    return active && modelManager_.isDownloaded(*active);
+    return engineFactory_.whisperModelReady();
 }
 
 void AppState::handleModelInventoryChange() {

@@ -25,6 +25,7 @@ class MeetingLiveCaptureSession;
 class ModeManager;
 class NetworkPathMonitor;
 class NotificationManager;
+class ParakeetModelManager;
 class Pasteboard;
 class PermissionsManager;
 class RunningNotesStore;
@@ -41,6 +42,8 @@ struct AppStateEnvironment {
 
     // The local Whisper models; WhisperModelManager::shared().
     WhisperModelManager* modelManager = nullptr;
+    // The on-device Parakeet model; ParakeetModelManager::shared().
+    ParakeetModelManager* parakeetModelManager = nullptr;
     // The cloud providers' keys and engines; APIKeyManager::shared().
     APIKeyManager* apiKeyManager = nullptr;
     // The signed-in session whose access tokens the hosted engine sends;

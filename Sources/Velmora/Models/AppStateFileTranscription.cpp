@@ -8,6 +8,7 @@
 #include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Transcription/ProfiledTranscriptionEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -152,8 +153,8 @@ std::optional<QString> AppState::currentFileTranscriptionModelName() const {
         return active ? std::optional(active->displayName) : std::nullopt;
     }
     case TranscriptionBackend::parakeet:
-        // Parakeet has one model; records name none, as the engine summary does.
-        return std::nullopt;
+        // Parakeet has one model, the one its manager works with.
+        return QString::fromUtf8(ParakeetModelManager::modelDisplayName);
     case TranscriptionBackend::appleSpeech:
         return platformSpeechModelLabel;
     }

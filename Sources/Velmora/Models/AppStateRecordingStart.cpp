@@ -14,17 +14,12 @@
 #include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 namespace velmora {
 namespace {
-
-// This build has no Parakeet model manager: its model is never ready, so
-// Parakeet never streams.
-constexpr bool parakeetModelDownloaded = false;
 
 QString cloudProviderLogName(TranscriptionBackend backend) {
     const std::optional<CloudProvider> provider = cloudProvider(backend);
@@ -112,10 +107,9 @@ bool AppState::refuseStartIfNeeded() {
         setRecordingState(RecordingState::error(RecordingFailure::localOnlyModeEnabled()));
         return true;
     }
-    const std::optional<WhisperModel> activeModel = modelManager_.activeModel();
-    const bool whisperReady = activeModel && modelManager_.isDownloaded(*activeModel);
     if (const std::optional<RecordingFailure> missingModel = LocalModelRecordingPreflight::failure(
-            selectedBackend_, whisperReady, parakeetModelDownloaded)) {
+            selectedBackend_, engineFactory_.whisperModelReady(),
+            engineFactory_.parakeetModelDownloaded())) {
         setRecordingState(RecordingState::error(*missingModel));
         return true;
     }
@@ -178,10 +172,10 @@ QCoro::Task<> AppState::runRecordingStartup(qint64 generation, std::stop_token s
 }
 
 QCoro::Task<bool> AppState::startStreamingIfNeeded(qint64 generation, std::stop_token stop) {
-    const bool streams =
-        preferences_.streamingEnabled() &&
-        (selectedBackend_ == TranscriptionBackend::whisperLocal ||
-         (selectedBackend_ == TranscriptionBackend::parakeet && parakeetModelDownloaded));
+    const bool streams = preferences_.streamingEnabled() &&
+                         (selectedBackend_ == TranscriptionBackend::whisperLocal ||
+                          (selectedBackend_ == TranscriptionBackend::parakeet &&
+                           engineFactory_.parakeetModelDownloaded()));
     if (!streams) {
         if (audioCapture_) {
             audioCapture_->setStreamingCallback({});
@@ -197,9 +191,14 @@ QCoro::Task<bool> AppState::startStreamingIfNeeded(qint64 generation, std::stop_
     const std::shared_ptr<StreamingWhisperEngine> engine = streamingEngine_;
     const StreamingWhisperEngine::Session session = engine->beginStreamingSession();
     activeStreamingSession_ = ActiveStreamingSession{engine, session};
-    // Parakeet is never ready in this build (see above), so the engine
-    // always decodes with its Whisper transcriber.
-    engine->resetToDefaultTranscriber();
+    // Parakeet previews with its own model; Whisper with the engine's
+    // default transcriber over the shared model.
+    if (std::optional<StreamingTranscriber> transcriber =
+            engineFactory_.streamingTranscriber(selectedBackend_)) {
+        engine->setTranscriber(std::move(*transcriber));
+    } else {
+        engine->resetToDefaultTranscriber();
+    }
     QCoro::Task<> starting = engine->startStreaming(session);
     co_await std::move(starting);
     if (!state) {

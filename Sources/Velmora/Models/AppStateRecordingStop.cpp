@@ -18,9 +18,9 @@
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
+#include "VelmoraCore/Transcription/TranscriptionEngine.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QPointer>
@@ -40,17 +40,11 @@ struct AppState::TranscribedRecording {
 
 namespace {
 
-// The prompt reaches only the local Whisper engine.
 QCoro::Task<TranscriptionResult> runEngine(std::shared_ptr<TranscriptionEngine> engine,
                                            fs::path audioURL, std::optional<QString> language,
-                                           std::optional<QString> prompt, std::stop_token stop) {
-    if (auto* const whisper = dynamic_cast<WhisperLocalEngine*>(engine.get())) {
-        QCoro::Task<TranscriptionResult> decoding = whisper->transcribe(
-            std::move(audioURL), std::move(language), std::nullopt, std::move(prompt), stop);
-        co_return co_await std::move(decoding);
-    }
+                                           std::stop_token stop) {
     QCoro::Task<TranscriptionResult> transcribing =
-        engine->transcribe(std::move(audioURL), std::move(language), stop);
+        engine->transcribe(std::move(audioURL), std::move(language), std::move(stop));
     co_return co_await std::move(transcribing);
 }
 
@@ -226,8 +220,6 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
 QCoro::Task<AppState::TranscribedRecording> AppState::transcribeRecording(fs::path audioURL,
                                                                           std::stop_token stop) {
     const QPointer<AppState> state(this);
-    const std::shared_ptr<TranscriptionEngine> engine =
-        transcriptionEngineOverride ? transcriptionEngineOverride() : makeEngine();
     const std::optional<QString> language =
         TranscriptionLanguageResolver::resolvedLanguage(preferences_.selectedLanguage());
     const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
@@ -238,8 +230,13 @@ QCoro::Task<AppState::TranscribedRecording> AppState::transcribeRecording(fs::pa
         frontmost ? frontmost->windowTitle : std::nullopt, context.selectedText,
         context.nearbyText);
 
-    const auto runEngineOnce = [engine, audioURL, language, prompt, stop] {
-        return runEngine(engine, audioURL, language, prompt, stop);
+    // The prompt reaches only the local Whisper engine; the factory gives
+    // it to that engine alone.
+    const std::shared_ptr<TranscriptionEngine> engine =
+        transcriptionEngineOverride ? transcriptionEngineOverride() : makeEngine(prompt);
+
+    const auto runEngineOnce = [engine, audioURL, language, stop] {
+        return runEngine(engine, audioURL, language, stop);
     };
     QCoro::Task<TranscriptionResult> transcribing =
         selectedBackend_ == TranscriptionBackend::whisperLocal

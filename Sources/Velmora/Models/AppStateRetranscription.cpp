@@ -3,16 +3,14 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "Velmora/Services/UnavailableTranscriptionEngine.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionCoordinator.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionTargetPlanner.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
 #include "VelmoraCore/Services/Text/TextProcessingOptions.h"
 #include "VelmoraCore/Services/Text/TextProcessor.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Transcription/TranscriptionEngine.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QPointer>
@@ -47,41 +45,22 @@ AppState::availableHistoryRetranscriptionTargets(const TranscriptionRecord& reco
     }
     QList<CloudProvider> keyed;
     for (const CloudProvider provider : allCloudProviders) {
-        if (apiKeyManager_.hasAPIKey(provider)) {
+        if (engineFactory_.isReady(transcriptionBackend(provider))) {
             keyed.append(provider);
         }
     }
-    // The platform recognizer does not exist on this system.
-    const bool platformSpeechAvailable = false;
-    return HistoryRetranscriptionTargetPlanner::targets(record.backend, record.modelName,
-                                                        platformSpeechAvailable, localModels, keyed,
-                                                        modelManager_.activeModelId());
+    return HistoryRetranscriptionTargetPlanner::targets(
+        record.backend, record.modelName, engineFactory_.platformSpeechAvailable(), localModels,
+        keyed, modelManager_.activeModelId());
 }
 
 std::unique_ptr<TranscriptionEngine>
 AppState::makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const {
-    switch (target.backend) {
-    case HistoryRetranscriptionBackend::local:
-        return std::make_unique<WhisperLocalEngine>(
-            target.modelIdentifier,
-            WhisperLocalEngine::Environment{.modelManager = &modelManager_,
-                                            .defaults = preferences_.defaultsPointer(),
-                                            .clock = &clock_});
-    case HistoryRetranscriptionBackend::appleSpeech:
-        return std::make_unique<UnavailableTranscriptionEngine>(
-            UnavailableTranscriptionEngine::platformSpeech());
-    case HistoryRetranscriptionBackend::openAI:
-        return apiKeyManager_.makeEngine(CloudProvider::openAI, target.modelIdentifier,
-                                         circuitBreaker_);
-    case HistoryRetranscriptionBackend::deepgram:
-        return apiKeyManager_.makeEngine(CloudProvider::deepgram, target.modelIdentifier,
-                                         circuitBreaker_);
-    case HistoryRetranscriptionBackend::groq:
-        return apiKeyManager_.makeEngine(CloudProvider::groq, target.modelIdentifier,
-                                         circuitBreaker_);
-    }
-    Q_UNREACHABLE();
-    return nullptr;
+    // A local target decodes with its own model, not necessarily the active
+    // one; a cloud target with its model or the provider's default.
+    return engineFactory_.makeEngine(
+        transcriptionBackend(target.backend),
+        {.cloudModel = target.modelIdentifier, .whisperModelID = target.modelIdentifier});
 }
 
 QCoro::Task<TranscriptionRecord>

@@ -337,7 +337,7 @@ TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
     const std::pair<Backend, TranscriptionError> unavailable[] = {
         {Backend::parakeet, TranscriptionError::parakeetModelNotDownloaded()},
         {Backend::appleSpeech, TranscriptionError::transcriptionFailed(
-                                   QStringLiteral("Apple Speech requires Linux 26.0 or later."))},
+                                   QStringLiteral("Apple Speech is not available on Linux."))},
         {Backend::dantrelCloud, TranscriptionError::notSignedIn()},
     };
     for (const auto& [backend, error] : unavailable) {

@@ -231,7 +231,7 @@ TEST_F(AppStateFileTranscriptionTest, LabelsNameTheBackendAndItsModel) {
         {QStringLiteral("Groq"), QStringLiteral("whisper-large-v3")}};
     const Case cases[] = {
         {Backend::whisperLocal, {}, QStringLiteral("Whisper"), QStringLiteral("Base")},
-        {Backend::parakeet, {}, QStringLiteral("Parakeet"), std::nullopt},
+        {Backend::parakeet, {}, QStringLiteral("Parakeet"), QStringLiteral("Parakeet TDT 0.6B v3")},
         {Backend::appleSpeech, groqChosen, QStringLiteral("Apple Speech"),
          QStringLiteral("On-device")},
         {Backend::cloudGroq, groqChosen, QStringLiteral("Groq"),

@@ -91,6 +91,9 @@ AppStateHarness::AppStateHarness()
     models.machine =
         SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
     modelManager = std::make_unique<WhisperModelManager>(models);
+    parakeetModelsRoot = folder.filePath(QStringLiteral("KestruneModels")).toStdString();
+    parakeetModels = std::make_unique<ParakeetModelManager>(
+        ParakeetModelManager::Environment{.modelsRoot = parakeetModelsRoot});
     apiKeys.emplace(keychain, preferences);
     useAccountService(LoopbackProviderServer::closedOrigin());
     diagnostics = std::make_unique<DiagnosticsStore>(defaults);
@@ -248,6 +251,7 @@ AppState& AppStateHarness::makeState() {
 AppState::Environment AppStateHarness::environment() {
     AppState::Environment environment;
     environment.modelManager = modelManager.get();
+    environment.parakeetModelManager = parakeetModels.get();
     environment.apiKeyManager = &*apiKeys;
     environment.accountManager = accounts.get();
     environment.diagnosticsStore = diagnostics.get();

@@ -25,6 +25,7 @@
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Services/System/NotificationManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 #include "VelmoraCoreTests/Audio/ScriptedInputHardware.h"
 #include "VelmoraCoreTests/Services/Enhancement/LoopbackProviderServer.h"
@@ -215,6 +216,10 @@ public:
     AppPreferences preferences;
     dantrel::test::ManualClock clock;
     std::unique_ptr<WhisperModelManager> modelManager;
+    // The Parakeet model folder lives under parakeetModelsRoot; nothing is
+    // there at first.
+    std::filesystem::path parakeetModelsRoot;
+    std::unique_ptr<ParakeetModelManager> parakeetModels;
     KeychainClient keychain;
     // Held in place (never reseated): a made state refers to it.
     std::optional<APIKeyManager> apiKeys;

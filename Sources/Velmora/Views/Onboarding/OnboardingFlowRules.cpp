@@ -6,6 +6,7 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -111,8 +112,9 @@ OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backen
     return OnboardingBackendPreference::automatic;
 }
 
-bool hasUsableLocalEngine(const WhisperModelManager& modelManager) {
-    return !modelManager.downloadedModels().isEmpty() || platformRecognizerAvailable();
+bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines) {
+    return !engines.whisperModels().downloadedModels().isEmpty() ||
+           engines.platformSpeechAvailable();
 }
 
 WhisperModel selectedLocalModel(const QString& id) {

@@ -15,6 +15,7 @@ namespace velmora {
 
 class APIKeyManager;
 class AppPreferences;
+class TranscriptionEngineFactory;
 class WhisperModelManager;
 
 // The values the onboarding flow derives afresh whenever it draws: the
@@ -53,8 +54,9 @@ OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backen
 constexpr bool platformRecognizerAvailable() {
     return false;
 }
-// A downloaded Whisper model or the platform recognizer.
-bool hasUsableLocalEngine(const WhisperModelManager& modelManager);
+// A downloaded Whisper model or the platform recognizer, as the engine
+// factory reports them.
+bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines);
 // The catalogue model of `id`, or the first-run starter model.
 WhisperModel selectedLocalModel(const QString& id);
 

@@ -513,7 +513,7 @@ void OnboardingView::finishOnboarding() {
     if (!OnboardingFlowSupport::canFinish(
             guidedVerificationEnabled(), state_->hasVerifiedFirstDictation(),
             state_->selectedBackendPreference(),
-            OnboardingFlowRules::hasUsableLocalEngine(modelManager_))) {
+            OnboardingFlowRules::hasUsableLocalEngine(appState_.engineFactory()))) {
         return;
     }
     const TranscriptionEnginePreference preference = OnboardingSetup::persist(

@@ -43,7 +43,7 @@ OnboardingWelcomeStep::OnboardingWelcomeStep(const OnboardingStepContext& contex
 
 QString OnboardingWelcomeStep::estimatedSetupTimeCopy(const OnboardingStepContext& context) {
     const bool needsModelDownload =
-        !OnboardingFlowRules::hasUsableLocalEngine(context.modelManager);
+        !OnboardingFlowRules::hasUsableLocalEngine(context.appState.engineFactory());
     return OnboardingFlowSupport::estimatedSetupTimeCopy(
         context.appState.preferences().guidedOnboardingVerificationEnabled(), needsModelDownload,
         OnboardingFlowRules::selectedLocalModel(context.state.selectedLocalModelID()).sizeBytes);

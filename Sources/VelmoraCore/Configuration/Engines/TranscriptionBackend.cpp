@@ -97,4 +97,17 @@ std::optional<CloudProvider> cloudProvider(TranscriptionBackend backend) {
     return std::nullopt;
 }
 
+TranscriptionBackend transcriptionBackend(CloudProvider provider) {
+    switch (provider) {
+    case CloudProvider::openAI:
+        return TranscriptionBackend::cloudOpenAI;
+    case CloudProvider::deepgram:
+        return TranscriptionBackend::cloudDeepgram;
+    case CloudProvider::groq:
+        return TranscriptionBackend::cloudGroq;
+    }
+    Q_UNREACHABLE();
+    return TranscriptionBackend::cloudOpenAI;
+}
+
 } // namespace velmora

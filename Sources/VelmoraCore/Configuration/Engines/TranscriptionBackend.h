@@ -48,5 +48,8 @@ bool isOnDevice(TranscriptionBackend backend);
 bool requiresLocalModel(TranscriptionBackend backend);
 // The speech-to-text provider of the OpenAI, Deepgram and Groq backends.
 std::optional<CloudProvider> cloudProvider(TranscriptionBackend backend);
+// The backend of a speech-to-text provider: cloudOpenAI, cloudDeepgram or
+// cloudGroq.
+TranscriptionBackend transcriptionBackend(CloudProvider provider);
 
 } // namespace velmora

@@ -57,4 +57,21 @@ bool isCloud(HistoryRetranscriptionBackend backend) {
     return false;
 }
 
+TranscriptionBackend transcriptionBackend(HistoryRetranscriptionBackend backend) {
+    switch (backend) {
+    case HistoryRetranscriptionBackend::local:
+        return TranscriptionBackend::whisperLocal;
+    case HistoryRetranscriptionBackend::appleSpeech:
+        return TranscriptionBackend::appleSpeech;
+    case HistoryRetranscriptionBackend::openAI:
+        return TranscriptionBackend::cloudOpenAI;
+    case HistoryRetranscriptionBackend::deepgram:
+        return TranscriptionBackend::cloudDeepgram;
+    case HistoryRetranscriptionBackend::groq:
+        return TranscriptionBackend::cloudGroq;
+    }
+    Q_UNREACHABLE();
+    return TranscriptionBackend::whisperLocal;
+}
+
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+
 #include <QString>
 
 #include <array>
@@ -34,5 +36,8 @@ historyRetranscriptionBackendFromRawValue(const QString& rawValue);
 // by the backend keeps as its backend.
 QString displayName(HistoryRetranscriptionBackend backend);
 bool isCloud(HistoryRetranscriptionBackend backend);
+// The engine backend that serves the family: local Whisper, the platform
+// recognizer or the provider's cloud backend.
+TranscriptionBackend transcriptionBackend(HistoryRetranscriptionBackend backend);
 
 } // namespace velmora

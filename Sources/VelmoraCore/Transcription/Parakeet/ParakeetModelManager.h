@@ -57,6 +57,9 @@ public:
     using State = ParakeetModelState;
     using Environment = ParakeetModelManagerEnvironment;
 
+    // The model's name where a transcript records what made it.
+    static constexpr char modelDisplayName[] = "Parakeet TDT 0.6B v3";
+
     // The application's instance, created on first use on the main thread.
     static ParakeetModelManager& shared();
 

@@ -1,0 +1,188 @@
+// The on-device Parakeet engine in the workflow, on real parts: the model set
+// fetched from a loopback hub the way the Setup card fetches it, generated
+// TorchScript models that hear "hello", a microphone of the sound server,
+// the library on its SQLite file and the paste into another application.
+
+#include "AppStateHarness.h"
+#include "Services/PasteTargetProcess.h"
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
+#include "Support/PulseTestDevices.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCoreTests/Transcription/Parakeet/ParakeetTestModels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace velmora {
+namespace {
+namespace appStateParakeetTests {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using dantrel::test::ParakeetTestModels;
+using dantrel::test::PasteTargetProcess;
+using dantrel::test::runEventLoopUntil;
+using dantrel::test::runTask;
+using Backend = TranscriptionBackend;
+using Case = RecordingState::Case;
+
+const QString parakeetModelName = QStringLiteral("Parakeet TDT 0.6B v3");
+
+class AppStateParakeetTest : public dantrel::test::ParakeetModelHubTest {
+protected:
+    AppState& state() { return *harness_.state; }
+
+    // Fetches the model set from the hub into the harness's Parakeet
+    // manager, as the Setup card's download does.
+    void downloadModel() {
+        serveModels();
+        harness_.parakeetModels = std::make_unique<ParakeetModelManager>(
+            ParakeetModelManager::Environment{.modelsRoot = modelsRoot_});
+        runTask(harness_.parakeetModels->download());
+        ASSERT_EQ(harness_.parakeetModels->state(), ParakeetModelState::ready());
+    }
+
+    // A WAV of silence around a short loud stretch the test models hear as
+    // "hello".
+    fs::path speechFile() const {
+        std::vector<float> samples(24000, 0.0F);
+        std::fill_n(samples.begin() + 8000, 1280, 0.5F);
+        const fs::path file = rootPath_ / "speech.wav";
+        dantrel::test::writeWavFile(file, dantrel::test::WavAudio{16000, 1, samples});
+        return file;
+    }
+
+    AudioFileTranscriptionOutput transcribeFile(const fs::path& file) {
+        AudioFileTranscriptionCoordinator::Request request;
+        request.inputURL = file;
+        request.language = QStringLiteral("en");
+        request.backendDisplayName = state().currentFileTranscriptionBackendDisplayName();
+        request.modelName = state().currentFileTranscriptionModelName();
+        return runTask(state().makeAudioFileTranscriptionCoordinator().transcribeFile(request));
+    }
+
+    test::AppStateHarness harness_;
+};
+
+TEST_F(AppStateParakeetTest, ADictationWithParakeetIsPastedAndRecorded) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::PulseTestDevices devices;
+    ASSERT_NO_FATAL_FAILURE(harness_.useMicrophone(devices.microphoneName()));
+    ASSERT_NO_FATAL_FAILURE(downloadModel());
+    // The live preview runs on the Parakeet model too.
+    harness_.defaults->setBoolean(AppPreferencesKeys::streamingEnabled, true);
+    PasteTargetProcess target(false, QStringLiteral("Notepad"));
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.activateThroughWindowManager());
+    harness_.useDesktop();
+    AppState& appState = harness_.makeState();
+    test::AppStateHarness::settle();
+    appState.setEnginePreference(TranscriptionEnginePreference::parakeet);
+    ASSERT_EQ(appState.selectedBackend(), Backend::parakeet);
+
+    appState.startRecording();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return appState.recordingState().stateCase() != Case::starting; }));
+    ASSERT_EQ(appState.recordingState(), RecordingState::recording());
+    devices.play(QString::fromStdString(speechFile().string()));
+    appState.stopRecording();
+
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return appState.recordingState().stateCase() != Case::processing; }, 60s));
+    ASSERT_EQ(appState.recordingState(), RecordingState::complete())
+        << appState.recordingState()
+               .failure()
+               .value_or(RecordingFailure::noSpeechDetected())
+               .message()
+               .toStdString();
+    harness_.clock.advance(50ms);
+    const std::optional<QByteArray> pasted = target.waitForLine("TEXT ");
+    ASSERT_TRUE(pasted.has_value());
+    EXPECT_EQ(QString::fromUtf8(*pasted), appState.lastTranscription());
+    EXPECT_TRUE(appState.lastTranscription().contains(QStringLiteral("ello")))
+        << appState.lastTranscription().toStdString();
+
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.front().backend, QStringLiteral("Parakeet"));
+    EXPECT_EQ(records.front().modelName, parakeetModelName);
+    EXPECT_EQ(records.front().text, appState.lastTranscription());
+    ASSERT_TRUE(records.front().audioFileIdentifier.has_value());
+}
+
+TEST_F(AppStateParakeetTest, AFileJobAndTheAutomaticChoiceUseTheDownloadedModel) {
+    ASSERT_NO_FATAL_FAILURE(downloadModel());
+    harness_.placeModel(QStringLiteral("ggml-base"));
+    harness_.rescan();
+    harness_.preferences.setSelectedLanguage(QStringLiteral("en"));
+    harness_.makeState();
+    test::AppStateHarness::settle();
+    // English session with the model present: automatic picks Parakeet,
+    // whatever Whisper models exist.
+    ASSERT_EQ(state().selectedBackend(), Backend::parakeet);
+
+    const AudioFileTranscriptionOutput output = transcribeFile(speechFile());
+
+    EXPECT_EQ(output.text, QStringLiteral("Hello."));
+    EXPECT_EQ(state().currentFileTranscriptionBackendDisplayName(), QStringLiteral("Parakeet"));
+    EXPECT_EQ(state().currentFileTranscriptionModelName(), parakeetModelName);
+}
+
+TEST_F(AppStateParakeetTest, ADeletedModelFolderNeverStartsAParakeetDictation) {
+    ASSERT_NO_FATAL_FAILURE(downloadModel());
+    harness_.placeModel(QStringLiteral("ggml-base"));
+    harness_.rescan();
+    harness_.preferences.setSelectedLanguage(QStringLiteral("en"));
+    harness_.makeState();
+    test::AppStateHarness::settle();
+    fs::remove_all(harness_.parakeetModels->modelFolder());
+
+    // Automatic falls back to the prepared Whisper model at the next start.
+    state().startRecording();
+    EXPECT_EQ(state().selectedBackend(), Backend::whisperLocal);
+    EXPECT_EQ(state().recordingState(), RecordingState::starting());
+    state().cancelRecording(true);
+    test::AppStateHarness::settle();
+
+    // Pinned Parakeet is refused with the failure that leads to its download.
+    state().setEnginePreference(TranscriptionEnginePreference::parakeet);
+    state().startRecording();
+    EXPECT_EQ(state().selectedBackend(), Backend::parakeet);
+    const std::optional<RecordingFailure> failure = state().recordingState().failure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, RecordingFailure::from(std::make_exception_ptr(
+                            TranscriptionError::parakeetModelNotDownloaded())));
+    ASSERT_TRUE(failure->recoveryAction().has_value());
+    EXPECT_EQ(failure->recoveryAction()->title, QStringLiteral("Open Speech Engine"));
+}
+
+TEST_F(AppStateParakeetTest, ACorruptModelFailsTheJobWithTheLoadError) {
+    const fs::path folder = harness_.parakeetModels->modelFolder();
+    ParakeetTestModels::place(folder, dantrel::test::ParakeetTestVocabulary::hello);
+    ParakeetTestModels::writeFile(folder / "Decoder.mlmodelc" / "model.pt",
+                                  "not a TorchScript module");
+    harness_.makeState();
+    state().setEnginePreference(TranscriptionEnginePreference::parakeet);
+
+    try {
+        transcribeFile(speechFile());
+        ADD_FAILURE() << "the file was transcribed";
+    } catch (const TranscriptionError& error) {
+        EXPECT_EQ(error.errorCase(), TranscriptionError::Case::transcriptionFailed);
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Transcription failed: ")))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.payloadText().isEmpty());
+    }
+}
+
+} // namespace appStateParakeetTests
+} // namespace
+} // namespace velmora
