@@ -46,6 +46,7 @@
 #include "VelmoraCore/Services/Updates/UpdateBundle.h"
 #include "VelmoraCore/Services/Updates/UpdateManager.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QAbstractEventDispatcher>
@@ -149,11 +150,14 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     if (environment_.configureSharedDefaults) {
         SharedDefaultsBootstrap::configure(*defaults_);
     }
-    appState_ = environment_.makeAppState
-                    ? environment_.makeAppState()
-                    : std::make_unique<AppState>(AppPreferences(defaults_),
-                                                 RetainedRecordingStore::shared(),
-                                                 TranscriptionHistoryManager::shared());
+    appState_ =
+        environment_.makeAppState
+            ? environment_.makeAppState()
+            : std::make_unique<AppState>(
+                  AppPreferences(defaults_), RetainedRecordingStore::shared(),
+                  TranscriptionHistoryManager::shared(),
+                  AppState::Environment{.fasterWhisperBatchTranscriber = std::shared_ptr(
+                                            FasterWhisperBatchTranscriber::makeForThisProcess())});
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
