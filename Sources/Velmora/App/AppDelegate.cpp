@@ -24,6 +24,7 @@
 #include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
+#include "VelmoraCore/Platform/X11WindowActivation.h"
 #include "VelmoraCore/Services/Account/AccountManager.h"
 #include "VelmoraCore/Services/Files/TempFileCleanup.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
@@ -237,7 +238,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(defaults_.get(), &UserDefaultsStore::valueChanged, this, &AppDelegate::defaultsChanged,
             Qt::QueuedConnection);
 
-    const LaunchBehavior launch = LaunchBehavior::fromPreferences(preferences);
+    const LaunchBehavior launch =
+        LaunchBehavior::fromPreferences(preferences, QSystemTrayIcon::isSystemTrayAvailable());
 
     [[maybe_unused]] const QFuture<void> cleanup = QtConcurrent::run([] {
         const int removed = TempFileCleanup::cleanupStaleTempFiles(
@@ -333,7 +335,10 @@ void AppDelegate::updateDockVisibility() {
     const AppPreferences preferences(defaults_);
     const QWidget* onboarding =
         windowCoordinator_ ? windowCoordinator_->onboardingWindow() : nullptr;
+    // Without a tray to show the icon in, the windows are the only way back:
+    // they stay on the taskbar.
     const bool regular = preferences.showDockIcon() || !preferences.showMenuBarIcon() ||
+                         !QSystemTrayIcon::isSystemTrayAvailable() ||
                          (onboarding != nullptr && onboarding->isVisible());
     if (regular != regularActivationPolicy_) {
         setActivationPolicy(regular);
@@ -358,18 +363,31 @@ void AppDelegate::applyTaskbarState(QWidget& window) const {
 }
 
 void AppDelegate::applicationShouldHandleReopen() {
-    const QWidget* main = windowCoordinator().mainWindow();
+    QWidget* main = windowCoordinator().mainWindow();
     QWidget* onboarding = windowCoordinator().onboardingWindow();
     const bool mainVisible = main != nullptr && main->isVisible();
     const bool onboardingVisible = onboarding != nullptr && onboarding->isVisible();
     if (AppReopenPolicy::action(mainVisible, false, onboardingVisible) ==
         AppReopenAction::showMainWindow) {
         showMainWindow(std::nullopt);
-    } else if (onboardingVisible) {
-        onboarding->show();
-        onboarding->raise();
-        onboarding->activateWindow();
+        return;
     }
+    // The windows stay as they are, in front: on X11 nothing raises a program
+    // that was started again, so its window asks the window manager itself.
+    QWidget& front = onboardingVisible ? *onboarding : *main;
+    front.show();
+    front.raise();
+    front.activateWindow();
+    reopenActivation_ = X11WindowActivation::requestWindow(front.winId());
+}
+
+void AppDelegate::mainWindowClosedWithoutTray() {
+    if (toldRunningWithoutTray_ || terminated_ || !AppPreferences(defaults_).showMenuBarIcon() ||
+        QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    toldRunningWithoutTray_ = true;
+    NotificationManager::shared().sendStillRunningWithoutTray();
 }
 
 void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {

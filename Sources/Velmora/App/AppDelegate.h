@@ -46,6 +46,7 @@ class VelmoraApp;
 class WatchFolderManager;
 class WhisperModelManager;
 class WorkspaceReadiness;
+class X11WindowActivation;
 
 // The running application's shell: builds the object graph, launches in
 // order (tray icon and popover, recording pill, global hotkey, state and
@@ -98,6 +99,8 @@ public:
     void showMainWindow(std::optional<MainWindowTab> tab);
     void showSettingsWindow();
     void updateDockVisibility();
+    // Without a tray the program keeps running out of sight: says so, once.
+    void mainWindowClosedWithoutTray();
     void handlePreferencesChanged();
 
     // The tray.
@@ -178,6 +181,10 @@ private:
     std::unique_ptr<QMenu> statusItemMenu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<MenuBarPopover> popover_;
+    // The last request to bring a window to the front after a second launch.
+    std::unique_ptr<X11WindowActivation> reopenActivation_;
+    // Whether closing the main window without a tray was explained once.
+    bool toldRunningWithoutTray_ = false;
     bool regularActivationPolicy_ = true;
     bool launched_ = false;
     bool terminated_ = false;

@@ -229,6 +229,12 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     self->updateDockVisibility();
                 }
             },
+        .mainWindowClosed =
+            [self] {
+                if (self) {
+                    self->mainWindowClosedWithoutTray();
+                }
+            },
         .resetHotkeyInteraction =
             [self] {
                 if (self) {

@@ -388,6 +388,9 @@ void AppWindowCoordinator::mainWindowClosed(QWidget* window) {
         window->deleteLater();
     }
     operations_.updateDockVisibility();
+    if (operations_.mainWindowClosed) {
+        operations_.mainWindowClosed();
+    }
 }
 
 void AppWindowCoordinator::onboardingWindowClosed(QWidget* window) {

@@ -40,6 +40,8 @@ public:
             buildOnboardingContent;
         std::function<void(bool)> setOnboardingVisible;
         std::function<void()> updateDockVisibility;
+        // After the main window closed (optional).
+        std::function<void()> mainWindowClosed;
         std::function<void()> resetHotkeyInteraction;
         std::function<void()> closePopover;
         std::function<void(MainWindowTab)> showMainNavigation;

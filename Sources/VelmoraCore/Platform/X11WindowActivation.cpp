@@ -76,8 +76,24 @@ std::unique_ptr<X11WindowActivation> X11WindowActivation::request(qint32 process
     if (!window || display->takeError()) {
         return nullptr;
     }
+    return activate(std::move(display), *window, std::move(onActive));
+}
+
+std::unique_ptr<X11WindowActivation>
+X11WindowActivation::requestWindow(unsigned long window, std::function<void()> onActive,
+                                   const QString& displayName) {
+    auto display = std::make_unique<X11Display>(displayName);
+    if (!display->isOpen() || window == 0) {
+        return nullptr;
+    }
+    return activate(std::move(display), window, std::move(onActive));
+}
+
+std::unique_ptr<X11WindowActivation>
+X11WindowActivation::activate(std::unique_ptr<X11Display> display, unsigned long window,
+                              std::function<void()> onActive) {
     std::unique_ptr<X11WindowActivation> activation(
-        new X11WindowActivation(std::move(display), *window, std::move(onActive)));
+        new X11WindowActivation(std::move(display), window, std::move(onActive)));
     if (!activation->sendRequest()) {
         return nullptr;
     }

@@ -29,6 +29,11 @@ public:
     static std::unique_ptr<X11WindowActivation> request(qint32 processIdentifier,
                                                         std::function<void()> onActive,
                                                         const QString& displayName = {});
+    // The same for a window known by its id, such as one of this program's
+    // own: on X11 a program started again raises nothing by itself.
+    static std::unique_ptr<X11WindowActivation> requestWindow(unsigned long window,
+                                                              std::function<void()> onActive = {},
+                                                              const QString& displayName = {});
     ~X11WindowActivation() override;
 
     unsigned long window() const { return window_; }
@@ -36,6 +41,9 @@ public:
 private:
     X11WindowActivation(std::unique_ptr<X11Display> display, unsigned long window,
                         std::function<void()> onActive);
+    static std::unique_ptr<X11WindowActivation> activate(std::unique_ptr<X11Display> display,
+                                                         unsigned long window,
+                                                         std::function<void()> onActive);
     bool sendRequest();
     void readEvents();
     void reportIfActive();

@@ -171,14 +171,30 @@ TEST_F(AppDelegateTest, OnlyTheWatchedSettingsAreApplied) {
     ASSERT_NE(app.statusItem(), nullptr);
 }
 
-TEST_F(AppDelegateTest, AnOnboardedLaunchWithoutTheMainWindowOpensNoWindow) {
+TEST_F(AppDelegateTest, AnOnboardedLaunchWithoutTheMainWindowOpensNoWindowBesideATray) {
+    // A tray of its own: the shared display has none.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
     set(AppPreferencesKeys::hasCompletedOnboarding, true);
     set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
     set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    ASSERT_TRUE(runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     AppDelegate& app = launch();
     QCoreApplication::processEvents();
     EXPECT_EQ(app.windowCoordinator().mainWindow(), nullptr);
     EXPECT_EQ(app.windowCoordinator().onboardingWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, WithoutATrayAnOnboardedLaunchOpensTheMainWindowAndStaysOnTheTaskbar) {
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    AppDelegate& app = launch();
+    ASSERT_TRUE(runEventLoopUntil([&] { return app.windowCoordinator().mainWindow() != nullptr; }));
+    EXPECT_TRUE(app.usesRegularActivationPolicy());
 }
 
 TEST_F(AppDelegateTest, TheStoredSessionIsRestoredAtLaunch) {

@@ -38,6 +38,7 @@ protected:
                     calls.append(visible ? "onboarding visible" : "onboarding hidden");
                 },
             .updateDockVisibility = note("dock"),
+            .mainWindowClosed = {},
             .resetHotkeyInteraction = note("reset hotkey"),
             .closePopover = note("close popover"),
             .showMainNavigation =

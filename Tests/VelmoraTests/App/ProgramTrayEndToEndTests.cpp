@@ -5,6 +5,7 @@
 #include "Support/FakeSystemTray.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/PulseTestSource.h"
+#include "Support/X11TestWindows.h"
 #include "Support/X11WindowProbe.h"
 #include "VelmoraCore/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -65,8 +67,7 @@ bool altSpaceIsHeldElsewhere() {
 }
 
 // From the popover's top edge to the middle of its record card, and what an
-// attention banner above the card adds (a program run from the build folder
-// is not an installed copy, so its popover shows one).
+// attention banner above the card adds when there is one.
 constexpr int recordCardCentre = 42;
 constexpr int attentionBannerAllowance = 80;
 constexpr int popoverHeightWithBanner = 216;
@@ -77,6 +78,31 @@ void storeOnboardedSettings() {
     settings.setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
     settings.setString(QString(AppPreferencesKeys::onboardedProductSeries), QStringLiteral("1.0"));
     settings.setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
+}
+
+// The main window's title.
+const QString mainWindowTitle = QStringLiteral("Dantrel");
+
+// The program started with these settings, its output forwarded.
+bool startProgram(QProcess& program) {
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+    return program.waitForStarted(5000);
+}
+
+// A second launch without a link: it hands over to the running program and
+// exits.
+bool startAgain() {
+    QProcess again;
+    return startProgram(again) && again.waitForFinished(15'000) &&
+           again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
+}
+
+void quitProgram(QProcess& program) {
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(15'000)) << "the program ignored SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // A user at the test server's keyboard and mouse, through XTest.
@@ -132,6 +158,85 @@ TEST(ProgramTrayEndToEndTest, AnOnboardedLaunchDocksGrabsTheHotkeyAndQuitsOnSigt
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(altSpaceIsHeldElsewhere()) << "the grab outlived the program";
+}
+
+TEST(ProgramTrayEndToEndTest, WithoutATrayTheWindowOpensAndATrayThatComesLaterGetsTheIcon) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    using dantrel::test::X11WindowProbe;
+    // No window is wanted at launch: only the missing tray opens one.
+    storeOnboardedSettings();
+    QProcess program;
+    ASSERT_TRUE(startProgram(program));
+    EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(mainWindowTitle, 15s).has_value())
+        << "a launch without a tray left the program out of reach";
+
+    const dantrel::test::FakeSystemTray tray;
+    EXPECT_TRUE(tray.waitForDockRequest(10s).has_value())
+        << "the icon did not dock in the tray that appeared";
+    quitProgram(program);
+}
+
+TEST(ProgramTrayEndToEndTest, ATrayThatGoesAwayLeavesTheProgramReachable) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    using dantrel::test::X11WindowProbe;
+    storeOnboardedSettings();
+    std::optional<dantrel::test::FakeSystemTray> tray;
+    tray.emplace();
+    QProcess program;
+    ASSERT_TRUE(startProgram(program));
+    ASSERT_TRUE(tray->waitForDockRequest(10s).has_value()) << "no tray icon asked to dock";
+    EXPECT_TRUE(X11WindowProbe::waitUntilNoMappedWindow(mainWindowTitle, 0ms))
+        << "a launch with a tray opened the window it was told not to";
+
+    // The tray host crashes.
+    tray.reset();
+    dantrel::test::runEventLoopUntil([] { return false; }, 500ms);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program went with the tray";
+    ASSERT_TRUE(startAgain());
+    EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(mainWindowTitle, 10s).has_value())
+        << "starting the program again did not open its window";
+    quitProgram(program);
+}
+
+TEST(ProgramTrayEndToEndTest, StartingAgainBringsTheOpenWindowToTheFront) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    storeOnboardedSettings();
+    UserDefaultsStore(UserDefaultsStore::standardFilePath())
+        .setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), true);
+    const dantrel::test::FakeSystemTray tray;
+    const dantrel::test::X11TestWindows windows{QString()};
+    ASSERT_TRUE(windows.isOpen());
+    QProcess program;
+    ASSERT_TRUE(startProgram(program));
+    // The main window is the window manager's only client.
+    ASSERT_TRUE(
+        dantrel::test::runEventLoopUntil([&] { return windows.clientList().size() == 1; }, 15s))
+        << "the main window did not open";
+    const unsigned long main = windows.clientList().front();
+    // It takes the focus once it is presented.
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == main; }));
+
+    // Another application's window goes in front and takes the focus.
+    const unsigned long other = windows.map({.instance = "editor",
+                                             .className = "Editor",
+                                             .applicationId = std::nullopt,
+                                             .type = dantrel::test::X11TestWindows::Type::normal,
+                                             .skipTaskbar = false,
+                                             .processIdentifier = std::nullopt,
+                                             .title = "Editor"});
+    windows.requestActivation(other);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == other; }));
+
+    ASSERT_TRUE(startAgain());
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == main; }))
+        << "the window stayed behind the other application";
+    quitProgram(program);
 }
 
 // Dictation from the hotkey and from the tray, with a generated model active

@@ -6,21 +6,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <algorithm>
-#include <array>
-
 namespace velmora {
 
-namespace {
+const QString AppInstallContext::stableInstallDetail = QStringLiteral(
+    "On Linux, access to the microphone, the keyboard and the keyring does not depend on "
+    "where the program runs from: a build folder works as well as an installed copy.");
 
-// The folder path with exactly one trailing "/".
-QString asFolderPrefix(const QString& folder) {
-    QString prefix = folder;
-    while (prefix.endsWith(u'/')) {
-        prefix.chop(1);
-    }
-    return prefix + u'/';
-}
+namespace {
 
 CodeSignatureStability inspectedStability(const QString& bundlePath) {
     const QString mainBundlePath = QCoreApplication::instance() != nullptr
@@ -72,16 +64,11 @@ bool AppInstallContext::isRunningFromDMG() const {
 }
 
 bool AppInstallContext::isStableApplicationsInstall() const {
-    const QString path = standardizedPath(bundlePath);
-    const QString home = asFolderPrefix(homeDirectoryPath);
-    // /usr covers /usr/local.
-    const std::array installLocations{
-        QStringLiteral("/Applications/"), home + QStringLiteral("Applications/"),
-        QStringLiteral("/usr/"),          QStringLiteral("/opt/"),
-        home + QStringLiteral(".local/"),
-    };
-    return std::ranges::any_of(installLocations,
-                               [&](const QString& location) { return path.startsWith(location); });
+    // Nothing the program is allowed to do on Linux (the microphone through the
+    // sound server, keyboard grabs and pasting on the X display, keyring
+    // entries) is tied to the path it runs from: a build folder is as good a
+    // home as an install prefix.
+    return true;
 }
 
 bool AppInstallContext::hasStableCodeSignature() const {
@@ -110,9 +97,6 @@ QString AppInstallContext::preferredPermissionBundlePath() const {
 }
 
 AppInstallContext::Situation AppInstallContext::situation() const {
-    if (!isStableApplicationsInstall()) {
-        return Situation::developmentBundle;
-    }
     switch (codeSignatureStability.kind()) {
     case CodeSignatureStability::Kind::adHoc:
         return Situation::adHocSignedInstall;
@@ -128,14 +112,12 @@ AppInstallContext::Situation AppInstallContext::situation() const {
 
 QString AppInstallContext::permissionStabilityTitle() const {
     switch (situation()) {
-    case Situation::developmentBundle:
-        return QStringLiteral("Running from a development bundle");
     case Situation::adHocSignedInstall:
         return QStringLiteral("Running from /Applications with ad hoc signing");
     case Situation::unsignedInstall:
         return QStringLiteral("Running from /Applications without stable signing");
     case Situation::stableInstall:
-        return QStringLiteral("Running from a stable Applications install");
+        return QStringLiteral("Permissions stay with Dantrel wherever it runs from");
     }
     Q_UNREACHABLE();
     return {};
@@ -143,10 +125,6 @@ QString AppInstallContext::permissionStabilityTitle() const {
 
 QString AppInstallContext::permissionStabilityDetail() const {
     switch (situation()) {
-    case Situation::developmentBundle:
-        return QStringLiteral(
-            "Linux can treat developer launches from a build folder or other changing paths as "
-            "separate apps for Microphone, Accessibility, and Input Monitoring.");
     case Situation::adHocSignedInstall:
         return QStringLiteral(
             "This /Applications copy is ad hoc signed, so Linux can still treat each rebuild as a "
@@ -156,9 +134,7 @@ QString AppInstallContext::permissionStabilityDetail() const {
             "This /Applications copy is not signed with a stable certificate, so Linux may not "
             "preserve privacy permissions across rebuilds.");
     case Situation::stableInstall:
-        return QStringLiteral(
-            "This app is running from /Applications with a stable app identity, so permissions "
-            "should persist across normal in-place updates.");
+        return stableInstallDetail;
     }
     Q_UNREACHABLE();
     return {};
@@ -166,18 +142,13 @@ QString AppInstallContext::permissionStabilityDetail() const {
 
 std::optional<QString> AppInstallContext::permissionStabilityFooter() const {
     switch (situation()) {
-    case Situation::developmentBundle:
-        return QStringLiteral(
-            "Developer launches like these often need their permissions granted again.");
     case Situation::adHocSignedInstall:
     case Situation::unsignedInstall:
         return QStringLiteral(
             "Path stability is not enough here. Local installs also need a consistent Apple "
             "Development or Developer ID signature.");
     case Situation::stableInstall:
-        return QStringLiteral(
-            "If permissions still reset here, the install/update flow is replacing the app "
-            "identity instead of updating it in place.");
+        return std::nullopt;
     }
     Q_UNREACHABLE();
     return std::nullopt;
@@ -185,10 +156,6 @@ std::optional<QString> AppInstallContext::permissionStabilityFooter() const {
 
 QString AppInstallContext::manualPermissionSetupMessage() const {
     switch (situation()) {
-    case Situation::developmentBundle:
-        return QStringLiteral(
-            "Developer bundles can confuse Linux privacy tracking. Use the installed "
-            "/Applications copy for stable permission prompts.");
     case Situation::adHocSignedInstall:
         return QStringLiteral(
             "This /Applications copy is ad hoc signed, so Linux may ask for permissions again "
@@ -200,9 +167,7 @@ QString AppInstallContext::manualPermissionSetupMessage() const {
             "for permissions again after rebuilds. Sign local installs with Apple Development or "
             "Developer ID to keep permissions stable.");
     case Situation::stableInstall:
-        return QStringLiteral("This installed copy should appear automatically in Linux privacy "
-                              "panes when ") +
-               AppBranding::displayName + QStringLiteral(" asks for access.");
+        return stableInstallDetail;
     }
     Q_UNREACHABLE();
     return {};

@@ -11,10 +11,10 @@ namespace velmora {
 // Where and how the running copy of the program is installed, and whether
 // the privacy permissions granted to it can be expected to survive updates.
 //
-// A copy counts as installed when it runs from an install location: an
-// Applications folder (the system's or the user's), or one of the install
-// prefixes /usr (with /usr/local), /opt and ~/.local. A copy run from a build
-// folder or a temporary folder does not.
+// On Linux every copy counts as a stable install, wherever it runs from: no
+// permission, keyring entry or hotkey depends on the program's path. Only a
+// code signature given by a caller can still make it warn; the running
+// program's own signature always reads as unknown, a stable answer.
 struct AppInstallContext {
     QString bundlePath;
     QString homeDirectoryPath;
@@ -37,6 +37,9 @@ struct AppInstallContext {
 
     bool operator==(const AppInstallContext&) const = default;
 
+    // What a stable install tells the user about permissions and the path.
+    static const QString stableInstallDetail;
+
     // Running from the randomised read-only copy a quarantined download is
     // launched from (a path holding "/AppTranslocation/").
     bool isTranslocated() const;
@@ -55,7 +58,6 @@ struct AppInstallContext {
 
 private:
     enum class Situation {
-        developmentBundle,
         adHocSignedInstall,
         unsignedInstall,
         stableInstall,

@@ -4,13 +4,16 @@
 
 namespace velmora {
 
-LaunchBehavior LaunchBehavior::fromPreferences(const AppPreferences& preferences) {
+LaunchBehavior LaunchBehavior::fromPreferences(const AppPreferences& preferences,
+                                               bool systemTrayAvailable) {
     const bool onboarded =
         preferences.hasCompletedOnboarding() &&
         preferences.onboardedProductSeries() == QString(OnboardingSetup::currentProductSeries);
     return LaunchBehavior{
         .shouldShowOnboarding = !onboarded,
-        .shouldCreateMainWindow = onboarded && preferences.openMainWindowOnLaunch(),
+        .shouldCreateMainWindow =
+            onboarded && (preferences.openMainWindowOnLaunch() ||
+                          (preferences.showMenuBarIcon() && !systemTrayAvailable)),
         .shouldCreateMenuBarIcon = preferences.showMenuBarIcon(),
     };
 }

@@ -14,8 +14,12 @@ struct LaunchBehavior {
 
     // Onboarding counts as done only when it was completed for the current
     // product series; until then it is shown instead of the main window. The
-    // menu-bar item follows its setting either way.
-    static LaunchBehavior fromPreferences(const AppPreferences& preferences);
+    // tray icon follows its setting either way. Without a system tray to show
+    // the icon in, the main window opens even when it is not wanted at
+    // launch, so the program is never running out of reach; a user who
+    // turned the tray icon off keeps the launch they chose.
+    static LaunchBehavior fromPreferences(const AppPreferences& preferences,
+                                          bool systemTrayAvailable = true);
 };
 
 } // namespace velmora

@@ -253,9 +253,7 @@ ReadinessDiagnosticItem appIdentityItem(const AppInstallContext& installContext)
     if (!installContext.shouldWarnAboutPermissionResets()) {
         return {title,
                 QStringLiteral("Stable"),
-                QStringLiteral("This app is running from /Applications with a stable app "
-                               "identity, so permissions should persist across normal in-place "
-                               "updates."),
+                AppInstallContext::stableInstallDetail,
                 icon,
                 Tone::ready,
                 std::nullopt,

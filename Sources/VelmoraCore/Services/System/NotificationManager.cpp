@@ -124,6 +124,18 @@ void NotificationManager::sendAccessibilityInsertNudge() {
                     QString(accessibilityNudgeIdentifier), true});
 }
 
+void NotificationManager::sendStillRunningWithoutTray() {
+    if (!mayPost()) {
+        return;
+    }
+    notifier_->add({QStringLiteral("still-running-without-tray"),
+                    AppBranding::displayName + QStringLiteral(" is still running"),
+                    QStringLiteral("No system tray is there to show its icon. The hotkey still "
+                                   "works, and starting ") +
+                        AppBranding::displayName + QStringLiteral(" again opens its window."),
+                    std::nullopt, true});
+}
+
 bool NotificationManager::opensAccessibilitySettings(const NotificationResponse& response) {
     return response.categoryIdentifier == QString(accessibilityNudgeIdentifier) &&
            (response.actionIdentifier == openAccessibilitySettingsActionIdentifier ||

@@ -52,6 +52,9 @@ public:
     // message: the notice's body, shown unchanged.
     void sendError(const QString& message);
     void sendAccessibilityInsertNudge();
+    // The main window closed while no system tray shows the icon: the program
+    // keeps running, and this says how to reach it.
+    void sendStillRunningWithoutTray();
 
     // The nudge's "Open Settings" action, or a click on the nudge itself.
     static bool opensAccessibilitySettings(const NotificationResponse& response);

@@ -15,36 +15,29 @@ AppInstallContext contextAt(const QString& path,
     return AppInstallContext(path, home, stability);
 }
 
-struct LocationCase {
-    QString path;
-    bool stable;
-    bool promptsMove;
-};
-
-TEST(AppInstallContextTests, InstallLocationsCountAsStableAndBuildFoldersDoNot) {
-    const LocationCase cases[] = {
-        {"/Applications/Dantrel.app", true, false},
-        {"/home/ada/Applications/Dantrel.app", true, false},
-        {"/usr/bin/dantrel", true, false},
-        {"/usr/local/bin/dantrel", true, false},
-        {"/opt/dantrel/bin/dantrel", true, false},
-        {"/home/ada/.local/bin/dantrel", true, false},
-        {"/home/ada/src/dantrel/build/dantrel", false, false},
-        {"/tmp/dantrel-test/dantrel", false, false},
-        {"/usrlocal/dantrel", false, false},
-        {"/home/ada/Applications-old/Dantrel.app", false, false},
-        // Standardised before the check: a path that only passes through
-        // an install location does not count.
-        {"/usr/bin/../../home/ada/build/dantrel", false, false},
-        {"/Volumes/Dantrel/Dantrel.app", false, true},
-        {"/private/var/folders/x/AppTranslocation/1234/d/Dantrel.app", false, true},
+TEST(AppInstallContextTests, EveryLocationCountsAsAStableInstall) {
+    // Nothing on Linux depends on where the program runs from: a build
+    // folder, a temporary folder and an install prefix read the same.
+    const QString paths[] = {
+        "/usr/bin/dantrel",
+        "/usr/local/bin/dantrel",
+        "/opt/dantrel/bin/dantrel",
+        "/home/ada/.local/bin/dantrel",
+        "/home/ada/src/dantrel/build/dantrel",
+        "/tmp/dantrel-test/dantrel",
+        "/usr/bin/../../home/ada/build/dantrel",
+        "/Volumes/Dantrel/Dantrel.app",
     };
-    for (const LocationCase& location : cases) {
-        SCOPED_TRACE(location.path.toStdString());
-        const AppInstallContext context = contextAt(location.path);
-        EXPECT_EQ(context.isStableApplicationsInstall(), location.stable);
-        EXPECT_EQ(context.shouldWarnAboutPermissionResets(), !location.stable);
-        EXPECT_EQ(context.shouldPromptToMoveToApplications(), location.promptsMove);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const AppInstallContext context = contextAt(path);
+        EXPECT_TRUE(context.isStableApplicationsInstall());
+        EXPECT_FALSE(context.shouldWarnAboutPermissionResets());
+        EXPECT_FALSE(context.shouldPromptToMoveToApplications());
+        EXPECT_EQ(context.permissionStabilityTitle(),
+                  "Permissions stay with Dantrel wherever it runs from");
+        EXPECT_EQ(context.permissionStabilityFooter(), std::nullopt);
+        EXPECT_EQ(context.manualPermissionSetupMessage(), AppInstallContext::stableInstallDetail);
     }
 }
 
@@ -93,15 +86,14 @@ TEST(AppInstallContextTests, TeamIdentifiersTakePartInEquality) {
               contextAt("/usr/bin/dantrel", CodeSignatureStability::unknown()));
 }
 
-TEST(AppInstallContextTests, PreferredPathIsTheInstalledCopyUnlessThisOneIsInstalled) {
+TEST(AppInstallContextTests, PreferredPathIsTheRunningCopyWhereverItIs) {
     EXPECT_EQ(contextAt("/usr/local/bin/./dantrel").preferredPermissionBundlePath(),
               "/usr/local/bin/dantrel");
-    EXPECT_EQ(contextAt("/home/ada/build/dantrel").preferredPermissionBundlePath(),
-              "/usr/bin/dantrel");
-    EXPECT_EQ(contextAt("/home/ada/build/dantrel").applicationsBundlePath, "/usr/bin/dantrel");
+    EXPECT_EQ(contextAt("/home/ada/build//dantrel").preferredPermissionBundlePath(),
+              "/home/ada/build/dantrel");
 }
 
-TEST(AppInstallContextTests, TextsFollowTheInstallSituationThenTheSignature) {
+TEST(AppInstallContextTests, TextsFollowTheSignature) {
     struct Case {
         AppInstallContext context;
         QString title;
@@ -112,11 +104,6 @@ TEST(AppInstallContextTests, TextsFollowTheInstallSituationThenTheSignature) {
         "Path stability is not enough here. Local installs also need a consistent Apple "
         "Development or Developer ID signature.";
     const Case cases[] = {
-        {contextAt("/home/ada/build/dantrel", CodeSignatureStability::adHoc()),
-         "Running from a development bundle",
-         "Developer launches like these often need their permissions granted again.",
-         "Developer bundles can confuse Linux privacy tracking. Use the installed /Applications "
-         "copy for stable permission prompts."},
         {contextAt("/usr/bin/dantrel", CodeSignatureStability::adHoc()),
          "Running from /Applications with ad hoc signing", signingFooter,
          "This /Applications copy is ad hoc signed, so Linux may ask for permissions again after "
@@ -127,11 +114,9 @@ TEST(AppInstallContextTests, TextsFollowTheInstallSituationThenTheSignature) {
          "This /Applications copy is not signed with a stable certificate, so Linux may ask for "
          "permissions again after rebuilds. Sign local installs with Apple Development or "
          "Developer ID to keep permissions stable."},
-        {contextAt("/usr/bin/dantrel"), "Running from a stable Applications install",
-         "If permissions still reset here, the install/update flow is replacing the app "
-         "identity instead of updating it in place.",
-         "This installed copy should appear automatically in Linux privacy panes when Dantrel "
-         "asks for access."},
+        {contextAt("/home/ada/build/dantrel"),
+         "Permissions stay with Dantrel wherever it runs from", std::nullopt,
+         AppInstallContext::stableInstallDetail},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.title.toStdString());

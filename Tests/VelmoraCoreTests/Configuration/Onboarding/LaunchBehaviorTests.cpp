@@ -61,6 +61,33 @@ TEST(LaunchBehaviorTest, OnboardingForTheCurrentSeriesDecidesTheWindows) {
     }
 }
 
+TEST(LaunchBehaviorTest, WithoutASystemTrayTheMainWindowOpensUnlessTheIconWasTurnedOff) {
+    struct TraylessCase {
+        std::string name;
+        bool completed;
+        bool openMainWindow;
+        bool showMenuBarIcon;
+        LaunchBehavior expected;
+    };
+    const std::vector<TraylessCase> cases{
+        {"onboarded, no window wanted, icon on", true, false, true, {false, true, true}},
+        {"onboarded, window wanted", true, true, true, {false, true, true}},
+        {"icon turned off on purpose", true, false, false, {false, false, false}},
+        {"not onboarded: onboarding only", false, false, true, {true, false, true}},
+    };
+    for (const TraylessCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QTemporaryDir folder;
+        const AppPreferences preferences(
+            std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("prefs.json"))));
+        preferences.setHasCompletedOnboarding(testCase.completed);
+        preferences.setOnboardedProductSeries(QStringLiteral("1.0"));
+        preferences.setOpenMainWindowOnLaunch(testCase.openMainWindow);
+        preferences.setShowMenuBarIcon(testCase.showMenuBarIcon);
+        EXPECT_EQ(LaunchBehavior::fromPreferences(preferences, false), testCase.expected);
+    }
+}
+
 TEST(LaunchBehaviorTest, AFreshStoreShowsOnboardingAndTheMenuBarItem) {
     const QTemporaryDir folder;
     const AppPreferences preferences(

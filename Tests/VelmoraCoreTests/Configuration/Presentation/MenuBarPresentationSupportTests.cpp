@@ -11,8 +11,9 @@ using enum PermissionStatus;
 
 const AppInstallContext stableInstall("/usr/bin/dantrel", "/home/ada",
                                       CodeSignatureStability::unknown());
-const AppInstallContext buildFolderCopy("/home/ada/build/dantrel", "/home/ada",
-                                        CodeSignatureStability::unknown());
+// Only a signature a caller gives can still make a copy unstable.
+const AppInstallContext adHocSignedCopy("/home/ada/build/dantrel", "/home/ada",
+                                        CodeSignatureStability::adHoc());
 
 WorkspaceReadiness::Inputs readyInputs() {
     return {{granted, granted, granted},   stableInstall, true, true, true, std::nullopt,
@@ -34,7 +35,7 @@ const WorkspaceReadiness storeBroken =
 const WorkspaceReadiness modelMissing =
     readinessWith([](auto& inputs) { inputs.hasUsableLocalModel = false; });
 const WorkspaceReadiness unstableInstall =
-    readinessWith([](auto& inputs) { inputs.installContext = buildFolderCopy; });
+    readinessWith([](auto& inputs) { inputs.installContext = adHocSignedCopy; });
 const WorkspaceReadiness noMicrophone =
     readinessWith([](auto& inputs) { inputs.permissionSummary.microphoneStatus = denied; });
 

@@ -120,8 +120,9 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, AHealthySetupHasNothingToFix)
     EXPECT_EQ(itemTitled(summary, "App Identity"),
               (ReadinessDiagnosticItem{
                   "App Identity", "Stable",
-                  "This app is running from /Applications with a stable app identity, so "
-                  "permissions should persist across normal in-place updates.",
+                  "On Linux, access to the microphone, the keyboard and the keyring does not "
+                  "depend on where the program runs from: a build folder works as well as an "
+                  "installed copy.",
                   "shippingbox", Tone::ready, std::nullopt, std::nullopt}));
 }
 
@@ -346,8 +347,8 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, StorageSumsTheFourPlacesAndNa
 
 TEST(ReadinessDiagnosticsPresentationSupportTests, AnUnstableIdentityExplainsHowToFixIt) {
     for (const AppInstallContext& context :
-         {adHocInstall, AppInstallContext("/tmp/build/dantrel", "/home/ada",
-                                          CodeSignatureStability::unknown())}) {
+         {adHocInstall, AppInstallContext("/usr/bin/dantrel", "/home/ada",
+                                          CodeSignatureStability::unsignedCode())}) {
         SummaryInputs inputs = healthyInputs();
         inputs.installContext = context;
         const ReadinessDiagnosticsSummary summary =
@@ -359,6 +360,16 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, AnUnstableIdentityExplainsHow
                                            Destination::settings(SettingsWindowTab::advanced)}));
         EXPECT_EQ(summary.attentionCount, 1);
     }
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, ACopyInABuildFolderHasAStableIdentity) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.installContext = AppInstallContext("/tmp/build/dantrel", "/home/ada");
+    const ReadinessDiagnosticItem identity =
+        itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "App Identity");
+    EXPECT_EQ(identity.value, "Stable");
+    EXPECT_EQ(identity.detail, AppInstallContext::stableInstallDetail);
+    EXPECT_EQ(identity.tone, Tone::ready);
 }
 
 } // namespace readinessDiagnosticsPresentationSupportTests

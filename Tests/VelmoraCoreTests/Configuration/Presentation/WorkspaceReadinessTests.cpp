@@ -12,8 +12,9 @@ using Kind = WorkspaceReadiness::State::Kind;
 
 const AppInstallContext stableInstall("/usr/bin/dantrel", "/home/ada",
                                       CodeSignatureStability::unknown());
-const AppInstallContext buildFolderCopy("/home/ada/src/dantrel/build/dantrel", "/home/ada",
-                                        CodeSignatureStability::unknown());
+// Only a signature a caller gives can still make a copy unstable.
+const AppInstallContext adHocSignedCopy("/home/ada/src/dantrel/build/dantrel", "/home/ada",
+                                        CodeSignatureStability::adHoc());
 
 WorkspaceReadiness::Inputs readyInputs() {
     return {
@@ -77,7 +78,7 @@ TEST(WorkspaceReadinessTests, TheFirstRuleThatAppliesDecides) {
     const auto everythingWrong = [](WorkspaceReadiness::Inputs& inputs) {
         inputs.permissionSummary = {denied, denied, denied};
         inputs.hasUsableLocalModel = false;
-        inputs.installContext = buildFolderCopy;
+        inputs.installContext = adHocSignedCopy;
     };
     const RuleCase cases[] = {
         {"store broken wins over everything", with([&](auto& inputs) {
@@ -92,7 +93,7 @@ TEST(WorkspaceReadinessTests, TheFirstRuleThatAppliesDecides) {
          Kind::missingPermissions, "Allow microphone to start recording"},
         {"missing model before unstable install", with([](auto& inputs) {
              inputs.hasUsableLocalModel = false;
-             inputs.installContext = buildFolderCopy;
+             inputs.installContext = adHocSignedCopy;
          }),
          Kind::localModelRequired, "Choose a Whisper model"},
         {"a cloud engine never needs a local model", with([](auto& inputs) {
@@ -105,8 +106,13 @@ TEST(WorkspaceReadinessTests, TheFirstRuleThatAppliesDecides) {
              inputs.hasUsableLocalModel = false;
          }),
          Kind::ready, "Ready to dictate"},
-        {"unstable install", with([](auto& inputs) { inputs.installContext = buildFolderCopy; }),
+        {"unstable install", with([](auto& inputs) { inputs.installContext = adHocSignedCopy; }),
          Kind::installWarning, "Use the installed app"},
+        {"a copy in a build folder", with([](auto& inputs) {
+             inputs.installContext =
+                 AppInstallContext("/home/ada/src/dantrel/build/dantrel", "/home/ada");
+         }),
+         Kind::ready, "Ready to dictate"},
     };
     for (const RuleCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -138,9 +144,9 @@ TEST(WorkspaceReadinessTests, EachBlockerExplainsItself) {
               "switch engines.");
 
     inputs = readyInputs();
-    inputs.installContext = buildFolderCopy;
+    inputs.installContext = adHocSignedCopy;
     EXPECT_EQ(WorkspaceReadiness::evaluate(inputs).detail,
-              buildFolderCopy.manualPermissionSetupMessage());
+              adHocSignedCopy.manualPermissionSetupMessage());
 }
 
 TEST(WorkspaceReadinessTests, StatesCompareTheirMissingPermissions) {

@@ -52,9 +52,10 @@ struct PublishedChanges {
 const AppInstallContext stableInstall(QStringLiteral("/usr/bin/dantrel"),
                                       QStringLiteral("/home/ada"),
                                       CodeSignatureStability::unknown());
-const AppInstallContext developmentBuild(QStringLiteral("/home/ada/build/dantrel"),
-                                         QStringLiteral("/home/ada"),
-                                         CodeSignatureStability::unknown());
+// Only a signature a caller gives can still make a copy unstable.
+const AppInstallContext adHocSignedCopy(QStringLiteral("/home/ada/build/dantrel"),
+                                        QStringLiteral("/home/ada"),
+                                        CodeSignatureStability::adHoc());
 
 class PermissionsManagerTests : public testing::Test {
 protected:
@@ -118,7 +119,7 @@ TEST_F(PermissionsManagerTests, AnUnstableInstallForgetsPromptsOfPermissionsNotG
     defaults->setBoolean(Keys::requestedInputMonitoringPermission, true);
     system->listenEvents = true;
 
-    const auto manager = makeManager(developmentBuild);
+    const auto manager = makeManager(adHocSignedCopy);
     EXPECT_EQ(manager->accessibilityStatus(), notDetermined);
     EXPECT_FALSE(defaults->object(Keys::requestedAccessibilityPermission).isValid());
     EXPECT_EQ(manager->inputMonitoringStatus(), granted);
@@ -275,7 +276,7 @@ TEST_F(PermissionsManagerTests, SummariesUseThePublishedStatusesWithoutReading) 
 TEST_F(PermissionsManagerTests, LaunchRequestAsksForEveryUndeterminedPermissionButScreenRecording) {
     defaults->setBoolean(Keys::requestedAccessibilityPermission, true);
     defaults->setBoolean(Keys::requestedScreenRecordingPermission, true);
-    const auto manager = makeManager(developmentBuild);
+    const auto manager = makeManager(adHocSignedCopy);
 
     QCoro::Task<> launch = manager->requestAllIfNeeded();
     EXPECT_FALSE(defaults->object(Keys::requestedScreenRecordingPermission).isValid());

@@ -72,6 +72,17 @@ TEST_F(NotificationManagerTests, ErrorNoticesCarryTheMessageAndPlayTheDefaultSou
     EXPECT_EQ(service.notificationsOnScreen().size(), 2u);
 }
 
+TEST_F(NotificationManagerTests, TheStillRunningNoticeSaysHowToReachTheProgram) {
+    const auto manager = makeManager();
+    manager->sendStillRunningWithoutTray();
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    const auto& calls = service.notifyCalls();
+    EXPECT_EQ(calls[0].summary, "Dantrel is still running");
+    EXPECT_EQ(calls[0].body, "No system tray is there to show its icon. The hotkey still works, "
+                             "and starting Dantrel again opens its window.");
+    EXPECT_TRUE(calls[0].actions.isEmpty());
+}
+
 TEST_F(NotificationManagerTests, ANewNudgeReplacesTheOneOnScreen) {
     const auto manager = makeManager();
     manager->sendAccessibilityInsertNudge();

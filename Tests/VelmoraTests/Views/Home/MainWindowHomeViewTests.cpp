@@ -253,14 +253,30 @@ TEST_F(MainWindowHomeViewTest, DamagedLibraryAsksForRepair) {
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::advanced});
 }
 
-TEST_F(MainWindowHomeViewTest, DevelopmentBuildIsRevealedThroughTheFileManager) {
+TEST_F(MainWindowHomeViewTest, EveryPlaceTheProgramRunsFromShowsTheRecordButton) {
+    const QString places[] = {folder.filePath(QStringLiteral("build/dantrel")),
+                              QDir::homePath() + QStringLiteral("/.local/bin/dantrel"),
+                              QStringLiteral("/opt/dantrel/bin/dantrel")};
+    for (const QString& place : places) {
+        SCOPED_TRACE(place.toStdString());
+        MainWindowHomeView& home = show(environment(AppInstallContext(place, QDir::homePath())));
+        EXPECT_TRUE(home.recordButton().isVisibleTo(&home));
+        EXPECT_FALSE(home.readinessPanel().isVisibleTo(&home));
+        if (place == places[0]) {
+            EXPECT_TRUE(saveHome(home, QStringLiteral("home-build-folder")));
+        }
+    }
+}
+
+// Only a signature a caller gives can still make a copy unstable.
+TEST_F(MainWindowHomeViewTest, AnUnstableCopyIsRevealedThroughTheFileManager) {
     const QString build = folder.filePath(QStringLiteral("build/dantrel"));
     QDir().mkpath(QFileInfo(build).path());
     QFile(build).open(QIODevice::WriteOnly);
     test::FakeFileManager fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     MainWindowHomeView::Environment settings =
-        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::unknown()));
+        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
     settings.reveal.service = fileManager.serviceName();
     MainWindowHomeView& home = show(std::move(settings));
     HomeReadinessPanel& panel = home.readinessPanel();
@@ -301,7 +317,7 @@ TEST_F(MainWindowHomeViewTest, InstalledCopyIsRevealedAndAMissingFileManagerFall
     test::FakeFileManager fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     MainWindowHomeView::Environment settings =
-        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::unknown()));
+        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
     settings.reveal.service = fileManager.serviceName();
     settings.installedAppPath = installedApp;
     MainWindowHomeView& home = show(std::move(settings));
@@ -320,7 +336,7 @@ TEST_F(MainWindowHomeViewTest, InstalledCopyIsRevealedAndAMissingFileManagerFall
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindowHomeView::Environment fallback =
-        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::unknown()));
+        environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
     fallback.reveal.service = QStringLiteral("org.dantrel.test.NoFileManager");
     fallback.reveal.folderOpener = opener;
     MainWindowHomeView& other = show(std::move(fallback));

@@ -588,9 +588,10 @@ TEST_F(MenuBarViewTest, TheResultCardRisesAsItFadesInOrOnlyFadesWithReducedMotio
     }
 }
 
-TEST_F(MenuBarViewTest, AnUninstalledCopyRevealsTheInstalledAppOrElseTheRunningBuild) {
+// Only a signature a caller gives can still make a copy unstable.
+TEST_F(MenuBarViewTest, AnUnstableCopyRevealsTheInstalledAppOrElseTheRunningBuild) {
     const QString build = QDir::tempPath() + QStringLiteral("/build/dantrel");
-    open(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::unknown()));
+    open(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
     ASSERT_TRUE(shows("attentionBanner"));
     EXPECT_EQ(bannerSymbol(), QStringLiteral("shippingbox"));
     EXPECT_EQ(bannerStatus(), QStringLiteral("Use the installed app"));

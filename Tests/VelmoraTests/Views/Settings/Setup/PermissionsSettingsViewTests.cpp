@@ -44,7 +44,7 @@ protected:
     QString installedPath() const { return folder.filePath(QStringLiteral("opt/dantrel/dantrel")); }
 
     AppInstallContext buildCopy() const {
-        AppInstallContext context(buildPath(), QDir::homePath(), CodeSignatureStability::unknown());
+        AppInstallContext context(buildPath(), QDir::homePath(), CodeSignatureStability::adHoc());
         context.applicationsBundlePath = installedPath();
         return context;
     }
@@ -89,7 +89,9 @@ protected:
     test::FakeFileManager fileManager;
 };
 
-TEST_F(PermissionsSettingsViewTest, ABuildShowsTheWarningAndRevealsBothCopies) {
+// Only a signature a caller gives can still make a copy unstable; the running
+// copy is then the one to reveal, there is no other stable install to point to.
+TEST_F(PermissionsSettingsViewTest, AnUnstableCopyShowsTheWarningAndRevealsItself) {
     ASSERT_TRUE(fileManager.isRegistered());
     const auto view = make(buildCopy());
     const QLabel* symbol = part<QLabel>(*view, "permissionStabilitySymbol");
@@ -113,21 +115,16 @@ TEST_F(PermissionsSettingsViewTest, ABuildShowsTheWarningAndRevealsBothCopies) {
     EXPECT_EQ(path->path(), buildPath());
     EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByMouse);
     auto* active = part<QPushButton>(*view, "revealActiveAppButton");
-    auto* stable = part<QPushButton>(*view, "revealStableInstallButton");
     ASSERT_NE(active, nullptr);
-    ASSERT_NE(stable, nullptr);
+    EXPECT_EQ(part<QPushButton>(*view, "revealStableInstallButton"), nullptr);
     EXPECT_EQ(active->text(), QStringLiteral("Reveal Active App in File Manager"));
-    EXPECT_EQ(stable->text(), QStringLiteral("Reveal Stable Install"));
     EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsBuild")));
 
     active->click();
-    stable->click();
     ASSERT_TRUE(
-        dantrel::test::runEventLoopUntil([this] { return fileManager.shownItems().size() == 2; }));
+        dantrel::test::runEventLoopUntil([this] { return fileManager.shownItems().size() == 1; }));
     EXPECT_EQ(fileManager.shownItems().at(0),
               QStringList{QUrl::fromLocalFile(buildPath()).toString(QUrl::FullyEncoded)});
-    EXPECT_EQ(fileManager.shownItems().at(1),
-              QStringList{QUrl::fromLocalFile(installedPath()).toString(QUrl::FullyEncoded)});
 }
 
 TEST_F(PermissionsSettingsViewTest, TheInstalledCopyItselfOffersOnlyItsOwnReveal) {
