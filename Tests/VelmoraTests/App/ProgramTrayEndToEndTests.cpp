@@ -230,8 +230,12 @@ TEST(ProgramTrayEndToEndTest, StartingAgainBringsTheOpenWindowToTheFront) {
                                              .skipTaskbar = false,
                                              .processIdentifier = std::nullopt,
                                              .title = "Editor"});
-    windows.requestActivation(other);
-    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == other; }));
+    // Asked for once the window manager manages it, as a pager would.
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.clientList().size() == 2; }));
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] {
+        windows.requestActivation(other);
+        return windows.activeWindow() == other;
+    }));
 
     ASSERT_TRUE(startAgain());
     EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == main; }))
