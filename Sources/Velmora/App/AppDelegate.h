@@ -40,6 +40,7 @@ class PreferencesChangeDetector;
 class RecordingPillWindowController;
 class RecordingState;
 class SettingsWindowNavigationModel;
+class TrayMenu;
 class UpdateManager;
 class UserDefaultsStore;
 class VelmoraApp;
@@ -178,7 +179,7 @@ private:
     std::unique_ptr<AppTerminationSequence> terminationSequence_;
     std::unique_ptr<AppURLDispatcher> urlDispatcher_;
 
-    std::unique_ptr<QMenu> statusItemMenu_;
+    std::unique_ptr<TrayMenu> statusItemMenu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<MenuBarPopover> popover_;
     // The last request to bring a window to the front after a second launch.

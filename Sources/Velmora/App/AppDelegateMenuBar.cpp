@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppStatusItemPresentation.h"
 #include "AppWindowCoordinator.h"
+#include "TrayMenu.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
@@ -91,9 +92,24 @@ void AppDelegate::updateMenuBarVisibility() {
                     }
                 });
         if (!statusItemMenu_) {
-            statusItemMenu_ = applicationCommands().makeApplicationMenu(Qt::WidgetShortcut);
+            const QPointer self(this);
+            statusItemMenu_ = std::make_unique<TrayMenu>(
+                applicationCommands(), TrayMenu::Handlers{
+                                           .openApp =
+                                               [self] {
+                                                   if (self) {
+                                                       self->showMainWindow(std::nullopt);
+                                                   }
+                                               },
+                                           .toggleDictation =
+                                               [self] {
+                                                   if (self) {
+                                                       self->toggleRecording();
+                                                   }
+                                               },
+                                       });
         }
-        statusItem_->setContextMenu(statusItemMenu_.get());
+        statusItem_->setContextMenu(&statusItemMenu_->menu());
         statusItem_->show();
     }
     updateMenuBarIcon(appState_->recordingState());
@@ -109,6 +125,9 @@ void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
                                           presentation.tint.value_or(VLColor::textPrimary()),
                                           AppStatusItemPresentation::symbolPointSize));
     statusItem_->setToolTip(presentation.toolTip);
+    if (statusItemMenu_) {
+        statusItemMenu_->update(state, AppPreferences::hotkeyDisplayString());
+    }
 }
 
 void AppDelegate::togglePopover() {

@@ -19,7 +19,8 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
     setWindowIcon(BrandIcon::icon());
     if (stagedWindowSize_) {
         environment.navigation.show(MainWindowTab::home);
-    } else if ((stagedWindowSize_ = stagedCleanupWindowSize(process))) {
+    } else if ((stagedWindowSize_ = stagedCleanupWindowSize(process)) ||
+               (stagedWindowSize_ = stagedWindowSize(process, ScreenshotScene::library))) {
         environment.navigation.show(MainWindowTab::history);
     } else if ((stagedWindowSize_ = stagedWindowSize(process, ScreenshotScene::meeting))) {
         environment.navigation.show(MainWindowTab::meetings);

@@ -30,14 +30,15 @@ MainWindowWorkspaceFactories::Factory placeholder(MainWindowTab tab) {
     return {};
 }
 
-// The Transcripts workspace of the running application. A staged cleanup
-// scene gets the sample library, made once and kept in memory.
+// The Transcripts workspace of the running application. The staged library
+// and cleanup scenes get the sample library, made once and kept in memory.
 MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState) {
     auto stagedLibrary = std::make_shared<std::unique_ptr<TranscriptionHistoryManager>>();
     return [appState, stagedLibrary](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
         TranscriptionHistoryManager* manager = &TranscriptionHistoryManager::shared();
+        const std::optional<ScreenshotScene> scene = ScreenshotStagingSupport::currentScene();
         if (ScreenshotStagingSupport::isEnabled() &&
-            ScreenshotStagingSupport::currentScene() == ScreenshotScene::cleanup) {
+            (scene == ScreenshotScene::cleanup || scene == ScreenshotScene::library)) {
             if (!*stagedLibrary) {
                 *stagedLibrary =
                     ScreenshotStagingLibrary::makeHistoryManager(QDateTime::currentDateTimeUtc());

@@ -8,6 +8,7 @@
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11TaskbarState.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
@@ -236,8 +237,17 @@ TEST_F(AppDelegateTest, TheTrayAndTheMainWindowCarryTheApplicationMenu) {
     // The launch has initialised the updates with the installed bundle.
     EXPECT_EQ(checkForUpdates->isEnabled(), updates.canCheckForUpdates());
     EXPECT_NE(updates.canCheckForUpdates(), updates.configurationWarning().has_value());
+    QStringList titles;
+    for (const QAction* action : trayMenu->actions()) {
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    const QString chord = AppPreferences::hotkeyDisplayString();
+    EXPECT_EQ(titles,
+              (QStringList{"Open Dantrel", "Start Dictation\t" + chord, "-", "Check for Updates...",
+                           QStringLiteral("Settings\u2026"), "-", "Quit"}));
 
-    app.showMainWindow(std::nullopt);
+    // "Open Dantrel" opens the main window.
+    trayMenu->findChild<QAction*>(QStringLiteral("openAppAction"))->trigger();
     ASSERT_TRUE(runEventLoopUntil([&] {
         return app.windowCoordinator().mainWindow() != nullptr &&
                app.windowCoordinator().mainWindow()->isVisible();

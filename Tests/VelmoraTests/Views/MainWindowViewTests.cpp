@@ -266,6 +266,17 @@ TEST_F(MainWindowViewTests, AStagedHomeRunOpensOnDictationAtTheStagedSize) {
     EXPECT_EQ(window->size(), QSize(1280, 820));
 }
 
+TEST_F(MainWindowViewTests, AStagedLibraryRunOpensOnTranscripts) {
+    QProcessEnvironment staged;
+    staged.insert("DANTREL_SCREENSHOT_STAGING", "1");
+    staged.insert("DANTREL_SCREENSHOT_SCENE", "library");
+    staged.insert("DANTREL_SCREENSHOT_WINDOW", "1100x750");
+    defaults->setString(MainWindowNavigationModel::lastSelectedTabKey, "meetings");
+    open(staged).show();
+    EXPECT_EQ(shownTab(), MainWindowTab::history);
+    EXPECT_EQ(window->size(), QSize(1100, 750));
+}
+
 TEST_F(MainWindowViewTests, ScreenshotsOfEveryWorkspace) {
     const test::DesignSystemScope design;
     workspaces.audioSources = MainWindowWorkspaceFactories::standard().audioSources;
