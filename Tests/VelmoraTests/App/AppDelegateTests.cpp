@@ -1,3 +1,4 @@
+#include "AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
@@ -36,26 +37,7 @@ using test::LoopbackProviderServer;
 class AppDelegateTest : public testing::Test {
 protected:
     AppDelegate& launch() {
-        AppDelegate::Environment environment;
-        environment.defaults = harness.defaults;
-        environment.clock = &harness.clock;
-        environment.makeAppState = [this] {
-            harness.makeState();
-            return std::move(harness.state);
-        };
-        environment.modelManager = harness.modelManager.get();
-        environment.accountManager = harness.accounts.get();
-        environment.watchFolder = &watchFolder;
-        environment.updateManager = &updates;
-        environment.exit = [this] {
-            ++exits;
-        };
-        environment.reduceMotionEnabled = [] {
-            return true;
-        };
-        environment.configureSharedDefaults = false;
-        delegate = std::make_unique<AppDelegate>(std::move(environment));
-        delegate->applicationDidFinishLaunching();
+        delegate = test::launchAppDelegate(harness, watchFolder, updates, [this] { ++exits; });
         // What the launch itself stored (the engine choice the state
         // resolved) is applied at the first notification after it, here
         // one of a key nobody watches.

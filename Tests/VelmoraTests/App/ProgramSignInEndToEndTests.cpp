@@ -3,6 +3,7 @@
 // maker's start page with curl and opens the dantrel:// address it is
 // redirected to; xdg-open starts the real dantrel program, which hands the
 // link to the running instance; its URL dispatch completes the sign-in.
+#include "AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
@@ -94,25 +95,9 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
     harness.useAccountService(DantrelEnvironment::apiBaseURL().toString());
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
-    AppDelegate::Environment environment;
-    environment.defaults = harness.defaults;
-    environment.clock = &harness.clock;
-    environment.makeAppState = [&harness] {
-        harness.makeState();
-        return std::move(harness.state);
-    };
-    environment.modelManager = harness.modelManager.get();
-    environment.accountManager = harness.accounts.get();
-    environment.watchFolder = &watchFolder;
-    environment.updateManager = &updates;
-    environment.exit = [] {
-    };
-    environment.reduceMotionEnabled = [] {
-        return true;
-    };
-    environment.configureSharedDefaults = false;
-    AppDelegate delegate(std::move(environment));
-    delegate.applicationDidFinishLaunching();
+    const std::unique_ptr<AppDelegate> launched =
+        test::launchAppDelegate(harness, watchFolder, updates, [] {});
+    AppDelegate& delegate = *launched;
 
     const auto location = SingleInstanceGuard::Location::standard();
     ASSERT_TRUE(location.has_value());

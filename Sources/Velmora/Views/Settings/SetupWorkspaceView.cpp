@@ -105,6 +105,8 @@ QWidget* SetupWorkspaceView::buildScrollArea() {
     column_->setSpacing(contentSpacing);
     column_->addStretch(1);
     scrollArea_->setWidget(content);
+    // A scroll bar that comes or goes changes the room beside the form.
+    scrollArea_->viewport()->installEventFilter(this);
     return scrollArea_;
 }
 
@@ -130,6 +132,9 @@ void SetupWorkspaceView::selectedTabChanged() {
     page_ = new SettingsTabDetailContent(environment_, tab);
     column_->insertWidget(0, page_);
     applyFormWidth();
+    // Another page starts at its top; a requested section scrolls from there.
+    scrollArea_->verticalScrollBar()->setValue(0);
+    scrollArea_->horizontalScrollBar()->setValue(0);
 }
 
 void SetupWorkspaceView::applyFormWidth() {
@@ -138,11 +143,26 @@ void SetupWorkspaceView::applyFormWidth() {
     // column keeps its width and scrolls sideways.
     header_->setMaximumWidth(form);
     page_->setFixedWidth(form);
+    // The column offers the page exactly the form's width: a layout asks a
+    // page for its height at the width the column offers, not at the page's
+    // fixed one, and a height measured for a wider page squeezes every
+    // wrapped line of the narrower one.
+    const int spare =
+        std::max(0, scrollArea_->viewport()->width() - contentHorizontalPadding - form);
+    column_->setContentsMargins(contentHorizontalPadding, contentTopPadding, spare,
+                                contentBottomPadding);
 }
 
 void SetupWorkspaceView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyFormWidth();
+}
+
+bool SetupWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scrollArea_->viewport() && event->type() == QEvent::Resize && page_ != nullptr) {
+        applyFormWidth();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SetupWorkspaceView::showEvent(QShowEvent* event) {

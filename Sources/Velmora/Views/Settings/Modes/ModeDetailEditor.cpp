@@ -72,7 +72,7 @@ VLLabel* smallText(const QString& text, const QColor& color) {
 
 ModeDetailEditor::ModeDetailEditor(const TranscriptionMode& mode, ModeSaveScheduler& saveScheduler,
                                    bool offersAutoPaste, QWidget* parent, ContinuousClock& clock)
-    : QScrollArea(parent)
+    : QWidget(parent)
     , draft_(mode)
     , saveScheduler_(saveScheduler)
     , saveLine_(saveScheduler.openLine())

@@ -7,7 +7,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
-#include <QScrollArea>
+#include <QWidget>
 
 #include <functional>
 
@@ -32,7 +32,7 @@ class VLLabel;
 // on the editor's own line, which writes the whole mode back once the
 // editing pauses; nothing is saved without a change. Edits never rebuild
 // the editor, so focus and the text cursor stay where they are.
-class ModeDetailEditor : public QScrollArea {
+class ModeDetailEditor : public QWidget {
     Q_OBJECT
 
 public:

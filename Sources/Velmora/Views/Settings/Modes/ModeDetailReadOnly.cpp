@@ -45,7 +45,7 @@ QVBoxLayout* stack(int spacing) {
 
 ModeDetailReadOnly::ModeDetailReadOnly(const TranscriptionMode& mode, QWidget* parent,
                                        ContinuousClock& clock)
-    : QScrollArea(parent), mode_(mode), clock_(clock) {
+    : QWidget(parent), mode_(mode), clock_(clock) {
     setObjectName(QStringLiteral("modeDetailReadOnly"));
     QVBoxLayout& column = buildModeDetailColumn(*this);
     column.addWidget(buildHeader());

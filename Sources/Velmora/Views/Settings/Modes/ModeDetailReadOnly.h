@@ -3,7 +3,7 @@
 #include "VelmoraCore/Models/TranscriptionMode.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
-#include <QScrollArea>
+#include <QWidget>
 
 class QLayout;
 
@@ -17,7 +17,7 @@ class SSection;
 // the context it sends; the Agent mode adds how agent mode works. Every text
 // is shown as written and the longer ones can be selected; nothing can be
 // edited.
-class ModeDetailReadOnly : public QScrollArea {
+class ModeDetailReadOnly : public QWidget {
     Q_OBJECT
 
 public:

@@ -6,7 +6,6 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -30,27 +29,18 @@ QIcon modeSymbolIcon(const QString& name, const QColor& color, int size) {
     return ApplicationIcon::icon(name);
 }
 
-QVBoxLayout& buildModeDetailColumn(QScrollArea& page) {
-    page.setFrameShape(QFrame::NoFrame);
-    page.setWidgetResizable(true);
-    page.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QVBoxLayout& buildModeDetailColumn(QWidget& page) {
+    // The detail grows with its content: the settings page around it is
+    // what scrolls.
     QPalette background = page.palette();
     background.setColor(QPalette::Window, VLColor::backgroundDark());
     page.setPalette(background);
     page.setAutoFillBackground(true);
-    page.viewport()->setAutoFillBackground(true);
-    page.viewport()->setPalette(background);
 
-    auto* content = new QWidget(&page);
-    content->setObjectName(QStringLiteral("modeDetailContent"));
-    content->setAutoFillBackground(true);
-    content->setPalette(background);
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(VLSpacing::xxLarge, VLSpacing::xxLarge, VLSpacing::xxLarge,
                                2 * VLSpacing::xxLarge);
     column->setSpacing(VLSpacing::xLarge);
-    page.setWidget(content);
     return *column;
 }
 

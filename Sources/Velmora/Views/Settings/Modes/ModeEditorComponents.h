@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QString>
 
-class QScrollArea;
 class QVBoxLayout;
+class QWidget;
 
 // Small pieces the views of the modes page share.
 namespace velmora {
@@ -21,10 +21,10 @@ QString modeEditorLanguageDisplayName(const QString& code);
 // asserts; a name holding a path separator is never read as a file.
 QIcon modeSymbolIcon(const QString& name, const QColor& color, int size);
 
-// Makes `page` the scrolling column of a mode's detail: the scroll bar
-// always there, the dark background under everything, content 32 in from
-// every edge (64 at the bottom), blocks 24 apart. Returns the column to
+// Makes `page` the column of a mode's detail, as tall as what it holds (the
+// settings page around it scrolls): the dark background under everything,
+// content 32 in from every edge (64 at the bottom), blocks 24 apart. Returns the column to
 // fill; the caller ends it with a stretch, so the blocks sit at the top.
-QVBoxLayout& buildModeDetailColumn(QScrollArea& page);
+QVBoxLayout& buildModeDetailColumn(QWidget& page);
 
 } // namespace velmora

@@ -191,7 +191,9 @@ QWidget* OllamaModelsView::buildOfflineView() {
     layout->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
                                VLSpacing::xLarge);
     layout->setSpacing(VLSpacing::medium);
-    layout->setAlignment(Qt::AlignCenter);
+    // Centred by stretches rather than by the layout's alignment, which would
+    // shrink the column to its preferred width and cut the wrapped hints.
+    layout->addStretch(1);
 
     auto* symbol = new QLabel(offline);
     symbol->setObjectName(QStringLiteral("offlineSymbol"));
@@ -237,6 +239,7 @@ QWidget* OllamaModelsView::buildOfflineView() {
     VLPointerStyle::apply(*retry);
     connect(retry, &QPushButton::clicked, this, &OllamaModelsView::startRefresh);
     layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     return offline;
 }
 

@@ -1,3 +1,4 @@
+#include "App/AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
@@ -195,25 +196,9 @@ TEST_F(GeneralStartupSectionTest, TheTrayIconLeavesWhenTheMenuBarIconIsSwitchedO
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
     const dantrel::test::FakeSystemTray tray;
-    AppDelegate::Environment environment;
-    environment.defaults = harness.defaults;
-    environment.clock = &harness.clock;
-    environment.makeAppState = [&harness] {
-        harness.makeState();
-        return std::move(harness.state);
-    };
-    environment.modelManager = harness.modelManager.get();
-    environment.accountManager = harness.accounts.get();
-    environment.watchFolder = &watchFolder;
-    environment.updateManager = &updates;
-    environment.exit = [] {
-    };
-    environment.reduceMotionEnabled = [] {
-        return true;
-    };
-    environment.configureSharedDefaults = false;
-    AppDelegate app(std::move(environment));
-    app.applicationDidFinishLaunching();
+    const std::unique_ptr<AppDelegate> launched =
+        test::launchAppDelegate(harness, watchFolder, updates, [] {});
+    AppDelegate& app = *launched;
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(
         [&] { return tray.waitForEmbeddedIcon(0ms).has_value(); }));
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace velmora::test {
+
+// Looks over every visible widget of a window as a reader would and lists
+// what reads as broken: a button, label or chip cut short of its text
+// (narrower or lower than its size hint while the text does not end in an
+// ellipsis), a widget that spills out of the widget it sits in, two widgets
+// of one layout drawn over each other, and a scroll area inside another that
+// scrolls the same way. Each finding names the widget by its path of object
+// names and classes, and what it shows.
+class LayoutAudit {
+public:
+    static QStringList findings(const QWidget& window);
+
+private:
+    static void auditText(const QWidget& widget, QStringList& findings);
+    static void auditBounds(const QWidget& widget, QStringList& findings);
+    static void auditOverlaps(const QWidget& parent, QStringList& findings);
+    static void auditNestedScrolling(const QWidget& widget, QStringList& findings);
+    static QString describe(const QWidget& widget);
+};
+
+} // namespace velmora::test

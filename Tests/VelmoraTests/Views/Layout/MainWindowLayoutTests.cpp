@@ -1,0 +1,104 @@
+#include "App/AppDelegateTestLaunch.h"
+#include "LayoutAudit.h"
+#include "Models/AppStateHarness.h"
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
+#include "Support/WidgetScreenshot.h"
+#include "Velmora/App/AppWindowCoordinator.h"
+#include "Velmora/Views/MainWindowView.h"
+#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/Services/Updates/UpdateManager.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace mainWindowLayoutTests {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+
+// The program's own main window over a test state, onboarded, on a display
+// of its own with a window manager.
+class MainWindowLayoutTest : public testing::Test {
+protected:
+    QWidget& openMainWindow() {
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+        harness.defaults->setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
+        harness.defaults->setString(QString(AppPreferencesKeys::onboardedProductSeries),
+                                    QStringLiteral("1.0"));
+        delegate = test::launchAppDelegate(harness, watchFolder, updates, [] {});
+        delegate->showMainWindow(std::nullopt);
+        QWidget* window = nullptr;
+        EXPECT_TRUE(runEventLoopUntil([&] {
+            window = delegate->windowCoordinator().mainWindow();
+            return window != nullptr && window->isVisible();
+        }));
+        return *window;
+    }
+
+    // Lets fades finish and layouts settle, then audits and pictures the
+    // window as it stands.
+    void look(QWidget& window, const QString& name) {
+        for (int turn = 0; turn < 3; ++turn) {
+            harness.clock.advance(2s);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(dantrel::test::saveScreenshot(window, "MainWindowLayout-" + name));
+        for (const QString& finding : test::LayoutAudit::findings(window)) {
+            findings.append(name + ": " + finding);
+        }
+    }
+
+    test::AppStateHarness harness;
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    UpdateManager updates;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList findings;
+};
+
+constexpr QSize windowSizes[] = {{800, 600}, {1100, 750}, {1440, 900}};
+
+TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWidth) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    QWidget& window = openMainWindow();
+    auto* view = window.findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    const NavigationEnvironment& navigation = view->navigationEnvironment();
+    for (const QSize size : windowSizes) {
+        window.resize(size);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }));
+        const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+        for (const MainWindowTab tab : {MainWindowTab::home, MainWindowTab::audioSources,
+                                        MainWindowTab::history, MainWindowTab::meetings}) {
+            navigation.navigateToMainTab(tab);
+            look(window, toRawValue(tab) + suffix);
+        }
+        for (const SettingsWindowTab page : allSettingsWindowTabs) {
+            navigation.showSettingsTab(page);
+            look(window, "setup-" + toRawValue(page) + suffix);
+        }
+        // A mode chosen on the AI & Modes page shows its detail in the page.
+        navigation.showSettingsTab(SettingsWindowTab::aiModes);
+        auto* editor = window.findChild<QWidget*>(QStringLiteral("modeEditor"));
+        ASSERT_NE(editor, nullptr);
+        auto* modes = editor->findChild<QListWidget*>();
+        ASSERT_NE(modes, nullptr);
+        modes->setCurrentRow(1);
+        look(window, "setup-aiModes-selected" + suffix);
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+} // namespace mainWindowLayoutTests
+} // namespace velmora
