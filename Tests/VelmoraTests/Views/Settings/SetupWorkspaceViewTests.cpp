@@ -154,6 +154,19 @@ TEST_F(SetupWorkspaceViewTests, ChoosingAChipShowsItsPageAndStoresIt) {
     EXPECT_TRUE(chip(SettingsWindowTab::general).isSelected());
 }
 
+TEST_F(SetupWorkspaceViewTests, AnotherPageStartsAtItsTop) {
+    open({1000, 480});
+    QScrollBar& bar = *view->scrollArea().verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 200);
+    bar.setValue(200);
+    chip(SettingsWindowTab::advanced).click();
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(scrollValue(), 0);
+}
+
 TEST_F(SetupWorkspaceViewTests, AStoredNameOfNoTabFallsBackToDictation) {
     defaults->setString(SettingsWindowNavigationModel::lastSelectedSettingsTabKey,
                         QStringLiteral("Diagnostics"));
