@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -17,16 +18,33 @@ FlowLayout::~FlowLayout() {
 }
 
 FlowLayout::Result FlowLayout::arrange(const QList<QSize>& sizes, std::optional<int> maxWidth,
-                                       int spacing) {
+                                       int spacing, const QList<bool>& separators) {
+    const auto isSeparator = [&separators](qsizetype index) {
+        return index < separators.size() && separators[index];
+    };
     // 64-bit sums: an open width must not overflow however many items there are.
     qint64 x = 0;
     qint64 y = 0;
     qint64 rowHeight = 0;
     qint64 widest = 0;
+    bool wrapNext = false;
     Result result;
     result.positions.reserve(sizes.size());
-    for (const QSize& size : sizes) {
-        if (maxWidth && x > 0 && x + size.width() > *maxWidth) {
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        const QSize& size = sizes[index];
+        if (isSeparator(index)) {
+            const bool last = index + 1 >= sizes.size();
+            const bool nextWraps =
+                !last && maxWidth &&
+                x + size.width() + spacing + sizes[index + 1].width() > *maxWidth;
+            if (x == 0 || last || nextWraps) {
+                result.positions.append(QPoint(static_cast<int>(x), static_cast<int>(y)));
+                result.droppedSeparators.append(index);
+                wrapNext = nextWraps && x > 0;
+                continue;
+            }
+        }
+        if ((maxWidth && x > 0 && x + size.width() > *maxWidth) || std::exchange(wrapNext, false)) {
             y += rowHeight + spacing;
             x = 0;
             rowHeight = 0;
@@ -40,6 +58,11 @@ FlowLayout::Result FlowLayout::arrange(const QList<QSize>& sizes, std::optional<
     return result;
 }
 
+void FlowLayout::addSeparator(QWidget* widget) {
+    addWidget(widget);
+    separators_.append(items_.constLast());
+}
+
 void FlowLayout::addItem(QLayoutItem* item) {
     items_.append(item);
 }
@@ -49,18 +72,23 @@ QLayoutItem* FlowLayout::itemAt(int index) const {
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    if (index < 0 || index >= items_.size()) {
+        return nullptr;
+    }
+    QLayoutItem* item = items_.takeAt(index);
+    separators_.removeAll(item);
+    return item;
 }
 
 int FlowLayout::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const Result pass = arrange(idealSizes(visibleItems()), inner, spacing_);
+    const Result pass = arrangeItems(visibleItems(), inner);
     return pass.size.height() + margins.top() + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const {
-    return withMargins(arrange(idealSizes(visibleItems()), std::nullopt, spacing_).size);
+    return withMargins(arrangeItems(visibleItems(), std::nullopt).size);
 }
 
 QSize FlowLayout::minimumSize() const {
@@ -76,10 +104,26 @@ void FlowLayout::setGeometry(const QRect& rect) {
     const QRect area = contentsRect();
     const QList<QLayoutItem*> items = visibleItems();
     const QList<QSize> sizes = idealSizes(items);
-    const Result pass = arrange(sizes, area.width(), spacing_);
+    const Result pass = arrange(sizes, area.width(), spacing_, separatorFlags(items));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        items[i]->setGeometry(QRect(area.topLeft() + pass.positions[i], sizes[i]));
+        const bool dropped = pass.droppedSeparators.contains(i);
+        items[i]->setGeometry(
+            QRect(area.topLeft() + pass.positions[i], dropped ? QSize(0, 0) : sizes[i]));
     }
+}
+
+FlowLayout::Result FlowLayout::arrangeItems(const QList<QLayoutItem*>& items,
+                                            std::optional<int> maxWidth) const {
+    return arrange(idealSizes(items), maxWidth, spacing_, separatorFlags(items));
+}
+
+QList<bool> FlowLayout::separatorFlags(const QList<QLayoutItem*>& items) const {
+    QList<bool> flags;
+    flags.reserve(items.size());
+    for (const QLayoutItem* item : items) {
+        flags.append(separators_.contains(item));
+    }
+    return flags;
 }
 
 QList<QLayoutItem*> FlowLayout::visibleItems() const {

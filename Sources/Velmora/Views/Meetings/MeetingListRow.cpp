@@ -70,7 +70,10 @@ MeetingListRow::MeetingListRow(const MeetingCaptureRecord& meeting, bool isSelec
         auto* previewLabel = new VLTruncatedText(VLFont::font(VLTypeSize::caption),
                                                  VLColor::textTertiary(), 2, this);
         previewLabel->setObjectName(QStringLiteral("meetingRowPreview"));
-        previewLabel->setFullText(previewText.left(cut));
+        // A preview cut here says so, also when the two lines hold all of it.
+        const bool wasCut = cut < previewText.size();
+        previewLabel->setFullText(wasCut ? previewText.left(cut).trimmed() + QChar(0x2026)
+                                         : previewText);
         column->addWidget(previewLabel);
     }
     row->addLayout(column, 1);
@@ -151,14 +154,11 @@ QWidget* MeetingListRow::dateLine(const MeetingCaptureRecord& meeting,
                              VLColor::textSecondary(), holder);
     date->setObjectName(QStringLiteral("meetingRowDate"));
     flow->addWidget(date);
-    // A separator stays with the value it introduces.
+    // A separator shows only between two values on one line.
     const auto addSeparated = [&](VLLabel* value) {
-        auto* pair = new QWidget(holder);
-        QHBoxLayout* row = line(*pair, VLSpacing::small);
-        row->addWidget(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), pair));
-        value->setParent(pair);
-        row->addWidget(value);
-        flow->addWidget(pair);
+        flow->addSeparator(new VLLabel(QStringLiteral("·"), font, VLColor::textTertiary(), holder));
+        value->setParent(holder);
+        flow->addWidget(value);
     };
     if (duration) {
         auto* label = new VLLabel(*duration, font, VLColor::textSecondary());

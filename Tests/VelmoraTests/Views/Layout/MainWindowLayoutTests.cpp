@@ -6,11 +6,14 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/MainWindowView.h"
+#include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 #include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "Views/Meetings/MeetingDetailTestSupport.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -96,6 +99,40 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
         ASSERT_NE(modes, nullptr);
         modes->setCurrentRow(1);
         look(window, "setup-aiModes-selected" + suffix);
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    QList<std::pair<QUuid, QString>> meetings;
+    for (const MeetingCaptureStatus status : allMeetingCaptureStatuses) {
+        MeetingCaptureRecord meeting = test::stagedMeetingRecord();
+        meeting.id = QUuid::createUuid();
+        meeting.setStatus(status);
+        if (status == MeetingCaptureStatus::failed) {
+            meeting.failureReason = QStringLiteral("The recording could not be transcribed.");
+        }
+        meetings.append({MeetingCaptureStore::shared().addMeeting(meeting).id, toRawValue(status)});
+    }
+    QWidget& window = openMainWindow();
+    auto* view = window.findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    view->navigationEnvironment().navigateToMainTab(MainWindowTab::meetings);
+    auto* workspace = window.findChild<MeetingsView*>();
+    ASSERT_NE(workspace, nullptr);
+    for (const QSize size : windowSizes) {
+        window.resize(size);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }));
+        for (const auto& [id, status] : meetings) {
+            workspace->selectMeeting(id);
+            look(window, QStringLiteral("meeting-%1-%2x%3")
+                             .arg(status)
+                             .arg(size.width())
+                             .arg(size.height()));
+        }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -19,7 +20,8 @@ TEST(FlowLayoutTests, RowFillingPass) {
         const char* name;
         QList<QSize> sizes;
         std::optional<int> maxWidth;
-        Result expected;
+        // The size and the positions.
+        std::pair<QSize, QList<QPoint>> expected;
     };
     const Case cases[] = {
         {"no children", {}, 100, {{0, 0}, {}}},
@@ -51,9 +53,42 @@ TEST(FlowLayoutTests, RowFillingPass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result result = FlowLayout::arrange(c.sizes, c.maxWidth, 8);
-        EXPECT_EQ(result.size, c.expected.size);
-        EXPECT_EQ(result.positions, c.expected.positions);
+        EXPECT_EQ(result.size, c.expected.first);
+        EXPECT_EQ(result.positions, c.expected.second);
     }
+}
+
+TEST(FlowLayoutTests, ASeparatorShowsOnlyBetweenNeighboursOnOneRow) {
+    // A date, "·", a duration, "·", a template.
+    const QList<QSize> sizes{{60, 10}, {4, 10}, {30, 10}, {4, 10}, {40, 10}};
+    const QList<bool> separators{false, true, false, true, false};
+    struct Case {
+        const char* name;
+        int maxWidth;
+        QList<QPoint> positions;
+        QList<qsizetype> dropped;
+    };
+    const Case cases[] = {
+        {"all on one row", 200, {{0, 0}, {68, 0}, {80, 0}, {118, 0}, {130, 0}}, {}},
+        // The template does not fit after the second separator: both leave
+        // the row, and the template starts the next one without it.
+        {"the last value wraps", 150, {{0, 0}, {68, 0}, {80, 0}, {118, 0}, {0, 18}}, {3}},
+        // The duration would fit alone but not after its separator.
+        {"a value that fits only without its separator still wraps",
+         100,
+         {{0, 0}, {68, 0}, {0, 18}, {38, 18}, {50, 18}},
+         {1}},
+        {"every value on its own row", 40, {{0, 0}, {68, 0}, {0, 18}, {38, 18}, {0, 36}}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = FlowLayout::arrange(sizes, c.maxWidth, 8, separators);
+        EXPECT_EQ(result.positions, c.positions);
+        EXPECT_EQ(result.droppedSeparators, c.dropped);
+    }
+    // A separator that would end the items is left out too.
+    EXPECT_EQ(FlowLayout::arrange({{10, 10}, {4, 10}}, 100, 8, {false, true}).droppedSeparators,
+              QList<qsizetype>{1});
 }
 
 TEST(FlowLayoutTests, AnOpenWidthNeverOverflowsItsSums) {

@@ -2,6 +2,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
@@ -188,6 +189,28 @@ TEST_F(MeetingsViewLayoutTest, HeaderTotalsTheListedMeetings) {
     EXPECT_EQ(label({125 * 60}), "2h 5m");
     EXPECT_EQ(label({30 * 60, 30 * 60, 60 * 60}), "2h");
     EXPECT_EQ(label({600}, false), "0 min");
+}
+
+TEST_F(MeetingsViewLayoutTest, APreviewCutShortEndsInAnEllipsis) {
+    const QString words = QStringLiteral("word ").repeated(100);
+    addMeeting(QStringLiteral("Long"), MeetingCaptureStatus::ready, 5, std::nullopt,
+               [&words](MeetingCaptureRecord& record) {
+                   record.setTranscriptArtifacts({test::transcript(QStringLiteral("You"), words)});
+               });
+    addMeeting(QStringLiteral("Short"), MeetingCaptureStatus::ready, 10, std::nullopt,
+               [](MeetingCaptureRecord& record) {
+                   record.setTranscriptArtifacts(
+                       {test::transcript(QStringLiteral("You"), QStringLiteral("All of it."))});
+               });
+    showView(1400);
+    ASSERT_EQ(rows().size(), 2);
+    const auto previewOf = [](MeetingListRow* row) {
+        return row->findChild<VLTruncatedText*>("meetingRowPreview")->fullText();
+    };
+    const QString cut = previewOf(rows().at(0));
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LT(cut.size(), words.size());
+    EXPECT_EQ(previewOf(rows().at(1)), QStringLiteral("All of it."));
 }
 
 TEST_F(MeetingsViewLayoutTest, RowsShowStatusToneCountsAndPreview) {

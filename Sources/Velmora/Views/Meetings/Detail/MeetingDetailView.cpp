@@ -20,6 +20,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingSummaryView.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTalkTimeBar.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTranscriptView.h"
+#include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
@@ -321,13 +322,15 @@ void MeetingDetailView::renderHeader(const MeetingCaptureRecord& meeting) {
         MeetingRetrySupport::retryAvailability(meeting, *environment_.fileOperations);
     shownRetry_ = retry;
 
+    // The title keeps the whole width; the actions follow on rows of their
+    // own, wrapping where the detail is too narrow for all of them.
     auto* top = new QWidget(header_);
     top->setObjectName(QStringLiteral("meetingDetailTopRow"));
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(0, 0, 0, 0);
-    topRow->setSpacing(VLSpacing::medium);
-    topRow->addWidget(titleAndBadges(meeting), 1, Qt::AlignTop);
-    topRow->addWidget(actionRow(meeting, retry), 0, Qt::AlignTop);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->setSpacing(VLSpacing::medium);
+    topColumn->addWidget(titleAndBadges(meeting));
+    topColumn->addWidget(actionRow(meeting, retry));
     rows.addWidget(top);
 
     if (sourcePlaybackError_) {
@@ -360,35 +363,29 @@ QWidget* MeetingDetailView::titleAndBadges(const MeetingCaptureRecord& meeting) 
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(title);
 
-    auto* badges = new QHBoxLayout;
-    badges->setContentsMargins(0, 0, 0, 0);
-    badges->setSpacing(VLSpacing::small - 2);
+    auto* badgeRow = new QWidget(block);
+    auto* badges = new FlowLayout(VLSpacing::small - 2, badgeRow);
     badges->addWidget(
-        badge(QStringLiteral("sourceBadge"), snapshot_.sourceLabel, VLColor::primary(), block), 0,
-        Qt::AlignVCenter);
+        badge(QStringLiteral("sourceBadge"), snapshot_.sourceLabel, VLColor::primary(), badgeRow));
     badges->addWidget(
-        badge(QStringLiteral("statusBadge"), snapshot_.statusLabel, statusTint(meeting), block), 0,
-        Qt::AlignVCenter);
+        badge(QStringLiteral("statusBadge"), snapshot_.statusLabel, statusTint(meeting), badgeRow));
     if (snapshot_.durationLabel) {
         badges->addWidget(badge(QStringLiteral("durationBadge"), *snapshot_.durationLabel,
-                                VLColor::textSecondary(), block),
-                          0, Qt::AlignVCenter);
+                                VLColor::textSecondary(), badgeRow));
     }
     if (snapshot_.templateName) {
         badges->addWidget(badge(QStringLiteral("templateBadge"), *snapshot_.templateName,
-                                VLColor::accent(), block),
-                          0, Qt::AlignVCenter);
+                                VLColor::accent(), badgeRow));
     }
     if (Presentation::isWorking(meeting.status())) {
-        auto* spinner = new QProgressBar(block);
+        auto* spinner = new QProgressBar(badgeRow);
         spinner->setObjectName(QStringLiteral("processingIndicator"));
         spinner->setRange(0, 0);
         spinner->setTextVisible(false);
         spinner->setFixedSize(VLSpacing::large + VLSpacing::small, VLSpacing::xSmall);
-        badges->addWidget(spinner, 0, Qt::AlignVCenter);
+        badges->addWidget(spinner);
     }
-    badges->addStretch(1);
-    stack->addLayout(badges);
+    stack->addWidget(badgeRow);
     return block;
 }
 
@@ -396,9 +393,8 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
                                       const MeetingRetryAvailability& retry) {
     auto* actions = new QWidget(header_);
     actions->setObjectName(QStringLiteral("meetingDetailActions"));
-    auto* row = new QHBoxLayout(actions);
+    auto* row = new FlowLayout(VLSpacing::small, actions);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::small);
 
     if (retry.isAvailable() && onRetryProcessing_) {
         QPushButton* retryButton = actionButton(QStringLiteral("retryProcessingButton"),
@@ -410,7 +406,7 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
                 retryProcessing(meeting);
             }
         });
-        row->addWidget(retryButton, 0, Qt::AlignVCenter);
+        row->addWidget(retryButton);
     }
 
     copyButton_ = actionButton(QStringLiteral("copyMeetingButton"), QString(), actions);
@@ -419,23 +415,23 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
     VLStyleSheet::applyProminentButton(*copyButton_);
     connect(copyButton_, &QPushButton::clicked, this, [this] { copyEntireMeeting(snapshot_); });
     updateCopyButton();
-    row->addWidget(copyButton_, 0, Qt::AlignVCenter);
+    row->addWidget(copyButton_);
 
-    row->addWidget(exportMenuButton(actions), 0, Qt::AlignVCenter);
+    row->addWidget(exportMenuButton(actions));
 
     if (!meeting.assets().isEmpty()) {
         QPushButton* reveal = actionButton(QStringLiteral("revealSourceButton"),
                                            QStringLiteral("Reveal source"), actions);
         VLStyleSheet::applyBorderedButton(*reveal);
         connect(reveal, &QPushButton::clicked, this, [this, meeting] { revealSource(meeting); });
-        row->addWidget(reveal, 0, Qt::AlignVCenter);
+        row->addWidget(reveal);
 
         playbackButton_ = actionButton(QStringLiteral("sourcePlaybackButton"), QString(), actions);
         VLStyleSheet::applyBorderedButton(*playbackButton_);
         connect(playbackButton_, &QPushButton::clicked, this,
                 [this, meeting] { toggleSourcePlayback(meeting); });
         updatePlaybackButton();
-        row->addWidget(playbackButton_, 0, Qt::AlignVCenter);
+        row->addWidget(playbackButton_);
     }
 
     if (onDeleteMeeting_) {
@@ -444,7 +440,7 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
         VLStyleSheet::applyBorderedButton(*remove, VLStyleSheet::ControlSize::regular,
                                           VLStyleSheet::Tint::warning);
         connect(remove, &QPushButton::clicked, this, [this, meeting] { askToDelete(meeting); });
-        row->addWidget(remove, 0, Qt::AlignVCenter);
+        row->addWidget(remove);
     }
     return actions;
 }
