@@ -1,6 +1,7 @@
 #include "MeetingsView.h"
 
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLColumnLayout.h"
 #include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -105,7 +106,7 @@ void MeetingsView::buildPage() {
     scrollArea_->setWidget(page);
     VLSheet::fillBackground(*scrollArea_->viewport());
 
-    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_ = new VLColumnLayout(column_);
     columnLayout_->setContentsMargins(0, 0, 0, 0);
     columnLayout_->setSpacing(VLSpacing::xxLarge);
 

@@ -13,6 +13,7 @@
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 #include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "Views/Meetings/MeetingDetailTestSupport.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ protected:
         }
     }
 
+    // The program's own look, as main() applies it.
+    const test::DesignSystemScope design;
     test::AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
