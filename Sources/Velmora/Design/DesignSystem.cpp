@@ -1,6 +1,7 @@
 #include "DesignSystem.h"
 
 #include "SymbolIcon.h"
+#include "VLAlertStyle.h"
 #include "VLPalette.h"
 #include "VLStyleSheet.h"
 #include "VLTypeSize.h"
@@ -18,6 +19,7 @@ void applyDesignSystem(QApplication& application) {
     font.setPixelSize(VLTypeSize::headline);
     QApplication::setFont(font);
     application.setStyleSheet(VLStyleSheet::build());
+    VLAlertStyle::install(application);
 }
 
 } // namespace velmora

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -58,7 +60,44 @@ QString fill(QString rules, const QList<std::pair<QString, QString>>& values) {
     return rules;
 }
 
+// The keyboard focus: a 2 px ring in the primary text colour around every
+// design-system button, the padding one pixel smaller on each side so the
+// button keeps its size as focus moves.
+QString focusRules() {
+    struct Size {
+        const char* selector;
+        int vertical;
+        int horizontal;
+    };
+    const Size sizes[] = {
+        {"", VLSpacing::xSmall, VLSpacing::medium},
+        {"[vlControlSize=\"small\"]", VLSpacing::xxSmall, VLSpacing::small},
+        {"[vlControlSize=\"mini\"]", VLSpacing::hairline, VLSpacing::xSmall},
+    };
+    QString rules;
+    for (const char* kind : {"bordered", "prominent"}) {
+        for (const Size& size : sizes) {
+            rules +=
+                QStringLiteral("QPushButton[vlButton=\"%1\"]%2:focus { border: 2px solid "
+                               "{focusRing}; padding: %3 %4; }\n")
+                    .arg(QLatin1StringView(kind), QLatin1StringView(size.selector),
+                         px(std::max(0, size.vertical - 1)), px(std::max(0, size.horizontal - 1)));
+        }
+    }
+    rules += QStringLiteral(
+        "QCheckBox:focus, QRadioButton:focus, QToolButton:focus { outline: 2px solid "
+        "{focusRing}; }\n"
+        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid "
+        "{focusRing}; }\n"
+        "QAbstractItemView:focus { border: 2px solid {focusRing}; }\n");
+    return rules;
+}
+
 } // namespace
+
+QColor VLStyleSheet::focusRingColor() {
+    return VLColor::textPrimary();
+}
 
 QString VLStyleSheet::build() {
     static const QString rules = QStringLiteral(R"(
@@ -121,8 +160,9 @@ QProgressBar { background: {surfaceRaised}; border: none; border-radius: {progre
 QProgressBar::chunk { background: {primary}; border-radius: {progressRadius}; }
 )");
     return fill(
-        rules,
+        rules + focusRules(),
         {
+            {QStringLiteral("focusRing"), css(focusRingColor())},
             {QStringLiteral("backgroundDark"), css(VLColor::backgroundDark())},
             {QStringLiteral("surfaceElevated"), css(VLColor::surfaceElevated())},
             {QStringLiteral("surfaceRaised"), css(VLColor::surfaceRaised())},

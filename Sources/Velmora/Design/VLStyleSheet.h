@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -20,6 +21,8 @@ public:
     VLStyleSheet() = delete;
 
     static QString build();
+    // The keyboard-focus ring drawn around focused controls.
+    static QColor focusRingColor();
 
     // Gives a button the bordered look at a control size, plain or tinted
     // with the brand colour. Re-polishes the widget so a change takes

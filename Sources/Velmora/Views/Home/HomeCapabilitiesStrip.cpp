@@ -13,7 +13,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 
 namespace velmora {
 
@@ -105,9 +104,7 @@ HomeCapabilitiesStrip::HomeCapabilitiesStrip(QWidget* parent) : QWidget(parent) 
         pills->addWidget(pill);
     }
     pills->addStretch(1);
-    QScrollArea* scroll = HomeHorizontalScroll::make(row, this);
-    scroll->setFixedHeight(pills_.front()->height() + VLSpacing::xSmall);
-    layout->addWidget(scroll);
+    layout->addWidget(HomeHorizontalScroll::make(row, this));
 }
 
 } // namespace velmora

@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace velmora {
 
@@ -42,6 +41,8 @@ public:
         setCheckable(true);
         setAccessibleName(mode.name);
         setFixedWidth(HomeModeGuide::guideCardWidth + VLSpacing::medium * 2);
+        // As tall as the row, which is as tall as its tallest card.
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         VLPointerStyle::apply(*this);
         symbol_ = HomeModeSymbol::forIcon(mode.icon);
         auto* layout = new QVBoxLayout(this);
@@ -156,14 +157,13 @@ HomeModeGuide::HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsSto
     for (const TranscriptionMode& mode : BuiltInModes::allBuiltIn()) {
         auto* card = new GuideCard(mode, row);
         cards_.append(card);
-        cards->addWidget(card, 0, Qt::AlignTop);
+        // Every card as tall as the tallest.
+        cards->addWidget(card);
         // The alignment haptic of other platforms has no counterpart here.
         connect(card, &QPushButton::clicked, this, [this, mode] { modes_.setActiveMode(mode); });
     }
     cards->addStretch(1);
-    QScrollArea* scroll = HomeHorizontalScroll::make(row, this);
-    scroll->setMinimumHeight(row->sizeHint().height());
-    layout->addWidget(scroll);
+    layout->addWidget(HomeHorizontalScroll::make(row, this));
 
     connect(hide_, &QPushButton::clicked, this,
             [this] { defaults_->setBoolean(AppPreferencesKeys::modeGuideCollapsed, true); });
