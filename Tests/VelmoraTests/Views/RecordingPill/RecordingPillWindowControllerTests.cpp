@@ -4,6 +4,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,6 +92,8 @@ protected:
 
     void fadeOut() { harness.clock.advance(milliseconds(400)); }
 
+    // The pill in the program's own look.
+    const test::DesignSystemScope design;
     test::AppStateHarness harness;
     AppState& state = harness.makeState();
     QScreen* screen = QGuiApplication::primaryScreen();
