@@ -11,6 +11,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
@@ -111,12 +112,11 @@ QWidget* HistoryRow::buildTextColumn(const LocalizedDateFormatter& dates) {
     lines->setSpacing(VLSpacing::xxSmall);
 
     const bool retryable = isRetryableFailure();
-    auto* preview =
-        new VLLabel(HistoryRecordPresentation::previewText(fieldsOf(inputs_.record)), previewFont(),
-                    retryable ? VLColor::warning() : VLColor::textPrimary(), column);
+    // Two lines at most, the second ending in an ellipsis when the text goes on.
+    auto* preview = new VLTruncatedText(
+        previewFont(), retryable ? VLColor::warning() : VLColor::textPrimary(), 2, column);
+    preview->setFullText(HistoryRecordPresentation::previewText(fieldsOf(inputs_.record)));
     preview->setObjectName(QStringLiteral("historyRowPreview"));
-    preview->setWordWrap(true);
-    preview->setMaximumHeight(2 * QFontMetrics(previewFont()).lineSpacing());
     preview->setAttribute(Qt::WA_TransparentForMouseEvents);
     lines->addWidget(preview);
     lines->addWidget(buildMetadataLine(dates));

@@ -28,7 +28,10 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmora {
 
@@ -572,12 +575,20 @@ void HistoryView::resizeEvent(QResizeEvent* event) {
 
 void HistoryView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (std::exchange(stoppedPlaybackWhileHidden_, false)) {
+        refresh();
+    }
     openScreenshotStagingRecordIfNeeded();
 }
 
 void HistoryView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // A view being hidden, or torn down with its window, rebuilds nothing
+    // now: stopping announces itself even when nothing played.
+    const bool wasPlaying = playback_->playingRecordID().has_value();
+    const QSignalBlocker quiet(playback_);
     playback_->stop();
+    stoppedPlaybackWhileHidden_ = stoppedPlaybackWhileHidden_ || wasPlaying;
 }
 
 void HistoryView::openScreenshotStagingRecordIfNeeded() {

@@ -213,6 +213,8 @@ private:
     VLAnimatedVisibility* statsTransition_ = nullptr;
     VLAnimatedVisibility* chipsTransition_ = nullptr;
     bool animatesChanges_ = false;
+    // Playback stopped as the view was hidden; its rows redraw when it shows.
+    bool stoppedPlaybackWhileHidden_ = false;
     QWidget* contentHolder_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QWidget* noMatch_ = nullptr;

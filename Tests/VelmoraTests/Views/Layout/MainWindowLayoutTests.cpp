@@ -3,6 +3,7 @@
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/MainWindowView.h"
@@ -138,6 +139,41 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
         }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+// The staged sample library in `scene`: "library" shows its list,
+// "cleanup" opens a record in the transcript detail.
+class StagedTranscriptsLayoutTest : public MainWindowLayoutTest {
+protected:
+    void lookAtTranscripts(const char* scene) {
+        const dantrel::test::ScopedEnvironmentVariable staging("DANTREL_SCREENSHOT_STAGING", "1");
+        const dantrel::test::ScopedEnvironmentVariable staged("DANTREL_SCREENSHOT_SCENE", scene);
+        QWidget& window = openMainWindow();
+        auto* view = window.findChild<MainWindowView*>();
+        ASSERT_NE(view, nullptr);
+        view->navigationEnvironment().navigateToMainTab(MainWindowTab::history);
+        for (const QSize size : windowSizes) {
+            window.resize(size);
+            ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }));
+            look(window, QStringLiteral("transcripts-%1-%2x%3")
+                             .arg(QLatin1StringView(scene))
+                             .arg(size.width())
+                             .arg(size.height()));
+        }
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    }
+};
+
+TEST_F(StagedTranscriptsLayoutTest, TheListHoldsItsRowsAtEveryWidth) {
+    if (dantrel::test::runsOnPrivateDisplay(true)) {
+        lookAtTranscripts("library");
+    }
+}
+
+TEST_F(StagedTranscriptsLayoutTest, TheDetailHoldsItsTextAtEveryWidth) {
+    if (dantrel::test::runsOnPrivateDisplay(true)) {
+        lookAtTranscripts("cleanup");
+    }
 }
 
 } // namespace mainWindowLayoutTests
