@@ -101,6 +101,16 @@ TEST_F(StyleTTS2ManagerTests, SpeaksTextIpaAndTokenIdsAfterInitializing) {
     const Ids expected{0, 50, 83, 54, 57, 135, 16, 3, 16, 50, 102, 16, 52, 63, 86, 61};
     EXPECT_THAT(leading(text, expected.size()), ElementsAreArray(asFloats(expected)));
 
+    // A spoken 24 kHz recording: every sample reaches the spectrogram.
+    const path spoken = sandbox_.root() / "spoken.wav";
+    const path spoken24k = sandbox_.root() / "spoken24k.wav";
+    test::runTool({"espeak-ng", "-w", spoken.string(), "hello there"});
+    test::runTool({"sox", spoken.string(), "-r", "24000", spoken24k.string()});
+    const std::int64_t spokenSamples =
+        static_cast<std::int64_t>(std::filesystem::file_size(spoken24k) - 44) / 2;
+    EXPECT_EQ(manager.referenceMel(spoken24k).frames, spokenSamples / 300 + 1);
+    EXPECT_FALSE(manager.synthesize(twoIds, spoken24k).empty());
+
     // A spectrogram computed once gives the same audio as the file.
     const StyleTTS2MelExtractor::Spectrogram mel = manager.referenceMel(audio_.mono16k);
     EXPECT_EQ(mel.frames, 24000 / 300 + 1);
