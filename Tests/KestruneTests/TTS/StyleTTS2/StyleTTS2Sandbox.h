@@ -15,6 +15,7 @@
 #include "TTS/G2P/G2PTestModels.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kestrune::test::styleTTS2 {
@@ -38,28 +40,42 @@ inline std::string readBytes(const std::filesystem::path& file) {
     return content.str();
 }
 
+// A folder of the test process's temporary folder, removed when the process
+// ends.
+struct ProcessFolder {
+    std::filesystem::path folder;
+
+    explicit ProcessFolder(const std::string& name)
+        : folder(std::filesystem::temp_directory_path() /
+                 (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(folder);
+    }
+    ~ProcessFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+};
+
 // The bundles of modelSet(), written once per test process.
 inline const std::filesystem::path& sharedModelSource() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path written =
-            std::filesystem::temp_directory_path() /
-            ("kestrune-styletts2-models-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(written);
-        writeModels(written, modelSet());
-        return written;
+    static const ProcessFolder written("kestrune-styletts2-models");
+    static const bool placed = [] {
+        writeModels(written.folder, modelSet());
+        return true;
     }();
-    return folder;
+    static_cast<void>(placed);
+    return written.folder;
 }
 
 // Grapheme-to-phoneme assets that spell h, i, e, l, o as h, ɪ, ɛ, l, oʊ.
 inline const std::filesystem::path& sharedG2PSource() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path written =
-            std::filesystem::temp_directory_path() /
-            ("kestrune-styletts2-g2p-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(written);
-        g2p::placeModel(g2p::englishEncoder(), written / "G2PEncoder.mlmodelc");
-        g2p::placeModel(g2p::englishEchoDecoder(1, 2), written / "G2PDecoder.mlmodelc");
+    static const ProcessFolder written("kestrune-styletts2-g2p");
+    static const bool placed = [] {
+        const std::filesystem::path& folder = written.folder;
+        g2p::placeModel(g2p::englishEncoder(), folder / "G2PEncoder.mlmodelc");
+        g2p::placeModel(g2p::englishEchoDecoder(1, 2), folder / "G2PDecoder.mlmodelc");
         nlohmann::json phonemes = {{"0", "PAD"}, {"1", "BOS"}, {"2", "EOS"}, {"3", "UNK"}};
         const std::vector<std::pair<std::string, std::string>> spelled{
             {"h", "h"}, {"i", "\u026A"}, {"e", "\u025B"}, {"l", "l"}, {"o", "O"}};
@@ -68,11 +84,12 @@ inline const std::filesystem::path& sharedG2PSource() {
             graphemes[spelled[index].first] = 10 + static_cast<int>(index);
             phonemes[std::to_string(110 + index)] = spelled[index].second;
         }
-        std::ofstream(written / "g2p_vocab.json")
+        std::ofstream(folder / "g2p_vocab.json")
             << nlohmann::json{{"grapheme_to_id", graphemes}, {"id_to_phoneme", phonemes}}.dump();
-        return written;
+        return true;
     }();
-    return folder;
+    static_cast<void>(placed);
+    return written.folder;
 }
 
 class StyleTTS2Sandbox {
