@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 
 namespace kestrune {
@@ -129,6 +130,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(std::span<const std::int32_t
     const std::int64_t paddedT =
         n <= defaultBertTokens ? defaultBertTokens : StyleTTS2ModelStore::resolveBucket(n);
     if (referenceMelFrames < 0 ||
+        referenceMelFrames > std::numeric_limits<std::int64_t>::max() / referenceMelBands ||
         static_cast<std::int64_t>(referenceMel.size()) != referenceMelBands * referenceMelFrames) {
         throw StyleTTS2Error::invalidTensorShape("ref_encoder",
                                                  "[80, " + std::to_string(referenceMelFrames) + "]",

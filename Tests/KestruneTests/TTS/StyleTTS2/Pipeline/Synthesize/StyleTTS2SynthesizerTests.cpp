@@ -188,6 +188,10 @@ TEST_F(StyleTTS2SynthesizerTests, InputsOutsideThePipelineAreRefused) {
                   "StyleTTS2 ref_encoder tensor shape mismatch: expected [80, 4], got 240 values");
     }
 
+    EXPECT_THROW(synthesizer.synthesize(Ids{1, 2}, melOf(3), std::int64_t{1} << 62, 1.0F, 1.0F, 0),
+                 StyleTTS2Error);
+    EXPECT_THROW(synthesizer.synthesize(Ids{1, 2}, {}, -1, 1.0F, 1.0F, 0), StyleTTS2Error);
+
     auto unloaded = std::make_shared<StyleTTS2ModelStore>(models_, ml::MLComputeUnits::cpuOnly);
     const StyleTTS2Synthesizer early(unloaded);
     EXPECT_EQ(failure(early, Ids{1, 2}, StyleTTS2Error::Case::notInitialized),
