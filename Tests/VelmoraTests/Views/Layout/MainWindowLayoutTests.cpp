@@ -17,11 +17,17 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "Views/Meetings/MeetingDetailTestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velmora {
 namespace mainWindowLayoutTests {
@@ -139,6 +145,93 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
         }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+// Tab walks every control of a Setup page, top to bottom and left to right
+// within a line, one column after the other.
+TEST_F(MainWindowLayoutTest, TabReachesEveryControlOfASetupPageInReadingOrder) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    QWidget& window = openMainWindow();
+    window.resize(1100, 750);
+    window.activateWindow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.isActiveWindow(); }));
+    auto* view = window.findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    for (const SettingsWindowTab page : allSettingsWindowTabs) {
+        if (page == SettingsWindowTab::audio) {
+            continue; // the Audio chip opens the Audio Devices workspace
+        }
+        view->navigationEnvironment().showSettingsTab(page);
+        look(window, "tab-order-" + toRawValue(page));
+        auto* content = window.findChild<QWidget*>("settingsTabDetailContent_" + toRawValue(page));
+        ASSERT_NE(content, nullptr) << toRawValue(page).toStdString();
+        // A choice of exclusive buttons is one stop: Tab reaches its checked
+        // button, the arrow keys the others.
+        const auto isTabStop = [](const QWidget* control) {
+            if (!control->isVisible() || !control->isEnabled() ||
+                !(control->focusPolicy() & Qt::TabFocus) || control->focusProxy() != nullptr) {
+                return false;
+            }
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
+            return button == nullptr || button->group() == nullptr ||
+                   !button->group()->exclusive() || button->isChecked();
+        };
+        const auto readingOrder = [content](const QWidget* first, const QWidget* second) {
+            const QPoint a = first->mapTo(content, QPoint());
+            const QPoint b = second->mapTo(content, QPoint());
+            return std::abs(a.y() - b.y()) < 12 ? a.x() < b.x() : a.y() < b.y();
+        };
+        QList<QWidget*> expected;
+        for (QWidget* control : content->findChildren<QWidget*>()) {
+            if (isTabStop(control)) {
+                expected.append(control);
+            }
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        std::sort(expected.begin(), expected.end(), readingOrder);
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached;
+        for (int step = 0; step < expected.size() * 2 && reached.size() < expected.size(); ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != nullptr && expected.contains(focused)) {
+                if (reached.contains(focused)) {
+                    break; // round the page and back
+                }
+                reached.append(focused);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList missing;
+        for (QWidget* control : expected) {
+            if (!reached.contains(control)) {
+                missing.append(control->objectName() + u':' +
+                               QString::fromLatin1(control->metaObject()->className()));
+            }
+        }
+        EXPECT_TRUE(missing.isEmpty())
+            << toRawValue(page).toStdString() << ": " << missing.join(", ").toStdString();
+        QStringList backwards;
+        // Moving up is fine only into a column further right (a split view
+        // reads one column, then the next).
+        const auto goesBack = [content](const QWidget* before, const QWidget* after) {
+            const QRect from(before->mapTo(content, QPoint()), before->size());
+            const QPoint to = after->mapTo(content, QPoint());
+            if (std::abs(from.y() - to.y()) < 12) {
+                return to.x() < from.x();
+            }
+            return to.y() < from.y() && to.x() <= from.right();
+        };
+        for (qsizetype index = 1; index < reached.size(); ++index) {
+            if (goesBack(reached[index - 1], reached[index])) {
+                backwards.append(reached[index - 1]->objectName() + " -> " +
+                                 reached[index]->objectName());
+            }
+        }
+        EXPECT_TRUE(backwards.isEmpty())
+            << toRawValue(page).toStdString() << ": " << backwards.join(", ").toStdString();
+    }
 }
 
 // The staged sample library in `scene`: "library" shows its list,
