@@ -11,7 +11,7 @@ namespace kestrune {
 
 namespace {
 
-const nlohmann::json& requiredObject(const nlohmann::json& parent, const char* key) {
+const nlohmann::json& configSection(const nlohmann::json& parent, const char* key) {
     const nlohmann::json& object = parent.at(key);
     if (!object.is_object()) {
         throw std::runtime_error(std::string("'") + key + "' is not an object");
@@ -36,8 +36,8 @@ Supertonic3Config Supertonic3Config::decode(std::string_view json) {
         if (!document.is_object()) {
             throw std::runtime_error("the top level is not an object");
         }
-        const nlohmann::json& ae = requiredObject(document, "ae");
-        const nlohmann::json& ttl = requiredObject(document, "ttl");
+        const nlohmann::json& ae = configSection(document, "ae");
+        const nlohmann::json& ttl = configSection(document, "ttl");
         return {
             {requiredPositiveInt(ae, "sample_rate"), requiredPositiveInt(ae, "base_chunk_size")},
             {requiredPositiveInt(ttl, "chunk_compress_factor"),

@@ -9,7 +9,7 @@ namespace kestrune {
 
 namespace {
 
-std::string bracketed(const std::vector<int>& dims) {
+std::string bracketedDims(const std::vector<int>& dims) {
     return ShapeText::bracketed(std::vector<std::int64_t>(dims.begin(), dims.end()));
 }
 
@@ -52,9 +52,9 @@ Supertonic3Error Supertonic3Error::voiceStyleLoadFailed(const std::string& path,
 Supertonic3Error Supertonic3Error::voiceStyleShapeMismatch(const std::string& component,
                                                            const std::vector<int>& expected,
                                                            const std::vector<int>& got) {
-    return {Case::voiceStyleShapeMismatch, "Supertonic3 voice style " + component +
-                                               " shape mismatch: expected " + bracketed(expected) +
-                                               ", got " + bracketed(got)};
+    return {Case::voiceStyleShapeMismatch,
+            "Supertonic3 voice style " + component + " shape mismatch: expected " +
+                bracketedDims(expected) + ", got " + bracketedDims(got)};
 }
 
 Supertonic3Error Supertonic3Error::unicodeIndexerLoadFailed(const std::string& detail) {

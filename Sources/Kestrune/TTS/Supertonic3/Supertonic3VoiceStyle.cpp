@@ -14,14 +14,14 @@ namespace kestrune {
 
 namespace {
 
-using Component = Supertonic3VoiceStyleData::Component;
+using StyleComponent = Supertonic3VoiceStyleData::Component;
 
 const std::vector<int> expectedTtlDims{1, Supertonic3Constants::ttlStyleTokens,
                                        Supertonic3Constants::ttlStyleDim};
 const std::vector<int> expectedDpDims{1, Supertonic3Constants::dpStyleTokens,
                                       Supertonic3Constants::dpStyleDim};
 
-std::string contents(const std::filesystem::path& file) {
+std::string voiceStyleText(const std::filesystem::path& file) {
     if (std::filesystem::is_directory(file)) {
         throw std::runtime_error("it is a folder, not a file");
     }
@@ -38,7 +38,7 @@ std::string contents(const std::filesystem::path& file) {
     return std::move(buffer).str();
 }
 
-std::size_t elementCount(const std::vector<int>& dims) {
+std::size_t dimsProduct(const std::vector<int>& dims) {
     std::size_t count = 1;
     for (const int dim : dims) {
         count *= static_cast<std::size_t>(dim);
@@ -46,9 +46,9 @@ std::size_t elementCount(const std::vector<int>& dims) {
     return count;
 }
 
-std::vector<float> flattened(const Component& component) {
+std::vector<float> flattenedStyle(const StyleComponent& component) {
     std::vector<float> values;
-    values.reserve(elementCount(component.dims));
+    values.reserve(dimsProduct(component.dims));
     for (const auto& middle : component.data) {
         for (const auto& inner : middle) {
             values.insert(values.end(), inner.begin(), inner.end());
@@ -62,7 +62,7 @@ std::vector<float> flattened(const Component& component) {
 Supertonic3VoiceStyle Supertonic3VoiceStyle::load(const std::filesystem::path& file) {
     std::string text;
     try {
-        text = contents(file);
+        text = voiceStyleText(file);
     } catch (const std::exception& error) {
         throw Supertonic3Error::voiceStyleLoadFailed(file.string(), error.what());
     }
@@ -81,8 +81,8 @@ Supertonic3VoiceStyle Supertonic3VoiceStyle::load(const std::filesystem::path& f
         throw Supertonic3Error::voiceStyleShapeMismatch("style_dp", expectedDpDims,
                                                         data.styleDp.dims);
     }
-    return {file.stem().string(), flattened(data.styleTtl), data.styleTtl.dims,
-            flattened(data.styleDp), data.styleDp.dims};
+    return {file.stem().string(), flattenedStyle(data.styleTtl), data.styleTtl.dims,
+            flattenedStyle(data.styleDp), data.styleDp.dims};
 }
 
 } // namespace kestrune

@@ -21,7 +21,7 @@ const json& requiredArrayValue(const json& value, const std::string& what) {
     return value;
 }
 
-float floatValue(const json& value, const std::string& what) {
+float styleFloat(const json& value, const std::string& what) {
     if (!value.is_number()) {
         throw std::runtime_error(what + " is not a number");
     }
@@ -32,27 +32,27 @@ float floatValue(const json& value, const std::string& what) {
     return static_cast<float>(number);
 }
 
-std::vector<std::vector<std::vector<float>>> nestedFloats(const json& component,
+std::vector<std::vector<std::vector<float>>> nestedFloats(const json& object,
                                                           const std::string& name) {
     const std::string what = name + ".data";
     std::vector<std::vector<std::vector<float>>> outer;
-    for (const json& middleValue : requiredArrayValue(component.at("data"), what)) {
+    for (const json& middleValue : requiredArrayValue(object.at("data"), what)) {
         std::vector<std::vector<float>>& middle = outer.emplace_back();
         for (const json& innerValue : requiredArrayValue(middleValue, what + " element")) {
             std::vector<float>& inner = middle.emplace_back();
             const json& numbers = requiredArrayValue(innerValue, what + " row");
             inner.reserve(numbers.size());
             for (const json& number : numbers) {
-                inner.push_back(floatValue(number, what + " value"));
+                inner.push_back(styleFloat(number, what + " value"));
             }
         }
     }
     return outer;
 }
 
-std::vector<int> dims(const json& component, const std::string& name) {
+std::vector<int> styleDims(const json& object, const std::string& name) {
     std::vector<int> result;
-    for (const json& value : requiredArrayValue(component.at("dims"), name + ".dims")) {
+    for (const json& value : requiredArrayValue(object.at("dims"), name + ".dims")) {
         const json holder = {{"dim", value}};
         const std::int64_t dim = JsonFields::requiredInteger(holder, "dim");
         if (dim < std::numeric_limits<int>::min() || dim > std::numeric_limits<int>::max()) {
@@ -64,12 +64,13 @@ std::vector<int> dims(const json& component, const std::string& name) {
     return result;
 }
 
-Supertonic3VoiceStyleData::Component component(const json& document, const char* key) {
+Supertonic3VoiceStyleData::Component styleComponent(const json& document, const char* key) {
     const json& value = document.at(key);
     if (!value.is_object()) {
         throw std::runtime_error(std::string(key) + " is not an object");
     }
-    return {nestedFloats(value, key), dims(value, key), JsonFields::requiredString(value, "type")};
+    return {nestedFloats(value, key), styleDims(value, key),
+            JsonFields::requiredString(value, "type")};
 }
 
 json encodedComponent(const Supertonic3VoiceStyleData::Component& component) {
@@ -92,7 +93,7 @@ Supertonic3VoiceStyleData Supertonic3VoiceStyleData::decode(std::string_view tex
         if (!document.is_object()) {
             throw std::runtime_error("the top level is not an object");
         }
-        return {component(document, "style_ttl"), component(document, "style_dp")};
+        return {styleComponent(document, "style_ttl"), styleComponent(document, "style_dp")};
     } catch (const json::exception& error) {
         throw std::runtime_error(error.what());
     }

@@ -11,21 +11,21 @@ namespace {
 
 using Chunks = std::vector<std::string>;
 
-std::size_t length(std::string_view text) {
+std::size_t characterCount(std::string_view text) {
     return UnicodeText::graphemeCount(text);
 }
 
-std::string trimmed(std::string_view text) {
+std::string chunkTrimmed(std::string_view text) {
     return UnicodeText::trimmed(text, UnicodeText::isWhitespaceOrNewline);
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
+bool endsWithText(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 bool endsWithAbbreviation(std::string_view candidate) {
     for (const std::string_view abbreviation : Supertonic3TextChunker::abbreviations) {
-        if (endsWith(candidate, abbreviation)) {
+        if (endsWithText(candidate, abbreviation)) {
             return true;
         }
     }
@@ -119,68 +119,68 @@ struct PackingStep {
     std::function<void(const std::string&, Chunks&)> packOversized;
 };
 
-void pack(const PackingStep& step, std::size_t maxLen, Chunks& chunks) {
+void packPieces(const PackingStep& step, std::size_t maxLen, Chunks& chunks) {
     std::string current;
     for (const std::string& rawPiece : step.pieces) {
-        const std::string piece = step.trimsPieces ? trimmed(rawPiece) : rawPiece;
+        const std::string piece = step.trimsPieces ? chunkTrimmed(rawPiece) : rawPiece;
         if (piece.empty()) {
             continue;
         }
-        const std::size_t pieceLength = length(piece);
+        const std::size_t pieceLength = characterCount(piece);
         if (step.packOversized && pieceLength > maxLen) {
-            if (const std::string closed = trimmed(current); !closed.empty()) {
+            if (const std::string closed = chunkTrimmed(current); !closed.empty()) {
                 chunks.push_back(closed);
             }
             current.clear();
             step.packOversized(piece, chunks);
         } else if (!current.empty() &&
-                   length(current) + pieceLength + length(step.joiner) > maxLen) {
+                   characterCount(current) + pieceLength + characterCount(step.joiner) > maxLen) {
             chunks.push_back(current);
             current = piece;
         } else {
             current = current.empty() ? piece : current + std::string(step.joiner) + piece;
         }
     }
-    if (const std::string closed = trimmed(current); !closed.empty()) {
+    if (const std::string closed = chunkTrimmed(current); !closed.empty()) {
         chunks.push_back(closed);
     }
 }
 
 void packWords(const std::string& text, std::size_t maxLen, Chunks& chunks) {
-    pack({splitWords(text), " ", false, nullptr}, maxLen, chunks);
+    packPieces({splitWords(text), " ", false, nullptr}, maxLen, chunks);
 }
 
 void packCommas(const std::string& text, std::size_t maxLen, Chunks& chunks) {
-    pack({splitCommas(text), ", ", true,
-          [maxLen](const std::string& piece, Chunks& into) {
-              packWords(piece, maxLen, into);
-          }},
-         maxLen, chunks);
+    packPieces({splitCommas(text), ", ", true,
+                [maxLen](const std::string& piece, Chunks& into) {
+                    packWords(piece, maxLen, into);
+                }},
+               maxLen, chunks);
 }
 
 void packSentences(const std::string& text, std::size_t maxLen, Chunks& chunks) {
-    pack({splitSentences(text), " ", true,
-          [maxLen](const std::string& piece, Chunks& into) {
-              packCommas(piece, maxLen, into);
-          }},
-         maxLen, chunks);
+    packPieces({splitSentences(text), " ", true,
+                [maxLen](const std::string& piece, Chunks& into) {
+                    packCommas(piece, maxLen, into);
+                }},
+               maxLen, chunks);
 }
 
 } // namespace
 
 std::vector<std::string> Supertonic3TextChunker::chunk(std::string_view text, int maxLen) {
     const std::size_t limit = maxLen > 0 ? static_cast<std::size_t>(maxLen) : 0;
-    const std::string whole = trimmed(text);
+    const std::string whole = chunkTrimmed(text);
     Chunks chunks;
     if (whole.empty()) {
         return chunks;
     }
     for (const std::string& rawParagraph : splitParagraphs(whole)) {
-        const std::string paragraph = trimmed(rawParagraph);
+        const std::string paragraph = chunkTrimmed(rawParagraph);
         if (paragraph.empty()) {
             continue;
         }
-        if (length(paragraph) <= limit) {
+        if (characterCount(paragraph) <= limit) {
             chunks.push_back(paragraph);
         } else {
             packSentences(paragraph, limit, chunks);

@@ -52,7 +52,7 @@ constexpr std::array emojiRanges{
     ScalarRange{0x2700, 0x27BF},   ScalarRange{0x1F1E6, 0x1F1FF},
 };
 
-bool isEmoji(char32_t scalar) {
+bool isInEmojiRange(char32_t scalar) {
     return std::ranges::any_of(emojiRanges, [scalar](const ScalarRange& range) {
         return scalar >= range.first && scalar <= range.last;
     });
@@ -61,7 +61,7 @@ bool isEmoji(char32_t scalar) {
 std::string withoutEmoji(std::string_view text) {
     std::string kept;
     for (const char32_t scalar : UnicodeText::scalars(text)) {
-        if (!isEmoji(scalar)) {
+        if (!isInEmojiRange(scalar)) {
             kept += UnicodeText::utf8(scalar);
         }
     }

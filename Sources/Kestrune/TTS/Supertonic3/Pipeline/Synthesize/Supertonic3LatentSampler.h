@@ -32,6 +32,11 @@ public:
 
     Supertonic3LatentSampler() = delete;
 
+    // The frame count of the longest of `durations` (0 for none), as
+    // sampleNoisyLatent makes it, with the same checks.
+    static std::int64_t latentLength(const std::vector<float>& durations, int sampleRate,
+                                     int baseChunkSize, int chunkCompress);
+
     // A source seeded afresh from the operating system's random device, so
     // every source draws different numbers.
     static UniformSource systemUniformSource();
