@@ -78,5 +78,7 @@ inline constexpr std::string_view styleTTS2Phonemizer = "StyleTTS2Phonemizer";
 inline constexpr std::string_view styleTTS2Manager = "StyleTTS2Manager";
 inline constexpr std::string_view supertonic3ModelStore = "Supertonic3ModelStore";
 inline constexpr std::string_view supertonic3Manager = "Supertonic3Manager";
+inline constexpr std::string_view supertonic3Synthesizer = "Supertonic3Synthesizer";
+inline constexpr std::string_view supertonic3ResourceDownloader = "Supertonic3ResourceDownloader";
 
 } // namespace kestrune::LoggerCategories

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <ranges>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,5 +47,11 @@ requires std::equality_comparable<std::ranges::range_value_t<Sequence>> &&
 // characters; canonically equivalent characters (é as one scalar or as e
 // and a combining accent) are equal.
 std::size_t levenshteinDistance(std::string_view first, std::string_view second);
+
+// `text` with every occurrence of `target` replaced by `replacement`, left to
+// right, a replacement never searched again. An empty target replaces
+// nothing.
+std::string replacingOccurrences(std::string_view text, std::string_view target,
+                                 std::string_view replacement);
 
 } // namespace kestrune::StringUtils

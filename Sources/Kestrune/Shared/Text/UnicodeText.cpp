@@ -100,6 +100,10 @@ bool everyScalar(std::string_view text, const std::function<bool(char32_t)>& acc
     return accepted;
 }
 
+std::size_t graphemeCount(std::string_view text) {
+    return graphemeClusters(text).size();
+}
+
 std::vector<std::string> graphemeClusters(std::string_view text) {
     const icu::UnicodeString unicode = toUnicodeString(text);
     std::vector<std::string> clusters;
@@ -381,6 +385,28 @@ std::vector<RegexMatch> findMatches(const icu::RegexPattern& pattern, std::strin
 }
 
 } // namespace
+
+std::vector<Utf8Range> Regex::matchedRanges(std::string_view text) const {
+    std::vector<Utf8Range> ranges;
+    for (const RegexMatch& match : allMatches(text)) {
+        if (const std::optional<Utf8Range> range = utf8Range(text, match.groups.at(0)->range)) {
+            ranges.push_back(*range);
+        }
+    }
+    return ranges;
+}
+
+std::string Regex::replacingMatches(std::string_view text, std::string_view replacement) const {
+    std::string result;
+    std::size_t cursor = 0;
+    for (const Utf8Range& range : matchedRanges(text)) {
+        result.append(text.substr(cursor, range.offset - cursor));
+        result.append(replacement);
+        cursor = range.offset + range.length;
+    }
+    result.append(text.substr(cursor));
+    return result;
+}
 
 std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
     return findMatches(*impl_->pattern, text, std::numeric_limits<std::size_t>::max());

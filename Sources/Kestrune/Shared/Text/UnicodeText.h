@@ -23,6 +23,8 @@ bool everyScalar(std::string_view text, const std::function<bool(char32_t)>& acc
 // The user-perceived characters (extended grapheme clusters) of `text`, each
 // as its own UTF-8 text.
 std::vector<std::string> graphemeClusters(std::string_view text);
+// How many user-perceived characters `text` holds.
+std::size_t graphemeCount(std::string_view text);
 
 // `text` in Normalization Form C. Two texts are canonically equivalent
 // exactly when their NFC forms are equal, so the NFC form is the key under
@@ -145,6 +147,12 @@ public:
     // Every non-overlapping match, left to right.
     std::vector<RegexMatch> allMatches(std::string_view text) const;
     std::optional<RegexMatch> firstMatch(std::string_view text) const;
+    // The bytes of every match, left to right; a match whose span cannot be
+    // placed on scalar boundaries of `text` is left out.
+    std::vector<Utf8Range> matchedRanges(std::string_view text) const;
+    // `text` with each match of matchedRanges replaced by `replacement`,
+    // taken literally.
+    std::string replacingMatches(std::string_view text, std::string_view replacement) const;
 
 private:
     struct Impl;

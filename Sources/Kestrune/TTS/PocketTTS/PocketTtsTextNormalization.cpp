@@ -1,5 +1,6 @@
 #include "PocketTtsTextNormalization.h"
 
+#include "Kestrune/Shared/Text/StringUtils.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "PocketTtsConstants.h"
 
@@ -31,29 +32,13 @@ constexpr std::array frenchReplacements{
 constexpr std::string_view shortTextPadding = "        ";
 
 void replaceAll(std::string& text, std::string_view target, std::string_view replacement) {
-    for (std::size_t position = text.find(target); position != std::string::npos;
-         position = text.find(target, position + replacement.size())) {
-        text.replace(position, target.size(), replacement);
-    }
+    text = StringUtils::replacingOccurrences(text, target, replacement);
 }
 
 // Every run of regular-expression white space (\s) as one U+0020.
 std::string collapsingWhiteSpace(const std::string& text) {
     static const UnicodeText::Regex whiteSpaceRun("\\s+");
-    std::string result;
-    std::size_t cursor = 0;
-    for (const UnicodeText::RegexMatch& match : whiteSpaceRun.allMatches(text)) {
-        const std::optional<UnicodeText::Utf8Range> range =
-            UnicodeText::utf8Range(text, match.groups.at(0)->range);
-        if (!range) {
-            continue;
-        }
-        result.append(text, cursor, range->offset - cursor);
-        result += ' ';
-        cursor = range->offset + range->length;
-    }
-    result.append(text, cursor);
-    return result;
+    return whiteSpaceRun.replacingMatches(text, " ");
 }
 
 bool isTrailingClausePunctuation(char character) {

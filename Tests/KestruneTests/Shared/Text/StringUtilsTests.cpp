@@ -42,5 +42,21 @@ TEST(StringUtilsTests, DistanceBetweenLists) {
     EXPECT_EQ(StringUtils::levenshteinDistance(std::vector<int>{}, std::vector<int>{4, 5}), 2u);
 }
 
+TEST(StringUtilsTests, ReplacingOccurrencesLeftToRightWithoutRescanning) {
+    const struct {
+        std::string text, target, replacement, result;
+    } cases[] = {
+        {"a--b--", "--", "-", "a-b-"},
+        {"aaaa", "aa", "a", "aa"},
+        {"x", "x", "xx", "xx"},
+        {"abc", "", "z", "abc"},
+        {"", "a", "b", ""},
+        {"caf\u00E9 caf\u00E9", "\u00E9", "e", "cafe cafe"},
+    };
+    for (const auto& [text, target, replacement, result] : cases) {
+        EXPECT_EQ(StringUtils::replacingOccurrences(text, target, replacement), result) << text;
+    }
+}
+
 } // namespace
 } // namespace kestrune

@@ -16,6 +16,8 @@ TEST(UnicodeTextTests, GraphemeClustersKeepCombinedCharactersWhole) {
     EXPECT_THAT(UnicodeText::graphemeClusters("e\u0301a\U0001F44D\U0001F3FD\r\n"),
                 ElementsAre("e\u0301", "a", "\U0001F44D\U0001F3FD", "\r\n"));
     EXPECT_TRUE(UnicodeText::graphemeClusters("").empty());
+    EXPECT_EQ(UnicodeText::graphemeCount("e\u0301a\U0001F44D\U0001F3FD\r\n"), 4U);
+    EXPECT_EQ(UnicodeText::graphemeCount(""), 0U);
 }
 
 TEST(UnicodeTextTests, EveryScalarReadsInPlaceAndStopsAtTheFirstRefusal) {
@@ -207,6 +209,16 @@ TEST(UnicodeTextTests, RegexOnIllFormedTextMapsBackToTheBytes) {
         UnicodeText::utf8Range(text, match->groups[0]->range);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(text.substr(bytes->offset, bytes->length), "bb");
+}
+
+TEST(UnicodeTextTests, RegexReplacesEveryMatchByItsBytes) {
+    const UnicodeText::Regex spaces("\\s+");
+    const std::string text = " a\u00E9 \t\n\u3000b\xff  ";
+    const std::vector<UnicodeText::Utf8Range> ranges = spaces.matchedRanges(text);
+    EXPECT_EQ(ranges, (std::vector<UnicodeText::Utf8Range>{{0, 1}, {4, 6}, {12, 2}}));
+    EXPECT_EQ(spaces.replacingMatches(text, "_"), "_a\u00E9_b\xff_");
+    EXPECT_EQ(spaces.replacingMatches("none", "_"), "none");
+    EXPECT_EQ(UnicodeText::Regex("x").replacingMatches("axbx", "$1\\"), "a$1\\b$1\\");
 }
 
 TEST(UnicodeTextTests, RegexOptionsAndBadPatterns) {
