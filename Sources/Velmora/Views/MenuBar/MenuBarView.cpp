@@ -116,9 +116,11 @@ void MenuBarView::buildBottomBar() {
     connect(quitButton, &QPushButton::clicked, this, &MenuBarView::quit);
     bar->addWidget(quitButton);
 
+    // The bar keeps to the popover's bottom edge; room the cards leave stays
+    // between them and the bar.
     auto* outer = static_cast<QVBoxLayout*>(layout());
-    outer->addLayout(bar);
     outer->addStretch();
+    outer->addLayout(bar);
 }
 
 void MenuBarView::connectState() {
