@@ -28,6 +28,7 @@
 #include "VelmoraCore/Services/Permissions/SystemSettingsOpener.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 #include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "Views/Layout/LayoutAudit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -173,6 +174,8 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(saveScreenshot(*popover_, QString::fromLatin1(name)));
         expectTidyLayout();
+        const QStringList findings = test::LayoutAudit::findings(*popover_);
+        EXPECT_TRUE(findings.isEmpty()) << name << ": " << findings.join(u'\n').toStdString();
     }
 
     test::AppStateHarness harness_;
