@@ -2,6 +2,7 @@
 
 #include "SymbolIcon.h"
 #include "VLAlertStyle.h"
+#include "VLFocusRing.h"
 #include "VLPalette.h"
 #include "VLStyleSheet.h"
 #include "VLTypeSize.h"
@@ -20,6 +21,7 @@ void applyDesignSystem(QApplication& application) {
     QApplication::setFont(font);
     application.setStyleSheet(VLStyleSheet::build());
     VLAlertStyle::install(application);
+    VLFocusRing::install(application);
 }
 
 } // namespace velmora

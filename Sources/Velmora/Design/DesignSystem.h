@@ -7,7 +7,8 @@ namespace velmora {
 // Puts the whole application in the design system's dark look: the Fusion
 // style, the dark palette, the interface font at the body size, the one
 // generated style sheet, and the icon theme the symbols come from when the
-// desktop names none, and every message box in the same look.
+// desktop names none, every message box in the same look, and a visible
+// ring around whatever control the keyboard focus reaches.
 void applyDesignSystem(QApplication& application);
 
 } // namespace velmora

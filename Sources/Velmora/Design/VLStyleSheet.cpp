@@ -61,8 +61,9 @@ QString fill(QString rules, const QList<std::pair<QString, QString>>& values) {
 }
 
 // The keyboard focus: a 2 px ring in the primary text colour around every
-// design-system button, the padding one pixel smaller on each side so the
-// button keeps its size as focus moves.
+// design-system button (the padding one pixel smaller on each side, so the
+// button keeps its size as focus moves) and every list. Controls that paint
+// themselves get theirs from VLFocusRing.
 QString focusRules() {
     struct Size {
         const char* selector;
@@ -84,12 +85,7 @@ QString focusRules() {
                          px(std::max(0, size.vertical - 1)), px(std::max(0, size.horizontal - 1)));
         }
     }
-    rules += QStringLiteral(
-        "QCheckBox:focus, QRadioButton:focus, QToolButton:focus { outline: 2px solid "
-        "{focusRing}; }\n"
-        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid "
-        "{focusRing}; }\n"
-        "QAbstractItemView:focus { border: 2px solid {focusRing}; }\n");
+    rules += QStringLiteral("QAbstractItemView:focus { border: 2px solid {focusRing}; }\n");
     return rules;
 }
 

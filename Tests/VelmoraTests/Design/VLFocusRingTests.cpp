@@ -5,6 +5,8 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLStyleSheet.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QWidget>
 
@@ -68,6 +70,62 @@ TEST(VLFocusRingTests, TheRingStandsOutFromEverySurfaceAndKeepsButtonsTheirSize)
     const QImage plain = other->grab().toImage();
     EXPECT_GT(std::abs(plain.pixelColor(plain.width() / 2, 0).lightness() - edge.lightness()), 60);
     EXPECT_TRUE(dantrel::test::saveScreenshot(window, QStringLiteral("design-focus-ring")));
+}
+
+// A control that paints itself, as the design's cards and chips do.
+class PaintedCard final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), VLColor::surfaceElevated());
+    }
+};
+
+TEST(VLFocusRingTests, ASelfPaintedControlReachedByTabShowsTheRingUntilItLosesFocus) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const test::DesignSystemScope design;
+    QWidget window;
+    auto* card = new PaintedCard(QStringLiteral("Voice"), &window);
+    card->setGeometry(10, 10, 120, 60);
+    auto* other = new PaintedCard(QStringLiteral("Smart"), &window);
+    other->setGeometry(10, 80, 120, 60);
+    window.resize(200, 160);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.isActiveWindow(); }));
+    const auto ringOn = [](QWidget* control) {
+        const auto* ring = control->findChild<QWidget*>(QStringLiteral("focusRing"));
+        return ring != nullptr && ring->isVisible();
+    };
+
+    // A click gives focus without a ring.
+    card->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(runEventLoopUntil([&] { return card->hasFocus(); }));
+    EXPECT_FALSE(ringOn(card));
+
+    // Tab brings the ring, drawn on the card's edge in the ring colour.
+    card->setFocus(Qt::TabFocusReason);
+    other->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(runEventLoopUntil([&] { return other->hasFocus() && ringOn(other); }));
+    EXPECT_FALSE(ringOn(card));
+    const QImage picture = window.grab().toImage();
+    const QColor edge = picture.pixelColor(other->x() + other->width() / 2, other->y());
+    EXPECT_LT(std::abs(edge.lightness() - VLStyleSheet::focusRingColor().lightness()), 40)
+        << edge.name().toStdString();
+    EXPECT_TRUE(dantrel::test::saveScreenshot(window, QStringLiteral("design-focus-ring-card")));
+
+    // It follows the control's size and leaves with the focus.
+    other->resize(150, 70);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("focusRing"))->size(), QSize(150, 70));
+    card->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(runEventLoopUntil([&] { return card->hasFocus(); }));
+    EXPECT_FALSE(ringOn(other));
+    EXPECT_FALSE(ringOn(card));
 }
 
 } // namespace vlFocusRingTests
