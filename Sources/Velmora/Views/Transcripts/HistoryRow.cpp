@@ -138,6 +138,7 @@ QWidget* HistoryRow::buildRevisionLine(QWidget* parent) {
     items->setSpacing(VLSpacing::small);
     auto* revision = new VLSymbolLabel(metadataFont(), line);
     revision->setObjectName(QStringLiteral("historyRowRevision"));
+    revision->setElided(true);
     revision->setContent(retryable ? QStringLiteral("exclamationmark.triangle")
                                    : QStringLiteral("arrow.trianglehead.2.clockwise"),
                          failure ? failure->message() : *inputs_.record.revisionSummary,

@@ -10,6 +10,7 @@
 #include "Velmora/Views/Transcripts/HistorySectionHeader.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
 #include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QAbstractButton>
@@ -412,7 +413,22 @@ TEST_F(HistoryViewTest, AFailedTakeSaysWhatWentWrongAndLeadsToItsFix) {
     EXPECT_EQ(opened, (QList<SettingsWindowTab>{SettingsWindowTab::voiceSetup,
                                                 SettingsWindowTab::voiceSetup}));
 
+    // A long sentence stays on its line, cut short, with its button beside it.
+    ASSERT_TRUE(manager
+                    ->addFailedRecord(
+                        FailedRecordMessage::make(RecordingFailure::from(std::make_exception_ptr(
+                            TranscriptionError::parakeetModelNotDownloaded()))),
+                        std::nullopt, 0.0, QStringLiteral("Parakeet"), std::nullopt,
+                        QStringLiteral("second.wav"), std::nullopt)
+                    .has_value());
     view->resize(800, 760);
+    ASSERT_TRUE(runEventLoopUntil([&] { return rows().size() == 3; }));
+    HistoryRow* parakeet = rows().front();
+    auto* speechEngine = parakeet->findChild<QPushButton*>("historyRowRecoveryButton");
+    ASSERT_NE(speechEngine, nullptr);
+    EXPECT_EQ(speechEngine->text(), "Open Speech Engine");
+    EXPECT_LE(speechEngine->mapTo(parakeet, QPoint(speechEngine->width(), 0)).x(),
+              parakeet->width());
     EXPECT_TRUE(saveScreenshot(*view, "transcripts-failed-take-800"));
 }
 
