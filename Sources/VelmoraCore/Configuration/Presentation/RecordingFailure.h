@@ -43,8 +43,10 @@ public:
 
     // The failure the user sees for an error that an operation threw, by
     // fixed rules for recorded-audio validation, engine and enhancement
-    // errors, then network errors by their code; any other error keeps its
-    // own description. A null pointer reads as an unknown error. Never throws.
+    // errors, then network errors by their code; an on-device engine's error
+    // reads as EngineFailureTable words it, with the error's own description
+    // as technical detail; any other error keeps its own description. A null
+    // pointer reads as an unknown error. Never throws.
     static RecordingFailure from(std::exception_ptr error);
     // The failure whose message() is `message`, so that a message read back
     // from where it was kept offers its action again; a generic failure
