@@ -93,3 +93,7 @@ set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegDecodingSession.cpp
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp
 )
+
+set(dantrel_compile_alone_VelmoraCoreTests
+    Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
+)

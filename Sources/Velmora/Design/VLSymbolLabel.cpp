@@ -45,4 +45,8 @@ void VLSymbolLabel::setWordWrap(bool wrap) {
     label_->setWordWrap(wrap);
 }
 
+void VLSymbolLabel::setElided(bool elided) {
+    label_->setElided(elided);
+}
+
 } // namespace velmora

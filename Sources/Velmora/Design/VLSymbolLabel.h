@@ -26,6 +26,8 @@ public:
     QColor color() const;
     // Lets a long text wrap onto more lines instead of widening the row.
     void setWordWrap(bool wrap);
+    // Keeps a long text on one line, cut with "…" where the room ends.
+    void setElided(bool elided);
 
 private:
     QLabel* icon_;

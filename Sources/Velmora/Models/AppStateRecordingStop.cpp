@@ -7,6 +7,7 @@
 #include "AppStateLog.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
@@ -340,13 +341,8 @@ AppState::recordRetryableFailedTranscription(const fs::path& audioURL,
     if (!audioFileIdentifier) {
         return std::nullopt;
     }
-    const QString message = failure.message();
-    const QString failureMessage =
-        message.contains(QStringLiteral("transcription failed"), Qt::CaseInsensitive)
-            ? message
-            : QStringLiteral("Transcription failed: ") + message;
     return historyManager_.addFailedRecord(
-        failureMessage, language, duration, displayName(selectedBackend_),
+        FailedRecordMessage::make(failure), language, duration, displayName(selectedBackend_),
         currentFileTranscriptionModelName(), audioFileIdentifier, modeManager_.activeMode().name);
 }
 

@@ -38,4 +38,10 @@ void MainWindowRouting::showSettingsTab(SettingsWindowTab tab) const {
     navigation_.show(mainWindowTab(tab));
 }
 
+void MainWindowRouting::showSettingsSection(SettingsWindowTab tab,
+                                            SettingsWindowSectionTarget section) const {
+    setupNavigation_.show(tab, section);
+    navigation_.show(mainWindowTab(tab));
+}
+
 } // namespace velmora

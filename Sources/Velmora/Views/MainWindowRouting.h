@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
 
 #include <optional>
@@ -31,6 +32,8 @@ public:
     // opens Audio Devices (the Setup page still becomes audio), every other
     // page opens Setup on it.
     void showSettingsTab(SettingsWindowTab tab) const;
+    // As showSettingsTab, scrolled to one of the page's sections.
+    void showSettingsSection(SettingsWindowTab tab, SettingsWindowSectionTarget section) const;
 
 private:
     MainWindowNavigationModel& navigation_;

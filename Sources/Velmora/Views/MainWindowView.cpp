@@ -23,6 +23,10 @@ MainWindowView::MainWindowView(Environment environment, QWidget* parent)
               [routing = routing_](MainWindowTab tab) { routing.navigateToMainTab(tab); },
           .showSettingsTab =
               [routing = routing_](SettingsWindowTab tab) { routing.showSettingsTab(tab); },
+          .showSettingsSection =
+              [routing = routing_](SettingsWindowTab tab, SettingsWindowSectionTarget section) {
+                  routing.showSettingsSection(tab, section);
+              },
       } {
     setObjectName(QStringLiteral("mainWindowView"));
     setMinimumSize(minimumWindowSize);

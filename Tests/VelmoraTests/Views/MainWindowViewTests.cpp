@@ -227,6 +227,22 @@ TEST_F(MainWindowViewTests, WorkspacesNavigateThroughTheirEnvironment) {
 
     lastEnvironment.navigateToMainTab(MainWindowTab::setup);
     EXPECT_EQ(setupNavigation->selectedTab(), SettingsWindowTab::voiceSetup);
+
+    // A failure's recovery button: its section, its page, or a workspace.
+    navigation->show(MainWindowTab::history);
+    found.open({QStringLiteral("Open Speech Engine"), SettingsWindowTab::voiceSetup,
+                SettingsWindowSectionTarget::speechEngine, std::nullopt});
+    EXPECT_EQ(shownTab(), MainWindowTab::setup);
+    EXPECT_EQ(setupNavigation->selectedTab(), SettingsWindowTab::voiceSetup);
+    EXPECT_EQ(setupNavigation->requestedSectionTarget(), SettingsWindowSectionTarget::speechEngine);
+    found.open(
+        {QStringLiteral("Open Account"), SettingsWindowTab::advanced, std::nullopt, std::nullopt});
+    EXPECT_EQ(setupNavigation->selectedTab(), SettingsWindowTab::advanced);
+    EXPECT_EQ(setupNavigation->requestedSectionTarget(), std::nullopt);
+    found.open({QStringLiteral("Open Transcripts"), SettingsWindowTab::voiceSetup, std::nullopt,
+                MainWindowTab::history});
+    EXPECT_EQ(shownTab(), MainWindowTab::history);
+    EXPECT_EQ(setupNavigation->selectedTab(), SettingsWindowTab::advanced);
 }
 
 TEST_F(MainWindowViewTests, TheWindowIsDarkInALightDesktop) {

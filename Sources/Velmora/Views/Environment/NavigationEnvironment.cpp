@@ -12,6 +12,7 @@ namespace {
 // and still see the other from further up.
 constexpr const char* navigateToMainTabKey = "dantrel.navigation.navigateToMainTab";
 constexpr const char* showSettingsTabKey = "dantrel.navigation.showSettingsTab";
+constexpr const char* showSettingsSectionKey = "dantrel.navigation.showSettingsSection";
 
 template <typename Closure>
 void store(QWidget& root, const char* key, const Closure& closure) {
@@ -38,13 +39,25 @@ void lookUp(const QWidget& view, const char* key, Closure& closure) {
 void NavigationEnvironment::install(QWidget& root, const NavigationEnvironment& environment) {
     store(root, navigateToMainTabKey, environment.navigateToMainTab);
     store(root, showSettingsTabKey, environment.showSettingsTab);
+    store(root, showSettingsSectionKey, environment.showSettingsSection);
 }
 
 NavigationEnvironment NavigationEnvironment::of(const QWidget& view) {
     NavigationEnvironment environment;
     lookUp(view, navigateToMainTabKey, environment.navigateToMainTab);
     lookUp(view, showSettingsTabKey, environment.showSettingsTab);
+    lookUp(view, showSettingsSectionKey, environment.showSettingsSection);
     return environment;
+}
+
+void NavigationEnvironment::open(const RecordingRecoveryAction& action) const {
+    if (action.mainWindowTab) {
+        navigateToMainTab(*action.mainWindowTab);
+    } else if (action.sectionTarget) {
+        showSettingsSection(action.settingsTab, *action.sectionTarget);
+    } else {
+        showSettingsTab(action.settingsTab);
+    }
 }
 
 } // namespace velmora

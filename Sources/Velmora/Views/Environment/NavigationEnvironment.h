@@ -1,7 +1,9 @@
 #pragma once
 
 #include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingRecoveryAction.h"
 
 #include <functional>
 
@@ -9,8 +11,9 @@ class QWidget;
 
 namespace velmora {
 
-// The two ways a workspace moves the main window: to another workspace, or
-// to a settings page (which opens the workspace that holds it). The main
+// The ways a workspace moves the main window: to another workspace, or to a
+// settings page or one of its sections (which opens the workspace that holds
+// it). The main
 // window installs them on its content; a view reads the nearest installed
 // ones from its ancestors, and a view shown where nobody installed them
 // gets closures that do nothing.
@@ -19,6 +22,14 @@ struct NavigationEnvironment {
     };
     std::function<void(SettingsWindowTab)> showSettingsTab = [](SettingsWindowTab) {
     };
+    std::function<void(SettingsWindowTab, SettingsWindowSectionTarget)> showSettingsSection =
+        [](SettingsWindowTab, SettingsWindowSectionTarget) {
+        };
+
+    // Follows a failure's recovery button: its main-window workspace when it
+    // names one, otherwise its settings page, at its section when it names
+    // one.
+    void open(const RecordingRecoveryAction& action) const;
 
     // Makes the closures the environment of `root` and everything inside it.
     // An empty closure stands for one that does nothing.

@@ -13,6 +13,7 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,15 +124,50 @@ QWidget* HistoryRow::buildTextColumn(const LocalizedDateFormatter& dates) {
     lines->addWidget(buildMetadataLine(dates));
 
     if (inputs_.record.revisionSummary) {
-        auto* revision = new VLSymbolLabel(metadataFont(), column);
-        revision->setObjectName(QStringLiteral("historyRowRevision"));
-        revision->setContent(retryable ? QStringLiteral("exclamationmark.triangle")
-                                       : QStringLiteral("arrow.trianglehead.2.clockwise"),
-                             *inputs_.record.revisionSummary,
-                             retryable ? VLColor::warning() : VLColor::accent());
-        lines->addWidget(revision);
+        lines->addWidget(buildRevisionLine(column));
     }
     return column;
+}
+
+QWidget* HistoryRow::buildRevisionLine(QWidget* parent) {
+    const bool retryable = isRetryableFailure();
+    const std::optional<RecordingFailure> failure = FailedRecordMessage::failure(inputs_.record);
+    auto* line = new QWidget(parent);
+    auto* items = new QHBoxLayout(line);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(VLSpacing::small);
+    auto* revision = new VLSymbolLabel(metadataFont(), line);
+    revision->setObjectName(QStringLiteral("historyRowRevision"));
+    revision->setElided(true);
+    revision->setContent(retryable ? QStringLiteral("exclamationmark.triangle")
+                                   : QStringLiteral("arrow.trianglehead.2.clockwise"),
+                         failure ? failure->message() : *inputs_.record.revisionSummary,
+                         retryable ? VLColor::warning() : VLColor::accent());
+    items->addWidget(revision, 0);
+    if (const std::optional<RecordingRecoveryAction> action =
+            failure ? failure->recoveryAction() : std::nullopt) {
+        auto* recovery = new QPushButton(action->title, line);
+        recovery->setObjectName(QStringLiteral("historyRowRecoveryButton"));
+        recovery->setFlat(true);
+        recovery->setFont(metadataFont());
+        recovery->setFixedHeight(
+            std::max(QFontMetrics(metadataFont()).height(), VLTypeSize::title));
+        recovery->setLayoutDirection(Qt::RightToLeft);
+        recovery->setIcon(
+            SymbolIcon::icon(QStringLiteral("arrow.right"), VLColor::primary(), badgeSymbolSize));
+        QPalette palette = recovery->palette();
+        palette.setColor(QPalette::ButtonText, VLColor::primary());
+        recovery->setPalette(palette);
+        VLPointerStyle::apply(*recovery);
+        connect(recovery, &QPushButton::clicked, this, [this, action = *action] {
+            if (actions_.onRecoveryAction) {
+                actions_.onRecoveryAction(action);
+            }
+        });
+        items->addWidget(recovery, 0);
+    }
+    items->addStretch(1);
+    return line;
 }
 
 QWidget* HistoryRow::buildMetadataLine(const LocalizedDateFormatter& dates) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingRecoveryAction.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
@@ -18,7 +19,8 @@ namespace velmora {
 class VLTintedPanel;
 
 // One record of the Transcripts list: its preview, a metadata line and the
-// revision note, and at its end either the re-transcription progress or,
+// revision note (for a failed record, what went wrong and the button that
+// leads to its fix), and at its end either the re-transcription progress or,
 // while hovered or selected, a small bar of actions. Clicking the row
 // selects it; its context menu offers every record action. The row changes
 // nothing itself: every control calls one of its actions.
@@ -45,6 +47,9 @@ public:
         std::function<void()> onTogglePlayback;
         std::function<void(const HistoryRetranscriptionTarget&)> onRetranscribe;
         std::function<void()> onRevealAudio;
+        // The button of a failed record's failure: leads to where its cause
+        // is fixed.
+        std::function<void(const RecordingRecoveryAction&)> onRecoveryAction;
     };
 
     HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormatter& dates,
@@ -70,6 +75,7 @@ protected:
 private:
     QWidget* buildTextColumn(const LocalizedDateFormatter& dates);
     QWidget* buildMetadataLine(const LocalizedDateFormatter& dates);
+    QWidget* buildRevisionLine(QWidget* parent);
     QWidget* buildRetranscribingIndicator();
     QWidget* buildActionBar();
     void updateTrailingArea();

@@ -474,6 +474,10 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
             },
         .onRevealAudio =
             withRecord([this](const TranscriptionRecord& current) { revealAudio(current); }),
+        .onRecoveryAction =
+            [this](const RecordingRecoveryAction& action) {
+                NavigationEnvironment::of(*this).open(action);
+            },
     };
     return new HistoryRow(std::move(inputs), std::move(actions), environment_.dates, parent);
 }

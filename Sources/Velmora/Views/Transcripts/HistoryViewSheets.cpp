@@ -3,6 +3,7 @@
 #include "HistoryEditSheet.h"
 #include "HistoryView.h"
 #include "TranscriptDetailView.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 
@@ -81,6 +82,11 @@ void HistoryView::openDetail() {
             handOverFromPanel([this, id] { askToDelete(id); });
         }),
         .onClose = [this] { closeDetail(); },
+        .onRecoveryAction =
+            [this](const RecordingRecoveryAction& action) {
+                closeDetail();
+                NavigationEnvironment::of(*this).open(action);
+            },
     };
     const QUuid id = record->id;
     TranscriptDetailView::Inputs inputs{*record, canPlayAudio(*record),

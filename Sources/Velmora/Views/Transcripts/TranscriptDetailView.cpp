@@ -14,6 +14,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
 
@@ -184,11 +185,16 @@ QWidget* TranscriptDetailView::buildBody(QWidget* parent) {
     column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,
                                VLSpacing::large);
     column->setSpacing(VLSpacing::large);
+    if (const std::optional<RecordingFailure> failure =
+            FailedRecordMessage::failure(inputs_.record)) {
+        column->addWidget(buildFailure(*failure, content));
+    }
     auto* text = new VLLabel(inputs_.record.text, VLFont::font(VLTypeSize::headline),
                              VLColor::textPrimary(), content);
     text->setObjectName(QStringLiteral("transcriptDetailText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setVisible(!inputs_.record.text.isEmpty());
     column->addWidget(text);
 
     if (const std::optional<QString> original =
@@ -221,6 +227,39 @@ QWidget* TranscriptDetailView::buildBody(QWidget* parent) {
     scroll->setWidget(content);
     frameLayout->addWidget(scroll);
     return frame;
+}
+
+QWidget* TranscriptDetailView::buildFailure(const RecordingFailure& failure, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("transcriptDetailFailure"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(VLSpacing::small);
+    auto* sentence = new VLSymbolLabel(VLFont::font(VLTypeSize::headline), panel);
+    sentence->setObjectName(QStringLiteral("transcriptDetailFailureMessage"));
+    sentence->setWordWrap(true);
+    sentence->setContent(QStringLiteral("exclamationmark.triangle"), failure.message(),
+                         VLColor::warning());
+    column->addWidget(sentence);
+    if (const std::optional<RecordingRecoveryAction> action = failure.recoveryAction()) {
+        auto* recovery = borderedButton(QStringLiteral("transcriptDetailRecoveryButton"),
+                                        action->title, panel, VLStyleSheet::Tint::tinted);
+        connect(recovery, &QPushButton::clicked, this, [this, action = *action] {
+            if (actions_.onRecoveryAction) {
+                actions_.onRecoveryAction(action);
+            }
+        });
+        column->addWidget(recovery, 0, Qt::AlignLeft);
+    }
+    if (failure.technicalDetail()) {
+        auto* technical = new VLLabel(*failure.technicalDetail(), VLFont::font(VLTypeSize::caption),
+                                      VLColor::textTertiary(), panel);
+        technical->setObjectName(QStringLiteral("transcriptDetailTechnicalDetail"));
+        technical->setWordWrap(true);
+        technical->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(technical);
+    }
+    return panel;
 }
 
 QWidget* TranscriptDetailView::buildActionBar(QWidget* parent) {

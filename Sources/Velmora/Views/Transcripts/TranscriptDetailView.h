@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
@@ -18,9 +19,10 @@ namespace velmora {
 class CopyFeedbackController;
 
 // The read-only sheet of one library record: its date, metadata, quality
-// warning, full text (and the text before the language-model rewrite), and
-// an action bar. Every action calls a closure of the workspace; the sheet
-// changes nothing itself.
+// warning, for a failed record what went wrong (the sentence, the button to
+// its fix and the error's own words), full text (and the text before the language-model rewrite),
+// and an action bar. Every action calls a closure of the workspace; the sheet changes nothing
+// itself.
 class TranscriptDetailView : public QDialog {
     Q_OBJECT
 
@@ -40,6 +42,8 @@ public:
         std::function<void()> onRevealAudio;
         std::function<void()> onDelete;
         std::function<void()> onClose;
+        // The button of a failed record's failure.
+        std::function<void(const RecordingRecoveryAction&)> onRecoveryAction;
     };
 
     static constexpr QSize fixedSheetSize{640, 560};
@@ -58,6 +62,7 @@ private:
     void rebuild();
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildBody(QWidget* parent);
+    QWidget* buildFailure(const RecordingFailure& failure, QWidget* parent);
     QWidget* buildActionBar(QWidget* parent);
     void call(const std::function<void()>& action) const;
 

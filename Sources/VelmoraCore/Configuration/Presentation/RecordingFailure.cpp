@@ -1,5 +1,7 @@
 #include "RecordingFailure.h"
 
+#include "EngineFailureTable.h"
+#include "FailureTextPattern.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
@@ -29,6 +31,45 @@ RecordingRecoveryAction openDictationSettings() {
     return settingsAction("Open Dictation Settings", SettingsWindowTab::voiceSetup);
 }
 
+// The generic failures whose texts are fixed here, each with its action.
+RecordingFailure parakeetModelNotDownloaded() {
+    return RecordingFailure::generic(
+        QStringLiteral("The Parakeet TorchScript model isn't downloaded yet. Download it from "
+                       "Speech Engine — a one-time ~600 MB download for on-device CPU "
+                       "dictation."),
+        RecordingRecoveryAction{QStringLiteral("Open Speech Engine"), SettingsWindowTab::voiceSetup,
+                                SettingsWindowSectionTarget::speechEngine, std::nullopt});
+}
+
+// The account, with its sign-in, is part of the About & Support section.
+RecordingFailure notSignedIn() {
+    return RecordingFailure::generic(QStringLiteral("Sign in to use ") + AppBranding::displayName +
+                                         QStringLiteral(" Cloud"),
+                                     settingsAction("Open Account", SettingsWindowTab::advanced));
+}
+
+RecordingFailure requestTimedOut() {
+    return RecordingFailure::generic(
+        QStringLiteral("Request timed out. Try a shorter recording or a faster connection."),
+        openDictationSettings());
+}
+
+RecordingFailure networkError(const QString& description) {
+    return RecordingFailure::generic(QStringLiteral("Network error: ") + description,
+                                     openDictationSettings());
+}
+
+const QString providerUnavailableFallback =
+    QStringLiteral("The AI provider is unavailable right now.");
+
+RecordingFailure providerUnavailable(const QString& description) {
+    return RecordingFailure::generic(description, openAIModes());
+}
+
+RecordingFailure localModelRequiredFor(const QString& profileName) {
+    return RecordingFailure::localModelRequired(profileName);
+}
+
 RecordingFailure fromValidationError(const TranscriptionAudioValidationError& error) {
     switch (error.errorCase()) {
     case TranscriptionAudioValidationError::Case::noFrames:
@@ -50,6 +91,12 @@ RecordingFailure fromTranscriptionError(const TranscriptionError& error) {
                 .arg(QString::number(error.statusCode()), error.payloadText()),
             std::nullopt);
     case Case::transcriptionFailed:
+        // An engine that wraps what went wrong keeps the words of the error
+        // it wrapped; the engine failures among them read as such.
+        if (std::optional<RecordingFailure> engineFailure =
+                EngineFailureTable::failure(error.payloadText())) {
+            return *std::move(engineFailure);
+        }
         return RecordingFailure::generic(
             QStringLiteral("Transcription failed: ") + error.payloadText(), std::nullopt);
     case Case::audioFileTooLarge:
@@ -68,17 +115,9 @@ RecordingFailure fromTranscriptionError(const TranscriptionError& error) {
     case Case::modelNotFound:
         return RecordingFailure::localModelRequired();
     case Case::parakeetModelNotDownloaded:
-        return RecordingFailure::generic(
-            QStringLiteral("The Parakeet TorchScript model isn't downloaded yet. Download it from "
-                           "Speech Engine — a one-time ~600 MB download for on-device CPU "
-                           "dictation."),
-            RecordingRecoveryAction{QStringLiteral("Open Speech Engine"),
-                                    SettingsWindowTab::voiceSetup,
-                                    SettingsWindowSectionTarget::speechEngine, std::nullopt});
+        return parakeetModelNotDownloaded();
     case Case::notSignedIn:
-        return RecordingFailure::generic(QStringLiteral("Sign in to use ") +
-                                             AppBranding::displayName + QStringLiteral(" Cloud"),
-                                         std::nullopt);
+        return notSignedIn();
     }
     Q_UNREACHABLE();
     return RecordingFailure::generic(error.message(), std::nullopt);
@@ -93,9 +132,7 @@ RecordingFailure fromEnhancementError(const AIEnhancementError& error) {
     case AIEnhancementError::Case::noAPIKey:
         return RecordingFailure::missingAPIKey(QStringLiteral("AI provider"));
     case AIEnhancementError::Case::providerUnavailable:
-        return RecordingFailure::generic(
-            describedAs(QStringLiteral("The AI provider is unavailable right now.")),
-            openAIModes());
+        return providerUnavailable(describedAs(providerUnavailableFallback));
     case AIEnhancementError::Case::apiError:
     case AIEnhancementError::Case::invalidResponse:
         return RecordingFailure::generic(describedAs(QStringLiteral("AI enhancement failed.")),
@@ -115,12 +152,9 @@ RecordingFailure fromPlatformError(const PlatformError& error) {
     case urlErrorSecureConnectionFailed:
         return RecordingFailure::networkUnavailable();
     case urlErrorTimedOut:
-        return RecordingFailure::generic(
-            QStringLiteral("Request timed out. Try a shorter recording or a faster connection."),
-            openDictationSettings());
+        return requestTimedOut();
     default:
-        return RecordingFailure::generic(QStringLiteral("Network error: ") + error.description(),
-                                         openDictationSettings());
+        return networkError(error.description());
     }
 }
 
@@ -185,10 +219,60 @@ RecordingFailure RecordingFailure::from(std::exception_ptr error) {
     } catch (const PlatformError& platformError) {
         return fromPlatformError(platformError);
     } catch (const std::exception& otherError) {
-        return generic(QString::fromUtf8(otherError.what()), std::nullopt);
+        const QString description = QString::fromUtf8(otherError.what());
+        if (std::optional<RecordingFailure> engineFailure =
+                EngineFailureTable::failure(description)) {
+            return *std::move(engineFailure);
+        }
+        return generic(description, std::nullopt);
     } catch (...) {
     }
     return generic(QStringLiteral("The operation couldn’t be completed."), std::nullopt);
+}
+
+RecordingFailure RecordingFailure::fromMessage(const QString& message) {
+    const RecordingFailure fixedTexts[] = {
+        localModelRequired(),
+        microphonePermissionRequired(),
+        networkUnavailable(),
+        localOnlyModeEnabled(),
+        noAudioRecorded(),
+        noSpeechDetected(),
+        commandModeNeedsAIProvider(),
+        parakeetModelNotDownloaded(),
+        notSignedIn(),
+        requestTimedOut(),
+        providerUnavailable(providerUnavailableFallback),
+    };
+    for (const RecordingFailure& failure : fixedTexts) {
+        if (failure.message() == message) {
+            return failure;
+        }
+    }
+    using Make = RecordingFailure (*)(const QString&);
+    const Make framedTexts[] = {
+        [](const QString& name) { return missingAPIKey(name); },
+        localModelRequiredFor,
+        [](const QString& detail) { return startFailed(detail); },
+        [](const QString& detail) { return resumeFailed(detail); },
+        networkError,
+    };
+    for (const Make make : framedTexts) {
+        const FailureTextPattern frame(make(FailureTextPattern::payloadMarker).message());
+        if (const std::optional<QString> payload = frame.payload(message)) {
+            const RecordingFailure failure = make(*payload);
+            if (failure.message() == message) {
+                return failure;
+            }
+        }
+    }
+    return generic(message, std::nullopt);
+}
+
+RecordingFailure RecordingFailure::withTechnicalDetail(QString detail) const {
+    RecordingFailure failure = *this;
+    failure.technicalDetail_ = std::move(detail);
+    return failure;
 }
 
 QString RecordingFailure::message() const {

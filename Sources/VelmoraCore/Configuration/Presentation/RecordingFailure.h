@@ -43,9 +43,15 @@ public:
 
     // The failure the user sees for an error that an operation threw, by
     // fixed rules for recorded-audio validation, engine and enhancement
-    // errors, then network errors by their code; any other error keeps its
-    // own description. A null pointer reads as an unknown error. Never throws.
+    // errors, then network errors by their code; an on-device engine's error
+    // reads as EngineFailureTable words it, with the error's own description
+    // as technical detail; any other error keeps its own description. A null
+    // pointer reads as an unknown error. Never throws.
     static RecordingFailure from(std::exception_ptr error);
+    // The failure whose message() is `message`, so that a message read back
+    // from where it was kept offers its action again; a generic failure
+    // without an action for a text that is no failure's message.
+    static RecordingFailure fromMessage(const QString& message);
 
     Kind kind() const { return kind_; }
     // The carried text: the provider name, profile name, detail or generic
@@ -57,6 +63,11 @@ public:
     // A start or resume failure whose detail names the current input device
     // (in any case): the audio device is to blame.
     bool needsAudioInputAttention() const;
+    // The words of the error behind the failure (a path, a library's own
+    // text) where they differ from the message: for the transcript detail
+    // and the log, never for the message itself.
+    const std::optional<QString>& technicalDetail() const { return technicalDetail_; }
+    RecordingFailure withTechnicalDetail(QString detail) const;
 
     bool operator==(const RecordingFailure&) const = default;
 
@@ -69,6 +80,7 @@ private:
     std::optional<QString> text_;
     // The carried action of generic.
     std::optional<RecordingRecoveryAction> genericAction_;
+    std::optional<QString> technicalDetail_;
 };
 
 } // namespace velmora

@@ -1,9 +1,11 @@
 #include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
+#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Services/Library/DataManagementSupportBackup.h"
 #include "VelmoraCore/Services/Library/HistoryPersistenceRepairError.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QTimeZone>
 #include <QUrl>
@@ -290,6 +292,36 @@ TEST_F(TranscriptionHistoryManagerTest, FiguresAreComputedOverTheList) {
     EXPECT_DOUBLE_EQ(manager_->totalDuration(), 60.0);
     EXPECT_DOUBLE_EQ(manager_->averageDuration(), 30.0);
     EXPECT_DOUBLE_EQ(manager_->wordsPerMinute(), 6.0);
+}
+
+// A failed take is a record of the library like any other: the figures
+// count it, with the nothing it adds (the workflow saves it with no text and
+// no duration), and what it keeps of its failure reads back from the file.
+TEST_F(TranscriptionHistoryManagerTest, AFailedTakeIsCountedWithNoWordsAndNoTime) {
+    open();
+    add(QStringLiteral("one two three"), 1);
+    const RecordingFailure failure = RecordingFailure::from(std::make_exception_ptr(
+        WhisperError::modelLoadFailed(QStringLiteral("/data/Models/ggml-small.bin"))));
+    ASSERT_TRUE(manager_
+                    ->addFailedRecord(FailedRecordMessage::make(failure), std::nullopt, 0.0,
+                                      QStringLiteral("Whisper"), QStringLiteral("ggml-small"),
+                                      QStringLiteral("B.wav"), std::nullopt)
+                    .has_value());
+
+    open();
+    EXPECT_EQ(manager_->totalRecordings(), 2);
+    EXPECT_EQ(manager_->totalWords(), 3);
+    EXPECT_DOUBLE_EQ(manager_->totalDuration(), 30.0);
+    EXPECT_DOUBLE_EQ(manager_->averageDuration(), 15.0);
+    EXPECT_DOUBLE_EQ(manager_->wordsPerMinute(), 6.0);
+    const TranscriptionRecord& stored = manager_->records().first();
+    EXPECT_EQ(stored.revisionSummary,
+              "Transcription failed: Failed to load whisper model at: /data/Models/ggml-small.bin");
+    const std::optional<RecordingFailure> readBack = FailedRecordMessage::failure(stored);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(readBack->message(), "The Small model could not be loaded.");
+    EXPECT_EQ(readBack->recoveryAction(), failure.recoveryAction());
+    EXPECT_EQ(readBack->technicalDetail(), failure.technicalDetail());
 }
 
 TEST_F(TranscriptionHistoryManagerTest, DamagedStoreRunsInRecoveryAndKeepsRecordingInMemory) {

@@ -2,11 +2,16 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/HoverChip.h"
 #include "Velmora/Design/StatBadge.h"
+#include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Transcripts/HistoryEditSheet.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistorySectionHeader.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
+#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -351,6 +356,80 @@ TEST_F(HistoryViewTest, RowsOfferWhatTheirRecordAllows) {
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return row("Plain text") && row("Plain text")->inputs().record.isFavorite; }));
     EXPECT_EQ(menuTitles(row("Plain text"))[6], "Remove from Favorites");
+}
+
+// A failed take reads in its row and its detail as it read in the pill, and
+// its button leads to the settings page where the cause is fixed; the path
+// is only in the detail's technical line.
+TEST_F(HistoryViewTest, AFailedTakeSaysWhatWentWrongAndLeadsToItsFix) {
+    openLibrary();
+    const QString modelFile =
+        QStringLiteral("/home/ada/.local/share/Dantrel/Models/ggml-small.bin");
+    const RecordingFailure failure =
+        RecordingFailure::from(std::make_exception_ptr(WhisperError::modelLoadFailed(modelFile)));
+    ASSERT_TRUE(manager
+                    ->addFailedRecord(FailedRecordMessage::make(failure), QStringLiteral("en"), 0.0,
+                                      QStringLiteral("Whisper"), QStringLiteral("ggml-small"),
+                                      QStringLiteral("take.wav"), std::nullopt)
+                    .has_value());
+    add("Plain text", now.addSecs(-3600));
+    showView();
+    QList<SettingsWindowTab> opened;
+    NavigationEnvironment::install(*view, {.showSettingsTab = [&opened](SettingsWindowTab tab) {
+        opened.append(tab);
+    }});
+
+    ASSERT_EQ(rows().size(), 2);
+    HistoryRow* failed = rows().front();
+    auto* revision = failed->findChild<VLSymbolLabel*>("historyRowRevision");
+    ASSERT_NE(revision, nullptr);
+    EXPECT_EQ(revision->text(), "The Small model could not be loaded.");
+    EXPECT_EQ(failed->findChild<QLabel*>("historyRowPreview")->text(),
+              "Transcription failed. Audio was saved for retry.");
+    auto* rowAction = failed->findChild<QPushButton*>("historyRowRecoveryButton");
+    ASSERT_NE(rowAction, nullptr);
+    EXPECT_EQ(rowAction->text(), "Open Dictation Settings");
+    EXPECT_EQ(rows().back()->findChild<QPushButton*>("historyRowRecoveryButton"), nullptr);
+    for (QLabel* label : failed->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(modelFile)) << label->objectName().toStdString();
+    }
+    EXPECT_TRUE(saveScreenshot(*view, "transcripts-failed-take"));
+    click(rowAction);
+    EXPECT_EQ(opened, QList<SettingsWindowTab>{SettingsWindowTab::voiceSetup});
+
+    click(failed);
+    ASSERT_NE(detail(), nullptr);
+    auto* sentence = detail()->findChild<VLSymbolLabel*>("transcriptDetailFailureMessage");
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->text(), "The Small model could not be loaded.");
+    EXPECT_EQ(detail()->findChild<QLabel*>("transcriptDetailTechnicalDetail")->text(),
+              "Failed to load whisper model at: " + modelFile);
+    auto* detailAction = detail()->findChild<QPushButton*>("transcriptDetailRecoveryButton");
+    ASSERT_NE(detailAction, nullptr);
+    EXPECT_EQ(detailAction->text(), "Open Dictation Settings");
+    EXPECT_TRUE(saveScreenshot(*detail(), "transcripts-detail-failed-take"));
+    click(detailAction);
+    ASSERT_TRUE(runEventLoopUntil([&] { return detail() == nullptr; }));
+    EXPECT_EQ(opened, (QList<SettingsWindowTab>{SettingsWindowTab::voiceSetup,
+                                                SettingsWindowTab::voiceSetup}));
+
+    // A long sentence stays on its line, cut short, with its button beside it.
+    ASSERT_TRUE(manager
+                    ->addFailedRecord(
+                        FailedRecordMessage::make(RecordingFailure::from(std::make_exception_ptr(
+                            TranscriptionError::parakeetModelNotDownloaded()))),
+                        std::nullopt, 0.0, QStringLiteral("Parakeet"), std::nullopt,
+                        QStringLiteral("second.wav"), std::nullopt)
+                    .has_value());
+    view->resize(800, 760);
+    ASSERT_TRUE(runEventLoopUntil([&] { return rows().size() == 3; }));
+    HistoryRow* parakeet = rows().front();
+    auto* speechEngine = parakeet->findChild<QPushButton*>("historyRowRecoveryButton");
+    ASSERT_NE(speechEngine, nullptr);
+    EXPECT_EQ(speechEngine->text(), "Open Speech Engine");
+    EXPECT_LE(speechEngine->mapTo(parakeet, QPoint(speechEngine->width(), 0)).x(),
+              parakeet->width());
+    EXPECT_TRUE(saveScreenshot(*view, "transcripts-failed-take-800"));
 }
 
 TEST_F(HistoryViewTest, TheImportCardCountsWholeMinutesEverySecond) {
