@@ -212,11 +212,12 @@ TEST_F(AppStateFileWorkflowTest, AFailedManualImportKeepsARetryableRecordWhileTh
                            Row{QStringLiteral("gone.mp4"), true, true}}) {
         SCOPED_TRACE(row.name.toStdString());
         const fs::path file = encoded(row.name, !row.videoOnly);
-        // The file vanishes between the entry and the job's conversion.
-        ASSERT_TRUE(state().transcribeFile(file));
+        // The file is gone by the job's conversion. (The entry does not look
+        // for it; removing it only after the entry would race the job.)
         if (row.deleteFirst) {
             fs::remove(file);
         }
+        ASSERT_TRUE(state().transcribeFile(file));
         ASSERT_TRUE(waitForState(Case::error));
         EXPECT_EQ(state().transcriptImportProgress(), std::nullopt);
         EXPECT_EQ(state().processingStage(), std::nullopt);

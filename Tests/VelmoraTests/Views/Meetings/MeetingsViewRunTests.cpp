@@ -7,6 +7,7 @@
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
 #include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
+#include "Views/Layout/LayoutAudit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -318,6 +319,30 @@ TEST_F(MeetingsViewRunTest, LiveAndTestCaptureActionsDriveTheSessionAndTheSelect
     view->setLiveMeetingTitleFocused(true);
     view->triggerLiveCaptureAction();
     ASSERT_TRUE(waitFor([this] { return !view->liveMeetingTitleFocused(); }));
+}
+
+TEST_F(MeetingsViewRunTest, ATestCaptureUnderWayKeepsBothLiveCaptureCardsReadable) {
+    addMeeting(QStringLiteral("Earlier"), MeetingCaptureStatus::ready, 300);
+    for (const int width : {900, 1240}) {
+        SCOPED_TRACE(width);
+        showView(width);
+        view->triggerMeetingTestCaptureAction();
+        ASSERT_TRUE(
+            waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
+        for (int turn = 0; turn < 3; ++turn) {
+            clock.advance(1s);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        const QWidget* section = view->findChild<QWidget*>(QStringLiteral("liveCaptureSection"));
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            *view, QStringLiteral("meetings-test-capture-%1").arg(width)));
+        const QStringList findings = test::LayoutAudit::findings(*section);
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+        clock.advance(30s);
+        ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; }));
+    }
 }
 
 } // namespace
