@@ -87,6 +87,9 @@ AppState::AppState(AppPreferences preferences,
           .clock = &clock_,
       })
     , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber))
+    , capabilityProfile_(environment.capabilityProfile ? std::move(environment.capabilityProfile)
+                                                       : std::function<SystemCapabilityProfile()>(
+                                                             &SystemCapabilityProfile::current))
     , textInsertionService_(environment.textInsertionService ? *environment.textInsertionService
                                                              : TextInsertionService::shared())
     , runningNotesStore_(environment.runningNotesStore ? *environment.runningNotesStore

@@ -714,6 +714,7 @@ private:
     const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
     const TranscriptionEngineFactory engineFactory_;
     const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
+    const std::function<SystemCapabilityProfile()> capabilityProfile_;
     TextInsertionService& textInsertionService_;
     RunningNotesStore& runningNotesStore_;
     AccessibilityContextProvider& accessibilityContextProvider_;

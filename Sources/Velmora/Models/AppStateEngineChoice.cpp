@@ -16,7 +16,8 @@ namespace velmora {
 TranscriptionBackendResolutionInputs AppState::resolutionInputs() const {
     return TranscriptionBackendResolutionInputs::current(
         preferences_, bestDownloadedWhisperAccuracy(modelManager_),
-        engineFactory_.parakeetModelDownloaded());
+        {.parakeetAvailable = engineFactory_.parakeetAvailable(),
+         .appleSpeechAvailable = TranscriptionEngineFactory::platformSpeechAvailable()});
 }
 
 bool AppState::hasAPIKey(TranscriptionBackend backend) const {

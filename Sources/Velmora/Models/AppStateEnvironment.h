@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "VelmoraCore/Services/System/SoundEffect.h"
 
 #include <QDateTime>
@@ -63,6 +64,10 @@ struct AppStateEnvironment {
     // The managed batch runtime for long local file jobs; none offers no
     // batch step.
     std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber{};
+    // The machine a long file job is judged by when it is offered to the
+    // batch runtime, read at every job; SystemCapabilityProfile::current()
+    // when empty.
+    std::function<SystemCapabilityProfile()> capabilityProfile{};
 
     // Delivery of finished texts; TextInsertionService::shared().
     TextInsertionService* textInsertionService = nullptr;

@@ -5,7 +5,6 @@
 #include "AppState.h"
 #include "AppStateLog.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
@@ -95,8 +94,7 @@ AudioFileTranscriptionCoordinator::Operations AppState::fileTranscriptionOperati
     if (fasterWhisperBatchTranscriber_) {
         operations.highThroughputTranscribeAudio =
             HighThroughputBatchTranscriptionSupport::makeCoordinatorHighThroughputTranscriber(
-                [] { return SystemCapabilityProfile::current(); },
-                [] { return AppDistributionTarget::channel; },
+                capabilityProfile_, [] { return AppDistributionTarget::channel; },
                 [preferences = preferences_] { return storedBackend(preferences); },
                 [manager = QPointer(&modelManager_)] { return activeWhisperModel(manager); },
                 fasterWhisperBatchTranscriber_);

@@ -149,7 +149,7 @@ bool TranscriptionEngineFactory::parakeetAvailable() const {
     return runsOnDeviceModels() && parakeetModelDownloaded();
 }
 
-bool TranscriptionEngineFactory::platformSpeechAvailable() const {
+bool TranscriptionEngineFactory::platformSpeechAvailable() {
     return AppleSpeechSupport::isAvailableOnCurrentSystem();
 }
 

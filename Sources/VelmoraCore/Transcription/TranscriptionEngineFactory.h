@@ -107,8 +107,10 @@ public:
     // This machine runs the on-device models and the Parakeet model files
     // are complete: the "Parakeet available" input of the engine choice.
     bool parakeetAvailable() const;
+    // This machine runs the on-device models (Parakeet's processor test).
+    bool runsOnDeviceModels() const;
     // The platform speech recognizer; never on Linux.
-    bool platformSpeechAvailable() const;
+    static bool platformSpeechAvailable();
 
     // The live preview's transcriber for a backend that streams with an
     // engine of its own: Parakeet's recognizes each window with the Parakeet
@@ -126,7 +128,6 @@ private:
     AppPreferences preferences() const;
     ContinuousClock& clock() const;
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker() const;
-    bool runsOnDeviceModels() const;
 
     Services services_;
 };

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Transcription/TranscriptionEngine.h"
 #include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,10 +134,12 @@ TEST_F(TranscriptionEngineFactoryTest, EveryBackendIsReadyOnlyWithWhatItNeeds) {
         Backend backend;
         Readiness missing;
         // The error its engine reports while it is not ready.
-        std::optional<TranscriptionError> error;
+        TranscriptionError error;
     };
     const Row rows[] = {
-        {Backend::whisperLocal, Readiness::modelMissing, std::nullopt},
+        {Backend::whisperLocal, Readiness::modelMissing,
+         TranscriptionError::transcriptionFailed(
+             QString::fromUtf8(WhisperLocalEngine::noActiveModelMessage))},
         {Backend::parakeet, Readiness::modelMissing,
          TranscriptionError::parakeetModelNotDownloaded()},
         {Backend::cloudOpenAI, Readiness::keyMissing, TranscriptionError::missingAPIKey()},
@@ -156,9 +160,7 @@ TEST_F(TranscriptionEngineFactoryTest, EveryBackendIsReadyOnlyWithWhatItNeeds) {
             dantrel::test::runTask(engine->transcribe(file, std::nullopt, {}));
             ADD_FAILURE() << "a backend that is not ready transcribed";
         } catch (const TranscriptionError& error) {
-            if (row.error) {
-                EXPECT_EQ(error, *row.error);
-            }
+            EXPECT_EQ(error, row.error);
         }
     }
 
@@ -182,6 +184,53 @@ TEST_F(TranscriptionEngineFactoryTest, EveryBackendIsReadyOnlyWithWhatItNeeds) {
     // Removing the Parakeet folder is seen at the next question.
     fs::remove_all(parakeet_.modelFolder());
     EXPECT_EQ(factory().readiness(Backend::parakeet), Readiness::modelMissing);
+}
+
+TEST_F(TranscriptionEngineFactoryTest, EachBackendIsNoLongerReadyOnceWhatItNeedsIsGone) {
+    placeWhisperModel();
+    placeParakeetFiles();
+    storeKeys();
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    struct Row {
+        const char* taken;
+        std::function<void()> take;
+        Backend backend;
+        Readiness missing;
+    };
+    const Row rows[] = {
+        {"the Whisper model, deleted in the models settings",
+         [this] { dantrel::test::runTask(whisper_->deleteModel(*whisper_->activeModel())); },
+         Backend::whisperLocal, Readiness::modelMissing},
+        {"one part of the Parakeet model",
+         [this] { fs::remove_all(parakeet_.modelFolder() / "Encoder.mlmodelc"); },
+         Backend::parakeet, Readiness::modelMissing},
+        {"Groq's key", [this] { keys_.deleteAPIKey(CloudProvider::groq); }, Backend::cloudGroq,
+         Readiness::keyMissing},
+        {"OpenAI's key", [this] { keys_.deleteAPIKey(CloudProvider::openAI); },
+         Backend::cloudOpenAI, Readiness::keyMissing},
+        {"Deepgram's key", [this] { keys_.deleteAPIKey(CloudProvider::deepgram); },
+         Backend::cloudDeepgram, Readiness::keyMissing},
+        {"the account, signed out",
+         [this] {
+             test::TaskProbe<void> signingOut(accounts_.signOut());
+             ASSERT_TRUE(signingOut.waitForEnd());
+         },
+         Backend::dantrelCloud, Readiness::signedOut},
+    };
+    // Each loss touches its own backend alone: those taken before stay
+    // missing, those after stay ready.
+    std::vector<const Row*> taken;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.taken);
+        row.take();
+        taken.push_back(&row);
+        for (const Row& other : rows) {
+            const bool gone = std::find(taken.begin(), taken.end(), &other) != taken.end();
+            EXPECT_EQ(factory().readiness(other.backend), gone ? other.missing : Readiness::ready)
+                << toRawValue(other.backend).toStdString();
+        }
+    }
+    EXPECT_FALSE(factory().parakeetAvailable());
 }
 
 TEST_F(TranscriptionEngineFactoryTest, OnlyParakeetBringsItsOwnLivePreview) {

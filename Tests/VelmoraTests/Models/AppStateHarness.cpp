@@ -257,6 +257,7 @@ AppState::Environment AppStateHarness::environment() {
     environment.diagnosticsStore = diagnostics.get();
     environment.clock = &clock;
     environment.fasterWhisperBatchTranscriber = batchTranscriber;
+    environment.capabilityProfile = capabilityProfile;
     environment.makeNetworkMonitor = [this] {
         return network.makeMonitor();
     };

@@ -231,6 +231,8 @@ public:
     std::shared_ptr<SerialDispatchQueue> teardownQueue;
     ScriptedNetworkPath network;
     std::shared_ptr<HighThroughputBatchTranscribing> batchTranscriber;
+    // The machine long file jobs are judged by; this one when empty.
+    std::function<SystemCapabilityProfile()> capabilityProfile;
     NotificationCenter notificationCenter;
 
     std::filesystem::path libraryFile;

@@ -7,8 +7,11 @@
 #include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
@@ -25,6 +28,7 @@ namespace appStateParakeetTests {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using dantrel::test::LogCapture;
 using dantrel::test::ParakeetTestModels;
 using dantrel::test::PasteTargetProcess;
 using dantrel::test::runEventLoopUntil;
@@ -65,6 +69,48 @@ protected:
         request.backendDisplayName = state().currentFileTranscriptionBackendDisplayName();
         request.modelName = state().currentFileTranscriptionModelName();
         return runTask(state().makeAudioFileTranscriptionCoordinator().transcribeFile(request));
+    }
+
+    // The complete model set in the state's Parakeet folder, with a decoder
+    // that does not load, and Parakeet pinned.
+    void placeCorruptModel() {
+        const fs::path folder = harness_.parakeetModels->modelFolder();
+        ParakeetTestModels::place(folder, dantrel::test::ParakeetTestVocabulary::hello);
+        ParakeetTestModels::writeFile(folder / "Decoder.mlmodelc" / "model.pt",
+                                      "not a TorchScript module");
+        harness_.makeState();
+        test::AppStateHarness::settle();
+        state().setEnginePreference(TranscriptionEnginePreference::parakeet);
+        ASSERT_EQ(state().selectedBackend(), Backend::parakeet);
+    }
+
+    // The hub's copy of the decoder damaged the same way, at the size its
+    // listing names.
+    void damageServedDecoder() {
+        const std::string repo = kestrune::remotePath(kestrune::Repo::parakeetV3);
+        const std::string path =
+            std::string("Decoder.mlmodelc/") + kestrune::test::testModelFileName;
+        const std::string served =
+            ParakeetTestModels::readFile(ParakeetTestModels::templateFolder() / path);
+        hub_.setFile(repo, path, std::string(served.size(), 'x'));
+    }
+
+    // One take on the scripted microphone: a second of a steady level, which
+    // the test models hear as "hello", then the stop and its transcription.
+    void take() {
+        state().startRecording();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::starting; }));
+        ASSERT_EQ(state().recordingState(), RecordingState::recording());
+        const QList<float> level(AudioCaptureManager::tapBufferFrames, 0.5F);
+        for (int delivered = 0; delivered < 48000;
+             delivered += AudioCaptureManager::tapBufferFrames) {
+            harness_.hardware->deliver(AudioPCMBuffer::fromChannels(48000, {level}));
+        }
+        harness_.drainCapture();
+        state().stopRecording();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::processing; }, 60s));
     }
 
     test::AppStateHarness harness_;
@@ -181,6 +227,72 @@ TEST_F(AppStateParakeetTest, ACorruptModelFailsTheJobWithTheLoadError) {
             << error.message().toStdString();
         EXPECT_FALSE(error.payloadText().isEmpty());
     }
+}
+
+TEST_F(AppStateParakeetTest, ATakeOnACorruptModelFailsWithTheLoadErrorAndIsKeptForARetry) {
+    // The package repairs a folder that does not load once, from the hub;
+    // here the hub's copy is damaged too.
+    serveModels();
+    damageServedDecoder();
+    ASSERT_NO_FATAL_FAILURE(placeCorruptModel());
+    const LogCapture engineLog(QStringLiteral("com.dantrel.ParakeetEngine"));
+
+    ASSERT_NO_FATAL_FAILURE(take());
+
+    const std::optional<RecordingFailure> failure = state().recordingState().failure();
+    ASSERT_TRUE(failure.has_value());
+    const auto logged = engineLog.messages();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.front().first, QtCriticalMsg);
+    const QString prefix = QStringLiteral("Parakeet transcription failed: ");
+    ASSERT_TRUE(logged.front().second.startsWith(prefix)) << logged.front().second.toStdString();
+    const QString loadError = logged.front().second.mid(prefix.size());
+    EXPECT_TRUE(loadError.contains(QStringLiteral("Decoder.mlmodelc"))) << loadError.toStdString();
+    EXPECT_EQ(*failure, RecordingFailure::from(std::make_exception_ptr(
+                            TranscriptionError::transcriptionFailed(loadError))));
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.front().backend, QStringLiteral("Parakeet"));
+    ASSERT_TRUE(records.front().revisionSummary.has_value());
+    EXPECT_TRUE(records.front().revisionSummary->startsWith(QStringLiteral("Transcription failed")))
+        << records.front().revisionSummary->toStdString();
+    ASSERT_TRUE(records.front().audioFileIdentifier.has_value());
+    EXPECT_TRUE(fs::exists(harness_.retained->url(*records.front().audioFileIdentifier)));
+}
+
+TEST_F(AppStateParakeetTest, ACorruptModelIsRepairedFromTheHubOnce) {
+    serveModels();
+    ASSERT_NO_FATAL_FAILURE(placeCorruptModel());
+
+    ASSERT_NO_FATAL_FAILURE(take());
+
+    ASSERT_EQ(state().recordingState(), RecordingState::complete())
+        << state()
+               .recordingState()
+               .failure()
+               .value_or(RecordingFailure::noSpeechDetected())
+               .message()
+               .toStdString();
+    EXPECT_TRUE(state().lastTranscription().contains(QStringLiteral("ello")))
+        << state().lastTranscription().toStdString();
+}
+
+TEST_F(AppStateParakeetTest, ACorruptModelWithTheHubOutOfReachEndsInTheDownloadAsk) {
+    ASSERT_NO_FATAL_FAILURE(placeCorruptModel());
+
+    ASSERT_NO_FATAL_FAILURE(take());
+
+    // The repair removed the damaged folder and could not fetch a new one:
+    // the take fails, and the next one asks for the download.
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_FALSE(harness_.parakeetModels->isDownloaded());
+    EXPECT_EQ(harness_.storedRecords().size(), 1);
+    harness_.clock.advance(10s);
+    test::AppStateHarness::settle();
+    state().startRecording();
+    EXPECT_EQ(state().recordingState(),
+              RecordingState::error(RecordingFailure::from(
+                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()))));
 }
 
 } // namespace appStateParakeetTests

@@ -28,8 +28,6 @@
 namespace velmora {
 namespace {
 
-constexpr bool recognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable();
-
 const QString cloudNoteText =
     QStringLiteral("Cloud dictation is optional. You can set it up later in Setup once provider "
                    "access and consent are in place.");
@@ -61,7 +59,8 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
     header_ = new OnboardingStepHeader(
         context, SonarMarkState::thinking(),
         QStringLiteral("Choose how ") + AppBranding::displayName + QStringLiteral(" should start"),
-        OnboardingEngineRules::headerBody(recognizerAvailable), false, this);
+        OnboardingEngineRules::headerBody(OnboardingFlowRules::platformRecognizerAvailable()),
+        false, this);
     column->addWidget(header_);
 
     cloudNote_ = centredLine(cloudNoteText, VLTypeSize::body, VLColor::textSecondary(),
@@ -99,8 +98,9 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
             &OnboardingEngineStep::downloadSelectedModel);
     column->addWidget(errorRow_);
 
-    setupNote_ = new VLLabel(OnboardingEngineRules::setupNote(recognizerAvailable),
-                             VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    setupNote_ = new VLLabel(
+        OnboardingEngineRules::setupNote(OnboardingFlowRules::platformRecognizerAvailable()),
+        VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
     setupNote_->setObjectName(QStringLiteral("onboardingSetupNote"));
     setupNote_->setWordWrap(true);
     column->addWidget(setupNote_);
@@ -127,7 +127,9 @@ void OnboardingEngineStep::buildRouteCards(QWidget* parent) {
     row->setSpacing(VLSpacing::large);
     automaticCard_ = new ModelOptionCard(
         QStringLiteral("waveform.path.ecg"),
-        OnboardingEngineRules::automaticCardLabel(recognizerAvailable), QString(), false, true,
+        OnboardingEngineRules::automaticCardLabel(
+            OnboardingFlowRules::platformRecognizerAvailable()),
+        QString(), false, true,
         [this] { state_.setSelectedBackendPreference(OnboardingBackendPreference::automatic); },
         routeCards_, context_.clock());
     automaticCard_->setObjectName(QStringLiteral("onboardingAutomaticCard"));
@@ -180,12 +182,12 @@ void OnboardingEngineStep::render() {
         .isSignedIn = accounts_.currentAccount().has_value(),
         .hasDownloadedModel = hasDownloadedModel,
         .hasDownloadError = downloadError.has_value(),
-        .platformRecognizerAvailable = recognizerAvailable,
+        .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
     });
 
     cloudNote_->setVisible(shown.cloudNote);
-    automaticCard_->setSubtitle(
-        OnboardingEngineRules::automaticCardSubtitle(hasDownloadedModel, recognizerAvailable));
+    automaticCard_->setSubtitle(OnboardingEngineRules::automaticCardSubtitle(
+        hasDownloadedModel, OnboardingFlowRules::platformRecognizerAvailable()));
     automaticCard_->setSelected(selection == OnboardingBackendPreference::automatic);
     hostedCard_->setSelected(selection == OnboardingBackendPreference::hostedCloud);
     hostedCard_->setVisible(shown.hostedCard);

@@ -112,9 +112,13 @@ OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backen
     return OnboardingBackendPreference::automatic;
 }
 
+bool platformRecognizerAvailable() {
+    return TranscriptionEngineFactory::platformSpeechAvailable();
+}
+
 bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines) {
     return !engines.whisperModels().downloadedModels().isEmpty() ||
-           engines.platformSpeechAvailable();
+           TranscriptionEngineFactory::platformSpeechAvailable();
 }
 
 WhisperModel selectedLocalModel(const QString& id) {

@@ -50,10 +50,9 @@ bool showsVerificationSkip(int currentStep, bool guidedVerificationEnabled,
 // providers, automatic for the local engines.
 OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backend);
 
-// This platform offers no built-in speech transcriber.
-constexpr bool platformRecognizerAvailable() {
-    return false;
-}
+// The platform's built-in speech transcriber, as the engine factory reports
+// it.
+bool platformRecognizerAvailable();
 // A downloaded Whisper model or the platform recognizer, as the engine
 // factory reports them.
 bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines);

@@ -12,7 +12,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Transcription/AppleSpeech/AppleSpeechSupport.h"
+#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QPushButton>
@@ -84,7 +84,7 @@ bool ModelsSettingsView::needsDownload() const {
 }
 
 QString ModelsSettingsView::gettingStartedFooter() {
-    if (AppleSpeechSupport::isAvailableOnCurrentSystem()) {
+    if (TranscriptionEngineFactory::platformSpeechAvailable()) {
         return QStringLiteral("Apple Speech is ready now. Install a local Whisper model when you "
                               "want higher-quality offline transcription.");
     }

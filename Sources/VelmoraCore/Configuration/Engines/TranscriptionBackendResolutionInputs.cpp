@@ -1,7 +1,5 @@
 #include "TranscriptionBackendResolutionInputs.h"
 
-#include "ParakeetSupport.h"
-#include "TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
@@ -11,12 +9,11 @@ namespace velmora {
 TranscriptionBackendResolutionInputs
 TranscriptionBackendResolutionInputs::current(const AppPreferences& preferences,
                                               std::optional<double> bestDownloadedWhisperAccuracy,
-                                              bool parakeetModelDownloaded) {
+                                              LocalEngines localEngines) {
     return {
-        .appleSpeechAvailable =
-            TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable(),
+        .appleSpeechAvailable = localEngines.appleSpeechAvailable,
         .bestDownloadedWhisperAccuracy = bestDownloadedWhisperAccuracy,
-        .parakeetAvailable = ParakeetSupport::isAppleSilicon() && parakeetModelDownloaded,
+        .parakeetAvailable = localEngines.parakeetAvailable,
         .sessionLanguageIsEnglish =
             TranscriptionLanguageResolver::isEnglishSession(preferences.selectedLanguage()),
         .localOnlyMode = preferences.localOnlyMode(),

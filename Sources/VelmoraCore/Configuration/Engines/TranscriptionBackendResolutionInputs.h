@@ -25,11 +25,18 @@ struct TranscriptionBackendResolutionInputs {
 
     bool operator==(const TranscriptionBackendResolutionInputs&) const = default;
 
-    // The inputs of this machine and build: the settings read from
-    // preferences, the model state from the arguments.
+    // Which local engines this machine offers now, as the engine factory
+    // answers.
+    struct LocalEngines {
+        bool parakeetAvailable = false;
+        bool appleSpeechAvailable = false;
+    };
+
+    // The inputs of this build: the settings read from preferences, the
+    // model state and the local engines from the arguments.
     static TranscriptionBackendResolutionInputs
     current(const AppPreferences& preferences, std::optional<double> bestDownloadedWhisperAccuracy,
-            bool parakeetModelDownloaded);
+            LocalEngines localEngines);
 };
 
 } // namespace velmora

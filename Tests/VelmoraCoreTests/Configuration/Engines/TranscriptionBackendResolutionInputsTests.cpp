@@ -1,4 +1,3 @@
-#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendResolutionInputs.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
@@ -20,10 +19,11 @@ protected:
 };
 
 TEST_F(TranscriptionBackendResolutionInputsTest, FreshSettingsGiveALocalAutomaticSession) {
-    const auto inputs = TranscriptionBackendResolutionInputs::current(preferences_, 0.82, true);
+    const auto inputs = TranscriptionBackendResolutionInputs::current(
+        preferences_, 0.82, {.parakeetAvailable = true, .appleSpeechAvailable = false});
     EXPECT_FALSE(inputs.appleSpeechAvailable);
     EXPECT_EQ(inputs.bestDownloadedWhisperAccuracy, 0.82);
-    EXPECT_EQ(inputs.parakeetAvailable, ParakeetSupport::isAppleSilicon());
+    EXPECT_TRUE(inputs.parakeetAvailable);
     EXPECT_FALSE(inputs.sessionLanguageIsEnglish);
     EXPECT_FALSE(inputs.localOnlyMode);
     // The direct build offers the hosted service, and its setting starts on.
@@ -35,7 +35,7 @@ TEST_F(TranscriptionBackendResolutionInputsTest, SettingsFlowIntoTheInputs) {
     preferences_.setLocalOnlyMode(true);
     preferences_.setDantrelCloudFeatureEnabled(false);
     const auto inputs =
-        TranscriptionBackendResolutionInputs::current(preferences_, std::nullopt, false);
+        TranscriptionBackendResolutionInputs::current(preferences_, std::nullopt, {});
     EXPECT_TRUE(inputs.sessionLanguageIsEnglish);
     EXPECT_TRUE(inputs.localOnlyMode);
     EXPECT_FALSE(inputs.hostedCloudAvailable);
@@ -45,7 +45,7 @@ TEST_F(TranscriptionBackendResolutionInputsTest, SettingsFlowIntoTheInputs) {
 TEST_F(TranscriptionBackendResolutionInputsTest, PlatformRecognizerPreferenceNeverResolvesToIt) {
     for (const auto accuracy : {std::optional<double>{}, std::optional<double>{0.55}}) {
         const auto inputs =
-            TranscriptionBackendResolutionInputs::current(preferences_, accuracy, false);
+            TranscriptionBackendResolutionInputs::current(preferences_, accuracy, {});
         EXPECT_EQ(TranscriptionBackendRuntimeSupport::resolvedBackend(
                       TranscriptionEnginePreference::appleSpeech, inputs),
                   TranscriptionBackend::whisperLocal);

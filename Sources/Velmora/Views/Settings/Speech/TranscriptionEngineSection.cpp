@@ -12,8 +12,6 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
-#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -50,14 +48,11 @@ TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
     , appState_(appState)
     , modelManager_(modelManager)
     , parakeetModel_(parakeetModel)
-    , runsParakeet_(environment.runsParakeet
-                        ? std::move(environment.runsParakeet)
-                        : std::function<bool()>(&ParakeetSupport::isAppleSilicon))
-    , platformSpeechAvailable_(
-          environment.platformSpeechAvailable
-              ? std::move(environment.platformSpeechAvailable)
-              : std::function<bool()>(
-                    &TranscriptionBackendRuntimeSupport::platformSpeechRecognizerAvailable))
+    , engines_(TranscriptionEngineFactory::Services{
+          .whisperModels = &modelManager_,
+          .parakeetModels = &parakeetModel_,
+          .runsOnDeviceModels = std::move(environment.runsParakeet),
+      })
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
     setObjectName(QStringLiteral("transcriptionEngineSection"));
     auto* column = new QVBoxLayout(this);
@@ -108,7 +103,8 @@ QList<Preference> TranscriptionEngineSection::availablePreferences(bool runsPara
 }
 
 QList<Preference> TranscriptionEngineSection::availablePreferences() const {
-    return availablePreferences(runsParakeet_(), platformSpeechAvailable_());
+    return availablePreferences(engines_.runsOnDeviceModels(),
+                                TranscriptionEngineFactory::platformSpeechAvailable());
 }
 
 std::optional<QString> TranscriptionEngineSection::automaticFootnote() const {
@@ -118,7 +114,7 @@ std::optional<QString> TranscriptionEngineSection::automaticFootnote() const {
     if (!modelManager_.downloadedModels().isEmpty()) {
         return QStringLiteral("Automatic is using the local engine on this computer.");
     }
-    if (platformSpeechAvailable_()) {
+    if (TranscriptionEngineFactory::platformSpeechAvailable()) {
         return QStringLiteral("Automatic can start with Apple Speech now. Install a local voice "
                               "quality profile below for offline transcription.");
     }
@@ -196,7 +192,7 @@ void TranscriptionEngineSection::refresh() {
 
     const bool parakeet = preference == Preference::parakeet;
     parakeetDivider_->setVisible(parakeet);
-    parakeetWarning_->setVisible(parakeet && !parakeetModel_.isDownloaded());
+    parakeetWarning_->setVisible(parakeet && !engines_.parakeetModelDownloaded());
     card_->setVisible(parakeet);
 }
 

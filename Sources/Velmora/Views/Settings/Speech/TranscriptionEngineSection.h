@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 
 #include <QList>
 #include <QWidget>
@@ -26,19 +27,16 @@ class WhisperModelManager;
 // engine in use with a note on what Automatic does, and, while Parakeet is
 // chosen, a warning until its model is downloaded and the on-device card.
 // Its only write is the application state's engine preference; everything
-// else is read from the state and the two model managers whenever one of
-// them changes.
+// else is read from the state and, through an engine factory over the two
+// model managers, whenever one of them changes.
 class TranscriptionEngineSection final : public QWidget {
     Q_OBJECT
 
 public:
     struct Environment {
-        // Whether this machine runs the on-device Parakeet engine;
-        // ParakeetSupport::isAppleSilicon when empty.
+        // Whether this machine runs the on-device Parakeet engine; the
+        // engine factory's processor test when empty.
         std::function<bool()> runsParakeet{};
-        // Whether the platform's speech recognizer is available;
-        // TranscriptionBackendRuntimeSupport's answer when empty.
-        std::function<bool()> platformSpeechAvailable{};
         ContinuousClock* clock = nullptr;
     };
 
@@ -74,8 +72,9 @@ private:
     AppState& appState_;
     WhisperModelManager& modelManager_;
     ParakeetModelManager& parakeetModel_;
-    const std::function<bool()> runsParakeet_;
-    const std::function<bool()> platformSpeechAvailable_;
+    // Answers which engines this machine offers and whether Parakeet's model
+    // is there.
+    const TranscriptionEngineFactory engines_;
     ContinuousClock& clock_;
     SSection* section_ = nullptr;
     QComboBox* picker_ = nullptr;

@@ -38,7 +38,6 @@ protected:
             *harness.state, *harness.modelManager, parakeet.manager(),
             TranscriptionEngineSection::Environment{
                 .runsParakeet = [runsParakeet] { return runsParakeet; },
-                .platformSpeechAvailable = [] { return false; },
             });
         section->resize(640, 420);
         section->show();
