@@ -2,24 +2,53 @@
 
 #include "Velmora/Design/VLSpacing.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+#include <QResizeEvent>
 
 namespace velmora::MeetingCardHeader {
+namespace {
+
+class AdaptiveHeader final : public QWidget {
+public:
+    AdaptiveHeader(QWidget& title, QWidget& detail, QWidget& trailing,
+                   Qt::Alignment trailingAlignment, QWidget* parent)
+        : QWidget(parent)
+        , row_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+        , trailing_(trailing)
+        , trailingAlignment_(trailingAlignment) {
+        row_->setContentsMargins(0, 0, 0, 0);
+        row_->setSpacing(VLSpacing::medium);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(VLSpacing::xSmall);
+        text->addWidget(&title);
+        text->addWidget(&detail);
+        row_->addLayout(text, 1);
+        row_->addWidget(&trailing, 0, trailingAlignment);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const bool sideBySide = event->size().width() >= sideBySideMinimumWidth;
+        const QBoxLayout::Direction direction =
+            sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (row_->direction() != direction) {
+            row_->setDirection(direction);
+            row_->setAlignment(&trailing_, sideBySide ? trailingAlignment_ : Qt::AlignLeft);
+        }
+    }
+
+private:
+    QBoxLayout* row_;
+    QWidget& trailing_;
+    Qt::Alignment trailingAlignment_;
+};
+
+} // namespace
 
 QWidget* make(QWidget& title, QWidget& detail, QWidget& trailing, Qt::Alignment trailingAlignment,
               QWidget* parent) {
-    auto* header = new QWidget(parent);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(VLSpacing::medium);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(VLSpacing::xSmall);
-    text->addWidget(&title);
-    text->addWidget(&detail);
-    row->addLayout(text, 1);
-    row->addWidget(&trailing, 0, trailingAlignment);
-    return header;
+    return new AdaptiveHeader(title, detail, trailing, trailingAlignment, parent);
 }
 
 } // namespace velmora::MeetingCardHeader
