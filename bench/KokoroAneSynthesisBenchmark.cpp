@@ -17,6 +17,7 @@
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/TorchBackendLoader.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneManager.h"
+#include "Support/SynthesisBenchmark.h"
 #include "TTS/KokoroAne/KokoroAneTestAssets.h"
 #include "TTS/KokoroAne/KokoroAneWatchedStage.h"
 
@@ -158,33 +159,19 @@ KokoroBench& bench() {
 // benchmark starts after them.
 constexpr int warmUpRuns = 5;
 
-void reportRealTimeFactor(benchmark::State& state, double audioSeconds) {
-    state.counters["RTF"] = benchmark::Counter(
-        audioSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_KokoroStagesDirect(benchmark::State& state) {
     const KokoroBench& kokoro = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        kokoro.runDirect();
-    }
-    for (auto _ : state) {
-        kokoro.runDirect();
-    }
-    reportRealTimeFactor(state, kokoro.audioSeconds);
+    dantrel::bench::measureSynthesis(state, warmUpRuns, kokoro.audioSeconds,
+                                     [&] { kokoro.runDirect(); });
 }
 BENCHMARK(BM_KokoroStagesDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KokoroManagerFromPhonemes(benchmark::State& state) {
     KokoroBench& kokoro = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        kokoro.manager->synthesizeFromPhonemesDetailed(kokoro.phonemes, std::nullopt, 1.0F);
-    }
-    for (auto _ : state) {
+    dantrel::bench::measureSynthesis(state, warmUpRuns, kokoro.audioSeconds, [&] {
         benchmark::DoNotOptimize(
             kokoro.manager->synthesizeFromPhonemesDetailed(kokoro.phonemes, std::nullopt, 1.0F));
-    }
-    reportRealTimeFactor(state, kokoro.audioSeconds);
+    });
 }
 BENCHMARK(BM_KokoroManagerFromPhonemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,6 +23,7 @@
 #include "Kestrune/TTS/StyleTTS2/Pipeline/Sampler/StyleTTS2NoiseSource.h"
 #include "Kestrune/TTS/StyleTTS2/Pipeline/Synthesize/StyleTTS2GlueOps.h"
 #include "Kestrune/TTS/StyleTTS2/Pipeline/Synthesize/StyleTTS2Synthesizer.h"
+#include "Support/SynthesisBenchmark.h"
 #include "TTS/StyleTTS2/StyleTTS2TestModels.h"
 
 #include <benchmark/benchmark.h>
@@ -265,32 +266,17 @@ StyleTTS2Bench& bench() {
 // benchmark starts after them.
 constexpr int warmUpRuns = 5;
 
-void reportRealTimeFactor(benchmark::State& state, double audioSeconds) {
-    state.counters["RTF"] = benchmark::Counter(
-        audioSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_StyleTTS2StagesDirect(benchmark::State& state) {
     const StyleTTS2Bench& styleTTS2 = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        styleTTS2.runDirect();
-    }
-    for (auto _ : state) {
-        styleTTS2.runDirect();
-    }
-    reportRealTimeFactor(state, styleTTS2.audioSeconds);
+    dantrel::bench::measureSynthesis(state, warmUpRuns, styleTTS2.audioSeconds,
+                                     [&] { styleTTS2.runDirect(); });
 }
 BENCHMARK(BM_StyleTTS2StagesDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StyleTTS2Synthesizer(benchmark::State& state) {
     const StyleTTS2Bench& styleTTS2 = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        styleTTS2.synthesize();
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(styleTTS2.synthesize());
-    }
-    reportRealTimeFactor(state, styleTTS2.audioSeconds);
+    dantrel::bench::measureSynthesis(state, warmUpRuns, styleTTS2.audioSeconds,
+                                     [&] { benchmark::DoNotOptimize(styleTTS2.synthesize()); });
 }
 BENCHMARK(BM_StyleTTS2Synthesizer)->Unit(benchmark::kMillisecond)->UseRealTime();
 

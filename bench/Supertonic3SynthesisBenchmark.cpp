@@ -17,6 +17,7 @@
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/TorchBackendLoader.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Manager.h"
+#include "Support/SynthesisBenchmark.h"
 #include "TTS/Supertonic3/Supertonic3TestModels.h"
 
 #include <benchmark/benchmark.h>
@@ -162,33 +163,19 @@ Supertonic3Bench& bench() {
 // benchmark starts after them.
 constexpr int warmUpRuns = 3;
 
-void reportRealTimeFactor(benchmark::State& state, double audioSeconds) {
-    state.counters["RTF"] = benchmark::Counter(
-        audioSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_Supertonic3StagesDirect(benchmark::State& state) {
     const Supertonic3Bench& supertonic = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        supertonic.runDirect();
-    }
-    for (auto _ : state) {
-        supertonic.runDirect();
-    }
-    reportRealTimeFactor(state, supertonic.audioSeconds);
+    dantrel::bench::measureSynthesis(state, warmUpRuns, supertonic.audioSeconds,
+                                     [&] { supertonic.runDirect(); });
 }
 BENCHMARK(BM_Supertonic3StagesDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Supertonic3ManagerSynthesize(benchmark::State& state) {
     Supertonic3Bench& supertonic = bench();
-    for (int run = 0; run < warmUpRuns; ++run) {
-        supertonic.manager->synthesize(supertonic.text, "en", supertonic.style, steps);
-    }
-    for (auto _ : state) {
+    dantrel::bench::measureSynthesis(state, warmUpRuns, supertonic.audioSeconds, [&] {
         benchmark::DoNotOptimize(
             supertonic.manager->synthesize(supertonic.text, "en", supertonic.style, steps));
-    }
-    reportRealTimeFactor(state, supertonic.audioSeconds);
+    });
 }
 BENCHMARK(BM_Supertonic3ManagerSynthesize)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 #include "Kestrune/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Error.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Manager.h"
+#include "Supertonic3Failure.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TTS/Supertonic3/Supertonic3TestHub.h"
@@ -27,17 +28,7 @@ using Case = Supertonic3Error::Case;
 
 constexpr const char* category = "Supertonic3Manager";
 
-template <typename Action>
-std::string failureOf(Action action, Case errorCase) {
-    try {
-        action();
-    } catch (const Supertonic3Error& error) {
-        EXPECT_EQ(error.errorCase(), errorCase) << error.what();
-        return error.what();
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
-}
+using test::supertonic3FailureOf;
 
 // How many chunks a joined result holds, each chunk `chunkSamples` long and
 // the silence `silence` long.
@@ -64,7 +55,8 @@ TEST_F(Supertonic3ManagerTests, InitializesOnceFromTheCacheAndCleansUp) {
     test::writeSupertonic3TestModels(folder_, "ane-int4");
     Supertonic3Manager manager(root_, MLComputeUnits::all, VE::defaultValue());
     EXPECT_FALSE(manager.isAvailable());
-    EXPECT_EQ(failureOf([&] { manager.synthesize("Hello", "en", style()); }, Case::notInitialized),
+    EXPECT_EQ(supertonic3FailureOf([&] { manager.synthesize("Hello", "en", style()); },
+                                   Case::notInitialized),
               "Supertonic3 manager has not been initialized. Call initialize() first.");
     manager.initialize();
     manager.initialize();
@@ -75,7 +67,7 @@ TEST_F(Supertonic3ManagerTests, InitializesOnceFromTheCacheAndCleansUp) {
 
     manager.cleanup();
     EXPECT_FALSE(manager.isAvailable());
-    failureOf([&] { manager.synthesize("Hello", "en", style()); }, Case::notInitialized);
+    supertonic3FailureOf([&] { manager.synthesize("Hello", "en", style()); }, Case::notInitialized);
     manager.initialize();
     EXPECT_TRUE(manager.isAvailable());
     EXPECT_THAT(hub_.hub().requestPaths(), IsEmpty());
@@ -89,12 +81,12 @@ TEST_F(Supertonic3ManagerTests, AnUnreadableCharacterTableFailsTheInitialisation
     test::writeSupertonic3TestModels(folder_, "dyn-int8");
     test::writeSupertonic3TestFile(folder_ / "unicode_indexer.json", "[1, 2.5]");
     Supertonic3Manager manager(root_, MLComputeUnits::cpuOnly, VE::dynamic(Q::int8));
-    EXPECT_THAT(failureOf([&] { manager.initialize(); }, Case::unicodeIndexerLoadFailed),
+    EXPECT_THAT(supertonic3FailureOf([&] { manager.initialize(); }, Case::unicodeIndexerLoadFailed),
                 testing::StartsWith("Supertonic3 unicode_indexer.json load failed: "));
     EXPECT_FALSE(manager.isAvailable());
     std::filesystem::remove(folder_ / "unicode_indexer.json");
     std::filesystem::create_directories(folder_ / "unicode_indexer.json");
-    failureOf([&] { manager.initialize(); }, Case::unicodeIndexerLoadFailed);
+    supertonic3FailureOf([&] { manager.initialize(); }, Case::unicodeIndexerLoadFailed);
     std::filesystem::remove(folder_ / "unicode_indexer.json");
     test::writeSupertonic3TestFile(folder_ / "unicode_indexer.json",
                                    test::supertonic3TestIndexer());
@@ -152,8 +144,8 @@ TEST_F(Supertonic3ManagerTests, KoreanAndJapaneseAloneAreChunkedAt57Characters) 
     for (const auto& [language, chunks] : cases) {
         if (language == "JA") {
             // Not a language the engine speaks, but chunked before that shows.
-            failureOf([&] { manager.synthesize(text, language, style(), 1, 1.0F); },
-                      Case::unsupportedLanguage);
+            supertonic3FailureOf([&] { manager.synthesize(text, language, style(), 1, 1.0F); },
+                                 Case::unsupportedLanguage);
             continue;
         }
         const Supertonic3Manager::Synthesis result =
@@ -167,13 +159,15 @@ TEST_F(Supertonic3ManagerTests, RefusesEmptyTextsAndSilencesWithoutASampleCount)
     test::writeSupertonic3TestModels(folder_, "dyn-int8");
     Supertonic3Manager manager(root_, MLComputeUnits::all, VE::dynamic(Q::int8));
     manager.initialize();
-    EXPECT_EQ(failureOf([&] { manager.synthesize(" \n\n ", "en", style()); }, Case::emptyText),
-              "Supertonic3 received empty text after normalization.");
+    EXPECT_EQ(
+        supertonic3FailureOf([&] { manager.synthesize(" \n\n ", "en", style()); }, Case::emptyText),
+        "Supertonic3 received empty text after normalization.");
     for (const float silence :
          {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3e14F}) {
         EXPECT_THAT(
-            failureOf([&] { manager.synthesize("One.\n\nTwo.", "en", style(), 1, 1.0F, silence); },
-                      Case::inferenceFailed),
+            supertonic3FailureOf(
+                [&] { manager.synthesize("One.\n\nTwo.", "en", style(), 1, 1.0F, silence); },
+                Case::inferenceFailed),
             testing::StartsWith("Supertonic3 silence inference failed: "));
     }
 }
@@ -212,8 +206,8 @@ TEST_F(Supertonic3ManagerTests, DownloadAndCreateFetchesTheModelsAndOneVoiceFrom
 
     // Offline with an empty cache: no manager.
     DownloadUtils::enforceOffline = true;
-    EXPECT_EQ(failureOf([&] { Supertonic3Manager::downloadAndCreate(root_ / "empty"); },
-                        Case::downloadFailed)
+    EXPECT_EQ(supertonic3FailureOf([&] { Supertonic3Manager::downloadAndCreate(root_ / "empty"); },
+                                   Case::downloadFailed)
                   .rfind("Supertonic3 download failed: ", 0),
               0U);
 }

@@ -1,5 +1,6 @@
 #include "Kestrune/TTS/Supertonic3/Assets/Supertonic3ModelStore.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Error.h"
+#include "Supertonic3Failure.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TTS/Supertonic3/Supertonic3TestHub.h"
@@ -24,18 +25,7 @@ using VE = Supertonic3VectorEstimator;
 
 constexpr const char* category = "Supertonic3ModelStore";
 
-// The error that `action` throws, checked to be of `errorCase`.
-template <typename Action>
-std::string failureOf(Action action, Supertonic3Error::Case errorCase) {
-    try {
-        action();
-    } catch (const Supertonic3Error& error) {
-        EXPECT_EQ(error.errorCase(), errorCase) << error.what();
-        return error.what();
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
-}
+using test::supertonic3FailureOf;
 
 // A model folder of generated models in a temporary cache root, and a hub
 // that has nothing, so a download would be seen.
@@ -59,7 +49,7 @@ TEST_F(Supertonic3ModelStoreTests, NothingIsThereBeforeALoad) {
              [&] {
                  store.vectorEstimator(10);
              }}) {
-        failureOf(action, Supertonic3Error::Case::notInitialized);
+        supertonic3FailureOf(action, Supertonic3Error::Case::notInitialized);
     }
     EXPECT_FALSE(std::filesystem::exists(root_));
 }
@@ -81,10 +71,10 @@ TEST_F(Supertonic3ModelStoreTests, BucketedEstimatorsLoadOnceEachOnFirstNeed) {
                   "VectorEstimator_L" + std::to_string(bucket) + "_int4.mlmodelc");
         EXPECT_EQ(choice.model.configuration().computeUnits, MLComputeUnits::cpuAndNeuralEngine);
     }
-    EXPECT_EQ(
-        failureOf([&] { store.vectorEstimator(513); }, Supertonic3Error::Case::inferenceFailed),
-        "Supertonic3 vector_estimator inference failed: latent length 513 exceeds largest "
-        "ANE bucket 512; use a dynamic VectorEstimator");
+    EXPECT_EQ(supertonic3FailureOf([&] { store.vectorEstimator(513); },
+                                   Supertonic3Error::Case::inferenceFailed),
+              "Supertonic3 vector_estimator inference failed: latent length 513 exceeds largest "
+              "ANE bucket 512; use a dynamic VectorEstimator");
     // Loaded already: the files are no longer needed.
     std::filesystem::remove_all(folder_ / "VectorEstimatorVariants");
     EXPECT_EQ(store.vectorEstimator(200).paddedLength, 256);
@@ -177,8 +167,8 @@ TEST_F(Supertonic3ModelStoreTests, UnloadDropsTheModelsAndKeepsTheFolderAndConfi
     store.loadIfNeeded();
     store.loadIfNeeded();
     store.unload();
-    failureOf([&] { store.vocoder(); }, Supertonic3Error::Case::notInitialized);
-    failureOf([&] { store.vectorEstimator(5); }, Supertonic3Error::Case::notInitialized);
+    supertonic3FailureOf([&] { store.vocoder(); }, Supertonic3Error::Case::notInitialized);
+    supertonic3FailureOf([&] { store.vectorEstimator(5); }, Supertonic3Error::Case::notInitialized);
     EXPECT_EQ(store.repoDir(), folder_);
     EXPECT_EQ(store.config(), (Supertonic3Config{{22050, 256}, {4, 16}}));
     store.loadIfNeeded();
@@ -192,8 +182,9 @@ TEST_F(Supertonic3ModelStoreTests, MissingAndBrokenModelsAreNamedByTheirRelative
     std::filesystem::remove_all(folder_ / "Vocoder.mlmodelc");
     std::filesystem::create_directories(folder_ / "Vocoder.mlmodelc");
     Supertonic3ModelStore store(root_, MLComputeUnits::all, VE::aneBucketed(Q::int4));
-    EXPECT_THAT(failureOf([&] { store.loadIfNeeded(); }, Supertonic3Error::Case::corruptedModel),
-                testing::StartsWith("Supertonic3 model appears corrupted: Vocoder.mlmodelc ("));
+    EXPECT_THAT(
+        supertonic3FailureOf([&] { store.loadIfNeeded(); }, Supertonic3Error::Case::corruptedModel),
+        testing::StartsWith("Supertonic3 model appears corrupted: Vocoder.mlmodelc ("));
     // What loaded before the failure stays, and the next load returns at once.
     EXPECT_NO_THROW(store.textEncoder());
     EXPECT_NO_THROW(store.loadIfNeeded());
@@ -203,15 +194,15 @@ TEST_F(Supertonic3ModelStoreTests, MissingAndBrokenModelsAreNamedByTheirRelative
     test::writeSupertonic3TestFile(folder_ / "VectorEstimatorVariants" /
                                        "VectorEstimator_L512_int4.mlmodelc" / "model.pt",
                                    "not a model");
-    EXPECT_THAT(
-        failureOf([&] { store.vectorEstimator(400); }, Supertonic3Error::Case::corruptedModel),
-        HasSubstr("VectorEstimatorVariants/VectorEstimator_L512_int4.mlmodelc ("));
+    EXPECT_THAT(supertonic3FailureOf([&] { store.vectorEstimator(400); },
+                                     Supertonic3Error::Case::corruptedModel),
+                HasSubstr("VectorEstimatorVariants/VectorEstimator_L512_int4.mlmodelc ("));
     std::filesystem::remove_all(folder_ / "VectorEstimatorVariants" /
                                 "VectorEstimator_L256_int4.mlmodelc");
-    EXPECT_EQ(
-        failureOf([&] { store.vectorEstimator(200); }, Supertonic3Error::Case::modelFileNotFound),
-        "Supertonic3 model file not found: "
-        "VectorEstimatorVariants/VectorEstimator_L256_int4.mlmodelc");
+    EXPECT_EQ(supertonic3FailureOf([&] { store.vectorEstimator(200); },
+                                   Supertonic3Error::Case::modelFileNotFound),
+              "Supertonic3 model file not found: "
+              "VectorEstimatorVariants/VectorEstimator_L256_int4.mlmodelc");
 }
 
 } // namespace supertonic3ModelStoreTests

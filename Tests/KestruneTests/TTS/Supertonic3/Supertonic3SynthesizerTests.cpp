@@ -3,6 +3,7 @@
 #include "Kestrune/TTS/Supertonic3/Pipeline/Synthesize/Supertonic3MultiArray.h"
 #include "Kestrune/TTS/Supertonic3/Pipeline/Synthesize/Supertonic3Synthesizer.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Error.h"
+#include "Supertonic3Failure.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TTS/Supertonic3/Supertonic3TestHub.h"
 #include "TTS/Supertonic3/Supertonic3TestModels.h"
@@ -38,17 +39,7 @@ Report reportOf(const std::vector<float>& samples) {
             samples[4], samples[5], samples[6], samples[7]};
 }
 
-template <typename Action>
-std::string failureOf(Action action, Case errorCase) {
-    try {
-        action();
-    } catch (const Supertonic3Error& error) {
-        EXPECT_EQ(error.errorCase(), errorCase) << error.what();
-        return error.what();
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
-}
+using test::supertonic3FailureOf;
 
 class Supertonic3SynthesizerTests : public testing::Test {
 protected:
@@ -181,8 +172,8 @@ TEST_F(Supertonic3SynthesizerTests, RefusesDurationsStepsAndLatentsItCannotHandl
         set.seconds = seconds;
         const Supertonic3Synthesizer subject =
             synthesizer("ane-int4", VE::aneBucketed(Q::int4), set);
-        const std::string failure =
-            failureOf([&] { subject.infer("Hi", "en", style(), steps, 1.0F); }, errorCase);
+        const std::string failure = supertonic3FailureOf(
+            [&] { subject.infer("Hi", "en", style(), steps, 1.0F); }, errorCase);
         EXPECT_THAT(failure, StartsWith(message));
     }
 }
@@ -217,7 +208,8 @@ TEST_F(Supertonic3SynthesizerTests, MissingOutputsAndWrongSizesAreReportedByStag
     };
     for (const auto& [set, errorCase, message] : cases) {
         const Supertonic3Synthesizer subject = synthesizer("dyn-int8", VE::dynamic(Q::int8), set);
-        EXPECT_EQ(failureOf([&] { subject.infer("Hello", "en", style(), 2, 1.05F); }, errorCase),
+        EXPECT_EQ(supertonic3FailureOf([&] { subject.infer("Hello", "en", style(), 2, 1.05F); },
+                                       errorCase),
                   message);
     }
 }
@@ -226,14 +218,16 @@ TEST_F(Supertonic3SynthesizerTests, BadStylesLanguagesAndUnloadedModelsFailBefor
     const Supertonic3Synthesizer subject = synthesizer("dyn-int8", VE::dynamic(Q::int8));
     Supertonic3VoiceStyle shortStyle = style();
     shortStyle.ttlValues.resize(300);
-    EXPECT_THAT(failureOf([&] { subject.infer("Hi", "en", shortStyle, 1, 1.0F); },
-                          Case::invalidTensorShape),
+    EXPECT_THAT(supertonic3FailureOf([&] { subject.infer("Hi", "en", shortStyle, 1, 1.0F); },
+                                     Case::invalidTensorShape),
                 StartsWith("Supertonic3 tensor tensor shape mismatch: expected [1, 50, 256], got "
                            "len=300 ("));
-    failureOf([&] { subject.infer("Hi", "EN", style(), 1, 1.0F); }, Case::unsupportedLanguage);
-    failureOf([&] { subject.infer("###", "en", style(), 1, 1.0F); }, Case::emptyText);
+    supertonic3FailureOf([&] { subject.infer("Hi", "EN", style(), 1, 1.0F); },
+                         Case::unsupportedLanguage);
+    supertonic3FailureOf([&] { subject.infer("###", "en", style(), 1, 1.0F); }, Case::emptyText);
     store_->unload();
-    failureOf([&] { subject.infer("Hi", "en", style(), 1, 1.0F); }, Case::notInitialized);
+    supertonic3FailureOf([&] { subject.infer("Hi", "en", style(), 1, 1.0F); },
+                         Case::notInitialized);
 }
 
 TEST(Supertonic3MultiArrayTests, ArraysAreMadeOfTheirValuesAndReadBackAsFloats) {

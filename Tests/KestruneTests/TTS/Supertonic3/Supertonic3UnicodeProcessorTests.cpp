@@ -1,5 +1,6 @@
 #include "Kestrune/TTS/Supertonic3/Pipeline/Preprocess/Supertonic3UnicodeProcessor.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Error.h"
+#include "Supertonic3Failure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,7 @@ namespace supertonic3UnicodeProcessorTests {
 
 using Processor = Supertonic3UnicodeProcessor;
 
-// The error that `action` throws, checked to be of `errorCase`.
-template <typename Action>
-std::string failureOf(Action action, Supertonic3Error::Case errorCase) {
-    try {
-        action();
-    } catch (const Supertonic3Error& error) {
-        EXPECT_EQ(error.errorCase(), errorCase) << error.what();
-        return error.what();
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
-}
+using test::supertonic3FailureOf;
 
 // A table of `size` entries whose entry v is 1000 + v.
 std::vector<std::int64_t> offsetTable(std::size_t size) {
@@ -71,8 +61,8 @@ TEST(Supertonic3UnicodeProcessorTests, NormalisesAndTagsText) {
 TEST(Supertonic3UnicodeProcessorTests, TextsOfNothingSpeakableAreEmpty) {
     for (const std::string text :
          {"", "###", "   ", "\U0001F600 \u2764", "/ | _ [ ]", "\u00A9\\"}) {
-        EXPECT_EQ(failureOf([&] { Processor::preprocess(text, "en"); },
-                            Supertonic3Error::Case::emptyText),
+        EXPECT_EQ(supertonic3FailureOf([&] { Processor::preprocess(text, "en"); },
+                                       Supertonic3Error::Case::emptyText),
                   "Supertonic3 received empty text after normalization.")
             << text;
     }
@@ -129,15 +119,16 @@ TEST(Supertonic3UnicodeProcessorTests, UsesTableEntriesAsStoredAndCutsLongTextsA
 TEST(Supertonic3UnicodeProcessorTests, RefusesLanguagesOutsideTheListBeforeLookingAtTheText) {
     const Processor processor(offsetTable(256));
     for (const std::string language : {"EN", "zh", "", "en-US"}) {
-        const std::string message = failureOf([&] { processor.encode({"###"}, {language}); },
-                                              Supertonic3Error::Case::unsupportedLanguage);
+        const std::string message =
+            supertonic3FailureOf([&] { processor.encode({"###"}, {language}); },
+                                 Supertonic3Error::Case::unsupportedLanguage);
         EXPECT_EQ(message.rfind("Supertonic3 unsupported language '" + language +
                                     "'. Available: en, ko, ja, ar,",
                                 0),
                   0U);
     }
     // The first failing pair ends the call.
-    failureOf(
+    supertonic3FailureOf(
         [&] {
             processor.encode({"fine", "###", "x"}, {"en", "en", "zh"});
         },
