@@ -12,7 +12,30 @@
 //   log                   one line per call, its arguments joined by "|"
 //
 // Kept in this header alone so the tests of every module can use them.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <gtest/gtest.h>
+
 namespace dantrel::test {
+
+// Writes one of the fakes or a control file at `file`, its folder made
+// first; executable by its owner when asked.
+inline void writeFakeRuntimeFile(const QString& file, const QByteArray& content,
+                                 bool executable = false) {
+    QDir().mkpath(QFileInfo(file).path());
+    QFile output(file);
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    output.write(content);
+    output.close();
+    if (executable) {
+        output.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
 
 // Shared by every fake: "log" appends its arguments joined by "|" to the
 // log; "step" prints the scripted standard error of a step and returns its

@@ -64,13 +64,7 @@ protected:
     }
 
     static void write(const QString& file, const QByteArray& content, bool executable = false) {
-        QFile output(file);
-        ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-        output.write(content);
-        output.close();
-        if (executable) {
-            output.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        dantrel::test::writeFakeRuntimeFile(file, content, executable);
     }
     void installUv() { write(bin(QStringLiteral("uv")), fakeUv, true); }
     void installSystemPython(const QString& name = QStringLiteral("python3")) {

@@ -77,13 +77,7 @@ protected:
     }
 
     static void write(const QString& file, const QByteArray& content, bool executable = false) {
-        QFile output(file);
-        ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-        output.write(content);
-        output.close();
-        if (executable) {
-            output.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        dantrel::test::writeFakeRuntimeFile(file, content, executable);
     }
     void installUv() const {
         write(path(QStringLiteral("runtime-bin/uv")), dantrel::test::fakeUv, true);
