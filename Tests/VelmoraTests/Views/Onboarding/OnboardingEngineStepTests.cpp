@@ -117,7 +117,8 @@ protected:
         harness.modelManager = std::make_unique<WhisperModelManager>(models);
     }
     void signIn() {
-        test::TaskProbe<void> probe(accounts.manager->signInWithGoogle());
+        test::TaskProbe<std::optional<AccountManagerError>> probe(
+            accounts.manager->signInWithGoogle());
         ASSERT_TRUE(probe.waitForEnd());
         ASSERT_TRUE(accounts.manager->currentAccount().has_value());
     }
