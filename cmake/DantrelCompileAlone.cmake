@@ -89,11 +89,17 @@ set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/Whisper/WhisperModelManager.cpp
 )
 
+set(dantrel_compile_alone_VelmoraCoreTests
+    Tests/VelmoraCoreTests/Services/Files/HistoryRetranscriptionTargetPlannerTests.cpp
+    Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
+)
+
 set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegDecodingSession.cpp
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests
+    Tests/VelmoraCoreTests/Services/Files/HistoryRetranscriptionTargetPlannerTests.cpp
     Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
 )

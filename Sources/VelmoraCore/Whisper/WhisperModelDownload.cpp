@@ -11,6 +11,23 @@
 #include <utility>
 
 namespace velmora {
+namespace {
+
+// The failures that say the hub was never reached, as opposed to a transfer
+// that broke off or a server that answered badly.
+bool isUnreachable(NetworkError::Code code) {
+    switch (code) {
+    case NetworkError::Code::timedOut:
+    case NetworkError::Code::cannotFindHost:
+    case NetworkError::Code::cannotConnectToHost:
+    case NetworkError::Code::notConnectedToInternet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 WhisperModelDownload::WhisperModelDownload(QUrl url, QString folder, QString fileName)
     : url_(std::move(url))
@@ -51,8 +68,8 @@ QCoro::Task<WhisperModelDownload::Outcome> WhisperModelDownload::run(QNetworkAcc
     if (writeError_) {
         co_return Outcome{writeError_, nullptr};
     }
-    if (NetworkError::fromReplyError(reply->error())) {
-        co_return Outcome{reply->errorString(), nullptr};
+    if (const std::optional<NetworkError> failure = NetworkError::fromReplyError(reply->error())) {
+        co_return Outcome{reply->errorString(), nullptr, isUnreachable(failure->errorCode())};
     }
     // An error page is no model: name the status rather than judge its size.
     if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -32,6 +32,9 @@ public:
         std::optional<QString> transportError;
         // The complete body, closed; absent with a transport error.
         std::unique_ptr<QTemporaryFile> file;
+        // The hub could not be reached at all: no connection, no such host,
+        // a refused connection or no answer in time.
+        bool hubUnreachable = false;
     };
 
     using ProgressHandler = std::function<void(double fraction)>;

@@ -263,7 +263,7 @@ void WhisperModelManager::finishDownload(const WhisperModel& model,
         if (isCurrent) {
             setDownloadProgress(model.id, std::nullopt);
         }
-        setDownloadError(message);
+        setDownloadError(message, outcome.hubUnreachable);
     };
 
     if (outcome.transportError) {
@@ -542,9 +542,11 @@ void WhisperModelManager::setDownloadProgress(const QString& modelId,
     Q_EMIT downloadProgressChanged();
 }
 
-void WhisperModelManager::setDownloadError(std::optional<QString> message) {
-    if (message != downloadError_) {
+void WhisperModelManager::setDownloadError(std::optional<QString> message, bool needsNetwork) {
+    needsNetwork = needsNetwork && message.has_value();
+    if (message != downloadError_ || needsNetwork != downloadErrorNeedsNetwork_) {
         downloadError_ = std::move(message);
+        downloadErrorNeedsNetwork_ = needsNetwork;
         Q_EMIT downloadErrorChanged();
     }
 }

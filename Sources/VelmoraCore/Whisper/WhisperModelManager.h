@@ -84,6 +84,9 @@ public:
     const QMap<QString, double>& downloadProgress() const { return downloadProgress_; }
     // The last download, validation or availability message for the user.
     const std::optional<QString>& downloadError() const { return downloadError_; }
+    // The download behind downloadError never reached the model hub: the
+    // computer is offline or the hub cannot be found or connected to.
+    bool downloadErrorNeedsNetwork() const { return downloadErrorNeedsNetwork_; }
     const std::optional<QString>& activeModelId() const { return activeModelId_; }
     const std::optional<QString>& loadedModelId() const { return loadedModelId_; }
     // The model being loaded at this moment.
@@ -194,7 +197,7 @@ private:
 
     void setDownloadedModels(QList<WhisperModel> models);
     void setDownloadProgress(const QString& modelId, std::optional<double> fraction);
-    void setDownloadError(std::optional<QString> message);
+    void setDownloadError(std::optional<QString> message, bool needsNetwork = false);
     void setActiveModelId(std::optional<QString> modelId);
     void setLoadedModel(std::optional<QString> modelId, std::shared_ptr<WhisperContext> context);
     void setLoadingModel(std::optional<WhisperModel> model);
@@ -213,6 +216,7 @@ private:
     QList<WhisperModel> downloadedModels_;
     QMap<QString, double> downloadProgress_;
     std::optional<QString> downloadError_;
+    bool downloadErrorNeedsNetwork_ = false;
     std::optional<QString> activeModelId_;
     std::optional<QString> loadedModelId_;
     std::optional<WhisperModel> loadingModel_;

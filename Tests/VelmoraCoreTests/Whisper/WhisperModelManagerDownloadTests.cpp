@@ -229,6 +229,8 @@ TEST_F(WhisperModelManagerDownloadTest, AFailedDownloadLeavesTheModelsFolderUnch
         WhisperModel model;
         QString message;
         bool logsValidation;
+        // The hub was never reached: what the user can fix by going online.
+        bool needsNetwork = false;
     };
     const Case cases[] = {
         {"right size without the ggml magic", hub_.base("hub"), sized("ggml-base", modelSize()),
@@ -244,7 +246,7 @@ TEST_F(WhisperModelManagerDownloadTest, AFailedDownloadLeavesTheModelsFolderUnch
              " MB vs expected 1 MB).",
          true},
         {"nobody listening", closedBase, sized("ggml-tiny", modelSize()),
-         "Download failed for Tiny: Connection refused", false},
+         "Download failed for Tiny: Connection refused", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,11 +257,18 @@ TEST_F(WhisperModelManagerDownloadTest, AFailedDownloadLeavesTheModelsFolderUnch
         ASSERT_TRUE(waitForError(*manager));
 
         EXPECT_EQ(manager->downloadError(), c.message);
+        EXPECT_EQ(manager->downloadErrorNeedsNetwork(), c.needsNetwork);
         EXPECT_TRUE(manager->downloadProgress().isEmpty());
         EXPECT_TRUE(modelsFolderEntries().isEmpty());
         EXPECT_TRUE(manager->downloadedModels().isEmpty());
         const auto logged = c.logsValidation ? "Model validation failed: " + c.message : c.message;
         EXPECT_TRUE(log.messages().contains({QtCriticalMsg, logged}));
+
+        // A retry starts clean: the message and its cause go together.
+        manager->downloadModel(c.model);
+        EXPECT_EQ(manager->downloadError(), std::nullopt);
+        EXPECT_FALSE(manager->downloadErrorNeedsNetwork());
+        manager->cancelDownload(c.model);
     }
 }
 

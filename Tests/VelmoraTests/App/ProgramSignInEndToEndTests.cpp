@@ -112,7 +112,7 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
     ASSERT_TRUE(server.listen());
 
     AccountManager& accounts = *harness.accounts;
-    test::TaskProbe<void> attempt(accounts.signInWithGoogle());
+    test::TaskProbe<std::optional<AccountManagerError>> attempt(accounts.signInWithGoogle());
     ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return attempt.finished(); }, 60s))
         << "the callback never came back";
     const Account signedIn{.userID = QStringLiteral("user-1"),

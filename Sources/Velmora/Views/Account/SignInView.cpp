@@ -207,6 +207,17 @@ void SignInView::buildProgressOrError(QVBoxLayout& stack, QWidget& owner) {
                     VLColor::textSecondary(), progressRow_);
     completing->setObjectName(QStringLiteral("signInProgressText"));
     row->addWidget(completing, 0, Qt::AlignVCenter);
+    cancelGoogle_ = new QPushButton(QStringLiteral("Cancel"), progressRow_);
+    cancelGoogle_->setObjectName(QStringLiteral("cancelGoogleSignInButton"));
+    cancelGoogle_->setFlat(true);
+    cancelGoogle_->setAutoDefault(false);
+    cancelGoogle_->setFont(VLFont::font(VLTypeSize::caption, QFont::DemiBold));
+    cancelGoogle_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
+            .arg(VLColor::primary().name(QColor::HexArgb)));
+    cancelGoogle_->setToolTip(QStringLiteral("Stop waiting for the browser"));
+    VLPointerStyle::apply(*cancelGoogle_);
+    row->addWidget(cancelGoogle_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     stack.addWidget(progressRow_);
 
@@ -283,6 +294,8 @@ QWidget* SignInView::buildSignedInContent() {
 void SignInView::connectSignals() {
     connect(&accountManager_, &AccountManager::sessionChanged, this, &SignInView::render);
     connect(googleButton_, &QPushButton::clicked, this, &SignInView::beginGoogleSignIn);
+    connect(cancelGoogle_, &QPushButton::clicked, this,
+            [this] { accountManager_.cancelGoogleSignIn(); });
     if (appleButton_ != nullptr) {
         connect(appleButton_, &QPushButton::clicked, this, &SignInView::beginAppleSignIn);
     }
@@ -321,10 +334,13 @@ void SignInView::beginAppleSignIn() {
 QCoro::Task<> SignInView::runGoogleSignIn(QPointer<SignInView> view,
                                           QPointer<AccountManager> manager,
                                           std::function<void()> onSignedIn) {
-    QCoro::Task<> signingIn = manager->signInWithGoogle();
-    co_await std::move(signingIn);
+    QCoro::Task<std::optional<AccountManagerError>> signingIn = manager->signInWithGoogle();
+    const std::optional<AccountManagerError> failure = co_await std::move(signingIn);
     if (view) {
         view->setPresentingGoogleSignIn(false);
+        if (failure) {
+            view->setInlineError(failure->description());
+        }
     }
     if (manager && manager->session().state() == AccountSession::State::signedIn && onSignedIn) {
         onSignedIn();
@@ -422,6 +438,7 @@ void SignInView::render() {
     googleSpinner_->setVisible(presentingGoogleSignIn_);
     googleText_->setText(presentingGoogleSignIn_ ? QStringLiteral("Opening Google…")
                                                  : QStringLiteral("Continue with Google"));
+    cancelGoogle_->setVisible(presentingGoogleSignIn_);
 
     // Signing in goes before an error: no error line while it lasts.
     const bool signingIn = session.state() == AccountSession::State::signingIn;
@@ -434,6 +451,11 @@ void SignInView::render() {
 }
 
 void SignInView::fitHeight() {
+    // A line just shown or hidden has only asked for a new layout so far:
+    // the nested layouts are measured afresh, not from their last pass.
+    for (QLayout* nested : findChildren<QLayout*>()) {
+        nested->invalidate();
+    }
     QLayout* column = layout();
     column->invalidate();
     column->activate();

@@ -26,8 +26,10 @@ class VLLabel;
 // The sheet in which the user signs in to the maker's account service, sees
 // the signed-in account and signs out. It holds no credential: it starts the
 // account manager's sign-ins and sign-out, follows its session, and shows
-// progress and the error of a failed Apple sign-in (inline and in a
-// "Sign-in failed" alert). onSignedIn runs after a sign-in that ends signed
+// progress and the error of a failed Apple sign-in, or of a Google sign-in
+// that found no browser or passed its limit (inline and in a "Sign-in
+// failed" alert). While Google's page is awaited, Cancel stops the wait.
+// onSignedIn runs after a sign-in that ends signed
 // in and after a sign-out. The tasks it starts run to their end even when
 // the sheet has gone; it never closes itself. Main thread only.
 class SignInView : public QDialog {
@@ -96,6 +98,7 @@ private:
     RecordingPillSpinner* googleSpinner_ = nullptr;
     VLLabel* googleText_ = nullptr;
     QWidget* progressRow_ = nullptr;
+    QPushButton* cancelGoogle_ = nullptr;
     VLLabel* errorLine_ = nullptr;
     VLAnimatedVisibility* progressVisibility_ = nullptr;
     VLAnimatedVisibility* errorVisibility_ = nullptr;

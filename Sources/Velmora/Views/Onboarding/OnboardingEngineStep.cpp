@@ -23,6 +23,8 @@
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -96,6 +98,11 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
     errorRow_ = new OnboardingDownloadErrorRow(this);
     connect(errorRow_, &OnboardingDownloadErrorRow::retryRequested, this,
             &OnboardingEngineStep::downloadSelectedModel);
+    connect(errorRow_, &OnboardingDownloadErrorRow::skipRequested, this, [this] {
+        if (context_.skipEngineSetup) {
+            context_.skipEngineSetup();
+        }
+    });
     column->addWidget(errorRow_);
 
     setupNote_ = new VLLabel(
@@ -168,6 +175,19 @@ void OnboardingEngineStep::downloadSelectedModel() {
         OnboardingFlowRules::selectedLocalModel(state_.selectedLocalModelID()));
 }
 
+void OnboardingEngineStep::revealErrorRow() {
+    // Once laid out: the row may sit below the fold of the step area.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget* ancestor = parentWidget(); ancestor != nullptr;
+             ancestor = ancestor->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+                area->ensureWidgetVisible(errorRow_, 0, VLSpacing::large);
+                return;
+            }
+        }
+    });
+}
+
 void OnboardingEngineStep::render() {
     const AppPreferences& preferences = context_.appState.preferences();
     const OnboardingBackendPreference selection = state_.selectedBackendPreference();
@@ -182,6 +202,7 @@ void OnboardingEngineStep::render() {
         .isSignedIn = accounts_.currentAccount().has_value(),
         .hasDownloadedModel = hasDownloadedModel,
         .hasDownloadError = downloadError.has_value(),
+        .downloadNeedsNetwork = modelManager_.downloadErrorNeedsNetwork(),
         .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
     });
 
@@ -214,8 +235,15 @@ void OnboardingEngineStep::render() {
         .fraction = progress.value(model.id),
     });
     modelCard_->setVisible(shown.modelCard);
-    errorRow_->setMessage(downloadError.value_or(QString()));
+    errorRow_->setMessage(modelManager_.downloadErrorNeedsNetwork()
+                              ? OnboardingEngineRules::offlineDownloadMessage()
+                              : downloadError.value_or(QString()));
+    errorRow_->setSkipOffered(shown.skipOffered);
+    const bool errorAppears = shown.errorRow && errorRow_->isHidden();
     errorRow_->setVisible(shown.errorRow);
+    if (errorAppears) {
+        revealErrorRow();
+    }
     setupNote_->setVisible(shown.setupNote);
 }
 

@@ -39,6 +39,8 @@ private:
     // Brings every part in line with the flow's state, the downloads and
     // the account.
     void render();
+    // Scrolls the step area to the download error row that just appeared.
+    void revealErrorRow();
 
     const OnboardingStepContext& context_;
     OnboardingFlowState& state_;

@@ -12,6 +12,7 @@ OnboardingFlowState::OnboardingFlowState(OnboardingBackendPreference initialBack
 
 void OnboardingFlowState::setCurrentStep(int step) {
     if (assign(currentStep_, step)) {
+        setVerificationFailure(std::nullopt);
         Q_EMIT currentStepChanged(step);
     }
 }
@@ -42,6 +43,10 @@ void OnboardingFlowState::setVerificationBaselineVersion(std::optional<int> vers
     assign(verificationBaselineVersion_, version);
 }
 
+void OnboardingFlowState::setVerificationFailure(std::optional<RecordingFailure> failure) {
+    assign(verificationFailure_, std::move(failure));
+}
+
 void OnboardingFlowState::setVerifiedFirstDictationPreview(std::optional<QString> preview) {
     assign(verifiedFirstDictationPreview_, std::move(preview));
 }
@@ -64,6 +69,10 @@ void OnboardingFlowState::setIsCompletingOnboarding(bool completing) {
 
 void OnboardingFlowState::setSelectedOnboardingMode(const QUuid& mode) {
     assign(selectedOnboardingMode_, mode);
+}
+
+void OnboardingFlowState::setEngineSetupSkipped(bool skipped) {
+    assign(engineSetupSkipped_, skipped);
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Audio/AudioInputDevice.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
 
 #include <QList>
 #include <QObject>
@@ -18,7 +19,8 @@ namespace velmora {
 // flags. The flow and its step views read and write it; every write that
 // changes a value announces `changed`, and the step, engine choice, sheet and
 // completion flags announce their own signal too. A new run starts from a new
-// state. Main thread only.
+// state. Moving to another step drops the test dictation's failure. Main
+// thread only.
 class OnboardingFlowState final : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,13 @@ public:
         return verificationBaselineVersion_;
     }
     void setVerificationBaselineVersion(std::optional<int> version);
+    // The failure of the last test dictation: shown until the user starts
+    // another, changes the dictation input or leaves the step, whatever the
+    // recording state does meanwhile.
+    const std::optional<RecordingFailure>& verificationFailure() const {
+        return verificationFailure_;
+    }
+    void setVerificationFailure(std::optional<RecordingFailure> failure);
     const std::optional<QString>& verifiedFirstDictationPreview() const {
         return verifiedFirstDictationPreview_;
     }
@@ -55,6 +64,10 @@ public:
     bool isCompletingOnboarding() const { return isCompletingOnboarding_; }
     void setIsCompletingOnboarding(bool completing);
     const QUuid& selectedOnboardingMode() const { return selectedOnboardingMode_; }
+    // The user went on from the engine step without a model (the download
+    // could not run): the run may finish without a usable engine.
+    bool engineSetupSkipped() const { return engineSetupSkipped_; }
+    void setEngineSetupSkipped(bool skipped);
     void setSelectedOnboardingMode(const QUuid& mode);
 
 Q_SIGNALS:
@@ -83,11 +96,13 @@ private:
     bool hasVerifiedFirstDictation_ = false;
     bool verificationAttempted_ = false;
     std::optional<int> verificationBaselineVersion_;
+    std::optional<RecordingFailure> verificationFailure_;
     std::optional<QString> verifiedFirstDictationPreview_;
     bool showSignInSheet_ = false;
     bool pendingHostedCloudSelection_ = false;
     bool isCompletingOnboarding_ = false;
     QUuid selectedOnboardingMode_;
+    bool engineSetupSkipped_ = false;
 };
 
 } // namespace velmora

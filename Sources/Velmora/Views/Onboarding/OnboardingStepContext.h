@@ -21,6 +21,8 @@ struct OnboardingStepContext {
     // The hosted-service card's action: selects the hosted route, or asks
     // for a sign-in first.
     std::function<void()> selectHostedCloudOption;
+    // The engine step's "Skip for now": goes on without a model.
+    std::function<void()> skipEngineSetup;
 
     ContinuousClock& clock() const { return *environment.clock; }
     bool reduceMotion() const { return environment.reduceMotion.value_or(false); }

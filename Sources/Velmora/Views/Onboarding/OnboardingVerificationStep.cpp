@@ -147,11 +147,11 @@ void OnboardingVerificationStep::dropFailure() {
 
 void OnboardingVerificationStep::renderStatus() {
     const OnboardingFlowState& state = context_.state;
-    const RecordingState& recording = context_.appState.recordingState();
     const Rules::StatusLine line = Rules::statusLine(state.hasVerifiedFirstDictation(),
-                                                     state.verificationAttempted(), recording);
+                                                     state.verificationFailure().has_value(),
+                                                     context_.appState.recordingState());
     if (line == Rules::StatusLine::failure) {
-        const RecordingFailure& failure = *recording.failure();
+        const RecordingFailure& failure = *state.verificationFailure();
         if (!failure_ || failure_->failure() != failure) {
             dropFailure();
             failure_ = new VerificationFailureContent(failure, context_.state,

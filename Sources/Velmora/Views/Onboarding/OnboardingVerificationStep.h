@@ -17,7 +17,8 @@ struct OnboardingStepContext;
 
 // The guided test dictation: which engine and output route the test will
 // use, a status line that follows the dictation (with the failure and its
-// recovery after a failed attempt), and once a live dictation has passed,
+// recovery after a failed attempt, kept while the application state moves
+// on), and once a live dictation has passed,
 // its text and where to go next. The footer starts and stops the test; this
 // step only shows it.
 class OnboardingVerificationStep : public QWidget {

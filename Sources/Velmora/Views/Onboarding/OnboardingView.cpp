@@ -20,9 +20,12 @@
 #include "Velmora/Views/Onboarding/OnboardingSignInCard.h"
 #include "Velmora/Views/Onboarding/OnboardingVerificationStep.h"
 #include "Velmora/Views/Onboarding/OnboardingWelcomeStep.h"
+#include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
 #include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
 #include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
 #include "VelmoraCore/Services/Account/AccountManager.h"
@@ -80,9 +83,11 @@ OnboardingView::OnboardingView(WhisperModelManager& modelManager, AppState& appS
                .environment = environment_,
                .appState = appState_,
                .modelManager = modelManager_,
-               .selectHostedCloudOption = [this] {
-                   selectHostedCloudOption();
-               }} {
+               .selectHostedCloudOption = [this] { selectHostedCloudOption(); },
+               .skipEngineSetup =
+                   [this] {
+                       skipEngineSetup();
+                   }} {
     setObjectName(QStringLiteral("onboardingView"));
     setFixedSize(windowWidth, windowHeight);
     QPalette background = palette();
@@ -154,6 +159,8 @@ void OnboardingView::connectSources() {
             &OnboardingView::render);
     connect(&appState_, &AppState::recordingStateChanged, this,
             &OnboardingView::handleRecordingStateChange);
+    connect(&appState_.preferences().defaults(), &UserDefaultsStore::valueChanged, this,
+            &OnboardingView::handleDictationInputChange);
     connect(environment_.notifications, &NotificationCenter::notificationPosted, this,
             [this](const QString& name, const QVariantMap&) {
                 if (name == AudioInputHardwareChangeNotification::vlAudioInputDevicesChanged) {
@@ -382,8 +389,7 @@ void OnboardingView::handlePrimaryAction() {
         return;
     case Step::modes:
         applySelectedOnboardingMode();
-        advanceToStep(OnboardingFlowSupport::verificationStepIndex(guidedVerificationEnabled())
-                          .value_or(readyStepIndex()));
+        advanceToStep(stepAfterModes());
         return;
     case Step::verification:
         handleVerificationStepAction();
@@ -396,17 +402,29 @@ void OnboardingView::handlePrimaryAction() {
     }
 }
 
+int OnboardingView::stepAfterModes() const {
+    if (state_->engineSetupSkipped()) {
+        return readyStepIndex();
+    }
+    return OnboardingFlowSupport::verificationStepIndex(guidedVerificationEnabled())
+        .value_or(readyStepIndex());
+}
+
 void OnboardingView::goBack() {
-    if (state_->currentStep() < 1 || isTestDictationBusy()) {
+    const int step = state_->currentStep();
+    if (step < 1 || isTestDictationBusy()) {
         return;
     }
-    state_->setCurrentStep(state_->currentStep() - 1);
+    // A test that was never offered is passed over on the way back too.
+    const bool cameFromModes = step == readyStepIndex() && stepAfterModes() == step;
+    state_->setCurrentStep(cameFromModes ? OnboardingFlowSupport::modesStepIndex : step - 1);
 }
 
 void OnboardingView::skipGuidedVerification() {
     if (isTestDictationBusy()) {
         return;
     }
+    state_->setVerificationFailure(std::nullopt);
     appState_.preferences().setGuidedOnboardingVerificationEnabled(false);
     state_->setCurrentStep(readyStepIndex());
     // The index may stay the same while the step it names changes.
@@ -447,6 +465,17 @@ void OnboardingView::handleBackendStepAction() {
         }
         return;
     }
+    state_->setEngineSetupSkipped(false);
+    applySelectedBackendPreference();
+    advanceToStep(OnboardingFlowSupport::modesStepIndex);
+}
+
+void OnboardingView::skipEngineSetup() {
+    if (currentStepKind() != Step::engine || !modelManager_.downloadErrorNeedsNetwork() ||
+        !modelManager_.downloadedModels().isEmpty()) {
+        return;
+    }
+    state_->setEngineSetupSkipped(true);
     applySelectedBackendPreference();
     advanceToStep(OnboardingFlowSupport::modesStepIndex);
 }
@@ -510,10 +539,13 @@ void OnboardingView::finishOnboarding() {
     if (state_->isCompletingOnboarding()) {
         return;
     }
+    // Without a model there is nothing to test: a skipped engine step
+    // lets the run finish untested.
+    const bool skipped = state_->engineSetupSkipped();
     if (!OnboardingFlowSupport::canFinish(
-            guidedVerificationEnabled(), state_->hasVerifiedFirstDictation(),
+            guidedVerificationEnabled() && !skipped, state_->hasVerifiedFirstDictation(),
             state_->selectedBackendPreference(),
-            OnboardingFlowRules::hasUsableLocalEngine(appState_.engineFactory()))) {
+            skipped || OnboardingFlowRules::hasUsableLocalEngine(appState_.engineFactory()))) {
         return;
     }
     const TranscriptionEnginePreference preference = OnboardingSetup::persist(
@@ -566,6 +598,16 @@ void OnboardingView::handleRecordingStateChange() {
         }
     }
 
+    if (verificationStep == state.currentStep() && !state.hasVerifiedFirstDictation()) {
+        std::optional<RecordingFailure> shown = OnboardingVerificationRules::shownFailure(
+            state.verificationFailure(), state.verificationAttempted(), recording);
+        if (shown && shown != state.verificationFailure()) {
+            failureInput_ =
+                appState_.preferences().audioSourceConfiguration(AudioCaptureIntent::dictation);
+        }
+        state.setVerificationFailure(std::move(shown));
+    }
+
     const std::optional<int> baseline = state.verificationBaselineVersion();
     if (OnboardingFlowSupport::shouldCompleteVerification({
             .guidedVerificationEnabled = guided,
@@ -586,6 +628,17 @@ void OnboardingView::handleRecordingStateChange() {
         environment_.diagnosticsStore->record(DiagnosticsEvent::onboardingVerificationCompleted);
     }
     render();
+}
+
+void OnboardingView::handleDictationInputChange(const QString& key) {
+    if (key != AppPreferencesKeys::audioSourceConfigurations &&
+        key != AppPreferencesKeys::selectedAudioDevice) {
+        return;
+    }
+    if (state_->verificationFailure() && appState_.preferences().audioSourceConfiguration(
+                                             AudioCaptureIntent::dictation) != failureInput_) {
+        state_->setVerificationFailure(std::nullopt);
+    }
 }
 
 // The sign-in sheet

@@ -2,6 +2,7 @@
 
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
+#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
@@ -30,11 +31,14 @@ class WhisperModelManager;
 // the second step on), the scrolling step area and a footer with the primary
 // action, Back and Skip test. The primary action carries each step's gate:
 // the microphone must be granted, a usable engine must be there (else the
-// offered model downloads), the test dictation must pass. Finishing stores
-// the engine choice and the onboarding markers, makes the chosen mode active
-// and, 0.18 s later (at the next turn under reduced motion), calls
-// onComplete once. Closing the window before finishing stores nothing.
-// Main thread only.
+// offered model downloads, and when it cannot reach the network the user
+// may skip: the run then finishes without a model and without the test),
+// the test dictation must pass. A failed test stays shown until the user
+// starts another, changes the dictation input or leaves the step.
+// Finishing stores the engine choice and the onboarding markers, makes the
+// chosen mode active and, 0.18 s later (at the next turn under reduced
+// motion), calls onComplete once. Closing the window before finishing
+// stores nothing. Main thread only.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -67,6 +71,9 @@ public:
     void applySelectedBackendPreference();
     void applySelectedOnboardingMode();
     void selectHostedCloudOption();
+    // Goes on to the modes step without a model; only while the download
+    // cannot reach the network and no other engine is there.
+    void skipEngineSetup();
     void handleVerificationStepAction();
     void finishOnboarding();
 
@@ -94,7 +101,13 @@ private:
     void render();
     void handleAppearance();
     void handleRecordingStateChange();
+    // Drops the test's failure once the dictation input is not the one it
+    // failed with.
+    void handleDictationInputChange(const QString& key);
     void refreshAudioDevices();
+    // The step after the modes step: the test, unless there is nothing to
+    // test with, or the ready step.
+    int stepAfterModes() const;
     void presentSignInSheet(bool show);
     void completeSignIn();
     // Back and Skip wait while the test dictation records or processes.
@@ -116,6 +129,8 @@ private:
     Step shownStep_ = Step::none;
     bool appeared_ = false;
     QPointer<SignInView> signInSheet_;
+    // The dictation input the shown test failure happened with.
+    std::optional<AudioSourceConfiguration> failureInput_;
     DelayedMainActorTask::Handle completion_;
 };
 

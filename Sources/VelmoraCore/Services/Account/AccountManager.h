@@ -56,8 +56,9 @@ public:
     // takes the system's own.
     struct SignInEnvironment {
         // Opens the start address in the user's browser; false when no
-        // browser could be started. SystemBrowser::open when empty.
-        std::function<bool(const QUrl&)> openBrowser;
+        // browser could be started. The callback runs (on the main thread)
+        // when the launch fails later. SystemBrowser::open when empty.
+        std::function<bool(const QUrl&, std::function<void()> launchFailed)> openBrowser;
         // A SystemAppleAuthorizationController when empty.
         std::shared_ptr<AppleAuthorizationControllerProtocol> appleAuthorizationController;
         // Makes the raw nonce of Sign in with Apple; AppleSignInNonce::generate
@@ -105,9 +106,19 @@ public:
     // browser and waits up to googleCallbackTimeout for the callback, whose
     // code is exchanged with the attempt's verifier. Ends signedIn, or
     // signedOut after any failure (logged "Google sign-in failed: …", never
-    // thrown; a half-stored session is deleted). Returns when the attempt
-    // has ended.
-    QCoro::Task<> signInWithGoogle();
+    // thrown; a half-stored session is deleted) or a cancellation. Returns
+    // when the attempt has ended, with the error the user must be told of:
+    // browserUnavailable when no browser could be opened, signInTimedOut
+    // after the limit; none otherwise (the service's own refusals are only
+    // logged).
+    QCoro::Task<std::optional<AccountManagerError>> signInWithGoogle();
+
+    // Ends the browser sign-in that waits for its callback, as if the user
+    // had closed the page: signedOut, nothing shown. Once the callback has
+    // arrived, its exchange runs to its end and this does nothing.
+    void cancelGoogleSignIn();
+    // A browser sign-in waits for its callback.
+    bool isWaitingForBrowser() const;
 
     // A callback address from the URL dispatch. Handed to the waiting Google
     // attempt when its "state" matches, which then ends the attempt either

@@ -24,6 +24,12 @@ QString AccountManagerError::message(Case errorCase) {
         return QStringLiteral("Apple did not return a valid identity token. Please try again.");
     case Case::authCallbackRejected:
         return QStringLiteral("The sign-in callback was not valid. Please try again.");
+    case Case::browserUnavailable:
+        return QStringLiteral("No web browser could be opened for the Google sign-in. Set a "
+                              "default web browser in your system settings, then try again.");
+    case Case::signInTimedOut:
+        return QStringLiteral("The Google sign-in did not finish within 5 minutes and was "
+                              "stopped. Please try again.");
     }
     Q_UNREACHABLE();
     return {};

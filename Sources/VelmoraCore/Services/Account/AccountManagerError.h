@@ -19,6 +19,10 @@ public:
         appleNonceGenerationFailed,
         appleIdentityTokenMissing,
         authCallbackRejected,
+        // A browser sign-in gave up: no browser could be opened for the
+        // start page, or no callback came within the sign-in limit.
+        browserUnavailable,
+        signInTimedOut,
     };
 
     // statusCode: the HTTP status of the reply that was refused, when there

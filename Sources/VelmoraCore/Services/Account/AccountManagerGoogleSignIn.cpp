@@ -5,7 +5,6 @@
 #include "AuthFlowSupport.h"
 #include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
-#include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 
 #include <stop_token>
@@ -14,42 +13,47 @@
 namespace velmora {
 namespace {
 
-const QString signInDomain = QStringLiteral("com.dantrel.AccountManager");
-
-PlatformError browserUnavailable() {
-    return PlatformError(signInDomain, 1,
-                         QStringLiteral("No web browser could be opened for the sign-in page."));
-}
-
-PlatformError callbackTimedOut() {
-    return PlatformError(signInDomain, 2,
-                         QStringLiteral("No sign-in callback arrived within 5 minutes."));
-}
+// Thrown inside an attempt the user cancelled; never leaves this file.
+struct GoogleSignInCancelled {};
 
 } // namespace
 
-// One browser sign-in: its PKCE verifier, its state, and the callback once
-// one has been handed to it.
+// One browser sign-in: its PKCE verifier, its state, and what ended the wait
+// for the browser: the callback, a failed launch or the user.
 struct AccountManager::GoogleAttempt {
     QString verifier;
     QString state;
     std::optional<QUrl> callback;
-    std::stop_source arrived;
+    bool browserFailed = false;
+    bool cancelled = false;
+    std::stop_source wake;
+
+    bool hasEnded() const { return callback || browserFailed || cancelled; }
 };
 
-QCoro::Task<> AccountManager::signInWithGoogle() {
+QCoro::Task<std::optional<AccountManagerError>> AccountManager::signInWithGoogle() {
     if (session_.state() != AccountSession::State::signedOut) {
-        co_return;
+        co_return std::nullopt;
     }
     setSession(AccountSession::signingIn());
     const auto attempt = std::make_shared<GoogleAttempt>();
     googleAttempt_ = attempt;
 
     std::optional<QString> failure;
+    std::optional<AccountManagerError> shown;
+    bool cancelled = false;
     std::optional<TokenResponse> reply;
     try {
         QCoro::Task<TokenResponse> authorizing = authorizeInBrowser(attempt);
         reply = co_await std::move(authorizing);
+    } catch (const GoogleSignInCancelled&) {
+        cancelled = true;
+    } catch (const AccountManagerError& error) {
+        failure = error.description();
+        if (error.errorCase() == AccountManagerError::Case::browserUnavailable ||
+            error.errorCase() == AccountManagerError::Case::signInTimedOut) {
+            shown = error;
+        }
     } catch (...) {
         failure = describeException(std::current_exception());
     }
@@ -60,10 +64,25 @@ QCoro::Task<> AccountManager::signInWithGoogle() {
         QCoro::Task<std::optional<QString>> completing = completeOrDiscard(*reply);
         failure = co_await std::move(completing);
     }
-    if (failure) {
+    if (cancelled) {
+        qCDebug(accountManagerLog, "Google sign-in cancelled by user");
+        setSession(AccountSession::signedOut());
+    } else if (failure) {
         qCCritical(accountManagerLog, "Google sign-in failed: %s", qUtf8Printable(*failure));
         setSession(AccountSession::signedOut());
     }
+    co_return shown;
+}
+
+void AccountManager::cancelGoogleSignIn() {
+    if (isWaitingForBrowser()) {
+        googleAttempt_->cancelled = true;
+        googleAttempt_->wake.request_stop();
+    }
+}
+
+bool AccountManager::isWaitingForBrowser() const {
+    return googleAttempt_ && !googleAttempt_->hasEnded();
 }
 
 QCoro::Task<TokenResponse>
@@ -75,14 +94,27 @@ AccountManager::authorizeInBrowser(std::shared_ptr<GoogleAttempt> attempt) {
                                                AuthFlowSupport::codeChallenge(attempt->verifier),
                                                preferences_.dantrelDeviceID()),
         attempt->state);
-    if (!signIn_.openBrowser(start)) {
-        throw browserUnavailable();
+    const std::weak_ptr<GoogleAttempt> launched = attempt;
+    const bool opened = signIn_.openBrowser(start, [launched] {
+        const std::shared_ptr<GoogleAttempt> waiting = launched.lock();
+        if (waiting && !waiting->hasEnded()) {
+            waiting->browserFailed = true;
+            waiting->wake.request_stop();
+        }
+    });
+    if (!opened) {
+        throw AccountManagerError(AccountManagerError::Case::browserUnavailable);
     }
-    QCoro::Task<bool> waiting =
-        sleepFor(clock_, googleCallbackTimeout, attempt->arrived.get_token());
+    QCoro::Task<bool> waiting = sleepFor(clock_, googleCallbackTimeout, attempt->wake.get_token());
     const bool timedOut = co_await std::move(waiting);
+    if (attempt->cancelled) {
+        throw GoogleSignInCancelled{};
+    }
+    if (attempt->browserFailed) {
+        throw AccountManagerError(AccountManagerError::Case::browserUnavailable);
+    }
     if (timedOut || !attempt->callback) {
-        throw callbackTimedOut();
+        throw AccountManagerError(AccountManagerError::Case::signInTimedOut);
     }
     const std::variant<QString, AuthCallbackError> parsed =
         AuthFlowSupport::parseCallback(*attempt->callback, DantrelEnvironment::oauthCallbackScheme);
@@ -96,7 +128,7 @@ AccountManager::authorizeInBrowser(std::shared_ptr<GoogleAttempt> attempt) {
 
 QCoro::Task<> AccountManager::handleAuthCallback(QUrl url) {
     const std::shared_ptr<GoogleAttempt> attempt = googleAttempt_;
-    if (!attempt || attempt->callback) {
+    if (!attempt || attempt->hasEnded()) {
         // The query may carry a code: only the address itself is written.
         qCCritical(accountManagerLog, "Auth callback arrived with no in-flight sign-in: %s",
                    qUtf8Printable(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
@@ -110,7 +142,7 @@ QCoro::Task<> AccountManager::handleAuthCallback(QUrl url) {
         throw AccountManagerError(AccountManagerError::Case::authCallbackRejected);
     }
     attempt->callback = std::move(url);
-    attempt->arrived.request_stop();
+    attempt->wake.request_stop();
     co_return;
 }
 

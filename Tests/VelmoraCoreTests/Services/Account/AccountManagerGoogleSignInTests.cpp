@@ -43,9 +43,9 @@ protected:
 
     // Signs in and waits for the attempt to end; whether it ended.
     bool signIn() {
-        TaskProbe<void> attempt(harness.manager->signInWithGoogle());
+        TaskProbe<std::optional<AccountManagerError>> attempt(harness.manager->signInWithGoogle());
         const bool ended = attempt.waitForEnd();
-        attempt.value(); // never throws
+        EXPECT_EQ(attempt.value(), std::nullopt) << "never throws, nothing to tell";
         return ended;
     }
 };
@@ -99,33 +99,44 @@ TEST_F(AccountManagerGoogleSignInTest, AnEmptyErrorItemBeforeTheCodeIsIgnored) {
 }
 
 TEST_F(AccountManagerGoogleSignInTest, EveryFailureEndsSignedOutWithOneLineAndNothingStored) {
+    using Case = AccountManagerError::Case;
+    const QString noBrowser = AccountManagerError::message(Case::browserUnavailable);
     const struct {
         const char* name;
         std::function<void(test::SignInHarness&)> arrange;
         QString logged;
         std::size_t exchanges;
+        // What the user is told; the service's own refusals are only logged.
+        std::optional<Case> told;
     } cases[] = {
         {"access denied",
          [](auto& h) { h.service.setCallback(FakeMakerService::Callback::accessDenied); },
-         "Google sign-in failed: The sign-in service reported an error: access_denied", 0},
+         "Google sign-in failed: The sign-in service reported an error: access_denied", 0,
+         std::nullopt},
         {"token refused", [](auto& h) { h.service.setTokenStatus(400); },
-         "Google sign-in failed: Dantrel could not complete sign-in. Please try again.", 1},
+         "Google sign-in failed: Dantrel could not complete sign-in. Please try again.", 1,
+         std::nullopt},
         {"token without a refresh token",
          [](auto& h) { h.service.setTokenRepliesWithoutRefreshToken(true); },
-         "Google sign-in failed: ", 1},
+         "Google sign-in failed: ", 1, std::nullopt},
         {"account fetch fails", [](auto& h) { h.service.setSessionStatus(500); },
-         "Google sign-in failed: Your account could not be loaded. Please try signing in again.",
-         1},
-        {"no browser", [](auto& h) { h.browserStarts = false; },
-         "Google sign-in failed: No web browser could be opened for the sign-in page.", 0},
+         "Google sign-in failed: Your account could not be loaded. Please try signing in again.", 1,
+         std::nullopt},
+        {"no browser starts", [](auto& h) { h.browserStarts = false; },
+         "Google sign-in failed: " + noBrowser, 0, Case::browserUnavailable},
+        {"the launcher finds no browser", [](auto& h) { h.launchFailsLater = true; },
+         "Google sign-in failed: " + noBrowser, 0, Case::browserUnavailable},
     };
     for (const auto& testCase : cases) {
         test::SignInHarness h;
         testCase.arrange(h);
         const dantrel::test::LogCapture log(logCategory);
-        TaskProbe<void> attempt(h.manager->signInWithGoogle());
+        TaskProbe<std::optional<AccountManagerError>> attempt(h.manager->signInWithGoogle());
         ASSERT_TRUE(attempt.waitForEnd()) << testCase.name << ": a failure ends at once";
-        EXPECT_NO_THROW(attempt.value()) << testCase.name;
+        std::optional<AccountManagerError> told;
+        EXPECT_NO_THROW(told = attempt.value()) << testCase.name;
+        EXPECT_EQ(told ? std::optional(told->errorCase()) : std::nullopt, testCase.told)
+            << testCase.name;
 
         EXPECT_EQ(h.manager->session(), AccountSession::signedOut()) << testCase.name;
         const QStringList lines = logLines(log);
@@ -143,7 +154,7 @@ TEST_F(AccountManagerGoogleSignInTest, ACallbackWithAnotherOrNoStateIsRejectedAn
         test::SignInHarness h;
         h.service.setCallback(callback);
         const dantrel::test::LogCapture log(logCategory);
-        TaskProbe<void> attempt(h.manager->signInWithGoogle());
+        TaskProbe<std::optional<AccountManagerError>> attempt(h.manager->signInWithGoogle());
         ASSERT_TRUE(
             dantrel::test::runEventLoopUntil([&] { return !h.callbackOutcomes.isEmpty(); }));
 
@@ -194,7 +205,7 @@ TEST_F(AccountManagerGoogleSignInTest, WithoutAWaitingAttemptACallbackIsRejected
 TEST_F(AccountManagerGoogleSignInTest, NoCallbackWithinFiveMinutesEndsTheAttempt) {
     harness.followsRedirect = false;
     const dantrel::test::LogCapture log(logCategory);
-    TaskProbe<void> attempt(harness.manager->signInWithGoogle());
+    TaskProbe<std::optional<AccountManagerError>> attempt(harness.manager->signInWithGoogle());
     harness.clock.advance(4min + 59s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(attempt.finished());
@@ -203,12 +214,47 @@ TEST_F(AccountManagerGoogleSignInTest, NoCallbackWithinFiveMinutesEndsTheAttempt
     harness.clock.advance(1s);
     ASSERT_TRUE(attempt.waitForEnd());
     EXPECT_EQ(harness.manager->session(), AccountSession::signedOut());
-    EXPECT_EQ(logLines(log), QStringList{"Google sign-in failed: No sign-in callback arrived "
-                                         "within 5 minutes."});
+    ASSERT_TRUE(attempt.value().has_value()) << "the user is told";
+    EXPECT_EQ(attempt.value()->errorCase(), AccountManagerError::Case::signInTimedOut);
+    EXPECT_EQ(attempt.value()->description(),
+              QStringLiteral("The Google sign-in did not finish within 5 minutes and was "
+                             "stopped. Please try again."));
+    EXPECT_EQ(logLines(log),
+              QStringList{"Google sign-in failed: " + attempt.value()->description()});
     // The page is only visited now: its callback comes too late.
     FakeMakerService::redirectOf(harness.opened.front());
     EXPECT_EQ(harness.deliver(harness.service.genuineCallback()), rejected) << "too late";
     EXPECT_TRUE(harness.service.requests("/v1/auth/token").empty());
+}
+
+TEST_F(AccountManagerGoogleSignInTest, CancellingTheWaitEndsTheAttemptQuietlyAndForGood) {
+    harness.followsRedirect = false;
+    const dantrel::test::LogCapture log(logCategory);
+    TaskProbe<std::optional<AccountManagerError>> attempt(harness.manager->signInWithGoogle());
+    ASSERT_TRUE(harness.manager->isWaitingForBrowser());
+    harness.manager->cancelGoogleSignIn();
+    EXPECT_FALSE(harness.manager->isWaitingForBrowser());
+    ASSERT_TRUE(attempt.waitForEnd()) << "no need to wait for the limit";
+    EXPECT_EQ(attempt.value(), std::nullopt) << "a cancellation is no failure to tell";
+    EXPECT_EQ(harness.manager->session(), AccountSession::signedOut());
+    EXPECT_EQ(published, (QList{AccountSession::signingIn(), AccountSession::signedOut()}));
+    EXPECT_EQ(logLines(log), QStringList{"Google sign-in cancelled by user"});
+    EXPECT_EQ(log.messages().front().first, QtDebugMsg);
+    EXPECT_EQ(harness.clock.pendingAlarmCount(), 0u) << "the limit's alarm is gone too";
+
+    // The page, finished afterwards, signs nobody in.
+    FakeMakerService::redirectOf(harness.opened.front());
+    EXPECT_EQ(harness.deliver(harness.service.genuineCallback()), rejected);
+    EXPECT_TRUE(harness.service.requests("/v1/auth/token").empty());
+    EXPECT_EQ(harness.manager->session(), AccountSession::signedOut());
+
+    // Nothing waits now: cancelling does nothing, and the next attempt runs.
+    harness.manager->cancelGoogleSignIn();
+    harness.followsRedirect = true;
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(harness.manager->session(), AccountSession::signedIn(newUser));
+    harness.manager->cancelGoogleSignIn();
+    EXPECT_EQ(harness.manager->session(), AccountSession::signedIn(newUser));
 }
 
 TEST_F(AccountManagerGoogleSignInTest, ASignInStartsOnlyWhenSignedOut) {
@@ -221,8 +267,8 @@ TEST_F(AccountManagerGoogleSignInTest, ASignInStartsOnlyWhenSignedOut) {
     // While one attempt waits, a second call starts nothing either.
     test::SignInHarness waiting;
     waiting.followsRedirect = false;
-    TaskProbe<void> first(waiting.manager->signInWithGoogle());
-    TaskProbe<void> second(waiting.manager->signInWithGoogle());
+    TaskProbe<std::optional<AccountManagerError>> first(waiting.manager->signInWithGoogle());
+    TaskProbe<std::optional<AccountManagerError>> second(waiting.manager->signInWithGoogle());
     ASSERT_TRUE(second.waitForEnd());
     EXPECT_EQ(waiting.opened.size(), 1);
     EXPECT_FALSE(first.finished());

@@ -36,8 +36,11 @@ struct SignInHarness {
     std::shared_ptr<ScriptedAppleController> apple = std::make_shared<ScriptedAppleController>();
     QString nonce = QStringLiteral("raw-nonce-0123456789abcdefghijklmnopqrstuvw");
 
-    // The browser: whether it starts, and whether it follows the redirect.
+    // The browser: whether it starts, whether its launcher fails after it
+    // started (as xdg-open does when no browser is set up), and whether it
+    // follows the redirect.
     bool browserStarts = true;
+    bool launchFailsLater = false;
     bool followsRedirect = true;
     QList<QUrl> opened;
     // Each callback handed over: none when accepted, else what was thrown.
@@ -47,15 +50,22 @@ struct SignInHarness {
         AccountKeychainStore(keychain.client()), AppPreferences(defaults), transport, clock,
         service.baseURL(),
         AccountManager::SignInEnvironment{
-            .openBrowser = [this](const QUrl& url) { return openBrowser(url); },
+            .openBrowser =
+                [this](const QUrl& url, std::function<void()> launchFailed) {
+                    return openBrowser(url, std::move(launchFailed));
+                },
             .appleAuthorizationController = apple,
             .appleNonceGenerator = [this] { return nonce; },
         });
 
-    bool openBrowser(const QUrl& url) {
+    bool openBrowser(const QUrl& url, std::function<void()> launchFailed = {}) {
         opened.append(url);
         if (!browserStarts) {
             return false;
+        }
+        if (launchFailsLater) {
+            QTimer::singleShot(0, manager.get(), std::move(launchFailed));
+            return true;
         }
         if (followsRedirect) {
             QTimer::singleShot(0, manager.get(), [this, url] {

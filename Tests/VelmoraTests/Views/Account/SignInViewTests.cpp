@@ -1,5 +1,6 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/FakeXdgOpen.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Account/SignInView.h"
 #include "VelmoraCore/Services/Account/AppleAuthorizationError.h"
@@ -8,6 +9,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
@@ -141,26 +143,107 @@ TEST_F(SignInViewTest, GoogleShowsItsProgressThenTheAccountAndCallsBackOnce) {
     EXPECT_EQ(signedInCalls, 1);
 }
 
-TEST_F(SignInViewTest, AFailedOrUnopenedGoogleSignInLeavesNoMessageAndTheButtonsEnabled) {
+TEST_F(SignInViewTest, AGoogleSignInTheServiceRefusesOrTheUserCancelsLeavesNoMessage) {
     if (!dantrel::test::runsOnPrivateDisplay(true)) {
         return;
     }
     const auto view = present(AppDistributionChannel::direct);
-    for (const bool browserStarts : {false, true}) {
-        harness.browserStarts = browserStarts;
+    for (const bool cancelled : {false, true}) {
+        harness.followsRedirect = !cancelled;
         harness.service.setCallback(FakeMakerService::Callback::accessDenied);
         part<QPushButton>(*view, "googleSignInButton")->click();
+        settle();
+        if (cancelled) {
+            ASSERT_TRUE(shown(*view, "cancelGoogleSignInButton"));
+            EXPECT_TRUE(saveScreenshot(*view, QStringLiteral("SignInWaitingForBrowser")));
+            part<QPushButton>(*view, "cancelGoogleSignInButton")->click();
+        }
         ASSERT_TRUE(runEventLoopUntil([&] { return !view->isPresentingGoogleSignIn(); }));
         settle();
-        EXPECT_EQ(harness.manager->session(), AccountSession::signedOut()) << browserStarts;
-        EXPECT_TRUE(part(*view, "googleSignInButton")->isEnabled()) << browserStarts;
+        EXPECT_EQ(harness.manager->session(), AccountSession::signedOut()) << cancelled;
+        EXPECT_TRUE(part(*view, "googleSignInButton")->isEnabled()) << cancelled;
         EXPECT_EQ(text(*view, "googleSignInText"), QStringLiteral("Continue with Google"));
         EXPECT_EQ(view->inlineError(), std::nullopt);
         EXPECT_FALSE(shown(*view, "signInInlineError"));
         EXPECT_FALSE(shown(*view, "signInProgress"));
+        EXPECT_FALSE(shown(*view, "cancelGoogleSignInButton"));
         EXPECT_EQ(view->errorAlert(), nullptr);
     }
+    EXPECT_EQ(harness.opened.size(), 2);
     EXPECT_EQ(signedInCalls, 0);
+}
+
+// The desktop's xdg-open finds no browser: the sheet says so, inline and in
+// the alert, instead of waiting out the limit.
+TEST_F(SignInViewTest, NoBrowserToOpenIsToldAtOnce) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeXdgOpen xdgOpen(3);
+    AccountManager system(AccountKeychainStore(harness.keychain.client()),
+                          AppPreferences(harness.defaults), harness.transport, harness.clock,
+                          harness.service.baseURL(),
+                          {.openBrowser = {},
+                           .appleAuthorizationController = harness.apple,
+                           .appleNonceGenerator = {}});
+    const auto view = present(AppDistributionChannel::direct, &system);
+    part<QPushButton>(*view, "googleSignInButton")->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return view->inlineError().has_value(); }));
+    settle();
+
+    const QString message =
+        QStringLiteral("No web browser could be opened for the Google sign-in. Set a default web "
+                       "browser in your system settings, then try again.");
+    ASSERT_EQ(xdgOpen.addresses().size(), 1);
+    EXPECT_TRUE(xdgOpen.addresses().front().contains(QStringLiteral("/v1/auth/native/start?")));
+    EXPECT_EQ(system.session(), AccountSession::signedOut());
+    EXPECT_FALSE(view->isPresentingGoogleSignIn());
+    EXPECT_EQ(text(*view, "signInInlineError"), message);
+    EXPECT_TRUE(shown(*view, "signInInlineError"));
+    EXPECT_TRUE(part(*view, "googleSignInButton")->isEnabled());
+    QMessageBox* alert = view->errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Sign-in failed"));
+    EXPECT_EQ(alert->informativeText(), message);
+    EXPECT_TRUE(saveScreenshot(*view, QStringLiteral("SignInNoBrowser")));
+    EXPECT_TRUE(saveScreenshot(*alert, QStringLiteral("SignInNoBrowserAlert")));
+    alert->buttons().front()->click();
+    settle();
+    EXPECT_FALSE(shown(*view, "signInInlineError"));
+}
+
+TEST_F(SignInViewTest, ABrowserSignInGivesUpAtTheLimitWithAMessage) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    harness.followsRedirect = false;
+    const auto view = present(AppDistributionChannel::direct);
+    part<QPushButton>(*view, "googleSignInButton")->click();
+    settle();
+    harness.clock.advance(AccountManager::googleCallbackTimeout - 2s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->isPresentingGoogleSignIn()) << "still waiting just before the limit";
+
+    harness.clock.advance(1s);
+    ASSERT_TRUE(runEventLoopUntil([&] { return view->inlineError().has_value(); }));
+    settle();
+    const QString message = QStringLiteral(
+        "The Google sign-in did not finish within 5 minutes and was stopped. Please try again.");
+    EXPECT_EQ(text(*view, "signInInlineError"), message);
+    ASSERT_NE(view->errorAlert(), nullptr);
+    EXPECT_EQ(view->errorAlert()->informativeText(), message);
+    EXPECT_EQ(harness.manager->session(), AccountSession::signedOut());
+    EXPECT_TRUE(part(*view, "googleSignInButton")->isEnabled());
+    EXPECT_TRUE(saveScreenshot(*view, QStringLiteral("SignInGoogleTimedOut")));
+    EXPECT_EQ(view->height(), view->layout()->totalHeightForWidth(SignInView::panelWidth))
+        << "the sheet fits the message, not the progress line it replaced";
+
+    // The next attempt starts without the old message.
+    harness.followsRedirect = true;
+    view->errorAlert()->buttons().front()->click();
+    part<QPushButton>(*view, "googleSignInButton")->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return signedInCalls == 1; }));
+    EXPECT_EQ(view->inlineError(), std::nullopt);
 }
 
 TEST_F(SignInViewTest, AFailedAppleSignInShowsOneMessageInlineAndInTheAlertUntilOK) {
@@ -240,7 +323,7 @@ TEST_F(SignInViewTest, WhileRefreshingTheButtonsShowAndAPressChangesNothing) {
         AccountKeychainStore(harness.keychain.client()), AppPreferences(harness.defaults),
         harness.transport, harness.clock,
         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
-        {.openBrowser = [this](const QUrl& url) { return harness.openBrowser(url); },
+        {.openBrowser = [this](const QUrl& url, auto) { return harness.openBrowser(url); },
          .appleAuthorizationController = harness.apple,
          .appleNonceGenerator = {}});
     const Account ada{.userID = "u1", .email = "ada@example.com", .displayName = std::nullopt};

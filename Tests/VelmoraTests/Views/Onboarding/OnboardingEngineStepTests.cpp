@@ -2,18 +2,21 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LoopbackModelHub.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/ModelOptionCard.h"
 #include "Velmora/Views/Onboarding/OnboardingEngineStep.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCoreTests/Services/Account/TaskProbe.h"
 
 #include <QMenu>
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QToolButton>
 
 #include <atomic>
@@ -117,7 +120,8 @@ protected:
         harness.modelManager = std::make_unique<WhisperModelManager>(models);
     }
     void signIn() {
-        test::TaskProbe<void> probe(accounts.manager->signInWithGoogle());
+        test::TaskProbe<std::optional<AccountManagerError>> probe(
+            accounts.manager->signInWithGoogle());
         ASSERT_TRUE(probe.waitForEnd());
         ASSERT_TRUE(accounts.manager->currentAccount().has_value());
     }
@@ -234,6 +238,7 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
         step().errorRow().message(),
         QStringLiteral("Download failed for Small: server replied 500 Internal Server Error"));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_FALSE(shown("onboardingSkipDownloadButton")) << "the hub answered: no network to blame";
 
     // A transfer cut off half way is a failed download, not a small model.
     failing.fail(FailingModelHub::Failure::cutOff);
@@ -252,6 +257,87 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
     view->state().setSelectedBackendPreference(Preference::hostedCloud);
     settle();
     EXPECT_EQ(visibleParts(), QStringList({"AutomaticCard", "HostedCard", "HostedDetails"}));
+}
+
+// The model hub out of reach (nothing listens on its port): the step says
+// the download needs the network and lets the user retry, or go on and
+// finish without a model, which the home then asks for.
+TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinishesWithoutAModel) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedBase = QStringLiteral("http://127.0.0.1:%1/hub").arg(closed.serverPort());
+    closed.close();
+    useHub(closedBase);
+    harness.preferences.setDantrelCloudFeatureEnabled(false);
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return harness.modelManager->downloadError().has_value();
+    })) << "the starter download fails at once";
+    goTo(engineStep);
+
+    const QString offline =
+        QStringLiteral("Downloading a Whisper model needs a network connection. Connect to the "
+                       "internet and retry, or skip for now and download a model later in "
+                       "Settings.");
+    EXPECT_EQ(visibleParts(),
+              QStringList({"CloudNote", "AutomaticCard", "ModelCard", "DownloadErrorRow"}))
+        << "no note that setup cannot finish";
+    EXPECT_EQ(step().errorRow().message(), offline);
+    EXPECT_TRUE(shown("onboardingRetryDownloadButton"));
+    EXPECT_TRUE(shown("onboardingSkipDownloadButton"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
+    screenshot(QStringLiteral("onboarding-engine-step-offline"));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-offline-whole-step")));
+
+    // Retrying from the footer asks again, says the same and brings the
+    // row into view.
+    pressPrimary();
+    EXPECT_EQ(hub.requests(), 0) << "the model manager asks its own hub";
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    settle();
+    EXPECT_EQ(step().errorRow().message(), offline);
+    EXPECT_FALSE(find<QPushButton>("onboardingSkipDownloadButton")->visibleRegion().isEmpty())
+        << "Skip is within sight";
+    screenshot(QStringLiteral("onboarding-engine-step-offline-after-retry"));
+    find<QPushButton>("onboardingRetryDownloadButton")->click();
+    EXPECT_FALSE(shown("onboardingDownloadErrorRow"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_EQ(step().errorRow().message(), offline);
+
+    // Skipping goes on without a model and without a test to run.
+    find<QPushButton>("onboardingSkipDownloadButton")->click();
+    settle();
+    ASSERT_EQ(view->currentStepKind(), Step::modes);
+    EXPECT_TRUE(view->state().engineSetupSkipped());
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::ready) << "nothing to verify with";
+    screenshot(QStringLiteral("onboarding-ready-after-offline-skip"));
+    find<QPushButton>("onboardingBackButton")->click();
+    settle();
+    ASSERT_EQ(view->currentStepKind(), Step::modes) << "the test is passed over going back too";
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::ready);
+    pressPrimary();
+    EXPECT_EQ(completions, 1);
+
+    const std::unique_ptr<UserDefaultsStore> stored = harness.reopenedSettings();
+    EXPECT_TRUE(stored->boolean(QString(AppPreferencesKeys::hasCompletedOnboarding)));
+    EXPECT_EQ(state().enginePreference(), TranscriptionEnginePreference::automatic);
+    EXPECT_TRUE(harness.modelManager->downloadedModels().isEmpty());
+    const AppInstallContext installed(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                                      CodeSignatureStability::unknown());
+    const WorkspaceReadiness home = AppWorkspaceReadiness::evaluate({
+        .appState = state(),
+        .modelManager = *harness.modelManager,
+        .permissions = *permissions,
+        .history = *harness.history,
+        .installContext = installed,
+    });
+    EXPECT_EQ(home.state.kind(), WorkspaceReadiness::State::Kind::localModelRequired)
+        << home.headline.toStdString();
+    EXPECT_EQ(home.headline, QStringLiteral("Choose a Whisper model"));
 }
 
 TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIsReported) {

@@ -48,7 +48,8 @@ protected:
         return *find<OnboardingSignInCard>("onboardingSignInCard");
     }
     void signIn() {
-        test::TaskProbe<void> probe(accounts.manager->signInWithGoogle());
+        test::TaskProbe<std::optional<AccountManagerError>> probe(
+            accounts.manager->signInWithGoogle());
         ASSERT_TRUE(probe.waitForEnd());
         ASSERT_TRUE(accounts.manager->currentAccount().has_value());
     }

@@ -45,7 +45,7 @@ TEST(OnboardingVerificationRulesTest, TheStatusLineTakesTheFirstCaseThatHolds) {
     struct Example {
         const char* name;
         bool verified;
-        bool attempted;
+        bool showsFailure;
         RecordingState state;
         Rules::StatusLine line;
     };
@@ -53,19 +53,23 @@ TEST(OnboardingVerificationRulesTest, TheStatusLineTakesTheFirstCaseThatHolds) {
     const Example examples[] = {
         {"verified wins over recording", true, false, RecordingState::recording(),
          Rules::StatusLine::success},
-        {"recording", false, true, RecordingState::recording(), Rules::StatusLine::recording},
+        {"verified wins over a failure", true, true, RecordingState::idle(),
+         Rules::StatusLine::success},
+        {"recording", false, false, RecordingState::recording(), Rules::StatusLine::recording},
         {"processing", false, false, RecordingState::processing(), Rules::StatusLine::processing},
-        {"failure after an attempt", false, true, failed, Rules::StatusLine::failure},
-        {"failure left from before", false, false, failed, Rules::StatusLine::tip},
-        {"paused", false, true, RecordingState::paused(), Rules::StatusLine::tip},
-        {"complete without a pass", false, true, RecordingState::complete(),
+        {"the failure of the attempt", false, true, failed, Rules::StatusLine::failure},
+        {"the failure, back at idle", false, true, RecordingState::idle(),
+         Rules::StatusLine::failure},
+        {"an error that is not the test's", false, false, failed, Rules::StatusLine::tip},
+        {"paused", false, false, RecordingState::paused(), Rules::StatusLine::tip},
+        {"complete without a pass", false, false, RecordingState::complete(),
          Rules::StatusLine::tip},
         {"idle", false, false, RecordingState::idle(), Rules::StatusLine::tip},
-        {"starting", false, true, RecordingState::starting(), Rules::StatusLine::tip},
+        {"starting", false, false, RecordingState::starting(), Rules::StatusLine::tip},
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
-        EXPECT_EQ(Rules::statusLine(example.verified, example.attempted, example.state),
+        EXPECT_EQ(Rules::statusLine(example.verified, example.showsFailure, example.state),
                   example.line);
     }
     EXPECT_EQ(Rules::statusText(Rules::StatusLine::success),
@@ -80,6 +84,35 @@ TEST(OnboardingVerificationRulesTest, TheStatusLineTakesTheFirstCaseThatHolds) {
     EXPECT_EQ(Rules::statusText(Rules::StatusLine::tip),
               QStringLiteral("Tip: say one short sentence you can easily recognize in the "
                              "result."));
+}
+
+TEST(OnboardingVerificationRulesTest, AFailureStaysUntilAnotherDictationStarts) {
+    struct Example {
+        const char* name;
+        std::optional<RecordingFailure> shown;
+        bool attempted;
+        RecordingState state;
+        std::optional<RecordingFailure> after;
+    };
+    const RecordingFailure silent = RecordingFailure::noSpeechDetected();
+    const RecordingFailure busy = RecordingFailure::startFailed(QStringLiteral("busy"));
+    const Example examples[] = {
+        {"an attempt fails", std::nullopt, true, RecordingState::error(silent), silent},
+        {"the next attempt fails otherwise", silent, true, RecordingState::error(busy), busy},
+        {"an error before any attempt", std::nullopt, false, RecordingState::error(busy),
+         std::nullopt},
+        {"the state returns to idle", silent, true, RecordingState::idle(), silent},
+        {"a completion leaves it", silent, true, RecordingState::complete(), silent},
+        {"a retry starts", silent, true, RecordingState::starting(), std::nullopt},
+        {"recording", silent, true, RecordingState::recording(), std::nullopt},
+        {"paused", silent, true, RecordingState::paused(), std::nullopt},
+        {"processing", silent, true, RecordingState::processing(), std::nullopt},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(Rules::shownFailure(example.shown, example.attempted, example.state),
+                  example.after);
+    }
 }
 
 TEST(OnboardingVerificationRulesTest, TheEngineSummaryNamesTheRouteOfTheTest) {
@@ -313,16 +346,17 @@ TEST_F(OnboardingVerificationStepTest, OnlyAnInputFailureOffersTheInputRecovery)
               QStringLiteral("Current input: USB Mic (Dantrel only)"));
     EXPECT_EQ(failure()->picker()->menu().currentText(), QStringLiteral("USB Mic"));
 
+    EXPECT_TRUE(shown("onboardingSkipButton")) << "a failed test can still be skipped";
+
+    // Another input answers the failure: the step asks for a new test.
     find<QPushButton>("useComputerDefaultButton")->click();
     settle();
     EXPECT_EQ(harness.preferences.audioSourceConfiguration(AudioCaptureIntent::dictation).source,
               std::nullopt);
-    EXPECT_EQ(text("verificationCurrentInput"),
-              QStringLiteral("Current input: Built-in (computer default)"));
+    EXPECT_EQ(failure(), nullptr);
     EXPECT_FALSE(shown("useComputerDefaultButton"));
-    EXPECT_EQ(failure()->picker()->menu().currentIndex(), 0);
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Tip:")));
     EXPECT_EQ(view->state().currentStep(), 5);
-    EXPECT_TRUE(shown("onboardingSkipButton")) << "a failed test can still be skipped";
 }
 
 // A real start that cannot open the chosen input: the recovery puts the
@@ -449,6 +483,64 @@ TEST_F(OnboardingTestDictationTest, AFailedAndABlankTestLeaveTheStepThenARealOne
 
     pressPrimary();
     EXPECT_EQ(view->currentStepKind(), Step::ready);
+}
+
+// A failed test stays on the step while the application state moves on,
+// until the user tries again, changes the input or leaves the step.
+TEST_F(OnboardingTestDictationTest, AFailedTestStaysShownUntilTheUserActsOnIt) {
+    goTo(5);
+    answer = [] {
+        return answerFailure();
+    };
+    const auto failOnce = [&] {
+        ASSERT_NO_FATAL_FAILURE(dictate());
+        ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+        settle();
+        ASSERT_NE(failure(), nullptr);
+    };
+    ASSERT_NO_FATAL_FAILURE(failOnce());
+    const QString message = failure()->failure().message();
+
+    harness.clock.advance(10s);
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle()) << "the state has moved on";
+    ASSERT_NE(failure(), nullptr) << "the failure has not";
+    EXPECT_EQ(text("verificationFailureMessage"), message);
+    EXPECT_FALSE(shown("verificationStatusLine"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Start test dictation"));
+    screenshots(QStringLiteral("onboarding-verification-failed-10s-later"));
+
+    // Trying again.
+    primary().click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return failure() == nullptr; }));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::recording; }));
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Recording live.")));
+    state().cancelRecording(true);
+    harness.drainCapture();
+    settle();
+
+    // Leaving the step, and coming back to it.
+    ASSERT_NO_FATAL_FAILURE(failOnce());
+    find<QPushButton>("onboardingBackButton")->click();
+    settle();
+    goTo(5);
+    EXPECT_EQ(failure(), nullptr);
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Tip:")));
+
+    // Another input.
+    ASSERT_NO_FATAL_FAILURE(failOnce());
+    harness.clock.advance(10s);
+    settle();
+    ASSERT_NE(failure(), nullptr);
+    harness.preferences.setAudioSourceConfiguration(
+        AudioSourceConfiguration{AudioCaptureIntent::dictation,
+                                 AudioSourceIdentity{73, std::nullopt, std::nullopt, "USB Mic"},
+                                 AudioChannelPolicy::automaticActiveChannel(), false},
+        AudioCaptureIntent::dictation);
+    settle();
+    EXPECT_EQ(failure(), nullptr);
+    EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Tip:")));
 }
 
 // A first run from welcome to finish: the test microphone chosen on the

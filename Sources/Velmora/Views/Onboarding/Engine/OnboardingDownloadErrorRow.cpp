@@ -40,9 +40,31 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
                                          .horizontalPadding = 0},
                                         this);
     retry_->setObjectName(QStringLiteral("onboardingRetryDownloadButton"));
-    connect(retry_, &QPushButton::clicked, this, &OnboardingDownloadErrorRow::retryRequested);
-    column->addWidget(retry_, 0, Qt::AlignLeft);
+    skip_ = new OnboardingFooterButton(QStringLiteral("Skip for now"),
+                                       {.font = VLFont::font(VLTypeSize::body, QFont::DemiBold),
+                                        .text = VLColor::textSecondary(),
+                                        .fill = std::nullopt,
+                                        .verticalPadding = 0,
+                                        .horizontalPadding = 0},
+                                       this);
+    skip_->setObjectName(QStringLiteral("onboardingSkipDownloadButton"));
+    skip_->setToolTip(QStringLiteral("Finish setup without a model and download one later"));
+    skip_->hide();
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(VLSpacing::large);
+    actions->addWidget(retry_);
+    actions->addWidget(skip_);
+    actions->addStretch(1);
+    column->addLayout(actions);
     row->addLayout(column, 1);
+
+    connect(retry_, &QPushButton::clicked, this, &OnboardingDownloadErrorRow::retryRequested);
+    connect(skip_, &QPushButton::clicked, this, &OnboardingDownloadErrorRow::skipRequested);
+}
+
+void OnboardingDownloadErrorRow::setSkipOffered(bool offered) {
+    skip_->setVisible(offered);
 }
 
 void OnboardingDownloadErrorRow::setMessage(const QString& message) {

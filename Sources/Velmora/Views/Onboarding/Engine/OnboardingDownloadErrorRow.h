@@ -10,7 +10,8 @@ class OnboardingFooterButton;
 class VLLabel;
 
 // The model manager's last download message on a faint warning strip, shown
-// verbatim, with "Retry download" under it.
+// verbatim, with "Retry download" under it and, where the step allows going
+// on without a model, "Skip for now" beside it.
 class OnboardingDownloadErrorRow : public OnboardingCard {
     Q_OBJECT
 
@@ -21,13 +22,16 @@ public:
 
     void setMessage(const QString& message);
     QString message() const;
+    void setSkipOffered(bool offered);
 
 Q_SIGNALS:
     void retryRequested();
+    void skipRequested();
 
 private:
     VLLabel* message_;
     OnboardingFooterButton* retry_;
+    OnboardingFooterButton* skip_;
 };
 
 } // namespace velmora

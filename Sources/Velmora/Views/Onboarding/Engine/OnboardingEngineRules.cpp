@@ -9,6 +9,8 @@ namespace velmora::OnboardingEngineRules {
 Sections sections(const Inputs& inputs) {
     const bool automatic = inputs.selection == OnboardingBackendPreference::automatic;
     const bool hosted = inputs.selection == OnboardingBackendPreference::hostedCloud;
+    const bool skipOffered = automatic && inputs.hasDownloadError && inputs.downloadNeedsNetwork &&
+                             !inputs.hasDownloadedModel && !inputs.platformRecognizerAvailable;
     return {
         .cloudNote = !inputs.cloudChoiceAvailable && !inputs.hostedRouteOffered,
         .hostedCard = inputs.hostedRouteOffered,
@@ -17,8 +19,15 @@ Sections sections(const Inputs& inputs) {
         .signedInLabel = hosted && inputs.isSignedIn,
         .modelCard = automatic,
         .errorRow = automatic && inputs.hasDownloadError,
-        .setupNote = automatic && !inputs.hasDownloadedModel,
+        .skipOffered = skipOffered,
+        .setupNote = automatic && !inputs.hasDownloadedModel && !skipOffered,
     };
+}
+
+QString offlineDownloadMessage() {
+    return QStringLiteral("Downloading a Whisper model needs a network connection. Connect to the "
+                          "internet and retry, or skip for now and download a model later in "
+                          "Settings.");
 }
 
 QString headerBody(bool platformRecognizerAvailable) {

@@ -21,6 +21,8 @@ struct Inputs {
     bool isSignedIn = false;
     bool hasDownloadedModel = false;
     bool hasDownloadError = false;
+    // The failed download never reached the model hub.
+    bool downloadNeedsNetwork = false;
     bool platformRecognizerAvailable = false;
 };
 
@@ -36,6 +38,10 @@ struct Sections {
     // The model card, the download error row and the setup note.
     bool modelCard = false;
     bool errorRow = false;
+    // "Skip for now" in the error row: offline, with no engine to go on
+    // with, the user may finish without a model. The setup note, which says
+    // otherwise, goes meanwhile.
+    bool skipOffered = false;
     bool setupNote = false;
 
     bool operator==(const Sections&) const = default;
@@ -47,6 +53,9 @@ QString headerBody(bool platformRecognizerAvailable);
 QString automaticCardLabel(bool platformRecognizerAvailable);
 QString automaticCardSubtitle(bool hasDownloadedModel, bool platformRecognizerAvailable);
 QString setupNote(bool platformRecognizerAvailable);
+// The error row's text for a download that never reached the hub, in place
+// of the network layer's words.
+QString offlineDownloadMessage();
 
 // The rating as a whole percentage, halves rounded away from zero.
 int accuracyPercent(double accuracyRating);

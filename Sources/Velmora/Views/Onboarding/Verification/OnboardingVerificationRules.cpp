@@ -41,7 +41,25 @@ std::optional<QString> firstDictationPreview(const std::optional<QString>& verif
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
 }
 
-StatusLine statusLine(bool hasVerifiedFirstDictation, bool verificationAttempted,
+std::optional<RecordingFailure> shownFailure(const std::optional<RecordingFailure>& shown,
+                                             bool verificationAttempted,
+                                             const RecordingState& recordingState) {
+    switch (recordingState.stateCase()) {
+    case RecordingState::Case::error:
+        return verificationAttempted && recordingState.failure() ? recordingState.failure() : shown;
+    case RecordingState::Case::starting:
+    case RecordingState::Case::recording:
+    case RecordingState::Case::paused:
+    case RecordingState::Case::processing:
+        return std::nullopt;
+    case RecordingState::Case::idle:
+    case RecordingState::Case::complete:
+        break;
+    }
+    return shown;
+}
+
+StatusLine statusLine(bool hasVerifiedFirstDictation, bool showsFailure,
                       const RecordingState& recordingState) {
     if (hasVerifiedFirstDictation) {
         return StatusLine::success;
@@ -51,16 +69,14 @@ StatusLine statusLine(bool hasVerifiedFirstDictation, bool verificationAttempted
         return StatusLine::recording;
     case RecordingState::Case::processing:
         return StatusLine::processing;
-    case RecordingState::Case::error:
-        return verificationAttempted && recordingState.failure() ? StatusLine::failure
-                                                                 : StatusLine::tip;
     case RecordingState::Case::idle:
     case RecordingState::Case::starting:
     case RecordingState::Case::paused:
     case RecordingState::Case::complete:
+    case RecordingState::Case::error:
         break;
     }
-    return StatusLine::tip;
+    return showsFailure ? StatusLine::failure : StatusLine::tip;
 }
 
 QString statusText(StatusLine line) {

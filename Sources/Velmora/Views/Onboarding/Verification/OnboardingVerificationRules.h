@@ -39,11 +39,21 @@ bool isUsingAppleSpeechWhileStarterDownloads(OnboardingBackendPreference prefere
 // The passing text trimmed; none when absent or blank.
 std::optional<QString> firstDictationPreview(const std::optional<QString>& verifiedPreview);
 
+// The failure the step shows once the recording state has changed: the
+// failure of an attempt that just failed; none once another dictation is
+// under way; otherwise the one shown before, so a failure outlives the
+// state's return to idle. An error seen before any attempt is not the
+// test's.
+std::optional<RecordingFailure> shownFailure(const std::optional<RecordingFailure>& shown,
+                                             bool verificationAttempted,
+                                             const RecordingState& recordingState);
+
 // The status line's cases, first match wins: a passed test, a recording, a
-// processing dictation, a failure after an attempt, else the tip.
+// processing dictation, the failure kept from the last attempt, else the
+// tip.
 enum class StatusLine { success, recording, processing, failure, tip };
 
-StatusLine statusLine(bool hasVerifiedFirstDictation, bool verificationAttempted,
+StatusLine statusLine(bool hasVerifiedFirstDictation, bool showsFailure,
                       const RecordingState& recordingState);
 // The text of every case but the failure, which shows the failure itself.
 QString statusText(StatusLine line);
