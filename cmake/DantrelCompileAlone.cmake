@@ -99,7 +99,3 @@ set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp
 )
 
-set(dantrel_compile_alone_VelmoraCoreTests
-    Tests/VelmoraCoreTests/Services/Files/HistoryRetranscriptionTargetPlannerTests.cpp
-    Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
-)
