@@ -27,7 +27,7 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${DANTREL_UNITY_BATCH_SIZE})
 # each of its types that uses a file-local one (a coroutine frame holding a
 # helper from the anonymous namespace, say): noise in a unity build.
 if(DANTREL_UNITY_BUILD)
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 if(DANTREL_DEBUG_INFO STREQUAL "none")
