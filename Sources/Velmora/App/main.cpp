@@ -5,6 +5,7 @@
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/UnixSignalWatcher.h"
 #include "VelmoraCore/Services/Insertion/Pasteboard.h"
+#include "VelmoraCore/Whisper/OpenMpWaitPolicy.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -14,6 +15,10 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Whisper's threads sleep while they wait, so a dictation does not fight
+    // the rest of the machine for its cores; may start the program again.
+    velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
+
     // A later launch hands its links to the running instance and ends here,
     // before it connects to the display.
     const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);

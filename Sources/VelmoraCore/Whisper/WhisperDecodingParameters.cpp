@@ -58,7 +58,12 @@ WhisperDecodingParameters::WhisperDecodingParameters(const std::optional<QString
 }
 
 int WhisperDecodingParameters::decodingThreadCount() {
-    return std::max(1, QThread::idealThreadCount() - 1);
+    return decodingThreadCount(QThread::idealThreadCount());
+}
+
+int WhisperDecodingParameters::decodingThreadCount(int processorCount) {
+    constexpr int mostThreads = 4;
+    return std::clamp(processorCount / 2, 1, mostThreads);
 }
 
 } // namespace velmora

@@ -32,8 +32,16 @@ public:
 
     const whisper_full_params& params() const noexcept { return params_; }
 
-    // The active processors but one, at least one.
+    // Half the processors the program may run on, at least one and at most
+    // four: a decode's threads wait for each other at every step, so one
+    // thread that has to share its core with another program holds all of
+    // them up. With half the cores left to the rest of the machine a decode
+    // stays near its idle time while other programs keep the other half
+    // busy, and more than four threads gain a dictation little.
     static int decodingThreadCount();
+
+    // The rule above for a given number of processors.
+    static int decodingThreadCount(int processorCount);
 
 private:
     const std::optional<QByteArray> language_;

@@ -1,6 +1,8 @@
 #include "VelmoraCore/Whisper/WhisperAbortToken.h"
 #include "VelmoraCore/Whisper/WhisperDecodingParameters.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -122,6 +124,20 @@ TEST(WhisperDecodingParametersTest, CarriesTheAdvancedSettingsAndSilencesWhisper
     EXPECT_TRUE(defaults.params().suppress_nst);
     EXPECT_FALSE(defaults.params().translate);
     EXPECT_FALSE(defaults.params().no_context);
+}
+
+TEST(WhisperDecodingParametersTest, DecodesOnHalfTheProcessorsAndNoMoreThanFour) {
+    struct Case {
+        int processors;
+        int threads;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {15, 4}, {64, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_EQ(WhisperDecodingParameters::decodingThreadCount(c.processors), c.threads);
+    }
+    EXPECT_EQ(WhisperDecodingParameters::decodingThreadCount(),
+              WhisperDecodingParameters::decodingThreadCount(QThread::idealThreadCount()));
 }
 
 TEST(WhisperDecodingParametersTest, HandsTheTokensFlagToTheAbortCallback) {
