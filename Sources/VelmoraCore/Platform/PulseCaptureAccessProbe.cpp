@@ -15,31 +15,49 @@ namespace {
 
 const QString clientName = QStringLiteral("Dantrel permission check");
 
-bool isRefusal(const PlatformError& error) {
-    return error.code() == PA_ERR_ACCESS || error.code() == PA_ERR_AUTHKEY;
-}
-
 } // namespace
 
-PulseCaptureAccessProbe::Outcome PulseCaptureAccessProbe::openSource(const QString& sourceName) {
+PulseCaptureAccessProbe::Outcome PulseCaptureAccessProbe::outcomeOfError(int pulseErrorCode) {
+    return pulseErrorCode == PA_ERR_ACCESS || pulseErrorCode == PA_ERR_AUTHKEY
+               ? Outcome::refused
+               : Outcome::unavailable;
+}
+
+PulseCaptureAccessProbe::Outcome
+PulseCaptureAccessProbe::openSource(const std::shared_ptr<PulseConnection>& connection,
+                                    const QString& sourceName) {
     try {
-        auto connection = std::make_shared<PulseConnection>(clientName);
         PulseCaptureStream stream(connection, sourceName, PulseCaptureFormat{},
                                   [](std::span<const float>) {});
         stream.start();
         stream.stop();
         return Outcome::opened;
     } catch (const PlatformError& error) {
-        return isRefusal(error) ? Outcome::refused : Outcome::unavailable;
+        return outcomeOfError(error.code());
+    }
+}
+
+bool PulseCaptureAccessProbe::hasMonitorSource(const PulseConnection& connection) {
+    try {
+        const std::vector<PulseSource> sources = connection.listSources();
+        return std::ranges::any_of(sources,
+                                   [](const PulseSource& source) { return source.isMonitor; });
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+PulseCaptureAccessProbe::Outcome PulseCaptureAccessProbe::openSource(const QString& sourceName) {
+    try {
+        return openSource(std::make_shared<PulseConnection>(clientName), sourceName);
+    } catch (const PlatformError& error) {
+        return outcomeOfError(error.code());
     }
 }
 
 bool PulseCaptureAccessProbe::hasMonitorSource() {
     try {
-        const PulseConnection connection(clientName);
-        const std::vector<PulseSource> sources = connection.listSources();
-        return std::ranges::any_of(sources,
-                                   [](const PulseSource& source) { return source.isMonitor; });
+        return hasMonitorSource(PulseConnection(clientName));
     } catch (const PlatformError&) {
         return false;
     }

@@ -195,6 +195,11 @@ std::optional<QString> PulseConnection::defaultSinkName() const {
     return request.defaultSink;
 }
 
+bool PulseConnection::isReady() const {
+    const PulseLock lock(handles_->mainLoop);
+    return pa_context_get_state(handles_->context) == PA_CONTEXT_READY;
+}
+
 void PulseConnection::setDefaultSink(std::uint32_t sinkIndex) const {
     const std::vector<PulseSink> sinks = listSinks();
     const auto sink = std::find_if(sinks.begin(), sinks.end(), [&](const PulseSink& listed) {

@@ -33,6 +33,10 @@ public:
     // server refuses.
     void setDefaultSink(std::uint32_t sinkIndex) const;
 
+    // False once the server has gone away or dropped the connection; such a
+    // connection stays unusable, and a new one has to be made.
+    bool isReady() const;
+
     // The main loop and context, for the stream classes of this folder.
     const Handles& handles() const { return *handles_; }
 

@@ -68,9 +68,9 @@ void readSubscribeResult(pa_context* /*context*/, int success, void* userData) {
 
 } // namespace
 
-PulseHardwareMonitor::PulseHardwareMonitor(ChangeHandler handler)
+PulseHardwareMonitor::PulseHardwareMonitor(ChangeHandler handler, const QString& clientName)
     : state_(std::make_unique<State>())
-    , connection_(std::make_shared<PulseConnection>(QStringLiteral("Dantrel device monitor"))) {
+    , connection_(std::make_shared<PulseConnection>(clientName)) {
     state_->defaultSourceName = connection_->defaultSourceName();
     const PulseConnection::Handles& handles = connection_->handles();
     const PulseLock lock(handles.mainLoop);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -16,13 +18,18 @@ class PulseHardwareMonitor {
 public:
     using ChangeHandler = std::function<void()>;
 
-    // Connects to the server and subscribes. Throws PlatformError (domain
-    // "PulseAudio") when the server cannot be reached or refuses.
-    explicit PulseHardwareMonitor(ChangeHandler handler);
+    // Connects to the server as clientName and subscribes. Throws
+    // PlatformError (domain "PulseAudio") when the server cannot be reached
+    // or refuses.
+    explicit PulseHardwareMonitor(ChangeHandler handler, const QString& clientName = QStringLiteral(
+                                                             "Dantrel device monitor"));
     // No handler call happens after this returns.
     ~PulseHardwareMonitor();
     PulseHardwareMonitor(const PulseHardwareMonitor&) = delete;
     PulseHardwareMonitor& operator=(const PulseHardwareMonitor&) = delete;
+
+    // The monitor's connection, for other requests to the same server.
+    const std::shared_ptr<PulseConnection>& connection() const { return connection_; }
 
     struct State;
 

@@ -1,7 +1,6 @@
 #include "LinuxPermissionSystem.h"
 
 #include "VelmoraCore/Platform/PulseCaptureAccessProbe.h"
-#include "VelmoraCore/Platform/X11InputCapabilities.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -26,10 +25,10 @@ MicrophoneAuthorization authorizationFor(PulseCaptureAccessProbe::Outcome outcom
 
 LinuxPermissionSystem::LinuxPermissionSystem(QString displayName,
                                              SystemSettingsOpener settingsOpener)
-    : displayName_(std::move(displayName)), settingsOpener_(std::move(settingsOpener)) {}
+    : settingsOpener_(std::move(settingsOpener)), display_(std::move(displayName)) {}
 
 MicrophoneAuthorization LinuxPermissionSystem::microphoneAuthorization() {
-    return authorizationFor(PulseCaptureAccessProbe::openSource());
+    return authorizationFor(soundServer_.defaultSourceOutcome());
 }
 
 QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
@@ -39,7 +38,7 @@ QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
 }
 
 bool LinuxPermissionSystem::isAccessibilityTrusted() {
-    return X11InputCapabilities::probe(displayName_).canSynthesizeInput();
+    return display_.current().canSynthesizeInput();
 }
 
 void LinuxPermissionSystem::promptForAccessibilityTrust() {
@@ -47,7 +46,7 @@ void LinuxPermissionSystem::promptForAccessibilityTrust() {
 }
 
 bool LinuxPermissionSystem::isListenEventAccessGranted() {
-    return X11InputCapabilities::probe(displayName_).canObserveInput();
+    return display_.current().canObserveInput();
 }
 
 bool LinuxPermissionSystem::requestListenEventAccess() {
@@ -55,7 +54,7 @@ bool LinuxPermissionSystem::requestListenEventAccess() {
 }
 
 bool LinuxPermissionSystem::isScreenCaptureAccessGranted() {
-    return PulseCaptureAccessProbe::hasMonitorSource();
+    return soundServer_.hasMonitorSource();
 }
 
 bool LinuxPermissionSystem::requestScreenCaptureAccess() {

@@ -2,6 +2,8 @@
 
 #include "PermissionSystem.h"
 #include "SystemSettingsOpener.h"
+#include "VelmoraCore/Platform/PulseCaptureAccessWatch.h"
+#include "VelmoraCore/Platform/X11InputCapabilityWatch.h"
 
 #include <QString>
 
@@ -17,6 +19,9 @@ namespace velmora {
 // - Screen Recording: the sound server has a monitor source (other
 //   applications' audio).
 // Requests have no prompt to show; they read the answer again.
+// The reads keep one connection to the X display and one to the sound
+// server open, so the permission poll opens no connection of its own and
+// opens the microphone again only after the server's sources changed.
 class LinuxPermissionSystem final : public PermissionSystem {
 public:
     // displayName: the X display to ask ($DISPLAY when empty).
@@ -34,8 +39,9 @@ public:
     bool openPrivacySettings(const QString& anchor) override;
 
 private:
-    QString displayName_;
     SystemSettingsOpener settingsOpener_;
+    X11InputCapabilityWatch display_;
+    PulseCaptureAccessWatch soundServer_;
 };
 
 } // namespace velmora

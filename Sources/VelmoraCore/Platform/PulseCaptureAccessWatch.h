@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PulseCaptureAccessProbe.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class PulseHardwareMonitor;
+
+// The questions of PulseCaptureAccessProbe, asked over one connection that
+// stays open, for a caller that asks again and again (the permission poll).
+// The server tells this connection when a source is added or removed or the
+// default source changes; until then the last answers stand, so a repeated
+// question costs the server nothing:
+// - the microphone is opened again only after such a change, or while the
+//   last attempt did not open it;
+// - the sources are listed again only after such a change.
+// A connection the server dropped is noticed at the next question and made
+// anew; while there is no server every question tries to connect once.
+// Use from one thread.
+class PulseCaptureAccessWatch {
+public:
+    PulseCaptureAccessWatch();
+    ~PulseCaptureAccessWatch();
+    PulseCaptureAccessWatch(const PulseCaptureAccessWatch&) = delete;
+    PulseCaptureAccessWatch& operator=(const PulseCaptureAccessWatch&) = delete;
+
+    // Whether a record stream on the default source opens.
+    PulseCaptureAccessProbe::Outcome defaultSourceOutcome();
+    // Whether the server lists a monitor source.
+    bool hasMonitorSource();
+
+private:
+    // Nothing when connected; otherwise how the failed connection reads.
+    std::optional<PulseCaptureAccessProbe::Outcome> connect();
+    void forgetAnswersAfterAChange();
+
+    // Set on the sound server's thread when its sources change.
+    const std::shared_ptr<std::atomic<bool>> changed_;
+    std::unique_ptr<PulseHardwareMonitor> monitor_;
+    std::optional<PulseCaptureAccessProbe::Outcome> microphone_;
+    std::optional<bool> monitorSource_;
+};
+
+} // namespace velmora

@@ -1,0 +1,45 @@
+#include "Support/PrivateXServer.h"
+#include "VelmoraCore/Platform/X11InputCapabilityWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace velmora {
+namespace x11InputCapabilityWatchTests {
+
+using dantrel::test::PrivateXServer;
+
+TEST(X11InputCapabilityWatchTests, AnswersAsTheProbeDoesForTheTestDisplay) {
+    X11InputCapabilityWatch watch;
+    EXPECT_EQ(watch.current(), X11InputCapabilities::probe());
+    EXPECT_EQ(watch.current(), (X11InputCapabilities{true, true, true}));
+}
+
+TEST(X11InputCapabilityWatchTests, FollowsTheServerBehindTheDisplay) {
+    std::optional<PrivateXServer> server(
+        std::in_place, QStringList{QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_TRUE(server->isRunning());
+    const QString display = server->displayName();
+    X11InputCapabilityWatch watch(display);
+    EXPECT_EQ(watch.current(), (X11InputCapabilities{true, false, true}));
+    EXPECT_EQ(watch.current(), (X11InputCapabilities{true, false, true}));
+
+    server.reset();
+    EXPECT_EQ(watch.current(), X11InputCapabilities{});
+
+    // Another server on the same display, this one with XTest.
+    server.emplace(QStringList{display});
+    ASSERT_TRUE(server->isRunning());
+    ASSERT_EQ(server->displayName(), display);
+    EXPECT_EQ(watch.current(), (X11InputCapabilities{true, true, true}));
+}
+
+TEST(X11InputCapabilityWatchTests, NoDisplayMeansNothingIsAvailable) {
+    X11InputCapabilityWatch watch(QStringLiteral(":64997"));
+    EXPECT_EQ(watch.current(), X11InputCapabilities{});
+    EXPECT_EQ(watch.current(), X11InputCapabilities{});
+}
+
+} // namespace x11InputCapabilityWatchTests
+} // namespace velmora
