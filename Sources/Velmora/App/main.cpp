@@ -15,10 +15,6 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // Whisper's threads sleep while they wait, so a dictation does not fight
-    // the rest of the machine for its cores; may start the program again.
-    velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
-
     // A later launch hands its links to the running instance and ends here,
     // before it connects to the display.
     const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);
@@ -36,6 +32,11 @@ int main(int argc, char** argv) {
             instance.emplace(std::move(*claim.guard));
         }
     }
+    // Whisper's threads sleep while they wait, so a dictation does not fight
+    // the rest of the machine for its cores. May start the program again: only
+    // the launch that stays does, and the lock it took closes with the old
+    // image, for the new one to take again.
+    velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
