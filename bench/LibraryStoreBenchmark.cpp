@@ -5,6 +5,8 @@
 
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/SqliteStatementReader.h"
+#include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
@@ -242,6 +244,30 @@ void BM_SearchTwoLettersIn100kRecords(benchmark::State& state) {
     searchBenchmark(state, QStringLiteral("qz"));
 }
 BENCHMARK(BM_SearchTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
+
+// The floor of a two-letter search: SQLite finding the matching rows with
+// the store's own condition, on one connection, without reading the
+// records. A search that reads every row's folded text costs at least this.
+void BM_MatchingRowKeysOfTwoLettersIn100kRecords(benchmark::State& state) {
+    const velmora::SqliteDatabase database = velmora::SqliteDatabase::openFileReadOnly(
+        QString::fromStdString(LargeLibrary::shared().storeFile().string()));
+    const velmora::LibrarySearchFilter filter =
+        velmora::LibrarySearchFilter::matching(QStringLiteral("qz"), QStringLiteral("textFolded"),
+                                               QStringLiteral("TranscriptionRecordSearchIndex"));
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        velmora::SqliteStatementReader rows = database.read(
+            QStringLiteral("SELECT rowKey FROM TranscriptionRecord WHERE ") + filter.condition,
+            filter.values);
+        hits = 0;
+        while (rows.next()) {
+            benchmark::DoNotOptimize(rows.integer(0));
+            ++hits;
+        }
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_MatchingRowKeysOfTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_AddRecordTo100kLibrary(benchmark::State& state) {
     QTemporaryDir folder;

@@ -1,8 +1,12 @@
 // Launching the tray application: from the start of the process to its tray
 // icon asking to dock and Alt+Space grabbed, on a private Xvfb with a small
 // tray, beside a minimal Qt program that only docks a tray icon. After each
-// launch the program idles (no model loaded, no window open) and its
-// resident size and the CPU time it used while idle are reported.
+// launch the program idles (no model loaded, no window open) for the
+// benchmark's argument in seconds, after three seconds to settle: its
+// resident and proportional sizes at the end and the CPU time it used in
+// that window are reported. The 60 s rows are the idle cost; with
+// DANTREL_BENCH_FORMER_PROGRAM naming another build of the program, that one
+// is measured beside them in the same run.
 
 #include "Support/BenchmarkSupport.h"
 #include "Support/FakeSystemTray.h"
@@ -52,12 +56,13 @@ bool altSpaceHeld(Display* display) {
     return false;
 }
 
-double residentMegabytes(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A "Label:   123 kB" line of a file under /proc/<pid>/, in megabytes.
+double megabytesFrom(qint64 pid, const std::string& file, const std::string& label) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            std::istringstream fields(line.substr(6));
+        if (line.rfind(label, 0) == 0) {
+            std::istringstream fields(line.substr(label.size()));
             double kilobytes = 0;
             fields >> kilobytes;
             return kilobytes / 1024.0;
@@ -84,6 +89,7 @@ double cpuMilliseconds(qint64 pid) {
 }
 
 void launch(benchmark::State& state, const QString& program, bool waitForHotkey) {
+    const auto idleWindow = std::chrono::seconds(state.range(0));
     const dantrel::test::PrivateXServer server;
     qputenv("DISPLAY", server.displayName().toLocal8Bit());
     const dantrel::bench::BenchmarkFolder folder("dantrel-tray-launch");
@@ -103,6 +109,7 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
     Display* display = XOpenDisplay(nullptr);
     XSetErrorHandler(noteError);
     double resident = 0;
+    double proportional = 0;
     double idleCpu = 0;
     for (auto _ : state) {
         const dantrel::test::FakeSystemTray tray;
@@ -132,9 +139,10 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
         state.PauseTiming();
         std::this_thread::sleep_for(3s);
         const double cpuBefore = cpuMilliseconds(process.processId());
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(idleWindow);
         idleCpu = cpuMilliseconds(process.processId()) - cpuBefore;
-        resident = residentMegabytes(process.processId());
+        resident = megabytesFrom(process.processId(), "status", "VmRSS:");
+        proportional = megabytesFrom(process.processId(), "smaps_rollup", "Pss:");
         if (waitForHotkey && !altSpaceHeld(display)) {
             state.SkipWithError("Alt+Space is not held");
         }
@@ -144,23 +152,55 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
     }
     XCloseDisplay(display);
     state.counters["resident_MB"] = resident;
-    state.counters["idle_cpu_ms_per_5s"] = idleCpu;
+    state.counters["proportional_MB"] = proportional;
+    state.counters["idle_cpu_ms"] = idleCpu;
 }
 
 void BM_MinimalTrayProgramDocks(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BENCH_DIR "/MinimalTrayProgram"), false);
 }
 BENCHMARK(BM_MinimalTrayProgramDocks)
+    ->Arg(5)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalTrayProgramDocks)
+    ->Name("BM_MinimalTrayProgramIdles")
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DantrelDocksAndGrabsHotkey(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), true);
 }
 BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
+    ->Arg(5)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
+    ->Name("BM_DantrelIdles")
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Another build of the program, named by DANTREL_BENCH_FORMER_PROGRAM.
+void BM_FormerDantrel(benchmark::State& state) {
+    const QString program = qEnvironmentVariable("DANTREL_BENCH_FORMER_PROGRAM");
+    if (program.isEmpty()) {
+        state.SkipWithError("DANTREL_BENCH_FORMER_PROGRAM names no program");
+        return;
+    }
+    launch(state, program, true);
+}
+BENCHMARK(BM_FormerDantrel)->Arg(5)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormerDantrel)
+    ->Name("BM_FormerDantrelIdles")
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
