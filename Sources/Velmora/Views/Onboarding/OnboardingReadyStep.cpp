@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingStepStage.h"
 #include "Velmora/Views/Onboarding/FeaturePill.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
@@ -38,6 +39,7 @@ VLLabel* centredLine(const QString& text, int size, const char* name, QWidget* p
 OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("onboardingReadyStep"));
+    OnboardingStepStage::centreVertically(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::xLarge);

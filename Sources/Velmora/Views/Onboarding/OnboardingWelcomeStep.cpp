@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingStepStage.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowRules.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
@@ -21,6 +22,7 @@ namespace velmora {
 OnboardingWelcomeStep::OnboardingWelcomeStep(const OnboardingStepContext& context, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("onboardingWelcomeStep"));
+    OnboardingStepStage::centreVertically(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::xLarge);

@@ -11,6 +11,11 @@
 #include <QScrollBar>
 
 namespace velmora {
+namespace {
+
+constexpr const char* centredProperty = "onboardingCentredStep";
+
+} // namespace
 
 OnboardingStepStage::OnboardingStepStage(ContinuousClock& clock, bool reduceMotion, QWidget* parent)
     : QScrollArea(parent)
@@ -36,10 +41,18 @@ OnboardingStepStage::OnboardingStepStage(ContinuousClock& clock, bool reduceMoti
 
 OnboardingStepStage::~OnboardingStepStage() = default;
 
+void OnboardingStepStage::centreVertically(QWidget& step) {
+    step.setProperty(centredProperty, true);
+}
+
 void OnboardingStepStage::present(std::unique_ptr<QWidget> content) {
     QWidget* incoming = content.release();
     incoming->setParent(host_);
-    grid_->addWidget(incoming, 0, 0);
+    if (incoming->property(centredProperty).toBool()) {
+        grid_->addWidget(incoming, 0, 0, 2, 1, Qt::AlignVCenter);
+    } else {
+        grid_->addWidget(incoming, 0, 0);
+    }
     QWidget* outgoing = current_.data();
     current_ = incoming;
     if (outgoing == nullptr) {

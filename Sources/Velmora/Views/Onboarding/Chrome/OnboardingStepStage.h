@@ -27,6 +27,9 @@ public:
     // Shows `content` in place of the current step: at once the first time,
     // through the transition afterwards.
     void present(std::unique_ptr<QWidget> content);
+    // Marks a short step (a welcome, a closing summary) to sit in the middle
+    // of the area instead of at its top, with the room shared above and below.
+    static void centreVertically(QWidget& step);
     QWidget* currentContent() const { return current_; }
 
 private:
