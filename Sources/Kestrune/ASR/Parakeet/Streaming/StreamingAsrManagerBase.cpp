@@ -27,9 +27,12 @@ void StreamingAsrManagerBase::loadModels(
     if (configuration) {
         setMlConfiguration(*configuration);
     }
-    const std::filesystem::path root =
-        directory.value_or(ml::MLModelConfigurationUtils::defaultModelsDirectory());
-    loadModelsLocked(prepareModelFolder(root, progressHandler));
+    loadModelsLocked(prepareModelFolder(modelsRoot(directory), progressHandler));
+}
+
+std::filesystem::path
+StreamingAsrManagerBase::modelsRoot(const std::optional<std::filesystem::path>& directory) const {
+    return directory.value_or(ml::MLModelConfigurationUtils::defaultModelsDirectory());
 }
 
 void StreamingAsrManagerBase::loadModelsFrom(const std::filesystem::path& folder) {
@@ -53,7 +56,7 @@ void StreamingAsrManagerBase::cleanup() noexcept {
         releaseModelsLocked();
         logger_.info(std::string(typeName_) + " resources cleaned up");
     } catch (const std::exception& error) {
-        logger_.error(std::string("Failed to clean up: ") + error.what());
+        logger_.error(std::string(cleanupFailurePrefix()) + error.what());
     }
 }
 

@@ -60,6 +60,10 @@ protected:
     StreamingAsrManagerBase(std::string loggerCategory, std::string_view typeName,
                             std::optional<ml::MLModelConfiguration> configuration);
 
+    // Where loadModels() looks for the recognizer's folder: `directory`,
+    // else the package's models folder. Runs under processing_.
+    virtual std::filesystem::path
+    modelsRoot(const std::optional<std::filesystem::path>& directory) const;
     // The recognizer's folder below `root`, downloaded there first when a
     // required file is missing. Runs under processing_.
     virtual std::filesystem::path prepareModelFolder(const std::filesystem::path& root,
@@ -71,6 +75,8 @@ protected:
     // Releases the models, the vocabulary and the state arrays, after
     // resetLocked(). Runs under processing_.
     virtual void releaseModelsLocked() = 0;
+    // What the log line of a failed clean-up starts with.
+    virtual std::string_view cleanupFailurePrefix() const { return "Failed to clean up: "; }
 
     const AppLogger logger_;
     ProcessingMutex processing_;
