@@ -87,6 +87,6 @@ KokoroAneError KokoroAneError::audioConversionFailed(const std::string& detail) 
 
 KokoroAneError::KokoroAneError(Case errorCase, const std::string& description,
                                std::exception_ptr underlying)
-    : std::runtime_error(description), case_(errorCase), underlying_(std::move(underlying)) {}
+    : CaseError(errorCase, description), underlying_(std::move(underlying)) {}
 
 } // namespace kestrune

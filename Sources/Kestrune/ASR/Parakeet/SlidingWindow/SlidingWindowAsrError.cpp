@@ -6,8 +6,7 @@ namespace kestrune {
 
 SlidingWindowAsrError::SlidingWindowAsrError(Case errorCase, std::string description,
                                              std::string payload, std::exception_ptr underlying)
-    : std::runtime_error(std::move(description))
-    , case_(errorCase)
+    : CaseError(errorCase, std::move(description))
     , payload_(std::move(payload))
     , underlying_(std::move(underlying)) {}
 
@@ -67,7 +66,7 @@ SlidingWindowAsrError SlidingWindowAsrError::bufferOverflow() {
 
 std::string SlidingWindowAsrError::textualRepresentation() const {
     const char* name = "";
-    switch (case_) {
+    switch (errorCase()) {
     case Case::streamAlreadyExists:
         name = "streamAlreadyExists";
         break;

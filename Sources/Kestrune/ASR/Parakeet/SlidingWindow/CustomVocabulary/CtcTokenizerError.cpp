@@ -17,7 +17,7 @@ std::string describe(const std::exception_ptr& error) {
 
 CtcTokenizerError::CtcTokenizerError(Case errorCase, const std::string& description,
                                      std::exception_ptr underlying)
-    : std::runtime_error(description), case_(errorCase), underlying_(std::move(underlying)) {}
+    : CaseError(errorCase, description), underlying_(std::move(underlying)) {}
 
 CtcTokenizerError CtcTokenizerError::tokenizerNotFound(const std::filesystem::path& file) {
     return CtcTokenizerError(Case::tokenizerNotFound,
