@@ -1,5 +1,7 @@
 #include "SlidingWindowAsrError.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
+
 #include <utility>
 
 namespace kestrune {
@@ -15,16 +17,7 @@ std::string SlidingWindowAsrError::sourceName(AudioSource source) {
 }
 
 std::string SlidingWindowAsrError::describe(const std::exception_ptr& error) {
-    if (!error) {
-        return "unknown error";
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return exceptionText(error);
 }
 
 SlidingWindowAsrError SlidingWindowAsrError::streamAlreadyExists(AudioSource source) {
