@@ -45,6 +45,7 @@ set(dantrel_compile_alone_Kestrune
     Sources/Kestrune/TTS/PocketTTS/PocketTtsSession.cpp
     Sources/Kestrune/TTS/PocketTTS/PocketTtsSynthesisInputs.cpp
     Sources/Kestrune/TTS/PocketTTS/PocketTtsVoiceCloner.cpp
+    Sources/Kestrune/TTS/Supertonic3/Assets/Supertonic3ResourceDownloader.cpp
 )
 
 set(dantrel_compile_alone_KestruneTests

@@ -10,6 +10,6 @@ ModelRegistryError ModelRegistryError::invalidURL(std::string text) {
 }
 
 ModelRegistryError::ModelRegistryError(Case errorCase, std::string text, const std::string& message)
-    : std::runtime_error(message), case_(errorCase), text_(std::move(text)) {}
+    : CaseError(errorCase, message), text_(std::move(text)) {}
 
 } // namespace kestrune

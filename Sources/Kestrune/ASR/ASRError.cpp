@@ -47,8 +47,7 @@ ASRError::ASRError(Case errorCase)
 
 ASRError::ASRError(Case errorCase, std::string description, std::string message,
                    std::filesystem::path file, std::exception_ptr underlying)
-    : std::runtime_error(description)
-    , case_(errorCase)
+    : CaseError(errorCase, description)
     , message_(std::move(message))
     , file_(std::move(file))
     , underlying_(std::move(underlying)) {}

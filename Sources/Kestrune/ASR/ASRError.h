@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -7,20 +9,23 @@
 
 namespace kestrune {
 
+// The cases of ASRError.
+enum class ASRErrorCase {
+    processingFailed,
+    unsupportedPlatform,
+    streamingConversionFailed,
+    fileAccessFailed,
+    notInitialized,
+    invalidAudioData,
+    modelLoadFailed,
+    modelCompilationFailed,
+};
+
 // A failure of speech recognition, shared by every recognizer of the
 // package; what() is the case's description.
-class ASRError : public std::runtime_error {
+class ASRError : public CaseError<ASRErrorCase> {
 public:
-    enum class Case {
-        processingFailed,
-        unsupportedPlatform,
-        streamingConversionFailed,
-        fileAccessFailed,
-        notInitialized,
-        invalidAudioData,
-        modelLoadFailed,
-        modelCompilationFailed,
-    };
+    using Case = ASRErrorCase;
 
     // One of the four cases without a payload. Passing a case that takes
     // one gives its description with an empty payload.
@@ -35,7 +40,6 @@ public:
     // "Failed to access audio file at <path>: <underlying error's text>".
     static ASRError fileAccessFailed(std::filesystem::path file, std::exception_ptr underlying);
 
-    Case errorCase() const noexcept { return case_; }
     // The message of processingFailed and unsupportedPlatform; empty otherwise.
     const std::string& message() const noexcept { return message_; }
     // The file of fileAccessFailed; empty otherwise.
@@ -47,7 +51,6 @@ private:
     ASRError(Case errorCase, std::string description, std::string message,
              std::filesystem::path file, std::exception_ptr underlying);
 
-    Case case_;
     std::string message_;
     std::filesystem::path file_;
     std::exception_ptr underlying_;

@@ -6,8 +6,7 @@ namespace kestrune {
 
 DiarizerTimelineError::DiarizerTimelineError(Case errorCase, std::int64_t count,
                                              std::int64_t speakerCount)
-    : std::runtime_error(description(errorCase, count, speakerCount))
-    , case_(errorCase)
+    : CaseError(errorCase, description(errorCase, count, speakerCount))
     , count_(count)
     , speakerCount_(speakerCount) {}
 

@@ -21,9 +21,7 @@ std::string describe(VadError::Case errorCase, const std::string& message) {
 VadError::VadError(Case errorCase) : VadError(errorCase, {}) {}
 
 VadError::VadError(Case errorCase, std::string message)
-    : std::runtime_error(describe(errorCase, message))
-    , case_(errorCase)
-    , message_(std::move(message)) {}
+    : CaseError(errorCase, describe(errorCase, message)), message_(std::move(message)) {}
 
 VadError VadError::modelProcessingFailed(std::string message) {
     return VadError(Case::modelProcessingFailed, std::move(message));

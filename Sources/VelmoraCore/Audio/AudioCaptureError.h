@@ -1,35 +1,38 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of AudioCaptureError.
+enum class AudioCaptureErrorCase {
+    // The engine did not start; the payload is the message to show.
+    engineStartFailed,
+    // No input device delivers audio.
+    noInputDevice,
+};
+
 // A capture that could not start. what() returns the user-facing
 // description in UTF-8.
-class AudioCaptureError : public std::runtime_error {
+class AudioCaptureError : public kestrune::CaseError<AudioCaptureErrorCase> {
 public:
-    enum class Case {
-        // The engine did not start; the payload is the message to show.
-        engineStartFailed,
-        // No input device delivers audio.
-        noInputDevice,
-    };
+    using Case = AudioCaptureErrorCase;
 
     static AudioCaptureError engineStartFailed(const QString& message) {
         return AudioCaptureError(Case::engineStartFailed, message);
     }
     static AudioCaptureError noInputDevice() { return AudioCaptureError(Case::noInputDevice, {}); }
 
-    Case errorCase() const noexcept { return case_; }
-    QString message() const { return describe(case_, payload_); }
+    QString message() const { return describe(errorCase(), payload_); }
 
 private:
     AudioCaptureError(Case errorCase, QString payload);
     static QString describe(Case errorCase, const QString& payload);
 
-    Case case_;
     QString payload_;
 };
 

@@ -18,16 +18,14 @@ QString describe(AudioChannelProjectionError::Case errorCase, std::optional<qint
 
 AudioChannelProjectionError::AudioChannelProjectionError(Case errorCase,
                                                          std::optional<qint64> channel)
-    : std::runtime_error(describe(errorCase, channel).toStdString())
-    , case_(errorCase)
-    , channel_(channel) {}
+    : CaseError(errorCase, describe(errorCase, channel).toStdString()), channel_(channel) {}
 
 QString AudioChannelProjectionError::channelUnavailableDescription(qint64 channel) {
     return QStringLiteral("Input %1 is not available on the selected audio source.").arg(channel);
 }
 
 QString AudioChannelProjectionError::message() const {
-    return describe(case_, channel_);
+    return describe(errorCase(), channel_);
 }
 
 } // namespace velmora

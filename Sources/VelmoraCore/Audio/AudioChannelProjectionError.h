@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -8,16 +10,19 @@
 
 namespace velmora {
 
+// The cases of AudioChannelProjectionError.
+enum class AudioChannelProjectionErrorCase {
+    // The channel rule names a channel the buffer does not have.
+    channelUnavailable,
+    // The buffer holds no samples that can be read.
+    unsupportedBufferFormat,
+};
+
 // A buffer that cannot be reduced to one channel. what() returns the
 // user-facing description in UTF-8.
-class AudioChannelProjectionError : public std::runtime_error {
+class AudioChannelProjectionError : public kestrune::CaseError<AudioChannelProjectionErrorCase> {
 public:
-    enum class Case {
-        // The channel rule names a channel the buffer does not have.
-        channelUnavailable,
-        // The buffer holds no samples that can be read.
-        unsupportedBufferFormat,
-    };
+    using Case = AudioChannelProjectionErrorCase;
 
     static AudioChannelProjectionError channelUnavailable(qint64 channel) {
         return AudioChannelProjectionError(Case::channelUnavailable, channel);
@@ -29,7 +34,6 @@ public:
     // "Input <n> is not available on the selected audio source."
     static QString channelUnavailableDescription(qint64 channel);
 
-    Case errorCase() const noexcept { return case_; }
     // The channel asked for, counted from 1, of channelUnavailable.
     std::optional<qint64> channel() const noexcept { return channel_; }
     QString message() const;
@@ -37,7 +41,6 @@ public:
 private:
     AudioChannelProjectionError(Case errorCase, std::optional<qint64> channel);
 
-    Case case_;
     std::optional<qint64> channel_;
 };
 

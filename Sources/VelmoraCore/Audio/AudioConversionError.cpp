@@ -5,8 +5,7 @@
 namespace velmora {
 
 AudioConversionError::AudioConversionError(Case errorCase, qint64 minutes, QString text)
-    : std::runtime_error(describe(errorCase, minutes, text).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, minutes, text).toStdString())
     , minutes_(minutes)
     , text_(std::move(text)) {}
 
@@ -27,7 +26,7 @@ AudioConversionError AudioConversionError::fileTooShort() {
 }
 
 QString AudioConversionError::message() const {
-    return describe(case_, minutes_, text_);
+    return describe(errorCase(), minutes_, text_);
 }
 
 QString AudioConversionError::describe(Case errorCase, qint64 minutes, const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,24 +9,26 @@
 
 namespace velmora {
 
+// The cases of AudioConversionError.
+enum class AudioConversionErrorCase {
+    fileTooLong,      // payload: the length in whole minutes
+    conversionFailed, // payload: what went wrong
+    noAudioTrack,     // no payload
+    fileTooShort,     // no payload
+};
+
 // An imported audio or video file that could not be turned into the
 // canonical transcription file. what() returns the user-facing description in
 // UTF-8. Two errors are equal when they have the same case and payload.
-class AudioConversionError : public std::runtime_error {
+class AudioConversionError : public kestrune::CaseError<AudioConversionErrorCase> {
 public:
-    enum class Case {
-        fileTooLong,      // payload: the length in whole minutes
-        conversionFailed, // payload: what went wrong
-        noAudioTrack,     // no payload
-        fileTooShort,     // no payload
-    };
+    using Case = AudioConversionErrorCase;
 
     static AudioConversionError fileTooLong(qint64 minutes);
     static AudioConversionError conversionFailed(const QString& text);
     static AudioConversionError noAudioTrack();
     static AudioConversionError fileTooShort();
 
-    Case errorCase() const noexcept { return case_; }
     // fileTooLong only; 0 for the other cases.
     qint64 minutes() const noexcept { return minutes_; }
     // conversionFailed only; empty for the other cases.
@@ -33,7 +37,8 @@ public:
     QString message() const;
 
     bool operator==(const AudioConversionError& other) const {
-        return case_ == other.case_ && minutes_ == other.minutes_ && text_ == other.text_;
+        return errorCase() == other.errorCase() && minutes_ == other.minutes_ &&
+               text_ == other.text_;
     }
 
 private:
@@ -41,7 +46,6 @@ private:
 
     static QString describe(Case errorCase, qint64 minutes, const QString& text);
 
-    Case case_;
     qint64 minutes_;
     QString text_;
 };

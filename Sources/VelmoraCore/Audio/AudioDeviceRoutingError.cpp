@@ -7,12 +7,11 @@ const QString AudioDeviceRoutingError::unableToSetSystemDefaultOutputDeviceDescr
                    "in Linux Sound settings.");
 
 AudioDeviceRoutingError::AudioDeviceRoutingError(Case errorCase, int status)
-    : std::runtime_error(unableToSetSystemDefaultOutputDeviceDescription.toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, unableToSetSystemDefaultOutputDeviceDescription.toStdString())
     , status_(status) {}
 
 QString AudioDeviceRoutingError::message() const {
-    switch (case_) {
+    switch (errorCase()) {
     case Case::unableToSetSystemDefaultOutputDevice:
         return unableToSetSystemDefaultOutputDeviceDescription;
     }

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of AudioDeviceRoutingError.
+enum class AudioDeviceRoutingErrorCase {
+    unableToSetSystemDefaultOutputDevice,
+};
+
 // The system's output device could not be changed. what() returns the
 // user-facing description in UTF-8; the sound server's status travels in the
 // error, not in the text.
-class AudioDeviceRoutingError : public std::runtime_error {
+class AudioDeviceRoutingError : public kestrune::CaseError<AudioDeviceRoutingErrorCase> {
 public:
-    enum class Case {
-        unableToSetSystemDefaultOutputDevice,
-    };
+    using Case = AudioDeviceRoutingErrorCase;
 
     static const QString unableToSetSystemDefaultOutputDeviceDescription;
 
@@ -21,7 +26,6 @@ public:
         return AudioDeviceRoutingError(Case::unableToSetSystemDefaultOutputDevice, status);
     }
 
-    Case errorCase() const noexcept { return case_; }
     // The sound server's error code.
     int status() const noexcept { return status_; }
     QString message() const;
@@ -29,7 +33,6 @@ public:
 private:
     AudioDeviceRoutingError(Case errorCase, int status);
 
-    Case case_;
     int status_;
 };
 

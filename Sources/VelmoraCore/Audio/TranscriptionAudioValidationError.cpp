@@ -4,9 +4,7 @@ namespace velmora {
 
 TranscriptionAudioValidationError::TranscriptionAudioValidationError(Case errorCase,
                                                                      double minimumDuration)
-    : std::runtime_error(describe(errorCase).toStdString())
-    , case_(errorCase)
-    , minimumDuration_(minimumDuration) {}
+    : CaseError(errorCase, describe(errorCase).toStdString()), minimumDuration_(minimumDuration) {}
 
 TranscriptionAudioValidationError
 TranscriptionAudioValidationError::tooShort(double minimumDuration) {
@@ -18,7 +16,7 @@ TranscriptionAudioValidationError TranscriptionAudioValidationError::noFrames() 
 }
 
 QString TranscriptionAudioValidationError::message() const {
-    return describe(case_);
+    return describe(errorCase());
 }
 
 QString TranscriptionAudioValidationError::describe(Case errorCase) {

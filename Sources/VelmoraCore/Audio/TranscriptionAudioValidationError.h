@@ -1,31 +1,36 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of TranscriptionAudioValidationError.
+enum class TranscriptionAudioValidationErrorCase {
+    tooShort, // payload: the minimum duration that was required, in seconds
+    noFrames, // no payload
+};
+
 // A recorded file that cannot be transcribed. what() returns the user-facing
 // description in UTF-8. Equal when the cases match and, for tooShort, the
 // minimum durations.
-class TranscriptionAudioValidationError : public std::runtime_error {
+class TranscriptionAudioValidationError
+    : public kestrune::CaseError<TranscriptionAudioValidationErrorCase> {
 public:
-    enum class Case {
-        tooShort, // payload: the minimum duration that was required, in seconds
-        noFrames, // no payload
-    };
+    using Case = TranscriptionAudioValidationErrorCase;
 
     static TranscriptionAudioValidationError tooShort(double minimumDuration);
     static TranscriptionAudioValidationError noFrames();
 
-    Case errorCase() const noexcept { return case_; }
     // tooShort only; 0 for noFrames.
     double minimumDuration() const noexcept { return minimumDuration_; }
     QString message() const;
 
     bool operator==(const TranscriptionAudioValidationError& other) const {
-        return case_ == other.case_ && minimumDuration_ == other.minimumDuration_;
+        return errorCase() == other.errorCase() && minimumDuration_ == other.minimumDuration_;
     }
 
 private:
@@ -33,7 +38,6 @@ private:
 
     static QString describe(Case errorCase);
 
-    Case case_;
     double minimumDuration_;
 };
 

@@ -5,9 +5,7 @@
 namespace velmora {
 
 PulseMeetingLiveCaptureError::PulseMeetingLiveCaptureError(Case errorCase, QString detail)
-    : std::runtime_error(describe(errorCase, detail).toStdString())
-    , case_(errorCase)
-    , detail_(std::move(detail)) {}
+    : CaseError(errorCase, describe(errorCase, detail).toStdString()), detail_(std::move(detail)) {}
 
 PulseMeetingLiveCaptureError
 PulseMeetingLiveCaptureError::failedToNormalizeAudio(const QString& detail) {

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of PulseMeetingLiveCaptureError.
+enum class PulseMeetingLiveCaptureErrorCase {
+    failedToNormalizeAudio, // payload: the detail
+    failedToAddOutput,      // payload: the sound server's description
+    captureAlreadyRunning,
+    noShareableDisplay,
+    invalidAudioSample,
+};
+
 // Why the PulseAudio meeting capture could not record. message() (also
 // what(), in UTF-8) is the text shown to the user.
-class PulseMeetingLiveCaptureError : public std::runtime_error {
+class PulseMeetingLiveCaptureError : public kestrune::CaseError<PulseMeetingLiveCaptureErrorCase> {
 public:
-    enum class Case {
-        failedToNormalizeAudio, // payload: the detail
-        failedToAddOutput,      // payload: the sound server's description
-        captureAlreadyRunning,
-        noShareableDisplay,
-        invalidAudioSample,
-    };
+    using Case = PulseMeetingLiveCaptureErrorCase;
 
     static PulseMeetingLiveCaptureError failedToNormalizeAudio(const QString& detail);
     static PulseMeetingLiveCaptureError failedToAddOutput(const QString& detail);
@@ -27,19 +32,17 @@ public:
     // Details of failedToNormalizeAudio.
     static QString formatChangedDetail();
 
-    Case errorCase() const noexcept { return case_; }
     const QString& detail() const noexcept { return detail_; }
-    QString message() const { return describe(case_, detail_); }
+    QString message() const { return describe(errorCase(), detail_); }
 
     bool operator==(const PulseMeetingLiveCaptureError& other) const {
-        return case_ == other.case_ && detail_ == other.detail_;
+        return errorCase() == other.errorCase() && detail_ == other.detail_;
     }
 
 private:
     PulseMeetingLiveCaptureError(Case errorCase, QString detail);
     static QString describe(Case errorCase, const QString& detail);
 
-    Case case_;
     QString detail_;
 };
 

@@ -5,9 +5,7 @@
 namespace velmora {
 
 JsonReadError::JsonReadError(Case errorCase, QString path)
-    : std::runtime_error(describe(errorCase, path).toStdString())
-    , case_(errorCase)
-    , path_(std::move(path)) {}
+    : CaseError(errorCase, describe(errorCase, path).toStdString()), path_(std::move(path)) {}
 
 JsonReadError JsonReadError::notJson() {
     return JsonReadError(Case::notJson, {});

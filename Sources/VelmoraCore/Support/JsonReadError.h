@@ -1,34 +1,38 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of JsonReadError.
+enum class JsonReadErrorCase {
+    notJson,
+    missingValue, // payload: the member's path
+    wrongType,    // payload: the member's path
+};
+
 // A server's reply that does not read as the JSON it should be: no JSON at
 // all, a required member missing, or a member of the wrong type. The
 // description names at most the member (a document that is no object is
 // described like one that is no JSON), never what the reply held. what()
 // returns it in UTF-8.
-class JsonReadError : public std::runtime_error {
+class JsonReadError : public kestrune::CaseError<JsonReadErrorCase> {
 public:
-    enum class Case {
-        notJson,
-        missingValue, // payload: the member's path
-        wrongType,    // payload: the member's path
-    };
+    using Case = JsonReadErrorCase;
 
     static JsonReadError notJson();
     static JsonReadError missingValue(const QString& path);
     static JsonReadError wrongType(const QString& path);
 
-    Case errorCase() const noexcept { return case_; }
     const QString& path() const noexcept { return path_; }
-    QString description() const { return describe(case_, path_); }
+    QString description() const { return describe(errorCase(), path_); }
 
     bool operator==(const JsonReadError& other) const {
-        return case_ == other.case_ && path_ == other.path_;
+        return errorCase() == other.errorCase() && path_ == other.path_;
     }
 
 private:
@@ -36,7 +40,6 @@ private:
 
     static QString describe(Case errorCase, const QString& path);
 
-    Case case_;
     QString path_;
 };
 

@@ -5,8 +5,7 @@
 namespace velmora {
 
 TranscriptionError::TranscriptionError(Case errorCase, qint64 number, QString text)
-    : std::runtime_error(describe(errorCase, number, text).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, number, text).toStdString())
     , number_(number)
     , text_(std::move(text)) {}
 
@@ -47,7 +46,7 @@ TranscriptionError TranscriptionError::notSignedIn() {
 }
 
 QString TranscriptionError::message() const {
-    return describe(case_, number_, text_);
+    return describe(errorCase(), number_, text_);
 }
 
 QString TranscriptionError::describe(Case errorCase, qint64 number, const QString& text) {

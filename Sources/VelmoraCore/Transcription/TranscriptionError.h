@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,22 +9,25 @@
 
 namespace velmora {
 
+// The cases of TranscriptionError.
+enum class TranscriptionErrorCase {
+    apiError,                   // payload: status code and message
+    transcriptionFailed,        // payload: a message
+    audioFileTooLarge,          // payload: the size in megabytes
+    rateLimited,                // payload: a message already phrased for the user
+    missingAPIKey,              // no payload
+    invalidResponse,            // no payload
+    modelNotFound,              // no payload
+    parakeetModelNotDownloaded, // no payload
+    notSignedIn,                // no payload
+};
+
 // A failure of a speech-to-text engine that the interface shows to the user.
 // what() returns the user-facing description in UTF-8. Two errors are equal
 // when they have the same case and equal payloads.
-class TranscriptionError : public std::runtime_error {
+class TranscriptionError : public kestrune::CaseError<TranscriptionErrorCase> {
 public:
-    enum class Case {
-        apiError,                   // payload: status code and message
-        transcriptionFailed,        // payload: a message
-        audioFileTooLarge,          // payload: the size in megabytes
-        rateLimited,                // payload: a message already phrased for the user
-        missingAPIKey,              // no payload
-        invalidResponse,            // no payload
-        modelNotFound,              // no payload
-        parakeetModelNotDownloaded, // no payload
-        notSignedIn,                // no payload
-    };
+    using Case = TranscriptionErrorCase;
 
     static TranscriptionError apiError(int statusCode, const QString& message);
     static TranscriptionError transcriptionFailed(const QString& message);
@@ -34,7 +39,6 @@ public:
     static TranscriptionError parakeetModelNotDownloaded();
     static TranscriptionError notSignedIn();
 
-    Case errorCase() const noexcept { return case_; }
     // apiError only; 0 for the other cases.
     int statusCode() const noexcept { return static_cast<int>(number_); }
     // audioFileTooLarge only; 0 for the other cases.
@@ -47,7 +51,7 @@ public:
     QString message() const;
 
     bool operator==(const TranscriptionError& other) const {
-        return case_ == other.case_ && number_ == other.number_ && text_ == other.text_;
+        return errorCase() == other.errorCase() && number_ == other.number_ && text_ == other.text_;
     }
 
 private:
@@ -55,7 +59,6 @@ private:
 
     static QString describe(Case errorCase, qint64 number, const QString& text);
 
-    Case case_;
     qint64 number_;
     QString text_;
 };

@@ -5,8 +5,7 @@
 namespace velmora {
 
 WhisperError::WhisperError(Case errorCase, QString payload)
-    : std::runtime_error(describe(errorCase, payload).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, payload).toStdString())
     , payload_(std::move(payload)) {}
 
 QString WhisperError::describe(Case errorCase, const QString& payload) {

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of WhisperError.
+enum class WhisperErrorCase {
+    modelLoadFailed,     // payload: the model file path
+    modelNotFound,       // payload: the model's identifier or file name
+    contextReleased,     // no payload
+    transcriptionFailed, // no payload
+    aborted,             // no payload
+};
+
 // A failure of local Whisper transcription. what() returns the user-facing
 // description in UTF-8.
-class WhisperError : public std::runtime_error {
+class WhisperError : public kestrune::CaseError<WhisperErrorCase> {
 public:
-    enum class Case {
-        modelLoadFailed,     // payload: the model file path
-        modelNotFound,       // payload: the model's identifier or file name
-        contextReleased,     // no payload
-        transcriptionFailed, // no payload
-        aborted,             // no payload
-    };
+    using Case = WhisperErrorCase;
 
     explicit WhisperError(Case errorCase, QString payload = {});
 
@@ -30,12 +35,10 @@ public:
     // The user-facing description of a case with its payload.
     static QString describe(Case errorCase, const QString& payload = {});
 
-    Case errorCase() const noexcept { return case_; }
     const QString& payload() const noexcept { return payload_; }
-    QString message() const { return describe(case_, payload_); }
+    QString message() const { return describe(errorCase(), payload_); }
 
 private:
-    Case case_;
     QString payload_;
 };
 

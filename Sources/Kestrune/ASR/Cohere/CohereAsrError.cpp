@@ -22,9 +22,7 @@ std::string prefix(CohereAsrError::Case errorCase) {
 } // namespace
 
 CohereAsrError::CohereAsrError(Case errorCase, std::string message)
-    : std::runtime_error(prefix(errorCase) + message)
-    , case_(errorCase)
-    , message_(std::move(message)) {}
+    : CaseError(errorCase, prefix(errorCase) + message), message_(std::move(message)) {}
 
 CohereAsrError CohereAsrError::modelNotFound(std::string message) {
     return {Case::modelNotFound, std::move(message)};

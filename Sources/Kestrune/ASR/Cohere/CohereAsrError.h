@@ -1,21 +1,26 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of CohereAsrError.
+enum class CohereAsrErrorCase {
+    modelNotFound,
+    encodingFailed,
+    decodingFailed,
+    invalidInput,
+    generationFailed,
+};
+
 // A failure of the Cohere recognizer; what() is a fixed prefix for the case
 // followed by the message.
-class CohereAsrError : public std::runtime_error {
+class CohereAsrError : public CaseError<CohereAsrErrorCase> {
 public:
-    enum class Case {
-        modelNotFound,
-        encodingFailed,
-        decodingFailed,
-        invalidInput,
-        generationFailed,
-    };
+    using Case = CohereAsrErrorCase;
 
     CohereAsrError(Case errorCase, std::string message);
 
@@ -25,11 +30,9 @@ public:
     static CohereAsrError invalidInput(std::string message);
     static CohereAsrError generationFailed(std::string message);
 
-    Case errorCase() const noexcept { return case_; }
     const std::string& message() const noexcept { return message_; }
 
 private:
-    Case case_;
     std::string message_;
 };
 

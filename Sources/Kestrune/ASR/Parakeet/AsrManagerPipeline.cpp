@@ -196,7 +196,7 @@ TdtHypothesis AsrManager::decode(const LoadedState& state, const MLMultiArray& e
                       "loaded model is " +
                       std::string(versionName(version)) + ".");
     }
-    const TdtDecoderV2 decoder(std::move(config));
+    TdtDecoderV2 decoder(std::move(config));
     return decoder.decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
                                      *state.decoderModel, *state.jointModel, decoderState,
                                      contextFrameAdjustment, isLastChunk, globalFrameOffset,

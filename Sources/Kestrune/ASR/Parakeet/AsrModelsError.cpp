@@ -6,8 +6,7 @@ namespace kestrune {
 
 AsrModelsError::AsrModelsError(Case errorCase, const std::string& description, std::string payload,
                                std::filesystem::path location)
-    : std::runtime_error(description)
-    , case_(errorCase)
+    : CaseError(errorCase, description)
     , payload_(std::move(payload))
     , location_(std::move(location)) {}
 

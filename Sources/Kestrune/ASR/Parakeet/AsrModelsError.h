@@ -1,21 +1,26 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of AsrModelsError.
+enum class AsrModelsErrorCase {
+    modelNotFound,
+    downloadFailed,
+    loadingFailed,
+    modelCompilationFailed,
+};
+
 // A failure of the Parakeet model-set operations; what() is the case's
 // description.
-class AsrModelsError : public std::runtime_error {
+class AsrModelsError : public CaseError<AsrModelsErrorCase> {
 public:
-    enum class Case {
-        modelNotFound,
-        downloadFailed,
-        loadingFailed,
-        modelCompilationFailed,
-    };
+    using Case = AsrModelsErrorCase;
 
     // "ASR model '<name>' not found at: <path>"
     static AsrModelsError modelNotFound(std::string name, std::filesystem::path location);
@@ -27,7 +32,6 @@ public:
     // re-downloading."
     static AsrModelsError modelCompilationFailed(std::string message);
 
-    Case errorCase() const noexcept { return case_; }
     // The model name of modelNotFound; the message of the other cases.
     const std::string& payload() const noexcept { return payload_; }
     // The location of modelNotFound; empty otherwise.
@@ -37,7 +41,6 @@ private:
     AsrModelsError(Case errorCase, const std::string& description, std::string payload,
                    std::filesystem::path location);
 
-    Case case_;
     std::string payload_;
     std::filesystem::path location_;
 };

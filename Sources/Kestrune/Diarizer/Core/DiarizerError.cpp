@@ -7,9 +7,7 @@ namespace kestrune {
 DiarizerError::DiarizerError(Case errorCase) : DiarizerError(errorCase, std::string()) {}
 
 DiarizerError::DiarizerError(Case errorCase, std::string message)
-    : std::runtime_error(description(errorCase) + message)
-    , case_(errorCase)
-    , message_(std::move(message)) {}
+    : CaseError(errorCase, description(errorCase) + message), message_(std::move(message)) {}
 
 DiarizerError DiarizerError::processingFailed(std::string message) {
     return DiarizerError(Case::processingFailed, std::move(message));

@@ -1,27 +1,32 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of DiarizerError.
+enum class DiarizerErrorCase {
+    // Processing stopped; the error carries the reason.
+    processingFailed,
+    // The diarizer was used before its models were loaded.
+    notInitialized,
+    modelDownloadFailed,
+    modelCompilationFailed,
+    embeddingExtractionFailed,
+    invalidAudioData,
+    // Aligned memory for a model array could not be obtained.
+    memoryAllocationFailed,
+    // A view into an array would reach beyond its bounds.
+    invalidArrayBounds,
+};
+
 // A failure of speaker diarization; what() is the case's description.
-class DiarizerError : public std::runtime_error {
+class DiarizerError : public CaseError<DiarizerErrorCase> {
 public:
-    enum class Case {
-        // Processing stopped; the error carries the reason.
-        processingFailed,
-        // The diarizer was used before its models were loaded.
-        notInitialized,
-        modelDownloadFailed,
-        modelCompilationFailed,
-        embeddingExtractionFailed,
-        invalidAudioData,
-        // Aligned memory for a model array could not be obtained.
-        memoryAllocationFailed,
-        // A view into an array would reach beyond its bounds.
-        invalidArrayBounds,
-    };
+    using Case = DiarizerErrorCase;
 
     // A case without a message; processingFailed takes the factory below.
     explicit DiarizerError(Case errorCase);
@@ -29,7 +34,6 @@ public:
     // "Processing failed: " followed by `message`.
     static DiarizerError processingFailed(std::string message);
 
-    Case errorCase() const noexcept { return case_; }
     // The text carried by processingFailed; empty for the other cases.
     const std::string& message() const noexcept { return message_; }
 
@@ -40,7 +44,6 @@ public:
 private:
     DiarizerError(Case errorCase, std::string message);
 
-    Case case_;
     std::string message_;
 };
 

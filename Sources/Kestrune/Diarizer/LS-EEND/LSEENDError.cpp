@@ -3,7 +3,7 @@
 namespace kestrune {
 
 LSEENDError::LSEENDError(Case errorCase, const std::string& message)
-    : std::runtime_error(message), case_(errorCase) {}
+    : CaseError(errorCase, message) {}
 
 LSEENDError LSEENDError::initializationFailed(std::string message) {
     return {Case::initializationFailed, message};

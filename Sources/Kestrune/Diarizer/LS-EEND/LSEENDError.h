@@ -1,20 +1,25 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of LSEENDError.
+enum class LSEENDErrorCase {
+    initializationFailed,
+    inferenceFailed,
+    invalidInputSize,
+    notInitialized,
+};
+
 // A failure of the LS-EEND model, its feature session or its diarizer;
 // what() is the message the case carries (empty for notInitialized).
-class LSEENDError : public std::runtime_error {
+class LSEENDError : public CaseError<LSEENDErrorCase> {
 public:
-    enum class Case {
-        initializationFailed,
-        inferenceFailed,
-        invalidInputSize,
-        notInitialized,
-    };
+    using Case = LSEENDErrorCase;
 
     static LSEENDError initializationFailed(std::string message);
     static LSEENDError inferenceFailed(std::string message);
@@ -23,12 +28,8 @@ public:
     // invalidInputSize with "Input size mismatch: new=<given> expected=<expected>".
     static LSEENDError inputSizeMismatch(long long given, long long expected);
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     LSEENDError(Case errorCase, const std::string& message);
-
-    Case case_;
 };
 
 } // namespace kestrune

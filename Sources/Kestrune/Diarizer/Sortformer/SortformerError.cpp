@@ -5,9 +5,7 @@
 namespace kestrune {
 
 SortformerError::SortformerError(Case errorCase, std::string message)
-    : std::runtime_error(description(errorCase) + message)
-    , case_(errorCase)
-    , message_(std::move(message)) {}
+    : CaseError(errorCase, description(errorCase) + message), message_(std::move(message)) {}
 
 SortformerError SortformerError::modelLoadFailed(std::string message) {
     return {Case::modelLoadFailed, std::move(message)};

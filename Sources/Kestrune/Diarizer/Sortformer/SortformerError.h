@@ -1,25 +1,30 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of SortformerError.
+enum class SortformerErrorCase {
+    modelLoadFailed,
+    preprocessorFailed,
+    inferenceFailed,
+    invalidState,
+    configurationError,
+    insufficientChunkLength,
+    insufficientPredsLength,
+    notInitialized,
+    invalidAudioData,
+};
+
 // A failure anywhere on the Sortformer path (model set, state update,
 // diarizer); what() is the case's description.
-class SortformerError : public std::runtime_error {
+class SortformerError : public CaseError<SortformerErrorCase> {
 public:
-    enum class Case {
-        modelLoadFailed,
-        preprocessorFailed,
-        inferenceFailed,
-        invalidState,
-        configurationError,
-        insufficientChunkLength,
-        insufficientPredsLength,
-        notInitialized,
-        invalidAudioData,
-    };
+    using Case = SortformerErrorCase;
 
     // The cases that carry a message, whose description appends it.
     static SortformerError modelLoadFailed(std::string message);
@@ -33,7 +38,6 @@ public:
     static SortformerError notInitialized();
     static SortformerError invalidAudioData();
 
-    Case errorCase() const noexcept { return case_; }
     // The carried message; empty for the two fixed-text cases.
     const std::string& message() const noexcept { return message_; }
 
@@ -44,7 +48,6 @@ public:
 private:
     SortformerError(Case errorCase, std::string message);
 
-    Case case_;
     std::string message_;
 };
 

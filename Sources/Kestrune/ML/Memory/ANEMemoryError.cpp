@@ -17,7 +17,6 @@ const char* caseName(ANEMemoryError::Case errorCase) {
 
 } // namespace
 
-ANEMemoryError::ANEMemoryError(Case errorCase)
-    : std::runtime_error(caseName(errorCase)), case_(errorCase) {}
+ANEMemoryError::ANEMemoryError(Case errorCase) : CaseError(errorCase, caseName(errorCase)) {}
 
 } // namespace kestrune::ml::ANEMemoryUtils

@@ -28,7 +28,7 @@ AudioConverterError::AudioConverterError(Case errorCase)
 
 AudioConverterError::AudioConverterError(Case errorCase, std::string description,
                                          std::optional<std::int32_t> status)
-    : std::runtime_error(description), case_(errorCase), status_(status) {}
+    : CaseError(errorCase, description), status_(status) {}
 
 AudioConverterError
 AudioConverterError::conversionFailed(std::optional<std::string> underlyingDescription) {

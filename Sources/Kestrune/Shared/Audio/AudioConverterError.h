@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -7,17 +9,20 @@
 
 namespace kestrune {
 
+// The cases of AudioConverterError.
+enum class AudioConverterErrorCase {
+    conversionFailed,
+    sampleBufferCopyFailed,
+    failedToCreateConverter,
+    failedToCreateBuffer,
+    sampleBufferFormatMissing,
+    failedToCreateSourceFormat,
+};
+
 // A failure of AudioConverter; what() is the case's fixed description.
-class AudioConverterError : public std::runtime_error {
+class AudioConverterError : public CaseError<AudioConverterErrorCase> {
 public:
-    enum class Case {
-        conversionFailed,
-        sampleBufferCopyFailed,
-        failedToCreateConverter,
-        failedToCreateBuffer,
-        sampleBufferFormatMissing,
-        failedToCreateSourceFormat,
-    };
+    using Case = AudioConverterErrorCase;
 
     // The cases without a payload.
     explicit AudioConverterError(Case errorCase);
@@ -25,14 +30,12 @@ public:
     static AudioConverterError conversionFailed(std::optional<std::string> underlyingDescription);
     static AudioConverterError sampleBufferCopyFailed(std::int32_t status);
 
-    Case errorCase() const noexcept { return case_; }
     std::optional<std::int32_t> status() const noexcept { return status_; }
 
 private:
     AudioConverterError(Case errorCase, std::string description,
                         std::optional<std::int32_t> status);
 
-    Case case_;
     std::optional<std::int32_t> status_;
 };
 

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 
 namespace kestrune {
 
+// The cases of AudioStreamError.
+enum class AudioStreamErrorCase {
+    bufferTooSmall,
+    invalidChunkSkip,
+    invalidChunkDuration,
+};
+
 // A stream that cannot be made from its arguments. The cases carry no
 // message of their own; what() names the case.
-class AudioStreamError : public std::runtime_error {
+class AudioStreamError : public CaseError<AudioStreamErrorCase> {
 public:
-    enum class Case {
-        bufferTooSmall,
-        invalidChunkSkip,
-        invalidChunkDuration,
-    };
+    using Case = AudioStreamErrorCase;
 
     explicit AudioStreamError(Case errorCase);
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
-    Case case_;
 };
 
 } // namespace kestrune

@@ -7,6 +7,7 @@
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ExceptionText.h"
 #include "OfflineError.h"
 
 #include <algorithm>
@@ -54,16 +55,6 @@ std::string percentEncodedPath(std::string_view path) {
         }
     }
     return encoded.empty() ? std::string(path) : encoded;
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-        return "Unknown error";
-    }
 }
 
 std::string secondsText(double seconds) {
@@ -290,8 +281,9 @@ void RepositoryDownloader::waitBeforeRetry(int attempt, const std::string& subje
                                            const std::stop_token& stopToken) const {
     const double wait = minBackoff * std::pow(2.0, attempt - 1);
     DownloadUtils::logger().warning("Download attempt " + std::to_string(attempt) + " for " +
-                                    subject + " failed: " + describe(failure) + ". Retrying in " +
-                                    secondsText(wait) + "s.");
+                                    subject +
+                                    " failed: " + exceptionText(failure, "Unknown error") +
+                                    ". Retrying in " + secondsText(wait) + "s.");
     sleeper_(std::chrono::duration<double>(wait), stopToken);
 }
 

@@ -6,6 +6,21 @@
 
 namespace kestrune::G2PInference {
 
+std::filesystem::path modelFolder(const std::filesystem::path& cacheRoot) {
+    return cacheRoot / "Models" / "kokoro";
+}
+
+std::optional<std::string> missingBundle(const std::filesystem::path& folder,
+                                         std::initializer_list<std::string_view> fileNames) {
+    for (const std::string_view fileName : fileNames) {
+        const std::filesystem::path bundle = folder / fileName;
+        if (!std::filesystem::exists(bundle)) {
+            return std::string(fileName) + " not found at " + bundle.string();
+        }
+    }
+    return std::nullopt;
+}
+
 ml::MLMultiArray int32Row(const std::vector<std::int32_t>& values) {
     ml::MLMultiArray row({1, static_cast<std::int64_t>(values.size())},
                          ml::MLMultiArrayDataType::int32);
@@ -42,6 +57,24 @@ ml::MLModel loadOnCPU(const std::filesystem::path& bundle) {
 
 bool isRunningInCI() {
     return std::getenv("CI") != nullptr;
+}
+
+} // namespace kestrune::G2PInference
+
+namespace kestrune::G2PInference {
+
+bool loadUnlessSkippedInCI(const std::function<void()>& load, const AppLogger& logger,
+                           const std::string& warning) {
+    try {
+        load();
+    } catch (...) {
+        if (!isRunningInCI()) {
+            throw;
+        }
+        logger.warning(warning);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kestrune::G2PInference

@@ -12,11 +12,6 @@ namespace kestrune {
 
 namespace {
 
-// The folder below the cache root that holds the English model.
-std::filesystem::path modelFolder(const std::filesystem::path& cacheRoot) {
-    return cacheRoot / "Models" / "kokoro";
-}
-
 // Element (0, r, c) is -10000 above the diagonal (r < c), else 0.
 ml::MLMultiArray causalMask(std::int64_t length) {
     ml::MLMultiArray mask({1, length, length}, ml::MLMultiArrayDataType::float32);
@@ -48,7 +43,7 @@ void G2PModel::loadIfNeeded() {
     if (graphemeToId_ && encoder_ && decoder_) {
         return;
     }
-    const std::filesystem::path folder = modelFolder(cacheRoot_());
+    const std::filesystem::path folder = G2PInference::modelFolder(cacheRoot_());
     const std::string vocabularyName(ModelNames::G2P::vocabularyFile);
     const std::filesystem::path vocabularyFile = folder / vocabularyName;
     if (!std::filesystem::exists(vocabularyFile)) {
@@ -66,13 +61,9 @@ void G2PModel::loadIfNeeded() {
                  std::to_string(idToPhoneme_->size()) + " phonemes)");
 
     // Both bundles are looked for before either is loaded.
-    for (const std::string_view fileName :
-         {ModelNames::G2P::encoderFile, ModelNames::G2P::decoderFile}) {
-        const std::filesystem::path bundle = folder / fileName;
-        if (!std::filesystem::exists(bundle)) {
-            throw G2PModelError::modelLoadFailed(std::string(fileName) + " not found at " +
-                                                 bundle.string());
-        }
+    if (const std::optional<std::string> missing = G2PInference::missingBundle(
+            folder, {ModelNames::G2P::encoderFile, ModelNames::G2P::decoderFile})) {
+        throw G2PModelError::modelLoadFailed(*missing);
     }
     encoder_ = G2PInference::loadOnCPU(folder / ModelNames::G2P::encoderFile);
     decoder_ = G2PInference::loadOnCPU(folder / ModelNames::G2P::decoderFile);
@@ -81,13 +72,9 @@ void G2PModel::loadIfNeeded() {
 
 std::optional<std::vector<std::string>> G2PModel::phonemize(const std::string& word) {
     const std::lock_guard lock(mutex_);
-    try {
-        loadIfNeeded();
-    } catch (...) {
-        if (!G2PInference::isRunningInCI()) {
-            throw;
-        }
-        logger_.warning("G2P unavailable in CI, returning nil for word: " + word);
+    if (!G2PInference::loadUnlessSkippedInCI([this] { loadIfNeeded(); }, logger_,
+                                             "G2P unavailable in CI, returning nil for word: " +
+                                                 word)) {
         return std::nullopt;
     }
     if (!graphemeToId_ || !idToPhoneme_ || !encoder_ || !decoder_) {
@@ -95,17 +82,9 @@ std::optional<std::vector<std::string>> G2PModel::phonemize(const std::string& w
     }
     const ml::MLDictionaryFeatureProvider input(
         {{"input_ids", ml::MLFeatureValue(G2PInference::int32Row(encoderIds(word)))}});
-    std::optional<ml::MLDictionaryFeatureProvider> encoded;
-    try {
-        encoded = encoder_->prediction(input);
-    } catch (...) {
-        throw G2PModelError::encoderPredictionFailed();
-    }
-    const std::optional<ml::MLFeatureValue> hidden = encoded->featureValue("encoder_hidden_states");
-    if (!hidden || hidden->multiArrayValue() == nullptr) {
-        throw G2PModelError::encoderPredictionFailed();
-    }
-    return phonemes(decode(*hidden->multiArrayValue()));
+    const ml::MLMultiArray hidden = G2PInference::predictedArray(
+        *encoder_, input, "encoder_hidden_states", G2PModelError::encoderPredictionFailed);
+    return phonemes(decode(hidden));
 }
 
 std::vector<std::int32_t> G2PModel::encoderIds(const std::string& word) const {
@@ -132,18 +111,9 @@ std::vector<std::int32_t> G2PModel::decode(const ml::MLMultiArray& encoderHidden
             {"position_ids", ml::MLFeatureValue(G2PInference::int32Row(positions))},
             {"causal_mask", ml::MLFeatureValue(causalMask(length))},
         });
-        std::optional<ml::MLDictionaryFeatureProvider> output;
-        try {
-            output = decoder_->prediction(input);
-        } catch (...) {
-            throw G2PModelError::decoderPredictionFailed();
-        }
-        const std::optional<ml::MLFeatureValue> logits = output->featureValue("logits");
-        if (!logits || logits->multiArrayValue() == nullptr) {
-            throw G2PModelError::decoderPredictionFailed();
-        }
-        const std::optional<std::int64_t> token =
-            G2PInference::greedyToken(*logits->multiArrayValue(), length - 1);
+        const ml::MLMultiArray logits = G2PInference::predictedArray(
+            *decoder_, input, "logits", G2PModelError::decoderPredictionFailed);
+        const std::optional<std::int64_t> token = G2PInference::greedyToken(logits, length - 1);
         if (!token) {
             throw G2PModelError::decoderPredictionFailed();
         }

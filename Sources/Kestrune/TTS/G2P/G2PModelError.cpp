@@ -3,7 +3,7 @@
 namespace kestrune {
 
 G2PModelError::G2PModelError(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase) {}
+    : CaseError(errorCase, description) {}
 
 G2PModelError G2PModelError::vocabLoadFailed(const std::string& detail) {
     return {Case::vocabLoadFailed, "Failed to load G2P g2p_vocab.json: " + detail};

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of G2PModelError.
+enum class G2PModelErrorCase {
+    vocabLoadFailed,
+    modelLoadFailed,
+    encoderPredictionFailed,
+    decoderPredictionFailed,
+};
+
 // A failure of the English grapheme-to-phoneme model. what() is the
 // description.
-class G2PModelError : public std::runtime_error {
+class G2PModelError : public CaseError<G2PModelErrorCase> {
 public:
-    enum class Case {
-        vocabLoadFailed,
-        modelLoadFailed,
-        encoderPredictionFailed,
-        decoderPredictionFailed,
-    };
+    using Case = G2PModelErrorCase;
 
     // "Failed to load G2P g2p_vocab.json: <detail>"
     static G2PModelError vocabLoadFailed(const std::string& detail);
@@ -23,12 +28,8 @@ public:
     static G2PModelError encoderPredictionFailed();
     static G2PModelError decoderPredictionFailed();
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     G2PModelError(Case errorCase, const std::string& description);
-
-    Case case_;
 };
 
 } // namespace kestrune

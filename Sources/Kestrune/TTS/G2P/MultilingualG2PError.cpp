@@ -3,7 +3,7 @@
 namespace kestrune {
 
 MultilingualG2PError::MultilingualG2PError(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase) {}
+    : CaseError(errorCase, description) {}
 
 MultilingualG2PError MultilingualG2PError::modelLoadFailed(const std::string& detail) {
     return {Case::modelLoadFailed, "Failed to load multilingual G2P TorchScript model: " + detail};

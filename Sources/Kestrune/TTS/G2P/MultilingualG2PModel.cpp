@@ -47,14 +47,11 @@ void MultilingualG2PModel::loadIfNeeded() {
     if (encoder_ && decoder_) {
         return;
     }
-    const std::filesystem::path folder = cacheRoot_() / "Models" / "kokoro";
-    for (const std::string_view fileName :
-         {ModelNames::MultilingualG2P::encoderFile, ModelNames::MultilingualG2P::decoderFile}) {
-        const std::filesystem::path bundle = folder / fileName;
-        if (!std::filesystem::exists(bundle)) {
-            throw MultilingualG2PError::modelLoadFailed(std::string(fileName) + " not found at " +
-                                                        bundle.string());
-        }
+    const std::filesystem::path folder = G2PInference::modelFolder(cacheRoot_());
+    if (const std::optional<std::string> missing =
+            G2PInference::missingBundle(folder, {ModelNames::MultilingualG2P::encoderFile,
+                                                 ModelNames::MultilingualG2P::decoderFile})) {
+        throw MultilingualG2PError::modelLoadFailed(*missing);
     }
     encoder_ = G2PInference::loadOnCPU(folder / ModelNames::MultilingualG2P::encoderFile);
     decoder_ = G2PInference::loadOnCPU(folder / ModelNames::MultilingualG2P::decoderFile);
@@ -64,13 +61,9 @@ void MultilingualG2PModel::loadIfNeeded() {
 std::optional<std::vector<std::string>>
 MultilingualG2PModel::phonemize(const std::string& word, MultilingualG2PLanguage language) {
     const std::lock_guard lock(mutex_);
-    try {
-        loadIfNeeded();
-    } catch (...) {
-        if (!G2PInference::isRunningInCI()) {
-            throw;
-        }
-        logger_.warning("Multilingual G2P unavailable in CI, returning nil for word: " + word);
+    if (!G2PInference::loadUnlessSkippedInCI(
+            [this] { loadIfNeeded(); }, logger_,
+            "Multilingual G2P unavailable in CI, returning nil for word: " + word)) {
         return std::nullopt;
     }
     if (!encoder_ || !decoder_) {
@@ -88,18 +81,9 @@ MultilingualG2PModel::phonemize(const std::string& word, MultilingualG2PLanguage
         {"input_ids", ml::MLFeatureValue(G2PInference::int32Row(ids))},
         {"attention_mask", ml::MLFeatureValue(attentionMask)},
     });
-    std::optional<ml::MLDictionaryFeatureProvider> encoded;
-    try {
-        encoded = encoder_->prediction(input);
-    } catch (...) {
-        throw MultilingualG2PError::encoderPredictionFailed();
-    }
-    const std::optional<ml::MLFeatureValue> hidden = encoded->featureValue("last_hidden_state");
-    if (!hidden || hidden->multiArrayValue() == nullptr) {
-        throw MultilingualG2PError::encoderPredictionFailed();
-    }
-    const std::optional<std::string> output =
-        outputText(decode(*hidden->multiArrayValue(), attentionMask));
+    const ml::MLMultiArray hidden = G2PInference::predictedArray(
+        *encoder_, input, "last_hidden_state", MultilingualG2PError::encoderPredictionFailed);
+    const std::optional<std::string> output = outputText(decode(hidden, attentionMask));
     if (!output) {
         return std::nullopt;
     }
@@ -126,17 +110,8 @@ MultilingualG2PModel::decode(const ml::MLMultiArray& encoderHiddenStates,
             {"encoder_hidden_states", ml::MLFeatureValue(encoderHiddenStates)},
             {"encoder_attention_mask", ml::MLFeatureValue(attentionMask)},
         });
-        std::optional<ml::MLDictionaryFeatureProvider> output;
-        try {
-            output = decoder_->prediction(input);
-        } catch (...) {
-            throw MultilingualG2PError::decoderPredictionFailed();
-        }
-        const std::optional<ml::MLFeatureValue> logits = output->featureValue("logits");
-        if (!logits || logits->multiArrayValue() == nullptr) {
-            throw MultilingualG2PError::decoderPredictionFailed();
-        }
-        const ml::MLMultiArray& scores = *logits->multiArrayValue();
+        const ml::MLMultiArray scores = G2PInference::predictedArray(
+            *decoder_, input, "logits", MultilingualG2PError::decoderPredictionFailed);
         const std::optional<std::int64_t> token =
             G2PInference::greedyToken(scores, static_cast<std::int64_t>(decoderIds.size()) - 1);
         if (!token) {

@@ -1,27 +1,11 @@
 #include "KokoroAneError.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
 #include "KokoroAneConstants.h"
 
 #include <utility>
 
 namespace kestrune {
-
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    if (!error) {
-        return "unknown error";
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
 
 KokoroAneError KokoroAneError::modelNotLoaded(const std::string& name) {
     return {Case::modelNotLoaded,
@@ -69,7 +53,7 @@ KokoroAneError KokoroAneError::acousticFramesExceedCap(long long have, long long
 KokoroAneError KokoroAneError::predictionFailed(const std::string& stage,
                                                 std::exception_ptr underlying) {
     const std::string description =
-        "KokoroAne stage '" + stage + "' failed: " + describe(underlying);
+        "KokoroAne stage '" + stage + "' failed: " + exceptionText(underlying);
     return {Case::predictionFailed, description, std::move(underlying)};
 }
 
@@ -87,6 +71,6 @@ KokoroAneError KokoroAneError::audioConversionFailed(const std::string& detail) 
 
 KokoroAneError::KokoroAneError(Case errorCase, const std::string& description,
                                std::exception_ptr underlying)
-    : std::runtime_error(description), case_(errorCase), underlying_(std::move(underlying)) {}
+    : CaseError(errorCase, description), underlying_(std::move(underlying)) {}
 
 } // namespace kestrune

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -7,23 +9,26 @@
 
 namespace kestrune {
 
+// The cases of KokoroAneError.
+enum class KokoroAneErrorCase {
+    modelNotLoaded,
+    downloadFailed,
+    vocabMissing,
+    vocabParseFailed,
+    voicePackMissing,
+    invalidVoicePack,
+    phonemeSequenceTooLong,
+    inputProcessingFailed,
+    acousticFramesExceedCap,
+    predictionFailed,
+    unexpectedOutputShape,
+    audioConversionFailed,
+};
+
 // Every failure of the Kokoro engine. what() is the user-facing description.
-class KokoroAneError : public std::runtime_error {
+class KokoroAneError : public CaseError<KokoroAneErrorCase> {
 public:
-    enum class Case {
-        modelNotLoaded,
-        downloadFailed,
-        vocabMissing,
-        vocabParseFailed,
-        voicePackMissing,
-        invalidVoicePack,
-        phonemeSequenceTooLong,
-        inputProcessingFailed,
-        acousticFramesExceedCap,
-        predictionFailed,
-        unexpectedOutputShape,
-        audioConversionFailed,
-    };
+    using Case = KokoroAneErrorCase;
 
     static KokoroAneError modelNotLoaded(const std::string& name);
     static KokoroAneError downloadFailed(const std::string& detail);
@@ -43,7 +48,6 @@ public:
                                                 const std::string& got);
     static KokoroAneError audioConversionFailed(const std::string& detail);
 
-    Case errorCase() const noexcept { return case_; }
     // The failure behind predictionFailed; empty for every other case.
     const std::exception_ptr& underlying() const noexcept { return underlying_; }
 
@@ -51,7 +55,6 @@ private:
     KokoroAneError(Case errorCase, const std::string& description,
                    std::exception_ptr underlying = nullptr);
 
-    Case case_;
     std::exception_ptr underlying_;
 };
 

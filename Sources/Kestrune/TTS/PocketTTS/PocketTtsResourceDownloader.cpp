@@ -6,6 +6,7 @@
 #include "Kestrune/Shared/Download/AssetDownloader.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/HubSession.h"
+#include "Kestrune/Shared/Errors/ExceptionText.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
@@ -56,16 +57,6 @@ std::size_t fetchInto(const std::string& remoteFile, const std::string& descript
     return bytes.size();
 }
 
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -112,7 +103,7 @@ std::filesystem::path PocketTtsResourceDownloader::ensureModels(
             ensureBosBeforeVoice(language, pack);
         } catch (...) {
             logger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " +
-                             errorText(std::current_exception()) +
+                             exceptionText(std::current_exception()) +
                              ". Cloned-voice v1 prefill will fail until this file is available; "
                              "shipped snapshot voices are unaffected.");
         }

@@ -25,8 +25,7 @@ PocketTtsStateError PocketTtsStateError::missingOutput(std::string name) {
 
 PocketTtsStateError::PocketTtsStateError(Case errorCase, std::string name, std::int64_t expected,
                                          std::int64_t actual, const std::string& description)
-    : std::runtime_error(description)
-    , case_(errorCase)
+    : CaseError(errorCase, description)
     , name_(std::move(name))
     , expected_(expected)
     , actual_(actual) {}

@@ -35,6 +35,6 @@ std::string TTSError::description(Case errorCase, const std::string& text) {
 }
 
 TTSError::TTSError(Case errorCase, std::string text)
-    : std::runtime_error(description(errorCase, text)), case_(errorCase), text_(std::move(text)) {}
+    : CaseError(errorCase, description(errorCase, text)), text_(std::move(text)) {}
 
 } // namespace kestrune

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of TTSError.
+enum class TTSErrorCase {
+    downloadFailed,
+    corruptedModel,
+    modelNotFound,
+    processingFailed,
+};
+
 // A speech-synthesis failure. what() is the user-facing description.
-class TTSError : public std::runtime_error {
+class TTSError : public CaseError<TTSErrorCase> {
 public:
-    enum class Case {
-        downloadFailed,
-        corruptedModel,
-        modelNotFound,
-        processingFailed,
-    };
+    using Case = TTSErrorCase;
 
     static TTSError downloadFailed(std::string detail);
     static TTSError corruptedModel(std::string modelName);
@@ -24,14 +29,12 @@ public:
     // the same four cases describe them through this too.
     static std::string description(Case errorCase, const std::string& text);
 
-    Case errorCase() const noexcept { return case_; }
     // The detail or model name the error carries.
     const std::string& text() const noexcept { return text_; }
 
 private:
     TTSError(Case errorCase, std::string text);
 
-    Case case_;
     std::string text_;
 };
 

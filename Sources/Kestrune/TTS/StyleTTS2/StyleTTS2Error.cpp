@@ -5,7 +5,7 @@
 namespace kestrune {
 
 StyleTTS2Error::StyleTTS2Error(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase) {}
+    : CaseError(errorCase, description) {}
 
 StyleTTS2Error StyleTTS2Error::modelFileNotFound(const std::string& fileName) {
     return {Case::modelFileNotFound, "StyleTTS2 model file not found: " + fileName};

@@ -1,27 +1,32 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of StyleTTS2Error.
+enum class StyleTTS2ErrorCase {
+    modelFileNotFound,
+    corruptedModel,
+    downloadFailed,
+    unsupportedReferenceAudio,
+    textTooLong,
+    noBucketAvailable,
+    phonemizationFailed,
+    inferenceFailed,
+    invalidTensorShape,
+    notInitialized,
+};
+
 // Every failure of the StyleTTS2 engine. what() is the user-facing
 // description; integers are written in decimal.
-class StyleTTS2Error : public std::runtime_error {
+class StyleTTS2Error : public CaseError<StyleTTS2ErrorCase> {
 public:
-    enum class Case {
-        modelFileNotFound,
-        corruptedModel,
-        downloadFailed,
-        unsupportedReferenceAudio,
-        textTooLong,
-        noBucketAvailable,
-        phonemizationFailed,
-        inferenceFailed,
-        invalidTensorShape,
-        notInitialized,
-    };
+    using Case = StyleTTS2ErrorCase;
 
     static StyleTTS2Error modelFileNotFound(const std::string& fileName);
     static StyleTTS2Error corruptedModel(const std::string& fileName,
@@ -37,12 +42,8 @@ public:
                                              const std::string& got);
     static StyleTTS2Error notInitialized();
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     StyleTTS2Error(Case errorCase, const std::string& description);
-
-    Case case_;
 };
 
 } // namespace kestrune

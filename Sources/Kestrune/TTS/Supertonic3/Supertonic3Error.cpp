@@ -94,6 +94,6 @@ Supertonic3Error Supertonic3Error::emptyText() {
 }
 
 Supertonic3Error::Supertonic3Error(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase) {}
+    : CaseError(errorCase, description) {}
 
 } // namespace kestrune

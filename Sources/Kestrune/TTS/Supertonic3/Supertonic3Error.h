@@ -1,30 +1,35 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kestrune {
 
+// The cases of Supertonic3Error.
+enum class Supertonic3ErrorCase {
+    modelFileNotFound,
+    corruptedModel,
+    downloadFailed,
+    unsupportedLanguage,
+    voiceStyleLoadFailed,
+    voiceStyleShapeMismatch,
+    unicodeIndexerLoadFailed,
+    configLoadFailed,
+    textTooLong,
+    inferenceFailed,
+    invalidTensorShape,
+    notInitialized,
+    emptyText,
+};
+
 // Every failure of the Supertonic-3 engine. what() is the user-facing
 // description, always beginning "Supertonic3 ".
-class Supertonic3Error : public std::runtime_error {
+class Supertonic3Error : public CaseError<Supertonic3ErrorCase> {
 public:
-    enum class Case {
-        modelFileNotFound,
-        corruptedModel,
-        downloadFailed,
-        unsupportedLanguage,
-        voiceStyleLoadFailed,
-        voiceStyleShapeMismatch,
-        unicodeIndexerLoadFailed,
-        configLoadFailed,
-        textTooLong,
-        inferenceFailed,
-        invalidTensorShape,
-        notInitialized,
-        emptyText,
-    };
+    using Case = Supertonic3ErrorCase;
 
     static Supertonic3Error modelFileNotFound(const std::string& name);
     static Supertonic3Error corruptedModel(const std::string& name, const std::string& underlying);
@@ -46,12 +51,8 @@ public:
     static Supertonic3Error notInitialized();
     static Supertonic3Error emptyText();
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     Supertonic3Error(Case errorCase, const std::string& description);
-
-    Case case_;
 };
 
 } // namespace kestrune

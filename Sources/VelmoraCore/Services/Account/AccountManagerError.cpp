@@ -3,9 +3,7 @@
 namespace velmora {
 
 AccountManagerError::AccountManagerError(Case errorCase, std::optional<int> statusCode)
-    : std::runtime_error(message(errorCase).toStdString())
-    , case_(errorCase)
-    , statusCode_(statusCode) {}
+    : CaseError(errorCase, message(errorCase).toStdString()), statusCode_(statusCode) {}
 
 QString AccountManagerError::message(Case errorCase) {
     switch (errorCase) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,23 +9,26 @@
 
 namespace velmora {
 
+// The cases of AccountManagerError.
+enum class AccountManagerErrorCase {
+    tokenExchangeFailed,
+    accountFetchFailed,
+    refreshFailed,
+    appleAuthorizationFailed,
+    appleNonceGenerationFailed,
+    appleIdentityTokenMissing,
+    authCallbackRejected,
+    // A browser sign-in gave up: no browser could be opened for the
+    // start page, or no callback came within the sign-in limit.
+    browserUnavailable,
+    signInTimedOut,
+};
+
 // A failure of the account service; what() is the text the sign-in view
 // shows.
-class AccountManagerError : public std::runtime_error {
+class AccountManagerError : public kestrune::CaseError<AccountManagerErrorCase> {
 public:
-    enum class Case {
-        tokenExchangeFailed,
-        accountFetchFailed,
-        refreshFailed,
-        appleAuthorizationFailed,
-        appleNonceGenerationFailed,
-        appleIdentityTokenMissing,
-        authCallbackRejected,
-        // A browser sign-in gave up: no browser could be opened for the
-        // start page, or no callback came within the sign-in limit.
-        browserUnavailable,
-        signInTimedOut,
-    };
+    using Case = AccountManagerErrorCase;
 
     // statusCode: the HTTP status of the reply that was refused, when there
     // was one.
@@ -31,15 +36,15 @@ public:
 
     static QString message(Case errorCase);
 
-    Case errorCase() const noexcept { return case_; }
     std::optional<int> statusCode() const noexcept { return statusCode_; }
-    QString description() const { return message(case_); }
+    QString description() const { return message(errorCase()); }
 
     // Same case; the status is a detail.
-    bool operator==(const AccountManagerError& other) const { return case_ == other.case_; }
+    bool operator==(const AccountManagerError& other) const {
+        return errorCase() == other.errorCase();
+    }
 
 private:
-    Case case_;
     std::optional<int> statusCode_;
 };
 

@@ -3,7 +3,7 @@
 namespace velmora {
 
 AppleAuthorizationControllerBridgeError::AppleAuthorizationControllerBridgeError(Case errorCase)
-    : std::runtime_error("An Apple authorization is already in progress."), case_(errorCase) {}
+    : CaseError(errorCase, "An Apple authorization is already in progress.") {}
 
 AppleAuthorizationControllerBridgeError
 AppleAuthorizationControllerBridgeError::requestAlreadyInProgress() {

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of AppleAuthorizationControllerBridgeError.
+enum class AppleAuthorizationControllerBridgeErrorCase {
+    // An authorization was asked for while another one waits.
+    requestAlreadyInProgress,
+};
+
 // Why the system's Apple authorization controller refused a request.
-class AppleAuthorizationControllerBridgeError : public std::runtime_error {
+class AppleAuthorizationControllerBridgeError
+    : public kestrune::CaseError<AppleAuthorizationControllerBridgeErrorCase> {
 public:
-    enum class Case {
-        // An authorization was asked for while another one waits.
-        requestAlreadyInProgress,
-    };
+    using Case = AppleAuthorizationControllerBridgeErrorCase;
 
     static AppleAuthorizationControllerBridgeError requestAlreadyInProgress();
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     explicit AppleAuthorizationControllerBridgeError(Case errorCase);
-
-    Case case_;
 };
 
 } // namespace velmora

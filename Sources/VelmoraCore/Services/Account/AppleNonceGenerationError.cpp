@@ -19,7 +19,7 @@ std::string describe(AppleNonceGenerationError::Case errorCase, qint32 status) {
 } // namespace
 
 AppleNonceGenerationError::AppleNonceGenerationError(Case errorCase, qint32 status)
-    : std::runtime_error(describe(errorCase, status)), case_(errorCase), status_(status) {}
+    : CaseError(errorCase, describe(errorCase, status)), status_(status) {}
 
 AppleNonceGenerationError AppleNonceGenerationError::securityStatus(qint32 status) {
     return {Case::securityStatus, status};

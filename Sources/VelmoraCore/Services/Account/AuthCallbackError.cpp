@@ -23,9 +23,7 @@ std::string describe(AuthCallbackError::Case errorCase, const QString& serverTex
 } // namespace
 
 AuthCallbackError::AuthCallbackError(Case errorCase, QString serverText)
-    : std::runtime_error(describe(errorCase, serverText))
-    , case_(errorCase)
-    , serverText_(std::move(serverText)) {}
+    : CaseError(errorCase, describe(errorCase, serverText)), serverText_(std::move(serverText)) {}
 
 AuthCallbackError AuthCallbackError::serverError(const QString& text) {
     return {Case::serverError, text};

@@ -18,10 +18,10 @@ QString messageOf(HistoryRetranscriptionError::Case errorCase) {
 } // namespace
 
 HistoryRetranscriptionError::HistoryRetranscriptionError(Case errorCase)
-    : std::runtime_error(messageOf(errorCase).toStdString()), case_(errorCase) {}
+    : CaseError(errorCase, messageOf(errorCase).toStdString()) {}
 
 QString HistoryRetranscriptionError::message() const {
-    return messageOf(case_);
+    return messageOf(errorCase());
 }
 
 } // namespace velmora

@@ -5,9 +5,7 @@
 namespace velmora {
 
 MeetingAISummarizationError::MeetingAISummarizationError(Case errorCase, QString text)
-    : std::runtime_error(describe(errorCase, text).toStdString())
-    , case_(errorCase)
-    , text_(std::move(text)) {}
+    : CaseError(errorCase, describe(errorCase, text).toStdString()), text_(std::move(text)) {}
 
 MeetingAISummarizationError MeetingAISummarizationError::apiError(const QString& message) {
     return MeetingAISummarizationError(Case::apiError, message);

@@ -1,34 +1,38 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of MeetingAISummarizationError.
+enum class MeetingAISummarizationErrorCase {
+    apiError, // payload: a message
+    invalidURL,
+    parseError,
+};
+
 // A failed request for a meeting's summary draft. what() returns the
 // description in UTF-8; it is only logged, never shown.
-class MeetingAISummarizationError : public std::runtime_error {
+class MeetingAISummarizationError : public kestrune::CaseError<MeetingAISummarizationErrorCase> {
 public:
-    enum class Case {
-        apiError, // payload: a message
-        invalidURL,
-        parseError,
-    };
+    using Case = MeetingAISummarizationErrorCase;
 
     static MeetingAISummarizationError apiError(const QString& message);
     static MeetingAISummarizationError invalidURL();
     static MeetingAISummarizationError parseError();
 
-    Case errorCase() const noexcept { return case_; }
     const QString& payloadText() const noexcept { return text_; }
 
     // "API error: <message>", "Invalid API URL", "Failed to parse AI
     // response".
-    QString message() const { return describe(case_, text_); }
+    QString message() const { return describe(errorCase(), text_); }
 
     bool operator==(const MeetingAISummarizationError& other) const {
-        return case_ == other.case_ && text_ == other.text_;
+        return errorCase() == other.errorCase() && text_ == other.text_;
     }
 
 private:
@@ -36,7 +40,6 @@ private:
 
     static QString describe(Case errorCase, const QString& text);
 
-    Case case_;
     QString text_;
 };
 

@@ -5,9 +5,7 @@
 namespace velmora {
 
 MeetingEntityExtractionError::MeetingEntityExtractionError(Case errorCase, QString text)
-    : std::runtime_error(describe(errorCase, text).toStdString())
-    , case_(errorCase)
-    , text_(std::move(text)) {}
+    : CaseError(errorCase, describe(errorCase, text).toStdString()), text_(std::move(text)) {}
 
 MeetingEntityExtractionError MeetingEntityExtractionError::apiError(const QString& message) {
     return MeetingEntityExtractionError(Case::apiError, message);

@@ -21,8 +21,7 @@ MeetingLiveCaptureError MeetingLiveCaptureError::noActiveSession() {
 
 MeetingLiveCaptureError::MeetingLiveCaptureError(Case errorCase, QStringList permissionNames,
                                                  QString text)
-    : std::runtime_error(describe(errorCase, permissionNames, text).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, permissionNames, text).toStdString())
     , permissionNames_(std::move(permissionNames))
     , text_(std::move(text)) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,31 +9,33 @@
 
 namespace velmora {
 
+// The cases of MeetingLiveCaptureError.
+enum class MeetingLiveCaptureErrorCase {
+    missingPermissions,       // payload: the permission names
+    captureEngineUnavailable, // payload: the message
+    liveCaptureUnsupported,
+    noActiveSession,
+};
+
 // Why a live meeting could not start or stop. message() (also what(), in
 // UTF-8) is the text shown to the user and stored with a failed meeting.
-class MeetingLiveCaptureError : public std::runtime_error {
+class MeetingLiveCaptureError : public kestrune::CaseError<MeetingLiveCaptureErrorCase> {
 public:
-    enum class Case {
-        missingPermissions,       // payload: the permission names
-        captureEngineUnavailable, // payload: the message
-        liveCaptureUnsupported,
-        noActiveSession,
-    };
+    using Case = MeetingLiveCaptureErrorCase;
 
     static MeetingLiveCaptureError missingPermissions(const QStringList& permissionNames);
     static MeetingLiveCaptureError captureEngineUnavailable(const QString& message);
     static MeetingLiveCaptureError liveCaptureUnsupported();
     static MeetingLiveCaptureError noActiveSession();
 
-    Case errorCase() const noexcept { return case_; }
     const QStringList& permissionNames() const noexcept { return permissionNames_; }
     // "Live meetings need <names joined by " and "> before capture can
     // start.", the unavailable engine's message, "Live meetings are not
     // part of this build." or "There is no active live meeting to stop.".
-    QString message() const { return describe(case_, permissionNames_, text_); }
+    QString message() const { return describe(errorCase(), permissionNames_, text_); }
 
     bool operator==(const MeetingLiveCaptureError& other) const {
-        return case_ == other.case_ && permissionNames_ == other.permissionNames_ &&
+        return errorCase() == other.errorCase() && permissionNames_ == other.permissionNames_ &&
                text_ == other.text_;
     }
 
@@ -40,7 +44,6 @@ private:
     static QString describe(Case errorCase, const QStringList& permissionNames,
                             const QString& text);
 
-    Case case_;
     QStringList permissionNames_;
     QString text_;
 };

@@ -3,7 +3,7 @@
 namespace velmora {
 
 MeetingSummarizationError::MeetingSummarizationError(Case errorCase, TranscriptQualityState state)
-    : std::runtime_error(describe(state).toStdString()), case_(errorCase), state_(state) {}
+    : CaseError(errorCase, describe(state).toStdString()), state_(state) {}
 
 MeetingSummarizationError
 MeetingSummarizationError::transcriptQualityBlocked(TranscriptQualityState state) {

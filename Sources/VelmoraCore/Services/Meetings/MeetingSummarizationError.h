@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
 #include "VelmoraCore/Transcription/TranscriptQualityState.h"
 
 #include <QString>
@@ -8,24 +9,26 @@
 
 namespace velmora {
 
+// The cases of MeetingSummarizationError.
+enum class MeetingSummarizationErrorCase {
+    transcriptQualityBlocked, // payload: the blocking quality state
+};
+
 // A meeting that cannot be summarised. what() returns the user-facing
 // description in UTF-8.
-class MeetingSummarizationError : public std::runtime_error {
+class MeetingSummarizationError : public kestrune::CaseError<MeetingSummarizationErrorCase> {
 public:
-    enum class Case {
-        transcriptQualityBlocked, // payload: the blocking quality state
-    };
+    using Case = MeetingSummarizationErrorCase;
 
     static MeetingSummarizationError transcriptQualityBlocked(TranscriptQualityState state);
 
-    Case errorCase() const noexcept { return case_; }
     TranscriptQualityState state() const noexcept { return state_; }
 
     // "Summary is blocked because transcript quality is <raw state>."
     QString message() const { return describe(state_); }
 
     bool operator==(const MeetingSummarizationError& other) const {
-        return case_ == other.case_ && state_ == other.state_;
+        return errorCase() == other.errorCase() && state_ == other.state_;
     }
 
 private:
@@ -33,7 +36,6 @@ private:
 
     static QString describe(TranscriptQualityState state);
 
-    Case case_;
     TranscriptQualityState state_;
 };
 

@@ -28,8 +28,7 @@ std::string describe(DantrelAPIError::Case errorCase, int status,
 } // namespace
 
 DantrelAPIError::DantrelAPIError(Case errorCase, int status, std::optional<QString> message)
-    : std::runtime_error(describe(errorCase, status, message))
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, status, message))
     , status_(status)
     , message_(std::move(message)) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,25 +9,28 @@
 
 namespace velmora {
 
+// The cases of DantrelAPIError.
+enum class DantrelAPIErrorCase {
+    // Status 401; payload: the service's message, if any.
+    unauthorized,
+    // Status 429; payload: a message, always present.
+    rateLimited,
+    // Any other status from 400 on; payload: status and message.
+    server,
+    // The request itself failed; payload: the failure's description.
+    transport,
+    // The body failed to encode or the reply to decode; payload: the
+    // description.
+    decoding,
+    // The reply is not an HTTP response.
+    invalidResponse,
+};
+
 // Why a request of DantrelAPIClient failed. Carries no text of its own for
 // the user; what() describes the case for logs.
-class DantrelAPIError : public std::runtime_error {
+class DantrelAPIError : public kestrune::CaseError<DantrelAPIErrorCase> {
 public:
-    enum class Case {
-        // Status 401; payload: the service's message, if any.
-        unauthorized,
-        // Status 429; payload: a message, always present.
-        rateLimited,
-        // Any other status from 400 on; payload: status and message.
-        server,
-        // The request itself failed; payload: the failure's description.
-        transport,
-        // The body failed to encode or the reply to decode; payload: the
-        // description.
-        decoding,
-        // The reply is not an HTTP response.
-        invalidResponse,
-    };
+    using Case = DantrelAPIErrorCase;
 
     static inline const QString rateLimitedDefaultMessage = QStringLiteral(
         "Dantrel Cloud is temporarily handling too many requests. Wait a moment and try again.");
@@ -37,19 +42,18 @@ public:
     static DantrelAPIError decoding(QString description);
     static DantrelAPIError invalidResponse();
 
-    Case errorCase() const noexcept { return case_; }
     // The status of server; 0 otherwise.
     int status() const noexcept { return status_; }
     const std::optional<QString>& message() const noexcept { return message_; }
 
     bool operator==(const DantrelAPIError& other) const {
-        return case_ == other.case_ && status_ == other.status_ && message_ == other.message_;
+        return errorCase() == other.errorCase() && status_ == other.status_ &&
+               message_ == other.message_;
     }
 
 private:
     DantrelAPIError(Case errorCase, int status, std::optional<QString> message);
 
-    Case case_;
     int status_;
     std::optional<QString> message_;
 };

@@ -12,8 +12,7 @@ TranslationPlannerError::providerUnavailable(const QString& targetLanguage) {
 }
 
 TranslationPlannerError::TranslationPlannerError(Case errorCase, QString targetLanguage)
-    : std::runtime_error(describe(targetLanguage).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(targetLanguage).toStdString())
     , targetLanguage_(std::move(targetLanguage)) {}
 
 QString TranslationPlannerError::message() const {

@@ -1,22 +1,26 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of TranslationPlannerError.
+enum class TranslationPlannerErrorCase {
+    providerUnavailable, // payload: the target language code
+};
+
 // No provider can translate into the target language. what() returns the
 // user-facing description in UTF-8.
-class TranslationPlannerError : public std::runtime_error {
+class TranslationPlannerError : public kestrune::CaseError<TranslationPlannerErrorCase> {
 public:
-    enum class Case {
-        providerUnavailable, // payload: the target language code
-    };
+    using Case = TranslationPlannerErrorCase;
 
     static TranslationPlannerError providerUnavailable(const QString& targetLanguage);
 
-    Case errorCase() const noexcept { return case_; }
     const QString& targetLanguage() const noexcept { return targetLanguage_; }
 
     // "No translation provider is available for German. Configure your
@@ -24,7 +28,7 @@ public:
     QString message() const;
 
     bool operator==(const TranslationPlannerError& other) const {
-        return case_ == other.case_ && targetLanguage_ == other.targetLanguage_;
+        return errorCase() == other.errorCase() && targetLanguage_ == other.targetLanguage_;
     }
 
 private:
@@ -32,7 +36,6 @@ private:
 
     static QString describe(const QString& targetLanguage);
 
-    Case case_;
     QString targetLanguage_;
 };
 

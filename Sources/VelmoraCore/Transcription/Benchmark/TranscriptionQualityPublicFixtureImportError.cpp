@@ -7,8 +7,7 @@ namespace velmora {
 using ImportError = TranscriptionQualityPublicFixtureImportError;
 
 ImportError::TranscriptionQualityPublicFixtureImportError(Case errorCase, QString payload)
-    : std::runtime_error(describe(errorCase, payload).toStdString())
-    , case_(errorCase)
+    : CaseError(errorCase, describe(errorCase, payload).toStdString())
     , payload_(std::move(payload)) {}
 
 ImportError ImportError::duplicateFixtureFileStem(const QString& stem) {

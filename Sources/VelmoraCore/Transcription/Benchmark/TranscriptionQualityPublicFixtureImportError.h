@@ -1,22 +1,28 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace velmora {
 
+// The cases of TranscriptionQualityPublicFixtureImportError.
+enum class TranscriptionQualityPublicFixtureImportErrorCase {
+    duplicateFixtureFileStem, // payload: the stem
+    emptyAudioPath,           // payload: the fixture's id
+    emptyReferenceText,       // payload: the fixture's id
+    invalidDuration,          // payload: the fixture's id
+    emptyPlan,
+};
+
 // Why a public fixture import plan could not be imported. what() returns the
 // message in UTF-8.
-class TranscriptionQualityPublicFixtureImportError : public std::runtime_error {
+class TranscriptionQualityPublicFixtureImportError
+    : public kestrune::CaseError<TranscriptionQualityPublicFixtureImportErrorCase> {
 public:
-    enum class Case {
-        duplicateFixtureFileStem, // payload: the stem
-        emptyAudioPath,           // payload: the fixture's id
-        emptyReferenceText,       // payload: the fixture's id
-        invalidDuration,          // payload: the fixture's id
-        emptyPlan,
-    };
+    using Case = TranscriptionQualityPublicFixtureImportErrorCase;
 
     static TranscriptionQualityPublicFixtureImportError
     duplicateFixtureFileStem(const QString& stem);
@@ -25,12 +31,11 @@ public:
     static TranscriptionQualityPublicFixtureImportError invalidDuration(const QString& id);
     static TranscriptionQualityPublicFixtureImportError emptyPlan();
 
-    Case errorCase() const noexcept { return case_; }
     const QString& payload() const noexcept { return payload_; }
-    QString message() const { return describe(case_, payload_); }
+    QString message() const { return describe(errorCase(), payload_); }
 
     bool operator==(const TranscriptionQualityPublicFixtureImportError& other) const {
-        return case_ == other.case_ && payload_ == other.payload_;
+        return errorCase() == other.errorCase() && payload_ == other.payload_;
     }
 
 private:
@@ -38,7 +43,6 @@ private:
 
     static QString describe(Case errorCase, const QString& payload);
 
-    Case case_;
     QString payload_;
 };
 

@@ -19,20 +19,6 @@ ASRConfig withVersion2Blank(ASRConfig config) {
 
 } // namespace
 
-TdtDecoderV2::TdtDecoderV2(ASRConfig config) : config(withVersion2Blank(std::move(config))) {}
-
-TdtHypothesis TdtDecoderV2::decodeWithTimings(
-    const ml::MLMultiArray& encoderOutput, std::int64_t encoderSequenceLength,
-    std::int64_t actualAudioFrames, const ml::MLModel& decoderModel, const ml::MLModel& jointModel,
-    TdtDecoderState& decoderState, std::int64_t contextFrameAdjustment, bool isLastChunk,
-    std::int64_t globalFrameOffset, std::optional<Language> language,
-    const TdtVocabulary* vocabulary, std::optional<std::int64_t> emitTokensAfterGlobalFrame,
-    std::optional<std::int64_t> initialTimeIndexOverride, const std::stop_token& stopToken) const {
-    TdtDecoderV3 decoder(config);
-    return decoder.decodeWithTimings(
-        encoderOutput, encoderSequenceLength, actualAudioFrames, decoderModel, jointModel,
-        decoderState, contextFrameAdjustment, isLastChunk, globalFrameOffset, language, vocabulary,
-        emitTokensAfterGlobalFrame, initialTimeIndexOverride, stopToken);
-}
+TdtDecoderV2::TdtDecoderV2(ASRConfig config) : TdtDecoderV3(withVersion2Blank(std::move(config))) {}
 
 } // namespace kestrune

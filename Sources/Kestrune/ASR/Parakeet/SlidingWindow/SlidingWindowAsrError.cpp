@@ -1,13 +1,14 @@
 #include "SlidingWindowAsrError.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
+
 #include <utility>
 
 namespace kestrune {
 
 SlidingWindowAsrError::SlidingWindowAsrError(Case errorCase, std::string description,
                                              std::string payload, std::exception_ptr underlying)
-    : std::runtime_error(std::move(description))
-    , case_(errorCase)
+    : CaseError(errorCase, std::move(description))
     , payload_(std::move(payload))
     , underlying_(std::move(underlying)) {}
 
@@ -16,16 +17,7 @@ std::string SlidingWindowAsrError::sourceName(AudioSource source) {
 }
 
 std::string SlidingWindowAsrError::describe(const std::exception_ptr& error) {
-    if (!error) {
-        return "unknown error";
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return exceptionText(error);
 }
 
 SlidingWindowAsrError SlidingWindowAsrError::streamAlreadyExists(AudioSource source) {
@@ -67,7 +59,7 @@ SlidingWindowAsrError SlidingWindowAsrError::bufferOverflow() {
 
 std::string SlidingWindowAsrError::textualRepresentation() const {
     const char* name = "";
-    switch (case_) {
+    switch (errorCase()) {
     case Case::streamAlreadyExists:
         name = "streamAlreadyExists";
         break;

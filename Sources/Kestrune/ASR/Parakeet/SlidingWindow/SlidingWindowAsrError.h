@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kestrune/Shared/Audio/AudioSource.h"
+#include "Kestrune/Shared/Errors/CaseError.h"
 
 #include <exception>
 #include <stdexcept>
@@ -8,19 +9,22 @@
 
 namespace kestrune {
 
+// The cases of SlidingWindowAsrError.
+enum class SlidingWindowAsrErrorCase {
+    streamAlreadyExists,
+    audioBufferProcessingFailed,
+    audioConversionFailed,
+    modelProcessingFailed,
+    invalidConfiguration,
+    modelsNotLoaded,
+    bufferOverflow,
+};
+
 // The errors of the sliding-window recognizer and its session; what() is
 // the user-facing text of the case.
-class SlidingWindowAsrError : public std::runtime_error {
+class SlidingWindowAsrError : public CaseError<SlidingWindowAsrErrorCase> {
 public:
-    enum class Case {
-        streamAlreadyExists,
-        audioBufferProcessingFailed,
-        audioConversionFailed,
-        modelProcessingFailed,
-        invalidConfiguration,
-        modelsNotLoaded,
-        bufferOverflow,
-    };
+    using Case = SlidingWindowAsrErrorCase;
 
     static SlidingWindowAsrError streamAlreadyExists(AudioSource source);
     static SlidingWindowAsrError audioBufferProcessingFailed(std::exception_ptr underlying);
@@ -35,7 +39,6 @@ public:
     // The text of an exception of any kind; a placeholder for none.
     static std::string describe(const std::exception_ptr& error);
 
-    Case errorCase() const noexcept { return case_; }
     // The error a failure case wraps; empty for the others.
     const std::exception_ptr& underlying() const noexcept { return underlying_; }
     // The case's name, then its payload in parentheses when it has one.
@@ -45,7 +48,6 @@ private:
     SlidingWindowAsrError(Case errorCase, std::string description, std::string payload,
                           std::exception_ptr underlying);
 
-    Case case_;
     std::string payload_;
     std::exception_ptr underlying_;
 };

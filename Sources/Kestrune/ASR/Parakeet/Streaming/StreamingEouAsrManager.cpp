@@ -50,9 +50,9 @@ bool hasDataFolder() {
 StreamingEouAsrManager::StreamingEouAsrManager(ml::MLModelConfiguration configuration,
                                                StreamingChunkSize chunkSize,
                                                std::int64_t eouDebounceMs, bool debugFeatures)
-    : chunkSize_(chunkSize)
+    : StreamingAsrManagerBase("StreamingEOU", "StreamingEouAsrManager", std::move(configuration))
+    , chunkSize_(chunkSize)
     , debugFeatures_(debugFeatures)
-    , configuration_(configuration)
     , eouDebounceMs_(eouDebounceMs) {
     logger_.info("Initialized with chunk size: " + std::to_string(durationMs(chunkSize_)) +
                  "ms, EOU debounce: " + std::to_string(eouDebounceMs_) + "ms");
@@ -77,16 +77,6 @@ void StreamingEouAsrManager::setEouDebounceMs(std::int64_t milliseconds) {
     eouDebounceMs_ = milliseconds;
 }
 
-ml::MLModelConfiguration StreamingEouAsrManager::configuration() const {
-    const std::lock_guard lock(stateMutex_);
-    return configuration_;
-}
-
-void StreamingEouAsrManager::setConfiguration(const ml::MLModelConfiguration& configuration) {
-    const std::lock_guard lock(stateMutex_);
-    configuration_ = configuration;
-}
-
 std::optional<std::filesystem::path> StreamingEouAsrManager::defaultBaseFolder() {
     if (!hasDataFolder()) {
         return std::nullopt;
@@ -94,25 +84,22 @@ std::optional<std::filesystem::path> StreamingEouAsrManager::defaultBaseFolder()
     return ml::MLModelConfigurationUtils::defaultModelsDirectory() / baseFolderName;
 }
 
-void StreamingEouAsrManager::loadModels() {
-    loadModels(std::nullopt, std::nullopt, {});
-}
-
-void StreamingEouAsrManager::loadModels(
-    const std::optional<std::filesystem::path>& to,
-    const std::optional<ml::MLModelConfiguration>& configuration,
-    const DownloadProgressHandler& progressHandler) {
-    const std::lock_guard processing(processingMutex_);
-    if (configuration) {
-        setConfiguration(*configuration);
-    }
-    const std::optional<std::filesystem::path> baseFolder = to ? to : defaultBaseFolder();
+std::filesystem::path
+StreamingEouAsrManager::modelsRoot(const std::optional<std::filesystem::path>& directory) const {
+    const std::optional<std::filesystem::path> baseFolder =
+        directory ? directory : defaultBaseFolder();
     if (!baseFolder) {
         logger_.error("No data folder for the models: neither XDG_DATA_HOME nor HOME is set");
         throw ASRError(ASRError::Case::modelLoadFailed);
     }
+    return *baseFolder;
+}
+
+std::filesystem::path
+StreamingEouAsrManager::prepareModelFolder(const std::filesystem::path& baseFolder,
+                                           const DownloadProgressHandler& progressHandler) {
     const Repo modelRepo = repo(chunkSize_);
-    const std::filesystem::path modelFolder = *baseFolder / folderName(modelRepo);
+    const std::filesystem::path modelFolder = baseFolder / folderName(modelRepo);
     bool complete = true;
     for (const std::string& name : ModelNames::ParakeetEOU::requiredModels()) {
         if (!std::filesystem::exists(modelFolder / name)) {
@@ -123,18 +110,13 @@ void StreamingEouAsrManager::loadModels(
     if (complete) {
         logger_.info("Using cached Parakeet EOU models at " + modelFolder.string());
     } else {
-        logger_.info("Downloading Parakeet EOU models to " + baseFolder->string() + "...");
-        DownloadUtils::downloadRepo(modelRepo, *baseFolder, std::nullopt, {}, progressHandler);
+        logger_.info("Downloading Parakeet EOU models to " + baseFolder.string() + "...");
+        DownloadUtils::downloadRepo(modelRepo, baseFolder, std::nullopt, {}, progressHandler);
     }
-    loadFolder(modelFolder);
+    return modelFolder;
 }
 
-void StreamingEouAsrManager::loadModelsFromFolder(const std::filesystem::path& folder) {
-    const std::lock_guard processing(processingMutex_);
-    loadFolder(folder);
-}
-
-void StreamingEouAsrManager::loadFolder(const std::filesystem::path& folder) {
+void StreamingEouAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
     logger_.info("Loading TorchScript models from " + folder.string() + "...");
     // The prepared encoder run belongs to the encoder being replaced.
     encoderRun_.reset();
@@ -168,7 +150,7 @@ void StreamingEouAsrManager::loadFolder(const std::filesystem::path& folder) {
 void StreamingEouAsrManager::useModels(ml::MLModel streamingEncoder, ml::MLModel decoder,
                                        ml::MLModel joint, Tokenizer tokenizer,
                                        std::optional<ml::MLModel> fusedModel) {
-    const std::lock_guard processing(processingMutex_);
+    const std::lock_guard processing(processing_);
     encoderRun_.reset();
     streamingEncoder_ = std::move(streamingEncoder);
     decoder_ = std::move(decoder);
@@ -208,7 +190,7 @@ std::string StreamingEouAsrManager::process(const AudioPCMBuffer& audioBuffer) {
 }
 
 void StreamingEouAsrManager::processBufferedAudio() {
-    const std::lock_guard processing(processingMutex_);
+    const std::lock_guard processing(processing_);
     const auto length = static_cast<std::size_t>(chunkSamples(chunkSize_));
     const auto shift = static_cast<std::size_t>(shiftSamples(chunkSize_));
     while (const std::optional<std::vector<float>> chunk = audioBuffer_.copyFront(length)) {
@@ -218,7 +200,7 @@ void StreamingEouAsrManager::processBufferedAudio() {
 }
 
 std::string StreamingEouAsrManager::finish() {
-    const std::lock_guard processing(processingMutex_);
+    const std::lock_guard processing(processing_);
     std::vector<float> remaining = audioBuffer_.takeAll();
     try {
         const StreamingAsrUtils::ChunkProcessor processChunk =
@@ -255,11 +237,6 @@ void StreamingEouAsrManager::injectSilence(double seconds) {
     audioBuffer_.append(silence);
 }
 
-void StreamingEouAsrManager::reset() {
-    const std::lock_guard processing(processingMutex_);
-    resetLocked();
-}
-
 void StreamingEouAsrManager::resetLocked() {
     audioBuffer_.clear();
     debugFeatureBuffer_.clear();
@@ -284,36 +261,22 @@ void StreamingEouAsrManager::resetLocked() {
     }
 }
 
-void StreamingEouAsrManager::cleanup() noexcept {
-    try {
-        const std::lock_guard processing(processingMutex_);
-        resetLocked();
-        streamingEncoder_.reset();
-        decoder_.reset();
-        joint_.reset();
-        rnntDecoder_.reset();
-        encoderRun_.reset();
-        preCache_.reset();
-        cacheLastChannel_.reset();
-        cacheLastTime_.reset();
-        cacheLastChannelLen_.reset();
-        {
-            const std::lock_guard lock(stateMutex_);
-            tokenizer_.reset();
-        }
-        logger_.info("StreamingEouAsrManager resources cleaned up");
-    } catch (const std::exception& error) {
-        logger_.error(std::string("Cleanup failed: ") + error.what());
-    }
-}
-
-void StreamingEouAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    setPartialCallback(std::move(callback));
+void StreamingEouAsrManager::releaseModelsLocked() {
+    streamingEncoder_.reset();
+    decoder_.reset();
+    joint_.reset();
+    rnntDecoder_.reset();
+    encoderRun_.reset();
+    preCache_.reset();
+    cacheLastChannel_.reset();
+    cacheLastTime_.reset();
+    cacheLastChannelLen_.reset();
+    const std::lock_guard lock(stateMutex_);
+    tokenizer_.reset();
 }
 
 void StreamingEouAsrManager::setPartialCallback(TextCallback callback) {
-    const std::lock_guard lock(stateMutex_);
-    partialCallback_ = std::move(callback);
+    setPartialTranscriptCallback(std::move(callback));
 }
 
 void StreamingEouAsrManager::setEouCallback(TextCallback callback) {
@@ -345,7 +308,7 @@ std::vector<std::int64_t> StreamingEouAsrManager::getEouTimestampsMs() const {
 }
 
 void StreamingEouAsrManager::saveDebugFeatures(const std::filesystem::path& file) {
-    const std::lock_guard processing(processingMutex_);
+    const std::lock_guard processing(processing_);
     nlohmann::json document = nlohmann::json::object();
     document["mel_features"] = JsonFields::floatArray(debugFeatureBuffer_);
     document["count"] = debugFeatureBuffer_.size();

@@ -6,13 +6,10 @@
 #include "Kestrune/ML/MLPreparedPrediction.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
-#include "Kestrune/Shared/Concurrency/ProcessingMutex.h"
-#include "Kestrune/Shared/Download/DownloadProgress.h"
-#include "Kestrune/Shared/Logging/AppLogger.h"
 #include "PendingSampleBuffer.h"
 #include "RnntDecoder.h"
 #include "StreamingAsrEouProvider.h"
-#include "StreamingAsrManager.h"
+#include "StreamingAsrManagerBase.h"
 #include "StreamingAsrRawTokenProvider.h"
 #include "StreamingAsrTokenTimestampProvider.h"
 #include "StreamingChunkSize.h"
@@ -40,7 +37,7 @@ namespace kestrune {
 // processing mutex; appendAudio() only touches the pending samples; the
 // getters read a snapshot behind a short lock of their own. The callbacks
 // run on the processing thread, inside the processing call.
-class StreamingEouAsrManager final : public StreamingAsrManager,
+class StreamingEouAsrManager final : public StreamingAsrManagerBase,
                                      public StreamingAsrEouProvider,
                                      public StreamingAsrRawTokenProvider,
                                      public StreamingAsrTokenTimestampProvider {
@@ -64,31 +61,30 @@ public:
     // A new debounce applies from the next chunk.
     std::int64_t eouDebounceMs() const;
     void setEouDebounceMs(std::int64_t milliseconds);
-    // A new configuration applies from the next load.
-    ml::MLModelConfiguration configuration() const;
-    void setConfiguration(const ml::MLModelConfiguration& configuration);
+    // mlConfiguration() under its own name; a new configuration applies
+    // from the next load.
+    ml::MLModelConfiguration configuration() const { return mlConfiguration(); }
+    void setConfiguration(const ml::MLModelConfiguration& configuration) {
+        setMlConfiguration(configuration);
+    }
 
     // $XDG_DATA_HOME/Kestrune/Models/parakeet-eou-streaming (XDG's default
     // below $HOME when the variable is unset or relative); nothing when
     // neither gives a data folder.
     static std::optional<std::filesystem::path> defaultBaseFolder();
 
-    // loadModels(nullopt, nullopt, {}).
-    void loadModels() override;
-    // Loads <base>/<the chunk size's repository folder>, downloading the
-    // repository into the base folder first when a required file is
-    // missing. The base is `to`, else defaultBaseFolder(); with neither,
-    // throws ASRError(modelLoadFailed). A given configuration replaces the
-    // stored one first.
-    void loadModels(const std::optional<std::filesystem::path>& to,
-                    const std::optional<ml::MLModelConfiguration>& configuration,
-                    const DownloadProgressHandler& progressHandler);
-    // Loads an existing model folder. With KESTR_EOU_FUSED exactly "1" and
+    // loadModels(to, configuration, progress) loads <base>/<the chunk
+    // size's repository folder>, downloading the repository into the base
+    // folder first when a required file is missing. The base is `to`, else
+    // defaultBaseFolder(); with neither, throws ASRError(modelLoadFailed).
+    //
+    // loadModelsFrom() (or loadModelsFromFolder()) loads an existing model
+    // folder. With KESTR_EOU_FUSED exactly "1" and
     // the fused file present, the fused network decodes. Models loaded
     // before a failure stay; the decoder and the caches are replaced only
     // when everything loaded. Pending samples are dropped; tokens, counters
     // and the end-of-utterance state stay.
-    void loadModelsFromFolder(const std::filesystem::path& folder);
+    void loadModelsFromFolder(const std::filesystem::path& folder) { loadModelsFrom(folder); }
 
     // Makes the engine ready with models loaded elsewhere, as
     // loadModelsFromFolder() does with the ones it loads.
@@ -109,10 +105,6 @@ public:
     // infinite, not-a-number or unrepresentably large duration.
     void injectSilence(double seconds);
 
-    void reset() override;
-    void cleanup() noexcept override;
-
-    void setPartialTranscriptCallback(PartialTranscriptCallback callback) override;
     void setPartialCallback(TextCallback callback);
     void setEouCallback(TextCallback callback);
 
@@ -145,13 +137,19 @@ private:
         TextCallback eouCallback;
     };
 
-    void loadFolder(const std::filesystem::path& folder);
+    std::filesystem::path
+    modelsRoot(const std::optional<std::filesystem::path>& directory) const override;
+    std::filesystem::path prepareModelFolder(const std::filesystem::path& root,
+                                             const DownloadProgressHandler& progress) override;
+    void loadModelsLocked(const std::filesystem::path& folder) override;
     // Creates the decoder and fresh caches once every model is in place.
     void completeLoading(std::optional<ml::MLModel> fusedModel);
     void processChunkAndDecode(const std::vector<float>& chunk);
     EncoderRun& encoderRun(std::int64_t frames);
     void resetModelStates();
-    void resetLocked();
+    void resetLocked() override;
+    void releaseModelsLocked() override;
+    std::string_view cleanupFailurePrefix() const override { return "Cleanup failed: "; }
     ChunkNotifications recordChunk(const RnntDecoder::DecodeResult& result);
     void trackEndOfUtterance(const RnntDecoder::DecodeResult& result, ChunkNotifications& notes);
 
@@ -159,16 +157,13 @@ private:
     computeTokenTimestampsMs(std::int64_t baseFrame, const std::vector<std::int64_t>& tokenFrames,
                              std::int64_t frameDurationMs);
 
-    const AppLogger logger_{"StreamingEOU"};
     const StreamingChunkSize chunkSize_;
     const bool debugFeatures_;
     const AudioConverter audioConverter_;
 
-    // Serializes loading, processing, finishing, resetting and cleaning up.
-    ProcessingMutex processingMutex_;
     PendingSampleBuffer audioBuffer_;
 
-    // Touched only while holding processingMutex_.
+    // Touched only while holding processing_.
     std::optional<ml::MLModel> streamingEncoder_;
     std::optional<ml::MLModel> decoder_;
     std::optional<ml::MLModel> joint_;
@@ -182,8 +177,6 @@ private:
     std::optional<EncoderRun> encoderRun_;
 
     // Read by the getters from any thread; guarded by stateMutex_.
-    mutable std::mutex stateMutex_;
-    ml::MLModelConfiguration configuration_;
     std::shared_ptr<const Tokenizer> tokenizer_;
     std::int64_t processedChunks_ = 0;
     std::int64_t totalSamplesProcessed_ = 0;
@@ -195,7 +188,6 @@ private:
     std::optional<std::int64_t> eouFirstDetectedAt_;
     std::int64_t eouDebounceMs_;
     TextCallback eouCallback_;
-    TextCallback partialCallback_;
 };
 
 } // namespace kestrune

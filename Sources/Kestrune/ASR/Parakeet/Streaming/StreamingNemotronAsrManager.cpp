@@ -2,7 +2,6 @@
 
 #include "EncoderCacheManager.h"
 #include "Kestrune/ASR/ASRError.h"
-#include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "NemotronChunkArrays.h"
@@ -50,14 +49,14 @@ StepOutputs requireStepOutputs(const std::optional<MLMultiArray>& logits,
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(
     std::optional<ml::MLModelConfiguration> configuration,
     std::optional<NemotronChunkSize> requestedChunkSize, ModelLoader modelLoader)
-    : requestedChunkSize_(requestedChunkSize)
+    : StreamingAsrManagerBase("NemotronStreaming", "StreamingNemotronAsrManager",
+                              std::move(configuration))
+    , requestedChunkSize_(requestedChunkSize)
     , modelLoader_(modelLoader ? std::move(modelLoader)
                                : ModelLoader([](const std::filesystem::path& folder,
                                                 const ml::MLModelConfiguration& settings) {
                                      return MLModel::load(folder, settings);
-                                 }))
-    , mlConfiguration_(configuration.value_or(ml::MLModelConfigurationUtils::defaultConfiguration(
-          ml::MLComputeUnits::cpuAndNeuralEngine))) {}
+                                 })) {}
 
 StreamingNemotronAsrManager::~StreamingNemotronAsrManager() = default;
 
@@ -66,20 +65,9 @@ std::string StreamingNemotronAsrManager::displayName() const {
     return "Nemotron 0.6B (" + std::to_string(config_.chunkMs) + "ms)";
 }
 
-void StreamingNemotronAsrManager::loadModels() {
-    loadModels(std::nullopt, std::nullopt, {});
-}
-
-void StreamingNemotronAsrManager::loadModels(
-    const std::optional<std::filesystem::path>& directory,
-    const std::optional<ml::MLModelConfiguration>& configuration,
-    const DownloadProgressHandler& progressHandler) {
-    const std::lock_guard processing(processing_);
-    if (configuration) {
-        setMlConfiguration(*configuration);
-    }
-    const std::filesystem::path root =
-        directory.value_or(ml::MLModelConfigurationUtils::defaultModelsDirectory());
+std::filesystem::path
+StreamingNemotronAsrManager::prepareModelFolder(const std::filesystem::path& root,
+                                                const DownloadProgressHandler& progressHandler) {
     const Repo source =
         requestedChunkSize_ ? repo(*requestedChunkSize_) : Repo::nemotronStreaming2240;
     const std::filesystem::path folder = root / folderName(source);
@@ -89,12 +77,7 @@ void StreamingNemotronAsrManager::loadModels(
     } else {
         logger_.info("Using cached Nemotron models at " + folder.string());
     }
-    loadModelsLocked(folder);
-}
-
-void StreamingNemotronAsrManager::loadModelsFrom(const std::filesystem::path& folder) {
-    const std::lock_guard processing(processing_);
-    loadModelsLocked(folder);
+    return folder;
 }
 
 void StreamingNemotronAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
@@ -226,11 +209,6 @@ StreamingNemotronAsrManager::TimedTranscript StreamingNemotronAsrManager::finish
     return {std::move(text), lastFinishTokenTimings_};
 }
 
-void StreamingNemotronAsrManager::reset() {
-    const std::lock_guard processing(processing_);
-    resetLocked();
-}
-
 void StreamingNemotronAsrManager::resetLocked() {
     pending_.clear();
     {
@@ -248,31 +226,17 @@ void StreamingNemotronAsrManager::resetLocked() {
     }
 }
 
-void StreamingNemotronAsrManager::cleanup() noexcept {
-    try {
-        const std::lock_guard processing(processing_);
-        resetLocked();
-        models_ = Models{};
-        const std::int32_t lastToken = stream_.lastToken;
-        stream_ = StreamState{};
-        stream_.lastToken = lastToken;
-        {
-            const std::lock_guard lock(stateMutex_);
-            tokenizer_.reset();
-        }
-        logger_.info("StreamingNemotronAsrManager resources cleaned up");
-    } catch (const std::exception& error) {
-        logger_.error(std::string("Failed to clean up: ") + error.what());
-    }
-}
-
-void StreamingNemotronAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    setPartialCallback(std::move(callback));
+void StreamingNemotronAsrManager::releaseModelsLocked() {
+    models_ = Models{};
+    const std::int32_t lastToken = stream_.lastToken;
+    stream_ = StreamState{};
+    stream_.lastToken = lastToken;
+    const std::lock_guard lock(stateMutex_);
+    tokenizer_.reset();
 }
 
 void StreamingNemotronAsrManager::setPartialCallback(PartialTranscriptCallback callback) {
-    const std::lock_guard lock(stateMutex_);
-    partialCallback_ = std::move(callback);
+    setPartialTranscriptCallback(std::move(callback));
 }
 
 std::string StreamingNemotronAsrManager::getPartialTranscript() const {
@@ -293,16 +257,6 @@ NemotronStreamingConfig StreamingNemotronAsrManager::config() const {
 void StreamingNemotronAsrManager::setConfig(NemotronStreamingConfig config) {
     const std::lock_guard lock(stateMutex_);
     config_ = std::move(config);
-}
-
-ml::MLModelConfiguration StreamingNemotronAsrManager::mlConfiguration() const {
-    const std::lock_guard lock(stateMutex_);
-    return mlConfiguration_;
-}
-
-void StreamingNemotronAsrManager::setMlConfiguration(ml::MLModelConfiguration configuration) {
-    const std::lock_guard lock(stateMutex_);
-    mlConfiguration_ = configuration;
 }
 
 std::int64_t StreamingNemotronAsrManager::processedChunks() const {

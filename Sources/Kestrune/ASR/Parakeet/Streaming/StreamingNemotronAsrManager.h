@@ -3,15 +3,12 @@
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkSize.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronStreamingConfig.h"
 #include "Kestrune/ASR/Parakeet/Streaming/PendingSampleBuffer.h"
-#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManagerBase.h"
 #include "Kestrune/ASR/TokenTiming.h"
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/ML/MLMultiArray.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
-#include "Kestrune/Shared/Concurrency/ProcessingMutex.h"
-#include "Kestrune/Shared/Download/DownloadProgress.h"
-#include "Kestrune/Shared/Logging/AppLogger.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +36,7 @@ class Tokenizer;
 // processing are serialized by the processing mutex, appendAudio() only
 // takes the pending samples' own lock, and the getters take a short lock of
 // their own, so the partial callback may call them.
-class StreamingNemotronAsrManager final : public StreamingAsrManager {
+class StreamingNemotronAsrManager final : public StreamingAsrManagerBase {
 public:
     // Loads one model folder ("*.mlmodelc") with a configuration.
     using ModelLoader = std::function<ml::MLModel(const std::filesystem::path& folder,
@@ -65,8 +62,6 @@ public:
 
     // "Nemotron 0.6B (<chunkMs>ms)" of the current config.
     std::string displayName() const override;
-    // loadModels(nullopt, nullopt, {}).
-    void loadModels() override;
     void appendAudio(const AudioPCMBuffer& buffer) override;
     // Throws ASRError(notInitialized) without the four models. A chunk
     // leaves the pending samples only after it succeeded; a failing chunk
@@ -78,24 +73,15 @@ public:
     // prediction-network state, frame origin) continues until reset(). On a
     // failure the padded samples stay pending and nothing is handed out.
     std::string finish() override;
-    // Never throws for a failed state rebuild: that is logged.
-    void reset() override;
-    void cleanup() noexcept override;
-    void setPartialTranscriptCallback(PartialTranscriptCallback callback) override;
+    // reset() never throws for a failed state rebuild: that is logged.
     std::string getPartialTranscript() const override;
 
-    // Downloads the repository of the requested chunk size into
-    // `directory` (default: the package's models folder) when its folder
-    // lacks "encoder/encoder_int8.mlmodelc", then loads that folder. A given
-    // configuration replaces the stored one for this and later loads.
-    void loadModels(const std::optional<std::filesystem::path>& directory,
-                    const std::optional<ml::MLModelConfiguration>& configuration,
-                    const DownloadProgressHandler& progressHandler);
-    // Loads one model folder: "metadata.json" (optional), the preprocessor,
-    // encoder, decoder and joint, the optional fused "decoder_joint", the
-    // vocabulary, then a fresh stream state. The first failure is passed on;
-    // models loaded before it stay.
-    void loadModelsFrom(const std::filesystem::path& folder);
+    // loadModels() downloads the repository of the requested chunk size
+    // when its folder lacks "encoder/encoder_int8.mlmodelc". Loading a
+    // folder loads "metadata.json" (optional), the preprocessor, encoder,
+    // decoder and joint, the optional fused "decoder_joint", the
+    // vocabulary, then a fresh stream state. The first failure is passed
+    // on; models loaded before it stay.
 
     // appendAudio() and processBufferedAudio() after the model check (which
     // comes before anything is appended); always returns "".
@@ -109,8 +95,6 @@ public:
     std::optional<NemotronChunkSize> requestedChunkSize() const { return requestedChunkSize_; }
     NemotronStreamingConfig config() const;
     void setConfig(NemotronStreamingConfig config);
-    ml::MLModelConfiguration mlConfiguration() const;
-    void setMlConfiguration(ml::MLModelConfiguration configuration);
 
     std::size_t bufferedSampleCount() const { return pending_.count(); }
     std::int64_t processedChunks() const;
@@ -137,35 +121,33 @@ private:
         std::int32_t lastToken = 1024;
     };
 
-    void loadModelsLocked(const std::filesystem::path& folder);
+    std::filesystem::path prepareModelFolder(const std::filesystem::path& root,
+                                             const DownloadProgressHandler& progress) override;
+    void loadModelsLocked(const std::filesystem::path& folder) override;
     void requireRecognitionModels() const;
     void processPendingChunks();
     void processChunk(std::span<const float> samples);
     void resetStates();
-    void resetLocked();
+    void resetLocked() override;
+    void releaseModelsLocked() override;
     std::int64_t chunkSamples() const;
 
-    const AppLogger logger_{"NemotronStreaming"};
     const AudioConverter audioConverter_;
     const std::optional<NemotronChunkSize> requestedChunkSize_;
     const ModelLoader modelLoader_;
 
-    ProcessingMutex processing_;
     PendingSampleBuffer pending_;
     Models models_;
     StreamState stream_;
 
-    // What the getters read, behind a short lock of its own.
-    mutable std::mutex stateMutex_;
+    // What the getters read, behind stateMutex_.
     NemotronStreamingConfig config_;
-    ml::MLModelConfiguration mlConfiguration_;
     std::shared_ptr<const Tokenizer> tokenizer_;
     std::vector<std::int64_t> accumulatedTokenIds_;
     std::vector<TokenTiming> accumulatedTokenTimings_;
     std::vector<TokenTiming> lastFinishTokenTimings_;
     std::int64_t absoluteFrameBase_ = 0;
     std::int64_t processedChunks_ = 0;
-    PartialTranscriptCallback partialCallback_;
 };
 
 } // namespace kestrune

@@ -3,7 +3,6 @@
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Tokenizer.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
-#include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
@@ -34,13 +33,12 @@ std::string trimmedTranscript(const std::string& text) {
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(
     std::optional<ml::MLModelConfiguration> configuration, UnifiedConfig config,
     UnifiedEncoderPrecision encoderPrecision, ModelLoader modelLoader)
-    : logger_(std::string(LoggerCategories::streamingUnifiedAsrManager))
+    : StreamingAsrManagerBase(std::string(LoggerCategories::streamingUnifiedAsrManager),
+                              "StreamingUnifiedAsrManager", std::move(configuration))
     , config_(config)
     , encoderPrecision_(encoderPrecision)
     , modelLoader_(UnifiedModelSet::loaderOrDefault(std::move(modelLoader)))
-    , windower_{.config = config}
-    , mlConfiguration_(configuration.value_or(ml::MLModelConfigurationUtils::defaultConfiguration(
-          ml::MLComputeUnits::cpuAndNeuralEngine))) {}
+    , windower_{.config = config} {}
 
 StreamingUnifiedAsrManager::~StreamingUnifiedAsrManager() = default;
 
@@ -48,20 +46,9 @@ std::string StreamingUnifiedAsrManager::displayName() const {
     return "Parakeet Unified 0.6B (" + std::to_string(config_.latencyMs()) + "ms)";
 }
 
-void StreamingUnifiedAsrManager::loadModels() {
-    loadModels(std::nullopt, std::nullopt, {});
-}
-
-void StreamingUnifiedAsrManager::loadModels(
-    const std::optional<std::filesystem::path>& directory,
-    const std::optional<ml::MLModelConfiguration>& configuration,
-    const DownloadProgressHandler& progressHandler) {
-    const std::lock_guard processing(processing_);
-    if (configuration) {
-        setMlConfiguration(*configuration);
-    }
-    const std::filesystem::path root =
-        directory.value_or(ml::MLModelConfigurationUtils::defaultModelsDirectory());
+std::filesystem::path
+StreamingUnifiedAsrManager::prepareModelFolder(const std::filesystem::path& root,
+                                               const DownloadProgressHandler& progressHandler) {
     const std::filesystem::path folder = root / folderName(Repo::parakeetUnified);
     if (std::filesystem::exists(folder / Files::streamingEncoderFile(encoderPrecision_))) {
         logger_.info("Using cached Parakeet Unified models at " + folder.string());
@@ -74,12 +61,7 @@ void StreamingUnifiedAsrManager::loadModels(
         DownloadUtils::downloadRepo(Repo::parakeetUnified, root, variant, ModelNameSet{},
                                     progressHandler);
     }
-    loadModelsLocked(folder);
-}
-
-void StreamingUnifiedAsrManager::loadModelsFrom(const std::filesystem::path& folder) {
-    const std::lock_guard processing(processing_);
-    loadModelsLocked(folder);
+    return folder;
 }
 
 void StreamingUnifiedAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
@@ -250,11 +232,6 @@ void StreamingUnifiedAsrManager::trimSamples() {
     }
 }
 
-void StreamingUnifiedAsrManager::reset() {
-    const std::lock_guard processing(processing_);
-    resetLocked();
-}
-
 void StreamingUnifiedAsrManager::resetLocked() {
     {
         const std::lock_guard lock(stateMutex_);
@@ -271,29 +248,11 @@ void StreamingUnifiedAsrManager::resetLocked() {
     }
 }
 
-void StreamingUnifiedAsrManager::cleanup() noexcept {
-    try {
-        const std::lock_guard processing(processing_);
-        try {
-            resetLocked();
-        } catch (const std::exception& error) {
-            logger_.error(std::string("Failed to reset: ") + error.what());
-        }
-        models_ = UnifiedModelSet{};
-        rnntDecoder_.reset();
-        {
-            const std::lock_guard lock(stateMutex_);
-            tokenizer_.reset();
-        }
-        logger_.info("StreamingUnifiedAsrManager resources cleaned up");
-    } catch (const std::exception& error) {
-        logger_.error(std::string("Failed to clean up: ") + error.what());
-    }
-}
-
-void StreamingUnifiedAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
+void StreamingUnifiedAsrManager::releaseModelsLocked() {
+    models_ = UnifiedModelSet{};
+    rnntDecoder_.reset();
     const std::lock_guard lock(stateMutex_);
-    partialCallback_ = std::move(callback);
+    tokenizer_.reset();
 }
 
 std::string StreamingUnifiedAsrManager::getPartialTranscript() const {
@@ -306,16 +265,6 @@ std::vector<TokenTiming> StreamingUnifiedAsrManager::consumeTokenTimings() {
     std::vector<TokenTiming> timings = std::move(pendingTokenTimings_);
     pendingTokenTimings_.clear();
     return timings;
-}
-
-ml::MLModelConfiguration StreamingUnifiedAsrManager::mlConfiguration() const {
-    const std::lock_guard lock(stateMutex_);
-    return mlConfiguration_;
-}
-
-void StreamingUnifiedAsrManager::setMlConfiguration(ml::MLModelConfiguration configuration) {
-    const std::lock_guard lock(stateMutex_);
-    mlConfiguration_ = configuration;
 }
 
 std::int64_t StreamingUnifiedAsrManager::processedChunks() const {

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManagerBase.h"
 #include "Kestrune/ASR/TokenTiming.h"
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
-#include "Kestrune/Shared/Concurrency/ProcessingMutex.h"
-#include "Kestrune/Shared/Download/DownloadProgress.h"
-#include "Kestrune/Shared/Logging/AppLogger.h"
 #include "UnifiedConfig.h"
 #include "UnifiedEncoderPrecision.h"
 #include "UnifiedModelSet.h"
@@ -37,7 +34,7 @@ class Tokenizer;
 // processing are serialized by the processing mutex; appendAudio() and the
 // getters only take a short lock of their own, so the partial callback may
 // call them.
-class StreamingUnifiedAsrManager final : public StreamingAsrManager {
+class StreamingUnifiedAsrManager final : public StreamingAsrManagerBase {
 public:
     // Loads one model folder ("*.mlmodelc") with a configuration.
     using ModelLoader = UnifiedModelSet::ModelLoader;
@@ -55,17 +52,10 @@ public:
 
     // "Parakeet Unified 0.6B (<latencyMs>ms)".
     std::string displayName() const override;
-    void loadModels() override;
-    // Downloads the repository into `directory` (default: the package's
-    // models folder) when the encoder file of the precision is missing,
-    // then loads the folder. A given configuration replaces the stored one.
-    void loadModels(const std::optional<std::filesystem::path>& directory,
-                    const std::optional<ml::MLModelConfiguration>& configuration,
-                    const DownloadProgressHandler& progressHandler);
-    // Loads the preprocessor, encoder, decoder and joint decision, then
-    // the vocabulary and a new decoder. The first failure is passed on;
-    // models loaded before it stay.
-    void loadModelsFrom(const std::filesystem::path& folder);
+    // loadModels() downloads the repository when the encoder file of the
+    // precision is missing. Loading a folder loads the preprocessor,
+    // encoder, decoder and joint decision, then the vocabulary and a new
+    // decoder. The first failure is passed on; models loaded before it stay.
 
     void appendAudio(const AudioPCMBuffer& buffer) override;
     // Appends samples already at 16 kHz mono.
@@ -77,9 +67,6 @@ public:
     // last frame; returns the transcript. Afterwards audio is held but not
     // processed until reset().
     std::string finish() override;
-    void reset() override;
-    void cleanup() noexcept override;
-    void setPartialTranscriptCallback(PartialTranscriptCallback callback) override;
     // The running transcript without leading or trailing spaces and tabs.
     std::string getPartialTranscript() const override;
 
@@ -88,42 +75,38 @@ public:
 
     const UnifiedConfig& config() const { return config_; }
     UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
-    ml::MLModelConfiguration mlConfiguration() const;
-    void setMlConfiguration(ml::MLModelConfiguration configuration);
     std::int64_t processedChunks() const;
     std::vector<std::int64_t> accumulatedTokenIds() const;
 
 private:
-    void loadModelsLocked(const std::filesystem::path& folder);
+    std::filesystem::path prepareModelFolder(const std::filesystem::path& root,
+                                             const DownloadProgressHandler& progress) override;
+    void loadModelsLocked(const std::filesystem::path& folder) override;
     void runWindows(bool isFinal);
     void processWindow(const UnifiedStreamingWindower::WindowPlan& plan);
     void recordEmissions(const std::vector<UnifiedRnntDecoder::Emission>& emissions);
     void trimSamples();
-    void resetLocked();
+    void resetLocked() override;
+    void releaseModelsLocked() override;
 
-    const AppLogger logger_;
     const AudioConverter audioConverter_;
     const UnifiedConfig config_;
     const UnifiedEncoderPrecision encoderPrecision_;
     const ModelLoader modelLoader_;
 
-    ProcessingMutex processing_;
     // Touched only under processing_.
     UnifiedModelSet models_;
     UnifiedStreamingWindower windower_;
     std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
 
-    // What appendAudio() and the getters reach, behind a short lock.
-    mutable std::mutex stateMutex_;
+    // What appendAudio() and the getters reach, behind stateMutex_.
     std::vector<float> samples_;
     std::int64_t samplesGlobalStart_ = 0;
     std::shared_ptr<const Tokenizer> tokenizer_;
     std::vector<std::int64_t> accumulatedTokenIds_;
     std::string transcriptCache_;
     std::vector<TokenTiming> pendingTokenTimings_;
-    PartialTranscriptCallback partialCallback_;
     std::int64_t processedChunks_ = 0;
-    ml::MLModelConfiguration mlConfiguration_;
 };
 
 } // namespace kestrune

@@ -2,7 +2,6 @@
 
 #include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Tokenizer.h"
-#include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Audio/ArrayAudioSampleSource.h"
@@ -29,13 +28,12 @@ std::int64_t preprocessorSamples(const UnifiedConfig& config) {
 UnifiedAsrManager::UnifiedAsrManager(std::optional<ml::MLModelConfiguration> configuration,
                                      UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision,
                                      ModelLoader modelLoader)
-    : logger_(std::string(LoggerCategories::unifiedAsrManager))
+    : StreamingAsrManagerBase(std::string(LoggerCategories::unifiedAsrManager), "UnifiedAsrManager",
+                              std::move(configuration))
     , config_(config)
     , encoderPrecision_(encoderPrecision)
     , layout_{config}
-    , modelLoader_(UnifiedModelSet::loaderOrDefault(std::move(modelLoader)))
-    , mlConfiguration_(configuration.value_or(ml::MLModelConfigurationUtils::defaultConfiguration(
-          ml::MLComputeUnits::cpuAndNeuralEngine))) {}
+    , modelLoader_(UnifiedModelSet::loaderOrDefault(std::move(modelLoader))) {}
 
 UnifiedAsrManager::~UnifiedAsrManager() = default;
 
@@ -43,19 +41,9 @@ std::string UnifiedAsrManager::displayName() const {
     return "Parakeet Unified 0.6B (offline 15s batch)";
 }
 
-void UnifiedAsrManager::loadModels() {
-    loadModels(std::nullopt, std::nullopt, {});
-}
-
-void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& directory,
-                                   const std::optional<ml::MLModelConfiguration>& configuration,
-                                   const DownloadProgressHandler& progressHandler) {
-    const std::lock_guard processing(processing_);
-    if (configuration) {
-        setMlConfiguration(*configuration);
-    }
-    const std::filesystem::path root =
-        directory.value_or(ml::MLModelConfigurationUtils::defaultModelsDirectory());
+std::filesystem::path
+UnifiedAsrManager::prepareModelFolder(const std::filesystem::path& root,
+                                      const DownloadProgressHandler& progressHandler) {
     const std::filesystem::path folder = root / folderName(Repo::parakeetUnified);
     if (std::filesystem::exists(folder / Files::offlineEncoderFile(encoderPrecision_))) {
         logger_.info("Using cached Parakeet Unified offline models at " + folder.string());
@@ -66,12 +54,7 @@ void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& d
         DownloadUtils::downloadRepo(Repo::parakeetUnified, root, variant, ModelNameSet{},
                                     progressHandler);
     }
-    loadModelsLocked(folder);
-}
-
-void UnifiedAsrManager::loadModelsFrom(const std::filesystem::path& folder) {
-    const std::lock_guard processing(processing_);
-    loadModelsLocked(folder);
+    return folder;
 }
 
 void UnifiedAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
@@ -191,11 +174,6 @@ std::vector<TokenTuple> UnifiedAsrManager::transcribeWindow(const std::vector<fl
     return tokens;
 }
 
-void UnifiedAsrManager::reset() {
-    const std::lock_guard processing(processing_);
-    resetLocked();
-}
-
 void UnifiedAsrManager::resetLocked() {
     {
         const std::lock_guard lock(stateMutex_);
@@ -207,41 +185,15 @@ void UnifiedAsrManager::resetLocked() {
     }
 }
 
-void UnifiedAsrManager::cleanup() noexcept {
-    try {
-        const std::lock_guard processing(processing_);
-        try {
-            resetLocked();
-        } catch (const std::exception& error) {
-            logger_.error(std::string("Failed to reset: ") + error.what());
-        }
-        models_ = UnifiedModelSet{};
-        rnntDecoder_.reset();
-        tokenizer_.reset();
-        logger_.info("UnifiedAsrManager resources cleaned up");
-    } catch (const std::exception& error) {
-        logger_.error(std::string("Failed to clean up: ") + error.what());
-    }
-}
-
-void UnifiedAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const std::lock_guard lock(stateMutex_);
-    partialCallback_ = std::move(callback);
+void UnifiedAsrManager::releaseModelsLocked() {
+    models_ = UnifiedModelSet{};
+    rnntDecoder_.reset();
+    tokenizer_.reset();
 }
 
 std::string UnifiedAsrManager::getPartialTranscript() const {
     const std::lock_guard lock(stateMutex_);
     return lastTranscript_;
-}
-
-ml::MLModelConfiguration UnifiedAsrManager::mlConfiguration() const {
-    const std::lock_guard lock(stateMutex_);
-    return mlConfiguration_;
-}
-
-void UnifiedAsrManager::setMlConfiguration(ml::MLModelConfiguration configuration) {
-    const std::lock_guard lock(stateMutex_);
-    mlConfiguration_ = configuration;
 }
 
 } // namespace kestrune

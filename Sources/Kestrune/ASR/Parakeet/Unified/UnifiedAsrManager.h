@@ -1,12 +1,9 @@
 #pragma once
 
 #include "Kestrune/ASR/Parakeet/Chunking/ChunkProcessor.h"
-#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManager.h"
+#include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrManagerBase.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
-#include "Kestrune/Shared/Concurrency/ProcessingMutex.h"
-#include "Kestrune/Shared/Download/DownloadProgress.h"
-#include "Kestrune/Shared/Logging/AppLogger.h"
 #include "UnifiedBatchLayout.h"
 #include "UnifiedConfig.h"
 #include "UnifiedEncoderPrecision.h"
@@ -33,7 +30,7 @@ class Tokenizer;
 // Thread-safe as the StreamingAsrManager contract describes: loading,
 // finishing and resetting are serialized by the processing mutex; the
 // buffer and the getters sit behind a short lock of their own.
-class UnifiedAsrManager final : public StreamingAsrManager {
+class UnifiedAsrManager final : public StreamingAsrManagerBase {
 public:
     using ModelLoader = UnifiedModelSet::ModelLoader;
 
@@ -48,14 +45,8 @@ public:
 
     // "Parakeet Unified 0.6B (offline 15s batch)".
     std::string displayName() const override;
-    void loadModels() override;
-    // Downloads the repository's offline variant into `directory` (default:
-    // the package's models folder) when the offline encoder file of the
-    // precision is missing, then loads the folder.
-    void loadModels(const std::optional<std::filesystem::path>& directory,
-                    const std::optional<ml::MLModelConfiguration>& configuration,
-                    const DownloadProgressHandler& progressHandler);
-    void loadModelsFrom(const std::filesystem::path& folder);
+    // loadModels() downloads the repository's offline variant when the
+    // offline encoder file of the precision is missing.
 
     void appendAudio(const AudioPCMBuffer& buffer) override;
     void appendSamples(const std::vector<float>& samples);
@@ -65,9 +56,6 @@ public:
     // leave the buffer (audio appended meanwhile stays for the next
     // finish()); on failure the buffer is kept so finish() may be retried.
     std::string finish() override;
-    void reset() override;
-    void cleanup() noexcept override;
-    void setPartialTranscriptCallback(PartialTranscriptCallback callback) override;
     // The result of the last successful finish(); "" before and after reset().
     std::string getPartialTranscript() const override;
 
@@ -79,35 +67,32 @@ public:
     const UnifiedConfig& config() const { return config_; }
     UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
     const UnifiedBatchLayout& layout() const { return layout_; }
-    ml::MLModelConfiguration mlConfiguration() const;
-    void setMlConfiguration(ml::MLModelConfiguration configuration);
 
 private:
     std::string transcribeLocked(const std::vector<float>& samples);
     std::vector<ChunkProcessor::TokenTuple> transcribeWindow(const std::vector<float>& samples,
                                                              std::int64_t chunkStart,
                                                              std::int64_t chunkEnd);
-    void loadModelsLocked(const std::filesystem::path& folder);
-    void resetLocked();
+    std::filesystem::path prepareModelFolder(const std::filesystem::path& root,
+                                             const DownloadProgressHandler& progress) override;
+    void loadModelsLocked(const std::filesystem::path& folder) override;
+    void resetLocked() override;
+    void releaseModelsLocked() override;
 
-    const AppLogger logger_;
     const AudioConverter audioConverter_;
     const UnifiedConfig config_;
     const UnifiedEncoderPrecision encoderPrecision_;
     const UnifiedBatchLayout layout_;
     const ModelLoader modelLoader_;
 
-    ProcessingMutex processing_;
     // Touched only under processing_.
     UnifiedModelSet models_;
     std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
     std::shared_ptr<const Tokenizer> tokenizer_;
 
-    mutable std::mutex stateMutex_;
+    // Behind stateMutex_.
     std::vector<float> bufferedSamples_;
     std::string lastTranscript_;
-    PartialTranscriptCallback partialCallback_;
-    ml::MLModelConfiguration mlConfiguration_;
 };
 
 } // namespace kestrune

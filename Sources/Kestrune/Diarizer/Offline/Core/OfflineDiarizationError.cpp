@@ -27,9 +27,7 @@ std::string description(OfflineDiarizationError::Case errorCase, const std::stri
 } // namespace
 
 OfflineDiarizationError::OfflineDiarizationError(Case errorCase, std::string message)
-    : std::runtime_error(description(errorCase, message))
-    , case_(errorCase)
-    , message_(std::move(message)) {}
+    : CaseError(errorCase, description(errorCase, message)), message_(std::move(message)) {}
 
 OfflineDiarizationError OfflineDiarizationError::modelNotLoaded(std::string message) {
     return {Case::modelNotLoaded, std::move(message)};

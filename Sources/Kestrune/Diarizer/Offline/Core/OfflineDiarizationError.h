@@ -1,22 +1,27 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of OfflineDiarizationError.
+enum class OfflineDiarizationErrorCase {
+    modelNotLoaded,
+    invalidConfiguration,
+    invalidBatchSize,
+    processingFailed,
+    exportFailed,
+    noSpeechDetected,
+};
+
 // A failure of the offline speaker diarizer; what() is the case's prefix
 // followed by the message.
-class OfflineDiarizationError : public std::runtime_error {
+class OfflineDiarizationError : public CaseError<OfflineDiarizationErrorCase> {
 public:
-    enum class Case {
-        modelNotLoaded,
-        invalidConfiguration,
-        invalidBatchSize,
-        processingFailed,
-        exportFailed,
-        noSpeechDetected,
-    };
+    using Case = OfflineDiarizationErrorCase;
 
     static OfflineDiarizationError modelNotLoaded(std::string message);
     static OfflineDiarizationError invalidConfiguration(std::string message);
@@ -25,7 +30,6 @@ public:
     static OfflineDiarizationError exportFailed(std::string message);
     static OfflineDiarizationError noSpeechDetected();
 
-    Case errorCase() const noexcept { return case_; }
     // The text carried by the case; empty for noSpeechDetected.
     const std::string& message() const noexcept { return message_; }
     // The full description, the same text as what().
@@ -34,7 +38,6 @@ public:
 private:
     OfflineDiarizationError(Case errorCase, std::string message);
 
-    Case case_;
     std::string message_;
 };
 

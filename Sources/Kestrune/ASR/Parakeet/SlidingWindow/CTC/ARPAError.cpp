@@ -5,7 +5,7 @@
 namespace kestrune {
 
 ARPAError::ARPAError(Case errorCase, const std::string& description, std::string path)
-    : std::runtime_error(description), case_(errorCase), path_(std::move(path)) {}
+    : CaseError(errorCase, description), path_(std::move(path)) {}
 
 ARPAError ARPAError::cannotOpen(std::string path) {
     const std::string description = "Cannot open ARPA file: " + path;

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of ARPAError.
+enum class ARPAErrorCase {
+    cannotOpen,
+};
+
 // A failure to read an ARPA language model; what() is the description.
-class ARPAError : public std::runtime_error {
+class ARPAError : public CaseError<ARPAErrorCase> {
 public:
-    enum class Case {
-        cannotOpen,
-    };
+    using Case = ARPAErrorCase;
 
     // "Cannot open ARPA file: " followed by the path.
     static ARPAError cannotOpen(std::string path);
 
-    Case errorCase() const noexcept { return case_; }
     const std::string& path() const noexcept { return path_; }
 
 private:
     ARPAError(Case errorCase, const std::string& description, std::string path);
 
-    Case case_;
     std::string path_;
 };
 

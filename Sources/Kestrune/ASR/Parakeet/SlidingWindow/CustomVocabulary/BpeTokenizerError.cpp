@@ -3,7 +3,7 @@
 namespace kestrune {
 
 BpeTokenizerError::BpeTokenizerError(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase) {}
+    : CaseError(errorCase, description) {}
 
 BpeTokenizerError BpeTokenizerError::fileNotFound(const std::filesystem::path& file) {
     return BpeTokenizerError(Case::fileNotFound, "tokenizer.json not found at " + file.string());

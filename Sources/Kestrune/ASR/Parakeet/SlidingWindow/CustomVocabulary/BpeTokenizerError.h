@@ -1,21 +1,26 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 namespace kestrune {
 
+// The cases of BpeTokenizerError.
+enum class BpeTokenizerErrorCase {
+    fileNotFound,
+    invalidJSON,
+    missingField,
+    unsupportedTokenizerType,
+};
+
 // Why a tokenizer.json could not be read as a byte-pair-encoding tokenizer;
 // what() is the case's description.
-class BpeTokenizerError : public std::runtime_error {
+class BpeTokenizerError : public CaseError<BpeTokenizerErrorCase> {
 public:
-    enum class Case {
-        fileNotFound,
-        invalidJSON,
-        missingField,
-        unsupportedTokenizerType,
-    };
+    using Case = BpeTokenizerErrorCase;
 
     // "tokenizer.json not found at <path>"
     static BpeTokenizerError fileNotFound(const std::filesystem::path& file);
@@ -26,12 +31,8 @@ public:
     // "Unsupported tokenizer type: <type>. Only 'BPE' is supported."
     static BpeTokenizerError unsupportedTokenizerType(const std::string& type);
 
-    Case errorCase() const noexcept { return case_; }
-
 private:
     BpeTokenizerError(Case errorCase, const std::string& description);
-
-    Case case_;
 };
 
 } // namespace kestrune

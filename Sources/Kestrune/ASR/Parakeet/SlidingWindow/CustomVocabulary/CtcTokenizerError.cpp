@@ -1,23 +1,12 @@
 #include "CtcTokenizerError.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
+
 namespace kestrune {
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
 
 CtcTokenizerError::CtcTokenizerError(Case errorCase, const std::string& description,
                                      std::exception_ptr underlying)
-    : std::runtime_error(description), case_(errorCase), underlying_(std::move(underlying)) {}
+    : CaseError(errorCase, description), underlying_(std::move(underlying)) {}
 
 CtcTokenizerError CtcTokenizerError::tokenizerNotFound(const std::filesystem::path& file) {
     return CtcTokenizerError(Case::tokenizerNotFound,
@@ -32,7 +21,7 @@ CtcTokenizerError CtcTokenizerError::missingFile(const std::string& name,
 
 CtcTokenizerError CtcTokenizerError::initializationFailed(std::exception_ptr underlying) {
     const std::string description =
-        "Failed to initialize HuggingFace tokenizer: " + describe(underlying);
+        "Failed to initialize HuggingFace tokenizer: " + exceptionText(underlying);
     return CtcTokenizerError(Case::initializationFailed, description, std::move(underlying));
 }
 

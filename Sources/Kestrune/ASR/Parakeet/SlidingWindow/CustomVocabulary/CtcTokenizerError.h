@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kestrune/Shared/Errors/CaseError.h"
+
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -7,16 +9,19 @@
 
 namespace kestrune {
 
+// The cases of CtcTokenizerError.
+enum class CtcTokenizerErrorCase {
+    tokenizerNotFound,
+    missingFile,
+    initializationFailed,
+    applicationSupportNotFound,
+};
+
 // Why the CTC tokenizer could not be loaded; what() is the case's
 // description.
-class CtcTokenizerError : public std::runtime_error {
+class CtcTokenizerError : public CaseError<CtcTokenizerErrorCase> {
 public:
-    enum class Case {
-        tokenizerNotFound,
-        missingFile,
-        initializationFailed,
-        applicationSupportNotFound,
-    };
+    using Case = CtcTokenizerErrorCase;
 
     // "tokenizer.json not found at <path>"
     static CtcTokenizerError tokenizerNotFound(const std::filesystem::path& file);
@@ -28,7 +33,6 @@ public:
     // The user's data folder is unknown.
     static CtcTokenizerError applicationSupportNotFound();
 
-    Case errorCase() const noexcept { return case_; }
     // The error initializationFailed wraps; empty for the other cases.
     const std::exception_ptr& underlying() const noexcept { return underlying_; }
 
@@ -36,7 +40,6 @@ private:
     CtcTokenizerError(Case errorCase, const std::string& description,
                       std::exception_ptr underlying = {});
 
-    Case case_;
     std::exception_ptr underlying_;
 };
 

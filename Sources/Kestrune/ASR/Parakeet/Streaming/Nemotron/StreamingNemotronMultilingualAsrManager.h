@@ -13,6 +13,7 @@
 #include "NemotronMultilingualTokenizer.h"
 #include "SharedNemotronMultilingualModels.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -346,6 +347,24 @@ private:
     void applyForcedPrefixIfNeeded();
     // The same, with a failure logged instead of thrown.
     void applyForcedPrefixLogged();
+
+    // The steps of processChunk(). ChunkWork holds what one chunk works on.
+    struct ChunkWork;
+    // Copies what the chunk needs under the lock; false, counting the
+    // skip, when the energy gate drops the chunk.
+    bool takeChunkWork(std::span<const float> samples, ChunkWork& work);
+    // The chunk's encoder output: the one prefetched for it, else
+    // runEncoder()'s.
+    void encodeChunk(std::span<const float> samples, ChunkWork& work);
+    // The preprocessor and encoder on the chunk and the carried caches;
+    // the new caches and mel cache are stored as soon as they exist.
+    void runEncoder(std::span<const float> samples, ChunkWork& work,
+                    std::chrono::steady_clock::time_point start);
+    // Decodes the encoded frames, speculatively when it can. The tokens
+    // found are stored even when decoding fails, the decoder state only
+    // when it succeeds.
+    void decodeChunk(ChunkWork& work, std::int64_t frames);
+    void storeDecodedTokensLocked(ChunkWork& work);
 
     const AppLogger logger_;
     const AudioConverter audioConverter_;

@@ -1,5 +1,6 @@
 #include "KokoroAneEnglishPhonemizer.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Text/CharacterClass.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
@@ -46,16 +47,6 @@ bool startsKnownLeadingApostropheWord(const std::vector<std::string>& characters
     }
     return !run.empty() && KokoroAneEnglishPhonemizer::knownLeadingApostropheWords().contains(
                                "'" + UnicodeText::lowercased(run));
-}
-
-std::string errorDescription(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 } // namespace
@@ -146,7 +137,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
         phonemes = fallback(key);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        logger().warning("G2P failed on word '" + key + "': " + errorDescription(error));
+        logger().warning("G2P failed on word '" + key + "': " + exceptionText(error));
         throw;
     }
     if (!phonemes || phonemes->empty()) {

@@ -1,5 +1,6 @@
 #include "StyleTTS2Phonemizer.h"
 
+#include "Kestrune/Shared/Errors/ExceptionText.h"
 #include "Kestrune/Shared/Text/CharacterClass.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/G2P/G2PModel.h"
@@ -55,16 +56,6 @@ bool isPunctuationToken(const std::string& token) {
         }
     }
     return true;
-}
-
-std::string phonemizerErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 std::string leadingCharacters(const std::string& text, std::size_t count) {
@@ -123,7 +114,7 @@ std::string StyleTTS2Phonemizer::phonemize(const std::string& text) const {
             phonemes = graphemeToPhoneme_(token);
         } catch (...) {
             logger_.warning("G2P failed for '" + token + "': " +
-                            phonemizerErrorText(std::current_exception()) + "; passing graphemes");
+                            exceptionText(std::current_exception()) + "; passing graphemes");
             parts.push_back(token);
             continue;
         }
