@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Velmora/Design/DesignSystem.h"
+#include "Velmora/Design/VLAlertStyle.h"
+#include "Velmora/Design/VLFocusRing.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,6 +48,9 @@ public:
         QApplication::setFont(font_);
         QIcon::setThemeName(themeName_);
         QIcon::setFallbackThemeName(fallbackThemeName_);
+        // The message-box and focus-ring watchers leave with the look.
+        delete qApp->findChild<VLAlertStyle*>(QString(), Qt::FindDirectChildrenOnly);
+        delete qApp->findChild<VLFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
     }
     DesignSystemScope(const DesignSystemScope&) = delete;
     DesignSystemScope& operator=(const DesignSystemScope&) = delete;
