@@ -1,5 +1,6 @@
 #include "HistoryRetranscriptionBackend.h"
 
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
@@ -31,7 +32,7 @@ QString displayName(HistoryRetranscriptionBackend backend) {
     case HistoryRetranscriptionBackend::local:
         return QStringLiteral("Whisper");
     case HistoryRetranscriptionBackend::appleSpeech:
-        return QStringLiteral("Apple Speech");
+        return platformRecognizerDisplayName;
     case HistoryRetranscriptionBackend::openAI:
         return QStringLiteral("OpenAI");
     case HistoryRetranscriptionBackend::deepgram:

@@ -56,7 +56,7 @@ TEST(MainWindowHomePresentationSupport, RecordButtonFollowsTheRecordingPhase) {
     // stays the push-to-talk sentence. Other phases ignore it.
     const auto withoutHotkey = Home::recordButtonPresentation(idle, false, hotkey);
     EXPECT_EQ(withoutHotkey.subtitle,
-              QStringLiteral("Start here. Add Input Monitoring for the global hotkey."));
+              QStringLiteral("Start here. Add keyboard access for the global hotkey."));
     EXPECT_EQ(withoutHotkey.helpText, start.helpText);
     EXPECT_EQ(Home::recordButtonPresentation(recording, false, hotkey),
               Home::recordButtonPresentation(recording, true, hotkey));

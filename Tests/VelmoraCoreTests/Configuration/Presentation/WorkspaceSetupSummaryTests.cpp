@@ -132,7 +132,7 @@ TEST(WorkspaceSetupSummaryTests, OutputShowsTheDestination) {
          {"Output", "Running Notes", "Appending to Inbox.md.", false}},
         {WorkspaceOutputDestination::pasteAtCursor(),
          {"Output", "Insert at Cursor",
-          "Finished transcripts insert into the focused app when Accessibility permission is "
+          "Finished transcripts insert into the focused app when paste access is "
           "granted. Clipboard is the fallback.",
           false}},
         {WorkspaceOutputDestination::clipboard(),
@@ -210,8 +210,8 @@ TEST(WorkspaceSetupSummaryTests, TheBlockerNamesWhatStandsInTheWay) {
     using enum PermissionStatus;
     const std::pair<PermissionSummary, std::optional<QString>> cases[] = {
         {{granted, granted, granted}, std::nullopt},
-        {{granted, denied, granted}, "Optional upgrades: Accessibility"},
-        {{granted, denied, notDetermined}, "Optional upgrades: Accessibility, Input Monitoring"},
+        {{granted, denied, granted}, "Optional upgrades: Paste Access"},
+        {{granted, denied, notDetermined}, "Optional upgrades: Paste Access, Keyboard Access"},
         {{denied, granted, granted}, "Allow microphone to start recording"},
     };
     for (const auto& [permissions, expected] : cases) {

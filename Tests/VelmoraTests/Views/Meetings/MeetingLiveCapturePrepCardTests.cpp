@@ -111,7 +111,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, ReadinessRowsAndButtonsFollowThePermissi
          VLColor::accent(), QStringLiteral("Not requested"), VLColor::accent(),
          QStringLiteral("Needs settings"),
          QStringList{QStringLiteral("Start test capture"), QStringLiteral("Allow microphone"),
-                     QStringLiteral("Screen Recording settings")},
+                     QStringLiteral("Sound settings")},
          false},
         {"microphone-denied-screen-unasked", MicrophoneAuthorization::denied, false, false,
          QStringLiteral("Prepare live capture"), QStringLiteral("Import anytime"),
@@ -199,7 +199,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, PermissionButtonsAskOnceThenOpenTheSetti
     EXPECT_EQ(row(QStringLiteral("screenRecordingRow")).statusLabel(),
               QStringLiteral("Needs settings"));
     EXPECT_EQ(button(QStringLiteral("screenRecordingPermissionButton")).text(),
-              QStringLiteral("Screen Recording settings"));
+              QStringLiteral("Sound settings"));
     press(QStringLiteral("screenRecordingPermissionButton"));
     EXPECT_EQ(system->screenCaptureRequests, 1);
     EXPECT_EQ(system->openedAnchors,
