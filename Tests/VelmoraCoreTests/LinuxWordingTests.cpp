@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,22 @@ std::vector<Literal> literals(const QString& source) {
     return found;
 }
 
+// A literal's universal character names (\u2325) as the characters they
+// name, so an escaped glyph is found like a written one.
+QString withEscapesDecoded(const QString& literal) {
+    static const QRegularExpression escape(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+    QString decoded;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator matches = escape.globalMatch(literal);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        decoded += literal.mid(from, match.capturedStart() - from);
+        decoded += QChar(static_cast<char16_t>(match.captured(1).toUShort(nullptr, 16)));
+        from = match.capturedEnd();
+    }
+    return decoded + literal.mid(from);
+}
+
 // Stored values and identifiers that keep a word of the original platform
 // on purpose: they are written to settings or records, or name a published
 // model, and what is shown for them reads as Linux.
@@ -131,6 +148,9 @@ const Allowance allowances[] = {
     {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Parakeet (Core ML)"},
     {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Apple Speech"},
     {"Sources/VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.cpp", "Apple Speech"},
+    {"Sources/VelmoraCore/Services/Files/HistoryRetranscriptionBackend.cpp", "Apple Speech"},
+    // The stored name's runtime word, which the display mapping replaces.
+    {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Core ML"},
     {"Sources/VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.cpp", "notch"},
     {"Sources/Velmora/Views/RecordingPill/RecordingPillView.cpp", "notch"},
     // The modifier glyphs of the stored display text of a captured chord.
@@ -221,6 +241,8 @@ TEST(LinuxWordingTest, LiteralsAreReadAsTheCompilerJoinsThem) {
     EXPECT_EQ(found[0].text, QStringLiteral("Show the menu bar"));
     EXPECT_EQ(found[1].line, 6);
     EXPECT_EQ(found[1].text, QStringLiteral("raw \"Dock\""));
+    EXPECT_EQ(withEscapesDecoded(QStringLiteral("Press \\u2325Space \\n")),
+              QStringLiteral("Press \u2325Space \\n"));
 }
 
 // Every text the program can show is written in a literal under Sources/
@@ -238,7 +260,7 @@ TEST(LinuxWordingTest, TheTextsInTheSourcesSpeakOfLinux) {
         const QString relative = root.relativeFilePath(path);
         ++fileCount;
         for (const Literal& literal : literals(readAll(path))) {
-            const auto problems = linuxTextProblems(literal.text);
+            const auto problems = linuxTextProblems(withEscapesDecoded(literal.text));
             if (!problems.isEmpty() && !isAllowed(relative, literal.text, used)) {
                 ADD_FAILURE() << relative.toStdString() << ':' << literal.line << ": \""
                               << literal.text.toStdString()

@@ -226,7 +226,7 @@ TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
 
 TEST_F(AppStateOutputTest, TitlesCountWordsAndAnEmptyTextIsDone) {
     complete(QStringLiteral("Hello"));
-    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 1 words"));
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 1 word"));
     EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 2s);
 
     harness_.pasteboard->setString(QStringLiteral("earlier"));

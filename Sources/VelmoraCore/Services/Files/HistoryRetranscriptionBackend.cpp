@@ -1,6 +1,5 @@
 #include "HistoryRetranscriptionBackend.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {
@@ -32,7 +31,7 @@ QString displayName(HistoryRetranscriptionBackend backend) {
     case HistoryRetranscriptionBackend::local:
         return QStringLiteral("Whisper");
     case HistoryRetranscriptionBackend::appleSpeech:
-        return platformRecognizerDisplayName;
+        return QStringLiteral("Apple Speech");
     case HistoryRetranscriptionBackend::openAI:
         return QStringLiteral("OpenAI");
     case HistoryRetranscriptionBackend::deepgram:

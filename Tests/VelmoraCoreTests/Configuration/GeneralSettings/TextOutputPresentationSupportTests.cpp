@@ -154,7 +154,7 @@ TEST(TextOutputPresentationSupportTests, TheFooterFollowsTheDestination) {
               QStringLiteral("Transcriptions are copied to the clipboard. Paste manually with "
                              "Ctrl+V when you are ready."));
     EXPECT_EQ(footer({}), QStringLiteral("Transcriptions insert right at your cursor once "
-                                         "Accessibility is on \u2014 it's the one permission that "
+                                         "paste access is on \u2014 it's the one permission that "
                                          "enables direct insertion. Until then, text is copied to "
                                          "the clipboard."));
 }

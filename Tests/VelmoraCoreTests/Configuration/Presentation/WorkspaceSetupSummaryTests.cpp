@@ -83,7 +83,10 @@ TEST(WorkspaceSetupSummaryTests, EngineAndFallbackFollowTheSelectedBackend) {
         {appleSpeech,
          std::nullopt,
          std::nullopt,
-         {"Engine", "Apple Speech", "Apple's on-device speech engine is selected.", false},
+         {"Engine", "Platform Recognizer (unavailable)",
+          "The platform speech recognizer is selected, but Linux has none. Choose Whisper or "
+          "Parakeet to dictate on this computer.",
+          true},
          "Current engine only"},
         {cloudOpenAI,
          " gpt-4o-transcribe\n",

@@ -303,7 +303,7 @@ TEST_F(MeetingActionItemsViewTests, TogglesAreSavedAndReadBackAfterReopening) {
 
     toggle(QStringLiteral("Book the venue"));
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(subtitle(), QStringLiteral("0 open across 1 meetings"));
+    EXPECT_EQ(subtitle(), QStringLiteral("0 open across 1 meeting"));
     EXPECT_EQ(storedStatus(meeting.id, QStringLiteral("Book the venue")),
               ActionItemStatus::completed);
 

@@ -150,11 +150,11 @@ TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryStat
     EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::notDetermined);
     EXPECT_EQ(view->accessibilityRow().titleLabel().text(), QStringLiteral("Paste Access"));
     EXPECT_EQ(view->accessibilityRow().descriptionLabel().text(),
-              QStringLiteral("Optional. Lets Dantrel read the focused app and nearby text so it "
-                             "can insert transcribed text safely"));
+              QStringLiteral("Optional. Lets Dantrel paste transcribed text into the focused app "
+                             "through the X display's XTest extension"));
     EXPECT_EQ(view->inputMonitoringRow().descriptionLabel().text(),
               QStringLiteral("Optional. Lets the global hotkey work while Dantrel stays in the "
-                             "background"));
+                             "background, through the X display's XInput2 extension"));
 
     view->microphoneRow().findChild<QPushButton*>(QStringLiteral("permissionGrantButton"))->click();
     EXPECT_EQ(system->microphoneRequests, 1);
