@@ -56,6 +56,10 @@ set(dantrel_compile_alone_KestruneTests
     Tests/KestruneTests/ASR/Parakeet/Unified/UnifiedTorchScriptTests.cpp
 )
 
+set(dantrel_compile_alone_VelmoraCoreTests
+    Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
+)
+
 set(dantrel_compile_alone_Velmora
     Sources/Velmora/Models/LiveTranscriptionModeCoordinator.cpp
     Sources/Velmora/Views/AudioSources/AudioSourcePresetCard.cpp

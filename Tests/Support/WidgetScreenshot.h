@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WidgetTexts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -24,12 +26,14 @@ inline bool saveScreenshot(const QImage& image, const QString& name) {
 
 // Saves what `widget` draws (QWidget::grab()), laid out at its current size:
 // layouts still waiting for the event loop are done first, as they would be
-// before the window is painted.
+// before the window is painted. The texts it shows are checked for words of
+// the original platform and "1 items"-style counts (expectLinuxTexts).
 //
 // Kept in this header alone: the support library is built without Qt
 // Widgets; the test programs that use it link them.
 inline bool saveScreenshot(QWidget& widget, const QString& name) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    expectLinuxTexts(widget, name);
     return saveScreenshot(widget.grab().toImage(), name);
 }
 

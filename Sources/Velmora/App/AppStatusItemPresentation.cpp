@@ -5,9 +5,9 @@
 
 namespace velmora {
 
-QString AppStatusItemPresentation::accessibilityHelp() {
+QString AppStatusItemPresentation::accessibilityHelp(const QString& hotkeyDisplay) {
     return QStringLiteral("Click to open ") + AppBranding::displayName +
-           QStringLiteral(" popover. Alt+Space to record.");
+           QStringLiteral(" popover. ") + hotkeyDisplay + QStringLiteral(" to record.");
 }
 
 AppStatusItemPresentation AppStatusItemPresentation::forState(const RecordingState& state,

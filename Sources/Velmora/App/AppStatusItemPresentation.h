@@ -22,9 +22,9 @@ struct AppStatusItemPresentation {
     static inline const QString defaultSymbolName = QStringLiteral("waveform.circle");
     static constexpr int symbolPointSize = 13;
 
-    // "Click to open Dantrel popover. Alt+Space to record.", whatever hotkey
-    // is set.
-    static QString accessibilityHelp();
+    // "Click to open Dantrel popover. Alt+Space to record.", naming the
+    // recording hotkey that is set.
+    static QString accessibilityHelp(const QString& hotkeyDisplay);
 
     // activeModeName names the mode in the idle and active tooltips;
     // hotkeyDisplay the recording hotkey in the idle one.

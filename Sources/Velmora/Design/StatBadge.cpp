@@ -42,6 +42,16 @@ void StatBadge::setValue(const QString& value) {
     update();
 }
 
+void StatBadge::setLabel(const QString& label) {
+    if (label == label_) {
+        return;
+    }
+    label_ = label;
+    setAccessibleName(accessibleText(label_, value_));
+    updateGeometry();
+    update();
+}
+
 QFont StatBadge::valueFont() {
     return VLFont::font(VLTypeSize::headline, QFont::DemiBold, VLFont::Design::rounded);
 }

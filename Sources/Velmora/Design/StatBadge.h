@@ -22,6 +22,9 @@ public:
     const QString& label() const { return label_; }
     const QString& value() const { return value_; }
     void setValue(const QString& value);
+    // A label that follows its count ("Dictation" over 1, "Dictations" over
+    // 2) changes with the value.
+    void setLabel(const QString& label);
     // How far the latest value has rolled in: 0 just after a change, 1 once
     // it has settled.
     double rollProgress() const;
@@ -37,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QString label_;
+    QString label_;
     QString value_;
     QString previousValue_;
     VLAnimationDriver* roll_;

@@ -122,8 +122,8 @@ QString AppState::enginePreferenceDetail() const {
                    QStringLiteral(" uses Whisper with the local model installed on this computer.");
         }
         if (engineFactory_.platformSpeechAvailable()) {
-            return product + QStringLiteral(" uses Apple Speech now and switches to Whisper after "
-                                            "you install a local model.");
+            return product + QStringLiteral(" uses the platform recognizer now and switches to "
+                                            "Whisper after you install a local model.");
         }
         return QStringLiteral("Install a local Whisper model below before first dictation.");
     }

@@ -12,6 +12,7 @@
 #include "VelmoraCore/Services/System/NotificationManager.h"
 #include "VelmoraCore/Services/Text/TextProcessor.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
@@ -73,7 +74,7 @@ QString completionTitleFor(const QString& text) {
     if (words == 0) {
         return QStringLiteral("Copied");
     }
-    return QStringLiteral("Copied · %1 words").arg(words);
+    return QStringLiteral("Copied · ") + countedNoun(words, u"word", u"words");
 }
 
 } // namespace

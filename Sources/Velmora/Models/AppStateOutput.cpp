@@ -128,7 +128,7 @@ void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& 
         notificationManager_.sendAccessibilityInsertNudge();
         return;
     case PermissionStatus::notDetermined:
-        qCInfo(lcAppState) << "Auto-insert needs Accessibility — requesting permission in context";
+        qCInfo(lcAppState) << "Auto-insert needs paste access — requesting permission in context";
         permissionsManager_.requestAccessibility();
         return;
     case PermissionStatus::granted:

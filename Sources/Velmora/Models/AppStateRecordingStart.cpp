@@ -101,7 +101,7 @@ bool AppState::refuseStartIfNeeded() {
     }
     if (!permissionsManager_.checkPasteReady()) {
         qCInfo(lcAppState)
-            << "Accessibility not granted — text insertion will use the clipboard fallback";
+            << "Paste access not granted — text insertion will use the clipboard fallback";
     }
     if (preferences_.localOnlyMode() && isCloud(selectedBackend_)) {
         setRecordingState(RecordingState::error(RecordingFailure::localOnlyModeEnabled()));

@@ -1,12 +1,14 @@
 #include "CompletionSummary.h"
 
+#include "VelmoraCore/Support/CountedNoun.h"
+
 namespace velmora {
 
 QString CompletionSummary::titleFor(const QString& verb, qsizetype wordCount) {
     if (wordCount < 1) {
         return verb;
     }
-    return verb + QStringLiteral(" · ") + QString::number(wordCount) + QStringLiteral(" words");
+    return verb + QStringLiteral(" · ") + countedNoun(wordCount, u"word", u"words");
 }
 
 CompletionSummary CompletionSummary::forPlan(const TextInsertionPlan& plan, qsizetype wordCount) {

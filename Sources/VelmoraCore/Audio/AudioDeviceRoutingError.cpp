@@ -4,7 +4,7 @@ namespace velmora {
 
 const QString AudioDeviceRoutingError::unableToSetSystemDefaultOutputDeviceDescription =
     QStringLiteral("Dantrel couldn't switch the computer output device. Try again, or change it "
-                   "in Linux Sound settings.");
+                   "in your desktop's sound settings.");
 
 AudioDeviceRoutingError::AudioDeviceRoutingError(Case errorCase, int status)
     : CaseError(errorCase, unableToSetSystemDefaultOutputDeviceDescription.toStdString())

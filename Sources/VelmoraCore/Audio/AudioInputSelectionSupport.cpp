@@ -45,19 +45,22 @@ QString unopenableDeviceMessage(const std::optional<QString>& currentDeviceName,
     const QString name = currentDeviceName.value_or(QString()).trimmed();
     if (name.isEmpty()) {
         return head +
-               QStringLiteral(". Choose another input in Audio Devices or Linux Sound settings, "
-                              "then try again.");
+               QStringLiteral(
+                   ". Choose another input in Audio Devices or your desktop's sound settings, "
+                   "then try again.");
     }
     const QStringList suggestions =
         suggestedAlternativeDeviceNames(currentDeviceName, availableDeviceNames);
     if (suggestions.isEmpty()) {
         return head + QStringLiteral(" (") + name +
-               QStringLiteral("). Choose another input in Audio Devices or Linux Sound settings, "
-                              "then try again.");
+               QStringLiteral(
+                   "). Choose another input in Audio Devices or your desktop's sound settings, "
+                   "then try again.");
     }
     return head + QStringLiteral(" (") + name +
-           QStringLiteral("). Choose another input in Audio Devices or Linux Sound settings, such "
-                          "as ") +
+           QStringLiteral(
+               "). Choose another input in Audio Devices or your desktop's sound settings, such "
+               "as ") +
            suggestions.mid(0, 2).join(QStringLiteral(" or ")) + QStringLiteral(", then try again.");
 }
 

@@ -140,42 +140,31 @@ struct NamedKey {
     const char* text;
 };
 
-constexpr std::array keyNames{
-    NamedKey{0, "A"},    NamedKey{1, "S"},   NamedKey{2, "D"},      NamedKey{3, "F"},
-    NamedKey{4, "H"},    NamedKey{5, "G"},   NamedKey{6, "Z"},      NamedKey{7, "X"},
-    NamedKey{8, "C"},    NamedKey{9, "V"},   NamedKey{11, "B"},     NamedKey{12, "Q"},
-    NamedKey{13, "W"},   NamedKey{14, "E"},  NamedKey{15, "R"},     NamedKey{16, "Y"},
-    NamedKey{17, "T"},   NamedKey{31, "O"},  NamedKey{32, "U"},     NamedKey{34, "I"},
-    NamedKey{35, "P"},   NamedKey{37, "L"},  NamedKey{38, "J"},     NamedKey{40, "K"},
-    NamedKey{45, "N"},   NamedKey{46, "M"},  NamedKey{49, "Space"}, NamedKey{36, "↩"},
-    NamedKey{48, "Tab"}, NamedKey{51, "⌫"},  NamedKey{53, "Esc"},   NamedKey{123, "←"},
-    NamedKey{124, "→"},  NamedKey{125, "↓"}, NamedKey{126, "↑"},
-};
-
+// Keys whose name in a chord differs from the character they type.
 constexpr std::array keyPhrases{
     NamedKey{36, "Return"},       NamedKey{48, "Tab"},         NamedKey{49, "Space"},
-    NamedKey{51, "Delete"},       NamedKey{53, "Escape"},      NamedKey{123, "Left Arrow"},
+    NamedKey{51, "Backspace"},    NamedKey{53, "Escape"},      NamedKey{117, "Delete"},
+    NamedKey{115, "Home"},        NamedKey{119, "End"},        NamedKey{116, "Page Up"},
+    NamedKey{121, "Page Down"},   NamedKey{114, "Insert"},     NamedKey{123, "Left Arrow"},
     NamedKey{124, "Right Arrow"}, NamedKey{125, "Down Arrow"}, NamedKey{126, "Up Arrow"},
+    NamedKey{122, "F1"},          NamedKey{120, "F2"},         NamedKey{99, "F3"},
+    NamedKey{118, "F4"},          NamedKey{96, "F5"},          NamedKey{97, "F6"},
+    NamedKey{98, "F7"},           NamedKey{100, "F8"},         NamedKey{101, "F9"},
+    NamedKey{109, "F10"},         NamedKey{103, "F11"},        NamedKey{111, "F12"},
 };
 
 struct NamedModifierKey {
     qint64 keyCode;
-    const char* symbol;
     const char* phrase;
 };
 
 // The Command and Option keys are the Super and Alt keys here.
 constexpr std::array modifierKeys{
-    NamedModifierKey{54, "Right ⌘", "Right Super"},
-    NamedModifierKey{55, "⌘", "Super"},
-    NamedModifierKey{56, "⇧", "Shift"},
-    NamedModifierKey{57, "⇪", "Caps Lock"},
-    NamedModifierKey{58, "⌥", "Alt"},
-    NamedModifierKey{59, "⌃", "Control"},
-    NamedModifierKey{60, "Right ⇧", "Right Shift"},
-    NamedModifierKey{61, "Right ⌥", "Right Alt"},
-    NamedModifierKey{62, "Right ⌃", "Right Control"},
-    NamedModifierKey{63, "fn", "Fn"},
+    NamedModifierKey{54, "Right Super"}, NamedModifierKey{55, "Super"},
+    NamedModifierKey{56, "Shift"},       NamedModifierKey{57, "Caps Lock"},
+    NamedModifierKey{58, "Alt"},         NamedModifierKey{59, "Ctrl"},
+    NamedModifierKey{60, "Right Shift"}, NamedModifierKey{61, "Right Alt"},
+    NamedModifierKey{62, "Right Ctrl"},  NamedModifierKey{63, "Fn"},
 };
 
 template <std::size_t Count>
@@ -193,7 +182,7 @@ std::optional<QString> lookUp(const std::array<NamedKey, Count>& table, qint64 k
 
 const std::array<ModifierFlag, 4>& modifierFlags() {
     static const std::array<ModifierFlag, 4> flags{
-        ModifierFlag{controlFlag, QStringLiteral("⌃"), QStringLiteral("Control"), ControlMask},
+        ModifierFlag{controlFlag, QStringLiteral("⌃"), QStringLiteral("Ctrl"), ControlMask},
         ModifierFlag{optionFlag, QStringLiteral("⌥"), QStringLiteral("Alt"), Mod1Mask},
         ModifierFlag{shiftFlag, QStringLiteral("⇧"), QStringLiteral("Shift"), ShiftMask},
         ModifierFlag{commandFlag, QStringLiteral("⌘"), QStringLiteral("Super"), Mod4Mask},
@@ -229,10 +218,6 @@ qint64 storedModifierMask(unsigned int x11Mask) {
     return mask;
 }
 
-std::optional<QString> keyName(qint64 keyCode) {
-    return lookUp(keyNames, keyCode);
-}
-
 std::optional<QString> keyPhrase(qint64 keyCode) {
     return lookUp(keyPhrases, keyCode);
 }
@@ -244,7 +229,7 @@ std::optional<ModifierKey> modifierKey(qint64 keyCode) {
     if (found == modifierKeys.end()) {
         return std::nullopt;
     }
-    return ModifierKey{QString::fromUtf8(found->symbol), QString::fromUtf8(found->phrase)};
+    return ModifierKey{QString::fromUtf8(found->phrase)};
 }
 
 std::optional<quint32> x11Keysym(qint64 keyCode) {

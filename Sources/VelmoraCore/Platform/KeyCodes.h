@@ -18,9 +18,9 @@ inline constexpr qint64 space = 49;
 // One modifier flag of the stored modifier mask.
 struct ModifierFlag {
     qint64 mask = 0;
-    // The glyph shown in a compact hotkey text.
+    // The glyph kept in the stored display text of a captured shortcut.
     QString symbol;
-    // The name used in a spoken or written hotkey phrase.
+    // The name shown in a chord ("Ctrl", "Alt", "Shift", "Super").
     QString word;
     // The matching X11 modifier mask (ShiftMask, ControlMask, Mod1Mask, ...).
     unsigned int x11Mask = 0;
@@ -46,16 +46,13 @@ QList<ModifierFlag> modifierFlagsIn(qint64 storedMask);
 unsigned int x11ModifierMask(qint64 storedMask);
 qint64 storedModifierMask(unsigned int x11Mask);
 
-// The name of a key in a compact hotkey text ("A", "Space", "↩", "←"), for
-// the letters and the keys a hotkey usually uses; none for other codes.
-std::optional<QString> keyName(qint64 keyCode);
-// The name of a key in a hotkey phrase ("Return", "Left Arrow"); none where
-// the phrase uses the key name.
+// The name of a key in a chord whose name is not the character it types
+// ("Return", "Backspace", "Left Arrow", "F5"); none for the other keys.
 std::optional<QString> keyPhrase(qint64 keyCode);
 
-// A modifier key (54, right Command, to 63, Fn) used alone as the hotkey.
+// A modifier key (54, right Command, to 63, Fn) used alone as the hotkey,
+// named as this keyboard labels it ("Right Super", "Right Alt").
 struct ModifierKey {
-    QString symbol;
     QString phrase;
 
     bool operator==(const ModifierKey&) const = default;

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Audio/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
@@ -235,9 +236,10 @@ TranscriptionQualityReport WhisperLocalEngine::qualityReportAfterLoopPruning(
         }
         return {TranscriptQualityState::reviewRecommended,
                 {{TranscriptionQualityIssueKind::repeatedLoop,
-                  QStringLiteral("Removed %1 repeated transcript loop(s). Review the affected "
-                                 "span before relying on it.")
-                      .arg(pruningResult.removedRepeatCount)}}};
+                  QStringLiteral("Removed ") +
+                      countedNoun(pruningResult.removedRepeatCount, u"repeated transcript loop",
+                                  u"repeated transcript loops") +
+                      QStringLiteral(". Review the affected span before relying on it.")}}};
     }
     return chunkQualityReport.state != TranscriptQualityState::good ? chunkQualityReport
                                                                     : finalAnalysis;

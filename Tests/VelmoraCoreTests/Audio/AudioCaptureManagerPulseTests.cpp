@@ -497,7 +497,7 @@ TEST(AudioCaptureManagerDevicesTest, ListsTheServersInputsAndOutputs) {
         EXPECT_EQ(error.status(), 5);
         EXPECT_EQ(error.message(),
                   QStringLiteral("Dantrel couldn't switch the computer output device. Try again, "
-                                 "or change it in Linux Sound settings."));
+                                 "or change it in your desktop's sound settings."));
     }
 }
 

@@ -494,8 +494,9 @@ TEST_F(AudioCaptureManagerTest, WhenTheDefaultFailsTooTheUserIsToldWhatToChoose)
         EXPECT_EQ(error.message(),
                   QStringLiteral("Dantrel already has microphone access and refreshed the audio "
                                  "engine, but Linux still couldn't open the current input device "
-                                 "(Studio Mic). Choose another input in Audio Devices or Linux "
-                                 "Sound settings, such as USB Headset, then try again."));
+                                 "(Studio Mic). Choose another input in Audio Devices or your "
+                                 "desktop's sound settings, such as USB Headset, then try "
+                                 "again."));
     }
     EXPECT_EQ(hardware_->enginesMade, 2);
     EXPECT_FALSE(manager_->lastRecordingURL());

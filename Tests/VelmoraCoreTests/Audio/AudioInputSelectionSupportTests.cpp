@@ -248,7 +248,7 @@ TEST(AudioInputSelectionSupportMessageTest, NamesTheDeviceAndUpToTwoAlternatives
         QStringLiteral("Dantrel already has microphone access and refreshed the audio engine, but "
                        "Linux still couldn't open the current input device");
     const QString choose =
-        QStringLiteral("Choose another input in Audio Devices or Linux Sound settings");
+        QStringLiteral("Choose another input in Audio Devices or your desktop's sound settings");
     const struct {
         const char* name;
         std::optional<QString> current;

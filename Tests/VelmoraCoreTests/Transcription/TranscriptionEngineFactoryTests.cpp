@@ -148,7 +148,7 @@ TEST_F(TranscriptionEngineFactoryTest, EveryBackendIsReadyOnlyWithWhatItNeeds) {
         {Backend::dantrelCloud, Readiness::signedOut, TranscriptionError::notSignedIn()},
         {Backend::appleSpeech, Readiness::unavailable,
          TranscriptionError::transcriptionFailed(
-             QStringLiteral("Apple Speech is not available on Linux."))},
+             QStringLiteral("The platform speech recognizer is not available on Linux."))},
     };
     const fs::path file = audioFile();
     for (const Row& row : rows) {

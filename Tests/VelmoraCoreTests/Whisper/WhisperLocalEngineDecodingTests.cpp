@@ -34,7 +34,7 @@ const QString looping =
 const QString unlooped = QStringLiteral("Go to the store now.");
 
 QString removedMessage(int count) {
-    return QStringLiteral("Removed %1 repeated transcript loop(s). Review the affected span "
+    return QStringLiteral("Removed %1 repeated transcript loops. Review the affected span "
                           "before relying on it.")
         .arg(count);
 }

@@ -397,7 +397,7 @@ TEST_F(WhisperLocalEngineTest, WithoutAnActiveModelNothingIsRead) {
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->payloadText(),
-              QStringLiteral("No model selected. Download a model in the menu bar settings."));
+              QStringLiteral("No model selected. Download a model in Settings."));
 }
 
 TEST_F(WhisperLocalEngineTest, TheReadersErrorsPassThroughBeforeAnyDecode) {

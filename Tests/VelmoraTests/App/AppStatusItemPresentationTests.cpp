@@ -36,8 +36,10 @@ TEST(AppStatusItemPresentationTest, EachStateHasItsSymbolTintAndTooltip) {
         EXPECT_EQ(presentation, test.expected) << test.expected.toolTip.toStdString();
         EXPECT_TRUE(SymbolIcon::contains(presentation.symbolName));
     }
-    EXPECT_EQ(AppStatusItemPresentation::accessibilityHelp(),
+    EXPECT_EQ(AppStatusItemPresentation::accessibilityHelp(QStringLiteral("Alt+Space")),
               "Click to open Dantrel popover. Alt+Space to record.");
+    EXPECT_EQ(AppStatusItemPresentation::accessibilityHelp(QStringLiteral("Ctrl+Shift+R")),
+              "Click to open Dantrel popover. Ctrl+Shift+R to record.");
 }
 
 } // namespace

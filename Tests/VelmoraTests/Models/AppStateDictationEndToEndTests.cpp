@@ -68,7 +68,7 @@ TEST(AppStateDictationEndToEndTest, SpokenWordsArePastedIntoTheApplicationInFron
                .value_or(RecordingFailure::noSpeechDetected())
                .message()
                .toStdString();
-    EXPECT_EQ(state.completionTitle(), QStringLiteral("Insert queued · 1 words"));
+    EXPECT_EQ(state.completionTitle(), QStringLiteral("Insert queued · 1 word"));
     harness.clock.advance(50ms);
     const std::optional<QByteArray> pasted = target.waitForLine("TEXT ");
     ASSERT_TRUE(pasted.has_value());

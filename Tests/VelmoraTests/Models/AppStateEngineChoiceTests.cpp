@@ -336,8 +336,8 @@ TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
 
     const std::pair<Backend, TranscriptionError> unavailable[] = {
         {Backend::parakeet, TranscriptionError::parakeetModelNotDownloaded()},
-        {Backend::appleSpeech, TranscriptionError::transcriptionFailed(
-                                   QStringLiteral("Apple Speech is not available on Linux."))},
+        {Backend::appleSpeech, TranscriptionError::transcriptionFailed(QStringLiteral(
+                                   "The platform speech recognizer is not available on Linux."))},
         {Backend::dantrelCloud, TranscriptionError::notSignedIn()},
     };
     for (const auto& [backend, error] : unavailable) {

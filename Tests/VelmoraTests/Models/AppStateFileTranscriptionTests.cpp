@@ -232,7 +232,7 @@ TEST_F(AppStateFileTranscriptionTest, LabelsNameTheBackendAndItsModel) {
     const Case cases[] = {
         {Backend::whisperLocal, {}, QStringLiteral("Whisper"), QStringLiteral("Base")},
         {Backend::parakeet, {}, QStringLiteral("Parakeet"), QStringLiteral("Parakeet TDT 0.6B v3")},
-        {Backend::appleSpeech, groqChosen, QStringLiteral("Apple Speech"),
+        {Backend::appleSpeech, groqChosen, QStringLiteral("Platform Recognizer (unavailable)"),
          QStringLiteral("On-device")},
         {Backend::cloudGroq, groqChosen, QStringLiteral("Groq"),
          QStringLiteral("whisper-large-v3")},

@@ -178,7 +178,7 @@ TEST_F(AppStateFileWorkflowTest, AManualImportOfAnM4aEndsCopiedAndInTheLibrary) 
     EXPECT_EQ(state().lastTranscription(), QStringLiteral("Hello."));
     EXPECT_EQ(state().lastTranscriptionSource(),
               OnboardingCompletionSource::manualFileTranscription);
-    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied · 1 words"));
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied · 1 word"));
     EXPECT_EQ(harness_.sounds.front(), SoundEffect::recordStop);
     EXPECT_EQ(harness_.sounds.back(), SoundEffect::processingComplete);
 

@@ -226,7 +226,7 @@ TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
 
 TEST_F(AppStateOutputTest, TitlesCountWordsAndAnEmptyTextIsDone) {
     complete(QStringLiteral("Hello"));
-    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 1 words"));
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 1 word"));
     EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 2s);
 
     harness_.pasteboard->setString(QStringLiteral("earlier"));
@@ -304,7 +304,7 @@ TEST_F(AppStateOutputTest, ACopyForLackOfPasteAccessNudgesOrAsksByPermissionStat
         EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1);
         EXPECT_TRUE(logged(
             log, QtInfoMsg,
-            QStringLiteral("Auto-insert needs Accessibility — requesting permission in context")));
+            QStringLiteral("Auto-insert needs paste access — requesting permission in context")));
         EXPECT_TRUE(noticesSoFar().empty());
     }
     // Asked before and still not granted: a nudge instead of a second prompt.

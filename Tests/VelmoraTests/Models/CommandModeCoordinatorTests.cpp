@@ -16,8 +16,8 @@ TEST(CommandModeCoordinatorTest, TitleCountsTheInstructionsWords) {
     const Case cases[] = {
         {QString(), QStringLiteral("Done")},
         {QStringLiteral("  \n "), QStringLiteral("Done")},
-        {QStringLiteral("?!"), QStringLiteral("Done · 1 words")},
-        {QStringLiteral("shorter"), QStringLiteral("Done · 1 words")},
+        {QStringLiteral("?!"), QStringLiteral("Done · 1 word")},
+        {QStringLiteral("shorter"), QStringLiteral("Done · 1 word")},
         {QStringLiteral("translate this to German"), QStringLiteral("Done · 4 words")},
     };
     CommandModeCoordinator::Operations operations;

@@ -166,11 +166,11 @@ TEST(StandardTranscriptionOutputCoordinatorTest, EveryPlanHasItsSummary) {
         {TextInsertionPlan::copy(
              QStringLiteral("x"),
              TextInsertionFallbackReason::targetApplicationChanged(editor, browser)),
-         QStringLiteral("summary Copied instead of pasted · 1 words | Copied to clipboard because "
+         QStringLiteral("summary Copied instead of pasted · 1 word | Copied to clipboard because "
                         "focus moved from Text Editor to Firefox.")},
         {TextInsertionPlan::copy(QStringLiteral("x"),
                                  TextInsertionFallbackReason::focusedTextFieldUnavailable()),
-         QStringLiteral("summary Copied instead of pasted · 1 words | Copied to clipboard because "
+         QStringLiteral("summary Copied instead of pasted · 1 word | Copied to clipboard because "
                         "the focused field did not accept direct insertion.")},
     };
     for (const Case& example : cases) {

@@ -87,7 +87,7 @@ std::vector<float> LSEENDModel::predict(LSEENDInput& input) const {
     const std::vector<std::int64_t>& strides = probs.strides();
     if (strides.back() != 1) {
         throw LSEENDError::inferenceFailed(
-            "Probs innermost stride must be 1. CoreML model produced strides: " +
+            "Probs innermost stride must be 1. TorchScript model produced strides: " +
             stridesText(strides) + ".");
     }
     const std::int64_t frameStride = strides[1];

@@ -91,7 +91,7 @@ void PocketTtsModelStore::loadIfNeeded() {
     if (placement_ == PocketTtsModelPlacement::aneState) {
         if (!runtimeSupportsStatefulModels()) {
             throw PocketTTSError::processingFailed(
-                "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ (MLState and "
+                "PocketTTS `.aneState` placement needs a runtime with model state (MLState and "
                 "multifunction TorchScript models).");
         }
         loadStatePipeline(languageRoot);

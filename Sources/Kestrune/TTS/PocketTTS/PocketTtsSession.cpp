@@ -157,7 +157,7 @@ void PocketTtsSession::generateChunk(const std::string& text, bool isMidSentence
     if (setup_.stateModels) {
         if (!PocketTtsModelStore::runtimeSupportsStatefulModels()) {
             throw PocketTTSError::processingFailed(
-                "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+");
+                "PocketTTS `.aneState` placement needs a runtime with model state");
         }
         generateChunkStateful(text, isMidSentence, chunkIndex, chunkCount, utteranceIndex);
         return;

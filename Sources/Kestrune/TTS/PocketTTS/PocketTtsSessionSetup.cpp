@@ -67,7 +67,7 @@ std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voi
     const PocketTtsModelStore& store = requireModelStore();
     if (!PocketTtsModelStore::runtimeSupportsStatefulModels()) {
         throw PocketTTSError::processingFailed(
-            "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ (MLState and "
+            "PocketTTS `.aneState` placement needs a runtime with model state (MLState and "
             "multifunction TorchScript models).");
     }
     PocketTtsConstantsBundle constants = store.constants();

@@ -178,7 +178,7 @@ QWidget* AudioSourcesWorkspaceView::buildPermissionStrip() {
         strip);
     microphoneRow_->setObjectName(QStringLiteral("microphonePermission"));
     screenRecordingRow_ = new AudioSourcePermissionRow(
-        QStringLiteral("Screen Recording"), permissions->screenRecordingStatus(),
+        QStringLiteral("System Audio"), permissions->screenRecordingStatus(),
         [permissions](PermissionStatus status) {
             if (status == PermissionStatus::notDetermined) {
                 permissions->requestScreenRecording();
@@ -545,7 +545,8 @@ void AudioSourcesWorkspaceView::refreshRemoteStatus() {
         environment_.permissions->screenRecordingStatus() == PermissionStatus::granted
             ? QStringLiteral(
                   "The sound server can keep meeting audio separate from your microphone.")
-            : QStringLiteral("Grant Screen Recording before live meeting audio can be captured."));
+            : QStringLiteral("Live meeting audio needs a monitor source on the sound server, and "
+                             "none is available yet."));
 }
 
 } // namespace velmora

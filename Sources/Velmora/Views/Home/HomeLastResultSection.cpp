@@ -14,6 +14,7 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/WordCount.h"
 
 #include <QBoxLayout>
@@ -155,7 +156,7 @@ QWidget* HomeLastResultSection::buildTextBox() {
 void HomeLastResultSection::refresh() {
     const QString& text = appState_.lastTranscription();
     badge_->setText(appState_.completionTitle());
-    words_->setText(QString::number(velmora::wordCount(text)) + QStringLiteral(" words"));
+    words_->setText(countedNoun(velmora::wordCount(text), u"word", u"words"));
     detail_->setText(appState_.completionDetail().value_or(defaultDetail));
     text_->setFullText(boundedText(text, displayedTextLimit));
     const RecordingState::Case phase = appState_.recordingState().stateCase();

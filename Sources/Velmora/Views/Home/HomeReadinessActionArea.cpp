@@ -194,7 +194,7 @@ QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWi
         const bool ask = offer.accessibility == PermissionStatus::notDetermined;
         buttonRow->addWidget(button(
             QStringLiteral("accessibilityButton"),
-            ask ? QStringLiteral("Allow paste access") : QStringLiteral("Accessibility settings"),
+            ask ? QStringLiteral("Allow paste access") : QStringLiteral("Paste access settings"),
             false, buttons, [this] {
                 // Decided by the status at the moment of the press.
                 if (permissions_.accessibilityStatus() == PermissionStatus::notDetermined) {

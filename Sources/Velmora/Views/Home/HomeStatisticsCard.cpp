@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomeStatistics.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
@@ -93,6 +94,7 @@ void HomeStatisticsCard::refresh() {
     for (qsizetype index = 0; index < badges_.size(); ++index) {
         badges_[index]->setValue(values[index]);
     }
+    badges_.first()->setLabel(nounForCount(recordings, u"Dictation", u"Dictations"));
 }
 
 } // namespace velmora

@@ -28,6 +28,7 @@
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Services/Shortcuts/ShortcutChordLabel.h"
 #include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ namespace {
 
 std::optional<QString> chordOf(const WorkflowShortcutStore& store, WorkflowShortcutAction action) {
     if (const std::optional<ModeShortcut> shortcut = store.shortcut(action)) {
-        return shortcut->display;
+        return ShortcutChordLabel::text(shortcut->keyCode, shortcut->modifierFlags);
     }
     return std::nullopt;
 }

@@ -13,8 +13,8 @@ MenuBarActionButton permissionButton(PermissionStatus status, const QString& ask
         return {askTitle, ask, false};
     }
     const QString settingsTitle = openSettings == Action::openAccessibilitySettings
-                                      ? QStringLiteral("Open Accessibility settings")
-                                      : QStringLiteral("Open Input settings");
+                                      ? QStringLiteral("Open paste access settings")
+                                      : QStringLiteral("Open keyboard access settings");
     return {settingsTitle, openSettings, false};
 }
 

@@ -25,6 +25,7 @@
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Whisper/WhisperModelManager.h"
 
@@ -186,7 +187,7 @@ QColor MenuBarView::accent(const RecordingState& state) {
 QString MenuBarView::resultSummary(const QString& completionTitle, const QString& text,
                                    const std::optional<QString>& detectedLanguage,
                                    const std::optional<QString>& completionDetail) {
-    QStringList parts{completionTitle, QStringLiteral("%1 words").arg(wordCount(text))};
+    QStringList parts{completionTitle, countedNoun(wordCount(text), u"word", u"words")};
     if (detectedLanguage) {
         parts.append(QStringLiteral("%1 %2").arg(WhisperLanguageCatalog::flag(*detectedLanguage),
                                                  detectedLanguage->toUpper()));

@@ -55,10 +55,11 @@ OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& 
     picker_ = new DictationInputPicker(context.state, appState.preferences(), this);
     column->addWidget(picker_);
 
-    auto* note = new VLLabel(QStringLiteral("This choice is only for ") + AppBranding::displayName +
-                                 QStringLiteral(" dictation. Use Linux Sound only if the device "
-                                                "is missing from this list."),
-                             VLFont::font(VLTypeSize::body), VLColor::textTertiary(), this);
+    auto* note =
+        new VLLabel(QStringLiteral("This choice is only for ") + AppBranding::displayName +
+                        QStringLiteral(" dictation. Use the sound settings only if the device "
+                                       "is missing from this list."),
+                    VLFont::font(VLTypeSize::body), VLColor::textTertiary(), this);
     note->setObjectName(QStringLiteral("dictationInputNote"));
     note->setWordWrap(true);
     column->addWidget(note);
@@ -75,8 +76,7 @@ OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& 
     QPalette linkColours = soundSettings->palette();
     linkColours.setColor(QPalette::ButtonText, VLColor::primary());
     soundSettings->setPalette(linkColours);
-    soundSettings->setToolTip(
-        QStringLiteral("Open Linux Sound preferences if the device is missing"));
+    soundSettings->setToolTip(QStringLiteral("Open the sound settings if the device is missing"));
     VLPointerStyle::apply(*soundSettings);
     connect(soundSettings, &QPushButton::clicked, this,
             [] { OnboardingInputSelection::openInputSettings(); });

@@ -84,7 +84,7 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
     inputMonitoring_ = new OnboardingPermissionRow(
         {.icon = QStringLiteral("keyboard"),
          .iconColor = VLColor::warning(),
-         .title = QStringLiteral("Allow Input Monitoring"),
+         .title = QStringLiteral("Allow Keyboard Access"),
          .subtitle =
              QStringLiteral("Optional. Lets the global shortcut (") +
              AppPreferences::hotkeyDisplayPhrase(context.appState.preferences().defaults()) +

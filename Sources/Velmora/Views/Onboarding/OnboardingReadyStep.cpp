@@ -61,7 +61,7 @@ OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, Q
     column->addWidget(insertionNotice_);
     inputMonitoringLine_ = centredLine(
         QStringLiteral(
-            "Enable Input Monitoring later if you want the global hotkey to work anywhere."),
+            "Enable keyboard access later if you want the global hotkey to work anywhere."),
         VLTypeSize::body, "onboardingInputMonitoringLine", this);
     column->addWidget(inputMonitoringLine_);
     modelTip_ = centredLine(QStringLiteral("Tip: Install a Whisper model later in Setup if you "

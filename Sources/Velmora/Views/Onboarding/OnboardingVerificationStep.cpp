@@ -57,7 +57,8 @@ OnboardingVerificationStep::OnboardingVerificationStep(const OnboardingStepConte
     output_->setObjectName(QStringLiteral("verificationOutputCard"));
     column->addWidget(output_);
     appleSpeechNote_ =
-        new VLLabel(QStringLiteral("Using Apple Speech while your model finishes downloading"),
+        new VLLabel(QStringLiteral("Using the platform recognizer while your model finishes "
+                                   "downloading"),
                     VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
     appleSpeechNote_->setObjectName(QStringLiteral("appleSpeechNote"));
     column->addWidget(appleSpeechNote_);

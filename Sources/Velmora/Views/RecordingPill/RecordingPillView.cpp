@@ -23,6 +23,7 @@
 #include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -346,8 +347,7 @@ QString RecordingPillView::recordingAccessibilityValue() const {
         return statePresentation().label;
     case RecordingState::Case::complete: {
         QString value = appState_.completionTitle() + QStringLiteral(", ") +
-                        QString::number(wordCount(appState_.lastTranscription())) +
-                        QStringLiteral(" words");
+                        countedNoun(wordCount(appState_.lastTranscription()), u"word", u"words");
         if (appState_.completionDetail()) {
             value += QStringLiteral(", ") + *appState_.completionDetail();
         }

@@ -85,7 +85,8 @@ bool ModelsSettingsView::needsDownload() const {
 
 QString ModelsSettingsView::gettingStartedFooter() {
     if (TranscriptionEngineFactory::platformSpeechAvailable()) {
-        return QStringLiteral("Apple Speech is ready now. Install a local Whisper model when you "
+        return QStringLiteral("The platform recognizer is ready now. Install a local Whisper "
+                              "model when you "
                               "want higher-quality offline transcription.");
     }
     return AppBranding::displayName +

@@ -13,9 +13,11 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -184,13 +186,13 @@ QWidget* HistoryRow::buildMetadataLine(const LocalizedDateFormatter& dates) {
     };
     text(dates.abbreviatedDateShortTime(record.createdAt), VLColor::textTertiary());
     items->addWidget(dot(line));
-    text(record.backend, VLColor::primary());
+    text(displayedStoredBackend(record.backend), VLColor::primary());
     if (record.language) {
         items->addWidget(dot(line));
         text(record.language->toUpper(), VLColor::textTertiary());
     }
     items->addWidget(dot(line));
-    text(QString::number(record.wordCount) + QStringLiteral(" words"), VLColor::textTertiary());
+    text(countedNoun(record.wordCount, u"word", u"words"), VLColor::textTertiary());
     if (const std::optional<QString> mode =
             HistoryRecordPresentation::modeBadgeText(record.modeName, record.isAIEnhanced)) {
         items->addWidget(dot(line));

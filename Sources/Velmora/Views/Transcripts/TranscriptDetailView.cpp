@@ -14,9 +14,11 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -127,7 +129,7 @@ QWidget* TranscriptDetailView::buildHeader(QWidget* parent) {
         label->setObjectName(QStringLiteral("metadataItem"));
         items->addWidget(label);
     };
-    item(record.backend, VLColor::primary(), false);
+    item(displayedStoredBackend(record.backend), VLColor::primary(), false);
     if (record.modelName) {
         item(*record.modelName, VLColor::textTertiary(), true);
     }
@@ -135,8 +137,7 @@ QWidget* TranscriptDetailView::buildHeader(QWidget* parent) {
             HistoryRecordPresentation::modeBadgeText(record.modeName, record.isAIEnhanced)) {
         item(*mode, VLColor::secondary(), true);
     }
-    item(QString::number(record.wordCount) + QStringLiteral(" words"), VLColor::textTertiary(),
-         true);
+    item(countedNoun(record.wordCount, u"word", u"words"), VLColor::textTertiary(), true);
     item(HistoryWorkspacePresentation::detailDurationLabel(record.duration),
          VLColor::textTertiary(), true);
     if (record.language) {

@@ -113,9 +113,9 @@ AppInstallContext::Situation AppInstallContext::situation() const {
 QString AppInstallContext::permissionStabilityTitle() const {
     switch (situation()) {
     case Situation::adHocSignedInstall:
-        return QStringLiteral("Running from /Applications with ad hoc signing");
+        return QStringLiteral("Running an ad hoc signed build");
     case Situation::unsignedInstall:
-        return QStringLiteral("Running from /Applications without stable signing");
+        return QStringLiteral("Running an unsigned build");
     case Situation::stableInstall:
         return QStringLiteral("Permissions stay with Dantrel wherever it runs from");
     }
@@ -127,12 +127,12 @@ QString AppInstallContext::permissionStabilityDetail() const {
     switch (situation()) {
     case Situation::adHocSignedInstall:
         return QStringLiteral(
-            "This /Applications copy is ad hoc signed, so Linux can still treat each rebuild as a "
-            "different app identity for privacy permissions.");
+            "This copy is ad hoc signed. Linux ties no permission to a signature, so each rebuild "
+            "keeps the access the last one had.");
     case Situation::unsignedInstall:
         return QStringLiteral(
-            "This /Applications copy is not signed with a stable certificate, so Linux may not "
-            "preserve privacy permissions across rebuilds.");
+            "This copy is not signed. Linux ties no permission to a signature, so each rebuild "
+            "keeps the access the last one had.");
     case Situation::stableInstall:
         return stableInstallDetail;
     }
@@ -145,8 +145,8 @@ std::optional<QString> AppInstallContext::permissionStabilityFooter() const {
     case Situation::adHocSignedInstall:
     case Situation::unsignedInstall:
         return QStringLiteral(
-            "Path stability is not enough here. Local installs also need a consistent Apple "
-            "Development or Developer ID signature.");
+            "The X display and the sound server grant access to every program in your session, "
+            "wherever it runs from and however it is signed.");
     case Situation::stableInstall:
         return std::nullopt;
     }
@@ -158,14 +158,12 @@ QString AppInstallContext::manualPermissionSetupMessage() const {
     switch (situation()) {
     case Situation::adHocSignedInstall:
         return QStringLiteral(
-            "This /Applications copy is ad hoc signed, so Linux may ask for permissions again "
-            "after rebuilds. Sign local installs with Apple Development or Developer ID to keep "
-            "permissions stable.");
+            "This copy is ad hoc signed. Linux ties no permission to a signature, so nothing "
+            "needs to be granted again after a rebuild.");
     case Situation::unsignedInstall:
         return QStringLiteral(
-            "This /Applications copy is not signed with a stable certificate, so Linux may ask "
-            "for permissions again after rebuilds. Sign local installs with Apple Development or "
-            "Developer ID to keep permissions stable.");
+            "This copy is not signed. Linux ties no permission to a signature, so nothing needs "
+            "to be granted again after a rebuild.");
     case Situation::stableInstall:
         return stableInstallDetail;
     }

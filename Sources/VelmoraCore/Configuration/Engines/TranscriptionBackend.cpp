@@ -36,6 +36,7 @@ QString displayName(TranscriptionBackend backend) {
     case TranscriptionBackend::parakeet:
         return QStringLiteral("Parakeet");
     case TranscriptionBackend::appleSpeech:
+        return platformRecognizerDisplayName;
     case TranscriptionBackend::cloudOpenAI:
     case TranscriptionBackend::cloudDeepgram:
     case TranscriptionBackend::cloudGroq:
@@ -44,6 +45,16 @@ QString displayName(TranscriptionBackend backend) {
     }
     Q_UNREACHABLE();
     return {};
+}
+
+QString displayedStoredBackend(const QString& storedText) {
+    if (storedText == toRawValue(TranscriptionBackend::appleSpeech)) {
+        return platformRecognizerDisplayName;
+    }
+    // The model runtime here is TorchScript wherever a stored text names the
+    // original one.
+    QString shown = storedText;
+    return shown.replace(QStringLiteral("Core ML"), QStringLiteral("TorchScript"));
 }
 
 QString selectionLabel(TranscriptionBackend backend) {

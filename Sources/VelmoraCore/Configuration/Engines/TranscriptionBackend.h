@@ -34,8 +34,18 @@ QString toRawValue(TranscriptionBackend backend);
 // Exact, case-sensitive match of a raw value; any other text gives none.
 std::optional<TranscriptionBackend> transcriptionBackendFromRawValue(const QString& rawValue);
 
-// Short name shown to the user ("Whisper", "Parakeet", ...).
+// Short name shown to the user ("Whisper", "Parakeet", ...); the platform
+// recognizer as platformRecognizerDisplayName.
 QString displayName(TranscriptionBackend backend);
+// How the platform's own speech recognizer is named wherever it is shown:
+// Linux has none, so the name says it is unavailable.
+inline const QString platformRecognizerDisplayName =
+    QStringLiteral("Platform Recognizer (unavailable)");
+// What a stored backend text (a record's backend, a raw value) reads as on
+// screen: "Parakeet (TorchScript)" for "Parakeet (Core ML)", the platform
+// recognizer's name for its raw value, any other text as it is. The stored
+// text itself never changes.
+QString displayedStoredBackend(const QString& storedText);
 // Same as displayName.
 QString selectionLabel(TranscriptionBackend backend);
 // OpenAI, Deepgram, Groq and Dantrel Cloud.

@@ -33,6 +33,9 @@ transcriptionEnginePreferenceFromRawValue(const QString& rawValue) {
 }
 
 QString displayName(TranscriptionEnginePreference preference) {
+    if (preference == TranscriptionEnginePreference::appleSpeech) {
+        return platformRecognizerDisplayName;
+    }
     return toRawValue(preference);
 }
 

@@ -1,6 +1,7 @@
 #include "MeetingTranscriptPresentationSupport.h"
 
 #include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QStringList>
 
@@ -110,10 +111,7 @@ bool showsAudioDiagnostics(const TranscriptionImportAudioDiagnostics& diagnostic
 }
 
 QString audioDiagnosticsSummary(const TranscriptionImportAudioDiagnostics& diagnostics) {
-    const QString channels =
-        diagnostics.channelCount == 1
-            ? QStringLiteral("1 channel")
-            : QString::number(diagnostics.channelCount) + QStringLiteral(" channels");
+    const QString channels = countedNoun(diagnostics.channelCount, u"channel", u"channels");
     // Whole hertz, the fraction cut off; a rate past what a count holds
     // reads as the largest count.
     const QString rate = diagnostics.sampleRate > 0

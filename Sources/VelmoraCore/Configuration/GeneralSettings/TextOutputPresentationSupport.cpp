@@ -37,7 +37,7 @@ PasteReliability pasteReliability(const State& state) {
         return {QStringLiteral("exclamationmark.triangle.fill"), Tone::warning,
                 QStringLiteral("Paste access needs attention"),
                 AppBranding::displayName +
-                    QStringLiteral(" will copy instead of insert until Accessibility is enabled.")};
+                    QStringLiteral(" will copy instead of insert until paste access is enabled.")};
     }
     // Whole milliseconds, the fraction dropped.
     const QString delay = QString::number(
@@ -62,9 +62,9 @@ QString footer(const State& state) {
     }
     if (state.clipboardOnly) {
         return QStringLiteral("Transcriptions are copied to the clipboard. Paste manually with "
-                              "Ctrl-V when you are ready.");
+                              "Ctrl+V when you are ready.");
     }
-    return QStringLiteral("Transcriptions insert right at your cursor once Accessibility is on "
+    return QStringLiteral("Transcriptions insert right at your cursor once paste access is on "
                           "\u2014 it's the one permission that enables direct insertion. Until "
                           "then, text is copied to the clipboard.");
 }

@@ -73,7 +73,7 @@ MainWindowRecordButtonPresentation recordButtonPresentation(CaptureActivity reco
     const QString subtitle =
         inputMonitoringGranted
             ? QStringLiteral("Or hold ") + hotkeyDisplay + QStringLiteral(" anywhere.")
-            : QStringLiteral("Start here. Add Input Monitoring for the global hotkey.");
+            : QStringLiteral("Start here. Add keyboard access for the global hotkey.");
     return {QStringLiteral("Start recording"), subtitle, QStringLiteral("mic.circle.fill"),
             QStringLiteral("Hold to record (push-to-talk) or tap to toggle recording"),
             MainWindowTone::primary};

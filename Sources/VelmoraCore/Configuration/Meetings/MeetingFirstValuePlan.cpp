@@ -1,5 +1,7 @@
 #include "MeetingFirstValuePlan.h"
 
+#include "VelmoraCore/Support/CountedNoun.h"
+
 namespace velmora {
 
 const MeetingFirstValuePlan& MeetingFirstValuePlan::standard() {
@@ -13,8 +15,7 @@ const MeetingFirstValuePlan& MeetingFirstValuePlan::standard() {
         .steps =
             {
                 {QStringLiteral("permissions"), QStringLiteral("Allow capture permissions"),
-                 QStringLiteral(
-                     "Microphone and Screen Recording are granted before live capture.")},
+                 QStringLiteral("Microphone and system audio are available before live capture.")},
                 {QStringLiteral("audio-sources"), QStringLiteral("Choose meeting sources"),
                  QStringLiteral("Pick the microphone or interface input and keep Remote/System "
                                 "audio separate.")},
@@ -37,7 +38,7 @@ QString MeetingFirstValuePlan::targetCompletionLabel() const {
 QString MeetingFirstValuePlan::testCaptureDurationLabel() const {
     // QString::number writes plain digits, never grouping separators.
     return QString::number(testCaptureMinimumSeconds) + QLatin1Char('-') +
-           QString::number(testCaptureMaximumSeconds) + QStringLiteral(" seconds");
+           countedNoun(testCaptureMaximumSeconds, u"second", u"seconds");
 }
 
 } // namespace velmora

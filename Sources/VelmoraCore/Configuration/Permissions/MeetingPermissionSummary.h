@@ -14,8 +14,8 @@ struct MeetingPermissionSummary {
 
     bool operator==(const MeetingPermissionSummary&) const = default;
 
-    // "Microphone" unless it is granted, then "Screen Recording" unless it is
-    // granted.
+    // "Microphone" unless it is granted, then "System Audio" (the sound
+    // server's monitor source) unless it is granted.
     QStringList missingLiveCapturePermissions() const;
     bool isReadyForLiveCapture() const;
 };

@@ -39,8 +39,8 @@ QString joinedList(const QStringList& names) {
 
 QString requiredVsOptionalSummary() {
     static const QString text =
-        QStringLiteral("Microphone is required to record. Accessibility adds direct paste, and "
-                       "Input Monitoring adds the global hotkey outside ") +
+        QStringLiteral("Microphone is required to record. Paste access adds direct paste, and "
+                       "keyboard access adds the global hotkey outside ") +
         product() + u'.';
     return text;
 }
@@ -48,7 +48,7 @@ QString requiredVsOptionalSummary() {
 QString microphoneOnlyRequiredCallout() {
     static const QString text =
         QStringLiteral("Microphone is the only permission ") + product() +
-        QStringLiteral(" needs to record. Accessibility and Input Monitoring are optional "
+        QStringLiteral(" needs to record. Paste access and keyboard access are optional "
                        "upgrades you can enable now or later.");
     return text;
 }
@@ -68,24 +68,25 @@ std::optional<QString> accessibilityRowBadge() {
 }
 
 QString accessibilityDeniedHint() {
-    static const QString text = QStringLiteral("Not listed yet? Click the + button, pick ") +
-                                product() +
-                                QStringLiteral(" from Applications, then switch it on.");
+    static const QString text =
+        QStringLiteral("Still off? Paste access comes from the X display's XTest extension; "
+                       "start ") +
+        product() + QStringLiteral(" in an X11 session to use it.");
     return text;
 }
 
 QString upgradeSentence(const QStringList& missingOptionalPermissions) {
     if (isExactly(missingOptionalPermissions, accessibilityOnly)) {
-        return QStringLiteral("Add Accessibility later if you want ") + product() +
+        return QStringLiteral("Add paste access later if you want ") + product() +
                QStringLiteral(" to paste directly into apps.");
     }
     if (isExactly(missingOptionalPermissions, inputMonitoringOnly)) {
         return QStringLiteral(
-                   "Add Input Monitoring later if you want the global hotkey to work outside ") +
+                   "Add keyboard access later if you want the global hotkey to work outside ") +
                product() + u'.';
     }
     if (isExactly(missingOptionalPermissions, accessibilityAndInputMonitoring)) {
-        return QStringLiteral("Add Accessibility for auto-paste and Input Monitoring for the "
+        return QStringLiteral("Add paste access for auto-paste and keyboard access for the "
                               "global hotkey whenever you want those upgrades.");
     }
     return QStringLiteral("You can enable ") + joinedList(missingOptionalPermissions) +
@@ -103,9 +104,9 @@ QString microphoneBlockingSummary(const QStringList& recommendedPermissions) {
     const QString opening = QStringLiteral("Microphone access is required before ") + product() +
                             QStringLiteral(" can record your voice.");
     const QString accessibilityLater =
-        QStringLiteral("Accessibility can be enabled later for direct paste into apps");
+        QStringLiteral("Paste access can be enabled later for direct paste into apps");
     const QString inputMonitoringLater =
-        QStringLiteral("Input Monitoring can be enabled later for the global hotkey outside ") +
+        QStringLiteral("Keyboard access can be enabled later for the global hotkey outside ") +
         product();
     if (recommendedPermissions.isEmpty()) {
         return opening;

@@ -6,9 +6,9 @@
 #include <optional>
 
 // The texts that explain the privacy permissions: the microphone is required,
-// Accessibility and Input Monitoring are optional upgrades. The composing
-// functions take the missing optional permissions by name ("Accessibility",
-// "Input Monitoring"), compared as whole lists in order.
+// paste access and keyboard access are optional upgrades. The composing
+// functions take the missing optional permissions by name (PermissionNames:
+// "Paste Access", "Keyboard Access"), compared as whole lists in order.
 namespace velmora::PermissionExperienceCopy {
 
 QString requiredVsOptionalSummary();

@@ -22,7 +22,7 @@ struct PermissionSummary {
 
     // ["Microphone"] unless the microphone is granted.
     QStringList missingRequiredPermissions() const;
-    // "Accessibility", then "Input Monitoring", each when its feature is
+    // "Paste Access", then "Keyboard Access", each when its feature is
     // offered and it is not granted.
     QStringList missingRecommendedPermissions(
         AppDistributionChannel channel = AppDistributionTarget::channel) const;

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Services/Shortcuts/ShortcutChordLabel.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonDocument>
@@ -603,38 +604,17 @@ void AppPreferences::clearAudioSourceConfiguration(AudioCaptureIntent intent) co
     }
 }
 
-struct AppPreferences::HotkeyDisplayConfiguration {
-    // The modifier glyphs joined with no separator.
-    QString modifierSymbols;
-    // The modifier names, in the same order.
-    QStringList modifierWords;
-    QString keyDisplay;
-    QString keyPhrase;
-};
-
-AppPreferences::HotkeyDisplayConfiguration
-AppPreferences::hotkeyDisplayConfiguration(const UserDefaultsStore& defaults) {
+AppPreferences::StoredHotkey AppPreferences::storedHotkey(const UserDefaultsStore& defaults) {
     qint64 keyCode = defaults.integer(Keys::hotkeyKeyCode);
     if (keyCode == 0) {
         keyCode = KeyCodes::space;
-    }
-    if (const std::optional<KeyCodes::ModifierKey> modifierKey = KeyCodes::modifierKey(keyCode)) {
-        return {QString(), QStringList(), modifierKey->symbol, modifierKey->phrase};
     }
     // Modifier flags are never negative; such a value reads like no value.
     qint64 modifiers = std::max<qint64>(defaults.integer(Keys::hotkeyModifiers), 0);
     if (modifiers == 0) {
         modifiers = KeyCodes::optionFlag;
     }
-    HotkeyDisplayConfiguration configuration;
-    for (const KeyCodes::ModifierFlag& flag : KeyCodes::modifierFlagsIn(modifiers)) {
-        configuration.modifierSymbols += flag.symbol;
-        configuration.modifierWords.append(flag.word);
-    }
-    configuration.keyDisplay =
-        KeyCodes::keyName(keyCode).value_or(QStringLiteral("Key%1").arg(keyCode));
-    configuration.keyPhrase = KeyCodes::keyPhrase(keyCode).value_or(configuration.keyDisplay);
-    return configuration;
+    return {keyCode, static_cast<quint64>(modifiers)};
 }
 
 QString AppPreferences::hotkeyDisplayString() {
@@ -642,8 +622,8 @@ QString AppPreferences::hotkeyDisplayString() {
 }
 
 QString AppPreferences::hotkeyDisplayString(const UserDefaultsStore& defaults) {
-    const HotkeyDisplayConfiguration configuration = hotkeyDisplayConfiguration(defaults);
-    return configuration.modifierSymbols + configuration.keyDisplay;
+    const StoredHotkey hotkey = storedHotkey(defaults);
+    return ShortcutChordLabel::text(hotkey.keyCode, hotkey.modifiers);
 }
 
 QString AppPreferences::hotkeyDisplayPhrase() {
@@ -651,9 +631,7 @@ QString AppPreferences::hotkeyDisplayPhrase() {
 }
 
 QString AppPreferences::hotkeyDisplayPhrase(const UserDefaultsStore& defaults) {
-    const HotkeyDisplayConfiguration configuration = hotkeyDisplayConfiguration(defaults);
-    return (configuration.modifierWords + QStringList{configuration.keyPhrase})
-        .join(QLatin1Char('-'));
+    return hotkeyDisplayString(defaults);
 }
 
 } // namespace velmora

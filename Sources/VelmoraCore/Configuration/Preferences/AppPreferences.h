@@ -164,19 +164,24 @@ public:
     // Removes the purpose's entry (an emptied map stays as an empty object);
     // for dictation also "selectedAudioDevice".
     void clearAudioSourceConfiguration(AudioCaptureIntent intent) const;
-    // The recording hotkey as modifier glyphs followed by the key's name:
-    // "⌥Space" with nothing stored, "⇧⌘R", "Right ⌘" for a modifier key
-    // alone. Over the application's store, or over the given one.
+    // The recording hotkey as every surface shows a chord
+    // (ShortcutChordLabel): "Alt+Space" with nothing stored, "Shift+Super+R",
+    // "Right Super" for a modifier key alone. Over the application's store,
+    // or over the given one.
     static QString hotkeyDisplayString();
     static QString hotkeyDisplayString(const UserDefaultsStore& defaults);
-    // The same as words joined with "-": "Alt-Space", "Control-Alt-Return",
-    // "Fn".
+    // The hotkey where a sentence spells it out; the same text, so a chord
+    // reads alike wherever it appears.
     static QString hotkeyDisplayPhrase();
     static QString hotkeyDisplayPhrase(const UserDefaultsStore& defaults);
 
 private:
-    struct HotkeyDisplayConfiguration;
-    static HotkeyDisplayConfiguration hotkeyDisplayConfiguration(const UserDefaultsStore& defaults);
+    // The stored recording hotkey, Alt and Space where nothing is stored.
+    struct StoredHotkey {
+        qint64 keyCode = 0;
+        quint64 modifiers = 0;
+    };
+    static StoredHotkey storedHotkey(const UserDefaultsStore& defaults);
     using AudioSourceMap = QMap<QString, AudioSourceConfiguration>;
     AudioSourceMap audioSourceConfigurations() const;
     void setAudioSourceConfigurations(const AudioSourceMap& configurations) const;

@@ -1,5 +1,8 @@
 #include "HistoryWorkspacePresentation.h"
 
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Support/CountedNoun.h"
+
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -58,17 +61,19 @@ QString rowAccessibleName(const QString& previewText) {
 }
 
 QString rowAccessibleHint(const TranscriptionRecord& record) {
-    return QStringLiteral("Click to select. ") + QString::number(record.wordCount) +
-           QStringLiteral(" words, ") + record.backend;
+    return QStringLiteral("Click to select. ") + countedNoun(record.wordCount, u"word", u"words") +
+           QStringLiteral(", ") + displayedStoredBackend(record.backend);
 }
 
 QString rowContextSummary(const TranscriptionRecord& record) {
-    return QString::number(record.wordCount) + QStringLiteral(" words \u00B7 ") + record.backend;
+    return countedNoun(record.wordCount, u"word", u"words") + QStringLiteral(" \u00B7 ") +
+           displayedStoredBackend(record.backend);
 }
 
 QString deleteAllMessage(qint64 totalRecordings) {
-    return QStringLiteral("This will permanently remove all ") + QString::number(totalRecordings) +
-           QStringLiteral(" transcriptions. This action cannot be undone.");
+    return QStringLiteral("This will permanently remove all ") +
+           countedNoun(totalRecordings, u"transcription", u"transcriptions") +
+           QStringLiteral(". This action cannot be undone.");
 }
 
 } // namespace velmora::HistoryWorkspacePresentation

@@ -77,8 +77,8 @@ ReadinessDiagnosticItem hotkeyItem(const PermissionSummary& permissions,
     }
     return {title,
             QStringLiteral("App button only"),
-            QStringLiteral("Enable Input Monitoring when Alt-Space or a changed shortcut does "
-                           "not work globally."),
+            QStringLiteral("Without keyboard access on the X display, ") + hotkeyDisplay +
+                QStringLiteral(" works only while ") + product() + QStringLiteral(" is in front."),
             icon,
             Tone::attention,
             QStringLiteral("Fix"),
@@ -99,7 +99,7 @@ ReadinessDiagnosticItem insertItem(const PermissionSummary& permissions) {
     }
     return {title,
             QStringLiteral("Clipboard fallback"),
-            QStringLiteral("Accessibility is optional, but without it ") + product() +
+            QStringLiteral("Paste access is optional, but without it ") + product() +
                 QStringLiteral(" keeps finished text on the clipboard."),
             icon,
             Tone::attention,
@@ -150,7 +150,7 @@ ReadinessDiagnosticItem outputItem(const WorkspaceSetupSummary& setupSummary) {
             summaryItem ? summaryItem->value : QStringLiteral("Insert at Cursor"),
             summaryItem ? summaryItem->detail
                         : QStringLiteral("Finished transcripts insert into the focused app when "
-                                         "Accessibility permission is granted. Clipboard is the "
+                                         "paste access is granted. Clipboard is the "
                                          "fallback."),
             QStringLiteral("square.and.arrow.down"),
             Tone::ready,

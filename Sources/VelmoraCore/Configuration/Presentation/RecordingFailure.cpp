@@ -302,7 +302,7 @@ QString RecordingFailure::message() const {
         return QStringLiteral(
             "No internet connection. Switch to a local engine or check your network.");
     case Kind::localOnlyModeEnabled:
-        return QStringLiteral("Local-only mode is enabled. Switch to Apple Speech or whisper.cpp, "
+        return QStringLiteral("Local-only mode is enabled. Switch to whisper.cpp or Parakeet, "
                               "or turn cloud access back on.");
     case Kind::noAudioRecorded:
         return QStringLiteral("No audio was recorded. Check your microphone and try again.");

@@ -21,7 +21,7 @@ QString WorkspaceOutputDestination::detail() const {
         return QStringLiteral("Appending to ") + fileName_ + u'.';
     case Kind::pasteAtCursor:
         return QStringLiteral("Finished transcripts insert into the focused app when "
-                              "Accessibility permission is granted. Clipboard is the fallback.");
+                              "paste access is granted. Clipboard is the fallback.");
     case Kind::clipboard:
         return QStringLiteral("Finished transcripts stay on the clipboard until you paste them.");
     }

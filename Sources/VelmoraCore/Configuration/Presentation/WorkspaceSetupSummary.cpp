@@ -23,8 +23,10 @@ Item engineItem(TranscriptionBackend backend, const std::optional<QString>& loca
         return {title, QStringLiteral("Parakeet"),
                 QStringLiteral("On-device Parakeet (TorchScript) dictation is selected."), false};
     case TranscriptionBackend::appleSpeech:
-        return {title, QStringLiteral("Apple Speech"),
-                QStringLiteral("Apple's on-device speech engine is selected."), false};
+        return {title, platformRecognizerDisplayName,
+                QStringLiteral("The platform speech recognizer is selected, but Linux has none. "
+                               "Choose Whisper or Parakeet to dictate on this computer."),
+                true};
     case TranscriptionBackend::cloudOpenAI:
     case TranscriptionBackend::cloudDeepgram:
     case TranscriptionBackend::cloudGroq:

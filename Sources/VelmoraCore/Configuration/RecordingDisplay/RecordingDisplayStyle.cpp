@@ -28,7 +28,7 @@ QString title(RecordingDisplayStyle style) {
     case RecordingDisplayStyle::panel:
         return QStringLiteral("Floating Panel");
     case RecordingDisplayStyle::notch:
-        return QStringLiteral("Notch Strip");
+        return QStringLiteral("Top Strip");
     }
     Q_UNREACHABLE();
     return {};
@@ -52,7 +52,7 @@ QString settingsFootnote(RecordingDisplayStyle style) {
             "Best when you want to see live waveform, context, and transcript previews.");
     case RecordingDisplayStyle::notch:
         return QStringLiteral(
-            "Best when you want a lighter recorder that stays near the menu bar.");
+            "Best when you want a lighter recorder that stays at the top edge of the screen.");
     }
     Q_UNREACHABLE();
     return {};

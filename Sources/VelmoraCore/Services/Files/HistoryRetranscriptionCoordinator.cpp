@@ -3,6 +3,7 @@
 #include "AudioFileTranscriptionCoordinator.h"
 #include "HistoryRetranscriptionError.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Transcription/TranscriptionError.h"
 
@@ -67,7 +68,8 @@ HistoryRetranscriptionCoordinator::retranscribe(TranscriptionRecord record,
 }
 
 QString HistoryRetranscriptionCoordinator::revisionSummary(const TranscriptionRecord& source) {
-    QString summary = QStringLiteral("Retranscribed from ") + source.backend;
+    QString summary =
+        QStringLiteral("Retranscribed from ") + displayedStoredBackend(source.backend);
     if (source.modelName && !source.modelName->isEmpty()) {
         summary += QStringLiteral(" using ") + *source.modelName;
     }

@@ -1,5 +1,7 @@
 #include "HistoryRetranscriptionTarget.h"
 
+#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+
 #include <QHashFunctions>
 #include <QJsonValue>
 
@@ -36,7 +38,8 @@ QString HistoryRetranscriptionTarget::id() const {
 }
 
 QString HistoryRetranscriptionTarget::displayName() const {
-    QString label = velmora::displayName(backend);
+    // The family's name is what records keep; the menu shows it as Linux reads.
+    QString label = displayedStoredBackend(velmora::displayName(backend));
     if (modelName && !modelName->isEmpty()) {
         label += QStringLiteral(" \u2022 ") + *modelName;
     }

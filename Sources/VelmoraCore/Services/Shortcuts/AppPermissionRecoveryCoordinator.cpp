@@ -24,12 +24,10 @@ AppPermissionRecoveryCoordinator::~AppPermissionRecoveryCoordinator() {
 void AppPermissionRecoveryCoordinator::start() {
     stop();
     cancellables_.push_back(inputMonitoringStatus_([this](PermissionStatus status) {
-        statusChanged(lastInputMonitoring_, status,
-                      QStringLiteral("Input Monitoring permission granted"));
+        statusChanged(lastInputMonitoring_, status, QStringLiteral("Keyboard access granted"));
     }));
     cancellables_.push_back(accessibilityStatus_([this](PermissionStatus status) {
-        statusChanged(lastAccessibility_, status,
-                      QStringLiteral("Accessibility permission granted"));
+        statusChanged(lastAccessibility_, status, QStringLiteral("Paste access granted"));
     }));
 }
 

@@ -1,16 +1,16 @@
 #include "HotkeyCompatibilityModeCopy.h"
 
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 
 namespace velmora::HotkeyCompatibilityModeCopy {
 
-const QString& fallbackNotification() {
-    static const QString text =
-        AppBranding::displayName +
-        QStringLiteral("'s global shortcut is running in compatibility mode. Alt+Space may not "
-                       "work in all apps. Grant Accessibility permission in system settings > "
-                       "Privacy & Security, or choose a different shortcut.");
-    return text;
+QString fallbackNotification() {
+    return AppBranding::displayName +
+           QStringLiteral("'s global shortcut is running in compatibility mode. ") +
+           AppPreferences::hotkeyDisplayString() +
+           QStringLiteral(" may not work in all apps while another program holds it. Choose a "
+                          "different shortcut if it does not start recording.");
 }
 
 } // namespace velmora::HotkeyCompatibilityModeCopy

@@ -4,7 +4,8 @@
 
 namespace velmora::HotkeyCompatibilityModeCopy {
 
-// Sent once when the global hotkey falls back to observing keys.
-const QString& fallbackNotification();
+// Sent once when the global hotkey falls back to observing keys; names the
+// recording hotkey stored at the time.
+QString fallbackNotification();
 
 } // namespace velmora::HotkeyCompatibilityModeCopy

@@ -38,9 +38,9 @@ QString title(InterfaceShortcutAction action) {
 QString helpText(InterfaceShortcutAction action) {
     switch (action) {
     case InterfaceShortcutAction::openSettings:
-        return QStringLiteral("Open app settings from the menu bar.");
+        return QStringLiteral("Open app settings from the tray.");
     case InterfaceShortcutAction::copyLatestTranscription:
-        return QStringLiteral("Copy the latest transcription from the menu bar card.");
+        return QStringLiteral("Copy the latest transcription from the tray popover.");
     case InterfaceShortcutAction::saveEditedHistoryRecord:
         return QStringLiteral("Save changes in the Library edit sheet.");
     }

@@ -11,11 +11,6 @@
 namespace velmora::ShortcutChordLabel {
 namespace {
 
-QString modifierWord(const KeyCodes::ModifierFlag& flag) {
-    // Keyboards here label the Control key "Ctrl".
-    return flag.mask == KeyCodes::controlFlag ? QStringLiteral("Ctrl") : flag.word;
-}
-
 QString keyWord(qint64 keyCode) {
     if (const std::optional<QString> phrase = KeyCodes::keyPhrase(keyCode)) {
         return *phrase;
@@ -29,18 +24,13 @@ QString keyWord(qint64 keyCode) {
 } // namespace
 
 QString text(qint64 keyCode, quint64 modifiers) {
-    const bool isStandalone =
-        keyCode >= 0 && keyCode <= std::numeric_limits<quint16>::max() &&
-        ShortcutCaptureMonitorCoordinator::standaloneModifier(static_cast<quint16>(keyCode));
-    if (isStandalone) {
-        if (const std::optional<KeyCodes::ModifierKey> key = KeyCodes::modifierKey(keyCode)) {
-            return key->phrase;
-        }
+    if (const std::optional<KeyCodes::ModifierKey> key = KeyCodes::modifierKey(keyCode)) {
+        return key->phrase;
     }
     QStringList parts;
     for (const KeyCodes::ModifierFlag& flag :
          KeyCodes::modifierFlagsIn(static_cast<qint64>(modifiers))) {
-        parts.append(modifierWord(flag));
+        parts.append(flag.word);
     }
     parts.append(keyWord(keyCode));
     return parts.join(u'+');

@@ -119,7 +119,7 @@ void NotificationManager::sendAccessibilityInsertNudge() {
     }
     notifier_->add({accessibilityNudgeIdentifier,
                     AppBranding::displayName + QStringLiteral(" copied your text"),
-                    QStringLiteral("Turn on Accessibility so ") + AppBranding::displayName +
+                    QStringLiteral("Turn on paste access so ") + AppBranding::displayName +
                         QStringLiteral(" can insert text right where you're typing."),
                     QString(accessibilityNudgeIdentifier), true});
 }

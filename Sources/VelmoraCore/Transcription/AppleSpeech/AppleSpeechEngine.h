@@ -16,7 +16,8 @@ namespace velmora {
 // with the transcription failure that says so, before the file is read.
 class AppleSpeechEngine final : public TranscriptionEngine {
 public:
-    static constexpr char unavailableMessage[] = "Apple Speech is not available on Linux.";
+    static constexpr char unavailableMessage[] =
+        "The platform speech recognizer is not available on Linux.";
 
     AppleSpeechEngine() = default;
 

@@ -93,7 +93,7 @@ TEST_F(LSEENDModelTests, APaddedInnermostStrideIsRefused) {
         ADD_FAILURE();
     } catch (const LSEENDError& error) {
         EXPECT_EQ(error.errorCase(), LSEENDError::Case::inferenceFailed);
-        EXPECT_STREQ(error.what(), "Probs innermost stride must be 1. CoreML model produced "
+        EXPECT_STREQ(error.what(), "Probs innermost stride must be 1. TorchScript model produced "
                                    "strides: [40, 1, 10].");
     }
     // The prediction itself ran and advanced the state.

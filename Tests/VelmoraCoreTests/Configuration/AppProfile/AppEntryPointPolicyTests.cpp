@@ -38,24 +38,24 @@ TEST(AppEntryPointPolicyTests, ApplicationNeverBecomesUnreachable) {
         EXPECT_EQ(policy.settingsFootnote().has_value(), expected.hasFootnote);
     }
     EXPECT_EQ(AppEntryPointPolicy({false, false}).settingsFootnote(),
-              "Dantrel will stay in the taskbar while the menu bar icon is hidden so the app "
+              "Dantrel will stay in the taskbar while the tray icon is hidden so the app "
               "never disappears.");
 }
 
 TEST(AppEntryPointPolicyTests, ReadyStepMessageHasFourForms) {
-    const QString hotkey = QStringLiteral("⌥Space");
+    const QString hotkey = QStringLiteral("Alt+Space");
     EXPECT_EQ(AppEntryPointPolicy({true, false}).readyStepMessage(true, hotkey),
-              "Press ⌥Space anywhere to start recording.\n"
-              "Dantrel also stays available from the menu bar.");
+              "Press Alt+Space anywhere to start recording.\n"
+              "Dantrel also stays available from the tray.");
     EXPECT_EQ(AppEntryPointPolicy({false, false}).readyStepMessage(true, hotkey),
-              "Press ⌥Space anywhere to start recording.\n"
-              "Dantrel stays available from the taskbar when the menu bar icon is hidden.");
+              "Press Alt+Space anywhere to start recording.\n"
+              "Dantrel stays available from the taskbar when the tray icon is hidden.");
     EXPECT_EQ(AppEntryPointPolicy({true, true}).readyStepMessage(false, hotkey),
-              "Start recording from the menu bar or main window.\n"
-              "Add Input Monitoring later when you want the global hotkey everywhere.");
+              "Start recording from the tray or main window.\n"
+              "Add keyboard access later when you want the global hotkey everywhere.");
     EXPECT_EQ(AppEntryPointPolicy({false, true}).readyStepMessage(false, hotkey),
               "Start recording from the taskbar or main window.\n"
-              "Add Input Monitoring later when you want the global hotkey everywhere.");
+              "Add keyboard access later when you want the global hotkey everywhere.");
 }
 
 TEST(AppEntryPointPolicyTests, ReadsBothFlagsFromThePreferences) {

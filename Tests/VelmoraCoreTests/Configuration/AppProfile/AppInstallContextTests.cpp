@@ -48,7 +48,7 @@ TEST(AppInstallContextTests, AnAdHocSignedApplicationsCopyIsStableButStillWarns)
     EXPECT_FALSE(context.hasStableCodeSignature());
     EXPECT_TRUE(context.shouldWarnAboutPermissionResets());
     EXPECT_FALSE(context.shouldPromptToMoveToApplications());
-    EXPECT_EQ(context.permissionStabilityTitle(), "Running from /Applications with ad hoc signing");
+    EXPECT_EQ(context.permissionStabilityTitle(), "Running an ad hoc signed build");
 }
 
 TEST(AppInstallContextTests, SignatureKindsDecideStabilityOfAnInstalledCopy) {
@@ -101,19 +101,17 @@ TEST(AppInstallContextTests, TextsFollowTheSignature) {
         QString manualMessage;
     };
     const QString signingFooter =
-        "Path stability is not enough here. Local installs also need a consistent Apple "
-        "Development or Developer ID signature.";
+        "The X display and the sound server grant access to every program in your session, "
+        "wherever it runs from and however it is signed.";
     const Case cases[] = {
         {contextAt("/usr/bin/dantrel", CodeSignatureStability::adHoc()),
-         "Running from /Applications with ad hoc signing", signingFooter,
-         "This /Applications copy is ad hoc signed, so Linux may ask for permissions again after "
-         "rebuilds. Sign local installs with Apple Development or Developer ID to keep "
-         "permissions stable."},
+         "Running an ad hoc signed build", signingFooter,
+         "This copy is ad hoc signed. Linux ties no permission to a signature, so nothing needs "
+         "to be granted again after a rebuild."},
         {contextAt("/usr/bin/dantrel", CodeSignatureStability::unsignedCode()),
-         "Running from /Applications without stable signing", signingFooter,
-         "This /Applications copy is not signed with a stable certificate, so Linux may ask for "
-         "permissions again after rebuilds. Sign local installs with Apple Development or "
-         "Developer ID to keep permissions stable."},
+         "Running an unsigned build", signingFooter,
+         "This copy is not signed. Linux ties no permission to a signature, so nothing needs to "
+         "be granted again after a rebuild."},
         {contextAt("/home/ada/build/dantrel"),
          "Permissions stay with Dantrel wherever it runs from", std::nullopt,
          AppInstallContext::stableInstallDetail},

@@ -18,7 +18,8 @@ TEST(TranscriptionBackendTests, EachBackendHasItsStoredNameDisplayNameAndTraits)
     } cases[] = {
         {B::whisperLocal, "Local (whisper.cpp)", "Whisper", false, true, true, std::nullopt},
         {B::parakeet, "Parakeet (Core ML)", "Parakeet", false, true, true, std::nullopt},
-        {B::appleSpeech, "Apple Speech", "Apple Speech", false, true, false, std::nullopt},
+        {B::appleSpeech, "Apple Speech", "Platform Recognizer (unavailable)", false, true, false,
+         std::nullopt},
         {B::cloudOpenAI, "OpenAI", "OpenAI", true, false, false, CloudProvider::openAI},
         {B::cloudDeepgram, "Deepgram", "Deepgram", true, false, false, CloudProvider::deepgram},
         {B::cloudGroq, "Groq", "Groq", true, false, false, CloudProvider::groq},
@@ -45,6 +46,22 @@ TEST(TranscriptionBackendTests, ParsingIsExactAndCaseSensitive) {
     for (const char* text : {"Whisper", "Parakeet", "openai", "local (whisper.cpp)", " Groq", ""}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(transcriptionBackendFromRawValue(text), std::nullopt);
+    }
+}
+
+TEST(TranscriptionBackendTests, StoredBackendTextsReadAsLinuxOnScreen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Parakeet (Core ML)", "Parakeet (TorchScript)"},
+        {"Apple Speech", "Platform Recognizer (unavailable)"},
+        {"Local (whisper.cpp)", "Local (whisper.cpp)"},
+        {"Groq", "Groq"},
+        // Only the exact raw value names the platform recognizer.
+        {"apple speech", "apple speech"},
+        {"", ""},
+    };
+    for (const auto& [stored, shown] : cases) {
+        EXPECT_EQ(displayedStoredBackend(QString::fromUtf8(stored)), QString::fromUtf8(shown))
+            << stored;
     }
 }
 

@@ -24,7 +24,10 @@ TEST(TranscriptionEnginePreferenceTests, EachPreferenceHasItsStoredNameAndBacken
         SCOPED_TRACE(testCase.raw);
         EXPECT_EQ(allTranscriptionEnginePreferences[i], testCase.preference);
         EXPECT_EQ(toRawValue(testCase.preference), testCase.raw);
-        EXPECT_EQ(displayName(testCase.preference), testCase.raw);
+        // The platform recognizer is shown as unavailable; the rest by their stored names.
+        EXPECT_EQ(displayName(testCase.preference), testCase.preference == P::appleSpeech
+                                                        ? platformRecognizerDisplayName
+                                                        : QString::fromUtf8(testCase.raw));
         EXPECT_EQ(transcriptionEnginePreferenceFromRawValue(testCase.raw), testCase.preference);
         EXPECT_EQ(manualBackend(testCase.preference), testCase.backend);
         if (testCase.backend) {

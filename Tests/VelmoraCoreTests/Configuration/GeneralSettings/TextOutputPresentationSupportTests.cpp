@@ -83,7 +83,7 @@ TEST(TextOutputPresentationSupportTests, TheFirstMatchingLineDecidesTheReliabili
          stateWith([](State& s) { s.accessibility = PermissionStatus::denied; }),
          {QStringLiteral("exclamationmark.triangle.fill"), Tone::warning,
           QStringLiteral("Paste access needs attention"),
-          QStringLiteral("Dantrel will copy instead of insert until Accessibility is enabled.")}},
+          QStringLiteral("Dantrel will copy instead of insert until paste access is enabled.")}},
         {"clipboard shortcut",
          stateWith([](State& s) {
              s.accessibility = PermissionStatus::granted;
@@ -152,9 +152,9 @@ TEST(TextOutputPresentationSupportTests, TheFooterFollowsTheDestination) {
                              "brainstorming, and meeting notes."));
     EXPECT_EQ(footer(stateWith([](State& s) { s.clipboardOnly = true; })),
               QStringLiteral("Transcriptions are copied to the clipboard. Paste manually with "
-                             "Ctrl-V when you are ready."));
+                             "Ctrl+V when you are ready."));
     EXPECT_EQ(footer({}), QStringLiteral("Transcriptions insert right at your cursor once "
-                                         "Accessibility is on \u2014 it's the one permission that "
+                                         "paste access is on \u2014 it's the one permission that "
                                          "enables direct insertion. Until then, text is copied to "
                                          "the clipboard."));
 }

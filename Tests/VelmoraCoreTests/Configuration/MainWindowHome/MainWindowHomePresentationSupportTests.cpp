@@ -15,7 +15,7 @@ using MainWindowTone::primary;
 using MainWindowTone::success;
 using MainWindowTone::warning;
 
-const QString hotkey = QStringLiteral("\u2325Space");
+const QString hotkey = QStringLiteral("Alt+Space");
 
 TEST(MainWindowHomePresentationSupport, RecordButtonFollowsTheRecordingPhase) {
     struct Case {
@@ -23,7 +23,7 @@ TEST(MainWindowHomePresentationSupport, RecordButtonFollowsTheRecordingPhase) {
         MainWindowRecordButtonPresentation expected;
     };
     const MainWindowRecordButtonPresentation start{
-        QStringLiteral("Start recording"), QStringLiteral("Or hold \u2325Space anywhere."),
+        QStringLiteral("Start recording"), QStringLiteral("Or hold Alt+Space anywhere."),
         QStringLiteral("mic.circle.fill"),
         QStringLiteral("Hold to record (push-to-talk) or tap to toggle recording"), primary};
     const Case cases[] = {
@@ -56,7 +56,7 @@ TEST(MainWindowHomePresentationSupport, RecordButtonFollowsTheRecordingPhase) {
     // stays the push-to-talk sentence. Other phases ignore it.
     const auto withoutHotkey = Home::recordButtonPresentation(idle, false, hotkey);
     EXPECT_EQ(withoutHotkey.subtitle,
-              QStringLiteral("Start here. Add Input Monitoring for the global hotkey."));
+              QStringLiteral("Start here. Add keyboard access for the global hotkey."));
     EXPECT_EQ(withoutHotkey.helpText, start.helpText);
     EXPECT_EQ(Home::recordButtonPresentation(recording, false, hotkey),
               Home::recordButtonPresentation(recording, true, hotkey));
@@ -107,7 +107,7 @@ TEST(MainWindowHomePresentationSupport, EngineItemNamesTheModelOnlyForLocalEngin
         const char* icon;
     };
     const Case cases[] = {
-        {TranscriptionBackend::appleSpeech, "Apple Speech", "apple.logo"},
+        {TranscriptionBackend::appleSpeech, "Platform Recognizer (unavailable)", "apple.logo"},
         {TranscriptionBackend::cloudOpenAI, "OpenAI", "network"},
         {TranscriptionBackend::cloudDeepgram, "Deepgram", "network"},
         {TranscriptionBackend::cloudGroq, "Groq", "network"},

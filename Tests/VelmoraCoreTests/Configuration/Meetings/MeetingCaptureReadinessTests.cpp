@@ -43,7 +43,7 @@ TEST(MeetingCaptureReadinessTests, EveryPairOfStatusesOnTheDirectChannel) {
                 missing.append(QStringLiteral("Microphone"));
             }
             if (screen != PermissionStatus::granted) {
-                missing.append(QStringLiteral("Screen Recording"));
+                missing.append(QStringLiteral("System Audio"));
             }
             if (missing.isEmpty()) {
                 EXPECT_EQ(readiness.state, MeetingCaptureReadiness::State::liveCapturePrepared());
@@ -97,9 +97,9 @@ TEST(MeetingCaptureReadinessTests, NamesOnlyTheMissingPermissionInItsSentence) {
         summary(PermissionStatus::granted, PermissionStatus::notDetermined), true,
         AppDistributionChannel::direct);
     EXPECT_EQ(screenOnly.state.kind, Kind::liveCaptureNeedsPermissions);
-    EXPECT_EQ(screenOnly.state.missingPermissions, QStringList{QStringLiteral("Screen Recording")});
+    EXPECT_EQ(screenOnly.state.missingPermissions, QStringList{QStringLiteral("System Audio")});
     EXPECT_EQ(screenOnly.detail,
-              QStringLiteral("Allow Screen Recording when you are ready to use live capture on "
+              QStringLiteral("Allow System Audio when you are ready to use live capture on "
                              "this supported computer. Dantrel keeps your microphone and "
                              "Remote/System audio separate so the meeting workflow stays easier "
                              "to trust and recover."));
@@ -109,16 +109,16 @@ TEST(MeetingCaptureReadinessTests, NamesOnlyTheMissingPermissionInItsSentence) {
         summary(PermissionStatus::restricted, PermissionStatus::restricted), true,
         AppDistributionChannel::direct);
     EXPECT_EQ(bothRestricted.state.missingPermissions,
-              (QStringList{QStringLiteral("Microphone"), QStringLiteral("Screen Recording")}));
-    EXPECT_TRUE(bothRestricted.detail.startsWith(
-        QStringLiteral("Allow Microphone and Screen Recording when")));
+              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio")}));
+    EXPECT_TRUE(
+        bothRestricted.detail.startsWith(QStringLiteral("Allow Microphone and System Audio when")));
     EXPECT_FALSE(bothRestricted.detail.contains(QStringLiteral("Microphone,")));
 }
 
 TEST(MeetingCaptureReadinessTests, StatesCompareTheirMissingNamesInOrder) {
     using State = MeetingCaptureReadiness::State;
     const QString microphone = QStringLiteral("Microphone");
-    const QString screen = QStringLiteral("Screen Recording");
+    const QString screen = QStringLiteral("System Audio");
     EXPECT_EQ(State::liveCaptureNeedsPermissions({microphone, screen}),
               State::liveCaptureNeedsPermissions({microphone, screen}));
     EXPECT_NE(State::liveCaptureNeedsPermissions({microphone, screen}),
@@ -136,8 +136,8 @@ TEST(MeetingCaptureReadinessTests, JoinsNamesForASentence) {
     const Case cases[] = {
         {{}, QStringLiteral("meeting permissions")},
         {{QStringLiteral("Microphone")}, QStringLiteral("Microphone")},
-        {{QStringLiteral("Microphone"), QStringLiteral("Screen Recording")},
-         QStringLiteral("Microphone and Screen Recording")},
+        {{QStringLiteral("Microphone"), QStringLiteral("System Audio")},
+         QStringLiteral("Microphone and System Audio")},
         {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
          QStringLiteral("A, B, and C")},
         {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},

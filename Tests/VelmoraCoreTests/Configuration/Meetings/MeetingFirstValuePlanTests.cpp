@@ -19,7 +19,7 @@ TEST(MeetingFirstValuePlanTests, TheStandardPlan) {
 
     const QList<MeetingFirstValuePlan::Step> steps{
         {QStringLiteral("permissions"), QStringLiteral("Allow capture permissions"),
-         QStringLiteral("Microphone and Screen Recording are granted before live capture.")},
+         QStringLiteral("Microphone and system audio are available before live capture.")},
         {QStringLiteral("audio-sources"), QStringLiteral("Choose meeting sources"),
          QStringLiteral(
              "Pick the microphone or interface input and keep Remote/System audio separate.")},

@@ -16,8 +16,8 @@ TEST(MeetingPermissionSummaryTests, ListsTheMicrophoneBeforeScreenRecording) {
     const Case cases[] = {
         {granted, granted, {}},
         {denied, granted, {"Microphone"}},
-        {granted, notDetermined, {"Screen Recording"}},
-        {restricted, denied, {"Microphone", "Screen Recording"}},
+        {granted, notDetermined, {"System Audio"}},
+        {restricted, denied, {"Microphone", "System Audio"}},
     };
     for (const Case& testCase : cases) {
         const MeetingPermissionSummary summary{testCase.microphone, testCase.screenRecording};

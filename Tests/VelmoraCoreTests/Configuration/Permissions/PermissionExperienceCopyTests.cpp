@@ -8,21 +8,21 @@ namespace {
 namespace Copy = PermissionExperienceCopy;
 
 const QStringList none;
-const QStringList accessibility{"Accessibility"};
-const QStringList inputMonitoring{"Input Monitoring"};
-const QStringList both{"Accessibility", "Input Monitoring"};
-const QStringList reversed{"Input Monitoring", "Accessibility"};
-const QStringList three{"Accessibility", "Input Monitoring", "Screen Recording"};
+const QStringList accessibility{"Paste Access"};
+const QStringList inputMonitoring{"Keyboard Access"};
+const QStringList both{"Paste Access", "Keyboard Access"};
+const QStringList reversed{"Keyboard Access", "Paste Access"};
+const QStringList three{"Paste Access", "Keyboard Access", "System Audio"};
 
 TEST(PermissionExperienceCopyTests, UpgradeSentencesKnowTheUsualListsAndJoinAnyOther) {
     const std::pair<QStringList, QString> cases[] = {
-        {accessibility, "Add Accessibility later if you want Dantrel to paste directly into apps."},
+        {accessibility, "Add paste access later if you want Dantrel to paste directly into apps."},
         {inputMonitoring,
-         "Add Input Monitoring later if you want the global hotkey to work outside Dantrel."},
-        {both, "Add Accessibility for auto-paste and Input Monitoring for the global hotkey "
+         "Add keyboard access later if you want the global hotkey to work outside Dantrel."},
+        {both, "Add paste access for auto-paste and keyboard access for the global hotkey "
                "whenever you want those upgrades."},
-        {reversed, "You can enable Input Monitoring and Accessibility later."},
-        {three, "You can enable Accessibility, Input Monitoring, and Screen Recording later."},
+        {reversed, "You can enable Keyboard Access and Paste Access later."},
+        {three, "You can enable Paste Access, Keyboard Access, and System Audio later."},
         {none, "You can enable optional permissions later."},
     };
     for (const auto& [names, sentence] : cases) {
@@ -33,7 +33,7 @@ TEST(PermissionExperienceCopyTests, UpgradeSentencesKnowTheUsualListsAndJoinAnyO
 TEST(PermissionExperienceCopyTests, UpgradeSummaryIsPlainWhenNothingIsMissing) {
     EXPECT_EQ(Copy::optionalUpgradeSummary(none), "Recording is ready.");
     EXPECT_EQ(Copy::optionalUpgradeSummary(accessibility),
-              "Recording is ready now. Add Accessibility later if you want Dantrel to paste "
+              "Recording is ready now. Add paste access later if you want Dantrel to paste "
               "directly into apps.");
 }
 
@@ -41,16 +41,15 @@ TEST(PermissionExperienceCopyTests, MicrophoneBlockingSummaryAddsWhatTheOthersWo
     const QString opening = "Microphone access is required before Dantrel can record your voice.";
     const std::pair<QStringList, QString> cases[] = {
         {none, opening},
-        {accessibility,
-         opening + " Accessibility can be enabled later for direct paste into apps."},
-        {inputMonitoring, opening + " Input Monitoring can be enabled later for the global "
+        {accessibility, opening + " Paste access can be enabled later for direct paste into apps."},
+        {inputMonitoring, opening + " Keyboard access can be enabled later for the global "
                                     "hotkey outside Dantrel."},
-        {both, opening + " Accessibility can be enabled later for direct paste into apps, and "
-                         "Input Monitoring can be enabled later for the global hotkey outside "
+        {both, opening + " Paste access can be enabled later for direct paste into apps, and "
+                         "Keyboard access can be enabled later for the global hotkey outside "
                          "Dantrel."},
-        {reversed, opening + " You can enable Input Monitoring and Accessibility later."},
-        {three, opening + " You can enable Accessibility, Input Monitoring, and Screen "
-                          "Recording later."},
+        {reversed, opening + " You can enable Keyboard Access and Paste Access later."},
+        {three, opening + " You can enable Paste Access, Keyboard Access, and System "
+                          "Audio later."},
     };
     for (const auto& [names, summary] : cases) {
         EXPECT_EQ(Copy::microphoneBlockingSummary(names), summary);
@@ -59,14 +58,14 @@ TEST(PermissionExperienceCopyTests, MicrophoneBlockingSummaryAddsWhatTheOthersWo
 
 TEST(PermissionExperienceCopyTests, FixedTextsNameTheProduct) {
     EXPECT_EQ(Copy::requiredVsOptionalSummary(),
-              "Microphone is required to record. Accessibility adds direct paste, and Input "
-              "Monitoring adds the global hotkey outside Dantrel.");
+              "Microphone is required to record. Paste access adds direct paste, and keyboard "
+              "access adds the global hotkey outside Dantrel.");
     EXPECT_EQ(Copy::microphoneOnlyRequiredCallout(),
-              "Microphone is the only permission Dantrel needs to record. Accessibility and "
-              "Input Monitoring are optional upgrades you can enable now or later.");
+              "Microphone is the only permission Dantrel needs to record. Paste access and "
+              "keyboard access are optional upgrades you can enable now or later.");
     EXPECT_EQ(Copy::accessibilityDeniedHint(),
-              "Not listed yet? Click the + button, pick Dantrel from Applications, then switch "
-              "it on.");
+              "Still off? Paste access comes from the X display's XTest extension; start Dantrel "
+              "in an X11 session to use it.");
     EXPECT_EQ(Copy::accessibilityRowBadge(), QStringLiteral("Recommended"));
 }
 

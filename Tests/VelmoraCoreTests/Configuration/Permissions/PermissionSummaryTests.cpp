@@ -10,7 +10,7 @@ using enum PermissionStatus;
 TEST(PermissionSummaryTests, OnTheDirectChannelEveryPermissionCounts) {
     const PermissionSummary nothing{denied, notDetermined, denied};
     EXPECT_EQ(nothing.missingPermissions(AppDistributionChannel::direct),
-              QStringList({"Microphone", "Accessibility", "Input Monitoring"}));
+              QStringList({"Microphone", "Paste Access", "Keyboard Access"}));
     EXPECT_EQ(nothing.missingRequiredPermissions(), QStringList({"Microphone"}));
     EXPECT_FALSE(nothing.isReadyForPaste(AppDistributionChannel::direct));
     EXPECT_FALSE(nothing.isReadyForGlobalHotkey(AppDistributionChannel::direct));
@@ -19,7 +19,7 @@ TEST(PermissionSummaryTests, OnTheDirectChannelEveryPermissionCounts) {
     const PermissionSummary microphoneOnly{granted, denied, notDetermined};
     EXPECT_TRUE(microphoneOnly.missingRequiredPermissions().isEmpty());
     EXPECT_EQ(microphoneOnly.missingPermissions(AppDistributionChannel::direct),
-              QStringList({"Accessibility", "Input Monitoring"}));
+              QStringList({"Paste Access", "Keyboard Access"}));
 
     const PermissionSummary everything{granted, granted, granted};
     EXPECT_TRUE(everything.missingPermissions(AppDistributionChannel::direct).isEmpty());
@@ -30,7 +30,7 @@ TEST(PermissionSummaryTests, APermissionWhoseFeatureTheChannelLacksIsNeverMissin
     // The app-store build offers paste but not the global hotkey event tap.
     const PermissionSummary summary{granted, denied, denied};
     EXPECT_EQ(summary.missingRecommendedPermissions(AppDistributionChannel::appStore),
-              QStringList({"Accessibility"}));
+              QStringList({"Paste Access"}));
     EXPECT_TRUE(summary.isReadyForGlobalHotkey(AppDistributionChannel::appStore));
     EXPECT_FALSE(summary.allPermissionsGranted(AppDistributionChannel::appStore));
 

@@ -22,29 +22,31 @@ struct HotkeyCase {
     std::string name;
     std::optional<qint64> keyCode; // none: not stored
     std::optional<qint64> modifiers;
-    QString displayString;
-    QString displayPhrase;
+    QString display;
 };
 
-TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiers) {
+TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiersInLinuxWords) {
     const std::vector<HotkeyCase> cases{
-        {"nothing stored", std::nullopt, std::nullopt, "⌥Space", "Alt-Space"},
-        {"zeros read as the default", 0, 0, "⌥Space", "Alt-Space"},
-        {"Command-Shift-R", 15, command | shift, "⇧⌘R", "Shift-Super-R"},
-        {"Control-Option-Return", 36, option | control, "⌃⌥↩", "Control-Alt-Return"},
-        {"every modifier in order", 53, command | shift | option | control, "⌃⌥⇧⌘Esc",
-         "Control-Alt-Shift-Super-Escape"},
-        {"unknown bits add nothing", 49, control | 8388608 | 1, "⌃Space", "Control-Space"},
-        {"only unknown bits", 48, 65536, "Tab", "Tab"},
-        {"a key without a name", 18, command, "⌘Key18", "Super-Key18"},
-        {"delete and an arrow", 51, shift, "⇧⌫", "Shift-Delete"},
-        {"arrow", 126, option, "⌥↑", "Alt-Up Arrow"},
-        {"key code 0 (A) reads as Space", 0, command, "⌘Space", "Super-Space"},
-        {"right Command alone", 54, command | shift, "Right ⌘", "Right Super"},
-        {"Option alone ignores the flags", 58, control, "⌥", "Alt"},
-        {"Fn alone", 63, std::nullopt, "fn", "Fn"},
-        {"right Control alone", 62, 0, "Right ⌃", "Right Control"},
-        {"negative modifiers read as none stored", 17, -1, "⌥T", "Alt-T"},
+        {"nothing stored", std::nullopt, std::nullopt, "Alt+Space"},
+        {"zeros read as the default", 0, 0, "Alt+Space"},
+        {"Command-Shift-R", 15, command | shift, "Shift+Super+R"},
+        {"Control-Option-Return", 36, option | control, "Ctrl+Alt+Return"},
+        {"every modifier in order", 53, command | shift | option | control,
+         "Ctrl+Alt+Shift+Super+Escape"},
+        {"unknown bits add nothing", 49, control | 8388608 | 1, "Ctrl+Space"},
+        {"only unknown bits", 48, 65536, "Tab"},
+        {"a digit", 18, command, "Super+1"},
+        {"a key without a name", 10, command, "Super+Key10"},
+        {"backspace and an arrow", 51, shift, "Shift+Backspace"},
+        {"arrow", 126, option, "Alt+Up Arrow"},
+        {"function key", 96, control, "Ctrl+F5"},
+        {"key code 0 (A) reads as Space", 0, command, "Super+Space"},
+        {"right Command alone", 54, command | shift, "Right Super"},
+        {"Option alone ignores the flags", 58, control, "Alt"},
+        {"Fn alone", 63, std::nullopt, "Fn"},
+        {"right Control alone", 62, 0, "Right Ctrl"},
+        {"right Option alone", 61, option, "Right Alt"},
+        {"negative modifiers read as none stored", 17, -1, "Alt+T"},
     };
     for (const HotkeyCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -56,8 +58,9 @@ TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiers) {
         if (testCase.modifiers) {
             store.setInteger(Keys::hotkeyModifiers, *testCase.modifiers);
         }
-        EXPECT_EQ(AppPreferences::hotkeyDisplayString(store), testCase.displayString);
-        EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(store), testCase.displayPhrase);
+        EXPECT_EQ(AppPreferences::hotkeyDisplayString(store), testCase.display);
+        // Sentences that spell the hotkey out show the same chord.
+        EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(store), testCase.display);
     }
 }
 
@@ -65,8 +68,8 @@ TEST(AppPreferencesHotkeyDisplayTest, TheApplicationsStoreIsReadByDefault) {
     UserDefaultsStore& standard = *UserDefaultsStore::standard();
     standard.setInteger(Keys::hotkeyKeyCode, 8);
     standard.setInteger(Keys::hotkeyModifiers, command | option);
-    EXPECT_EQ(AppPreferences::hotkeyDisplayString(), QStringLiteral("⌥⌘C"));
-    EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(), QStringLiteral("Alt-Super-C"));
+    EXPECT_EQ(AppPreferences::hotkeyDisplayString(), QStringLiteral("Alt+Super+C"));
+    EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(), QStringLiteral("Alt+Super+C"));
     standard.removeObject(Keys::hotkeyKeyCode);
     standard.removeObject(Keys::hotkeyModifiers);
 }

@@ -97,14 +97,17 @@ TEST(HistoryWorkspacePresentationTest, RowAccessibleNameKeepsFiftyUserPerceivedC
               QStringLiteral("Transcription: Short"));
 }
 
-TEST(HistoryWorkspacePresentationTest, CountsHaveNoSingularAndNoGrouping) {
+TEST(HistoryWorkspacePresentationTest, CountsTakeTheSingularForOneAndHaveNoGrouping) {
     TranscriptionRecord record = TranscriptionRecord::make(
         QStringLiteral("One"), std::nullopt, std::nullopt, 1, QStringLiteral("Parakeet"),
         std::nullopt, std::nullopt, TranscriptQualityState::good, std::nullopt, std::nullopt,
         std::nullopt, false, QDateTime::currentDateTimeUtc());
-    EXPECT_EQ(Presentation::rowContextSummary(record), QStringLiteral("1 words \u00B7 Parakeet"));
+    EXPECT_EQ(Presentation::rowContextSummary(record), QStringLiteral("1 word \u00B7 Parakeet"));
     EXPECT_EQ(Presentation::rowAccessibleHint(record),
-              QStringLiteral("Click to select. 1 words, Parakeet"));
+              QStringLiteral("Click to select. 1 word, Parakeet"));
+    EXPECT_EQ(Presentation::deleteAllMessage(1),
+              QStringLiteral("This will permanently remove all 1 transcription. This action "
+                             "cannot be undone."));
     EXPECT_EQ(Presentation::deleteAllMessage(1234567),
               QStringLiteral("This will permanently remove all 1234567 transcriptions. This "
                              "action cannot be undone."));

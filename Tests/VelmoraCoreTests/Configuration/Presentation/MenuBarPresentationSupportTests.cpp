@@ -86,7 +86,7 @@ TEST(MenuBarPresentationSupportTests, CompactStatusShowsTheCaptureOrElseTheReadi
     }
     // Another list of missing permissions than the microphone.
     WorkspaceReadiness otherPermissions = noMicrophone;
-    otherPermissions.state = WorkspaceReadiness::State::missingPermissions({"Screen Recording"});
+    otherPermissions.state = WorkspaceReadiness::State::missingPermissions({"System Audio"});
     EXPECT_EQ(MenuBarPresentationSupport::compactStatus(otherPermissions, idle),
               "Needs permissions");
 }
@@ -94,7 +94,7 @@ TEST(MenuBarPresentationSupportTests, CompactStatusShowsTheCaptureOrElseTheReadi
 TEST(MenuBarPresentationSupportTests, CompactDetailExplainsAnythingShortOfFullyReady) {
     EXPECT_EQ(MenuBarPresentationSupport::compactDetail(fullyReady, "⌥ Space"), std::nullopt);
     EXPECT_EQ(MenuBarPresentationSupport::compactDetail(readyWithUpgrades, "⌥ Space"),
-              PermissionExperienceCopy::upgradeSentence({"Input Monitoring"}));
+              PermissionExperienceCopy::upgradeSentence({"Keyboard Access"}));
     for (const WorkspaceReadiness& readiness :
          {storeBroken, modelMissing, unstableInstall, noMicrophone}) {
         EXPECT_EQ(MenuBarPresentationSupport::compactDetail(readiness, "⌥ Space"),

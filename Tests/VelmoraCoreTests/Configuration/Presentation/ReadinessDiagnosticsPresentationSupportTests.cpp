@@ -144,15 +144,15 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, MissingPermissionsEachOfferAF
                   Tone::attention, "Fix", Destination::microphonePermission()}));
     EXPECT_EQ(itemTitled(summary, "Global Hotkey"),
               (ReadinessDiagnosticItem{"Global Hotkey", "App button only",
-                                       "Enable Input Monitoring when Alt-Space or a changed "
-                                       "shortcut does not work globally.",
+                                       "Without keyboard access on the X display, ⌥ Space "
+                                       "works only while Dantrel is in front.",
                                        "keyboard", Tone::attention, "Fix",
                                        Destination::inputMonitoringPermission()}));
     EXPECT_EQ(
         itemTitled(summary, "Insert"),
         (ReadinessDiagnosticItem{
             "Insert", "Clipboard fallback",
-            "Accessibility is optional, but without it Dantrel keeps finished text on the "
+            "Paste access is optional, but without it Dantrel keeps finished text on the "
             "clipboard.",
             "cursorarrow.rays", Tone::attention, "Fix", Destination::accessibilityPermission()}));
 }
@@ -193,8 +193,9 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, TheEngineRowSaysWhetherTheEng
          "The selected transcription engine is ready.", "network", Tone::ready, "Manage"},
         {"deepgram with a summary row", cloudDeepgram, false, "Small", true, "Deepgram",
          "Cloud dictation is selected for live transcription.", "network", Tone::ready, "Manage"},
-        {"apple speech", appleSpeech, false, std::nullopt, false, "Apple Speech",
-         "The selected transcription engine is ready.", "apple.logo", Tone::ready, "Manage"},
+        {"platform recognizer", appleSpeech, false, std::nullopt, false,
+         "Platform Recognizer (unavailable)", "The selected transcription engine is ready.",
+         "apple.logo", Tone::ready, "Manage"},
         {"hosted cloud", dantrelCloud, true, std::nullopt, false, "Dantrel Cloud",
          "The selected transcription engine is ready.", "network", Tone::ready, "Manage"},
     };

@@ -62,7 +62,7 @@ TEST(RecordingFailureTests, EveryKindHasItsMessageAndRecoveryAction) {
         {"offline", RecordingFailure::networkUnavailable(),
          "No internet connection. Switch to a local engine or check your network.", openDictation},
         {"local only", RecordingFailure::localOnlyModeEnabled(),
-         "Local-only mode is enabled. Switch to Apple Speech or whisper.cpp, or turn cloud "
+         "Local-only mode is enabled. Switch to whisper.cpp or Parakeet, or turn cloud "
          "access back on.",
          action("Open General", SettingsWindowTab::general)},
         {"no audio", RecordingFailure::noAudioRecorded(),

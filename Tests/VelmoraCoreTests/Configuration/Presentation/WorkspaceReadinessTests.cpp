@@ -52,9 +52,9 @@ TEST(WorkspaceReadinessTests, MissingOptionalPermissionsStillRecordButDrawAttent
     EXPECT_EQ(readiness.state, WorkspaceReadiness::State::ready());
     EXPECT_EQ(readiness.headline, "Ready to record");
     EXPECT_TRUE(readiness.needsAttention);
-    EXPECT_EQ(readiness.recommendedPermissions, QStringList({"Accessibility"}));
+    EXPECT_EQ(readiness.recommendedPermissions, QStringList({"Paste Access"}));
     EXPECT_EQ(readiness.detail, "On-device dictation is ready right now. " +
-                                    PermissionExperienceCopy::upgradeSentence({"Accessibility"}));
+                                    PermissionExperienceCopy::upgradeSentence({"Paste Access"}));
 
     // A channel without the global hotkey does not count Input Monitoring.
     inputs.permissionSummary = {granted, granted, denied};
@@ -134,8 +134,8 @@ TEST(WorkspaceReadinessTests, EachBlockerExplainsItself) {
     const WorkspaceReadiness microphone = WorkspaceReadiness::evaluate(inputs);
     EXPECT_EQ(microphone.state, WorkspaceReadiness::State::missingPermissions({"Microphone"}));
     EXPECT_EQ(microphone.detail,
-              PermissionExperienceCopy::microphoneBlockingSummary({"Accessibility"}));
-    EXPECT_EQ(microphone.recommendedPermissions, QStringList({"Accessibility"}));
+              PermissionExperienceCopy::microphoneBlockingSummary({"Paste Access"}));
+    EXPECT_EQ(microphone.recommendedPermissions, QStringList({"Paste Access"}));
 
     inputs = readyInputs();
     inputs.hasUsableLocalModel = false;

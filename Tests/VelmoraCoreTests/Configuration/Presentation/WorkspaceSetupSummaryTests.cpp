@@ -83,7 +83,10 @@ TEST(WorkspaceSetupSummaryTests, EngineAndFallbackFollowTheSelectedBackend) {
         {appleSpeech,
          std::nullopt,
          std::nullopt,
-         {"Engine", "Apple Speech", "Apple's on-device speech engine is selected.", false},
+         {"Engine", "Platform Recognizer (unavailable)",
+          "The platform speech recognizer is selected, but Linux has none. Choose Whisper or "
+          "Parakeet to dictate on this computer.",
+          true},
          "Current engine only"},
         {cloudOpenAI,
          " gpt-4o-transcribe\n",
@@ -132,7 +135,7 @@ TEST(WorkspaceSetupSummaryTests, OutputShowsTheDestination) {
          {"Output", "Running Notes", "Appending to Inbox.md.", false}},
         {WorkspaceOutputDestination::pasteAtCursor(),
          {"Output", "Insert at Cursor",
-          "Finished transcripts insert into the focused app when Accessibility permission is "
+          "Finished transcripts insert into the focused app when paste access is "
           "granted. Clipboard is the fallback.",
           false}},
         {WorkspaceOutputDestination::clipboard(),
@@ -210,8 +213,8 @@ TEST(WorkspaceSetupSummaryTests, TheBlockerNamesWhatStandsInTheWay) {
     using enum PermissionStatus;
     const std::pair<PermissionSummary, std::optional<QString>> cases[] = {
         {{granted, granted, granted}, std::nullopt},
-        {{granted, denied, granted}, "Optional upgrades: Accessibility"},
-        {{granted, denied, notDetermined}, "Optional upgrades: Accessibility, Input Monitoring"},
+        {{granted, denied, granted}, "Optional upgrades: Paste Access"},
+        {{granted, denied, notDetermined}, "Optional upgrades: Paste Access, Keyboard Access"},
         {{denied, granted, granted}, "Allow microphone to start recording"},
     };
     for (const auto& [permissions, expected] : cases) {

@@ -17,9 +17,9 @@ TEST(RecordingDisplayStyleTests, StylesInListingOrderWithTheirTexts) {
         {RecordingDisplayStyle::panel, "panel", "Floating Panel",
          "Full waveform and transcript feedback",
          "Best when you want to see live waveform, context, and transcript previews."},
-        {RecordingDisplayStyle::notch, "notch", "Notch Strip",
+        {RecordingDisplayStyle::notch, "notch", "Top Strip",
          "Compact top-edge presence for focused work",
-         "Best when you want a lighter recorder that stays near the menu bar."},
+         "Best when you want a lighter recorder that stays at the top edge of the screen."},
     };
     ASSERT_EQ(std::size(cases), allRecordingDisplayStyles.size());
     for (std::size_t index = 0; index < std::size(cases); ++index) {

@@ -156,7 +156,10 @@ TEST_F(HistoryRetranscriptionCoordinatorTest, TheSummaryNamesTheSourceEngineAndM
     const Case cases[] = {
         {"with model", "Groq", "whisper-large-v3",
          "Retranscribed from Groq using whisper-large-v3"},
-        {"without model", "Apple Speech", std::nullopt, "Retranscribed from Apple Speech"},
+        {"without model", "Apple Speech", std::nullopt,
+         "Retranscribed from Platform Recognizer (unavailable)"},
+        {"stored runtime name", "Parakeet (Core ML)", std::nullopt,
+         "Retranscribed from Parakeet (TorchScript)"},
         {"empty model", "Deepgram", "", "Retranscribed from Deepgram"},
     };
     for (const Case& expected : cases) {

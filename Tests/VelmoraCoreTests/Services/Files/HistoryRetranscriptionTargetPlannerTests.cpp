@@ -81,7 +81,10 @@ TEST(HistoryRetranscriptionTargetTests, IdsAndLabelsCarryTheModelAndTheMarks) {
         QString label;
     };
     const Case cases[] = {
-        {"platform recognizer", {.backend = appleSpeech}, "appleSpeech::default", "Apple Speech"},
+        {"platform recognizer",
+         {.backend = appleSpeech},
+         "appleSpeech::default",
+         "Platform Recognizer (unavailable)"},
         {"cloud model",
          {.backend = openAI,
           .modelIdentifier = "gpt-4o-transcribe",
@@ -284,12 +287,13 @@ TEST_F(HistoryRetranscriptionTargetPlannerTest, MatchingIgnoresCaseButNotAbsence
 
     const auto targets = Planner::targets(
         "whisper", "BASE", true, {{"ggml-tiny", "Tiny"}, {"ggml-base", "Base"}}, {}, "ggml-tiny");
-    EXPECT_EQ(labels(targets), (QStringList{"Apple Speech", "Whisper \u2022 Tiny \u00B7 current",
+    EXPECT_EQ(labels(targets), (QStringList{"Platform Recognizer (unavailable)",
+                                            "Whisper \u2022 Tiny \u00B7 current",
                                             "Whisper \u2022 Base \u00B7 same as original"}));
     EXPECT_EQ(labels(Planner::targets("Apple Speech", std::nullopt, true, {}, {}, std::nullopt)),
-              (QStringList{"Apple Speech \u00B7 same as original"}));
+              (QStringList{"Platform Recognizer (unavailable) \u00B7 same as original"}));
     EXPECT_EQ(labels(Planner::targets("Apple Speech", "", true, {}, {}, std::nullopt)),
-              (QStringList{"Apple Speech"}));
+              (QStringList{"Platform Recognizer (unavailable)"}));
 }
 
 } // namespace

@@ -24,9 +24,9 @@ TEST(MeetingLiveCaptureErrorTests, DescribesEachCaseWithItsText) {
         {MeetingLiveCaptureError::missingPermissions({QStringLiteral("Microphone")}),
          QStringLiteral("Live meetings need Microphone before capture can start.")},
         {MeetingLiveCaptureError::missingPermissions(
-             {QStringLiteral("Microphone"), QStringLiteral("Screen Recording")}),
+             {QStringLiteral("Microphone"), QStringLiteral("System Audio")}),
          QStringLiteral(
-             "Live meetings need Microphone and Screen Recording before capture can start.")},
+             "Live meetings need Microphone and System Audio before capture can start.")},
         {MeetingLiveCaptureError::missingPermissions(
              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}),
          QStringLiteral("Live meetings need A and B and C before capture can start.")},
@@ -48,7 +48,7 @@ TEST(MeetingLiveCaptureErrorTests, DescribesEachCaseWithItsText) {
     EXPECT_FALSE(MeetingLiveCaptureError::captureEngineUnavailable(QStringLiteral("a")) ==
                  MeetingLiveCaptureError::captureEngineUnavailable(QStringLiteral("b")));
     EXPECT_FALSE(MeetingLiveCaptureError::missingPermissions({QStringLiteral("Microphone")}) ==
-                 MeetingLiveCaptureError::missingPermissions({QStringLiteral("Screen Recording")}));
+                 MeetingLiveCaptureError::missingPermissions({QStringLiteral("System Audio")}));
 }
 
 TEST(MeetingLiveCaptureRequestTests, ComparesEveryField) {

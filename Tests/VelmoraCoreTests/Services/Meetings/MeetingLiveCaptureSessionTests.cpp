@@ -140,8 +140,8 @@ protected:
 };
 
 TEST_F(MeetingLiveCaptureSessionTests, RefusesAStartByTheFirstCheckThatFails) {
-    const QString bothMissing = QStringLiteral(
-        "Live meetings need Microphone and Screen Recording before capture can start.");
+    const QString bothMissing =
+        QStringLiteral("Live meetings need Microphone and System Audio before capture can start.");
     const struct {
         bool supported;
         MeetingPermissionSummary permissions;
@@ -160,7 +160,7 @@ TEST_F(MeetingLiveCaptureSessionTests, RefusesAStartByTheFirstCheckThatFails) {
         {true,
          {PermissionStatus::granted, PermissionStatus::denied},
          true,
-         QStringLiteral("Live meetings need Screen Recording before capture can start.")},
+         QStringLiteral("Live meetings need System Audio before capture can start.")},
         {true, allGranted, false, QStringLiteral("No audio server is running.")},
     };
     for (const auto& testCase : cases) {

@@ -246,10 +246,10 @@ TEST_F(PermissionsManagerTests, PasteAndHotkeyChecksReadAgainAndWantAGrant) {
 TEST_F(PermissionsManagerTests, LiveMeetingCheckNamesWhatIsMissing) {
     const auto manager = makeManager();
     EXPECT_EQ(manager->checkMeetingLiveCaptureReady(),
-              "Live meetings need Microphone and Screen Recording before capture can start.");
+              "Live meetings need Microphone and System Audio before capture can start.");
     system->microphone = MicrophoneAuthorization::authorized;
     EXPECT_EQ(manager->checkMeetingLiveCaptureReady(),
-              "Live meetings need Screen Recording before capture can start.");
+              "Live meetings need System Audio before capture can start.");
     system->screenCapture = true;
     EXPECT_EQ(manager->checkMeetingLiveCaptureReady(), std::nullopt);
     EXPECT_EQ(manager->meetingPermissionSummary(), (MeetingPermissionSummary{granted, granted}));
@@ -258,7 +258,7 @@ TEST_F(PermissionsManagerTests, LiveMeetingCheckNamesWhatIsMissing) {
 TEST_F(PermissionsManagerTests, SummariesUseThePublishedStatusesWithoutReading) {
     const auto manager = makeManager();
     EXPECT_EQ(manager->missingPermissions(),
-              QStringList({"Microphone", "Accessibility", "Input Monitoring"}));
+              QStringList({"Microphone", "Paste Access", "Keyboard Access"}));
     system->microphone = MicrophoneAuthorization::authorized;
     system->accessibility = true;
     system->listenEvents = true;

@@ -212,8 +212,7 @@ TEST(AppPermissionRecoveryCoordinatorTest, AGrantWithoutGrabsInstallsTheHotkeyAg
     Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
     EXPECT_EQ(calls, QStringList{"resize"}) << "a repeated status is no change";
     Q_EMIT accessibility.changed(PermissionStatus::granted);
-    EXPECT_EQ(calls, (QStringList{"resize", "resize", "Accessibility permission granted", "reset",
-                                  "setup"}));
+    EXPECT_EQ(calls, (QStringList{"resize", "resize", "Paste access granted", "reset", "setup"}));
 
     hasTap = true;
     calls.clear();

@@ -22,10 +22,15 @@ TEST(ShortcutChordLabelTest, ChordsReadAsThisDesktopNamesThem) {
         {18, 0x100000 | 0x10000 | 0x8, "Super+1"},
         {36, 0x40000, "Ctrl+Return"},
         {123, 0x40000, "Ctrl+Left Arrow"},
-        {122, 0x100000, "Super+Key122"},
-        // A modifier key alone, with its side.
+        {122, 0x100000, "Super+F1"},
+        {51, 0x40000, "Ctrl+Backspace"},
+        {10, 0x100000, "Super+Key10"},
+        // A modifier key alone, with its side, whatever flags came with it.
         {54, 0x100000, "Right Super"},
         {61, 0x80000, "Right Alt"},
+        {62, 0x40000, "Right Ctrl"},
+        {59, 0, "Ctrl"},
+        {63, 0x800000, "Fn"},
         {-1, 0x100000, "Super+Key-1"},
     };
     for (const Case& c : cases) {

@@ -93,7 +93,7 @@ TEST_F(NotificationManagerTests, ANewNudgeReplacesTheOneOnScreen) {
     const auto& calls = service.notifyCalls();
     EXPECT_EQ(calls[0].summary, "Dantrel copied your text");
     EXPECT_EQ(calls[0].body,
-              "Turn on Accessibility so Dantrel can insert text right where you're typing.");
+              "Turn on paste access so Dantrel can insert text right where you're typing.");
     EXPECT_EQ(calls[0].actions, QStringList({"default", "Open Settings",
                                              "open-accessibility-settings", "Open Settings"}));
     EXPECT_FALSE(calls[0].hints.contains("suppress-sound"));

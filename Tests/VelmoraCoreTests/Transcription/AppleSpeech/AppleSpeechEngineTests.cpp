@@ -21,8 +21,10 @@ TEST(AppleSpeechEngineTests, EveryTranscriptionFailsSayingLinuxHasNoRecognizer) 
         ADD_FAILURE() << "the transcription succeeded";
     } catch (const TranscriptionError& error) {
         EXPECT_EQ(error, TranscriptionError::transcriptionFailed(
-                             "Apple Speech is not available on Linux."));
-        EXPECT_EQ(error.message(), "Transcription failed: Apple Speech is not available on Linux.");
+                             "The platform speech recognizer is not available on Linux."));
+        EXPECT_EQ(
+            error.message(),
+            "Transcription failed: The platform speech recognizer is not available on Linux.");
     }
 }
 

@@ -183,7 +183,8 @@ TEST_F(AudioSourcesWorkspaceViewTests, EmptyListShowsTheLinuxHintAndEveryBlock) 
               QStringLiteral("Choose microphones, channels, and level checks before dictation "
                              "or meeting capture starts."));
     EXPECT_EQ(child<VLLabel>(*workspace, QStringLiteral("remoteStatusText"))->text(),
-              QStringLiteral("Grant Screen Recording before live meeting audio can be captured."));
+              QStringLiteral("Live meeting audio needs a monitor source on the sound server, and "
+                             "none is available yet."));
     EXPECT_FALSE(child<QWidget>(*workspace, QStringLiteral("feedbackMessage"))->isVisible());
     settle();
     saveScreenshot(*workspace, QStringLiteral("AudioSourcesWorkspace-empty"));

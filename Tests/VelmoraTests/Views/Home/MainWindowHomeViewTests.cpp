@@ -124,7 +124,7 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
          MicrophoneAuthorization::notDetermined,
          false,
          std::nullopt,
-         {QStringLiteral("Allow microphone"), QStringLiteral("Accessibility settings"),
+         {QStringLiteral("Allow microphone"), QStringLiteral("Paste access settings"),
           QStringLiteral("Allow hotkey"), details}},
         {"paste never asked, hotkey refused",
          MicrophoneAuthorization::restricted,
@@ -152,8 +152,8 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
     press(panel.actionArea(), QStringLiteral("Allow paste access"));
     EXPECT_EQ(system->accessibilityPrompts, 1);
     // Asked now: the button turns into its settings form.
-    ASSERT_NE(visibleButton(panel.actionArea(), QStringLiteral("Accessibility settings")), nullptr);
-    press(panel.actionArea(), QStringLiteral("Accessibility settings"));
+    ASSERT_NE(visibleButton(panel.actionArea(), QStringLiteral("Paste access settings")), nullptr);
+    press(panel.actionArea(), QStringLiteral("Paste access settings"));
     press(panel.actionArea(), QStringLiteral("Input settings"));
     EXPECT_EQ(system->openedPanes.size(), 2);
     press(panel.actionArea(), QStringLiteral("Allow microphone"));
@@ -170,7 +170,7 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
     EXPECT_EQ(home.heroCard().tint(), VLColor::primary());
     EXPECT_EQ(home.statusBadge().presentation().tone, AppStatusTone::attention);
     EXPECT_EQ(home.recordButton().presentation().subtitle,
-              QStringLiteral("Start here. Add Input Monitoring for the global hotkey."));
+              QStringLiteral("Start here. Add keyboard access for the global hotkey."));
 }
 
 TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuietly) {

@@ -303,7 +303,7 @@ TEST_F(MeetingActionItemsViewTests, TogglesAreSavedAndReadBackAfterReopening) {
 
     toggle(QStringLiteral("Book the venue"));
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(subtitle(), QStringLiteral("0 open across 1 meetings"));
+    EXPECT_EQ(subtitle(), QStringLiteral("0 open across 1 meeting"));
     EXPECT_EQ(storedStatus(meeting.id, QStringLiteral("Book the venue")),
               ActionItemStatus::completed);
 
@@ -317,7 +317,7 @@ TEST_F(MeetingActionItemsViewTests, TogglesAreSavedAndReadBackAfterReopening) {
               (QStringList{QStringLiteral("Book the venue"), QStringLiteral("Carry the survey")}));
     toggle(QStringLiteral("Carry the survey"));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Book the venue")});
-    EXPECT_EQ(subtitle(), QStringLiteral("1 open across 1 meetings"));
+    EXPECT_EQ(subtitle(), QStringLiteral("1 open across 1 meeting"));
 
     // Everything else about the items stays as it was.
     view.reset();
@@ -367,7 +367,7 @@ TEST_F(MeetingActionItemsViewTests, TheStoreSearchNarrowsItemsAndTheMeetingCount
     clock_.advance(300ms);
     settle();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sketch")});
-    EXPECT_EQ(subtitle(), QStringLiteral("1 open across 1 meetings"));
+    EXPECT_EQ(subtitle(), QStringLiteral("1 open across 1 meeting"));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, ReadinessRowsAndButtonsFollowThePermissi
     const struct {
         const char* name;
         MicrophoneAuthorization microphone;
-        // Screen Recording: granted, or asked for before (denied), or never
+        // System audio: granted, or asked for before (denied), or never
         // asked for (not requested).
         bool screenGranted;
         bool screenAsked;
@@ -111,14 +111,14 @@ TEST_F(MeetingLiveCapturePrepCardTests, ReadinessRowsAndButtonsFollowThePermissi
          VLColor::accent(), QStringLiteral("Not requested"), VLColor::accent(),
          QStringLiteral("Needs settings"),
          QStringList{QStringLiteral("Start test capture"), QStringLiteral("Allow microphone"),
-                     QStringLiteral("Screen Recording settings")},
+                     QStringLiteral("Sound settings")},
          false},
         {"microphone-denied-screen-unasked", MicrophoneAuthorization::denied, false, false,
          QStringLiteral("Prepare live capture"), QStringLiteral("Import anytime"),
          VLColor::accent(), QStringLiteral("Needs settings"), VLColor::warning(),
          QStringLiteral("Not requested"),
          QStringList{QStringLiteral("Start test capture"), QStringLiteral("Microphone settings"),
-                     QStringLiteral("Allow screen recording")},
+                     QStringLiteral("Allow system audio")},
          false},
         {"microphone-restricted", MicrophoneAuthorization::restricted, true, false,
          QStringLiteral("Prepare live capture"), QStringLiteral("Import anytime"),
@@ -181,7 +181,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, PermissionButtonsAskOnceThenOpenTheSetti
     show();
     ASSERT_EQ(buttons(),
               (QStringList{QStringLiteral("Start test capture"), QStringLiteral("Allow microphone"),
-                           QStringLiteral("Allow screen recording")}));
+                           QStringLiteral("Allow system audio")}));
 
     // A refused request changes the row and the button, nothing else.
     press(QStringLiteral("microphonePermissionButton"));
@@ -199,7 +199,7 @@ TEST_F(MeetingLiveCapturePrepCardTests, PermissionButtonsAskOnceThenOpenTheSetti
     EXPECT_EQ(row(QStringLiteral("screenRecordingRow")).statusLabel(),
               QStringLiteral("Needs settings"));
     EXPECT_EQ(button(QStringLiteral("screenRecordingPermissionButton")).text(),
-              QStringLiteral("Screen Recording settings"));
+              QStringLiteral("Sound settings"));
     press(QStringLiteral("screenRecordingPermissionButton"));
     EXPECT_EQ(system->screenCaptureRequests, 1);
     EXPECT_EQ(system->openedAnchors,

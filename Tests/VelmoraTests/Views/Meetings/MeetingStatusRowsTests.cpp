@@ -46,9 +46,8 @@ TEST(MeetingStatusRowsTests, APermissionRowShowsItsStateAtTheFarEndAndOffersNoAc
     auto* column = new QVBoxLayout(&card);
     auto* microphone = new MeetingPermissionStatusRow(
         QStringLiteral("Microphone"), QStringLiteral("Granted"), VLColor::success(), &card);
-    auto* screen =
-        new MeetingPermissionStatusRow(QStringLiteral("Screen Recording"),
-                                       QStringLiteral("Not requested"), VLColor::accent(), &card);
+    auto* screen = new MeetingPermissionStatusRow(
+        QStringLiteral("System Audio"), QStringLiteral("Not requested"), VLColor::accent(), &card);
     column->addWidget(microphone);
     column->addWidget(screen);
     test::showAtWidth(card, 360);
@@ -66,7 +65,7 @@ TEST(MeetingStatusRowsTests, APermissionRowShowsItsStateAtTheFarEndAndOffersNoAc
     screen->setStatus(QStringLiteral("Needs settings"), VLColor::warning());
     EXPECT_EQ(screen->statusLabel(), QStringLiteral("Needs settings"));
     EXPECT_EQ(status->color(), VLColor::warning());
-    EXPECT_EQ(screen->accessibleName(), QStringLiteral("Screen Recording: Needs settings"));
+    EXPECT_EQ(screen->accessibleName(), QStringLiteral("System Audio: Needs settings"));
     QCoreApplication::processEvents();
     dantrel::test::saveScreenshot(card, QStringLiteral("MeetingPermissionStatusRows"));
 }

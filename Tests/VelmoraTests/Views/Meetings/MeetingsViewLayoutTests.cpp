@@ -60,8 +60,9 @@ TEST_F(MeetingsViewLayoutTest, FirstRunShowsNoSearchAndNoStatistics) {
     EXPECT_TRUE(dantrel::test::saveScreenshot(*window, "meetings-first-run"));
 
     // A bound chord shows in the help texts as soon as it is set.
-    shortcuts.setShortcut(ModeShortcut{.keyCode = 34, .modifierFlags = 0, .display = "Ctrl+I"},
-                          WorkflowShortcutAction::importTranscriptionFile);
+    shortcuts.setShortcut(
+        ModeShortcut{.keyCode = 34, .modifierFlags = 0x40000, .display = "Ctrl+I"},
+        WorkflowShortcutAction::importTranscriptionFile);
     EXPECT_EQ(view->header().importButton().toolTip(), "Import a meeting recording (Ctrl+I)");
     EXPECT_EQ(visible<QPushButton>("emptyImportMeetingButton")->toolTip(),
               "Import an audio or video recording (Ctrl+I)");

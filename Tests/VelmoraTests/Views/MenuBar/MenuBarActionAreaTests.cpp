@@ -64,17 +64,17 @@ TEST(MenuBarActionAreaTest, PermissionButtonsAskFirstAndThenOpenTheSettings) {
          {"Allow microphone", "Allow paste access", "Allow hotkey"},
          {"Enable paste access", "Enable global hotkey"}},
         {{denied, denied, restricted},
-         {"Allow microphone", "Open Accessibility settings", "Open Input settings"},
-         {"Open Accessibility settings", "Open Input settings"}},
+         {"Allow microphone", "Open paste access settings", "Open keyboard access settings"},
+         {"Open paste access settings", "Open keyboard access settings"}},
         {{restricted, restricted, granted},
-         {"Allow microphone", "Open Accessibility settings"},
-         {"Open Accessibility settings"}},
+         {"Allow microphone", "Open paste access settings"},
+         {"Open paste access settings"}},
         {{granted, granted, notDetermined}, {"Allow hotkey"}, {"Enable global hotkey"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing.join(", ").toStdString());
         EXPECT_EQ(titles(area(readiness(Kind::missingPermissions), c.summary)), c.missing);
-        EXPECT_EQ(titles(area(readiness(Kind::ready, {"Accessibility"}), c.summary)), c.optional);
+        EXPECT_EQ(titles(area(readiness(Kind::ready, {"Paste Access"}), c.summary)), c.optional);
     }
     // The microphone asks whatever its status, and leads.
     for (const PermissionStatus status : {notDetermined, denied, restricted}) {
@@ -97,8 +97,8 @@ TEST(MenuBarActionAreaTest, EachReadinessStateHasItsOwnFixes) {
     // the build does not recommend still open.
     EXPECT_TRUE(area(readiness(Kind::ready), {granted, denied, denied}).buttons.isEmpty());
     // With a recommendation, every permission that is not granted.
-    EXPECT_EQ(titles(area(readiness(Kind::ready, {"Accessibility"}), {granted, granted, denied})),
-              QStringList({"Open Input settings"}));
+    EXPECT_EQ(titles(area(readiness(Kind::ready, {"Paste Access"}), {granted, granted, denied})),
+              QStringList({"Open keyboard access settings"}));
 
     const MenuBarActionArea recovery = area(readiness(Kind::persistenceRecovery), allGranted);
     EXPECT_EQ(recovery.arrangement, MenuBarActionArea::Arrangement::row);

@@ -463,7 +463,7 @@ TEST_F(MenuBarViewTest, OptionalUpgradesOfferEveryPermissionNotGrantedAndFollowT
     EXPECT_EQ(system_->accessibilityPrompts, 1);
     ASSERT_TRUE(runEventLoopUntil([&] {
         return actionTitles() ==
-               QStringList({"Open Accessibility settings", "Enable global hotkey"});
+               QStringList({"Open paste access settings", "Enable global hotkey"});
     }));
     find<QPushButton>("openAccessibilitySettingsButton")->click();
     EXPECT_EQ(system_->openedAnchors,
@@ -473,7 +473,7 @@ TEST_F(MenuBarViewTest, OptionalUpgradesOfferEveryPermissionNotGrantedAndFollowT
     EXPECT_EQ(system_->listenEventRequests, 1);
     ASSERT_TRUE(runEventLoopUntil([&] {
         return actionTitles() ==
-               QStringList({"Open Accessibility settings", "Open Input settings"});
+               QStringList({"Open paste access settings", "Open keyboard access settings"});
     }));
     find<QPushButton>("openInputMonitoringSettingsButton")->click();
     EXPECT_EQ(system_->openedAnchors.back(), SystemSettingsOpener::Anchors::inputMonitoring);
@@ -482,7 +482,7 @@ TEST_F(MenuBarViewTest, OptionalUpgradesOfferEveryPermissionNotGrantedAndFollowT
     // banner without that button, then without the banner.
     system_->listenEvents = true;
     harness_.clock.advance(PermissionPollingPolicy::statusPollInterval);
-    EXPECT_EQ(actionTitles(), QStringList({"Open Accessibility settings"}));
+    EXPECT_EQ(actionTitles(), QStringList({"Open paste access settings"}));
     EXPECT_EQ(bannerStatus(), QStringLiteral("Ready with optional upgrades"));
     system_->accessibility = true;
     harness_.clock.advance(PermissionPollingPolicy::statusPollInterval);

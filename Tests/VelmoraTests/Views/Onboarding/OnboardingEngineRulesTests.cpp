@@ -109,7 +109,7 @@ TEST(OnboardingEngineRulesTest, TextsFollowTheInstalledModelsAndThePlatformRecog
     EXPECT_EQ(OnboardingEngineRules::automaticCardSubtitle(true, true),
               QStringLiteral("Whisper model ready"));
     EXPECT_EQ(OnboardingEngineRules::automaticCardSubtitle(false, true),
-              QStringLiteral("Apple Speech ready; Whisper model optional"));
+              QStringLiteral("Platform recognizer ready; Whisper model optional"));
     EXPECT_EQ(OnboardingEngineRules::setupNote(false),
               QStringLiteral("Setup won’t finish until at least one Whisper model is installed."));
     EXPECT_EQ(OnboardingEngineRules::headerBody(false),

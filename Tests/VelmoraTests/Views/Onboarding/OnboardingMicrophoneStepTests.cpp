@@ -288,7 +288,7 @@ TEST_F(OnboardingMicrophoneStepTest, SoundSettingsOpensTheInputPageOfTheInstalle
     goTo(2);
     QPushButton& soundSettings = *find<QPushButton>("soundSettingsButton");
     EXPECT_EQ(soundSettings.toolTip(),
-              QStringLiteral("Open Linux Sound preferences if the device is missing"));
+              QStringLiteral("Open the sound settings if the device is missing"));
     soundSettings.click();
     qputenv("PATH", path);
     ASSERT_TRUE(runEventLoopUntil([&] { return QFile::exists(record); }));

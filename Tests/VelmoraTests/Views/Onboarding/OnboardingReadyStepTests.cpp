@@ -114,16 +114,16 @@ TEST_F(OnboardingReadyStepTest, TheMessageAndTriggerPillFollowInputMonitoringAnd
     const Case cases[] = {
         {"granted, tray icon shown", true, true,
          "Press " + hotkey() +
-             " anywhere to start recording.\nDantrel also stays available from the menu bar."},
+             " anywhere to start recording.\nDantrel also stays available from the tray."},
         {"granted, tray icon hidden", true, false,
          "Press " + hotkey() +
              " anywhere to start recording.\nDantrel stays available from the taskbar when the "
-             "menu bar icon is hidden."},
+             "tray icon is hidden."},
         {"missing, tray icon shown", false, true,
-         "Start recording from the menu bar or main window.\nAdd Input Monitoring later when you "
+         "Start recording from the tray or main window.\nAdd keyboard access later when you "
          "want the global hotkey everywhere."},
         {"missing, tray icon hidden", false, false,
-         "Start recording from the taskbar or main window.\nAdd Input Monitoring later when you "
+         "Start recording from the taskbar or main window.\nAdd keyboard access later when you "
          "want the global hotkey everywhere."},
     };
     for (const Case& example : cases) {
@@ -139,7 +139,7 @@ TEST_F(OnboardingReadyStepTest, TheMessageAndTriggerPillFollowInputMonitoringAnd
         EXPECT_EQ(primaryLabel(), QStringLiteral("Start using Dantrel"));
     }
     EXPECT_EQ(text("onboardingInputMonitoringLine"),
-              QStringLiteral("Enable Input Monitoring later if you want the global hotkey to work "
+              QStringLiteral("Enable keyboard access later if you want the global hotkey to work "
                              "anywhere."));
     screenshot(QStringLiteral("onboarding-ready-step-without-input-monitoring"));
 }

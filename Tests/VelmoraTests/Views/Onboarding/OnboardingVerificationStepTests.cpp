@@ -32,10 +32,10 @@ using Case = RecordingState::Case;
 namespace Rules = OnboardingVerificationRules;
 namespace fs = std::filesystem;
 
-const RecordingFailure deviceFailure = RecordingFailure::startFailed(
-    QStringLiteral("Dantrel already has microphone access, but Linux couldn't open the current "
-                   "input device (USB Mic). Choose another input in Audio Devices or Linux Sound "
-                   "settings, then try again."));
+const RecordingFailure deviceFailure = RecordingFailure::startFailed(QStringLiteral(
+    "Dantrel already has microphone access, but Linux couldn't open the current "
+    "input device (USB Mic). Choose another input in Audio Devices or your desktop's "
+    "sound settings, then try again."));
 
 WhisperModel catalogModel(const char* id) {
     return *WhisperModelCatalog::model(QString::fromLatin1(id));
@@ -136,7 +136,7 @@ TEST(OnboardingVerificationRulesTest, TheEngineSummaryNamesTheRouteOfTheTest) {
          "Whisper · Small"},
         {"the platform recognizer",
          {Preference::automatic, {}, std::nullopt, true, {}},
-         "Apple Speech · Whisper model optional"},
+         "Platform recognizer · Whisper model optional"},
         {"a model beats the platform",
          {Preference::automatic, {tiny}, std::nullopt, true, {}},
          "Whisper · Tiny"},

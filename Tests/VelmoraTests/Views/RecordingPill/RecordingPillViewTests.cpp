@@ -171,7 +171,7 @@ TEST_F(RecordingPillViewTests, GrowsForTextAndReportsWholeHeights) {
     EXPECT_EQ(reportedHeights.back(), 108.0);
 
     state.setEngineFallbackNotice(
-        QStringLiteral("Using Apple Speech because the model is missing."));
+        QStringLiteral("Using Whisper because the Parakeet model is missing."));
     EXPECT_TRUE(view.hasTextContent());
     EXPECT_EQ(view.pillHeight(), 132.0);
     EXPECT_EQ(reportedHeights.back(), 200.0);

@@ -181,7 +181,7 @@ TEST_F(SettingsPageComponentsTests, PermissionRowFollowsANewStatusWithoutMemory)
     int requests = 0;
     auto* section = new SSection(QStringLiteral("Permissions"));
     auto* row = new PermissionRow(
-        QStringLiteral("Accessibility"), QStringLiteral("Inserts finished text."),
+        QStringLiteral("Paste Access"), QStringLiteral("Inserts finished text."),
         PermissionStatus::notDetermined, [&] { ++requests; }, [] {});
     section->addWidget(new SRow(row));
     show(*section);

@@ -95,7 +95,7 @@ protected:
             .timeZone = berlin,
             .dates =
                 LocalizedDateFormatter{QLocale(QLocale::English, QLocale::UnitedStates), berlin},
-            .hotkeyDisplay = [] { return QStringLiteral("\u2325 Space"); },
+            .hotkeyDisplay = [] { return QStringLiteral("Alt+Space"); },
             .reduceMotion = false,
             .process = std::move(process),
             .copyText = [this](const QString& text) { copied.append(text); },

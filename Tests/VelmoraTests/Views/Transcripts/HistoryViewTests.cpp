@@ -79,7 +79,7 @@ TEST_F(HistoryViewTest, AnEmptyLibraryShowsTipsAndTheFirstRecordBringsTheBarsIn)
             tips.append(label->text());
         }
     }
-    EXPECT_EQ(tips, (QStringList{"Press \u2325 Space for live dictation",
+    EXPECT_EQ(tips, (QStringList{"Press Alt+Space for live dictation",
                                  "Import one-off audio/video files here",
                                  "Meeting recordings with summaries live in Meetings"}));
     EXPECT_EQ(visible<QWidget>("historyStatsBar"), nullptr);

@@ -14,6 +14,7 @@
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -178,9 +179,8 @@ void MeetingActionItemsView::refresh() {
     if (QAbstractButton* segment = filterPicker_->button(static_cast<int>(statusFilter_))) {
         segment->setChecked(true);
     }
-    subtitle_->setText(QStringLiteral("%1 open across %2 meetings")
-                           .arg(openCount())
-                           .arg(meetingStore_.meetings().size()));
+    subtitle_->setText(QString::number(openCount()) + QStringLiteral(" open across ") +
+                       countedNoun(meetingStore_.meetings().size(), u"meeting", u"meetings"));
     resetMeetingLayout(*content_);
     const QList<MeetingActionItemEntry> entries = filteredItems();
     if (entries.isEmpty()) {

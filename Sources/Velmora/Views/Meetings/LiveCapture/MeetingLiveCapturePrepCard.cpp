@@ -66,8 +66,8 @@ MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession
     microphoneRow_ =
         new MeetingPermissionStatusRow(QStringLiteral("Microphone"), QString(), success, this);
     microphoneRow_->setObjectName(QStringLiteral("microphoneRow"));
-    screenRecordingRow_ = new MeetingPermissionStatusRow(QStringLiteral("Screen Recording"),
-                                                         QString(), success, this);
+    screenRecordingRow_ =
+        new MeetingPermissionStatusRow(QStringLiteral("System Audio"), QString(), success, this);
     screenRecordingRow_->setObjectName(QStringLiteral("screenRecordingRow"));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(VLSpacing::small);
@@ -168,8 +168,8 @@ void MeetingLiveCapturePrepCard::refresh() {
                                    : QStringLiteral("Microphone settings"));
     screenRecordingButton_->setVisible(screenRecording != PermissionStatus::granted);
     screenRecordingButton_->setText(screenRecording == PermissionStatus::notDetermined
-                                        ? QStringLiteral("Allow screen recording")
-                                        : QStringLiteral("Screen Recording settings"));
+                                        ? QStringLiteral("Allow system audio")
+                                        : QStringLiteral("Sound settings"));
 }
 
 void MeetingLiveCapturePrepCard::microphoneButtonPressed() {

@@ -33,7 +33,8 @@ QString offlineDownloadMessage() {
 QString headerBody(bool platformRecognizerAvailable) {
     if (platformRecognizerAvailable) {
         return AppBranding::displayName +
-               QStringLiteral(" can start with Apple Speech now. Install a local Whisper model "
+               QStringLiteral(" can start with the platform recognizer now. Install a local "
+                              "Whisper model "
                               "whenever you want higher-quality offline transcription.");
     }
     return QStringLiteral("Download one small Whisper model now so your first dictation works on "
@@ -50,14 +51,15 @@ QString automaticCardSubtitle(bool hasDownloadedModel, bool platformRecognizerAv
         return QStringLiteral("Whisper model ready");
     }
     if (platformRecognizerAvailable) {
-        return QStringLiteral("Apple Speech ready; Whisper model optional");
+        return QStringLiteral("Platform recognizer ready; Whisper model optional");
     }
     return QStringLiteral("Install a local model before first dictation");
 }
 
 QString setupNote(bool platformRecognizerAvailable) {
     if (platformRecognizerAvailable) {
-        return QStringLiteral("Apple Speech can handle first dictation now. A Whisper model "
+        return QStringLiteral("The platform recognizer can handle first dictation now. A Whisper "
+                              "model "
                               "remains available here for offline quality.");
     }
     return QStringLiteral("Setup won’t finish until at least one Whisper model is installed.");

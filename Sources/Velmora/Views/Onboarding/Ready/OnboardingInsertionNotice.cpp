@@ -60,7 +60,7 @@ OnboardingInsertionNotice::OnboardingInsertionNotice(PermissionsManager& permiss
     row->addLayout(texts, 1);
     column->addLayout(row);
 
-    openSettings_ = new QPushButton(QStringLiteral("Open Accessibility Settings"), this);
+    openSettings_ = new QPushButton(QStringLiteral("Open Paste Access Settings"), this);
     openSettings_->setObjectName(QStringLiteral("onboardingOpenAccessibilityButton"));
     openSettings_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VLStyleSheet::applyProminentButton(*openSettings_, VLStyleSheet::ControlSize::small);

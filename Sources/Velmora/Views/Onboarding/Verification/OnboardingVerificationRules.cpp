@@ -9,7 +9,7 @@ QString engineSummary(const EngineInputs& inputs) {
     switch (inputs.preference) {
     case OnboardingBackendPreference::automatic: {
         if (inputs.downloadedModels.isEmpty() && inputs.platformRecognizerAvailable) {
-            return QStringLiteral("Apple Speech · Whisper model optional");
+            return QStringLiteral("Platform recognizer · Whisper model optional");
         }
         const WhisperModel model = inputs.activeModel ? *inputs.activeModel
                                    : inputs.downloadedModels.isEmpty()

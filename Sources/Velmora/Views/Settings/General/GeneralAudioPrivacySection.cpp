@@ -174,13 +174,13 @@ QWidget* GeneralAudioPrivacySection::buildPrivacySection() {
     auto* section = new SSection(
         QStringLiteral("Privacy"),
         QStringLiteral("When enabled, cloud transcription and cloud AI providers are disabled. "
-                       "Local Whisper, Apple Speech, Ollama, and downloads you ask for keep using "
+                       "Local Whisper, Parakeet, Ollama, and downloads you ask for keep using "
                        "their own local or service connections."));
     section->setObjectName(QStringLiteral("privacySection"));
     localOnly_ = new SToggle(
         QStringLiteral("Local-only mode"),
-        QStringLiteral("Disable cloud transcription and cloud AI providers. Local Whisper, Apple "
-                       "Speech, and Ollama remain available."),
+        QStringLiteral("Disable cloud transcription and cloud AI providers. Local Whisper, "
+                       "Parakeet, and Ollama remain available."),
         PreferenceBinding::boolean(defaults_, Keys::localOnlyMode,
                                    AppPreferencesDefaults::localOnlyMode));
     localOnly_->setObjectName(QStringLiteral("localOnlyModeToggle"));

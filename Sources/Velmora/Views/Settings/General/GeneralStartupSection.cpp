@@ -76,9 +76,9 @@ void GeneralStartupSection::buildSection() {
                        QStringLiteral(" automatically when you log in"));
     section_->addWidget(new SRow(launch, nullptr, clock_));
 
-    addToggle("showMenuBarIconToggle", QStringLiteral("Show menu bar icon"),
-              QStringLiteral("Display a status icon in the menu bar for quick access"),
-              QStringLiteral("Display the ") + name + QStringLiteral(" icon in the menu bar"),
+    addToggle("showMenuBarIconToggle", QStringLiteral("Show tray icon"),
+              QStringLiteral("Display a status icon in the panel's tray for quick access"),
+              QStringLiteral("Display the ") + name + QStringLiteral(" icon in the tray"),
               Keys::showMenuBarIcon, Defaults::showMenuBarIcon);
     addToggle("showDockIconToggle", QStringLiteral("Show taskbar icon"),
               QStringLiteral("Show ") + name +
@@ -105,9 +105,9 @@ void GeneralStartupSection::buildSection() {
     auto* title = new VLLabel(QStringLiteral("Run onboarding again"),
                               VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
     auto* explanation =
-        new VLLabel(QStringLiteral("Useful for development and reinstall-heavy testing. "
-                                   "Reinstalling the app does not clear its saved onboarding "
-                                   "state."),
+        new VLLabel(QStringLiteral("Walk through setup once more: microphone, permissions, "
+                                   "engine and a first dictation. Your settings and "
+                                   "transcripts stay as they are."),
                     VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
     explanation->setWordWrap(true);
     texts->addWidget(title);

@@ -193,7 +193,7 @@ QWidget* GeneralTextOutputSection::buildAccessibilityRow() {
                                          devicePixelRatioF()));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(VLSpacing::xxSmall);
-    texts->addWidget(new VLLabel(QStringLiteral("Accessibility required to insert at the cursor"),
+    texts->addWidget(new VLLabel(QStringLiteral("Paste access required to insert at the cursor"),
                                  VLFont::font(VLTypeSize::headline), VLColor::textPrimary()));
     texts->addWidget(caption(QStringLiteral("Until it's on, ") + AppBranding::displayName +
                                  QStringLiteral(" copies to the clipboard instead."),
@@ -202,7 +202,7 @@ QWidget* GeneralTextOutputSection::buildAccessibilityRow() {
     accessibilityButton_->setObjectName(QStringLiteral("accessibilityButton"));
     accessibilityButton_->setFont(VLFont::font(VLTypeSize::caption));
     accessibilityButton_->setToolTip(
-        QStringLiteral("Grant Accessibility so transcriptions insert where you're typing"));
+        QStringLiteral("Grant paste access so transcriptions insert where you're typing"));
     accessibilityButton_->setAutoDefault(false);
     VLStyleSheet::applyProminentButton(*accessibilityButton_, VLStyleSheet::ControlSize::small);
     VLPointerStyle::apply(*accessibilityButton_);

@@ -167,8 +167,7 @@ SSection* ModeDetailEditor::buildBehavior() {
     section->setObjectName(QStringLiteral("modeEditorBehavior"));
     section->addWidget(new SRow(
         toggle(QStringLiteral("Insert transcription automatically"),
-               QStringLiteral("Insert directly into the focused app (requires Accessibility "
-                              "permission)"),
+               QStringLiteral("Insert directly into the focused app (requires paste access)"),
                &TranscriptionMode::autoPaste),
         nullptr, clock_));
     section->addWidget(new SDivider);

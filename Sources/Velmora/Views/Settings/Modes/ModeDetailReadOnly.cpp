@@ -169,7 +169,7 @@ SSection* ModeDetailReadOnly::buildAgentSection() {
     column->addLayout(examples);
     auto* warning = new VLLabel(
         QStringLiteral("Every external action asks for confirmation before running. Shell "
-                       "commands and AppleScript show a stronger safety warning."),
+                       "commands and scripts show a stronger safety warning."),
         VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
     warning->setWordWrap(true);
     column->addWidget(warning);

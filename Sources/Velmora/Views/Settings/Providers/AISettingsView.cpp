@@ -145,8 +145,8 @@ QWidget* AISettingsView::buildEnhancementSections() {
         QStringLiteral("Automatic Profiles"),
         QStringLiteral("When Smart mode is active, ") + AppBranding::displayName +
             QStringLiteral(" detects the focused app and adjusts AI formatting. For example: "
-                           "formal tone in Mail, concise replies in Slack and Messages, "
-                           "code-comment style in Xcode and VS Code."),
+                           "formal tone in Evolution Mail, concise replies in Slack and Signal, "
+                           "code-comment style in VS Code and PyCharm."),
         enhancement_);
     profilesSection->setObjectName(QStringLiteral("automaticProfilesSection"));
     const SettingsBinding<bool> profiles{
@@ -157,7 +157,7 @@ QWidget* AISettingsView::buildEnhancementSections() {
     automaticProfiles_ = new SToggle(
         QStringLiteral("Use app-aware formatting profiles in Smart mode"),
         QStringLiteral("Automatically adjust AI formatting based on the active app — formal tone "
-                       "in Mail, concise replies in Slack, code comments in Xcode"),
+                       "in Evolution Mail, concise replies in Slack, code comments in VS Code"),
         profiles);
     automaticProfiles_->setObjectName(QStringLiteral("automaticProfilesToggle"));
     profilesSection->addWidget(new SRow(automaticProfiles_, nullptr, clock_));

@@ -169,17 +169,18 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
         [permissions] { permissions->openMicrophoneSettings(); });
     microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
     accessibility_ = new PermissionRow(
-        QStringLiteral("Accessibility"),
+        QStringLiteral("Paste Access"),
         QStringLiteral("Optional. Lets ") + product() +
-            QStringLiteral(" read the focused app and nearby text so it can insert transcribed "
-                           "text safely"),
+            QStringLiteral(" paste transcribed text into the focused app through the X "
+                           "display's XTest extension"),
         permissions->accessibilityStatus(), [permissions] { permissions->requestAccessibility(); },
         [permissions] { permissions->openAccessibilitySettings(); });
     accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
     inputMonitoring_ = new PermissionRow(
-        QStringLiteral("Input Monitoring"),
+        QStringLiteral("Keyboard Access"),
         QStringLiteral("Optional. Lets the global hotkey work while ") + product() +
-            QStringLiteral(" stays in the background"),
+            QStringLiteral(" stays in the background, through the X display's XInput2 "
+                           "extension"),
         permissions->inputMonitoringStatus(),
         [permissions] { permissions->requestInputMonitoring(); },
         [permissions] { permissions->openInputMonitoringSettings(); });
@@ -193,16 +194,15 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
 QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
     auto* section = new SSection(
         QStringLiteral("Live Meetings"),
-        QStringLiteral("Screen Recording is only for native live meetings. Linux gates "
-                       "app/system audio capture behind this permission even when ") +
-            product() +
-            QStringLiteral(" is not reading screen pixels. Dictation and imported-file meetings "
-                           "do not need it."));
+        QStringLiteral("System audio is only for live meetings: ") + product() +
+            QStringLiteral(" records other apps' sound from the sound server's monitor source, "
+                           "never the screen. Dictation and imported-file meetings do not need "
+                           "it."));
     section->setObjectName(QStringLiteral("liveMeetingsSection"));
     if (MeetingAvailability::liveCaptureSupported(channel_)) {
         PermissionsManager* permissions = &permissions_;
         screenRecording_ = new PermissionRow(
-            QStringLiteral("Screen Recording"),
+            QStringLiteral("System Audio"),
             QStringLiteral("Optional today. Lets ") + product() +
                 QStringLiteral(" capture app/system audio separately from your microphone for "
                                "live meetings on Linux"),
@@ -218,8 +218,8 @@ QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
     auto* lines = new QVBoxLayout(note);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(VLSpacing::xxSmall);
-    lines->addWidget(new VLLabel(QStringLiteral("Screen Recording"),
-                                 VLFont::font(VLTypeSize::headline), VLColor::textPrimary()));
+    lines->addWidget(new VLLabel(QStringLiteral("System Audio"), VLFont::font(VLTypeSize::headline),
+                                 VLColor::textPrimary()));
     auto* detail = new VLLabel(QStringLiteral("Live meetings are not part of this build. File "
                                               "imports still work on this computer today."),
                                VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
@@ -257,9 +257,8 @@ QWidget* PermissionsSettingsView::buildActionsSection() {
 QWidget* PermissionsSettingsView::buildInstallPathSection() {
     auto* section = new SSection(
         QStringLiteral("Install Path"),
-        product() + QStringLiteral(" opens the right Linux settings pane for you. If permissions "
-                                   "behave inconsistently, use the installed /Applications copy "
-                                   "for stable prompts."));
+        product() + QStringLiteral(" runs the same from a build folder or an installed copy: "
+                                   "nothing it may do depends on where it runs from."));
     section->setObjectName(QStringLiteral("installPathSection"));
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);

@@ -29,8 +29,8 @@ class PermissionsSettingsView : public QWidget {
 
 public:
     static inline const QString stabilityHelp =
-        QStringLiteral("Linux tracks permissions per app identity. Dev builds and /Applications "
-                       "builds may have different permission states.");
+        QStringLiteral("Linux grants these checks to every program in your session, so a build "
+                       "folder and an installed copy see the same permission states.");
 
     struct Environment {
         // The shared manager when null.

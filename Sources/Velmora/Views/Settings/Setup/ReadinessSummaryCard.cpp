@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -105,18 +106,23 @@ void ReadinessSummaryCard::setSummary(const ReadinessDiagnosticsSummary& summary
 }
 
 QString ReadinessSummaryCard::badgeTitle(int attentionCount) {
-    return attentionCount > 0 ? QStringLiteral("%1 items").arg(attentionCount)
+    return attentionCount > 0 ? countedNoun(attentionCount, u"item", u"items")
                               : QStringLiteral("Ready");
 }
 
 QString ReadinessSummaryCard::badgeSubtitle(int attentionCount) {
-    return attentionCount > 0 ? QStringLiteral("Need attention") : QStringLiteral("No blockers");
+    if (attentionCount <= 0) {
+        return QStringLiteral("No blockers");
+    }
+    return attentionCount == 1 ? QStringLiteral("Needs attention")
+                               : QStringLiteral("Need attention");
 }
 
 QString ReadinessSummaryCard::badgeAccessibleName(int attentionCount) {
-    return attentionCount > 0
-               ? QStringLiteral("Diagnostics has %1 items needing attention").arg(attentionCount)
-               : QStringLiteral("Diagnostics ready");
+    return attentionCount > 0 ? QStringLiteral("Diagnostics has ") +
+                                    countedNoun(attentionCount, u"item", u"items") +
+                                    QStringLiteral(" needing attention")
+                              : QStringLiteral("Diagnostics ready");
 }
 
 } // namespace velmora

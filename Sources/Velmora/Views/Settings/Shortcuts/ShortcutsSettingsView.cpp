@@ -49,18 +49,17 @@ using Keys = AppPreferencesKeys;
 struct HotkeyPreset {
     int keyCode;
     quint64 modifiers;
-    const char* display;
-    const char* toolTip;
+    // The display text stored with the chord, in the settings' own format.
+    const char* storedDisplay;
+    // Why to pick it; the tooltip puts the chord in front.
+    const char* reason;
     const char* objectName;
 };
 
 const std::array hotkeyPresets{
-    HotkeyPreset{49, 524288, "⌥ Space", "Alt + Space — the most common dictation shortcut",
-                 "presetOptionSpace"},
-    HotkeyPreset{15, 786432, "⌃⌥ R", "Control + Alt + R — avoids conflicts with most apps",
-                 "presetControlOptionR"},
-    HotkeyPreset{47, 1179648, "⌘⇧ .", "Super + Shift + Period — easy one-hand reach",
-                 "presetCommandShiftPeriod"},
+    HotkeyPreset{49, 524288, "⌥ Space", "the most common dictation shortcut", "presetOptionSpace"},
+    HotkeyPreset{15, 786432, "⌃⌥ R", "avoids conflicts with most apps", "presetControlOptionR"},
+    HotkeyPreset{47, 1179648, "⌘⇧ .", "easy one-hand reach", "presetCommandShiftPeriod"},
 };
 
 const QString hotkeyRecordingHint =
@@ -212,11 +211,12 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
     presets->addWidget(new VLLabel(QStringLiteral("Quick presets:"),
                                    VLFont::font(VLTypeSize::caption), VLColor::textTertiary()));
     for (const HotkeyPreset& preset : hotkeyPresets) {
-        QPushButton* button =
-            makeSettingsSmallButton(ShortcutChordLabel::text(preset.keyCode, preset.modifiers),
-                                    QString::fromUtf8(preset.toolTip), preset.objectName);
+        const QString chord = ShortcutChordLabel::text(preset.keyCode, preset.modifiers);
+        QPushButton* button = makeSettingsSmallButton(
+            chord, chord + QStringLiteral(" — ") + QString::fromUtf8(preset.reason),
+            preset.objectName);
         connect(button, &QPushButton::clicked, this, [this, preset] {
-            setHotkey(preset.keyCode, preset.modifiers, QString::fromUtf8(preset.display));
+            setHotkey(preset.keyCode, preset.modifiers, QString::fromUtf8(preset.storedDisplay));
         });
         presets->addWidget(button);
     }

@@ -63,9 +63,9 @@ QWidget* ShortcutsTipsSection::buildExamples() {
                                 VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
     lines->addWidget(heading);
     lines->addWidget(wrappedCaption(
-        QStringLiteral("Apple Shortcuts can use Open URL. Raycast can use a Quicklink or script "
-                       "such as xdg-open 'dantrel://record' — xdg-open 'velmora://record' still "
-                       "works identically as a legacy alias."),
+        QStringLiteral("A desktop launcher, a custom keyboard shortcut of your desktop, or a "
+                       "script can run xdg-open 'dantrel://record' — xdg-open "
+                       "'velmora://record' still works identically as a legacy alias."),
         "automationExample"));
     lines->addWidget(wrappedCaption(
         QStringLiteral("Actions: dantrel://record, dantrel://stop, dantrel://mode/<name>, "

@@ -115,7 +115,8 @@ std::optional<QString> TranscriptionEngineSection::automaticFootnote() const {
         return QStringLiteral("Automatic is using the local engine on this computer.");
     }
     if (TranscriptionEngineFactory::platformSpeechAvailable()) {
-        return QStringLiteral("Automatic can start with Apple Speech now. Install a local voice "
+        return QStringLiteral("Automatic can start with the platform recognizer now. Install a "
+                              "local voice "
                               "quality profile below for offline transcription.");
     }
     return QStringLiteral(

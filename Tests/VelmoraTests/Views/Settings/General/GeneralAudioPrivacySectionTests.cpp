@@ -31,8 +31,8 @@ using dantrel::test::runCommand;
 using Keys = AppPreferencesKeys;
 
 const QString refused = QStringLiteral(
-    "Dantrel couldn't switch the computer output device. Try again, or change it in Linux Sound "
-    "settings.");
+    "Dantrel couldn't switch the computer output device. Try again, or change it in your "
+    "desktop's sound settings.");
 
 // Two playback devices of the test's own on the running sound server (null
 // sinks), the server's default put back afterwards; the section inside a

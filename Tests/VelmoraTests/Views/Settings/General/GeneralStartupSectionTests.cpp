@@ -91,9 +91,9 @@ TEST_F(GeneralStartupSectionTest, AFreshInstallationShowsTheDefaultsInLinuxWords
         {"launchAtLoginToggle", QStringLiteral("Launch at login"),
          QStringLiteral("Start Dantrel automatically when your computer boots up"),
          QStringLiteral("Start Dantrel automatically when you log in"), false},
-        {"showMenuBarIconToggle", QStringLiteral("Show menu bar icon"),
-         QStringLiteral("Display a status icon in the menu bar for quick access"),
-         QStringLiteral("Display the Dantrel icon in the menu bar"), true},
+        {"showMenuBarIconToggle", QStringLiteral("Show tray icon"),
+         QStringLiteral("Display a status icon in the panel's tray for quick access"),
+         QStringLiteral("Display the Dantrel icon in the tray"), true},
         {"showDockIconToggle", QStringLiteral("Show taskbar icon"),
          QStringLiteral("Show Dantrel in the taskbar alongside other running apps"),
          QStringLiteral("Show Dantrel in the taskbar when running"), false},
@@ -148,7 +148,7 @@ TEST_F(GeneralStartupSectionTest, LaunchAtLoginIsReadOnceAndWrittenOnlyByTheUser
 TEST_F(GeneralStartupSectionTest, EachSwitchWritesItsKeyAndTheFooterWarnsWhenBothIconsAreOff) {
     const auto section = makeSection();
     const QString footnote = QStringLiteral(
-        " Dantrel will stay in the taskbar while the menu bar icon is hidden so the app never "
+        " Dantrel will stay in the taskbar while the tray icon is hidden so the app never "
         "disappears.");
     toggle(*section, "showMenuBarIconToggle").checkBox().click();
     EXPECT_EQ(defaults->object(QString(Keys::showMenuBarIcon)), QVariant(false));

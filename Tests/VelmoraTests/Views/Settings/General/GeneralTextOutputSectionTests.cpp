@@ -187,7 +187,7 @@ TEST_F(GeneralTextOutputSectionTest, OptionsFollowTheDestinationAndTheFooterExpl
               QStringLiteral("doc.on.doc"));
     EXPECT_EQ(section->section().footerLabel()->text(),
               QStringLiteral("Transcriptions are copied to the clipboard. Paste manually with "
-                             "Ctrl-V when you are ready."));
+                             "Ctrl+V when you are ready."));
     resize(*section);
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(*section, QStringLiteral("GeneralTextOutputClipboardOnly")));
@@ -212,9 +212,8 @@ TEST_F(GeneralTextOutputSectionTest, MissingAccessibilityIsFlaggedAndTheButtonAs
     EXPECT_EQ(permissions.accessibilityStatus(), PermissionStatus::notDetermined);
     EXPECT_TRUE(child<QWidget>(*section, "accessibilityRow").isVisible());
     EXPECT_EQ(text(*section, "reliabilityTitle"), QStringLiteral("Paste access needs attention"));
-    EXPECT_EQ(
-        text(*section, "reliabilityDetail"),
-        QStringLiteral("Dantrel will copy instead of insert until Accessibility is enabled."));
+    EXPECT_EQ(text(*section, "reliabilityDetail"),
+              QStringLiteral("Dantrel will copy instead of insert until paste access is enabled."));
     EXPECT_EQ(child<QLabel>(*section, "reliabilitySymbol").property("toneColor").value<QColor>(),
               VLColor::warning());
     EXPECT_EQ(button.text(), QStringLiteral("Enable"));

@@ -28,8 +28,8 @@ using Keys = AppPreferencesKeys;
 
 const QString panelFootnote =
     QStringLiteral("Best when you want to see live waveform, context, and transcript previews.");
-const QString notchFootnote =
-    QStringLiteral("Best when you want a lighter recorder that stays near the menu bar.");
+const QString notchFootnote = QStringLiteral(
+    "Best when you want a lighter recorder that stays at the top edge of the screen.");
 
 class RecordingDisplaySettingsSectionTest : public testing::Test {
 protected:

@@ -101,8 +101,7 @@ TEST_F(PermissionsSettingsViewTest, AnUnstableCopyShowsTheWarningAndRevealsItsel
     EXPECT_EQ(part<QLabel>(*view, "permissionStabilityTitle")->text(),
               view->installContext().permissionStabilityTitle());
     EXPECT_EQ(part(*view, "permissionStabilityRow")->toolTip(),
-              QStringLiteral("Linux tracks permissions per app identity. Dev builds and "
-                             "/Applications builds may have different permission states."));
+              PermissionsSettingsView::stabilityHelp);
 
     QStringList titles;
     for (const SSection* section : view->findChildren<SSection*>()) {
@@ -149,13 +148,13 @@ TEST_F(PermissionsSettingsViewTest, TheInstalledCopyItselfOffersOnlyItsOwnReveal
 TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryState) {
     const auto view = make(buildCopy());
     EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::notDetermined);
-    EXPECT_EQ(view->accessibilityRow().titleLabel().text(), QStringLiteral("Accessibility"));
+    EXPECT_EQ(view->accessibilityRow().titleLabel().text(), QStringLiteral("Paste Access"));
     EXPECT_EQ(view->accessibilityRow().descriptionLabel().text(),
-              QStringLiteral("Optional. Lets Dantrel read the focused app and nearby text so it "
-                             "can insert transcribed text safely"));
+              QStringLiteral("Optional. Lets Dantrel paste transcribed text into the focused app "
+                             "through the X display's XTest extension"));
     EXPECT_EQ(view->inputMonitoringRow().descriptionLabel().text(),
               QStringLiteral("Optional. Lets the global hotkey work while Dantrel stays in the "
-                             "background"));
+                             "background, through the X display's XInput2 extension"));
 
     view->microphoneRow().findChild<QPushButton*>(QStringLiteral("permissionGrantButton"))->click();
     EXPECT_EQ(system->microphoneRequests, 1);

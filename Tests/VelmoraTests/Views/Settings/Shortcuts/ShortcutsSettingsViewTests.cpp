@@ -96,9 +96,9 @@ TEST_F(ShortcutsSettingsViewTest, AFreshPageShowsTheDefaultsInEightSections) {
         presets.append(button->text() + u'|' + button->toolTip());
     }
     EXPECT_EQ(presets, (QStringList{
-                           "Alt+Space|Alt + Space — the most common dictation shortcut",
-                           "Ctrl+Alt+R|Control + Alt + R — avoids conflicts with most apps",
-                           "Shift+Super+.|Super + Shift + Period — easy one-hand reach",
+                           "Alt+Space|Alt+Space — the most common dictation shortcut",
+                           "Ctrl+Alt+R|Ctrl+Alt+R — avoids conflicts with most apps",
+                           "Shift+Super+.|Shift+Super+. — easy one-hand reach",
                        }));
     QStringList tips;
     for (const VLSymbolLabel* tip : page->tipsSection().tips()) {
@@ -277,9 +277,9 @@ TEST_F(ShortcutsSettingsViewTest, ActionSectionsShowTheirRowsAndClearLabels) {
          "workflow"},
         {&page->interfaceSection(),
          "Assign your own shortcuts for menu actions and Transcripts editing.",
-         {"openSettings|Open settings|Open app settings from the menu bar.",
+         {"openSettings|Open settings|Open app settings from the tray.",
           "copyLatestTranscription|Copy latest transcription|Copy the latest transcription from "
-          "the menu bar card.",
+          "the tray popover.",
           "saveEditedHistoryRecord|Save edited Library record|Save changes in the Library edit "
           "sheet."},
          "interface"},
