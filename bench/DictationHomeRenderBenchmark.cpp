@@ -12,7 +12,7 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"

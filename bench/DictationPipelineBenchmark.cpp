@@ -28,7 +28,7 @@
 #include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/RetainedRecordingStore.h"

@@ -5,7 +5,7 @@
 // iteration ends when the window has it. The same round trip without a grab
 // (a key nobody holds) and a bare XSync are the floors.
 
-#include "VelmoraCore/Platform/X11HotkeySource.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // under 100 ms, and the loaded library under 300 MB of memory.
 
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
-#include "VelmoraCore/Platform/SqliteStatementReader.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
 #include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"

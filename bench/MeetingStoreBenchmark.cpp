@@ -7,7 +7,7 @@
 
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Services/Library/LibraryStore.h"
 #include "VelmoraCore/Services/Library/MeetingCaptureRecordTable.h"

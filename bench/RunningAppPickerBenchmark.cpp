@@ -9,7 +9,7 @@
 
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
-#include "VelmoraCore/Platform/X11RunningApplications.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 #include "VelmoraCore/Services/System/DesktopEntryLookup.h"
 #include "VelmoraCore/Services/System/RunningAppCatalog.h"
 

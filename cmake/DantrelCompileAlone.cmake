@@ -79,12 +79,12 @@ set(dantrel_compile_alone_Velmora
 set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/Audio/AudioCaptureSignalPath.cpp
     Sources/VelmoraCore/Audio/SoundFileWriter.cpp
-    Sources/VelmoraCore/Platform/FFmpegAacFileWriter.cpp
-    Sources/VelmoraCore/Platform/FFmpegAudioDecoder.cpp
-    Sources/VelmoraCore/Platform/FileLock.cpp
-    Sources/VelmoraCore/Platform/PulseMeetingLiveSampleSource.cpp
-    Sources/VelmoraCore/Platform/SqliteDatabase.cpp
-    Sources/VelmoraCore/Platform/SqliteStatementReader.cpp
+    Sources/VelmoraCore/Platform/Audio/FFmpegAacFileWriter.cpp
+    Sources/VelmoraCore/Platform/Audio/FFmpegAudioDecoder.cpp
+    Sources/VelmoraCore/Platform/Process/FileLock.cpp
+    Sources/VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.cpp
+    Sources/VelmoraCore/Platform/Sqlite/SqliteDatabase.cpp
+    Sources/VelmoraCore/Platform/Sqlite/SqliteStatementReader.cpp
     Sources/VelmoraCore/Services/LocalModelServer/OllamaServerClient.cpp
     Sources/VelmoraCore/Services/Meetings/MeetingImportCoordinator.cpp
     Sources/VelmoraCore/Services/Meetings/MeetingLivePostProcessor.cpp

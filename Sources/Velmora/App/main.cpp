@@ -3,7 +3,7 @@
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Platform/UnixSignalWatcher.h"
+#include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
 #include "VelmoraCore/Services/Insertion/Pasteboard.h"
 #include "VelmoraCore/Whisper/OpenMpWaitPolicy.h"
 

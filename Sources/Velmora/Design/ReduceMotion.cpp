@@ -1,6 +1,6 @@
 #include "ReduceMotion.h"
 
-#include "VelmoraCore/Platform/DesktopAnimationSetting.h"
+#include "VelmoraCore/Platform/Desktop/DesktopAnimationSetting.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "X11ShortcutCaptureMonitors.h"
 
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Services/Shortcuts/ShortcutStoreLookup.h"

@@ -8,7 +8,7 @@
 #include "AudioSampleRateConverter.h"
 #include "SoundFileWriter.h"
 #include "TranscriptionAudioValidator.h"
-#include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"

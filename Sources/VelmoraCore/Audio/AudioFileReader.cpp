@@ -1,6 +1,6 @@
 #include "AudioFileReader.h"
 
-#include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include "AudioInputHardwareChangeNotification.h"
 #include "AudioSourceResolution.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

@@ -4,7 +4,7 @@
 #include "AudioChannelProjector.h"
 #include "AudioSourceInventory.h"
 #include "AudioSourceResolution.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QLoggingCategory>

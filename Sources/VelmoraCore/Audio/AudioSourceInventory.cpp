@@ -1,6 +1,6 @@
 #include "AudioSourceInventory.h"
 
-#include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioInputSourceDevice.h"
-#include "VelmoraCore/Platform/PulseSource.h"
+#include "VelmoraCore/Platform/Pulse/PulseSource.h"
 
 #include <QList>
 #include <QString>

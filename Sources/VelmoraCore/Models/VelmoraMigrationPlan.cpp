@@ -2,7 +2,7 @@
 
 #include "MeetingCaptureRecord.h"
 #include "TranscriptionRecord.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora::VelmoraMigrationPlan {

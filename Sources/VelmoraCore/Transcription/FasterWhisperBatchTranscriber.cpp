@@ -2,7 +2,7 @@
 
 #include "FasterWhisperCommandRunner.h"
 #include "TranscriptionError.h"
-#include "VelmoraCore/Platform/FileLock.h"
+#include "VelmoraCore/Platform/Process/FileLock.h"
 #include "VelmoraCore/Services/Library/DataManagementSupport.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/JsonReadError.h"

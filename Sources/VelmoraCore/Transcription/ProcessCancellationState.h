@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Platform/ChildProcess.h"
-#include "VelmoraCore/Platform/ChildProcessLaunch.h"
+#include "VelmoraCore/Platform/Process/ChildProcess.h"
+#include "VelmoraCore/Platform/Process/ChildProcessLaunch.h"
 
 #include <sys/types.h>
 

@@ -14,9 +14,9 @@
 #include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
-#include "VelmoraCore/Platform/SystemSleepWatcher.h"
+#include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 

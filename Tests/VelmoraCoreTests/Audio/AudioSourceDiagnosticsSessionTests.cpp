@@ -7,7 +7,7 @@
 #include "VelmoraCore/Audio/AudioSourceDiagnosticsSession.h"
 #include "VelmoraCore/Audio/AudioSourceInventory.h"
 #include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>

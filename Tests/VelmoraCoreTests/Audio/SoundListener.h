@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Platform/PulseCaptureStream.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureStream.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 
 #include <QString>
 

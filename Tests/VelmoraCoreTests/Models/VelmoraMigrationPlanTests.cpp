@@ -1,6 +1,6 @@
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSqlQuery>

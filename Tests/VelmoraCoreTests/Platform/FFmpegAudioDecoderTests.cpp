@@ -1,6 +1,6 @@
 #include "Kestrune/Shared/Audio/AudioSampleRateConverter.h"
 #include "VelmoraCore/Audio/AudioSampleRateConverter.h"
-#include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>

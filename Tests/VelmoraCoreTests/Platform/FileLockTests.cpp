@@ -1,6 +1,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Platform/FileLock.h"
+#include "VelmoraCore/Platform/Process/FileLock.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>

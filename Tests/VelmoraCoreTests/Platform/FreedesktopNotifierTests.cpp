@@ -1,6 +1,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/FakeNotificationService.h"
-#include "VelmoraCore/Platform/FreedesktopNotifier.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

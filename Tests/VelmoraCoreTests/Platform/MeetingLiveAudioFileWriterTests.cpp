@@ -1,6 +1,6 @@
 #include "Audio/RecordingAnalysis.h"
-#include "VelmoraCore/Platform/MeetingLiveAudioFileWriter.h"
-#include "VelmoraCore/Platform/PulseMeetingLiveCaptureError.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveAudioFileWriter.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>

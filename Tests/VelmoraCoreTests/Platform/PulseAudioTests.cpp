@@ -1,7 +1,7 @@
 #include "Support/CommandRunner.h"
 #include "Support/PulseTestDevices.h"
-#include "VelmoraCore/Platform/PulseCaptureStream.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureStream.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>

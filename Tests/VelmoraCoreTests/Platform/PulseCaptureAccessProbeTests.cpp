@@ -1,6 +1,6 @@
 #include "Support/PulseTestDevices.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Platform/PulseCaptureAccessProbe.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessProbe.h"
 
 #include <QTemporaryDir>
 

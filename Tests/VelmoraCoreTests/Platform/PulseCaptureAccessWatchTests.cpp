@@ -1,6 +1,6 @@
 #include "Support/CommandRunner.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Platform/PulseCaptureAccessWatch.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

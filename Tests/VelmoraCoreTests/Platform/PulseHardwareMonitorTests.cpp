@@ -1,8 +1,8 @@
 #include "Support/CommandRunner.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PulseTestSource.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
-#include "VelmoraCore/Platform/PulseHardwareMonitor.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseHardwareMonitor.h"
 
 #include <gtest/gtest.h>
 

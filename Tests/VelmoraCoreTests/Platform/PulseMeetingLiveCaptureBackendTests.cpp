@@ -4,8 +4,8 @@
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Platform/PulseMeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Platform/PulseMeetingLiveCaptureError.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackendNotification.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
 

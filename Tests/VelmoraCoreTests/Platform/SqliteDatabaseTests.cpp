@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Platform/SqliteDatabase.h"
-#include "VelmoraCore/Platform/SqliteStatementReader.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QUuid>

@@ -4,7 +4,7 @@
 #include "Support/FakeXdgOpen.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/Platform/SystemBrowser.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 
 #include <gtest/gtest.h>
 

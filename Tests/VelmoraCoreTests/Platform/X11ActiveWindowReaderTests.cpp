@@ -1,6 +1,6 @@
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
-#include "VelmoraCore/Platform/X11ActiveWindowReader.h"
+#include "VelmoraCore/Platform/X11/X11ActiveWindowReader.h"
 
 #include <gtest/gtest.h>
 

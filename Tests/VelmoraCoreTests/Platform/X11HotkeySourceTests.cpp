@@ -1,7 +1,7 @@
 #include "GlobalHotkeyStack.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Platform/X11HotkeySource.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Services/Shortcuts/HotkeyCompatibilityModeCopy.h"
 #include "VelmoraCore/Services/Shortcuts/ShortcutCaptureState.h"
 #include "X11KeyboardSession.h"

@@ -1,5 +1,5 @@
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Platform/X11InputCapabilities.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Platform/X11InputCapabilityWatch.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 
 #include <gtest/gtest.h>
 

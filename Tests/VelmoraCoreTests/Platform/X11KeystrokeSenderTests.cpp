@@ -1,5 +1,5 @@
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Platform/X11KeystrokeSender.h"
+#include "VelmoraCore/Platform/X11/X11KeystrokeSender.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Platform/X11RunningApplications.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 
 #include <gtest/gtest.h>
 

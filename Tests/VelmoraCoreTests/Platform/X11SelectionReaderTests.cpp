@@ -1,5 +1,5 @@
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Platform/X11SelectionReader.h"
+#include "VelmoraCore/Platform/X11/X11SelectionReader.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Platform/X11TaskbarState.h"
+#include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Services/Files/WatchFolderManager.h"
 #include "VelmoraCore/Services/Updates/UpdateManager.h"
 

@@ -1,5 +1,5 @@
 #include "Velmora/Design/ReduceMotion.h"
-#include "VelmoraCore/Platform/DesktopAnimationSetting.h"
+#include "VelmoraCore/Platform/Desktop/DesktopAnimationSetting.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

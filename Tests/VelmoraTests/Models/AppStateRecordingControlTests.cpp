@@ -5,9 +5,9 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/Audio/AudioCaptureManager.h"
 #include "VelmoraCore/Audio/AudioSourceInventory.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
-#include "VelmoraCore/Platform/PulseSource.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseSource.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

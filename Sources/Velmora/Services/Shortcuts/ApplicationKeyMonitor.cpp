@@ -1,6 +1,6 @@
 #include "ApplicationKeyMonitor.h"
 
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "MessageBoxUpdaterUserDriver.h"
 
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 
 #include <QMessageBox>
 #include <QPushButton>

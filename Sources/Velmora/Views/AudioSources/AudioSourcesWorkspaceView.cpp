@@ -19,7 +19,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Configuration/Navigation/WorkspaceLayoutMetrics.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Support/PlatformError.h"

@@ -21,7 +21,7 @@
 #include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
 #include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"

@@ -22,7 +22,7 @@
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QAccessible>

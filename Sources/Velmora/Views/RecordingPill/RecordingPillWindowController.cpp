@@ -10,7 +10,7 @@
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
 #include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayScreenSelector.h"
-#include "VelmoraCore/Platform/X11FloatingWindowHints.h"
+#include "VelmoraCore/Platform/X11/X11FloatingWindowHints.h"
 
 #include <QCursor>
 #include <QGuiApplication>

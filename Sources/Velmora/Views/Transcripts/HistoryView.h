@@ -7,7 +7,7 @@
 #include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
 #include "VelmoraCore/Configuration/Presentation/HistoryDateFilter.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

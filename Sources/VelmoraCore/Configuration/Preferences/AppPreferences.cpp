@@ -3,7 +3,7 @@
 #include "AppPreferencesDefaults.h"
 #include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Audio/AudioSourceDecodingError.h"
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Services/Shortcuts/ShortcutChordLabel.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 

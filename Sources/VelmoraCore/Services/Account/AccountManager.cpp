@@ -6,7 +6,7 @@
 #include "SystemAppleAuthorizationController.h"
 #include "TokenLifetime.h"
 #include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
-#include "VelmoraCore/Platform/SystemBrowser.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 #include "VelmoraCore/Services/Networking/DantrelServiceURL.h"
 #include "VelmoraCore/Services/System/KeychainClient.h"

@@ -1,9 +1,9 @@
 #include "LinuxAccessibilityContextSystem.h"
 
-#include "VelmoraCore/Platform/AtSpiFocusedElementReader.h"
-#include "VelmoraCore/Platform/X11ActiveWindowReader.h"
-#include "VelmoraCore/Platform/X11InputCapabilities.h"
-#include "VelmoraCore/Platform/X11SelectionReader.h"
+#include "VelmoraCore/Platform/Desktop/AtSpiFocusedElementReader.h"
+#include "VelmoraCore/Platform/X11/X11ActiveWindowReader.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
+#include "VelmoraCore/Platform/X11/X11SelectionReader.h"
 
 #include <utility>
 

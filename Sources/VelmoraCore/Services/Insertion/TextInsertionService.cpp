@@ -3,9 +3,9 @@
 #include "TextInsertionPlanner.h"
 #include "TextInsertionReliabilityPolicy.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Platform/X11InputCapabilities.h"
-#include "VelmoraCore/Platform/X11KeystrokeSender.h"
-#include "VelmoraCore/Platform/X11WindowActivation.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
+#include "VelmoraCore/Platform/X11/X11KeystrokeSender.h"
+#include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 
 #include <QLoggingCategory>
 #include <QVariant>

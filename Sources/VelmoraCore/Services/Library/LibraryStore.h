@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
 #include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 #include <QList>
 #include <QString>

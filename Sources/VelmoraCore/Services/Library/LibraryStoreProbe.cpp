@@ -3,7 +3,7 @@
 #include "MeetingCaptureRecordTable.h"
 #include "TranscriptionRecordTable.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "LibrarySearchText.h"
 #include "LibraryStoreValues.h"
 #include "VelmoraCore/Models/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 #include <algorithm>
 #include <future>

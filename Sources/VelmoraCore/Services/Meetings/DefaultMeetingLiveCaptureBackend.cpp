@@ -2,7 +2,7 @@
 
 #include "MeetingLiveCaptureError.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Platform/PulseMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 
 namespace velmora {
 

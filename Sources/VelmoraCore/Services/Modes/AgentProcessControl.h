@@ -2,7 +2,7 @@
 
 #include "AgentProcessOutput.h"
 #include "AgentProcessRequest.h"
-#include "VelmoraCore/Platform/ChildProcess.h"
+#include "VelmoraCore/Platform/Process/ChildProcess.h"
 #include "VelmoraCore/Support/Time/ClockAlarm.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

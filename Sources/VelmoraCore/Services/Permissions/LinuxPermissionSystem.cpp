@@ -1,6 +1,6 @@
 #include "LinuxPermissionSystem.h"
 
-#include "VelmoraCore/Platform/PulseCaptureAccessProbe.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>

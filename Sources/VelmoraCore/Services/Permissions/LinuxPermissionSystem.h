@@ -2,8 +2,8 @@
 
 #include "PermissionSystem.h"
 #include "SystemSettingsOpener.h"
-#include "VelmoraCore/Platform/PulseCaptureAccessWatch.h"
-#include "VelmoraCore/Platform/X11InputCapabilityWatch.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "AppHotkeyEventTapCoordinator.h"
 
-#include "VelmoraCore/Platform/X11HotkeySource.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "AppHotkeyMonitorCoordinator.h"
 
-#include "VelmoraCore/Platform/X11HotkeySource.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

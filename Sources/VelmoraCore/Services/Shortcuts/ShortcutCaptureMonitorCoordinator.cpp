@@ -1,7 +1,7 @@
 #include "ShortcutCaptureMonitorCoordinator.h"
 
 #include "ShortcutStoreLookup.h"
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "ShortcutChordLabel.h"
 
 #include "ShortcutCaptureMonitorCoordinator.h"
-#include "VelmoraCore/Platform/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "KeychainClient.h"
 
-#include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/FreedesktopNotifier.h"
-#include "VelmoraCore/Platform/NotificationResponse.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
+#include "VelmoraCore/Platform/Desktop/NotificationResponse.h"
 
 #include <QLatin1StringView>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "ApplicationIdentity.h"
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Platform/X11RunningApplications.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 
 #include <QCollator>
 

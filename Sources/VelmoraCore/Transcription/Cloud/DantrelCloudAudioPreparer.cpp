@@ -1,7 +1,7 @@
 #include "DantrelCloudAudioPreparer.h"
 
-#include "VelmoraCore/Platform/FFmpegAacFileWriter.h"
-#include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAacFileWriter.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"

@@ -5,7 +5,7 @@
 #include "DantrelCloudJobStatusResponse.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Platform/FFmpegAudioDecoder.h"
+#include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
 #include "VelmoraCore/Services/Networking/DantrelServerErrorPayload.h"
 #include "VelmoraCore/Support/CancellationError.h"

@@ -1,6 +1,6 @@
 #include "MemoryKeychain.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Services/Account/AccountKeychainStore.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/SqliteDatabase.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "ScriptedLiveCaptureBackend.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Platform/PulseMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Services/Meetings/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureError.h"
 

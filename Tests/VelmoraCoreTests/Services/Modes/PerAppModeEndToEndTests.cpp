@@ -5,7 +5,7 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Platform/X11RunningApplications.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 #include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Services/Modes/ModeManager.h"

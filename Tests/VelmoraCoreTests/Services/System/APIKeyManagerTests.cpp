@@ -2,7 +2,7 @@
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Services/Enhancement/AIProvider.h"
 #include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Services/System/APIKeyManager.h"

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Services/System/KeychainClient.h"
 
 #include <QUuid>

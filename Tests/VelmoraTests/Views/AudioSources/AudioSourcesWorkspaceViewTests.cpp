@@ -15,7 +15,7 @@
 #include "VelmoraCore/Audio/AudioCaptureError.h"
 #include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/AudioSourceInventory.h"
-#include "VelmoraCore/Platform/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Services/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"

@@ -12,8 +12,8 @@
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Platform/PulseConnection.h"
-#include "VelmoraCore/Platform/PulseSource.h"
+#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseSource.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillOverflowButton.h"
 #include "Velmora/Views/RecordingPill/RecordingPillTranscriptActions.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "Views/FakeFileManager.h"
 #include "Views/RecordingPill/GeneralPasteboardScope.h"
 

@@ -7,7 +7,7 @@
 #include "VelmoraCore/Configuration/Exports/MeetingRetryAvailability.h"
 #include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportRequest.h"
 #include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"

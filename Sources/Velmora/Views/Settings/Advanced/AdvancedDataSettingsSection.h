@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

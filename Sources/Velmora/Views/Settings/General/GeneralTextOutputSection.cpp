@@ -25,7 +25,7 @@
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/DesktopOpener.h"
+#include "VelmoraCore/Platform/Desktop/DesktopOpener.h"
 #include "VelmoraCore/Services/Files/RunningNotesFormat.h"
 #include "VelmoraCore/Services/Files/RunningNotesStore.h"
 #include "VelmoraCore/Services/Insertion/TextInsertionReliabilityPolicy.h"

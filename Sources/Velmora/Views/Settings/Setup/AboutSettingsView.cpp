@@ -20,7 +20,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
 #include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Platform/SystemBrowser.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Services/Account/AccountManager.h"
 #include "VelmoraCore/Services/System/DiagnosticsStore.h"
 

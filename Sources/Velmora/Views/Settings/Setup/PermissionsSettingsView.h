@@ -3,7 +3,7 @@
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Platform/FileManagerReveal.h"
+#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>

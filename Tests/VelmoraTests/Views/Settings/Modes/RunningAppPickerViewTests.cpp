@@ -2,7 +2,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Support/X11TestWindows.h"
 #include "Velmora/Views/Settings/Modes/RunningAppPickerView.h"
-#include "VelmoraCore/Platform/X11RunningApplications.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 #include "VelmoraCore/Services/System/DesktopEntryLookup.h"
 #include "VelmoraCore/Services/System/RunningAppCatalog.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
 #include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Platform/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

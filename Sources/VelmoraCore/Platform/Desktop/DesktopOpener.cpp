@@ -1,6 +1,6 @@
 #include "DesktopOpener.h"
 
-#include "ChildProcess.h"
+#include "VelmoraCore/Platform/Process/ChildProcess.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,8 @@
 #include "PulseMeetingLiveCaptureBackend.h"
 
-#include "MeetingLiveAudioFileWriter.h"
 #include "PulseMeetingLiveCaptureError.h"
 #include "PulseMeetingLiveSampleSource.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveAudioFileWriter.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"

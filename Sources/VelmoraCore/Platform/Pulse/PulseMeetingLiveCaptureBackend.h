@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingLiveCaptureTrack.h"
-#include "MeetingLiveSampleSource.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveCaptureTrack.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingLiveAudioFormat.h"
-#include "MeetingLiveSampleSource.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveAudioFormat.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
 #include "VelmoraCore/Services/Meetings/MeetingLiveCaptureRequest.h"
 
 #include <QString>

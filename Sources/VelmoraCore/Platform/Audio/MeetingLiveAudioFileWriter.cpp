@@ -1,7 +1,7 @@
 #include "MeetingLiveAudioFileWriter.h"
 
-#include "PulseMeetingLiveCaptureError.h"
 #include "VelmoraCore/Audio/SoundFileWriter.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
 
 #include <algorithm>
 #include <cmath>

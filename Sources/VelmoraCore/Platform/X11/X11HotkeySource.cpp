@@ -1,7 +1,7 @@
 #include "X11HotkeySource.h"
 
-#include "FileDescriptor.h"
 #include "KeyCodes.h"
+#include "VelmoraCore/Platform/Process/FileDescriptor.h"
 #include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
 #include "X11Display.h"
 
