@@ -291,10 +291,10 @@ bool isActive(unsigned long window) {
 }
 
 // Runs the event loop until `condition` holds or 5 s passed.
-bool waitUntil(const std::function<bool()>& condition) {
+bool waitUntil(const std::function<bool()>& condition, qint64 milliseconds = 5'000) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!condition() && elapsed.elapsed() < 5'000) {
+    while (!condition() && elapsed.elapsed() < milliseconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return condition();
@@ -319,21 +319,35 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
     state.setRecordingState(RecordingState::starting());
     controller.showPill();
     ASSERT_TRUE(waitUntil([&] { return controller.window()->isVisible(); }));
-    // Counts the clicks the pill receives.
+    // Counts the clicks the pill or any of its parts receives.
     class ClickCounter final : public QObject {
     public:
+        explicit ClickCounter(QWidget& pill) : pill_(pill) {}
         int releases = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::MouseButtonRelease && widget != nullptr &&
+                (widget == &pill_ || pill_.isAncestorOf(widget))) {
+                ++releases;
+            }
             return false;
         }
-    } clicks;
-    controller.window()->installEventFilter(&clicks);
-    const QPoint centre = controller.window()->mapToGlobal(QPoint(196, 44));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(centre.x()),
-                       QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] { return clicks.releases > 0; }));
+
+    private:
+        QWidget& pill_;
+    } clicks(*controller.window());
+    qApp->installEventFilter(&clicks);
+    // A click sent while the window manager still places the pill can miss
+    // it; the pointer clicks again until one lands.
+    for (int attempt = 0; attempt < 5 && clicks.releases == 0; ++attempt) {
+        const QPoint centre = controller.window()->mapToGlobal(QPoint(196, 44));
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(centre.x()),
+                           QString::number(centre.y()), QStringLiteral("click"),
+                           QStringLiteral("1")});
+        waitUntil([&] { return clicks.releases > 0; }, 1'000);
+    }
+    ASSERT_GT(clicks.releases, 0);
     QApplication::processEvents();
     EXPECT_TRUE(isActive(target.winId()));
     EXPECT_NE(QApplication::activeWindow(), controller.window());
