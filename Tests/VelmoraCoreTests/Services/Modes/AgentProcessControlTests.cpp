@@ -198,6 +198,9 @@ TEST_F(AgentProcessControlTests, AGrandchildThatLeftTheGroupHoldsTheRunOnlyOneSe
     child.start();
     ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return QFile(pidFile).size() > 0; }));
     clock.advance(10s);
+    // The group dies of the SIGTERM in real time; only then may the manual
+    // clock pass the grace period, or a loaded machine sees the SIGKILL.
+    EXPECT_TRUE(child.groupIsGone());
     clock.advance(AgentProcessControl::gracePeriod);
     EXPECT_TRUE(child.groupIsGone());
     EXPECT_FALSE(child.isFinished());
