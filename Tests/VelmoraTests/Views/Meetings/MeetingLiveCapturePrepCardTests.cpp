@@ -219,6 +219,53 @@ TEST_F(MeetingLiveCapturePrepCardTests, PermissionButtonsAskOnceThenOpenTheSetti
     EXPECT_EQ(testCaptureRequests, 1);
 }
 
+// A running capture is not "ready": the header follows the session through
+// starting, capturing and stopping, and the readiness returns after it.
+TEST_F(MeetingLiveCapturePrepCardTests, WhileACaptureRunsTheHeaderShowsTheSessionsState) {
+    grantBoth();
+    show();
+    const auto readinessShown = [this] {
+        return shown<VLLabel>(*card, QStringLiteral("readinessHeadline")) != nullptr &&
+               shown<VLLabel>(*card, QStringLiteral("readinessDetail")) != nullptr;
+    };
+    ASSERT_TRUE(readinessShown());
+    ASSERT_EQ(badge().title(), QStringLiteral("Live capture ready"));
+
+    const QColor processing = VLColor::processingBlue();
+    backend->startGate.emplace();
+    begin(session().startTestCapture(BuiltInMeetingTemplates::general().id, 30.0));
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::starting);
+    EXPECT_FALSE(readinessShown());
+    EXPECT_EQ(badge().title(), QStringLiteral("Starting"));
+    EXPECT_EQ(badge().tint(), processing);
+
+    backend->startGate->open();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::capturing);
+    EXPECT_FALSE(readinessShown());
+    EXPECT_EQ(badge().title(), QStringLiteral("Capturing"));
+    EXPECT_EQ(badge().tint(), processing);
+    for (const int width : {300, 640}) {
+        test::showAtWidth(*card, width);
+        dantrel::test::saveScreenshot(
+            *card, QStringLiteral("MeetingLiveCapturePrepCard-capturing-%1").arg(width));
+    }
+
+    backend->stopGate.emplace();
+    stopMeeting();
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::stopping);
+    EXPECT_FALSE(readinessShown());
+    EXPECT_EQ(badge().title(), QStringLiteral("Stopping"));
+
+    backend->stopGate->open();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::idle);
+    EXPECT_TRUE(readinessShown());
+    EXPECT_EQ(headline(), QStringLiteral("Live capture is ready"));
+    EXPECT_EQ(badge().title(), QStringLiteral("Live capture ready"));
+    EXPECT_EQ(badge().tint(), VLColor::success());
+}
+
 TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilTheNextCapture) {
     grantBoth();
     show();

@@ -13,6 +13,7 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingPermissionStatusRow.h"
 #include "Velmora/Views/Meetings/MeetingCardButton.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
+#include "Velmora/Views/Meetings/MeetingsWorkspacePresentationSupport.h"
 #include "VelmoraCore/Configuration/Meetings/MeetingCaptureReadiness.h"
 #include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
 #include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
@@ -137,11 +138,24 @@ void MeetingLiveCapturePrepCard::refresh() {
                                             liveCaptureSupported_, channel_);
     headline_->setText(readiness.headline);
     detail_->setText(readiness.detail);
-    const bool ready =
-        readiness.state.kind == MeetingCaptureReadiness::State::Kind::liveCapturePrepared;
-    badge_->setContent(
-        MeetingWorkspaceCopy::preparationBadgeTitle(ready),
-        color(ready ? MeetingsWorkspaceTone::success : MeetingsWorkspaceTone::accent));
+    // The readiness speaks of a capture still to come: while one starts,
+    // runs or stops, the header gives way to the session's own state, as the
+    // control card names it.
+    const bool captureUnderWay = session_.phase() != MeetingLiveCapturePhase::idle;
+    headline_->setVisible(!captureUnderWay);
+    detail_->setVisible(!captureUnderWay);
+    if (captureUnderWay) {
+        const MeetingLiveCaptureControlPresentation presentation =
+            MeetingsWorkspacePresentationSupport::liveCaptureControlPresentation(
+                session_.phase(), session_.canStart(), session_.canStop());
+        badge_->setContent(presentation.badgeTitle, color(presentation.badgeTone));
+    } else {
+        const bool ready =
+            readiness.state.kind == MeetingCaptureReadiness::State::Kind::liveCapturePrepared;
+        badge_->setContent(
+            MeetingWorkspaceCopy::preparationBadgeTitle(ready),
+            color(ready ? MeetingsWorkspaceTone::success : MeetingsWorkspaceTone::accent));
+    }
 
     const PermissionStatus microphone = permissions_.microphoneStatus();
     const PermissionStatus screenRecording = permissions_.screenRecordingStatus();

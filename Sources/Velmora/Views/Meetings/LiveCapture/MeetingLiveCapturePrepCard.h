@@ -24,7 +24,9 @@ class VLLabel;
 // capture, a notice pointing at the saved meeting; and, where the build can
 // capture live, the test-capture button with a button per missing
 // permission. A permission not yet asked for is requested from here; a
-// denied or restricted one opens its system settings page instead.
+// denied or restricted one opens its system settings page instead. While a
+// capture starts, runs or stops, the readiness header shows only the
+// session's state (the control card's badge) instead of the readiness.
 //
 // Redraws whenever the session or a permission status changes. Starting the
 // test capture belongs to the workspace: the button only asks for it.
