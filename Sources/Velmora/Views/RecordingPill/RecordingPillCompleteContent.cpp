@@ -6,7 +6,9 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 
 #include <QHBoxLayout>
@@ -19,6 +21,9 @@
 namespace velmora {
 
 namespace {
+
+// Between the transcript's surface and its text.
+constexpr int transcriptAreaPadding = 6;
 
 QPushButton* makeActionButton(const QString& title, const QString& symbol, const QString& help,
                               QWidget* parent) {
@@ -74,9 +79,23 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
     header->addStretch(1);
     header->addWidget(dismiss_);
 
+    // The text sits on a faint surface that takes whatever height the pill
+    // has beyond the card's own: a short text leaves room inside its area
+    // rather than a bare band under the buttons, and the buttons keep their
+    // place at the bottom however long the text is. The text keeps the
+    // card's 16 px inset.
+    auto* transcriptArea = new VLTintedPanel(VLColor::withOpacity(VLColor::textPrimary(), 0.05),
+                                             VLRadius::smallTile, card_);
+    transcriptArea->setObjectName(QStringLiteral("transcriptArea"));
+    auto* areaLayout = new QVBoxLayout(transcriptArea);
+    areaLayout->setContentsMargins(transcriptAreaPadding, transcriptAreaPadding,
+                                   transcriptAreaPadding, transcriptAreaPadding);
+    areaLayout->addWidget(transcript_);
+    areaLayout->addStretch(1);
+    transcript_->setParent(transcriptArea);
     auto* transcriptRow = new QHBoxLayout;
-    transcriptRow->setContentsMargins(16, 0, 16, 0);
-    transcriptRow->addWidget(transcript_);
+    transcriptRow->setContentsMargins(16 - transcriptAreaPadding, 0, 16 - transcriptAreaPadding, 0);
+    transcriptRow->addWidget(transcriptArea);
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 0, 16, 0);
@@ -89,9 +108,8 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(4);
     column->addLayout(header);
-    column->addLayout(transcriptRow);
+    column->addLayout(transcriptRow, 1);
     column->addLayout(actions);
-    column->addStretch(1);
 
     forms_->addWidget(empty_);
     forms_->addWidget(card_);

@@ -19,7 +19,8 @@ class VLTruncatedText;
 
 // The panel pill once a dictation was delivered: a check mark and a close
 // button, the text (four lines at most, selectable, with the transcript
-// menu) and the Copy and Insert buttons; for an empty text a single
+// menu) on a surface that takes the pill's spare height, and the Copy and
+// Insert buttons along the bottom; for an empty text a single
 // "No speech detected" row.
 class RecordingPillCompleteContent final : public QWidget {
     Q_OBJECT

@@ -106,6 +106,22 @@ protected:
         return itemTexts(menu);
     }
 
+    // The card uses the pill's whole height: the text's area takes what
+    // the card itself does not need, the buttons keep to the bottom edge,
+    // and no empty band is left under them.
+    static void expectCardFillsThePill(const RecordingPillCompleteContent& card) {
+        QApplication::processEvents();
+        const auto* area = card.findChild<QWidget*>(QStringLiteral("transcriptArea"));
+        ASSERT_NE(area, nullptr);
+        const QRect areaRect(area->mapTo(&card, QPoint()), area->size());
+        const QRect button(card.copyButton()->mapTo(&card, QPoint()), card.copyButton()->size());
+        EXPECT_GE(card.height(), 132);
+        EXPECT_LE(card.height() - button.bottom() - 1, 8 + 1) << "a band under the buttons";
+        EXPECT_LE(button.top() - areaRect.bottom() - 1, 4 + 1) << "a band over the buttons";
+        EXPECT_TRUE(areaRect.contains(
+            QRect(card.transcript()->mapTo(&card, QPoint()), card.transcript()->size())));
+    }
+
     void shoot(const QString& name) {
         QApplication::processEvents();
         dantrel::test::saveScreenshot(view, QStringLiteral("RecordingPill-") + name);
@@ -132,6 +148,7 @@ TEST_F(RecordingPillTranscriptActionsTests, CardShowsTheTextWithCopyAndInsert) {
     EXPECT_EQ(card.insertButton()->toolTip(),
               QStringLiteral("Insert the latest transcription at the cursor"));
     shoot(QStringLiteral("complete"));
+    expectCardFillsThePill(card);
 
     card.copyButton()->click();
     EXPECT_EQ(harness.pasteboard->string(), QStringLiteral("Meet me at the station at nine."));
@@ -155,6 +172,7 @@ TEST_F(RecordingPillTranscriptActionsTests, CardShowsTheTextWithCopyAndInsert) {
     EXPECT_TRUE(view.usesFittingPillHeight());
     EXPECT_GE(view.pillHeight(), 132.0);
     shoot(QStringLiteral("complete-long"));
+    expectCardFillsThePill(card);
 
     // Nothing delivered: one row, no buttons, nothing to insert.
     deliver(QString());
