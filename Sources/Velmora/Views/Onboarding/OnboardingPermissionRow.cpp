@@ -6,6 +6,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLSoftBreakLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
@@ -51,10 +52,10 @@ OnboardingPermissionRow::OnboardingPermissionRow(Content content, PermissionStat
     titleLine_->addWidget(title);
     titleLine_->addStretch();
     texts_->addLayout(titleLine_);
-    auto* subtitle = new VLLabel(content_.subtitle, VLFont::font(VLTypeSize::body),
-                                 VLColor::textSecondary(), card);
+    // A subtitle's line break balances two lines where each fits.
+    auto* subtitle = new VLSoftBreakLabel(content_.subtitle, VLFont::font(VLTypeSize::body),
+                                          VLColor::textSecondary(), card);
     subtitle->setObjectName(QStringLiteral("permissionSubtitle"));
-    subtitle->setWordWrap(true);
     texts_->addWidget(subtitle);
     row_->addLayout(texts_, 1);
     render();

@@ -1,5 +1,6 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
+#include "Velmora/Design/VLSoftBreakLabel.h"
 #include "Velmora/Views/Account/SignInView.h"
 #include "Velmora/Views/Onboarding/OnboardingModeOption.h"
 #include "Velmora/Views/Onboarding/OnboardingModesStep.h"
@@ -102,10 +103,18 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
                              "dictation is active."));
     EXPECT_EQ(label(row("accessibilityPermissionRow"), "permissionTitle"),
               QStringLiteral("Allow Paste Access"));
-    const QString inputMonitoring =
-        label(row("inputMonitoringPermissionRow"), "permissionSubtitle");
+    // The keyboard row's break balances two lines; where the first would
+    // wrap anyway the text flows as one paragraph instead.
+    const auto* inputMonitoringSubtitle =
+        row("inputMonitoringPermissionRow")
+            ->findChild<VLSoftBreakLabel*>(QStringLiteral("permissionSubtitle"));
+    ASSERT_NE(inputMonitoringSubtitle, nullptr);
+    const QString inputMonitoring = inputMonitoringSubtitle->fullText();
     EXPECT_TRUE(inputMonitoring.startsWith(QStringLiteral("Optional. Lets the global shortcut (")));
     EXPECT_TRUE(inputMonitoring.endsWith(QStringLiteral(") work\noutside Dantrel.")));
+    EXPECT_EQ(inputMonitoringSubtitle->text(),
+              VLSoftBreakLabel::arranged(inputMonitoring, inputMonitoringSubtitle->font(),
+                                         inputMonitoringSubtitle->contentsRect().width()));
 }
 
 TEST_F(OnboardingStepsTest, AMicrophoneGrantedFromItsRowTurnsTheRowAndFooter) {
