@@ -54,6 +54,11 @@ void AppDelegate::fillPopoverOnFirstOpen() {
             .permissions = PermissionsManager::shared(),
             .modeManager = ModeManager::shared(),
             .installContext = AppInstallContext::current(),
+            // The shell's clock and motion setting, as its windows have them.
+            .clock = clock_,
+            .reduceMotion = environment_.reduceMotionEnabled
+                                ? std::optional(environment_.reduceMotionEnabled())
+                                : std::nullopt,
         },
         MenuBarView::Actions{
             .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
