@@ -104,3 +104,6 @@ set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp
 )
 
+
+set(dantrel_compile_alone_VelmoraTests
+    Tests/VelmoraTests/Views/KeyboardShortcutCommandListTests.cpp)

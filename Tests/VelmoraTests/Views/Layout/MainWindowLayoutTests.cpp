@@ -1,20 +1,13 @@
-#include "App/AppDelegateTestLaunch.h"
-#include "LayoutAudit.h"
-#include "Models/AppStateHarness.h"
+#include "ProgramWindowLayoutFixture.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
 #include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
-#include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "Views/Meetings/MeetingDetailTestSupport.h"
 
 #include <QAbstractButton>
@@ -32,53 +25,12 @@
 namespace velmora {
 namespace mainWindowLayoutTests {
 
-using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
 
-// The program's own main window over a test state, onboarded, on a display
-// of its own with a window manager.
-class MainWindowLayoutTest : public testing::Test {
-protected:
-    QWidget& openMainWindow() {
-        harness.placeModel(QStringLiteral("ggml-tiny"));
-        harness.rescan();
-        harness.defaults->setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
-        harness.defaults->setString(QString(AppPreferencesKeys::onboardedProductSeries),
-                                    QStringLiteral("1.0"));
-        delegate = test::launchAppDelegate(harness, watchFolder, updates, [] {});
-        delegate->showMainWindow(std::nullopt);
-        QWidget* window = nullptr;
-        EXPECT_TRUE(runEventLoopUntil([&] {
-            window = delegate->windowCoordinator().mainWindow();
-            return window != nullptr && window->isVisible();
-        }));
-        return *window;
-    }
+// The program's own main window over a test state, onboarded.
+class MainWindowLayoutTest : public test::ProgramWindowLayoutFixture {};
 
-    // Lets fades finish and layouts settle, then audits and pictures the
-    // window as it stands.
-    void look(QWidget& window, const QString& name) {
-        for (int turn = 0; turn < 3; ++turn) {
-            harness.clock.advance(2s);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(dantrel::test::saveScreenshot(window, "MainWindowLayout-" + name));
-        for (const QString& finding : test::LayoutAudit::findings(window)) {
-            findings.append(name + ": " + finding);
-        }
-    }
-
-    // The program's own look, as main() applies it.
-    const test::DesignSystemScope design;
-    test::AppStateHarness harness;
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
-    std::unique_ptr<AppDelegate> delegate;
-    QStringList findings;
-};
-
-constexpr QSize windowSizes[] = {{800, 600}, {1100, 750}, {1440, 900}};
+constexpr auto& windowSizes = test::layoutWindowSizes;
 
 TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWidth) {
     if (!dantrel::test::runsOnPrivateDisplay(true)) {
@@ -110,7 +62,7 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
         modes->setCurrentRow(1);
         look(window, "setup-aiModes-selected" + suffix);
     }
-    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    expectNoFindings();
 }
 
 TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
@@ -144,7 +96,7 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
                              .arg(size.height()));
         }
     }
-    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    expectNoFindings();
 }
 
 // Tab walks every control of a Setup page, top to bottom and left to right
@@ -253,7 +205,7 @@ protected:
                              .arg(size.width())
                              .arg(size.height()));
         }
-        EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+        expectNoFindings();
     }
 };
 
