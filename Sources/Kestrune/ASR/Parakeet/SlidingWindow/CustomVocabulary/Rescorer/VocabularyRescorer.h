@@ -218,6 +218,9 @@ struct VocabularyRescorer {
                                      std::vector<PendingReplacement>& pendingReplacements) const;
 
 private:
+    // The term-centric pass's scan of one window, term by term.
+    class TermCentricScan;
+
     void debug(const std::string& message) const;
     // The term's CTC ids, else its ids; absent when neither is usable.
     static std::optional<std::vector<std::int64_t>>

@@ -45,6 +45,94 @@ VocabularyRescorer::RescoreOutput unchanged(const std::string& transcript) {
     return {transcript, {}, false};
 }
 
+std::vector<std::string> normalizedWords(const std::vector<WordTiming>& words) {
+    std::vector<std::string> normalized;
+    normalized.reserve(words.size());
+    for (const WordTiming& word : words) {
+        normalized.push_back(VocabularyRescorer::normalizeForSimilarity(word.word));
+    }
+    return normalized;
+}
+
+// The header lines both passes trace after their first: the frame
+// duration, the boosting weight, the margin and the minimum similarity.
+std::vector<std::string> passSettingsTrace(double frameDuration, float cbw, double marginSeconds,
+                                           float minSimilarity) {
+    return {"Frame duration: " + FloatText::fixed(frameDuration, 4) + "s",
+            "CBW: " + FloatText::shortest(cbw) + ", Margin: " + FloatText::decimal(marginSeconds) +
+                "s, MinSimilarity: " + FloatText::shortest(minSimilarity)};
+}
+
+// The proposal that words `first` to `first + span - 1`, read as `phrase`,
+// are the term.
+VocabularyRescorer::CTCMatchCandidate spanCandidate(const std::vector<WordTiming>& words, int first,
+                                                    int span, std::string phrase,
+                                                    const CustomVocabularyTerm& term,
+                                                    const std::vector<std::int64_t>& tokens,
+                                                    float similarity) {
+    return {std::move(phrase),
+            term.text(),
+            tokens,
+            similarity,
+            span,
+            consecutive(first, span),
+            words[static_cast<std::size_t>(first)].startTime,
+            words[static_cast<std::size_t>(first + span - 1)].endTime};
+}
+
+// The similarity a proposal of `span` words needs by the threshold ladder:
+// for one word the length-ratio rule, and a stopword is never replaced
+// (absent); for more, at least 0.55, raised when the span holds a function
+// word.
+std::optional<float> ladderThreshold(const VocabularyRescorer& rescorer,
+                                     const std::string& normalizedWord, int span,
+                                     const std::vector<std::string>& spanWords,
+                                     const std::string& termText, float similarity,
+                                     float minSimilarity) {
+    if (span == 1) {
+        const float threshold =
+            rescorer.checkLengthRatioRules(normalizedWord, termText, similarity, minSimilarity);
+        if (rescorer.checkStopwordRules(normalizedWord, 1, spanWords, termText, threshold)
+                .shouldSkip) {
+            return std::nullopt;
+        }
+        return threshold;
+    }
+    return rescorer
+        .checkStopwordRules(normalizedWord, span, spanWords, termText,
+                            std::max(minSimilarity, 0.55f))
+        .adjustedMinSimilarity;
+}
+
+// A term's written forms as the term-centric pass compares them: all
+// normalized forms, those of two or more words with their word-count range,
+// and those of one word.
+struct TermForms {
+    std::string termNormalized;
+    std::set<std::string> formSet;
+    std::vector<std::string> multiWordForms;
+    std::vector<std::string> oneWordForms;
+    int smallestMultiWordCount = std::numeric_limits<int>::max();
+    int largestMultiWordCount = 0;
+};
+
+TermForms termForms(const std::vector<VocabularyRescorer::NormalizedForm>& forms,
+                    std::string termNormalized) {
+    TermForms result;
+    result.termNormalized = std::move(termNormalized);
+    for (const VocabularyRescorer::NormalizedForm& form : forms) {
+        result.formSet.insert(form.normalized);
+        if (form.wordCount >= 2) {
+            result.multiWordForms.push_back(form.normalized);
+            result.smallestMultiWordCount = std::min(result.smallestMultiWordCount, form.wordCount);
+            result.largestMultiWordCount = std::max(result.largestMultiWordCount, form.wordCount);
+        } else if (form.wordCount == 1) {
+            result.oneWordForms.push_back(form.normalized);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 std::optional<std::vector<std::int64_t>>
@@ -82,6 +170,203 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::ctcTokenRescore(
                                                 cbw, marginSeconds, minSimilarity);
 }
 
+// The term-centric pass over one window: each term's multi-word forms
+// against every run of two to four words, its one-word forms against every
+// word and against two or three words written together; the survivors of
+// the guards and the threshold ladder are judged and appended to the
+// pending replacements.
+class VocabularyRescorer::TermCentricScan {
+public:
+    TermCentricScan(const VocabularyRescorer& rescorer, const std::vector<WordTiming>& wordTimings,
+                    const std::vector<std::vector<float>>& logProbs, double frameDuration,
+                    float cbw, double marginSeconds, float minSimilarity,
+                    const std::set<std::string>& vocabularyNormalizedSet,
+                    std::vector<PendingReplacement>& pendingReplacements)
+        : rescorer_(rescorer)
+        , wordTimings_(wordTimings)
+        , normalizedWords_(normalizedWords(wordTimings))
+        , wordCount_(static_cast<int>(wordTimings.size()))
+        , logProbs_(logProbs)
+        , frameDuration_(frameDuration)
+        , cbw_(cbw)
+        , marginSeconds_(marginSeconds)
+        , minSimilarity_(minSimilarity)
+        , vocabularyNormalizedSet_(vocabularyNormalizedSet)
+        , pendingReplacements_(pendingReplacements) {}
+
+    // Skips a term that is too short, has no usable token ids or no forms;
+    // otherwise runs the multi-word scan, then the one-word scan.
+    void scanTerm(const CustomVocabularyTerm& term) {
+        const std::size_t termLength = characterCount(term.text());
+        const int minTermLength = rescorer_.vocabulary.minTermLength();
+        if (termLength < static_cast<std::size_t>(minTermLength)) {
+            rescorer_.debug("  Skipping '" + term.text() + "': too short (" +
+                            std::to_string(termLength) + " < " + std::to_string(minTermLength) +
+                            " chars)");
+            return;
+        }
+        std::optional<std::vector<std::int64_t>> tokens = usableTokenIds(term);
+        if (!tokens) {
+            return;
+        }
+        const std::vector<NormalizedForm> forms = rescorer_.buildNormalizedForms(term);
+        if (forms.empty()) {
+            return;
+        }
+        const ScannedTerm scanned{term, std::move(*tokens), termLength,
+                                  termForms(forms, normalizeForSimilarity(term.text()))};
+        if (!scanned.forms.multiWordForms.empty() && !scanMultiWordSpans(scanned)) {
+            return;
+        }
+        if (scanned.forms.oneWordForms.empty()) {
+            return;
+        }
+        for (int index = 0; index < wordCount_; ++index) {
+            scanWord(scanned, index);
+        }
+    }
+
+private:
+    struct ScannedTerm {
+        const CustomVocabularyTerm& term;
+        std::vector<std::int64_t> tokens;
+        std::size_t length;
+        TermForms forms;
+    };
+
+    // A joined reading of the words from one index: its best similarity
+    // and the words it spans.
+    struct Reading {
+        float similarity;
+        int span;
+    };
+
+    const std::string& normalizedAt(int index) const {
+        return normalizedWords_[static_cast<std::size_t>(index)];
+    }
+
+    // The transcript there already reads as a different vocabulary term.
+    bool readsAsOtherTerm(const ScannedTerm& scanned, const std::string& text) const {
+        return vocabularyNormalizedSet_.contains(text) && !scanned.forms.formSet.contains(text);
+    }
+
+    void propose(const ScannedTerm& scanned, int first, int span, std::string phrase,
+                 float similarity) {
+        rescorer_.judge(spanCandidate(wordTimings_, first, span, std::move(phrase), scanned.term,
+                                      scanned.tokens, similarity),
+                        logProbs_, frameDuration_, cbw_, marginSeconds_, pendingReplacements_);
+    }
+
+    // Every run of minSpan to maxSpan words against the multi-word forms,
+    // at the larger of minSimilarity and 0.55. False when no run length fits
+    // (every form has five or more words): the rest of the term is skipped.
+    bool scanMultiWordSpans(const ScannedTerm& scanned) {
+        const TermForms& forms = scanned.forms;
+        const int minSpan = std::max(2, forms.smallestMultiWordCount);
+        const int maxSpan = std::min(4, forms.largestMultiWordCount + 1);
+        if (minSpan > maxSpan) {
+            return false;
+        }
+        const float threshold = std::max(minSimilarity_, 0.55f);
+        for (int span = minSpan; span <= std::min(maxSpan, wordCount_); ++span) {
+            for (int first = 0; first + span <= wordCount_; ++first) {
+                std::string phrase = joinedWords(wordTimings_, first, span);
+                const std::string normalized = normalizeForSimilarity(phrase);
+                if (normalized.empty() || normalized == forms.termNormalized) {
+                    continue;
+                }
+                if (readsAsOtherTerm(scanned, normalized)) {
+                    rescorer_.debug("  [MULTI] Skipping '" + scanned.term.text() + "': phrase '" +
+                                    phrase + "' matches another vocab term");
+                    continue;
+                }
+                const float similarity = bestSimilarity(normalized, forms.multiWordForms);
+                if (similarity >= threshold) {
+                    propose(scanned, first, span, std::move(phrase), similarity);
+                }
+            }
+        }
+        return true;
+    }
+
+    // The one-word forms against the word at `index`, alone or written
+    // together with the next one or two.
+    void scanWord(const ScannedTerm& scanned, int index) {
+        const std::string& normalized = normalizedAt(index);
+        if (normalized.empty() || normalized == scanned.forms.termNormalized) {
+            return;
+        }
+        if (readsAsOtherTerm(scanned, normalized)) {
+            rescorer_.debug("  Skipping '" + scanned.term.text() + "': word '" +
+                            wordTimings_[static_cast<std::size_t>(index)].word +
+                            "' matches another vocab term");
+            return;
+        }
+        const Reading reading = bestReading(scanned, index);
+        const std::vector<std::string> spanWords(normalizedWords_.begin() + index,
+                                                 normalizedWords_.begin() + index + reading.span);
+        const std::optional<float> threshold =
+            ladderThreshold(rescorer_, normalized, reading.span, spanWords, scanned.term.text(),
+                            reading.similarity, minSimilarity_);
+        if (!threshold || reading.similarity < *threshold) {
+            return;
+        }
+        propose(scanned, index, reading.span,
+                reading.span == 1 ? wordTimings_[static_cast<std::size_t>(index)].word
+                                  : joinedWords(wordTimings_, index, reading.span),
+                reading.similarity);
+    }
+
+    // The word alone; then, for a term of at least 4 characters, the word
+    // and the next written as one, unless the next already reads like a
+    // form; then, for a term of at least 8, the three words written as one,
+    // unless either following word reads like a form. A joined reading
+    // wins only when strictly more similar than the best so far.
+    Reading bestReading(const ScannedTerm& scanned, int index) const {
+        const std::vector<std::string>& oneWordForms = scanned.forms.oneWordForms;
+        const std::string& normalized = normalizedAt(index);
+        Reading best{bestSimilarity(normalized, oneWordForms), 1};
+        if (index + 1 >= wordCount_ || normalizedAt(index + 1).empty()) {
+            return best;
+        }
+        const auto nearsForm = [&oneWordForms](const std::string& text) {
+            return std::ranges::any_of(oneWordForms, [&text](const std::string& form) {
+                return stringSimilarity(text, form) >= 0.9f;
+            });
+        };
+        const auto tryJoined = [&oneWordForms, &best](const std::string& joined, int span) {
+            for (const std::string& form : oneWordForms) {
+                const float combined = stringSimilarity(joined, form);
+                if (combined > best.similarity) {
+                    best = {combined, span};
+                }
+            }
+        };
+        const std::string& next = normalizedAt(index + 1);
+        if (scanned.length >= 4 && !nearsForm(next)) {
+            tryJoined(normalized + next, 2);
+        }
+        const bool hasSecond = index + 2 < wordCount_ && !normalizedAt(index + 2).empty();
+        if (hasSecond && scanned.length >= 8 && !nearsForm(next) &&
+            !nearsForm(normalizedAt(index + 2))) {
+            tryJoined(normalized + next + normalizedAt(index + 2), 3);
+        }
+        return best;
+    }
+
+    const VocabularyRescorer& rescorer_;
+    const std::vector<WordTiming>& wordTimings_;
+    const std::vector<std::string> normalizedWords_;
+    const int wordCount_;
+    const std::vector<std::vector<float>>& logProbs_;
+    const double frameDuration_;
+    const float cbw_;
+    const double marginSeconds_;
+    const float minSimilarity_;
+    const std::set<std::string>& vocabularyNormalizedSet_;
+    std::vector<PendingReplacement>& pendingReplacements_;
+};
+
 VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCTermCentric(
     const std::string& transcript, const std::vector<WordTiming>& wordTimings,
     const std::vector<std::vector<float>>& logProbs, double frameDuration, float cbw,
@@ -89,170 +374,26 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
     if (wordTimings.empty() || logProbs.empty()) {
         return unchanged(transcript);
     }
-    const auto wordCount = static_cast<int>(wordTimings.size());
     if (debugMode) {
         debug("=== VocabularyRescorer (Constrained CTC - Term-Centric) ===");
-        debug("Words: " + std::to_string(wordCount) +
+        debug("Words: " + std::to_string(wordTimings.size()) +
               ", Frames: " + std::to_string(logProbs.size()));
-        debug("Frame duration: " + FloatText::fixed(frameDuration, 4) + "s");
-        debug("CBW: " + FloatText::shortest(cbw) +
-              ", Margin: " + FloatText::decimal(marginSeconds) +
-              "s, MinSimilarity: " + FloatText::shortest(minSimilarity));
+        for (const std::string& line :
+             passSettingsTrace(frameDuration, cbw, marginSeconds, minSimilarity)) {
+            debug(line);
+        }
     }
     std::vector<WordTiming> modifiedWords = wordTimings;
     std::set<int> replacedIndices;
     std::vector<RescoringResult> replacements;
     std::vector<PendingReplacement> pendingReplacements;
     const std::set<std::string> vocabularyNormalizedSet = buildVocabularyNormalizedSet();
-    std::vector<std::string> normalizedWords;
-    normalizedWords.reserve(wordTimings.size());
-    for (const WordTiming& word : wordTimings) {
-        normalizedWords.push_back(normalizeForSimilarity(word.word));
-    }
-    const auto normalizedAt = [&normalizedWords](int index) -> const std::string& {
-        return normalizedWords[static_cast<std::size_t>(index)];
-    };
 
+    TermCentricScan scan(*this, wordTimings, logProbs, frameDuration, cbw, marginSeconds,
+                         minSimilarity, vocabularyNormalizedSet, pendingReplacements);
     for (const CustomVocabularyTerm& term : vocabulary.terms()) {
-        const std::size_t termLength = characterCount(term.text());
-        if (termLength < static_cast<std::size_t>(vocabulary.minTermLength())) {
-            debug("  Skipping '" + term.text() + "': too short (" + std::to_string(termLength) +
-                  " < " + std::to_string(vocabulary.minTermLength()) + " chars)");
-            continue;
-        }
-        const std::optional<std::vector<std::int64_t>> tokens = usableTokenIds(term);
-        if (!tokens) {
-            continue;
-        }
-        const std::vector<NormalizedForm> forms = buildNormalizedForms(term);
-        if (forms.empty()) {
-            continue;
-        }
-        const std::string termNormalized = normalizeForSimilarity(term.text());
-        std::set<std::string> formSet;
-        std::vector<std::string> multiWordForms;
-        std::vector<std::string> oneWordForms;
-        int smallestCount = std::numeric_limits<int>::max();
-        int largestCount = 0;
-        for (const NormalizedForm& form : forms) {
-            formSet.insert(form.normalized);
-            if (form.wordCount >= 2) {
-                multiWordForms.push_back(form.normalized);
-                smallestCount = std::min(smallestCount, form.wordCount);
-                largestCount = std::max(largestCount, form.wordCount);
-            } else if (form.wordCount == 1) {
-                oneWordForms.push_back(form.normalized);
-            }
-        }
-        const auto readsAsOtherTerm = [&](const std::string& text) {
-            return vocabularyNormalizedSet.contains(text) && !formSet.contains(text);
-        };
-        const auto propose = [&](int first, int span, std::string phrase, float similarity) {
-            judge(
-                CTCMatchCandidate{std::move(phrase), term.text(), *tokens, similarity, span,
-                                  consecutive(first, span),
-                                  wordTimings[static_cast<std::size_t>(first)].startTime,
-                                  wordTimings[static_cast<std::size_t>(first + span - 1)].endTime},
-                logProbs, frameDuration, cbw, marginSeconds, pendingReplacements);
-        };
-
-        if (!multiWordForms.empty()) {
-            const int minSpan = std::max(2, smallestCount);
-            const int maxSpan = std::min(4, largestCount + 1);
-            if (minSpan > maxSpan) {
-                continue;
-            }
-            const float threshold = std::max(minSimilarity, 0.55f);
-            for (int span = minSpan; span <= std::min(maxSpan, wordCount); ++span) {
-                for (int first = 0; first + span <= wordCount; ++first) {
-                    std::string phrase = joinedWords(wordTimings, first, span);
-                    const std::string normalized = normalizeForSimilarity(phrase);
-                    if (normalized.empty() || normalized == termNormalized) {
-                        continue;
-                    }
-                    if (readsAsOtherTerm(normalized)) {
-                        debug("  [MULTI] Skipping '" + term.text() + "': phrase '" + phrase +
-                              "' matches another vocab term");
-                        continue;
-                    }
-                    const float similarity = bestSimilarity(normalized, multiWordForms);
-                    if (similarity >= threshold) {
-                        propose(first, span, std::move(phrase), similarity);
-                    }
-                }
-            }
-        }
-
-        if (oneWordForms.empty()) {
-            continue;
-        }
-        const auto nearsForm = [&oneWordForms](const std::string& text) {
-            return std::ranges::any_of(oneWordForms, [&text](const std::string& form) {
-                return stringSimilarity(text, form) >= 0.9f;
-            });
-        };
-        for (int index = 0; index < wordCount; ++index) {
-            const std::string& normalized = normalizedAt(index);
-            if (normalized.empty() || normalized == termNormalized) {
-                continue;
-            }
-            if (readsAsOtherTerm(normalized)) {
-                debug("  Skipping '" + term.text() + "': word '" +
-                      wordTimings[static_cast<std::size_t>(index)].word +
-                      "' matches another vocab term");
-                continue;
-            }
-            float best = bestSimilarity(normalized, oneWordForms);
-            int span = 1;
-            const bool hasNext = index + 1 < wordCount && !normalizedAt(index + 1).empty();
-            if (hasNext) {
-                const std::string& next = normalizedAt(index + 1);
-                if (termLength >= 4 && !nearsForm(next)) {
-                    for (const std::string& form : oneWordForms) {
-                        const float combined = stringSimilarity(normalized + next, form);
-                        if (combined > best) {
-                            best = combined;
-                            span = 2;
-                        }
-                    }
-                }
-                const bool hasSecond = index + 2 < wordCount && !normalizedAt(index + 2).empty();
-                if (hasSecond && termLength >= 8 && !nearsForm(next) &&
-                    !nearsForm(normalizedAt(index + 2))) {
-                    const std::string joined = normalized + next + normalizedAt(index + 2);
-                    for (const std::string& form : oneWordForms) {
-                        const float combined = stringSimilarity(joined, form);
-                        if (combined > best) {
-                            best = combined;
-                            span = 3;
-                        }
-                    }
-                }
-            }
-            float threshold = minSimilarity;
-            if (span == 1) {
-                threshold = checkLengthRatioRules(normalized, term.text(), best, threshold);
-                if (checkStopwordRules(normalized, 1, {normalized}, term.text(), threshold)
-                        .shouldSkip) {
-                    continue;
-                }
-            } else {
-                threshold = std::max(threshold, 0.55f);
-                const std::vector<std::string> spanWords(normalizedWords.begin() + index,
-                                                         normalizedWords.begin() + index + span);
-                threshold = checkStopwordRules(normalized, span, spanWords, term.text(), threshold)
-                                .adjustedMinSimilarity;
-            }
-            if (best < threshold) {
-                continue;
-            }
-            propose(index, span,
-                    span == 1 ? wordTimings[static_cast<std::size_t>(index)].word
-                              : joinedWords(wordTimings, index, span),
-                    best);
-        }
+        scan.scanTerm(term);
     }
-
     if (vocabulary.terms().size() <=
         static_cast<std::size_t>(ContextBiasingConstants::largeVocabThreshold)) {
         collectSpotterAnchoredCandidates(wordTimings, logProbs, frameDuration, cbw, marginSeconds,
@@ -275,10 +416,10 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
         debug("Words: " + std::to_string(wordCount) +
               ", Frames: " + std::to_string(logProbs.size()) +
               ", Vocab: " + std::to_string(vocabulary.terms().size()));
-        debug("Frame duration: " + FloatText::fixed(frameDuration, 4) + "s");
-        debug("CBW: " + FloatText::shortest(cbw) +
-              ", Margin: " + FloatText::decimal(marginSeconds) +
-              "s, MinSimilarity: " + FloatText::shortest(minSimilarity));
+        for (const std::string& line :
+             passSettingsTrace(frameDuration, cbw, marginSeconds, minSimilarity)) {
+            debug(line);
+        }
         debug(std::string("Mode: ") +
               (useBKTree ? "BK-tree O(W \u00d7 log V)" : "Linear scan O(W \u00d7 V)"));
     }
@@ -287,11 +428,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
     std::vector<RescoringResult> replacements;
     std::vector<PendingReplacement> pendingReplacements;
     const std::set<std::string> vocabularyNormalizedSet = buildVocabularyNormalizedSet();
-    std::vector<std::string> norm;
-    norm.reserve(wordTimings.size());
-    for (const WordTiming& word : wordTimings) {
-        norm.push_back(normalizeForSimilarity(word.word));
-    }
+    const std::vector<std::string> norm = normalizedWords(wordTimings);
 
     for (int index = 0; index < wordCount; ++index) {
         const std::string& word = norm[static_cast<std::size_t>(index)];
@@ -352,27 +489,14 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
                     continue;
                 }
             }
-            float threshold = minSimilarity;
-            if (span == 1) {
-                threshold =
-                    checkLengthRatioRules(word, term.text(), candidate.similarity, threshold);
-                if (checkStopwordRules(word, 1, spanWords, term.text(), threshold).shouldSkip) {
-                    continue;
-                }
-            } else {
-                threshold = std::max(threshold, 0.55f);
-                threshold = checkStopwordRules(word, span, spanWords, term.text(), threshold)
-                                .adjustedMinSimilarity;
-            }
-            if (candidate.similarity < threshold) {
+            const std::optional<float> threshold = ladderThreshold(
+                *this, word, span, spanWords, term.text(), candidate.similarity, minSimilarity);
+            if (!threshold || candidate.similarity < *threshold) {
                 continue;
             }
-            judge(
-                CTCMatchCandidate{std::move(phrase), term.text(), *tokens, candidate.similarity,
-                                  span, consecutive(index, span),
-                                  wordTimings[static_cast<std::size_t>(index)].startTime,
-                                  wordTimings[static_cast<std::size_t>(index + span - 1)].endTime},
-                logProbs, frameDuration, cbw, marginSeconds, pendingReplacements);
+            judge(spanCandidate(wordTimings, index, span, std::move(phrase), term, *tokens,
+                                candidate.similarity),
+                  logProbs, frameDuration, cbw, marginSeconds, pendingReplacements);
         }
     }
     return finalizeReplacements(std::move(pendingReplacements), modifiedWords, replacedIndices,
