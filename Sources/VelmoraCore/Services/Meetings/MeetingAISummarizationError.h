@@ -1,10 +1,6 @@
 #pragma once
 
-#include "Kestrune/Shared/Errors/CaseError.h"
-
-#include <QString>
-
-#include <stdexcept>
+#include "MeetingAIRequestError.h"
 
 namespace velmora {
 
@@ -15,32 +11,13 @@ enum class MeetingAISummarizationErrorCase {
     parseError,
 };
 
-// A failed request for a meeting's summary draft. what() returns the
-// description in UTF-8; it is only logged, never shown.
-class MeetingAISummarizationError : public kestrune::CaseError<MeetingAISummarizationErrorCase> {
-public:
-    using Case = MeetingAISummarizationErrorCase;
-
-    static MeetingAISummarizationError apiError(const QString& message);
-    static MeetingAISummarizationError invalidURL();
-    static MeetingAISummarizationError parseError();
-
-    const QString& payloadText() const noexcept { return text_; }
-
-    // "API error: <message>", "Invalid API URL", "Failed to parse AI
-    // response".
-    QString message() const { return describe(errorCase(), text_); }
-
-    bool operator==(const MeetingAISummarizationError& other) const {
-        return errorCase() == other.errorCase() && text_ == other.text_;
-    }
-
+// A failed request for a meeting's summary draft: only the cases every
+// meeting request shares.
+class MeetingAISummarizationError
+    : public MeetingAIRequestError<MeetingAISummarizationError, MeetingAISummarizationErrorCase> {
 private:
-    MeetingAISummarizationError(Case errorCase, QString text);
-
-    static QString describe(Case errorCase, const QString& text);
-
-    QString text_;
+    friend MeetingAIRequestError;
+    using MeetingAIRequestError::MeetingAIRequestError;
 };
 
 } // namespace velmora
