@@ -234,12 +234,7 @@ std::optional<DiarizerChunkResult> SortformerDiarizer::runReadyChunksLocked() {
 
 std::optional<DiarizerTimelineUpdate> SortformerDiarizer::process() {
     const std::lock_guard guard(lock_);
-    std::optional<DiarizerChunkResult> result = runReadyChunksLocked();
-    if (!result) {
-        return std::nullopt;
-    }
-    numFramesProcessed_ += result->finalizedFrameCount();
-    return timeline_->addChunk(*result);
+    return processLocked();
 }
 
 std::optional<DiarizerTimelineUpdate>
@@ -248,6 +243,10 @@ SortformerDiarizer::process(std::span<const float> samples,
     const std::lock_guard guard(lock_);
     const std::vector<float> resampled = normalized(samples, sourceSampleRate);
     addAudioLocked(resampled);
+    return processLocked();
+}
+
+std::optional<DiarizerTimelineUpdate> SortformerDiarizer::processLocked() {
     std::optional<DiarizerChunkResult> result = runReadyChunksLocked();
     if (!result) {
         return std::nullopt;

@@ -108,6 +108,8 @@ private:
     std::optional<FeatureChunk> cutChunkLocked();
     std::vector<float> embeddingsOf(const SortformerModels::MainModelOutput& output) const;
     std::optional<DiarizerChunkResult> runReadyChunksLocked();
+    // Runs the ready chunks and adds them to the timeline.
+    std::optional<DiarizerTimelineUpdate> processLocked();
     void resetBuffersLocked(bool keepingSpeakers);
     void clearSessionLocked();
     DiarizerTimeline& processCompleteLocked(std::span<const float> samples,
