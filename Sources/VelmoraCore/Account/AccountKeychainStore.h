@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Account.h"
-#include "VelmoraCore/Services/System/KeychainClient.h"
+#include "VelmoraCore/Account/Account.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,17 +1,17 @@
 #include "AccountManager.h"
 
-#include "AccountManagerError.h"
-#include "AccountManagerLog.h"
-#include "AppleSignInNonce.h"
-#include "SystemAppleAuthorizationController.h"
-#include "TokenLifetime.h"
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Account/AccountManagerError.h"
+#include "VelmoraCore/Account/AccountManagerLog.h"
+#include "VelmoraCore/Account/AppleSignInNonce.h"
+#include "VelmoraCore/Account/Service/DantrelServiceURL.h"
+#include "VelmoraCore/Account/SystemAppleAuthorizationController.h"
+#include "VelmoraCore/Account/TokenLifetime.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Services/Networking/DantrelServiceURL.h"
-#include "VelmoraCore/Services/System/KeychainClient.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

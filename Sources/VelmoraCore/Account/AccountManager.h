@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AccountKeychainStore.h"
-#include "AccountManagerError.h"
-#include "AccountSession.h"
-#include "AppleAuthorizationControllerProtocol.h"
-#include "TokenResponse.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Account/AccountKeychainStore.h"
+#include "VelmoraCore/Account/AccountManagerError.h"
+#include "VelmoraCore/Account/AccountSession.h"
+#include "VelmoraCore/Account/AppleAuthorizationControllerProtocol.h"
+#include "VelmoraCore/Account/TokenResponse.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QJsonObject>

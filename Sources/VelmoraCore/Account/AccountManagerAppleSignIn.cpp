@@ -1,11 +1,11 @@
 // Sign in with Apple: the nonce, the Apple ID authorization and the
 // identity-token exchange.
-#include "AccountManager.h"
-#include "AccountManagerLog.h"
-#include "AppleAuthorizationError.h"
-#include "AppleNonceGenerationError.h"
-#include "AppleSignInNonce.h"
-#include "VelmoraCore/Services/Networking/DantrelAPIClient.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManagerLog.h"
+#include "VelmoraCore/Account/AppleAuthorizationError.h"
+#include "VelmoraCore/Account/AppleNonceGenerationError.h"
+#include "VelmoraCore/Account/AppleSignInNonce.h"
+#include "VelmoraCore/Account/Service/DantrelAPIClient.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

@@ -1,9 +1,9 @@
 // The browser sign-in with Google: the attempt, its callback and the code
 // exchange.
-#include "AccountManager.h"
-#include "AccountManagerLog.h"
-#include "AuthFlowSupport.h"
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManagerLog.h"
+#include "VelmoraCore/Account/AuthFlowSupport.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 

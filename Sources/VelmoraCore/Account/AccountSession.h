@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Account.h"
+#include "VelmoraCore/Account/Account.h"
 
 #include <optional>
 

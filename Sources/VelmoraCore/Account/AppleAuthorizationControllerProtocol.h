@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppleAuthorizationCredential.h"
-#include "AppleAuthorizationRequest.h"
+#include "VelmoraCore/Account/AppleAuthorizationCredential.h"
+#include "VelmoraCore/Account/AppleAuthorizationRequest.h"
 
 #include <qcoro/qcorotask.h>
 

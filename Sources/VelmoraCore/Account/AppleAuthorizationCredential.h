@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PersonNameComponents.h"
+#include "VelmoraCore/Account/PersonNameComponents.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "AppleSignInNonce.h"
 
-#include "AppleNonceGenerationError.h"
-#include "AuthFlowSupport.h"
+#include "VelmoraCore/Account/AppleNonceGenerationError.h"
+#include "VelmoraCore/Account/AuthFlowSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCryptographicHash>

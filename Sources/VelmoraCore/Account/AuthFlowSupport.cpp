@@ -1,6 +1,6 @@
 #include "AuthFlowSupport.h"
 
-#include "VelmoraCore/Services/Networking/DantrelServiceURL.h"
+#include "VelmoraCore/Account/Service/DantrelServiceURL.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuthCallbackError.h"
+#include "VelmoraCore/Account/AuthCallbackError.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "SystemAppleAuthorizationController.h"
 
-#include "AppleAuthorizationControllerBridgeError.h"
-#include "AppleAuthorizationError.h"
+#include "VelmoraCore/Account/AppleAuthorizationControllerBridgeError.h"
+#include "VelmoraCore/Account/AppleAuthorizationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QPointer>

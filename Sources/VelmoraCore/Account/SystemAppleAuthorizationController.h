@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppleAuthorizationControllerProtocol.h"
+#include "VelmoraCore/Account/AppleAuthorizationControllerProtocol.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
 
 #include <QString>
 

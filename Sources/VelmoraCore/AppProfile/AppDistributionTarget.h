@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppDistributionCapability.h"
-#include "AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "AppInstallContext.h"
 
-#include "AppBranding.h"
-#include "CodeSignatureInspector.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/CodeSignatureInspector.h"
 
 #include <QCoreApplication>
 #include <QDir>

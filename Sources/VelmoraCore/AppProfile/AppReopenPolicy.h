@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppReopenAction.h"
+#include "VelmoraCore/AppProfile/AppReopenAction.h"
 
 namespace velmora::AppReopenPolicy {
 

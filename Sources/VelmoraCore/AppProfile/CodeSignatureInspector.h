@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodeSignatureStability.h"
+#include "VelmoraCore/AppProfile/CodeSignatureStability.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "VLStrings.h"
 
-#include "LocalizedText.h"
+#include "VelmoraCore/AppProfile/LocalizedText.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "VelmoraDataLocations.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "URLSchemeHandler.h"
 
-#include "VelmoraCore/Audio/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "URLSchemeAction.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Automation/URLSchemeAction.h"
 
 #include <QLatin1StringView>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionAlignmentSpan.h"
+#include "VelmoraCore/Benchmark/TranscriptionAlignmentSpan.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionQualityAnchorSeverity.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityAnchorSeverity.h"
 
 #include <QJsonObject>
 #include <QString>

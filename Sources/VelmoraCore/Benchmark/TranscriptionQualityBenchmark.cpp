@@ -1,13 +1,13 @@
 #include "TranscriptionQualityBenchmark.h"
 
-#include "TranscriptComparisonVocabulary.h"
-#include "TranscriptionQualityBenchmarkJson.h"
-#include "TranscriptionQualityBenchmarkMetrics.h"
-#include "TranscriptionQualityFixtureManifest.h"
-#include "TranscriptionQualityFixtureSuiteManifest.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Benchmark/TranscriptComparisonVocabulary.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkJson.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteManifest.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QSet>
 

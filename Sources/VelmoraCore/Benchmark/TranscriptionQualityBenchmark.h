@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TranscriptionQualityBenchmarkFileCandidate.h"
-#include "TranscriptionQualityBenchmarkFileReport.h"
-#include "TranscriptionQualityBenchmarkReport.h"
-#include "TranscriptionQualityFixtureSuiteCoverageReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkFileCandidate.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkFileReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteCoverageReport.h"
 #include "VelmoraCore/Support/EditDistance.h"
 
 #include <QMap>

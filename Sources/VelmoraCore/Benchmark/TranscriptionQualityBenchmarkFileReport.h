@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionQualityBenchmarkReport.h"
-#include "TranscriptionQualityRunProfile.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityRunProfile.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "TranscriptionQualityBenchmarkMetrics.h"
 
-#include "TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptComparisonVocabulary.h"
-#include "TranscriptionAlignmentReport.h"
+#include "VelmoraCore/Benchmark/TranscriptComparisonVocabulary.h"
+#include "VelmoraCore/Benchmark/TranscriptionAlignmentReport.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionAlignmentReport.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionAlignmentReport.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
 
 #include <QStringList>
 

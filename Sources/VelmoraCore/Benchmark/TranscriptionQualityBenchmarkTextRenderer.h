@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptionQualityBenchmarkFileReport.h"
-#include "TranscriptionQualityFixtureSuiteCoverageReport.h"
-#include "TranscriptionQualityPublicFixtureImportResult.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkFileReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteCoverageReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportResult.h"
 
 #include <QString>
 

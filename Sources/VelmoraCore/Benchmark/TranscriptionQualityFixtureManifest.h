@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptionQualityAnchor.h"
-#include "TranscriptionQualityFixtureResolvedPaths.h"
-#include "TranscriptionQualityFixtureSource.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityAnchor.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureResolvedPaths.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSource.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "TranscriptionQualityFixtureSuiteManifest.h"
 
-#include "TranscriptionQualityBenchmarkJson.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkJson.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
 
 namespace velmora {

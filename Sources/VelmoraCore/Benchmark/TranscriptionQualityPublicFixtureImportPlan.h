@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionQualityPublicFixtureImportRecord.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportRecord.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionQualityAnchor.h"
-#include "TranscriptionQualityFixtureSource.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityAnchor.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSource.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionQualityFixtureSuiteManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteManifest.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "TranscriptionQualityPublicFixtureImporter.h"
 
-#include "TranscriptionQualityBenchmarkJson.h"
-#include "TranscriptionQualityFixtureManifest.h"
-#include "TranscriptionQualityPublicFixtureImportError.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkJson.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportError.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 

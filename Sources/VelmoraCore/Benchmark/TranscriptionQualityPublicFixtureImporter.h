@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionQualityPublicFixtureImportPlan.h"
-#include "TranscriptionQualityPublicFixtureImportResult.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportPlan.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportResult.h"
 
 #include <QString>
 

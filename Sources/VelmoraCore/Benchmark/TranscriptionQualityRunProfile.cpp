@@ -1,6 +1,6 @@
 #include "TranscriptionQualityRunProfile.h"
 
-#include "TranscriptionQualityBenchmarkJson.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkJson.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionEngine.h"
-#include "TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpeakerSegment.h"
-#include "TranscriptionSegment.h"
+#include "VelmoraCore/Engines/SpeakerSegment.h"
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "TranscriptionAudioSampleReader.h"
 
-#include "SoundFileReader.h"
-#include "TranscriptionAudioValidationError.h"
-#include "TranscriptionAudioValidator.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Audio/Files/SoundFileReader.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 #include <algorithm>
 #include <new>

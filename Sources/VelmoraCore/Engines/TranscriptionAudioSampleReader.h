@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionAudioSampleBuffer.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioSampleBuffer.h"
 
 #include <filesystem>
 

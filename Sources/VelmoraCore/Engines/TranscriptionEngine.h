@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionResult.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionQualityReport.h"
-#include "TranscriptionSegment.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AIContext.h"
-#include "AIProvider.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Modes/AppContextProfile.h"
+#include "VelmoraCore/Enhancement/Modes/AppContextProfile.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

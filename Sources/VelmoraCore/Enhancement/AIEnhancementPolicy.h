@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AIProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 // Whether a language-model provider may be used at all.
 namespace velmora::AIEnhancementPolicy {

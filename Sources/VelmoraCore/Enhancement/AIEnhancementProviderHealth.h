@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AIProvider.h"
-#include "CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "AIProviderSelection.h"
 
-#include "AIEnhancementPolicy.h"
+#include "VelmoraCore/Enhancement/AIEnhancementPolicy.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AIProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <optional>
 #include <set>

@@ -1,8 +1,8 @@
 #include "EnhancementOutputGuard.h"
 
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 #include "VelmoraCore/Support/EditDistance.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
 #include <QStringList>
 #include <QStringView>

@@ -1,12 +1,12 @@
 #include "ProviderConnectionTest.h"
 
-#include "AIEnhancementError.h"
-#include "AIProvider.h"
-#include "AnthropicMessagesClient.h"
-#include "ProviderHTTPTransport.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Configuration/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/LanguageModels/AnthropicMessagesClient.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
 #include <QJsonArray>

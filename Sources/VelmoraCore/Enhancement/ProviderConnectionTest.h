@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProviderHTTPRequest.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

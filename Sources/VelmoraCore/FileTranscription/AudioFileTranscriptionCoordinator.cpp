@@ -1,15 +1,15 @@
 #include "AudioFileTranscriptionCoordinator.h"
 
-#include "VelmoraCore/Audio/AudioFileConverter.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioInspector.h"
-#include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReporter.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioInspector.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReporter.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QLoggingCategory>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AudioFileRetentionPolicy.h"
-#include "AudioFileTranscriptionOutput.h"
-#include "VelmoraCore/Audio/TranscriptionAudioMetadata.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
-#include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReport.h"
-#include "VelmoraCore/Configuration/Engines/BatchTranscriptionWorkload.h"
-#include "VelmoraCore/Configuration/Engines/HighThroughputBatchTranscriptionSupport.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "VelmoraCore/Transcription/TranscriptionResult.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioMetadata.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReport.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
+#include "VelmoraCore/FileTranscription/AudioFileRetentionPolicy.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionOutput.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

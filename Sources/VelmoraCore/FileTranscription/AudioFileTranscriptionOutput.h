@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
-#include "VelmoraCore/Models/MeetingTranscriptSegment.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptSegment.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 #include <QString>
 

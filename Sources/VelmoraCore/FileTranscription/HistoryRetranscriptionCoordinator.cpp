@@ -1,11 +1,11 @@
 #include "HistoryRetranscriptionCoordinator.h"
 
-#include "AudioFileTranscriptionCoordinator.h"
-#include "HistoryRetranscriptionError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HistoryRetranscriptionTarget.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Transcription/TranscriptionResult.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 
 #include <QDateTime>
 #include <QString>

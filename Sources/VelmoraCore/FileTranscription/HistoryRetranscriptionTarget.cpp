@@ -1,6 +1,6 @@
 #include "HistoryRetranscriptionTarget.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRetranscriptionBackend.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionBackend.h"
 
 #include <QJsonObject>
 #include <QString>

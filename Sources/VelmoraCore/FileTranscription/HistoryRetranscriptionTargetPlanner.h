@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HistoryRetranscriptionLocalModelOption.h"
-#include "HistoryRetranscriptionTarget.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionLocalModelOption.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <QList>
 #include <QString>

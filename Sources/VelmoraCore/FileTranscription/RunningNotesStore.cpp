@@ -1,6 +1,6 @@
 #include "RunningNotesStore.h"
 
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSaveFile>

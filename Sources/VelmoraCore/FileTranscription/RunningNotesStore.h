@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningNotesFormat.h"
+#include "VelmoraCore/FileTranscription/RunningNotesFormat.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QDateTime>

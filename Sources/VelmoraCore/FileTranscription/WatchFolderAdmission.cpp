@@ -1,6 +1,6 @@
 #include "WatchFolderAdmission.h"
 
-#include "VelmoraCore/Audio/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 #include "VelmoraCore/Support/ReferenceDateSupport.h"
 
 #include <algorithm>

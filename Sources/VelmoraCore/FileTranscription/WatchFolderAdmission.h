@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/FileTranscription/WatchFolderQueuedFile.h"
 #include "VelmoraCore/Support/FileOperations.h"
-#include "WatchFolderQueuedFile.h"
 
 #include <QList>
 #include <QSet>

@@ -1,15 +1,15 @@
 #include "WatchFolderManager.h"
 
-#include "FolderEntryMonitor.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/FileTranscription/FolderEntryMonitor.h"
+#include "VelmoraCore/FileTranscription/WatchFolderAdmission.h"
+#include "VelmoraCore/FileTranscription/WatchFolderPathResolver.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuePlanner.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "WatchFolderAdmission.h"
-#include "WatchFolderPathResolver.h"
-#include "WatchFolderQueuePlanner.h"
-#include "WatchFolderStoredFiles.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/FileTranscription/WatchFolderQueuedFile.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
-#include "WatchFolderQueuedFile.h"
 
 #include <QHash>
 #include <QList>

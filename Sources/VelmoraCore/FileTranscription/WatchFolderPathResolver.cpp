@@ -1,6 +1,6 @@
 #include "WatchFolderPathResolver.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 
 namespace velmora::WatchFolderPathResolver {
 

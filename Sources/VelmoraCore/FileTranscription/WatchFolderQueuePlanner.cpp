@@ -1,6 +1,6 @@
 #include "WatchFolderQueuePlanner.h"
 
-#include "WatchFolderPathResolver.h"
+#include "VelmoraCore/FileTranscription/WatchFolderPathResolver.h"
 
 namespace velmora::WatchFolderQueuePlanner {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WatchFolderPrunedState.h"
-#include "WatchFolderQueuedFile.h"
+#include "VelmoraCore/FileTranscription/WatchFolderPrunedState.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuedFile.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "WatchFolderQueuedFile.h"
 
+#include "VelmoraCore/FileTranscription/WatchFolderPathResolver.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
-#include "WatchFolderPathResolver.h"
 
 #include <QJsonValue>
 

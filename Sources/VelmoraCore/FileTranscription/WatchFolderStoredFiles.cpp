@@ -1,6 +1,6 @@
 #include "WatchFolderStoredFiles.h"
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WatchFolderQueuedFile.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuedFile.h"
 
 #include <QByteArray>
 #include <QJsonObject>

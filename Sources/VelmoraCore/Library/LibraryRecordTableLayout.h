@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/SchemaAttribute.h"
+#include "VelmoraCore/Library/Records/SchemaAttribute.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "LibrarySearchFilter.h"
 
-#include "LibrarySearchText.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "LibraryStore.h"
 
-#include "LibraryStoreProbe.h"
-#include "MeetingCaptureRecordTable.h"
-#include "TranscriptionRecordTable.h"
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/LibraryStoreProbe.h"
+#include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

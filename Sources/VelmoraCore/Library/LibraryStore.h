@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 #include <QList>

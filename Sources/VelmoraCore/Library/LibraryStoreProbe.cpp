@@ -1,8 +1,8 @@
 #include "LibraryStoreProbe.h"
 
-#include "MeetingCaptureRecordTable.h"
-#include "TranscriptionRecordTable.h"
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

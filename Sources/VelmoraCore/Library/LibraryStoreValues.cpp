@@ -1,6 +1,6 @@
 #include "LibraryStoreValues.h"
 
-#include "VelmoraCore/Models/MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 #include "VelmoraCore/Support/ReferenceDateSupport.h"
 
 namespace velmora::LibraryStoreValues {

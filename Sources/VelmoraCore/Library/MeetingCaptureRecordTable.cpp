@@ -1,11 +1,11 @@
 #include "MeetingCaptureRecordTable.h"
 
-#include "LibraryRecordOrdering.h"
-#include "LibraryRecordTableLayout.h"
-#include "LibrarySearchFilter.h"
-#include "LibrarySearchText.h"
-#include "LibraryStoreValues.h"
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/LibraryRecordOrdering.h"
+#include "VelmoraCore/Library/LibraryRecordTableLayout.h"
+#include "VelmoraCore/Library/LibrarySearchFilter.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
+#include "VelmoraCore/Library/LibraryStoreValues.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 namespace velmora::MeetingCaptureRecordTable {

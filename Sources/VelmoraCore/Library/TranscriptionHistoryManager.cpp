@@ -1,12 +1,12 @@
 #include "TranscriptionHistoryManager.h"
 
-#include "DataManagementSupportBackup.h"
-#include "HistoryPersistenceRepairError.h"
-#include "LibrarySearchText.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "HistoryPersistenceMode.h"
-#include "HistoryPersistenceRepairResult.h"
-#include "LibraryStore.h"
-#include "RetainedRecordingStore.h"
-#include "TranscriptionRecordEditor.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceMode.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairResult.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordEditor.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
-#include "VelmoraDataLocations.h"
 
 #include <QDateTime>
 #include <QList>

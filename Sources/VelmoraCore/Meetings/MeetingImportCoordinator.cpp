@@ -1,14 +1,14 @@
 #include "MeetingImportCoordinator.h"
 
-#include "MeetingCaptureStore.h"
-#include "MeetingProcessingRules.h"
-#include "MeetingStorageLimitError.h"
-#include "VelmoraCore/Audio/MeetingImportPreflightWarningSupport.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/MeetingImportPreflightWarningSupport.h"
+#include "VelmoraCore/Meetings/MeetingProcessingRules.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

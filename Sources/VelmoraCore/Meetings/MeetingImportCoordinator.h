@@ -1,17 +1,17 @@
 #pragma once
 
-#include "MeetingAssetStore.h"
-#include "MeetingEntityExtractionPipeline.h"
-#include "MeetingSummarizationPipeline.h"
-#include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReport.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionOutput.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionOutput.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionPipeline.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
 #include "VelmoraCore/Support/FileOperations.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionImportDiagnosticsReport.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReport.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "MeetingProcessingRules.h"
 
-#include "MeetingCaptureStore.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 
 #include <algorithm>
 

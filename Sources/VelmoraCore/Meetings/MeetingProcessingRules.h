@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MeetingSummarizationConfiguration.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationConfiguration.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "MeetingTranscriptAssembler.h"
 
-#include "MeetingTextRules.h"
+#include "VelmoraCore/Meetings/MeetingTextRules.h"
 
 #include <QStringList>
 

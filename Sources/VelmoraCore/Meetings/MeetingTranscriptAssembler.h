@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
 
 #include <QList>
 #include <QString>

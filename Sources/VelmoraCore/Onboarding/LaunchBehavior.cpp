@@ -1,6 +1,6 @@
 #include "LaunchBehavior.h"
 
-#include "OnboardingSetup.h"
+#include "VelmoraCore/Onboarding/OnboardingSetup.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnboardingBackendPreference.h"
-#include "OnboardingCompletionSource.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "OnboardingSetup.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 namespace velmora::OnboardingSetup {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "OnboardingBackendPreference.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <QLatin1StringView>
 #include <QList>

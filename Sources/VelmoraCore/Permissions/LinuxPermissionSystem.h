@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PermissionSystem.h"
-#include "SystemSettingsOpener.h"
+#include "VelmoraCore/Permissions/PermissionSystem.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
 #include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 

@@ -1,6 +1,6 @@
 #include "MeetingPermissionSummary.h"
 
-#include "PermissionNames.h"
+#include "VelmoraCore/Permissions/PermissionNames.h"
 
 namespace velmora {
 

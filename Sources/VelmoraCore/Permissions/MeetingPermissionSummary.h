@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PermissionStatus.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 #include <QStringList>
 

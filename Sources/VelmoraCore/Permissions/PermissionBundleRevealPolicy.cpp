@@ -1,6 +1,6 @@
 #include "PermissionBundleRevealPolicy.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 
 namespace velmora::PermissionBundleRevealPolicy {
 

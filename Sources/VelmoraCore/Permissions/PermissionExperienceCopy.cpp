@@ -1,7 +1,7 @@
 #include "PermissionExperienceCopy.h"
 
-#include "PermissionNames.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionNames.h"
 
 namespace velmora::PermissionExperienceCopy {
 

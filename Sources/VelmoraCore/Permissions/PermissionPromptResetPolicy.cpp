@@ -1,6 +1,6 @@
 #include "PermissionPromptResetPolicy.h"
 
-#include "PermissionPromptKeys.h"
+#include "VelmoraCore/Permissions/PermissionPromptKeys.h"
 
 namespace velmora::PermissionPromptResetPolicy {
 

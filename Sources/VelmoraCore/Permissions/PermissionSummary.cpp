@@ -1,6 +1,6 @@
 #include "PermissionSummary.h"
 
-#include "PermissionNames.h"
+#include "VelmoraCore/Permissions/PermissionNames.h"
 
 namespace velmora {
 

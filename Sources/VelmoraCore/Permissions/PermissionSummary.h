@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PermissionStatus.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MicrophoneAuthorization.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

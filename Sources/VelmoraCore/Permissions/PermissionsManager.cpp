@@ -1,11 +1,11 @@
 #include "PermissionsManager.h"
 
-#include "LinuxPermissionSystem.h"
-#include "PermissionPollingPolicy.h"
-#include "PermissionPromptResetPolicy.h"
-#include "PermissionPromptTrackingPolicy.h"
-#include "PromptablePermissionStatusResolver.h"
-#include "SystemSettingsOpener.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
+#include "VelmoraCore/Permissions/PermissionPollingPolicy.h"
+#include "VelmoraCore/Permissions/PermissionPromptResetPolicy.h"
+#include "VelmoraCore/Permissions/PermissionPromptTrackingPolicy.h"
+#include "VelmoraCore/Permissions/PromptablePermissionStatusResolver.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

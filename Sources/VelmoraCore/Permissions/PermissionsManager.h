@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PermissionPromptKeys.h"
-#include "PermissionSystem.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Permissions/MeetingPermissionSummary.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Permissions/MeetingPermissionSummary.h"
+#include "VelmoraCore/Permissions/PermissionPromptKeys.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Permissions/PermissionSystem.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

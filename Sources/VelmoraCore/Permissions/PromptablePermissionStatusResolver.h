@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 // The status of a permission the system answers only with granted or not:
 // a refusal counts as denied only once the program has asked.

@@ -1,10 +1,10 @@
 #include "AppPreferences.h"
 
-#include "AppPreferencesDefaults.h"
-#include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
-#include "VelmoraCore/Audio/AudioSourceDecodingError.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutChordLabel.h"
+#include "VelmoraCore/Platform/X11/ShortcutChordLabel.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonDocument>

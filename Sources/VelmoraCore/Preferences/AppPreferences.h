@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppPreferencesKeys.h"
-#include "HotkeyInteractionBehavior.h"
-#include "TextInsertionMethod.h"
-#include "UserDefaultsStore.h"
-#include "VelmoraCore/Audio/AudioCaptureIntent.h"
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QMap>
 #include <QString>

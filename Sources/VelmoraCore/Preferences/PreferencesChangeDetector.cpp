@@ -1,8 +1,8 @@
 #include "PreferencesChangeDetector.h"
 
-#include "AppPreferencesKeys.h"
-#include "UserDefaultsStore.h"
-#include "UserDefaultsValueCodec.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsValueCodec.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "SharedDefaultsBootstrap.h"
 
-#include "LegacyPropertyListReader.h"
-#include "UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/LegacyPropertyListReader.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QDir>
 #include <QLoggingCategory>

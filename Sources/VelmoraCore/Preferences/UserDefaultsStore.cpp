@@ -1,6 +1,6 @@
 #include "UserDefaultsStore.h"
 
-#include "UserDefaultsValueCodec.h"
+#include "VelmoraCore/Preferences/UserDefaultsValueCodec.h"
 
 #include <QDir>
 #include <QFile>

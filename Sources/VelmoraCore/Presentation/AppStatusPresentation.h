@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppStatusTone.h"
+#include "VelmoraCore/Presentation/AppStatusTone.h"
 
 #include <QString>
 

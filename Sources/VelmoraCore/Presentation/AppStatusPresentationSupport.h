@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppStatusPresentation.h"
-#include "CaptureActivity.h"
+#include "VelmoraCore/Presentation/AppStatusPresentation.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
 
 // The status badge of the main window and the menu bar.
 namespace velmora::AppStatusPresentationSupport {

@@ -1,7 +1,7 @@
 #include "AudioSourcePresentationSupport.h"
 
-#include "AudioSourceResolution.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AudioChannelPolicy.h"
-#include "AudioInputSourceDevice.h"
-#include "AudioSourceConfiguration.h"
-#include "AudioSourceDiagnosticsSnapshot.h"
-#include "AudioSourceHealth.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "EngineFailureTable.h"
 
-#include "FailureTextPattern.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
 #include "Kestrune/ML/MLModel.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/FailureTextPattern.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingFailure.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "FailedRecordMessage.h"
 
-#include "EngineFailureTable.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
 
 namespace velmora::FailedRecordMessage {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordingFailure.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <QString>
 

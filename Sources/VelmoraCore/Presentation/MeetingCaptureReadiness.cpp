@@ -1,7 +1,7 @@
 #include "MeetingCaptureReadiness.h"
 
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/Permissions/MeetingPermissionSummary.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Permissions/MeetingPermissionSummary.h"
 
 #include <QString>
 #include <QStringList>

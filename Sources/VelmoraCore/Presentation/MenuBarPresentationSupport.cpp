@@ -1,8 +1,8 @@
 #include "MenuBarPresentationSupport.h"
 
-#include "AppStatusPresentationSupport.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionNames.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionNames.h"
+#include "VelmoraCore/Presentation/AppStatusPresentationSupport.h"
 
 namespace velmora::MenuBarPresentationSupport {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaptureActivity.h"
-#include "MenuBarRecordControlPresentation.h"
-#include "WorkspaceReadiness.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/MenuBarRecordControlPresentation.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "RecordingFailure.h"
 
-#include "EngineFailureTable.h"
-#include "FailureTextPattern.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
+#include "VelmoraCore/Presentation/FailureTextPattern.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingRecoveryAction.h"
+#include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "AIProvider.h"
 
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularCatalog.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {

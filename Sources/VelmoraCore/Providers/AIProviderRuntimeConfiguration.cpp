@@ -1,7 +1,7 @@
 #include "AIProviderRuntimeConfiguration.h"
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 namespace velmora::AIProviderRuntimeConfiguration {
 namespace {

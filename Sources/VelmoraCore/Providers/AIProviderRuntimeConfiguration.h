@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProviderEndpoints.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
 
 #include <QString>
 

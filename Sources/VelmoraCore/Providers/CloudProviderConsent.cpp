@@ -1,8 +1,8 @@
 #include "CloudProviderConsent.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Support/ListTextSupport.h"
 
 #include <utility>

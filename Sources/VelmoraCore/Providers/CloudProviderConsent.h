@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudProviderConsentContentType.h"
-#include "CloudProviderConsentError.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProviderConsentContentType.h"
+#include "VelmoraCore/Providers/CloudProviderConsentError.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "CloudProviderConsentError.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Support/ListTextSupport.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudProviderConsentContentType.h"
+#include "VelmoraCore/Providers/CloudProviderConsentContentType.h"
 
 #include <QString>
 #include <QStringList>

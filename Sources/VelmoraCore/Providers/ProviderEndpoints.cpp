@@ -1,7 +1,7 @@
 #include "ProviderEndpoints.h"
 
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 namespace velmora {
 

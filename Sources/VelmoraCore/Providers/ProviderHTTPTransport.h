@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ProviderHTTPRequest.h"
-#include "ProviderHTTPResponse.h"
-#include "ProviderHTTPStream.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
+#include "VelmoraCore/Providers/ProviderHTTPResponse.h"
+#include "VelmoraCore/Providers/ProviderHTTPStream.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "AudioInputSelectionSupport.h"
 
-#include "AudioInputHardwareChangeNotification.h"
-#include "AudioSourceResolution.h"
+#include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 #include <algorithm>
 

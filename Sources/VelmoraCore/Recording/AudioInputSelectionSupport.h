@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioCaptureIntent.h"
-#include "AudioInputSourceDevice.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QList>
 #include <QString>

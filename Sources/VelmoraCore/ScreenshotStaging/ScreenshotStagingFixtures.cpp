@@ -1,6 +1,6 @@
 #include "ScreenshotStagingFixtures.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 namespace velmora::ScreenshotStagingFixtures {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScreenshotStagingMeetingFixture.h"
-#include "ScreenshotStagingTranscriptFixture.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingMeetingFixture.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingTranscriptFixture.h"
 
 #include <QList>
 

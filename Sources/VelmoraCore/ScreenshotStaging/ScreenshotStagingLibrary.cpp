@@ -1,6 +1,6 @@
 #include "ScreenshotStagingLibrary.h"
 
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
 #include <QDateTime>
 

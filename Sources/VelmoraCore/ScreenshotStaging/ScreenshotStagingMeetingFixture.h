@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScreenshotStagingMeetingActionItemFixture.h"
-#include "ScreenshotStagingMeetingTranscriptTurnFixture.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingMeetingActionItemFixture.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingMeetingTranscriptTurnFixture.h"
 
 #include <QList>
 #include <QString>

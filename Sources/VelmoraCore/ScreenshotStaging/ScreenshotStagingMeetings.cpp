@@ -1,8 +1,8 @@
 #include "ScreenshotStagingMeetings.h"
 
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenshotScene.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotScene.h"
 
 #include <QProcessEnvironment>
 #include <QString>

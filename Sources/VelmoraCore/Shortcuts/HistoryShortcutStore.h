@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HistoryShortcutAction.h"
-#include "KeyedShortcutStore.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutAction.h"
+#include "VelmoraCore/Shortcuts/KeyedShortcutStore.h"
 
 #include <QObject>
 #include <QString>

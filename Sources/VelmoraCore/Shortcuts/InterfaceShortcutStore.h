@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InterfaceShortcutAction.h"
-#include "KeyedShortcutStore.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/KeyedShortcutStore.h"
 
 #include <QObject>
 #include <QString>

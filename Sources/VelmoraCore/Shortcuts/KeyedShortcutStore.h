@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShortcutStore.h"
+#include "VelmoraCore/Shortcuts/ShortcutStore.h"
 
 #include <QMap>
 

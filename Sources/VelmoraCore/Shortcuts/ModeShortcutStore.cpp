@@ -1,6 +1,6 @@
 #include "ModeShortcutStore.h"
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyedShortcutStore.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/KeyedShortcutStore.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ShortcutStore.h"
 
-#include "ShortcutStoreLookup.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModeShortcut.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
 
 #include <QLoggingCategory>
 #include <QObject>

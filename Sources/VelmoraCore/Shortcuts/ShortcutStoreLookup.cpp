@@ -1,6 +1,6 @@
 #include "ShortcutStoreLookup.h"
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 namespace velmora::ShortcutStoreLookup {

@@ -1,6 +1,6 @@
 #include "WorkflowShortcutStore.h"
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyedShortcutStore.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "WorkspaceShortcutAction.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/KeyedShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #include "SoundManager.h"
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

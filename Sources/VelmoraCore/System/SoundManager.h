@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SoundEffect.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/SoundEffect.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VocabularyCorrection.h"
+#include "VelmoraCore/Text/VocabularyCorrection.h"
 
 #include <QDateTime>
 #include <QHash>

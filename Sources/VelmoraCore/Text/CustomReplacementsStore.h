@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomReplacementsCodec.h"
+#include "VelmoraCore/Text/CustomReplacementsCodec.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "InitialPromptBuilder.h"
 
-#include "CustomReplacementsCodec.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
+#include "VelmoraCore/Text/CustomReplacementsCodec.h"
 
 #include <QSet>
 

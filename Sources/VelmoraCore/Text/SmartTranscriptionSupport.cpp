@@ -1,7 +1,7 @@
 #include "SmartTranscriptionSupport.h"
 
-#include "TextProcessor.h"
-#include "VoiceCommandFormatter.h"
+#include "VelmoraCore/Text/TextProcessor.h"
+#include "VelmoraCore/Text/VoiceCommandFormatter.h"
 
 namespace velmora::SmartTranscriptionSupport {
 

@@ -1,8 +1,8 @@
 #include "TextProcessor.h"
 
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 #include "VelmoraCore/Support/UnicodeRegularExpression.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextProcessingOptions.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QString>
 

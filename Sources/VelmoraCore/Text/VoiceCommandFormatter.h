@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoiceCommandFormatResult.h"
+#include "VelmoraCore/Text/VoiceCommandFormatResult.h"
 
 #include <QString>
 

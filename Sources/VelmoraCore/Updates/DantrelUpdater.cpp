@@ -1,13 +1,13 @@
 #include "DantrelUpdater.h"
 
-#include "UpdateBundle.h"
-#include "UpdateConfiguration.h"
-#include "UpdateFeed.h"
-#include "UpdateFeedClient.h"
-#include "UpdateSignature.h"
-#include "UpdaterError.h"
-#include "UpdaterUserDriver.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Updates/UpdateBundle.h"
+#include "VelmoraCore/Updates/UpdateConfiguration.h"
+#include "VelmoraCore/Updates/UpdateFeed.h"
+#include "VelmoraCore/Updates/UpdateFeedClient.h"
+#include "VelmoraCore/Updates/UpdateSignature.h"
+#include "VelmoraCore/Updates/UpdaterError.h"
+#include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
 #include <QDir>
 #include <QFile>

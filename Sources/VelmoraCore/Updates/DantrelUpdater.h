@@ -1,9 +1,9 @@
 #pragma once
 
-#include "UpdateRelease.h"
-#include "UpdaterController.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Updates/UpdateRelease.h"
+#include "VelmoraCore/Updates/UpdaterController.h"
 
 #include <QDateTime>
 #include <QLatin1StringView>

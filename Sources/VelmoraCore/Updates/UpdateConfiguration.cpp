@@ -1,6 +1,6 @@
 #include "UpdateConfiguration.h"
 
-#include "UpdateBundle.h"
+#include "VelmoraCore/Updates/UpdateBundle.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "UpdateFeed.h"
 
-#include "UpdaterError.h"
+#include "VelmoraCore/Updates/UpdaterError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

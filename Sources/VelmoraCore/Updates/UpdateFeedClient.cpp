@@ -1,8 +1,8 @@
 #include "UpdateFeedClient.h"
 
-#include "UpdateFeed.h"
-#include "UpdaterError.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCore/Updates/UpdateFeed.h"
+#include "VelmoraCore/Updates/UpdaterError.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

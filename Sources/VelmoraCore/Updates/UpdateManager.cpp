@@ -1,7 +1,7 @@
 #include "UpdateManager.h"
 
-#include "DantrelUpdater.h"
-#include "UpdaterUserDriver.h"
+#include "VelmoraCore/Updates/DantrelUpdater.h"
+#include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UpdateBundle.h"
-#include "UpdateConfiguration.h"
-#include "UpdaterController.h"
+#include "VelmoraCore/Updates/UpdateBundle.h"
+#include "VelmoraCore/Updates/UpdateConfiguration.h"
+#include "VelmoraCore/Updates/UpdaterController.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateRelease.h"
+#include "VelmoraCore/Updates/UpdateRelease.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "MemoryKeychain.h"
 #include "Support/LogCapture.h"
+#include "VelmoraCore/Account/AccountKeychainStore.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
-#include "VelmoraCore/Services/Account/AccountKeychainStore.h"
+#include "VelmoraCoreTests/Account/MemoryKeychain.h"
 
 #include <QUuid>
 

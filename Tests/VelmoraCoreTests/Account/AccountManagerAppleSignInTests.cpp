@@ -1,8 +1,8 @@
-#include "SignInHarness.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Account/AppleAuthorizationError.h"
-#include "VelmoraCore/Services/Account/AppleSignInNonce.h"
+#include "VelmoraCore/Account/AppleAuthorizationError.h"
+#include "VelmoraCore/Account/AppleSignInNonce.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Account/SignInHarness.h"
 
 #include <gtest/gtest.h>
 

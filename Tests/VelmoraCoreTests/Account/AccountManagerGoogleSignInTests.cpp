@@ -1,6 +1,6 @@
-#include "SignInHarness.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Account/AuthFlowSupport.h"
+#include "VelmoraCore/Account/AuthFlowSupport.h"
+#include "VelmoraCoreTests/Account/SignInHarness.h"
 
 #include <QUrlQuery>
 

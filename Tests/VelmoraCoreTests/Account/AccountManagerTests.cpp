@@ -1,10 +1,10 @@
-#include "MemoryKeychain.h"
-#include "Services/Enhancement/ProviderTestHarness.h"
 #include "Support/LogCapture.h"
 #include "Support/RawHttpRecorder.h"
-#include "TaskProbe.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Services/Account/AccountManagerError.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManagerError.h"
+#include "VelmoraCoreTests/Account/MemoryKeychain.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

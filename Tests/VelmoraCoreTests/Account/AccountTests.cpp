@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Account/Account.h"
-#include "VelmoraCore/Services/Account/AccountSession.h"
+#include "VelmoraCore/Account/Account.h"
+#include "VelmoraCore/Account/AccountSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Account/AuthFlowSupport.h"
-#include "VelmoraCore/Services/Account/TokenLifetime.h"
+#include "VelmoraCore/Account/AuthFlowSupport.h"
+#include "VelmoraCore/Account/TokenLifetime.h"
 
 #include <QSet>
 #include <QUrlQuery>

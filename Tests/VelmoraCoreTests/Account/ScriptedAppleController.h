@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Account/AppleAuthorizationControllerProtocol.h"
+#include "VelmoraCore/Account/AppleAuthorizationControllerProtocol.h"
 
 #include <exception>
 #include <variant>

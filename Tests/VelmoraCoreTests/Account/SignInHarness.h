@@ -1,14 +1,14 @@
 #pragma once
 
-#include "FakeMakerService.h"
-#include "MemoryKeychain.h"
-#include "ScriptedAppleController.h"
 #include "Support/ManualClock.h"
-#include "TaskProbe.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Services/Account/AccountManagerError.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManagerError.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCoreTests/Account/FakeMakerService.h"
+#include "VelmoraCoreTests/Account/MemoryKeychain.h"
+#include "VelmoraCoreTests/Account/ScriptedAppleController.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>

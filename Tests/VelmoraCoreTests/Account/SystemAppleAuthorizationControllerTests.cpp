@@ -1,9 +1,9 @@
-#include "TaskProbe.h"
-#include "VelmoraCore/Services/Account/AppleAuthorizationControllerBridgeError.h"
-#include "VelmoraCore/Services/Account/AppleAuthorizationError.h"
-#include "VelmoraCore/Services/Account/AppleSignInNonce.h"
-#include "VelmoraCore/Services/Account/SystemAppleAuthorizationController.h"
+#include "VelmoraCore/Account/AppleAuthorizationControllerBridgeError.h"
+#include "VelmoraCore/Account/AppleAuthorizationError.h"
+#include "VelmoraCore/Account/AppleSignInNonce.h"
+#include "VelmoraCore/Account/SystemAppleAuthorizationController.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QRegularExpression>
 #include <QSet>

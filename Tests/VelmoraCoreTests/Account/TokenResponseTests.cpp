@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Account/TokenResponse.h"
+#include "VelmoraCore/Account/TokenResponse.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 #include <gtest/gtest.h>

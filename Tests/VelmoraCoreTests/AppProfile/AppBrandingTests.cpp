@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/AppReopenPolicy.h"
+#include "VelmoraCore/AppProfile/AppReopenPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/AppProfile/CoreResourceBundle.h"
+#include "VelmoraCore/AppProfile/CoreResourceBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>

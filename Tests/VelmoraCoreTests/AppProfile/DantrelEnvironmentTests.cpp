@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 
 #include <QStringList>
 

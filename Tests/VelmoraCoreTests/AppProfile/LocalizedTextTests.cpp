@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/LocalizedText.h"
+#include "VelmoraCore/AppProfile/LocalizedText.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AppProfile/VLStrings.h"
+#include "VelmoraCore/AppProfile/VLStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QTemporaryDir>
 

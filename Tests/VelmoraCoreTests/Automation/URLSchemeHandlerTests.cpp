@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/System/URLSchemeHandler.h"
+#include "VelmoraCore/Automation/URLSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "BenchmarkTestFolder.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCoreTests/Benchmark/BenchmarkTestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
 
 #include <gtest/gtest.h>
 

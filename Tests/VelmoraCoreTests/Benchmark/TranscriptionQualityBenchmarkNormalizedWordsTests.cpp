@@ -1,5 +1,5 @@
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
-#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 
 #include <QStringList>
 

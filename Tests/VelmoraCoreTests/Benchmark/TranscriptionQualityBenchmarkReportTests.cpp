@@ -1,7 +1,7 @@
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkFileCandidate.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkFileReport.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkReport.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityFixtureSuiteCoverageReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkFileCandidate.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkFileReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkReport.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteCoverageReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Configuration/Exports/DecimalCommaLocale.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkTextRenderer.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkTextRenderer.h"
+#include "VelmoraCoreTests/Library/Exports/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkJson.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityRunProfile.h"
 #include "VelmoraCore/Support/JsonReadError.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkJson.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityFixtureManifest.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityFixtureSuiteManifest.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityRunProfile.h"
 
 #include <QJsonDocument>
 

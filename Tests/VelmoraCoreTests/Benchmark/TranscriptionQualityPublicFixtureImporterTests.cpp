@@ -1,10 +1,10 @@
-#include "BenchmarkTestFolder.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkTextRenderer.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityFixtureManifest.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportError.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImporter.h"
 #include "VelmoraCore/Support/JsonReadError.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkTextRenderer.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityFixtureManifest.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityPublicFixtureImportError.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityPublicFixtureImporter.h"
+#include "VelmoraCoreTests/Benchmark/BenchmarkTestFolder.h"
 
 #include <QJsonDocument>
 

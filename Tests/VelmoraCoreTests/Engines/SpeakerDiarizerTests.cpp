@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/SpeakerDiarizer.h"
+#include "VelmoraCore/Engines/SpeakerDiarizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Audio/TranscriptionAudioSampleReader.h"
+#include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionDurationSupport.h"
+#include "VelmoraCore/Engines/TranscriptionDurationSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/ProfiledTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/ProfiledTranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
 
 #include <QCoro/QCoroTask>
 

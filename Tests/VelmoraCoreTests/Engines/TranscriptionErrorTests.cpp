@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 
 #include <gtest/gtest.h>
 

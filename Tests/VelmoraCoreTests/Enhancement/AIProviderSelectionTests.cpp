@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Enhancement/AIEnhancementPolicy.h"
-#include "VelmoraCore/Services/Enhancement/AIProviderSelection.h"
+#include "VelmoraCore/Enhancement/AIEnhancementPolicy.h"
+#include "VelmoraCore/Enhancement/AIProviderSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/EnhancementOutputGuard.h"
+#include "VelmoraCore/Enhancement/EnhancementOutputGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/ProviderConnectionTest.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/ProviderConnectionTest.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

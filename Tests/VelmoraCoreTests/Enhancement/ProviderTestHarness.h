@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LoopbackProviderServer.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCoreTests/Enhancement/LoopbackProviderServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

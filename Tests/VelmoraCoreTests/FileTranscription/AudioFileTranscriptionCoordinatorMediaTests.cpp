@@ -1,13 +1,13 @@
-#include "Audio/MediaFixtures.h"
-#include "Audio/RecordingAnalysis.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioConversionError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Audio/Files/AudioConversionError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QTemporaryDir>
 

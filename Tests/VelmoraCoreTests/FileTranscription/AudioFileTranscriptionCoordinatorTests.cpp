@@ -1,12 +1,12 @@
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "Support/EventLoopWait.h"
-#include "VelmoraCore/Services/Files/FolderEntryMonitor.h"
-#include "WatchFolderTestFiles.h"
+#include "VelmoraCore/FileTranscription/FolderEntryMonitor.h"
+#include "VelmoraCoreTests/FileTranscription/WatchFolderTestFiles.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
-#include "Audio/MediaFixtures.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionError.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
 
 #include <QTimeZone>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionTargetPlanner.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTargetPlanner.h"
 
 #include <QJsonDocument>
 #include <QLocale>

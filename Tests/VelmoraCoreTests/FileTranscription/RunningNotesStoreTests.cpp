@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Files/RunningNotesStore.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>

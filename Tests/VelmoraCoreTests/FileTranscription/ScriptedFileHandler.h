@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Files/TempFileCleanup.h"
+#include "VelmoraCore/FileTranscription/TempFileCleanup.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QMap>

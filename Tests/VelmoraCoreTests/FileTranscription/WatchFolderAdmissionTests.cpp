@@ -1,6 +1,6 @@
-#include "VelmoraCore/Services/Files/WatchFolderAdmission.h"
+#include "VelmoraCore/FileTranscription/WatchFolderAdmission.h"
 #include "VelmoraCore/Support/ReferenceDateSupport.h"
-#include "WatchFolderTestFiles.h"
+#include "VelmoraCoreTests/FileTranscription/WatchFolderTestFiles.h"
 
 #include <QTemporaryDir>
 

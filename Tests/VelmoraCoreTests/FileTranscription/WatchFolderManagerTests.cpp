@@ -1,13 +1,13 @@
-#include "ScriptedFileHandler.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Files/WatchFolderStoredFiles.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/ReferenceDateSupport.h"
-#include "WatchFolderTestFiles.h"
+#include "VelmoraCoreTests/FileTranscription/ScriptedFileHandler.h"
+#include "VelmoraCoreTests/FileTranscription/WatchFolderTestFiles.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

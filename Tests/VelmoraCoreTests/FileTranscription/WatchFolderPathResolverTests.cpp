@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Files/WatchFolderPathResolver.h"
+#include "VelmoraCore/FileTranscription/WatchFolderPathResolver.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Files/WatchFolderQueuePlanner.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuePlanner.h"
 
 #include <gtest/gtest.h>
 

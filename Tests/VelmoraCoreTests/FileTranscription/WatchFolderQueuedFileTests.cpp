@@ -1,9 +1,9 @@
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/WatchFolderAdmission.h"
-#include "VelmoraCore/Services/Files/WatchFolderQueuedFile.h"
-#include "VelmoraCore/Services/Files/WatchFolderStoredFiles.h"
-#include "WatchFolderTestFiles.h"
+#include "VelmoraCore/FileTranscription/WatchFolderAdmission.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuedFile.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCoreTests/FileTranscription/WatchFolderTestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/WatchFolderStoredFiles.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

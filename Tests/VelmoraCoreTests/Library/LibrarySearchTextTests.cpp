@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Library/LibrarySearchText.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "LibraryStoreVersion1Layout.h"
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
-#include "VelmoraCore/Services/Library/LibrarySearchText.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/MeetingCaptureRecordTable.h"
-#include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Library/LibraryStoreVersion1Layout.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
 #include <QCoreApplication>
 #include <QMap>

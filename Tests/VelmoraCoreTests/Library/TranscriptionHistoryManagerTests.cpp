@@ -1,11 +1,11 @@
-#include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Services/Library/DataManagementSupportBackup.h"
-#include "VelmoraCore/Services/Library/HistoryPersistenceRepairError.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QTimeZone>
 #include <QUrl>

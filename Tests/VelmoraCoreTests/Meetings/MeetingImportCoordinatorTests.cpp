@@ -1,7 +1,7 @@
-#include "MeetingImportFixture.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCoreTests/Meetings/MeetingImportFixture.h"
 
 #include <QTimer>
 #include <QUrl>

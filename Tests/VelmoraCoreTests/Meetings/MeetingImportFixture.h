@@ -1,13 +1,13 @@
 #pragma once
 
-#include "MeetingLibraryFixture.h"
-#include "MeetingProviderFixture.h"
-#include "ScriptedImportEngine.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingImportCoordinator.h"
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/MeetingImportCoordinator.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
+#include "VelmoraCoreTests/Meetings/ScriptedImportEngine.h"
 
 #include <QFile>
 #include <QHash>

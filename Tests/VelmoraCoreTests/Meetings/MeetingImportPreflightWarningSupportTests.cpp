@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/MeetingImportPreflightWarningSupport.h"
+#include "VelmoraCore/Meetings/MeetingImportPreflightWarningSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MeetingImportFixture.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Meetings/MeetingImportFixture.h"
 
 #include <QTimer>
 

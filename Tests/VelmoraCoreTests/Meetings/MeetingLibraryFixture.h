@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 
 #include <QStringList>
 

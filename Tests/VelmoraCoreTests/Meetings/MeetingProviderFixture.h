@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Services/Enhancement/LoopbackProviderServer.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Services/Meetings/MeetingLanguageModelClient.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCoreTests/Enhancement/LoopbackProviderServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

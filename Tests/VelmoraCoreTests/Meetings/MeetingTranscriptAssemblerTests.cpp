@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
 
 #include <gtest/gtest.h>
 

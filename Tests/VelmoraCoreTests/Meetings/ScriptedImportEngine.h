@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Support/CommandRunner.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QList>
 #include <QString>

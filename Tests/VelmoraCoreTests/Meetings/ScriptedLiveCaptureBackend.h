@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Audio/RecordingAnalysis.h"
 #include "Support/CommandRunner.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QList>
 #include <QMap>

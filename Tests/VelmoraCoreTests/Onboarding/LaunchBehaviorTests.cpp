@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Onboarding/LaunchBehavior.h"
+#include "VelmoraCore/Onboarding/LaunchBehavior.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
+#include "VelmoraCore/Onboarding/OnboardingFlowSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QTemporaryDir>
 

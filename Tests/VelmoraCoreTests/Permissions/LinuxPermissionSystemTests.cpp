@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Permissions/LinuxPermissionSystem.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QTemporaryDir>
 

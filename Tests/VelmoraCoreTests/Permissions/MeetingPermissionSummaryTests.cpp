@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Permissions/MeetingPermissionSummary.h"
+#include "VelmoraCore/Permissions/MeetingPermissionSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Permissions/PermissionBundleRevealPolicy.h"
+#include "VelmoraCore/Permissions/PermissionBundleRevealPolicy.h"
 
 #include <gtest/gtest.h>
 

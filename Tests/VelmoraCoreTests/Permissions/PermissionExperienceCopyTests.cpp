@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Permissions/PermissionSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Permissions/PermissionPollingPolicy.h"
-#include "VelmoraCore/Services/Permissions/PermissionPromptResetPolicy.h"
-#include "VelmoraCore/Services/Permissions/PermissionPromptTrackingPolicy.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/Permissions/PromptablePermissionStatusResolver.h"
-#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "VelmoraCore/Permissions/PermissionPollingPolicy.h"
+#include "VelmoraCore/Permissions/PermissionPromptResetPolicy.h"
+#include "VelmoraCore/Permissions/PermissionPromptTrackingPolicy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Permissions/PromptablePermissionStatusResolver.h"
+#include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
 
 #include <QFuture>
 #include <QPromise>

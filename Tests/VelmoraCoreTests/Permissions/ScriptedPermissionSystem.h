@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Permissions/PermissionSystem.h"
+#include "VelmoraCore/Permissions/PermissionSystem.h"
 
 #include <QFuture>
 #include <QPromise>

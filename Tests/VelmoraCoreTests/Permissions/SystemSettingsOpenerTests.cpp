@@ -1,6 +1,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "Configuration/Preferences/StoreChangeRecorder.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCoreTests/Preferences/StoreChangeRecorder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

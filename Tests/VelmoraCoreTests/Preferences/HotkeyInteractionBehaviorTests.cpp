@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Preferences/LegacyPropertyListReader.h"
+#include "VelmoraCore/Preferences/LegacyPropertyListReader.h"
 
 #include <QDateTime>
 

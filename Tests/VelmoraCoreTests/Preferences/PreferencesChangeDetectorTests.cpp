@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/PreferencesChangeDetector.h"
-#include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
+#include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/Preferences/SharedDefaultsBootstrap.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QDir>
 #include <QFile>

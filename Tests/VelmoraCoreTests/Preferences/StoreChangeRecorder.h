@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QEventLoop>
 #include <QObject>

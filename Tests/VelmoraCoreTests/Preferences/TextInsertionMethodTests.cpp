@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Preferences/TextInsertionMethod.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Configuration/Preferences/StoreChangeRecorder.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCoreTests/Preferences/StoreChangeRecorder.h"
 
 #include <QDir>
 #include <QFile>

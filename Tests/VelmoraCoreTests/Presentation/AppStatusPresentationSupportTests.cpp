@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/AppStatusPresentationSupport.h"
+#include "VelmoraCore/Presentation/AppStatusPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

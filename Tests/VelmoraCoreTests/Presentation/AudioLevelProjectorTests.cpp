@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/AudioLevelProjector.h"
+#include "VelmoraCore/Presentation/AudioLevelProjector.h"
 
 #include <gtest/gtest.h>
 

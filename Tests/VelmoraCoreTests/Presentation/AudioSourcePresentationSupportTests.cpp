@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 
 #include <gtest/gtest.h>
 

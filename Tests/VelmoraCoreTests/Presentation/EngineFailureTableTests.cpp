@@ -1,11 +1,11 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
 #include "Kestrune/ML/MLModel.h"
-#include "VelmoraCore/Configuration/Presentation/EngineFailureTable.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/NetworkError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

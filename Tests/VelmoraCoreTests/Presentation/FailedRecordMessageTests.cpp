@@ -1,8 +1,8 @@
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
-#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Support/NetworkError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/FormatDuration.h"
+#include "VelmoraCore/Presentation/FormatDuration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingCaptureReadiness.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
 
 #include <gtest/gtest.h>
 

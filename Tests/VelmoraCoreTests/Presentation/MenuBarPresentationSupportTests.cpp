@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

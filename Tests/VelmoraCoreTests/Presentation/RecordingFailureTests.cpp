@@ -1,9 +1,9 @@
-#include "VelmoraCore/Audio/AudioCaptureError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <gtest/gtest.h>
 

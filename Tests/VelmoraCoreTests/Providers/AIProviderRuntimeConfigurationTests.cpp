@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
 
 #include <QTemporaryDir>
 

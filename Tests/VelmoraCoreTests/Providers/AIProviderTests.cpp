@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 
 #include <gtest/gtest.h>
 

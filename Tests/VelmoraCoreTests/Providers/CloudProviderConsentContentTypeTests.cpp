@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsentContentType.h"
+#include "VelmoraCore/Providers/CloudProviderConsentContentType.h"
 
 #include <gtest/gtest.h>
 

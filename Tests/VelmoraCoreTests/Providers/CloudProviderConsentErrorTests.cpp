@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
+#include "VelmoraCore/Providers/CloudProviderConsentError.h"
 
 #include <gtest/gtest.h>
 

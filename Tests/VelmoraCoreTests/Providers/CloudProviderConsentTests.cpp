@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QTemporaryDir>
 

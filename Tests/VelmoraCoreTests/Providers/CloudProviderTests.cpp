@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Providers/ProviderErrorSanitizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/NetworkError.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QFile>
 

@@ -1,15 +1,15 @@
-#include "Audio/RecordingAnalysis.h"
-#include "Audio/ScriptedInputHardware.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioCaptureError.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
+#include "VelmoraCoreTests/Audio/Files/ScriptedInputHardware.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

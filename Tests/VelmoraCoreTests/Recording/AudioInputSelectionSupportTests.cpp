@@ -1,8 +1,8 @@
-#include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
-#include "VelmoraCore/Audio/AudioInputSelectionSupport.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 #include <QTemporaryDir>
 

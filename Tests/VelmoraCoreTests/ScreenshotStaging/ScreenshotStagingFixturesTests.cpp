@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
-#include "VelmoraCore/Services/Library/ScreenshotStagingLibrary.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingLibrary.h"
 
 #include <QTimeZone>
 

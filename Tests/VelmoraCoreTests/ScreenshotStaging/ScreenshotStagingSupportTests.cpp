@@ -1,5 +1,5 @@
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutStoreLookup.h"
-#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutAction.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QTemporaryDir>

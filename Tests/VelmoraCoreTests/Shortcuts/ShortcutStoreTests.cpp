@@ -1,11 +1,11 @@
 #include "Support/LogCapture.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/ModeShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/ModeShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Library/DataManagementSupport.h"
+#include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 
 #include <gtest/gtest.h>
 

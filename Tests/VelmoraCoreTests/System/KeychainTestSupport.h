@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/System/KeychainClient.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/System/LoginItemManager.h"
+#include "VelmoraCore/System/LoginItemManager.h"
 
 #include <QDir>
 #include <QFile>

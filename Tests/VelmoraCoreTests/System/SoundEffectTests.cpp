@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/System/SoundEffect.h"
+#include "VelmoraCore/System/SoundEffect.h"
 
 #include <gtest/gtest.h>
 

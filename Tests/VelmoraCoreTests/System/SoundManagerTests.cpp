@@ -1,9 +1,9 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/System/SoundManager.h"
-#include "VelmoraCoreTests/Audio/SoundListener.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/System/SoundManager.h"
+#include "VelmoraCoreTests/Audio/Files/SoundListener.h"
 
 #include <QAudioDevice>
 #include <QFile>

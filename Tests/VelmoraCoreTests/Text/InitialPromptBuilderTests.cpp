@@ -1,7 +1,7 @@
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Text/InitialPromptBuilder.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/Text/InitialPromptBuilder.h"
 
 #include <QTemporaryDir>
 

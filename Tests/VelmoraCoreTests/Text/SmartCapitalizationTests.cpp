@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Text/SmartCapitalization.h"
+#include "VelmoraCore/Text/SmartCapitalization.h"
 
 #include <gtest/gtest.h>
 

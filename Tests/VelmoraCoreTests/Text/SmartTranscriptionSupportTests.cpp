@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Text/SmartTranscriptionSupport.h"
+#include "VelmoraCore/Text/SmartTranscriptionSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Text/VocabularyCorrection.h"
+#include "VelmoraCore/Text/VocabularyCorrection.h"
 
 #include <QTimeZone>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
+#include "VelmoraCore/Text/VoiceCommandFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "Support/LogCapture.h"
 #include "Support/LoopbackHttpsServer.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Updates/DantrelUpdater.h"
-#include "VelmoraCore/Services/Updates/UpdaterError.h"
-#include "VelmoraCore/Services/Updates/UpdaterUserDriver.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Updates/DantrelUpdater.h"
+#include "VelmoraCore/Updates/UpdaterError.h"
+#include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Updates/UpdateFeed.h"
-#include "VelmoraCore/Services/Updates/UpdaterError.h"
+#include "VelmoraCore/Updates/UpdateFeed.h"
+#include "VelmoraCore/Updates/UpdaterError.h"
 
 #include <gtest/gtest.h>
 

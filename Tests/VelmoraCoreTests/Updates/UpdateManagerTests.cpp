@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Updates/UpdateBundle.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/Updates/UpdateBundle.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>

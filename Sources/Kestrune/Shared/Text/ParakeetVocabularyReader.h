@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParakeetVocabulary.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <filesystem>
 #include <optional>

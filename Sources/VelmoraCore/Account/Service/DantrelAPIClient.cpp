@@ -1,8 +1,8 @@
 #include "DantrelAPIClient.h"
 
-#include "DantrelServerErrorPayload.h"
-#include "DantrelServiceURL.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Account/Service/DantrelServerErrorPayload.h"
+#include "VelmoraCore/Account/Service/DantrelServiceURL.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/NetworkError.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DantrelAPIError.h"
+#include "VelmoraCore/Account/Service/DantrelAPIError.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 #include <QByteArray>

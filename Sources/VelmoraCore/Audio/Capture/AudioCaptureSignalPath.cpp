@@ -1,9 +1,9 @@
 #include "AudioCaptureSignalPath.h"
 
-#include "AudioChannelProjectionError.h"
-#include "AudioChannelProjector.h"
-#include "AudioSampleRateConverter.h"
-#include "SoundFileWriter.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjectionError.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
+#include "VelmoraCore/Audio/Files/AudioSampleRateConverter.h"
+#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 

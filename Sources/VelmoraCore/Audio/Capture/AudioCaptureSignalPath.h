@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioCaptureMeterState.h"
-#include "AudioChannelPolicy.h"
-#include "AudioInputEngine.h"
-#include "AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureMeterState.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
 #include "VelmoraCore/Support/LockGuarded.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

@@ -1,7 +1,7 @@
 #include "AudioChannelActivity.h"
 
-#include "AudioJsonSupport.h"
-#include "AudioSourceDecodingError.h"
+#include "VelmoraCore/Audio/Files/AudioJsonSupport.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
 
 #include <array>
 #include <charconv>

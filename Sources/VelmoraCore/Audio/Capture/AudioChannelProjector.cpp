@@ -1,6 +1,6 @@
 #include "AudioChannelProjector.h"
 
-#include "AudioChannelProjectionError.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjectionError.h"
 
 #include <algorithm>
 #include <array>

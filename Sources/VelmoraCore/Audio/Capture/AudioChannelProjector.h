@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioChannelActivity.h"
-#include "AudioChannelPolicy.h"
-#include "AudioPCMBuffer.h"
-#include "AudioSourceHealth.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionAudioChannelSelection.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioChannelSelection.h"
 
 #include <QDateTime>
 #include <QSet>

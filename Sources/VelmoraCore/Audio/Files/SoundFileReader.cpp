@@ -1,6 +1,6 @@
 #include "SoundFileReader.h"
 
-#include "SoundFileLibrary.h"
+#include "VelmoraCore/Audio/Files/SoundFileLibrary.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {

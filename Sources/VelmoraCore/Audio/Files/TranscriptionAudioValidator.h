@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionAudioMetadata.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioMetadata.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioSourceIdentity.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioCaptureIntent.h"
-#include "AudioChannelPolicy.h"
-#include "AudioSourceIdentity.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
 
 #include <QJsonObject>
 

@@ -1,9 +1,9 @@
 #include "AudioSourceDiagnosticsSession.h"
 
-#include "AudioCaptureError.h"
-#include "AudioChannelProjector.h"
-#include "AudioSourceInventory.h"
-#include "AudioSourceResolution.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

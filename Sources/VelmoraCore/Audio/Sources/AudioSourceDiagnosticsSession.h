@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioInputEngine.h"
-#include "AudioInputSourceDevice.h"
-#include "AudioSourceConfiguration.h"
-#include "AudioSourceDiagnosticsSnapshot.h"
+#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioCaptureIntent.h"
-#include "AudioChannelActivity.h"
-#include "AudioChannelPolicy.h"
-#include "AudioSourceHealth.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "AudioSourceIdentity.h"
 
-#include "AudioJsonSupport.h"
+#include "VelmoraCore/Audio/Files/AudioJsonSupport.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
 #include "VelmoraCore/Platform/Pulse/PulseSource.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioInputSourceDevice.h"
-#include "AudioSourceIdentity.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
 
 #include <QList>
 #include <QtGlobal>

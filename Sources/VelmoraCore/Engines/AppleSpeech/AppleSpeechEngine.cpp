@@ -1,6 +1,6 @@
 #include "AppleSpeechEngine.h"
 
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 namespace velmora {
 

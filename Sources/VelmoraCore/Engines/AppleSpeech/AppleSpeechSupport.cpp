@@ -1,6 +1,6 @@
 #include "AppleSpeechSupport.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
 
 namespace velmora::AppleSpeechSupport {
 

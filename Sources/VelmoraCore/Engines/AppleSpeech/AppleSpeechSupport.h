@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 // Whether the platform's own speech recognizer can be offered, for the engine
 // policy, the settings, onboarding and the dictation workflow. This platform

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BatchTranscriptionPlan.h"
-#include "BatchTranscriptionWorkload.h"
-#include "SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionPlan.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 
 // Decides whether a long local job may go to the managed batch runtime.
 namespace velmora::BatchTranscriptionPlanner {

@@ -1,10 +1,10 @@
 #include "FasterWhisperBatchTranscriber.h"
 
-#include "FasterWhisperCommandRunner.h"
-#include "TranscriptionError.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperCommandRunner.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Platform/Process/FileLock.h"
-#include "VelmoraCore/Services/Library/DataManagementSupport.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/DataManagementSupport.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FasterWhisperCommandOutput.h"
-#include "FasterWhisperResponsePayload.h"
-#include "FasterWhisperRuntimePreflight.h"
-#include "HighThroughputBatchTranscribing.h"
-#include "VelmoraCore/Configuration/AppProfile/CoreResourceBundle.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/CoreResourceBundle.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperCommandOutput.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperResponsePayload.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperRuntimePreflight.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscribing.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QLatin1StringView>

@@ -1,6 +1,6 @@
 #include "FasterWhisperCommandRunner.h"
 
-#include "ProcessCancellationState.h"
+#include "VelmoraCore/Engines/Batch/ProcessCancellationState.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 

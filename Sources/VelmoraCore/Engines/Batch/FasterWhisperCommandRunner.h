@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FasterWhisperCommandOutput.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperCommandOutput.h"
 
 #include <QMap>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionResult.h"
-#include "VelmoraCore/Configuration/Engines/HighThroughputBatchTranscriptionRequest.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscriptionRequest.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

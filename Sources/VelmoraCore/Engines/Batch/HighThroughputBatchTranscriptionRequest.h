@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionWorkload.h"
 
 #include <QString>
 

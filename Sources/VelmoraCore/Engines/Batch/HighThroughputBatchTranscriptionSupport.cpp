@@ -1,6 +1,6 @@
 #include "HighThroughputBatchTranscriptionSupport.h"
 
-#include "BatchTranscriptionPlanner.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionPlanner.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QHash>

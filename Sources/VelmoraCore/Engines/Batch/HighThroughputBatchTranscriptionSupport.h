@@ -1,14 +1,14 @@
 #pragma once
 
-#include "BatchTranscriptionWorkload.h"
-#include "HighThroughputBatchTranscriptionRequest.h"
-#include "SystemCapabilityProfile.h"
-#include "TranscriptionBackend.h"
-#include "VelmoraCore/Audio/TranscriptionAudioMetadata.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Transcription/HighThroughputBatchTranscribing.h"
-#include "VelmoraCore/Transcription/TranscriptionResult.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioMetadata.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscribing.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscriptionRequest.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

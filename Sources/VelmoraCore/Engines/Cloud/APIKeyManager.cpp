@@ -1,12 +1,12 @@
 #include "APIKeyManager.h"
 
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
-#include "VelmoraCore/Transcription/CloudCircuitBreakerTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/DeepgramEngine.h"
-#include "VelmoraCore/Transcription/GroqEngine.h"
-#include "VelmoraCore/Transcription/OpenAIWhisperEngine.h"
+#include "VelmoraCore/Engines/Cloud/CloudCircuitBreakerTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Cloud/DeepgramEngine.h"
+#include "VelmoraCore/Engines/Cloud/GroqEngine.h"
+#include "VelmoraCore/Engines/Cloud/OpenAIWhisperEngine.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QLoggingCategory>
 #include <QStringDecoder>

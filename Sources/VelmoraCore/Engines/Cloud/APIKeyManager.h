@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KeychainClient.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "CloudASRCandidate.h"
 
-#include "AssemblyAIEngine.h"
-#include "OpenAICompatibleTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Cloud/OpenAICompatibleTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAIEngine.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "CloudCircuitBreakerTranscriptionEngine.h"
 
-#include "TranscriptionError.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/CloudProviderConsentError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionEngine.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <exception>
 #include <memory>

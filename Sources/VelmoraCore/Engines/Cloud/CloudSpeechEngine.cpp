@@ -1,8 +1,8 @@
 #include "CloudSpeechEngine.h"
 
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Transcription/Cloud/CloudTranscriptionSupport.h"
-#include "VelmoraCore/Transcription/Cloud/OpenAITranscriptionResponse.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Cloud/OpenAITranscriptionResponse.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <utility>
 

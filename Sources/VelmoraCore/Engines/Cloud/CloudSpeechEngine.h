@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TranscriptionEngine.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPRequest.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "CloudTranscriptionSupport.h"
 
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/Cloud/MultipartFormData.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingFirstResult.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
-#include "VelmoraCore/Transcription/MultipartFormData.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/StreamingFirstResult.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPRequest.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

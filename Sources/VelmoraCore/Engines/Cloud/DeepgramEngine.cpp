@@ -1,9 +1,9 @@
 #include "DeepgramEngine.h"
 
-#include "TranscriptionError.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Transcription/Cloud/CloudTranscriptionSupport.h"
-#include "VelmoraCore/Transcription/Cloud/DeepgramResponse.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Cloud/DeepgramResponse.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "OpenAICompatibleTranscriptionEngine.h"
 
-#include "CloudTranscriptionSupport.h"
-#include "OpenAICompatibleTranscriptionResponse.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Cloud/OpenAICompatibleTranscriptionResponse.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <utility>
 

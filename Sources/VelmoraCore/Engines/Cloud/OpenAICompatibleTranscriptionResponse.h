@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionSegment.h"
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
 
 #include <QByteArray>
 #include <QList>

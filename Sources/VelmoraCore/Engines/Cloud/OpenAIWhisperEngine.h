@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudSpeechEngine.h"
+#include "VelmoraCore/Engines/Cloud/CloudSpeechEngine.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
 #include "AssemblyAIEngine.h"
 
-#include "AssemblyAITranscriptResponse.h"
-#include "AssemblyAITranscriptStatusResponse.h"
-#include "AssemblyAIUploadResponse.h"
-#include "CloudTranscriptionSupport.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAITranscriptResponse.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAITranscriptStatusResponse.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAIUploadResponse.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPRequest.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostedCloudAudioFormat.h"
-#include "HostedCloudUploadPlan.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudAudioFormat.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudUploadPlan.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

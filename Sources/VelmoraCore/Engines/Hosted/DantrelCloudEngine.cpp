@@ -1,18 +1,18 @@
 #include "DantrelCloudEngine.h"
 
-#include "CloudTranscriptionSupport.h"
-#include "DantrelCloudCreateJobResponse.h"
-#include "DantrelCloudJobStatusResponse.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Account/Service/DantrelServerErrorPayload.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Cloud/MultipartFormData.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudCreateJobResponse.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudJobStatusResponse.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Services/Networking/DantrelServerErrorPayload.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/MultipartFormData.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QDir>
 #include <QFile>

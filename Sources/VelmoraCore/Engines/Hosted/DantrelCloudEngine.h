@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DantrelCloudAudioPreparer.h"
-#include "HostedCloudPollBackoff.h"
-#include "HostedCloudUploadPlan.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPRequest.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPResponse.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudAudioPreparer.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudPollBackoff.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudUploadPlan.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
+#include "VelmoraCore/Providers/ProviderHTTPResponse.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioChannelActivity.h"
-#include "TranscriptionImportAudioWarning.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioWarning.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "TranscriptionImportAudioInspector.h"
 
-#include "AudioChannelProjector.h"
-#include "AudioFileReader.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
+#include "VelmoraCore/Audio/Files/AudioFileReader.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
 
 #include <QList>
 #include <qcoro/qcorotask.h>

@@ -1,9 +1,9 @@
 #include "TranscriptionImportDiagnosticsReport.h"
 
-#include "AudioJsonSupport.h"
-#include "AudioSourceDecodingError.h"
+#include "VelmoraCore/Audio/Files/AudioJsonSupport.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
 #include "VelmoraCore/Support/PrettyPrintedJson.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
 
 #include <QJsonArray>
 

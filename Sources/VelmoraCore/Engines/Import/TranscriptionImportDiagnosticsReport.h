@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptionImportAudioDiagnostics.h"
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityIssue.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssue.h"
 
 #include <QJsonObject>
 #include <QList>

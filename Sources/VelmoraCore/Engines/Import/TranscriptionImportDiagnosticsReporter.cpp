@@ -1,11 +1,11 @@
 #include "TranscriptionImportDiagnosticsReporter.h"
 
-#include "AudioFileConverter.h"
-#include "TranscriptionAudioSampleReader.h"
-#include "TranscriptionImportAudioInspector.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioInspector.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessPlanner.h"
-#include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
 
 #include <algorithm>
 #include <system_error>

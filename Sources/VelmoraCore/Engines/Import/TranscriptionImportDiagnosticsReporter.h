@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TranscriptionImportAudioDiagnostics.h"
-#include "TranscriptionImportDiagnosticsReport.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Whisper/WhisperChunkPlan.h"
-#include "VelmoraCore/Whisper/WhisperSpeechChunkingConfiguration.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReport.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkPlan.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSpeechChunkingConfiguration.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

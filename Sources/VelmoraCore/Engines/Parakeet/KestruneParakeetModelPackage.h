@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParakeetModelPackage.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelPackage.h"
 
 namespace velmora {
 

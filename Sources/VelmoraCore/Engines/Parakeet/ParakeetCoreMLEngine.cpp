@@ -1,11 +1,11 @@
 #include "ParakeetCoreMLEngine.h"
 
-#include "ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
 
 #include <QLoggingCategory>
 

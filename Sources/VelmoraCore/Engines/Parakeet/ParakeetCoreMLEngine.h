@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kestrune/Shared/Text/Language.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 #include <QString>
 

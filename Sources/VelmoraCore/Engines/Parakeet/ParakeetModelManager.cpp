@@ -4,9 +4,9 @@
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
-#include "KestruneParakeetModelPackage.h"
+#include "VelmoraCore/Engines/Parakeet/KestruneParakeetModelPackage.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QCoreApplication>
 #include <QFuture>

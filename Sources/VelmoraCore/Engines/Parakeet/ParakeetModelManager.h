@@ -4,7 +4,7 @@
 #include "Kestrune/ASR/Parakeet/AsrModelVersion.h"
 #include "Kestrune/Shared/Download/DownloadProgress.h"
 #include "Kestrune/Shared/Text/Language.h"
-#include "ParakeetModelState.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelState.h"
 
 #include <QObject>
 #include <QtGlobal>

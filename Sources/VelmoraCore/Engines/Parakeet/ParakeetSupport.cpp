@@ -1,6 +1,6 @@
 #include "ParakeetSupport.h"
 
-#include "SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 
 namespace velmora::ParakeetSupport {
 

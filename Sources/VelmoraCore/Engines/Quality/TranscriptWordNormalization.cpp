@@ -1,6 +1,6 @@
 #include "TranscriptWordNormalization.h"
 
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "TranscriptionLoopPruner.h"
 
-#include "TranscriptWordNormalization.h"
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionLoopPruningResult.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionLoopPruningResult.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "TranscriptionQualityAnalyzer.h"
 
-#include "TranscriptWordNormalization.h"
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 
 #include <QHash>
 #include <QRegularExpression>

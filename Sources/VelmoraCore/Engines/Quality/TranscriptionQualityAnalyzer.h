@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionQualityIssueKind.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssueKind.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptQualityState.h"
-#include "TranscriptionQualityIssue.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssue.h"
 
 #include <QJsonObject>
 #include <QList>

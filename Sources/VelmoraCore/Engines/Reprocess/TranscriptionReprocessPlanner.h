@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptionQualityReport.h"
-#include "TranscriptionReprocessRecommendation.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
 
 #include <QList>
 #include <QString>

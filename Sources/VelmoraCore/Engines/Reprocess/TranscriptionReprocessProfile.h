@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TranscriptionAudioChannelSelection.h"
-#include "TranscriptionDecoderContextPolicy.h"
-#include "TranscriptionReprocessBackendPolicy.h"
-#include "TranscriptionSegmentationPolicy.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioChannelSelection.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessBackendPolicy.h"
+#include "VelmoraCore/Engines/TranscriptionDecoderContextPolicy.h"
+#include "VelmoraCore/Engines/TranscriptionSegmentationPolicy.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LocalModelProfile.h"
-#include "LocalSpeechEngineOption.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Selection/LocalSpeechEngineOption.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LocalModelProfile.h"
 
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 namespace velmora {
 

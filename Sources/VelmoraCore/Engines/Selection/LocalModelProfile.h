@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SystemCapabilityProfile.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "TranscriptionBackendResolutionInputs.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 namespace velmora {
 

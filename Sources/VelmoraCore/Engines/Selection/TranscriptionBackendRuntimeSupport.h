@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptionBackend.h"
-#include "TranscriptionBackendResolutionInputs.h"
-#include "TranscriptionEnginePreference.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendResolutionInputs.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
 
 #include <QString>
 

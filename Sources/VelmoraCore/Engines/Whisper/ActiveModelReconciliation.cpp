@@ -1,7 +1,7 @@
 #include "ActiveModelReconciliation.h"
 
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
-#include "WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "WhisperChunkingSupport.h"
 
-#include "VelmoraCore/Transcription/TranscriptWordNormalization.h"
+#include "VelmoraCore/Engines/Quality/TranscriptWordNormalization.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "VelmoraCore/Transcription/TranscriptionSegment.h"
-#include "WhisperChunkPlan.h"
-#include "WhisperSpeechChunkingConfiguration.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkPlan.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSpeechChunkingConfiguration.h"
 
 #include <QList>
 #include <QString>

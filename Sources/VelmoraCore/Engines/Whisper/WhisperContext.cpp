@@ -1,11 +1,11 @@
 #include "WhisperContext.h"
 
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLog.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
-#include "WhisperAbortToken.h"
-#include "WhisperDecodingParameters.h"
-#include "WhisperError.h"
-#include "WhisperLog.h"
 
 #include <QByteArray>
 #include <QtConcurrent/QtConcurrentRun>

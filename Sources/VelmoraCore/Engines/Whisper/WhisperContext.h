@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "WhisperAdvancedParams.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

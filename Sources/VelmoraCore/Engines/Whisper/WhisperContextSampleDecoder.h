@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhisperSampleDecoder.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSampleDecoder.h"
 
 #include <memory>
 

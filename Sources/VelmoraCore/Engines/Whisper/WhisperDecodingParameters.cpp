@@ -1,6 +1,6 @@
 #include "WhisperDecodingParameters.h"
 
-#include "WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhisperAdvancedParams.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
 
 #include <QByteArray>
 #include <QString>

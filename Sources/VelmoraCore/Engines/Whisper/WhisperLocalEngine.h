@@ -1,11 +1,11 @@
 #pragma once
 
+#include "VelmoraCore/Engines/ProfiledTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionLoopPruningResult.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalTranscriptionPayload.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/ProfiledTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionLoopPruningResult.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "WhisperLocalTranscriptionPayload.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,14 +1,14 @@
 #include "WhisperLocalSampleTranscriber.h"
 
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionLoopPruner.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalLog.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
-#include "VelmoraCore/Transcription/TranscriptionLoopPruner.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
-#include "WhisperChunkingSupport.h"
-#include "WhisperError.h"
-#include "WhisperLocalEngine.h"
-#include "WhisperLocalLog.h"
 
 #include <algorithm>
 #include <utility>

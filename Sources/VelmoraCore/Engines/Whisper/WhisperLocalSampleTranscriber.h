@@ -1,12 +1,12 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkPlan.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalTranscriptionPayload.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSampleDecoder.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSpeechChunkingConfiguration.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "WhisperAdvancedParams.h"
-#include "WhisperChunkPlan.h"
-#include "WhisperLocalTranscriptionPayload.h"
-#include "WhisperSampleDecoder.h"
-#include "WhisperSpeechChunkingConfiguration.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

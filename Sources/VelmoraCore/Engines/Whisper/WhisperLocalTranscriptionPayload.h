@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Transcription/TranscriptionSegment.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
 
 #include <QList>
 #include <QString>

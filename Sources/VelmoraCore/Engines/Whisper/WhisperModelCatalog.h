@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
-#include "WhisperModel.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 
 #include <QList>
 #include <QString>

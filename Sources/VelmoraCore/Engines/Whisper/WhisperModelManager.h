@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ActiveModelReconciliation.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Whisper/ActiveModelReconciliation.h"
+#include "VelmoraCore/Engines/Whisper/WhisperContext.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelDownload.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
-#include "WhisperContext.h"
-#include "WhisperModel.h"
-#include "WhisperModelCatalog.h"
-#include "WhisperModelDownload.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Engines/Whisper/WhisperContext.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "WhisperAdvancedParams.h"
-#include "WhisperContext.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentActionType.h"
+#include "VelmoraCore/Enhancement/Agent/AgentActionType.h"
 
 #include <QString>
 

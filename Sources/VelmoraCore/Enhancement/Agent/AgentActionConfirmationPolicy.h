@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgentAction.h"
-#include "AgentActionConfirmationDescriptor.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationDescriptor.h"
 
 #include <optional>
 

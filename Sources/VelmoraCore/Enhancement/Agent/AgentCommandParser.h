@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgentAction.h"
-#include "LowercasedText.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/LowercasedText.h"
 
 #include <QString>
 

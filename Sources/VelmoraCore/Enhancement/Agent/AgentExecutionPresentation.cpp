@@ -1,6 +1,6 @@
 #include "AgentExecutionPresentation.h"
 
-#include "AgentExecutionSafetyPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyPolicy.h"
 
 namespace velmora::AgentExecutionPresentation {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentExecutionResult.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionResult.h"
 
 #include <QString>
 

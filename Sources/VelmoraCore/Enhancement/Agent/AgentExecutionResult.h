@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgentAction.h"
-#include "AgentExecutionSafetyDecision.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyDecision.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,10 +1,10 @@
 #include "AgentExecutor.h"
 
-#include "AgentExecutionSafetyPolicy.h"
-#include "AgentProcessControl.h"
-#include "VelmoraCore/Services/System/DesktopEntryNames.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessControl.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AgentAction.h"
-#include "AgentCommandParser.h"
-#include "AgentExecutionResult.h"
-#include "AgentProcessOperation.h"
-#include "AgentProcessOutput.h"
-#include "AgentProcessRequest.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/AgentCommandParser.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionResult.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessOperation.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessOutput.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessRequest.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgentProcessOutput.h"
-#include "AgentProcessRequest.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessOutput.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessRequest.h"
 #include "VelmoraCore/Platform/Process/ChildProcess.h"
 #include "VelmoraCore/Support/Time/ClockAlarm.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentProcessOutput.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessOutput.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,8 +1,8 @@
 #include "CommandModeManager.h"
 
-#include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

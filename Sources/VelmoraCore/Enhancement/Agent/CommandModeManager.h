@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommandProcessingOutcome.h"
-#include "CommandState.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Enhancement/Agent/CommandProcessingOutcome.h"
+#include "VelmoraCore/Enhancement/Agent/CommandState.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChatCompletionRequest.h"
+#include "VelmoraCore/Enhancement/LanguageModels/ChatCompletionRequest.h"
 
 #include <QByteArray>
 #include <QString>

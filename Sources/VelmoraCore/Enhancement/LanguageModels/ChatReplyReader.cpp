@@ -1,9 +1,9 @@
 #include "ChatReplyReader.h"
 
-#include "AIEnhancementError.h"
-#include "AIEnhancementLog.h"
-#include "ProviderHTTPTransport.h"
-#include "VelmoraCore/Configuration/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementLog.h"
+#include "VelmoraCore/Providers/ProviderErrorSanitizer.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
 
 #include <memory>

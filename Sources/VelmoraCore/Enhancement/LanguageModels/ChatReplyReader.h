@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProviderHTTPRequest.h"
+#include "VelmoraCore/Providers/ProviderHTTPRequest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

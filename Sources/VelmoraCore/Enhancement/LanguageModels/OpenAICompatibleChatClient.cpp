@@ -1,8 +1,8 @@
 #include "OpenAICompatibleChatClient.h"
 
-#include "AIEnhancementError.h"
-#include "ChatReplyReader.h"
-#include "ProviderHTTPTransport.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/LanguageModels/ChatReplyReader.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "AppContextProfileResolver.h"
 
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QLatin1StringView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppContextProfile.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Enhancement/Modes/AppContextProfile.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
 
 #include <optional>
 

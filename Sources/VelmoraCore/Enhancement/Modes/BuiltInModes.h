@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "ModeSaveScheduler.h"
 
-#include "ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 
 #include <QCoreApplication>
 

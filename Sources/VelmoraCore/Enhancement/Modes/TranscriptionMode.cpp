@@ -1,6 +1,6 @@
 #include "TranscriptionMode.h"
 
-#include "TranscriptionModeDecodingError.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeDecodingError.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModeExample.h"
+#include "VelmoraCore/Enhancement/Modes/ModeExample.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "TranscriptionModeRouter.h"
 
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 namespace velmora::TranscriptionModeRouter {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranscriptionModeRoute.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRoute.h"
 
 // Chooses the path of a finished transcript from its mode's identifier: the
 // built-in Agent and Command modes go to their own paths whatever their

@@ -1,7 +1,7 @@
 #include "AIContextPrivacyDisclosure.h"
 
-#include "VelmoraCore/Services/Enhancement/AIContext.h"
 #include "VelmoraCore/Support/ListTextSupport.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
 
 namespace velmora::AIContextPrivacyDisclosure {
 namespace {

@@ -1,7 +1,7 @@
 #include "ActiveModeDescription.h"
 
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "TranslationPlanner.h"
 
-#include "TranslationPlannerError.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPlannerError.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 namespace velmora::TranslationPlanner {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranslationRequest.h"
-#include "TranslationStrategy.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationRequest.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
 
 // Decides how a transcript is translated. Language codes are compared after
 // trimming and lower-casing; an empty or "auto" target means English. No

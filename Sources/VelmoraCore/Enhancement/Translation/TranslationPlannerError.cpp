@@ -1,6 +1,6 @@
 #include "TranslationPlannerError.h"
 
-#include "TranslationLanguageCatalog.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "TranslationPromptBuilder.h"
 
-#include "TranslationLanguageCatalog.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
 
 namespace velmora::TranslationPromptBuilder {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranslationBackendKind.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationBackendKind.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QString>
 

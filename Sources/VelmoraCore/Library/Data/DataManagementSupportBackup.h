@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Support/FileOperations.h"
-#include "VelmoraDataLocations.h"
 
 #include <QDateTime>
 #include <QString>

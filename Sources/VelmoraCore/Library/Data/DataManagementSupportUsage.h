@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
 #include "VelmoraCore/Support/FileOperations.h"
-#include "VelmoraDataLocations.h"
 
 // Measuring the disk space the application's data takes.
 namespace velmora::DataManagementSupport {

@@ -1,8 +1,8 @@
 #include "RetainedRecordingStore.h"
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraDataLocations.h"
 
 #include <QLoggingCategory>
 #include <QUuid>

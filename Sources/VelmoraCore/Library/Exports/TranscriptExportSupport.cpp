@@ -1,7 +1,7 @@
 #include "TranscriptExportSupport.h"
 
-#include "SubtitleCue.h"
-#include "VelmoraCore/Models/MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Exports/SubtitleCue.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 #include "VelmoraCore/Support/PrettyPrintedJson.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 

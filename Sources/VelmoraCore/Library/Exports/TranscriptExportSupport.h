@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TranscriptExportFormat.h"
-#include "TranscriptExportItem.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportItem.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingTemplate.h"
+#include "VelmoraCore/Library/Meetings/MeetingTemplate.h"
 
 #include <QList>
 #include <QUuid>

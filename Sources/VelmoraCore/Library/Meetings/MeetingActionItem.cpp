@@ -1,6 +1,6 @@
 #include "MeetingActionItem.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 
 namespace velmora {
 

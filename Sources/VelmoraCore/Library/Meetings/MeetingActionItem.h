@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ActionItemStatus.h"
-#include "MeetingDecodingError.h"
+#include "VelmoraCore/Library/Meetings/ActionItemStatus.h"
+#include "VelmoraCore/Library/Meetings/MeetingDecodingError.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "MeetingAsset.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 
 namespace velmora {
 

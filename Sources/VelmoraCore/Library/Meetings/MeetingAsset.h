@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingAssetKind.h"
-#include "MeetingDecodingError.h"
+#include "VelmoraCore/Library/Meetings/MeetingAssetKind.h"
+#include "VelmoraCore/Library/Meetings/MeetingDecodingError.h"
 
 #include <QDateTime>
 #include <QJsonObject>

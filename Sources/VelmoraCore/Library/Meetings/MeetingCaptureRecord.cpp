@@ -1,8 +1,8 @@
 #include "MeetingCaptureRecord.h"
 
-#include "BuiltInMeetingTemplates.h"
-#include "MeetingJsonSupport.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 
 #include <QLoggingCategory>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "MeetingActionItem.h"
-#include "MeetingAsset.h"
-#include "MeetingCaptureStatus.h"
-#include "MeetingParticipant.h"
-#include "MeetingSummaryArtifact.h"
-#include "MeetingTemplate.h"
-#include "MeetingTopic.h"
-#include "MeetingTranscriptArtifact.h"
-#include "SchemaAttribute.h"
+#include "VelmoraCore/Library/Meetings/MeetingActionItem.h"
+#include "VelmoraCore/Library/Meetings/MeetingAsset.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureStatus.h"
+#include "VelmoraCore/Library/Meetings/MeetingParticipant.h"
+#include "VelmoraCore/Library/Meetings/MeetingSummaryArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingTemplate.h"
+#include "VelmoraCore/Library/Meetings/MeetingTopic.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Records/SchemaAttribute.h"
 
 #include <QByteArray>
 #include <QDateTime>

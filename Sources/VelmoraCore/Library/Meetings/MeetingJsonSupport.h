@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingDecodingError.h"
+#include "VelmoraCore/Library/Meetings/MeetingDecodingError.h"
 
 #include <QByteArray>
 #include <QDateTime>

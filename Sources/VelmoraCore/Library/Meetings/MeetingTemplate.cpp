@@ -1,6 +1,6 @@
 #include "MeetingTemplate.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingDecodingError.h"
-#include "MeetingExtractionFocus.h"
+#include "VelmoraCore/Library/Meetings/MeetingDecodingError.h"
+#include "VelmoraCore/Library/Meetings/MeetingExtractionFocus.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "MeetingTopic.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QHashFunctions>

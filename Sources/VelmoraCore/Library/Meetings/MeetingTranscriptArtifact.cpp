@@ -1,6 +1,6 @@
 #include "MeetingTranscriptArtifact.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 
 #include <QJsonArray>
 

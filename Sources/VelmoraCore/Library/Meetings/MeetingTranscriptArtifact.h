@@ -1,12 +1,12 @@
 #pragma once
 
-#include "MeetingDecodingError.h"
-#include "MeetingTranscriptSegment.h"
-#include "MeetingTranscriptSourceRole.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Library/Meetings/MeetingDecodingError.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptSegment.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptSourceRole.h"
 
 #include <QDateTime>
 #include <QJsonObject>

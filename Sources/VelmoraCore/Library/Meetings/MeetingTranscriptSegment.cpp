@@ -1,6 +1,6 @@
 #include "MeetingTranscriptSegment.h"
 
-#include "MeetingJsonSupport.h"
+#include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 
 #include <array>
 #include <charconv>

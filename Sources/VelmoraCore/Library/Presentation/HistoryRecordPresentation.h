@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
 
 #include <QString>
 

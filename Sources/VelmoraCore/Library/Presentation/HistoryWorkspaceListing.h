@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HistoryDateFilter.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 
 #include <QDateTime>
 #include <QList>

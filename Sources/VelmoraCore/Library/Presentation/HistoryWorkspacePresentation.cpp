@@ -1,6 +1,6 @@
 #include "HistoryWorkspacePresentation.h"
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QTextBoundaryFinder>

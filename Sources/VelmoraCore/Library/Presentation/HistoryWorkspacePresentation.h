@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SchemaAttribute.h"
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
+#include "VelmoraCore/Library/Records/SchemaAttribute.h"
 
 #include <QDateTime>
 #include <QList>

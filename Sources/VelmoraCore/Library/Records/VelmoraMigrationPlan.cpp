@@ -1,7 +1,7 @@
 #include "VelmoraMigrationPlan.h"
 
-#include "MeetingCaptureRecord.h"
-#include "TranscriptionRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraSchemaV1.h"
+#include "VelmoraCore/Library/Records/VelmoraSchemaV1.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "VelmoraSchemaV1.h"
 
-#include "MeetingCaptureRecord.h"
-#include "TranscriptionRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 
 namespace velmora::VelmoraSchemaV1 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemaAttribute.h"
+#include "VelmoraCore/Library/Records/SchemaAttribute.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "DefaultMeetingLiveCaptureBackend.h"
 
-#include "MeetingLiveCaptureError.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingLiveCaptureBackendAvailability.h"
-#include "MeetingLiveCaptureRequest.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "MeetingLiveCaptureSession.h"
 
-#include "DefaultMeetingLiveCaptureBackend.h"
-#include "MeetingCaptureStore.h"
-#include "MeetingLiveCaptureBackendNotification.h"
-#include "MeetingLiveCaptureError.h"
-#include "MeetingLiveCaptureStopNotifier.h"
-#include "MeetingLivePostProcessor.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "MeetingLiveCaptureStopNotifier.h"
 
-#include "MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendNotification.h"
 
 #include <QMetaObject>
 

@@ -1,8 +1,8 @@
 #include "MeetingLivePostProcessor.h"
 
-#include "MeetingCaptureStore.h"
-#include "MeetingProcessingRules.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Meetings/MeetingProcessingRules.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QDateTime>

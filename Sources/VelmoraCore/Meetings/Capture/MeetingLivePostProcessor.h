@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MeetingEntityExtractionPipeline.h"
-#include "MeetingSummarizationPipeline.h"
-#include "VelmoraCore/Models/MeetingAsset.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Library/Meetings/MeetingAsset.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionPipeline.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QList>
 #include <QString>

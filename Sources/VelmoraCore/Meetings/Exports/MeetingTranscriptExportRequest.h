@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingTranscriptExportFormat.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportFormat.h"
 
 namespace velmora {
 

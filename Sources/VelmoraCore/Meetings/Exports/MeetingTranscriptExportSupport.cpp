@@ -1,6 +1,6 @@
 #include "MeetingTranscriptExportSupport.h"
 
-#include "SubtitleCue.h"
+#include "VelmoraCore/Library/Exports/SubtitleCue.h"
 #include "VelmoraCore/Support/PrettyPrintedJson.h"
 
 #include <QJsonArray>

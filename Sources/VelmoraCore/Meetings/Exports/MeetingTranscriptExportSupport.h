@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingPresentationSnapshot.h"
-#include "MeetingTranscriptExportRequest.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportRequest.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "MeetingAvailability.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
 
 namespace velmora::MeetingAvailability {
 

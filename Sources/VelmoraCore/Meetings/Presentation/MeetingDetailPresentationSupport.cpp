@@ -1,7 +1,7 @@
 #include "MeetingDetailPresentationSupport.h"
 
-#include "MeetingTranscriptExportSupport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MeetingRetryAvailability.h"
-#include "MeetingTranscriptExportRequest.h"
-#include "SpeakerRatio.h"
-#include "VelmoraCore/Models/ActionItemStatus.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/ActionItemStatus.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportRequest.h"
+#include "VelmoraCore/Meetings/Exports/SpeakerRatio.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetryAvailability.h"
 
 #include <QList>
 #include <QString>

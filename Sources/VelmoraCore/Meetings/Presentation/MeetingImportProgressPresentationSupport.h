@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingImportProgressPresentation.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingImportProgressPresentation.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SpeakerRatio.h"
-#include "VelmoraCore/Models/MeetingActionItem.h"
-#include "VelmoraCore/Models/MeetingParticipant.h"
-#include "VelmoraCore/Models/MeetingTopic.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingActionItem.h"
+#include "VelmoraCore/Library/Meetings/MeetingParticipant.h"
+#include "VelmoraCore/Library/Meetings/MeetingTopic.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Meetings/Exports/SpeakerRatio.h"
 
 #include <QList>
 #include <QString>

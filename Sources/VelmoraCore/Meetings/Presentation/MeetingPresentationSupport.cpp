@@ -1,8 +1,8 @@
 #include "MeetingPresentationSupport.h"
 
-#include "MeetingImportProgressPresentationSupport.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingImportProgressPresentationSupport.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 namespace velmora::MeetingPresentationSupport {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MeetingPresentationSnapshot.h"
-#include "SpeakerRatio.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Models/MeetingCaptureStatus.h"
-#include "VelmoraCore/Models/MeetingSummaryArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureStatus.h"
+#include "VelmoraCore/Library/Meetings/MeetingSummaryArtifact.h"
+#include "VelmoraCore/Meetings/Exports/SpeakerRatio.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
 #include <QDateTime>
 #include <QList>

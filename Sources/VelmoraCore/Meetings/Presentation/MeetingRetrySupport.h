@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingRetryAvailability.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetryAvailability.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 // Whether a failed meeting can be processed again from its preserved source

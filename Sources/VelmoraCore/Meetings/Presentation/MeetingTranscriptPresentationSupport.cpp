@@ -1,7 +1,7 @@
 #include "MeetingTranscriptPresentationSupport.h"
 
-#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
 #include "VelmoraCore/Support/CountedNoun.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioWarning.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
-#include "VelmoraCore/Transcription/TranscriptionQualityIssueKind.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioWarning.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssueKind.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
 
 #include <QList>
 #include <QString>

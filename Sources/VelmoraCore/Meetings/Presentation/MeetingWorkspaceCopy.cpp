@@ -1,6 +1,6 @@
 #include "MeetingWorkspaceCopy.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
 
 namespace velmora::MeetingWorkspaceCopy {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "MeetingAssetStore.h"
 
-#include "MeetingStorageLimitError.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/FolderSize.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingAssetKind.h"
+#include "VelmoraCore/Library/Meetings/MeetingAssetKind.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QList>

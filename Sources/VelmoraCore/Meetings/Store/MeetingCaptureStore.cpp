@@ -1,10 +1,10 @@
 #include "MeetingCaptureStore.h"
 
-#include "MeetingAssetStore.h"
-#include "MeetingRecoverySupport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

@@ -1,8 +1,8 @@
 #include "MeetingRecoverySupport.h"
 
-#include "VelmoraCore/Configuration/Exports/MeetingRetrySupport.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QTimeZone>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MeetingCaptureStore.h"
-#include "MeetingLivePostProcessor.h"
-#include "OrphanedMeetingRecoveryCandidate.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/OrphanedMeetingRecoveryCandidate.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 

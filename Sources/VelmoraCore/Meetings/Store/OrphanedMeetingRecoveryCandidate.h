@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingAsset.h"
+#include "VelmoraCore/Library/Meetings/MeetingAsset.h"
 
 #include <QDateTime>
 #include <QList>

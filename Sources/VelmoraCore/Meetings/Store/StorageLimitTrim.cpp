@@ -1,9 +1,9 @@
 #include "StorageLimitTrim.h"
 
-#include "RetainedRecordingStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingStorageLimitError.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #include "MeetingAISummarizationExtractor.h"
 
-#include "MeetingAISummarizationError.h"
-#include "MeetingTextRules.h"
+#include "VelmoraCore/Meetings/MeetingTextRules.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationError.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QJsonArray>

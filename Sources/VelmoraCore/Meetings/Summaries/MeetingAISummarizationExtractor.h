@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MeetingLanguageModelClient.h"
-#include "MeetingSummarizationConfiguration.h"
-#include "MeetingSummaryDraft.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationConfiguration.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummaryDraft.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

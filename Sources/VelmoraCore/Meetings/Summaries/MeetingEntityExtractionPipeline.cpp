@@ -1,9 +1,9 @@
 #include "MeetingEntityExtractionPipeline.h"
 
-#include "MeetingEntityExtractionError.h"
-#include "MeetingEntityHeuristics.h"
-#include "MeetingSummarizationPipeline.h"
-#include "MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionError.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityHeuristics.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QDateTime>

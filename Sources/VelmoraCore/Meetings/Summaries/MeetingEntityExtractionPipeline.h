@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MeetingEntityExtractionResult.h"
-#include "MeetingLanguageModelClient.h"
-#include "MeetingSummarizationConfiguration.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionResult.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationConfiguration.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingActionItem.h"
-#include "VelmoraCore/Models/MeetingParticipant.h"
-#include "VelmoraCore/Models/MeetingTopic.h"
+#include "VelmoraCore/Library/Meetings/MeetingActionItem.h"
+#include "VelmoraCore/Library/Meetings/MeetingParticipant.h"
+#include "VelmoraCore/Library/Meetings/MeetingTopic.h"
 
 #include <QList>
 

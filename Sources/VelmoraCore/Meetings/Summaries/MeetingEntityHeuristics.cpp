@@ -1,6 +1,6 @@
 #include "MeetingEntityHeuristics.h"
 
-#include "MeetingTextRules.h"
+#include "VelmoraCore/Meetings/MeetingTextRules.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QDateTime>

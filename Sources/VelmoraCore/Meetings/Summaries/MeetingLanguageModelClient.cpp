@@ -1,10 +1,10 @@
 #include "MeetingLanguageModelClient.h"
 
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/Enhancement/AnthropicMessagesClient.h"
-#include "VelmoraCore/Services/Enhancement/ChatCompletionRequest.h"
-#include "VelmoraCore/Services/Enhancement/OpenAICompatibleChatClient.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Enhancement/LanguageModels/AnthropicMessagesClient.h"
+#include "VelmoraCore/Enhancement/LanguageModels/ChatCompletionRequest.h"
+#include "VelmoraCore/Enhancement/LanguageModels/OpenAICompatibleChatClient.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MeetingLanguageModelRequest.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Configuration/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelRequest.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

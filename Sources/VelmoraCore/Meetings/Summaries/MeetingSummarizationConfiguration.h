@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QString>
 

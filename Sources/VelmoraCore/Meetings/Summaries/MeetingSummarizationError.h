@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kestrune/Shared/Errors/CaseError.h"
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
 
 #include <QString>
 

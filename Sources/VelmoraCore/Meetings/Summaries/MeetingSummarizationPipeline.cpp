@@ -1,9 +1,9 @@
 #include "MeetingSummarizationPipeline.h"
 
-#include "MeetingAISummarizationExtractor.h"
-#include "MeetingSummarizationError.h"
-#include "MeetingTextRules.h"
-#include "MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/MeetingTextRules.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationError.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QStringList>

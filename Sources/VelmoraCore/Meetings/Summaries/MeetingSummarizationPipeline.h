@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MeetingSummarizationConfiguration.h"
-#include "MeetingSummaryDraft.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Models/MeetingSummaryArtifact.h"
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingSummaryArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationConfiguration.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummaryDraft.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QDateTime>
 #include <QList>

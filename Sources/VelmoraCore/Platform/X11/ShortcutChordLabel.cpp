@@ -1,7 +1,7 @@
 #include "ShortcutChordLabel.h"
 
-#include "ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 
 #include <QStringList>
 

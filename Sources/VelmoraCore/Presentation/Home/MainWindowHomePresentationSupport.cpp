@@ -1,7 +1,7 @@
 #include "MainWindowHomePresentationSupport.h"
 
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MainWindowHomeStatusItem.h"
-#include "MainWindowRecordButtonPresentation.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
-#include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatusItem.h"
+#include "VelmoraCore/Presentation/Home/MainWindowRecordButtonPresentation.h"
 
 #include <QList>
 #include <QString>

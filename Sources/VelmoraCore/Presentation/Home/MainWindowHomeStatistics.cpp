@@ -1,6 +1,6 @@
 #include "MainWindowHomeStatistics.h"
 
-#include "VelmoraCore/Configuration/Presentation/FormatDuration.h"
+#include "VelmoraCore/Presentation/FormatDuration.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowTone.h"
+#include "VelmoraCore/Presentation/Home/MainWindowTone.h"
 
 #include <QString>
 

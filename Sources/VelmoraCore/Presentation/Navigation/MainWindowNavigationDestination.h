@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainWindowTab.h"
-#include "SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <optional>
 #include <variant>

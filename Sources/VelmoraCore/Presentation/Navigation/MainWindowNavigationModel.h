@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainWindowTab.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QObject>
 #include <QString>

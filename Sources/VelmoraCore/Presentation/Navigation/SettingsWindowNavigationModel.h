@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SettingsWindowSectionTarget.h"
-#include "SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QObject>
 #include <QString>

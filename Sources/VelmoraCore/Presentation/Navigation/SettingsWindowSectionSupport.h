@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SettingsWindowSectionGroup.h"
-#include "SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "DictationReadinessSources.h"
 
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
+#include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReadinessDiagnosticDestination.h"
-#include "ReadinessDiagnosticTone.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticDestination.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticTone.h"
 
 #include <QString>
 

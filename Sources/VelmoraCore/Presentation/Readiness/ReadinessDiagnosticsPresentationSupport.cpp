@@ -1,7 +1,7 @@
 #include "ReadinessDiagnosticsPresentationSupport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Library/DataManagementSupport.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ActiveModeDescription.h"
-#include "ReadinessDiagnosticsSummary.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "WorkspaceReadiness.h"
-#include "WorkspaceSetupSummary.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Enhancement/Presentation/ActiveModeDescription.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsSummary.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceSetupSummary.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QString>
 

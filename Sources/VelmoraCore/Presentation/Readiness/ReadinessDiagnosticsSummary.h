@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReadinessDiagnosticItem.h"
-#include "ReadinessDiagnosticTone.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticItem.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticTone.h"
 
 #include <QList>
 #include <QString>

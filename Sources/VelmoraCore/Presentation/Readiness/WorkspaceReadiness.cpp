@@ -1,7 +1,7 @@
 #include "WorkspaceReadiness.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ActiveModeDescription.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "WorkspaceOutputDestination.h"
-#include "WorkspaceReadiness.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Enhancement/Presentation/ActiveModeDescription.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
+#include "VelmoraCore/Presentation/WorkspaceOutputDestination.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingDisplayPreferenceUpdate.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayPreferenceUpdate.h"
 
 namespace velmora::RecordingDisplayPreferenceUpdatePolicy {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OllamaModel.h"
-#include "OllamaServerClient.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaServerClient.h"
 
 #include <QList>
 #include <QMap>

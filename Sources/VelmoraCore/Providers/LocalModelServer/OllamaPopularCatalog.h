@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OllamaPopularModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularModel.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "OllamaServerClient.h"
 
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 

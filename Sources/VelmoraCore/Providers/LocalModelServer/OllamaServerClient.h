@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OllamaModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModel.h"
 
 #include <QList>
 #include <QString>

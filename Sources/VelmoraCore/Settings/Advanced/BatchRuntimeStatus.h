@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/FasterWhisperRuntimePreflight.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperRuntimePreflight.h"
 
 #include <QString>
 

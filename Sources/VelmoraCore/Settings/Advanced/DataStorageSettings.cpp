@@ -1,7 +1,7 @@
 #include "DataStorageSettings.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 namespace velmora::DataStorageSettings {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Library/HistoryPersistenceRepairResult.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairResult.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QLatin1StringView>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "AudioPrivacyPresentationSupport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <algorithm>
 

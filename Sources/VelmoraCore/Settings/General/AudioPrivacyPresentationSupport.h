@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioOutputDevice.h"
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioOutputDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 
 #include <QList>
 #include <QString>

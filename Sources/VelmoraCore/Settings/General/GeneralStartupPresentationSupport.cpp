@@ -1,6 +1,6 @@
 #include "GeneralStartupPresentationSupport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 namespace velmora::GeneralStartupPresentationSupport {
 

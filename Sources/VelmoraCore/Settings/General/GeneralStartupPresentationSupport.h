@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 
 #include <QString>
 

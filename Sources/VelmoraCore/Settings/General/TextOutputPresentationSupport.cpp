@@ -1,8 +1,8 @@
 #include "TextOutputPresentationSupport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionReliabilityPolicy.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TextDestination.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Settings/General/TextDestination.h"
 
 #include <QString>
 

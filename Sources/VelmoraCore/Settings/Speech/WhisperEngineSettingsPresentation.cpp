@@ -1,6 +1,6 @@
 #include "WhisperEngineSettingsPresentation.h"
 
-#include "DecimalText.h"
+#include "VelmoraCore/Settings/Speech/DecimalText.h"
 
 namespace velmora::WhisperEngineSettingsPresentation {
 

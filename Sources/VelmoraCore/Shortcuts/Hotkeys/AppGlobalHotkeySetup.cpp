@@ -1,8 +1,8 @@
 #include "AppGlobalHotkeySetup.h"
 
-#include "AppHotkeyEventRouter.h"
-#include "HotkeyCompatibilityModeCopy.h"
-#include "ShortcutCaptureState.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppHotkeyEventTapCoordinator.h"
-#include "AppHotkeyMonitorCoordinator.h"
-#include "GlobalHotkeyChord.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QString>

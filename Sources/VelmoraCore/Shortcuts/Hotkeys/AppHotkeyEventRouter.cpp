@@ -1,10 +1,10 @@
 #include "AppHotkeyEventRouter.h"
 
-#include "AppHotkeyInteractionCoordinator.h"
-#include "AppStoreHotkeyTranslation.h"
-#include "ShortcutCaptureState.h"
-#include "ShortcutStoreLookup.h"
-#include "StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppHotkeyShortcutRoutingCoordinatorStore.h"
-#include "AppRecordingHotkeyKeyTracker.h"
-#include "HotkeyKeyEvent.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinatorStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingHotkeyKeyTracker.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlobalHotkeyChord.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
 
 #include <QString>
 

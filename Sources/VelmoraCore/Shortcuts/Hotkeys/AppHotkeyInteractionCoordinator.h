@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HotkeyInteractionPlanner.h"
-#include "ScheduledHandle.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyInteractionPlanner.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 
 #include <functional>
 #include <optional>

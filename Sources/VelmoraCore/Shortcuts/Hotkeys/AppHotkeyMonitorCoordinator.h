@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HotkeyKeyEvent.h"
-#include "InvalidatableHandle.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/InvalidatableHandle.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "AppHotkeyShortcutRoutingCoordinator.h"
 
-#include "ShortcutStoreLookup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ShortcutConfiguration.h"
-#include "WorkflowShortcutAction.h"
-#include "WorkspaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/ShortcutConfiguration.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppHotkeyShortcutRoutingCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppHotkeyShortcutRoutingCoordinator.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCapturePhase.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 
 #include <QString>
 #include <QUuid>

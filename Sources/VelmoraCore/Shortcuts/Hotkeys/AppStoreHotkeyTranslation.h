@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/HotkeyInteractionBehavior.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,11 +1,11 @@
 #include "GlobalHotkeyChordSet.h"
 
-#include "AppHotkeyEventRouter.h"
-#include "AppStoreHotkeyTranslation.h"
-#include "ModeShortcut.h"
-#include "ShortcutStoreLookup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 #include <algorithm>

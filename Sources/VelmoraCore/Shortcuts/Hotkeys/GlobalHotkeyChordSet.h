@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppHotkeyShortcutRoutingCoordinator.h"
-#include "GlobalHotkeyChord.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "HotkeyCompatibilityModeCopy.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 namespace velmora::HotkeyCompatibilityModeCopy {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 namespace velmora {
 

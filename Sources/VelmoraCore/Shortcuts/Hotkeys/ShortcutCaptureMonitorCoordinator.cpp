@@ -1,7 +1,7 @@
 #include "ShortcutCaptureMonitorCoordinator.h"
 
-#include "ShortcutStoreLookup.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotkeyKeyEvent.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
 
 #include <QString>
 #include <QtGlobal>

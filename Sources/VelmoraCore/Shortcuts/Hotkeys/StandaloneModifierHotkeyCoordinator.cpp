@@ -1,6 +1,6 @@
 #include "StandaloneModifierHotkeyCoordinator.h"
 
-#include "AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandaloneModifierHotkeyPlanner.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyPlanner.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

@@ -1,6 +1,6 @@
 #include "ApplicationIdentity.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 
 namespace velmora::ApplicationIdentity {

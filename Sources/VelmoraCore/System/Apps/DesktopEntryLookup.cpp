@@ -1,6 +1,6 @@
 #include "DesktopEntryLookup.h"
 
-#include "DesktopEntryNames.h"
+#include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "DesktopEntryNames.h"
 
-#include "DesktopEntryLookup.h"
+#include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
 
 #include <QDir>
 #include <QFile>

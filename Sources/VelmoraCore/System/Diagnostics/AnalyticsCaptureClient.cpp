@@ -1,7 +1,7 @@
 #include "AnalyticsCaptureClient.h"
 
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "AnalyticsManager.h"
 
-#include "AnalyticsCaptureClient.h"
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/System/Diagnostics/AnalyticsCaptureClient.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QMap>
 #include <QSet>

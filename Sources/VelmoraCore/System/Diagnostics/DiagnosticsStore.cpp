@@ -1,7 +1,7 @@
 #include "DiagnosticsStore.h"
 
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

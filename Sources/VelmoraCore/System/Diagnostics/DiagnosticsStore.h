@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiagnosticsEvent.h"
-#include "DiagnosticsSnapshot.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsEvent.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsSnapshot.h"
 
 #include <QByteArray>
 #include <QDateTime>

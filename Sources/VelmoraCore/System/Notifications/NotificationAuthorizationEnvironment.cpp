@@ -1,6 +1,6 @@
 #include "NotificationAuthorizationEnvironment.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "NotificationManager.h"
 
-#include "NotificationAuthorizationEnvironment.h"
-#include "NotificationPreviewPolicy.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
+#include "VelmoraCore/System/Notifications/NotificationPreviewPolicy.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

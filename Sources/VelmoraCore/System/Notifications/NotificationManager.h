@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/NotificationResponse.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QLatin1StringView>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "NotificationPreviewPolicy.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrontmostAppContext.h"
-#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
+#include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "AccessibilityContextProvider.h"
 
-#include "LiveAccessibilityContextSource.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <utility>
 

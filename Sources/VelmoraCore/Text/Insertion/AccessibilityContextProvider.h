@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessibilityContextCapture.h"
-#include "AccessibilityContextSourcing.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSourcing.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccessibilityContextSnapshot.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSnapshot.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ActiveWindowInfo.h"
-#include "FocusedElementContent.h"
+#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
+#include "VelmoraCore/Text/Insertion/FocusedElementContent.h"
 
 #include <QString>
 #include <QtGlobal>

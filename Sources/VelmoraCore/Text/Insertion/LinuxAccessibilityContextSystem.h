@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSystem.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "LiveAccessibilityContextSource.h"
 
-#include "LinuxAccessibilityContextSystem.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/System/ApplicationIdentity.h"
-#include "VelmoraCore/Services/System/DesktopEntryNames.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
+#include "VelmoraCore/System/Apps/DesktopEntryNames.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

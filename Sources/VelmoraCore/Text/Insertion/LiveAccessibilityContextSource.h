@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessibilityContextSourcing.h"
-#include "AccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSourcing.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSystem.h"
 
 #include <QString>
 #include <QtGlobal>

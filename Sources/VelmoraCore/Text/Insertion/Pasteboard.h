@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasteboardSnapshot.h"
+#include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
 
 #include <QList>
 #include <QString>

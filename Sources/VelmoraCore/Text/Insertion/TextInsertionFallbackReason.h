@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextInsertionFallbackReason.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TextInsertionPlan.h"
-#include "TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "TextInsertionService.h"
 
-#include "TextInsertionPlanner.h"
-#include "TextInsertionReliabilityPolicy.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeSender.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlanner.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
 #include <QLoggingCategory>
 #include <QVariant>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Pasteboard.h"
-#include "PasteboardSnapshot.h"
-#include "TextInsertionPlan.h"
-#include "TextInsertionTargetSnapshot.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/TextInsertionMethod.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
+#include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrontmostAppContext.h"
+#include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 

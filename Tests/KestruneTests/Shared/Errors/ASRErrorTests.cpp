@@ -1,4 +1,4 @@
-#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Services/Account/TaskProbe.h"
-#include "Services/Enhancement/ProviderTestHarness.h"
 #include "Support/RawHttpRecorder.h"
-#include "VelmoraCore/Services/Account/TokenResponse.h"
-#include "VelmoraCore/Services/Networking/DantrelAPIClient.h"
+#include "VelmoraCore/Account/Service/DantrelAPIClient.h"
+#include "VelmoraCore/Account/TokenResponse.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QJsonObject>
 

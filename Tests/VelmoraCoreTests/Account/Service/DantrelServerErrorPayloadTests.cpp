@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Networking/DantrelServerErrorPayload.h"
+#include "VelmoraCore/Account/Service/DantrelServerErrorPayload.h"
 
 #include <gtest/gtest.h>
 

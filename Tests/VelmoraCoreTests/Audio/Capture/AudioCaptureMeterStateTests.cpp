@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/AudioCaptureMeterState.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureMeterState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Audio/AudioChannelProjectionError.h"
-#include "VelmoraCore/Audio/AudioChannelProjector.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjectionError.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/RecordingMaxDurationState.h"
+#include "VelmoraCore/Audio/Capture/RecordingMaxDurationState.h"
 
 #include <gtest/gtest.h>
 

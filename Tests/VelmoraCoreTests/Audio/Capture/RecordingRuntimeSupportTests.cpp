@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/RecordingRuntimeSupport.h"
+#include "VelmoraCore/Audio/Capture/RecordingRuntimeSupport.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/WriterDrainCompletion.h"
+#include "VelmoraCore/Audio/Capture/WriterDrainCompletion.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/AudioConversionError.h"
+#include "VelmoraCore/Audio/Files/AudioConversionError.h"
 
 #include <QList>
 

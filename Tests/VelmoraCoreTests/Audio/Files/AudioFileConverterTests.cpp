@@ -1,12 +1,12 @@
-#include "MediaFixtures.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioConversionError.h"
-#include "VelmoraCore/Audio/AudioFileConverter.h"
-#include "VelmoraCore/Audio/TranscriptionAudioSampleReader.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Audio/Files/AudioConversionError.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Audio/RecordingAnalysis.h"
-#include "VelmoraCore/Audio/AudioSampleRateConverter.h"
+#include "VelmoraCore/Audio/Files/AudioSampleRateConverter.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Audio/SoundFileReader.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Audio/Files/SoundFileReader.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputEngine.h"
+#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
-#include "VelmoraCore/Audio/AudioSourceDecodingError.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
 
 #include <QJsonDocument>
 

@@ -3,11 +3,11 @@
 #include "Support/PulseTestDevices.h"
 #include "Support/PulseTestSource.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Audio/AudioCaptureError.h"
-#include "VelmoraCore/Audio/AudioSourceDiagnosticsSession.h"
-#include "VelmoraCore/Audio/AudioSourceInventory.h"
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSession.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Support/PulseTestDevices.h"
 #include "Support/PulseTestSource.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Audio/AudioSourceInventory.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/AudioSourceResolution.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
 
 #include <gtest/gtest.h>
 

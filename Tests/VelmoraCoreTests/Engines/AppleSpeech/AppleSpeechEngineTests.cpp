@@ -1,7 +1,7 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/AppleSpeech/AppleSpeechEngine.h"
-#include "VelmoraCore/Transcription/AppleSpeech/AppleSpeechSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/AppleSpeech/AppleSpeechEngine.h"
+#include "VelmoraCore/Engines/AppleSpeech/AppleSpeechSupport.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/BatchTranscriptionPlanner.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionPlanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/BatchTranscriptionWorkload.h"
+#include "VelmoraCore/Engines/Batch/BatchTranscriptionWorkload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/FastLocalCoreMLRuntimeSupport.h"
+#include "VelmoraCore/Engines/Batch/FastLocalCoreMLRuntimeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "Support/FakeFasterWhisperScripts.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <QDir>
 #include <QFile>

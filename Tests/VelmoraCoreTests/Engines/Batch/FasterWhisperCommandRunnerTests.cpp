@@ -1,8 +1,8 @@
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperCommandRunner.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/FasterWhisperCommandRunner.h"
 
 #include <QDir>
 #include <QFile>

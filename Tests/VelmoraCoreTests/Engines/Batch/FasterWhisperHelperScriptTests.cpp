@@ -1,6 +1,6 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
+#include "VelmoraCore/Engines/Batch/FasterWhisperResponsePayload.h"
 #include "VelmoraCore/Support/JsonReadError.h"
-#include "VelmoraCore/Transcription/FasterWhisperResponsePayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Engines/HighThroughputBatchTranscriptionSupport.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscriptionSupport.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>

@@ -1,9 +1,9 @@
-#include "CloudEngineTestSupport.h"
 #include "Support/RawHttpRecorder.h"
-#include "VelmoraCore/Transcription/Cloud/AssemblyAIEngine.h"
-#include "VelmoraCore/Transcription/Cloud/CloudASRCandidate.h"
-#include "VelmoraCore/Transcription/Cloud/OpenAICompatibleTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Cloud/CloudASRCandidate.h"
+#include "VelmoraCore/Engines/Cloud/OpenAICompatibleTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAIEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

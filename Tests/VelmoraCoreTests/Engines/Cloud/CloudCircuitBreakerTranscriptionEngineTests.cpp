@@ -1,10 +1,10 @@
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
-#include "VelmoraCore/Services/Enhancement/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Engines/Cloud/CloudCircuitBreakerTranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/CloudProviderConsentError.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/CloudCircuitBreakerTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <gtest/gtest.h>
 

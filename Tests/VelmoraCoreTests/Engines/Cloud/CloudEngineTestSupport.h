@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Services/Enhancement/ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/WavFileWriter.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
-#include "VelmoraCore/Transcription/Cloud/CloudProviderAccessPolicy.h"
+#include "VelmoraCore/Engines/Cloud/CloudProviderAccessPolicy.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

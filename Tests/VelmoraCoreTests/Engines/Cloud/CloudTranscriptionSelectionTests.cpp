@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/Cloud/CloudTranscriptionSelection.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSelection.h"
 
 #include <gtest/gtest.h>
 

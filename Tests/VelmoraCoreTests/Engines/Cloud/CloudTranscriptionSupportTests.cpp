@@ -1,11 +1,11 @@
-#include "CloudEngineTestSupport.h"
 #include "Support/NetworkReplyHead.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Cloud/CloudTranscriptionSupport.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/NetworkError.h"
-#include "VelmoraCore/Transcription/Cloud/CloudTranscriptionSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
 
 #include <QRegularExpression>
 

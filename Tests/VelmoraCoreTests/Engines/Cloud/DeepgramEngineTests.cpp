@@ -1,7 +1,7 @@
 #include "Support/RawHttpRecorder.h"
-#include "Transcription/Cloud/CloudEngineTestSupport.h"
-#include "VelmoraCore/Transcription/DeepgramEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Cloud/DeepgramEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
 
 #include <QUrlQuery>
 

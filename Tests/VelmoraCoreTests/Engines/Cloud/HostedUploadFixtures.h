@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/MediaFixtures.h"
 #include "Support/CommandRunner.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>

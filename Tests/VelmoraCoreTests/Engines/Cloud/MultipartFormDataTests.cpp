@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/MultipartFormData.h"
+#include "VelmoraCore/Engines/Cloud/MultipartFormData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "CloudEngineTestSupport.h"
 #include "Support/RawHttpRecorder.h"
+#include "VelmoraCore/Engines/Cloud/OpenAICompatibleTranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/Cloud/OpenAICompatibleTranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "CloudEngineTestSupport.h"
+#include "VelmoraCore/Engines/Hosted/AssemblyAIEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/NetworkError.h"
-#include "VelmoraCore/Transcription/Cloud/AssemblyAIEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

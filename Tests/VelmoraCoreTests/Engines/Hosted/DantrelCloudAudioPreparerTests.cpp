@@ -1,10 +1,10 @@
-#include "HostedUploadFixtures.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "Transcription/Cloud/CloudEngineTestSupport.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudAudioPreparer.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/Cloud/DantrelCloudAudioPreparer.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
+#include "VelmoraCoreTests/Engines/Cloud/HostedUploadFixtures.h"
 
 #include <QRegularExpression>
 

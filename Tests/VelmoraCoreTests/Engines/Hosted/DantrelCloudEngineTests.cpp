@@ -1,11 +1,11 @@
-#include "CloudEngineTestSupport.h"
-#include "HostedUploadFixtures.h"
-#include "VelmoraCore/Audio/TranscriptionAudioValidationError.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsentError.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/CloudProviderConsentError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/Cloud/DantrelCloudEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Cloud/CloudEngineTestSupport.h"
+#include "VelmoraCoreTests/Engines/Cloud/HostedUploadFixtures.h"
 
 #include <QRegularExpression>
 

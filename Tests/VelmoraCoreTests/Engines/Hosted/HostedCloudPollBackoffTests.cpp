@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/Cloud/HostedCloudPollBackoff.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudPollBackoff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/Cloud/HostedCloudUploadPlan.h"
+#include "VelmoraCore/Engines/Hosted/HostedCloudUploadPlan.h"
 
 #include <gtest/gtest.h>
 

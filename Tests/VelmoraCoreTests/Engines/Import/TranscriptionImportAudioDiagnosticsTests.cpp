@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/TranscriptionImportAudioDiagnostics.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioDiagnostics.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

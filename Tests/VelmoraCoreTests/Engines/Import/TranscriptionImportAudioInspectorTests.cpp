@@ -1,9 +1,9 @@
-#include "MediaFixtures.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Audio/AudioFileReader.h"
-#include "VelmoraCore/Audio/TranscriptionImportAudioInspector.h"
+#include "VelmoraCore/Audio/Files/AudioFileReader.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioInspector.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/TranscriptionImportAudioWarning.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportAudioWarning.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReport.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReport.h"
 
 #include <QJsonArray>
 

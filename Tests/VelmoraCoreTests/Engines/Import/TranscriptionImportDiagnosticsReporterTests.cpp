@@ -1,10 +1,10 @@
-#include "MediaFixtures.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Audio/AudioConversionError.h"
-#include "VelmoraCore/Audio/TranscriptionImportDiagnosticsReporter.h"
+#include "VelmoraCore/Audio/Files/AudioConversionError.h"
+#include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReporter.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCoreTests/Audio/Files/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ParakeetTestModels.h"
-#include "ScriptedParakeetPackage.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetCoreMLEngine.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetCoreMLEngine.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ParakeetTestModels.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ScriptedParakeetPackage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/ParakeetEngineGate.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetEngineGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ParakeetTestModels.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ParakeetTestModels.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

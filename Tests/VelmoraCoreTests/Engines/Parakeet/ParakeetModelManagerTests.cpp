@@ -1,9 +1,9 @@
-#include "ScriptedParakeetPackage.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ScriptedParakeetPackage.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "KestruneTests/ASR/Parakeet/FrameEchoModels.h"
-#include "VelmoraCore/Transcription/Parakeet/KestruneParakeetModelPackage.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelPackage.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelState.h"
+#include "VelmoraCore/Engines/Parakeet/KestruneParakeetModelPackage.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelPackage.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelState.h"
 
 #include <condition_variable>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptQualityState.h"
+#include "VelmoraCore/Engines/Quality/TranscriptQualityState.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionLoopPruner.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionLoopPruner.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionQualityAnalyzer.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionQualityIssueKind.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssueKind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionQualityIssue.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityIssue.h"
 
 #include <QJsonDocument>
 

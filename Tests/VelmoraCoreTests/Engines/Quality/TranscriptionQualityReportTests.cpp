@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionQualityReport.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionQualityReport.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionReprocessPlanner.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
 
 #include <QStringList>
 

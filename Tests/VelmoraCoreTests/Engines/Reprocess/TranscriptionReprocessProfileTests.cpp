@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
 
 #include <QJsonDocument>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <gtest/gtest.h>
 

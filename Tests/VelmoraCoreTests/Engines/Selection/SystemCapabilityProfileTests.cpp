@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Engines/ParakeetSupport.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetSupport.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendResolutionInputs.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendResolutionInputs.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
 
 #include <gtest/gtest.h>
 

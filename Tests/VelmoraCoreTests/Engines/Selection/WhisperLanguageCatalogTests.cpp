@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Whisper/ActiveModelReconciliation.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/ActiveModelReconciliation.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <gtest/gtest.h>
 

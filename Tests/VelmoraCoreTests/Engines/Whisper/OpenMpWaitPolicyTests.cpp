@@ -1,5 +1,5 @@
 #include "Support/FileDescriptorCapture.h"
-#include "VelmoraCore/Whisper/OpenMpWaitPolicy.h"
+#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

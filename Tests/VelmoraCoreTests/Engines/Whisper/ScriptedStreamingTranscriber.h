@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngineEnvironment.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngineEnvironment.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Engines/Whisper/WhisperContext.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSampleDecoder.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Whisper/WhisperAdvancedParams.h"
-#include "VelmoraCore/Whisper/WhisperContext.h"
-#include "VelmoraCore/Whisper/WhisperSampleDecoder.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Whisper/WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
 
 #include <gtest/gtest.h>
 

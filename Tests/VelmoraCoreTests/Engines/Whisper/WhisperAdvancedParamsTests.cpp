@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QTemporaryDir>
 #include <QVariant>

@@ -1,5 +1,5 @@
-#include "GeneratedSpeechAudio.h"
-#include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 
 #include <gtest/gtest.h>
 

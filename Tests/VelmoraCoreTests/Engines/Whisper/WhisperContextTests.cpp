@@ -2,10 +2,10 @@
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperContext.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Whisper/WhisperAbortToken.h"
-#include "VelmoraCore/Whisper/WhisperContext.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Whisper/WhisperAbortToken.h"
-#include "VelmoraCore/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 
 #include <gtest/gtest.h>
 

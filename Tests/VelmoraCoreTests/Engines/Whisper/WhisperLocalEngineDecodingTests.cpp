@@ -1,9 +1,9 @@
-#include "ScriptedWhisperSampleDecoder.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalSampleTranscriber.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
-#include "VelmoraCore/Whisper/WhisperLocalSampleTranscriber.h"
+#include "VelmoraCoreTests/Engines/Whisper/ScriptedWhisperSampleDecoder.h"
 
 #include <gtest/gtest.h>
 

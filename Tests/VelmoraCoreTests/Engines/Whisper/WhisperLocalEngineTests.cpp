@@ -1,16 +1,16 @@
-#include "GeneratedSpeechAudio.h"
-#include "ScriptedWhisperSampleDecoder.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
+#include "VelmoraCoreTests/Engines/Whisper/ScriptedWhisperSampleDecoder.h"
 
 #include <QDir>
 #include <QFile>

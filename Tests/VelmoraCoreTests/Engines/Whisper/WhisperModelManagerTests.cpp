@@ -1,12 +1,12 @@
-#include "GeneratedSpeechAudio.h"
 #include "Support/EventLoopWait.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 
 #include <QDir>
 #include <QFile>

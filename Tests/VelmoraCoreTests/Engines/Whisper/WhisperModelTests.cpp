@@ -1,5 +1,5 @@
-#include "VelmoraCore/Whisper/WhisperModel.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QJsonDocument>
 

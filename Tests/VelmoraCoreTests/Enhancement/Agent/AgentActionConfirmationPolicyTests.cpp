@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Modes/AgentActionConfirmationPolicy.h"
-#include "VelmoraCore/Services/Modes/AgentCommandParser.h"
+#include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentCommandParser.h"
 
 #include <gtest/gtest.h>
 

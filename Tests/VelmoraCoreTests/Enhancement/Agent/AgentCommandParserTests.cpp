@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Modes/AgentCommandParser.h"
+#include "VelmoraCore/Enhancement/Agent/AgentCommandParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Modes/AgentExecutionPresentation.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionPresentation.h"
 
 #include <gtest/gtest.h>
 

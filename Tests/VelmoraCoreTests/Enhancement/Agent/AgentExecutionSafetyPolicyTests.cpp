@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Modes/AgentExecutionSafetyPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyPolicy.h"
 
 #include <gtest/gtest.h>
 

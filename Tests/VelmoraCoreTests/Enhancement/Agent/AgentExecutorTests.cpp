@@ -3,8 +3,8 @@
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Services/Modes/AgentExecutionSafetyPolicy.h"
-#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
 
 #include <QDir>
 #include <QFile>

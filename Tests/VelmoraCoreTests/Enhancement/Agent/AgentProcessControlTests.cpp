@@ -1,8 +1,8 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Modes/AgentExecutor.h"
-#include "VelmoraCore/Services/Modes/AgentProcessControl.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
+#include "VelmoraCore/Enhancement/Agent/AgentProcessControl.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

@@ -1,7 +1,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QFuture>

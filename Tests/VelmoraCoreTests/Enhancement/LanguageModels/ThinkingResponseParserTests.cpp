@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/ThinkingResponseParser.h"
+#include "VelmoraCore/Enhancement/LanguageModels/ThinkingResponseParser.h"
 
 #include <gtest/gtest.h>
 

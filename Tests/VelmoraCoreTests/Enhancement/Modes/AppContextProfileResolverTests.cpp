@@ -1,5 +1,5 @@
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/AppContextProfileResolver.h"
+#include "VelmoraCore/Enhancement/Modes/AppContextProfileResolver.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <QStringList>
 

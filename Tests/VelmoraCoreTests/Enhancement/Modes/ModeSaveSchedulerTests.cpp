@@ -1,8 +1,8 @@
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QTemporaryDir>
 

@@ -2,14 +2,14 @@
 #include "Support/PrivateWindowManager.h"
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
-#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
-#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/TranscriptionModeRouter.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Models/TranscriptionModeDecodingError.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeDecodingError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

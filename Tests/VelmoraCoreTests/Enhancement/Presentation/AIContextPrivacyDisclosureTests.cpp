@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Enhancement/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Presentation/ActiveModeDescription.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Presentation/ActiveModeDescription.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
-#include "VelmoraCore/Services/Translation/TranslationPromptBuilder.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPromptBuilder.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Translation/TranslationPlanner.h"
-#include "VelmoraCore/Services/Translation/TranslationPlannerError.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPlanner.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPlannerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FaultyFileOperations.h"
-#include "VelmoraCore/Services/Library/DataManagementSupportBackup.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Library/DataManagementSupportUsage.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "FaultyFileOperations.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -12,7 +12,7 @@ namespace velmora::test {
 // the tests in Golden/.
 inline QByteArray exportGoldenBytes(const QString& name) {
     QFile file(
-        QStringLiteral(DANTREL_SOURCE_DIR "/Tests/VelmoraCoreTests/Configuration/Exports/Golden/") +
+        QStringLiteral(DANTREL_SOURCE_DIR "/Tests/VelmoraCoreTests/Library/Exports/Golden/") +
         name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing golden file " << name.toStdString();

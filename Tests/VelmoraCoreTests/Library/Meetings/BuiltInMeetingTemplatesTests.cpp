@@ -1,4 +1,4 @@
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 
 #include <QJsonArray>
 

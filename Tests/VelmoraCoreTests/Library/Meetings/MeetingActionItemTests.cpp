@@ -1,6 +1,6 @@
-#include "VelmoraCore/Models/MeetingActionItem.h"
-#include "VelmoraCore/Models/MeetingAsset.h"
-#include "VelmoraCore/Models/MeetingSummaryArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingActionItem.h"
+#include "VelmoraCore/Library/Meetings/MeetingAsset.h"
+#include "VelmoraCore/Library/Meetings/MeetingSummaryArtifact.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

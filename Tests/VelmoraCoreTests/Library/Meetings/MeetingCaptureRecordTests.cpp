@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 
 #include <QTimeZone>
 

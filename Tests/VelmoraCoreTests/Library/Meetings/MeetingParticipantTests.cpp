@@ -1,5 +1,5 @@
-#include "VelmoraCore/Models/MeetingParticipant.h"
-#include "VelmoraCore/Models/MeetingTopic.h"
+#include "VelmoraCore/Library/Meetings/MeetingParticipant.h"
+#include "VelmoraCore/Library/Meetings/MeetingTopic.h"
 
 #include <QJsonDocument>
 #include <QSet>

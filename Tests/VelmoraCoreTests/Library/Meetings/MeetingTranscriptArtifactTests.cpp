@@ -1,4 +1,4 @@
-#include "VelmoraCore/Models/MeetingTranscriptArtifact.h"
+#include "VelmoraCore/Library/Meetings/MeetingTranscriptArtifact.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>

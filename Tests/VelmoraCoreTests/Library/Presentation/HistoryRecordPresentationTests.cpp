@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
+#include "VelmoraCore/Library/Presentation/HistoryRecordPresentation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspaceListing.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspaceListing.h"
 
 #include <QTimeZone>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Presentation/FormatDuration.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Presentation/FormatDuration.h"
 
 #include <QTimeZone>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Models/VelmoraSchemaV1.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/Records/VelmoraSchemaV1.h"
 
 #include <gtest/gtest.h>
 

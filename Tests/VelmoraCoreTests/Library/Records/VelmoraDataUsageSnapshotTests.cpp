@@ -1,4 +1,4 @@
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
 
 #include <gtest/gtest.h>
 

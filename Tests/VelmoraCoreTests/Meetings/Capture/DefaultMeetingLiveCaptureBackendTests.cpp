@@ -1,9 +1,9 @@
-#include "ScriptedLiveCaptureBackend.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Services/Meetings/DefaultMeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureError.h"
+#include "VelmoraCoreTests/Meetings/ScriptedLiveCaptureBackend.h"
 
 #include <gtest/gtest.h>
 

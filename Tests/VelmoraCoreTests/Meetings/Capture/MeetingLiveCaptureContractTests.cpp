@@ -1,7 +1,7 @@
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackendAvailability.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureError.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCapturePurpose.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureRequest.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePurpose.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
 
 #include <QTimeZone>
 

@@ -1,12 +1,12 @@
-#include "MeetingLibraryFixture.h"
-#include "MeetingProviderFixture.h"
-#include "ScriptedTrackEngine.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
-#include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
+#include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
+#include "VelmoraCoreTests/Meetings/ScriptedTrackEngine.h"
 
 #include <QTemporaryDir>
 

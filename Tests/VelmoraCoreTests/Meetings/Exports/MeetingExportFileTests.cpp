@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Exports/MeetingExportFile.h"
+#include "VelmoraCore/Meetings/Exports/MeetingExportFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "DecimalCommaLocale.h"
-#include "ExportGoldenFile.h"
-#include "SubtitleFileCheck.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCoreTests/Library/Exports/DecimalCommaLocale.h"
+#include "VelmoraCoreTests/Library/Exports/ExportGoldenFile.h"
+#include "VelmoraCoreTests/Library/Exports/SubtitleFileCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailTab.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailTab.h"
 
 #include <QTimeZone>
 

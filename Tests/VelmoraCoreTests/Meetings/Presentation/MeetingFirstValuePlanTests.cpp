@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 
 #include <gtest/gtest.h>
 

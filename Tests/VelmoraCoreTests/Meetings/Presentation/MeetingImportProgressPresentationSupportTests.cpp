@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Exports/MeetingImportProgressPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingImportProgressPresentationSupport.h"
 
 #include <QTimeZone>
 

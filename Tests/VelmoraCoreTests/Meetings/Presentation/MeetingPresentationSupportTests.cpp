@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 
 #include <QTimeZone>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingRetrySupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingTranscriptPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

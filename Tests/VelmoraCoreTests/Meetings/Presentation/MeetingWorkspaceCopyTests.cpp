@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 
 #include <gtest/gtest.h>
 

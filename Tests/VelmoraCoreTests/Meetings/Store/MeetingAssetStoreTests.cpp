@@ -1,11 +1,11 @@
-#include "Services/Library/FaultyFileOperations.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingStorageLimitError.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
-#include "Services/Library/FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Library/LibrarySearchText.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
 #include <QTimeZone>
 

@@ -1,10 +1,10 @@
-#include "MeetingLibraryFixture.h"
-#include "ScriptedTrackEngine.h"
-#include "Services/Library/FaultyFileOperations.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Meetings/MeetingRecoverySupport.h"
+#include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
+#include "VelmoraCoreTests/Library/FaultyFileOperations.h"
+#include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
+#include "VelmoraCoreTests/Meetings/ScriptedTrackEngine.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

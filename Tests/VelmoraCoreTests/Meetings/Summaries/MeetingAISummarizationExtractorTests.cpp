@@ -1,11 +1,11 @@
-#include "MeetingProviderFixture.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/NetworkReplyHead.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Meetings/MeetingAISummarizationExtractor.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
-#include "MeetingProviderFixture.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Services/Meetings/MeetingEntityExtractionPipeline.h"
-#include "VelmoraCore/Services/Meetings/MeetingEntityHeuristics.h"
-#include "VelmoraCore/Services/Meetings/MeetingSummarizationPipeline.h"
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionPipeline.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityHeuristics.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/NetworkError.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

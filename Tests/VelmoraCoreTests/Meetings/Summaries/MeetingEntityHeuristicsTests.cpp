@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Meetings/MeetingEntityHeuristics.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityHeuristics.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
-#include "MeetingProviderFixture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Meetings/MeetingAISummarizationExtractor.h"
-#include "VelmoraCore/Services/Meetings/MeetingSummarizationError.h"
-#include "VelmoraCore/Services/Meetings/MeetingSummarizationPipeline.h"
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationError.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Shortcuts/ShortcutChordLabel.h"
+#include "VelmoraCore/Platform/X11/ShortcutChordLabel.h"
 
 #include <gtest/gtest.h>
 

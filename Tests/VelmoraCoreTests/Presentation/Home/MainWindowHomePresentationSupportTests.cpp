@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomePresentationSupport.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 
 #include <QUuid>
 

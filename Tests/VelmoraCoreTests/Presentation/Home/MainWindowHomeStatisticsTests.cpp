@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomeStatistics.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Navigation/MainWindowFramePlacementPolicy.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowFramePlacementPolicy.h"
 
 #include <gtest/gtest.h>
 

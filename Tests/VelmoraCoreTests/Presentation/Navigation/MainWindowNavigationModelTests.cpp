@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 
 #include <QTemporaryDir>
 

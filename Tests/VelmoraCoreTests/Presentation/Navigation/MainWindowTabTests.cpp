@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationDestination.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationDestination.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <gtest/gtest.h>
 

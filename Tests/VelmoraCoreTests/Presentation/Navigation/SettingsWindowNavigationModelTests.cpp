@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 
 #include <QTemporaryDir>
 

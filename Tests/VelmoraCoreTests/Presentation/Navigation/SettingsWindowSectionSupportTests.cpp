@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
 
 #include <QRegularExpression>
 #include <QSet>

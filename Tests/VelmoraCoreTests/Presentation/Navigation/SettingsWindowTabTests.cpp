@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <gtest/gtest.h>
 

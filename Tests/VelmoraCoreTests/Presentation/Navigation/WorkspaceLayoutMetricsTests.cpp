@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Navigation/WorkspaceLayoutMetrics.h"
+#include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The dictation readiness read from the application's sources: which
 // engines count as local, when a downloaded model makes a local engine
 // usable, and the library store's problem coming first.
-#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
 
 #include <QDir>
 

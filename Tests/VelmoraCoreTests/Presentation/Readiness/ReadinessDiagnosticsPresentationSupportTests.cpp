@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticsPresentationSupport.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

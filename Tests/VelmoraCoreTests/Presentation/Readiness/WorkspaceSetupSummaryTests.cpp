@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/WorkspaceSetupSummary.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceSetupSummary.h"
 
 #include <gtest/gtest.h>
 

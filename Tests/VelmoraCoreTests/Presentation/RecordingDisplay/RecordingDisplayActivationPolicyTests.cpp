@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayActivationPolicy.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayActivationPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayLifecycleGate.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayLifecycleGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 
 #include <gtest/gtest.h>
 

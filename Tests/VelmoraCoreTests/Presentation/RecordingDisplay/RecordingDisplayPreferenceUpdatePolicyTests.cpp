@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
 
 #include <gtest/gtest.h>
 

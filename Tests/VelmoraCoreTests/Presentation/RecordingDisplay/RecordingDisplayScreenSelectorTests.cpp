@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayScreenSelector.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayScreenSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Services/Enhancement/ProviderTestHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaServerClient.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaServerClient.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

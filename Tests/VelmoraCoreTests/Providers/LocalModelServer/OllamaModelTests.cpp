@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/LocalModelServer/OllamaModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModel.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 
 #include <QJsonDocument>

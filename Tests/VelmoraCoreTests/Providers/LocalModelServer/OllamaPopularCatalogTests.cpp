@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularCatalog.h"
 
 #include <gtest/gtest.h>
 

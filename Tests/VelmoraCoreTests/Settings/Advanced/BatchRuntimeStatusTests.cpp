@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/AdvancedSettings/BatchRuntimeStatus.h"
+#include "VelmoraCore/Settings/Advanced/BatchRuntimeStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/GeneralSettings/TextDestination.h"
-#include "VelmoraCore/Configuration/GeneralSettings/TextOutputPresentationSupport.h"
+#include "VelmoraCore/Settings/General/TextDestination.h"
+#include "VelmoraCore/Settings/General/TextOutputPresentationSupport.h"
 
 #include <gtest/gtest.h>
 

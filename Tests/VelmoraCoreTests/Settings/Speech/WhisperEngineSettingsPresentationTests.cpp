@@ -1,7 +1,7 @@
-#include "VelmoraCore/Configuration/SpeechSettings/DecimalText.h"
-#include "VelmoraCore/Configuration/SpeechSettings/SettingsSliderScale.h"
-#include "VelmoraCore/Configuration/SpeechSettings/WhisperEngineSettingsPresentation.h"
-#include "VelmoraCoreTests/Configuration/Exports/DecimalCommaLocale.h"
+#include "VelmoraCore/Settings/Speech/DecimalText.h"
+#include "VelmoraCore/Settings/Speech/SettingsSliderScale.h"
+#include "VelmoraCore/Settings/Speech/WhisperEngineSettingsPresentation.h"
+#include "VelmoraCoreTests/Library/Exports/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "HotkeyEventScript.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Services/Shortcuts/AppPermissionRecoveryCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/HotkeyCompatibilityModeCopy.h"
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppPermissionRecoveryCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QObject>
 #include <QTemporaryDir>

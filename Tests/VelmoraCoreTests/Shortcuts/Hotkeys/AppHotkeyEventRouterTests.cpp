@@ -1,10 +1,10 @@
-#include "HotkeyEventScript.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Services/Shortcuts/ModeShortcut.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureState.h"
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "Services/Shortcuts/HotkeyEventScript.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Shortcuts/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/ScheduledHandle.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 
 #include <QString>
 #include <QStringList>

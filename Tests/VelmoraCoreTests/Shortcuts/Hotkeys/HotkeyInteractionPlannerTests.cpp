@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Shortcuts/HotkeyInteractionPlanner.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyInteractionPlanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/FakeCaptureMonitors.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 
 #include <QStringList>
 

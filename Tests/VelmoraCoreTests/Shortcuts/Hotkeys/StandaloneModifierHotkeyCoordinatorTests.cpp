@@ -1,8 +1,8 @@
-#include "Services/Shortcuts/HotkeyEventScript.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <gtest/gtest.h>
 

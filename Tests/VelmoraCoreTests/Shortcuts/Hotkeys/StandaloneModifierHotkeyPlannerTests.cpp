@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyPlanner.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyPlanner.h"
 
 #include <gtest/gtest.h>
 

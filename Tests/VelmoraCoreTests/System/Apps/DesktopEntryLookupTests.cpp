@@ -1,5 +1,5 @@
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Services/System/DesktopEntryLookup.h"
+#include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
 
 #include <QDir>
 #include <QFile>

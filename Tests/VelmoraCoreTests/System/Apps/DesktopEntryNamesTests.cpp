@@ -1,5 +1,5 @@
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Services/System/DesktopEntryNames.h"
+#include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 
 #include <QDir>
 #include <QFile>

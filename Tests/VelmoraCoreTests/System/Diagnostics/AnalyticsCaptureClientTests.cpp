@@ -1,6 +1,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/RawHttpRecorder.h"
-#include "VelmoraCore/Services/System/AnalyticsCaptureClient.h"
+#include "VelmoraCore/System/Diagnostics/AnalyticsCaptureClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

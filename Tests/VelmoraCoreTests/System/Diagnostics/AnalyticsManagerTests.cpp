@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/System/AnalyticsManager.h"
+#include "VelmoraCore/System/Diagnostics/AnalyticsManager.h"
 
 #include <QTemporaryDir>
 

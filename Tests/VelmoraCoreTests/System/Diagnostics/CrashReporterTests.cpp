@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Services/System/CrashReporter.h"
+#include "VelmoraCore/System/Diagnostics/CrashReporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
-#include "VelmoraCore/Services/System/KeychainClient.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QUuid>
 

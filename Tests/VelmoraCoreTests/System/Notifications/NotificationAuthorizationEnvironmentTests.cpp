@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/System/NotificationAuthorizationEnvironment.h"
+#include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Support/EventLoopWait.h"
 #include "Support/FakeNotificationService.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/System/NotificationManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/System/NotificationPreviewPolicy.h"
+#include "VelmoraCore/System/Notifications/NotificationPreviewPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Enhancement/AIContext.h"
+#include "VelmoraCore/Text/Insertion/AIContext.h"
 
 #include <gtest/gtest.h>
 

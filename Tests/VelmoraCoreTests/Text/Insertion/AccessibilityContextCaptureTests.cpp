@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QDir>
 #include <QFile>

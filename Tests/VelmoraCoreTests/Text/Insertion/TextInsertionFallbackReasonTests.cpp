@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/TextInsertionFallbackReason.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/TextInsertionPlanner.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlanner.h"
 
 #include <gtest/gtest.h>
 

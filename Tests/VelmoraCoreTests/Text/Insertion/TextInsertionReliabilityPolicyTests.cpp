@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/TextInsertionReliabilityPolicy.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
 #include <gtest/gtest.h>
 

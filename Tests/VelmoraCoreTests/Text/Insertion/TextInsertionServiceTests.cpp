@@ -1,8 +1,8 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DefaultStreamingTranscriber.h"
 
-#include "DefaultStreamingError.h"
-#include "WhisperContext.h"
-#include "WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperContext.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "StreamingWhisperEngineEnvironment.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngineEnvironment.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "WhisperAdvancedParams.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "LiveTranscriptionCommitBuffer.h"
 
-#include "WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
 
 #include <algorithm>
 #include <cmath>

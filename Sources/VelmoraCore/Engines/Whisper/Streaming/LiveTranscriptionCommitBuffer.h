@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LiveSpeechSegment.h"
-#include "WhisperSpeechChunkingConfiguration.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/LiveSpeechSegment.h"
+#include "VelmoraCore/Engines/Whisper/WhisperSpeechChunkingConfiguration.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "StreamingAudioBuffer.h"
 
-#include "StreamingWhisperLog.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperLog.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,15 +1,15 @@
 #include "StreamingWhisperEngine.h"
 
-#include "DefaultStreamingError.h"
-#include "StreamingFirstResult.h"
-#include "StreamingTimeoutError.h"
-#include "StreamingWhisperLog.h"
+#include "VelmoraCore/Engines/Quality/TranscriptionLoopPruner.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingError.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingFirstResult.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingTimeoutError.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperLog.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionLoopPruner.h"
 
 #include <QStringList>
 

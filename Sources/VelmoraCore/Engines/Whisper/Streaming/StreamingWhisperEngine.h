@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LiveTranscriptionCommitBuffer.h"
-#include "StreamingAudioBuffer.h"
-#include "StreamingTranscriptionLease.h"
-#include "StreamingWhisperEngineEnvironment.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/LiveTranscriptionCommitBuffer.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingAudioBuffer.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingTranscriptionLease.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngineEnvironment.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QHashFunctions>

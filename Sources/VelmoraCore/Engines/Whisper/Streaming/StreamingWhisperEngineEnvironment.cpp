@@ -1,7 +1,7 @@
 #include "StreamingWhisperEngineEnvironment.h"
 
-#include "DefaultStreamingTranscriber.h"
-#include "WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 namespace velmora {
 

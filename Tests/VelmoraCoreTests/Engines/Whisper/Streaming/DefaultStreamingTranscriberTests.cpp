@@ -1,16 +1,16 @@
-#include "GeneratedSpeechAudio.h"
 #include "Support/EventLoopWait.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingError.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Whisper/DefaultStreamingError.h"
-#include "VelmoraCore/Whisper/DefaultStreamingTranscriber.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 
 #include <QCoreApplication>
 #include <QDir>

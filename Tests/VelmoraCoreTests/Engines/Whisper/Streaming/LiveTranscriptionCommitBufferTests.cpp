@@ -1,6 +1,6 @@
-#include "GeneratedSpeechAudio.h"
-#include "VelmoraCore/Whisper/LiveTranscriptionCommitBuffer.h"
-#include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/LiveTranscriptionCommitBuffer.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Whisper/StreamingAudioBuffer.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingAudioBuffer.h"
 
 #include <gtest/gtest.h>
 

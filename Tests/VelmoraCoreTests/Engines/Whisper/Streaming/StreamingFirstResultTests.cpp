@@ -1,5 +1,5 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Whisper/StreamingFirstResult.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingFirstResult.h"
 
 #include <QCoreApplication>
 

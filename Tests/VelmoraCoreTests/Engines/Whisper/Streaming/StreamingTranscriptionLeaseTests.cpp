@@ -1,4 +1,4 @@
-#include "VelmoraCore/Whisper/StreamingTranscriptionLease.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingTranscriptionLease.h"
 
 #include <gtest/gtest.h>
 

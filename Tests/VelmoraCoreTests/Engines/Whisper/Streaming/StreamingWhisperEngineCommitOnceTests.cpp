@@ -1,9 +1,9 @@
-#include "GeneratedSpeechAudio.h"
-#include "ScriptedStreamingTranscriber.h"
-#include "StreamingWhisperEngineFixture.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
-#include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
+#include "VelmoraCoreTests/Engines/Whisper/ScriptedStreamingTranscriber.h"
+#include "VelmoraCoreTests/Engines/Whisper/Streaming/StreamingWhisperEngineFixture.h"
 
 #include <gtest/gtest.h>
 

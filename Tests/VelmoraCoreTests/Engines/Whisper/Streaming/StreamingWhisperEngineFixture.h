@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ScriptedStreamingTranscriber.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCoreTests/Engines/Whisper/ScriptedStreamingTranscriber.h"
 
 #include <QCoreApplication>
 

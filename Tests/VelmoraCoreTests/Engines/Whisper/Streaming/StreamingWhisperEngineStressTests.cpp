@@ -6,8 +6,8 @@
 // the engine and its buffers, no Whisper model.
 
 #include "Support/ManualClock.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

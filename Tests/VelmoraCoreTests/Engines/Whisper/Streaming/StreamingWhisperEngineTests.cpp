@@ -1,8 +1,8 @@
-#include "ScriptedStreamingTranscriber.h"
-#include "StreamingWhisperEngineFixture.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Whisper/DefaultStreamingError.h"
-#include "VelmoraCore/Whisper/StreamingWhisperEngine.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingError.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCoreTests/Engines/Whisper/ScriptedStreamingTranscriber.h"
+#include "VelmoraCoreTests/Engines/Whisper/Streaming/StreamingWhisperEngineFixture.h"
 
 #include <gtest/gtest.h>
 
