@@ -96,7 +96,14 @@ set(dantrel_compile_alone_VelmoraCore
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests
+    Tests/VelmoraCoreTests/Audio/Sources/AudioSourceConfigurationTests.cpp
+    Tests/VelmoraCoreTests/Benchmark/TranscriptionQualityBenchmarkEvaluationTests.cpp
+    Tests/VelmoraCoreTests/Enhancement/Modes/BuiltInModesTests.cpp
     Tests/VelmoraCoreTests/FileTranscription/HistoryRetranscriptionTargetPlannerTests.cpp
+    Tests/VelmoraCoreTests/Library/Data/DataManagementSupportBackupTests.cpp
+    Tests/VelmoraCoreTests/Recording/AudioCaptureManagerTests.cpp
+    Tests/VelmoraCoreTests/Settings/Advanced/BatchRuntimeStatusTests.cpp
+    Tests/VelmoraCoreTests/Settings/General/TextOutputPresentationSupportTests.cpp
     Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
 )
 
