@@ -5,6 +5,7 @@
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkReport.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityFixtureSuiteCoverageReport.h"
 #include "VelmoraCore/Support/EditDistance.h"
+#include "VelmoraCore/Support/TranscriptWords.h"
 
 #include <QMap>
 #include <QString>
@@ -21,12 +22,8 @@
 // with blocking calls and write nothing.
 namespace velmora::TranscriptionQualityBenchmark {
 
-// The program's one word rule: the ordered lower-case words of text. Letters,
-// marks and numbers of every script are kept, each scalar lower-cased alone by
-// the full locale-independent mapping; every other scalar separates words. A
-// combining mark right after a separator joins it into its word. Linear in the
-// length of text.
-QStringList normalizedWords(QStringView text);
+// The program's one word rule (Support/TranscriptWords.h).
+using TranscriptWords::normalizedWords;
 
 // The unit-cost edit distance between two lists (Support/EditDistance.h).
 using velmora::editDistance;

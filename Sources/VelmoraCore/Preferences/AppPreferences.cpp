@@ -2,9 +2,8 @@
 
 #include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
-#include "VelmoraCore/Platform/X11/ShortcutChordLabel.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
+#include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonDocument>
@@ -555,6 +554,24 @@ void AppPreferences::setAudioSourceConfigurations(const AudioSourceMap& configur
                        QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+std::optional<quint32>
+AppPreferences::selectedAudioDeviceID(const std::optional<QString>& storedValue) {
+    if (!storedValue || storedValue->isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringView digits = storedValue->startsWith(QLatin1Char('+'))
+                                   ? QStringView(*storedValue).mid(1)
+                                   : QStringView(*storedValue);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar character) {
+            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        })) {
+        return std::nullopt;
+    }
+    bool fits = false;
+    const quint32 number = digits.toUInt(&fits);
+    return fits ? std::optional(number) : std::nullopt;
+}
+
 AudioSourceConfiguration AppPreferences::audioSourceConfiguration(AudioCaptureIntent intent) const {
     const AudioSourceMap configurations = audioSourceConfigurations();
     if (const auto stored = configurations.constFind(toRawValue(intent));
@@ -562,8 +579,8 @@ AudioSourceConfiguration AppPreferences::audioSourceConfiguration(AudioCaptureIn
         return *stored;
     }
     if (intent == AudioCaptureIntent::dictation) {
-        if (const std::optional<quint32> device = AudioInputSelectionSupport::preferredDeviceID(
-                optionalString(Keys::selectedAudioDevice))) {
+        if (const std::optional<quint32> device =
+                selectedAudioDeviceID(optionalString(Keys::selectedAudioDevice))) {
             return AudioSourceConfiguration{
                 .intent = AudioCaptureIntent::dictation,
                 .source =

@@ -164,6 +164,9 @@ public:
     // Removes the purpose's entry (an emptied map stays as an empty object);
     // for dictation also "selectedAudioDevice".
     void clearAudioSourceConfiguration(AudioCaptureIntent intent) const;
+    // The stored "selectedAudioDevice" text as a device number: decimal digits
+    // after an optional "+", at most 4,294,967,295; none for anything else.
+    static std::optional<quint32> selectedAudioDeviceID(const std::optional<QString>& storedValue);
     // The recording hotkey as every surface shows a chord
     // (ShortcutChordLabel): "Alt+Space" with nothing stored, "Shift+Super+R",
     // "Right Super" for a modifier key alone. Over the application's store,

@@ -13,4 +13,8 @@ namespace velmora::ShortcutChordLabel {
 // are left as they are; this is only how a chord is shown.
 QString text(qint64 keyCode, quint64 modifiers);
 
+// The name of a key that is no modifier ("A", "Return", "→"), or "Key"
+// followed by its code.
+QString keyName(quint16 keyCode);
+
 } // namespace velmora::ShortcutChordLabel

@@ -119,20 +119,7 @@ bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error) {
 }
 
 std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedValue) {
-    if (!storedValue || storedValue->isEmpty()) {
-        return std::nullopt;
-    }
-    const QStringView digits = storedValue->startsWith(QLatin1Char('+'))
-                                   ? QStringView(*storedValue).mid(1)
-                                   : QStringView(*storedValue);
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar character) {
-            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
-        })) {
-        return std::nullopt;
-    }
-    bool fits = false;
-    const quint32 number = digits.toUInt(&fits);
-    return fits ? std::optional(number) : std::nullopt;
+    return AppPreferences::selectedAudioDeviceID(storedValue);
 }
 
 bool clearStoredSelection(const AppPreferences& preferences, AudioCaptureIntent intent) {

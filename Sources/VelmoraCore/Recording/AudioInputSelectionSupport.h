@@ -54,7 +54,8 @@ inline const QString audioEngineErrorDomain = QStringLiteral("PulseAudio");
 bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error);
 
 // The stored "selectedAudioDevice" text as a device number: decimal digits
-// after an optional "+", at most 4,294,967,295; none for anything else.
+// after an optional "+", at most 4,294,967,295; none for anything else
+// (AppPreferences::selectedAudioDeviceID).
 std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedValue);
 
 // Forgets the stored source of intent (for dictation also

@@ -1,4 +1,5 @@
-#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "TranscriptWords.h"
+
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <unicode/uchar.h>
@@ -6,7 +7,7 @@
 
 #include <array>
 
-namespace velmora::TranscriptionQualityBenchmark {
+namespace velmora::TranscriptWords {
 
 namespace {
 
@@ -138,4 +139,4 @@ QStringList normalizedWords(QStringView text) {
     return words;
 }
 
-} // namespace velmora::TranscriptionQualityBenchmark
+} // namespace velmora::TranscriptWords

@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/X11/ShortcutChordLabel.h"
+#include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 
 #include <gtest/gtest.h>
 

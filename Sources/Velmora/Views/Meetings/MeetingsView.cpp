@@ -28,7 +28,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingsWorkspaceStatistics.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
-#include "VelmoraCore/Platform/X11/ShortcutChordLabel.h"
+#include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "TranscriptWordNormalization.h"
 
-#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Support/TranscriptWords.h"
 
 #include <QSet>
 
@@ -50,7 +50,7 @@ QString alphanumericLowercased(QStringView word) {
 }
 
 QStringList alphanumericWords(QStringView text) {
-    return TranscriptionQualityBenchmark::normalizedWords(text);
+    return TranscriptWords::normalizedWords(text);
 }
 
 QStringList whitespaceSeparatedTokens(const QString& text) {

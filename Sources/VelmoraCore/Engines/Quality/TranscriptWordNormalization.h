@@ -12,11 +12,10 @@ namespace velmora::TranscriptWordNormalization {
 // The word's letters, marks and digits, lower-cased; empty when it has none.
 QString alphanumericLowercased(QStringView word);
 
-// The words of text by the program's one word rule,
-// TranscriptionQualityBenchmark::normalizedWords: runs of letters, marks and
-// digits, each scalar lower-cased alone; every other character separates
-// words ("don't" gives "don" and "t"), except that a combining mark right
-// after a separator joins it into the word.
+// The words of text by the program's one word rule, TranscriptWords::
+// normalizedWords: runs of letters, marks and digits, each scalar lower-cased
+// alone; every other character separates words ("don't" gives "don" and "t"),
+// except that a combining mark right after a separator joins it into the word.
 QStringList alphanumericWords(QStringView text);
 
 // The pieces of text between white-space characters (line breaks included),

@@ -80,7 +80,7 @@ public:
 
     // Modifier glyphs in the order ⌃⌥⇧⌘; other bits are ignored.
     static QString modifierString(quint64 modifiers);
-    // The key's name, or "Key" followed by its code.
+    // The key's name, or "Key" followed by its code (ShortcutChordLabel::keyName).
     static QString keyName(quint16 keyCode);
     // The modifier keys that can be recorded alone (Caps Lock cannot).
     static std::optional<StandaloneModifier> standaloneModifier(quint16 keyCode);
