@@ -8,7 +8,7 @@
 // (the decoded hour alone would take 1.4 GB).
 
 #include "Support/BenchmarkSupport.h"
-#include "VelmoraCore/Audio/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 
 #include <QLoggingCategory>
 

@@ -11,12 +11,12 @@
 // to the completion of its task, through the teardown and write queues and
 // the main thread's event loop; the budget is 100 ms.
 
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioCaptureSignalPath.h"
-#include "VelmoraCore/Audio/SoundFileWriter.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureSignalPath.h"
+#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

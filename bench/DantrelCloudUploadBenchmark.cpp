@@ -10,10 +10,10 @@
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Enhancement/ProviderHTTPTransport.h"
-#include "VelmoraCore/Transcription/Cloud/DantrelCloudAudioPreparer.h"
-#include "VelmoraCore/Transcription/Cloud/DantrelCloudEngine.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudAudioPreparer.h"
+#include "VelmoraCore/Engines/Hosted/DantrelCloudEngine.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

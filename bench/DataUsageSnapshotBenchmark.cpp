@@ -6,8 +6,8 @@
 // models. It must stay under 100 ms. Beside it, `du -sb` over the same
 // three folders, the command-line floor for adding up their sizes.
 
-#include "VelmoraCore/Services/Library/DataManagementSupportUsage.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QLoggingCategory>

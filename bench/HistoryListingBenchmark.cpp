@@ -9,7 +9,7 @@
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistorySectionHeader.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspaceListing.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspaceListing.h"
 
 #include <QApplication>
 #include <QListView>

@@ -3,13 +3,13 @@
 // 5 ms, opening the library (check, load, list) under 500 ms, a search
 // under 100 ms, and the loaded library under 300 MB of memory.
 
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/LibrarySearchFilter.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
-#include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Library/TranscriptionRecordTable.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -9,15 +9,15 @@
 
 #include "Support/BenchmarkSupport.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingImportCoordinator.h"
-#include "VelmoraCore/Services/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/MeetingImportCoordinator.h"
+#include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,8 +11,8 @@
 // BM_StopAfterLastBuffer times stopCapture() from the last delivered buffer to
 // the completion of its task, both files closed; the budget is 100 ms.
 
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

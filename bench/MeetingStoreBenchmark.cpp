@@ -6,13 +6,13 @@
 // stay under 200 ms, measured beside `du -sb` walking the same tree.
 
 #include "Support/BenchmarkSupport.h"
-#include "VelmoraCore/Models/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/LibrarySearchFilter.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
-#include "VelmoraCore/Services/Library/LibrarySearchFilter.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/MeetingCaptureRecordTable.h"
-#include "VelmoraCore/Services/Meetings/MeetingAssetStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -10,12 +10,12 @@
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
-#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -10,9 +10,9 @@
 
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>

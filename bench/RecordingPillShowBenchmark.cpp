@@ -12,14 +12,14 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -10,8 +10,8 @@
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
-#include "VelmoraCore/Services/System/DesktopEntryLookup.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

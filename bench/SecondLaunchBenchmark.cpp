@@ -7,8 +7,8 @@
 #include "Support/BenchmarkSupport.h"
 #include "Support/PrivateXServer.h"
 #include "Velmora/App/SingleInstanceGuard.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 // 1.5 times the `du` time; the page runs it on a worker thread.
 
 #include "Support/BenchmarkSupport.h"
-#include "VelmoraCore/Services/Library/DataManagementSupportUsage.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
 #include "VelmoraCore/Support/FileOperations.h"
 
 #include <QLoggingCategory>

@@ -2,8 +2,8 @@
 // processor with every step switched on, over a 10,000-word transcript. The
 // whole clean-up must stay well under 20 ms on one core.
 
-#include "VelmoraCore/Services/Text/TextProcessor.h"
-#include "VelmoraCore/Services/Text/VoiceCommandFormatter.h"
+#include "VelmoraCore/Text/TextProcessor.h"
+#include "VelmoraCore/Text/VoiceCommandFormatter.h"
 
 #include <QStringList>
 

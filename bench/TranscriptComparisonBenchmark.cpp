@@ -5,8 +5,8 @@
 // 20,000-word transcripts must grow resident memory by less than 200 MB and
 // take at most 2x the edit distance of the same word lists.
 
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmark.h"
-#include "VelmoraCore/Transcription/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
+#include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
 
 #include <QFile>
 #include <QStringList>

@@ -11,8 +11,8 @@
 #include "Support/BenchmarkSupport.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/PrivateXServer.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QCoreApplication>
 #include <QProcess>

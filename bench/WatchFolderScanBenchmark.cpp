@@ -7,10 +7,10 @@
 // pending and 9,000 completed; 10 of the completed ones name deleted files
 // and 10 files are new, so every scan prunes 10 and queues 10.
 
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/WatchFolderAdmission.h"
-#include "VelmoraCore/Services/Files/WatchFolderQueuePlanner.h"
-#include "VelmoraCore/Services/Files/WatchFolderStoredFiles.h"
+#include "VelmoraCore/FileTranscription/WatchFolderAdmission.h"
+#include "VelmoraCore/FileTranscription/WatchFolderQueuePlanner.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/ReferenceDateSupport.h"
 

@@ -2,7 +2,7 @@
 // reads the samples through a span; the allocation counter shows that it
 // never copies them (its own bookkeeping is one level per 30 ms frame).
 
-#include "VelmoraCore/Whisper/WhisperChunkingSupport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperChunkingSupport.h"
 
 #include <benchmark/benchmark.h>
 

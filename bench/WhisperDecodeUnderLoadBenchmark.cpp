@@ -19,9 +19,9 @@
 //   --benchmark_report_aggregates_only=true
 
 #include "Support/GgmlWhisperModelWriter.h"
-#include "VelmoraCore/Whisper/OpenMpWaitPolicy.h"
-#include "VelmoraCore/Whisper/WhisperDecodingParameters.h"
-#include "VelmoraCore/Whisper/WhisperLog.h"
+#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
+#include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLog.h"
 
 #include <benchmark/benchmark.h>
 #include <sched.h>

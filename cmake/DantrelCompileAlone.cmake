@@ -77,25 +77,33 @@ set(dantrel_compile_alone_Velmora
 )
 
 set(dantrel_compile_alone_VelmoraCore
-    Sources/VelmoraCore/Audio/AudioCaptureSignalPath.cpp
-    Sources/VelmoraCore/Audio/SoundFileWriter.cpp
+    Sources/VelmoraCore/Account/Service/DantrelAPIClient.cpp
+    Sources/VelmoraCore/Audio/Capture/AudioCaptureSignalPath.cpp
+    Sources/VelmoraCore/Audio/Files/SoundFileWriter.cpp
     Sources/VelmoraCore/Platform/Audio/FFmpegAacFileWriter.cpp
     Sources/VelmoraCore/Platform/Audio/FFmpegAudioDecoder.cpp
     Sources/VelmoraCore/Platform/Process/FileLock.cpp
     Sources/VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.cpp
     Sources/VelmoraCore/Platform/Sqlite/SqliteDatabase.cpp
     Sources/VelmoraCore/Platform/Sqlite/SqliteStatementReader.cpp
-    Sources/VelmoraCore/Services/LocalModelServer/OllamaServerClient.cpp
-    Sources/VelmoraCore/Services/Meetings/MeetingImportCoordinator.cpp
-    Sources/VelmoraCore/Services/Meetings/MeetingLivePostProcessor.cpp
-    Sources/VelmoraCore/Services/Permissions/SystemSettingsOpener.cpp
-    Sources/VelmoraCore/Services/System/AnalyticsManager.cpp
-    Sources/VelmoraCore/Whisper/WhisperLocalEngine.cpp
-    Sources/VelmoraCore/Whisper/WhisperModelManager.cpp
+    Sources/VelmoraCore/Providers/LocalModelServer/OllamaServerClient.cpp
+    Sources/VelmoraCore/Meetings/MeetingImportCoordinator.cpp
+    Sources/VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.cpp
+    Sources/VelmoraCore/Permissions/SystemSettingsOpener.cpp
+    Sources/VelmoraCore/System/Diagnostics/AnalyticsManager.cpp
+    Sources/VelmoraCore/Engines/Whisper/WhisperLocalEngine.cpp
+    Sources/VelmoraCore/Engines/Whisper/WhisperModelManager.cpp
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests
-    Tests/VelmoraCoreTests/Services/Files/HistoryRetranscriptionTargetPlannerTests.cpp
+    Tests/VelmoraCoreTests/Audio/Sources/AudioSourceConfigurationTests.cpp
+    Tests/VelmoraCoreTests/Benchmark/TranscriptionQualityBenchmarkEvaluationTests.cpp
+    Tests/VelmoraCoreTests/Enhancement/Modes/BuiltInModesTests.cpp
+    Tests/VelmoraCoreTests/FileTranscription/HistoryRetranscriptionTargetPlannerTests.cpp
+    Tests/VelmoraCoreTests/Library/Data/DataManagementSupportBackupTests.cpp
+    Tests/VelmoraCoreTests/Recording/AudioCaptureManagerTests.cpp
+    Tests/VelmoraCoreTests/Settings/Advanced/BatchRuntimeStatusTests.cpp
+    Tests/VelmoraCoreTests/Settings/General/TextOutputPresentationSupportTests.cpp
     Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
 )
 

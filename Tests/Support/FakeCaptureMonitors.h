@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 
 #include <QString>
 #include <QStringList>

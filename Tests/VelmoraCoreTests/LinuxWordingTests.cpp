@@ -145,13 +145,13 @@ struct Allowance {
 
 const Allowance allowances[] = {
     // Raw values stored in settings and records.
-    {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Parakeet (Core ML)"},
-    {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Apple Speech"},
-    {"Sources/VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.cpp", "Apple Speech"},
-    {"Sources/VelmoraCore/Services/Files/HistoryRetranscriptionBackend.cpp", "Apple Speech"},
+    {"Sources/VelmoraCore/Engines/Selection/TranscriptionBackend.cpp", "Parakeet (Core ML)"},
+    {"Sources/VelmoraCore/Engines/Selection/TranscriptionBackend.cpp", "Apple Speech"},
+    {"Sources/VelmoraCore/Engines/Selection/TranscriptionEnginePreference.cpp", "Apple Speech"},
+    {"Sources/VelmoraCore/FileTranscription/HistoryRetranscriptionBackend.cpp", "Apple Speech"},
     // The stored name's runtime word, which the display mapping replaces.
-    {"Sources/VelmoraCore/Configuration/Engines/TranscriptionBackend.cpp", "Core ML"},
-    {"Sources/VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.cpp", "notch"},
+    {"Sources/VelmoraCore/Engines/Selection/TranscriptionBackend.cpp", "Core ML"},
+    {"Sources/VelmoraCore/Preferences/RecordingDisplayStyle.cpp", "notch"},
     {"Sources/Velmora/Views/RecordingPill/RecordingPillView.cpp", "notch"},
     // The modifier glyphs of the stored display text of a captured chord.
     {"Sources/VelmoraCore/Platform/X11/KeyCodes.cpp", "⌃"},

@@ -1,6 +1,6 @@
 #include "AppBackgroundServicesCoordinator.h"
 
-#include "VelmoraCore/Services/Files/WatchFolderPathResolver.h"
+#include "VelmoraCore/FileTranscription/WatchFolderPathResolver.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
 namespace velmora {

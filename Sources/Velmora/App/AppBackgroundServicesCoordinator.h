@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

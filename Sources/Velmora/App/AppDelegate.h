@@ -1,14 +1,14 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Services/Shortcuts/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventTapCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppShortcutExecutionCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 
 #include <QList>
 #include <QObject>

@@ -1,14 +1,14 @@
 #include "AppMeetingPostProcessorFactory.h"
 
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCore/Services/Meetings/MeetingEntityExtractionPipeline.h"
-#include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
-#include "VelmoraCore/Services/Meetings/MeetingSummarizationPipeline.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionPipeline.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <stdexcept>
 

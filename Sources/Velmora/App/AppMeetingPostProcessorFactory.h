@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "AppStatusItemPresentation.h"
 
 #include "Velmora/Design/VLColor.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "AppURLDispatcher.h"
 
 #include "AppDelegateLog.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Services/System/URLSchemeHandler.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Automation/URLSchemeHandler.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

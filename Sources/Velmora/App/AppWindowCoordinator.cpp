@@ -4,9 +4,9 @@
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLAnimationPreset.h"
 #include "Velmora/Design/VLColor.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowFramePlacementPolicy.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowFramePlacementPolicy.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

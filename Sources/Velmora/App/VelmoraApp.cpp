@@ -1,8 +1,8 @@
 #include "VelmoraApp.h"
 
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,9 +3,9 @@
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
-#include "VelmoraCore/Services/Insertion/Pasteboard.h"
-#include "VelmoraCore/Whisper/OpenMpWaitPolicy.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,6 +1,6 @@
 #include "VLClipboard.h"
 
-#include "VelmoraCore/Services/Insertion/Pasteboard.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "AgentModeCoordinator.h"
 
-#include "VelmoraCore/Services/Modes/AgentExecutionPresentation.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionPresentation.h"
 
 namespace velmora {
 

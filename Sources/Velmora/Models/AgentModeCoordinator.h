@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Modes/AgentAction.h"
-#include "VelmoraCore/Services/Modes/AgentExecutionResult.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutionResult.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,12 +1,12 @@
 #include "AppShortcutExecutionWiring.h"
 
 #include "AppState.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Modes/CommandModeManager.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

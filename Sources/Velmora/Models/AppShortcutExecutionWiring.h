@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Shortcuts/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "AppState.h"
-#include "VelmoraCore/Services/Modes/AgentActionConfirmationPolicy.h"
-#include "VelmoraCore/Services/Modes/AgentExecutor.h"
+#include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationPolicy.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "AppState.h"
 #include "AppStateLog.h"
 #include "CompletionSummary.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementProviderHealth.h"
-#include "VelmoraCore/Services/Enhancement/AIProviderSelection.h"
-#include "VelmoraCore/Services/Modes/CommandModeManager.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
+#include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Enhancement/AIProviderSelection.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QPointer>
 

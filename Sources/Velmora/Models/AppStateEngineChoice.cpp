@@ -4,10 +4,10 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
-#include "VelmoraCore/Services/System/SoundEffect.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/System/SoundEffect.h"
 
 #include <QDateTime>
 

@@ -4,12 +4,12 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/ProfiledTranscriptionEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCore/Transcription/ProfiledTranscriptionEngine.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
 
 #include <QPointer>
 

@@ -4,18 +4,18 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
-#include "VelmoraCore/Services/System/NotificationManager.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 #include "VelmoraCore/Support/WordCount.h"
-#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -3,8 +3,8 @@
 // the current one.
 
 #include "AppState.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QPointer>
 

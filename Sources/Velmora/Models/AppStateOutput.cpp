@@ -3,17 +3,17 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Files/RunningNotesStore.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
-#include "VelmoraCore/Services/Library/RetainedRecordingStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
-#include "VelmoraCore/Services/System/NotificationManager.h"
-#include "VelmoraCore/Services/Text/SmartCapitalization.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Text/SmartCapitalization.h"
 
 #include <QPointer>
 

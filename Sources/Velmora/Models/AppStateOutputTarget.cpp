@@ -5,12 +5,12 @@
 #include "AppState.h"
 #include "AppStateLog.h"
 #include "CompletionSummary.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/WordCount.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 namespace velmora {
 namespace {

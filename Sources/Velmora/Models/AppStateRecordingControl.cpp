@@ -2,7 +2,7 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 
 #include <QPointer>
 

@@ -7,13 +7,13 @@
 #include "AppStateLog.h"
 #include "EngineFallbackNotice.h"
 #include "LocalModelRecordingPreflight.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -3,15 +3,15 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionCoordinator.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionTargetPlanner.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Services/Text/TextProcessor.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTargetPlanner.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionLanguageResolver.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
+#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QPointer>
 

@@ -3,9 +3,9 @@
 // speaker turn when more than one speaker was heard.
 
 #include "AppState.h"
-#include "VelmoraCore/Audio/SoundFileReader.h"
+#include "VelmoraCore/Audio/Files/SoundFileReader.h"
+#include "VelmoraCore/Engines/SpeakerDiarizer.h"
 #include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Transcription/SpeakerDiarizer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>

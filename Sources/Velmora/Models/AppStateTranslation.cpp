@@ -1,11 +1,11 @@
 #include "AppState.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementEngine.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCore/Services/Translation/TranslationPlanner.h"
-#include "VelmoraCore/Services/Translation/TranslationPromptBuilder.h"
-#include "VelmoraCore/Services/Translation/TranslationRequest.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPlanner.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationPromptBuilder.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationRequest.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QUuid>
 

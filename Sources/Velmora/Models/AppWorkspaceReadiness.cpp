@@ -1,12 +1,12 @@
 #include "AppWorkspaceReadiness.h"
 
 #include "AppState.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Presentation/DictationReadinessSources.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
 
 namespace velmora::AppWorkspaceReadiness {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 namespace velmora {
 

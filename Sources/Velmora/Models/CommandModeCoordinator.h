@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextCapture.h"
-#include "VelmoraCore/Services/Modes/CommandModeManager.h"
-#include "VelmoraCore/Services/Modes/CommandProcessingOutcome.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
+#include "VelmoraCore/Enhancement/Agent/CommandProcessingOutcome.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 
 #include <QString>
 #include <QtGlobal>

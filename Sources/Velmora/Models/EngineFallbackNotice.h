@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "FileTranscriptionWorkflowCoordinator.h"
 
-#include "VelmoraCore/Services/Modes/TranscriptionModeRouter.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRouter.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Files/AudioFileTranscriptionOutput.h"
-#include "VelmoraCore/Services/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Services/Translation/TranslationStrategy.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionOutput.h"
+#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

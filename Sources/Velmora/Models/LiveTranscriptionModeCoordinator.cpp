@@ -1,6 +1,6 @@
 #include "LiveTranscriptionModeCoordinator.h"
 
-#include "VelmoraCore/Services/Modes/TranscriptionModeRouter.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRouter.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Text/VoiceCommandFormatResult.h"
-#include "VelmoraCore/Transcription/TranscriptionResult.h"
+#include "VelmoraCore/Engines/TranscriptionResult.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
+#include "VelmoraCore/Text/VoiceCommandFormatResult.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

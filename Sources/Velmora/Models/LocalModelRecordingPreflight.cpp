@@ -1,6 +1,6 @@
 #include "LocalModelRecordingPreflight.h"
 
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 namespace velmora::LocalModelRecordingPreflight {
 

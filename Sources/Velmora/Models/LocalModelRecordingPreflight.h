@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticsPresentationSupport.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceOutputDestination.h"
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
+#include "VelmoraCore/Presentation/WorkspaceOutputDestination.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <optional>
 

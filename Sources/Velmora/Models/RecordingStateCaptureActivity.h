@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecordingState.h"
-#include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Insertion/TextInsertionPlan.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionTargetSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QString>
 

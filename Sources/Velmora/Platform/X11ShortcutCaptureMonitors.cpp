@@ -1,9 +1,9 @@
 #include "X11ShortcutCaptureMonitors.h"
 
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutStoreLookup.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Insertion/Pasteboard.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <QClipboard>
 

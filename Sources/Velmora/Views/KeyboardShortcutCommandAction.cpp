@@ -1,6 +1,6 @@
 #include "KeyboardShortcutCommandAction.h"
 
-#include "VelmoraCore/Services/Shortcuts/ShortcutStore.h"
+#include "VelmoraCore/Shortcuts/ShortcutStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

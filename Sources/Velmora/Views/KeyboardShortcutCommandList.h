@@ -5,7 +5,7 @@
 #include "KeyboardShortcutCommandRegistry.h"
 #include "Velmora/Services/Shortcuts/KeyboardShortcutFallbackProvider.h"
 #include "Velmora/Services/Shortcuts/KeyboardShortcutMapping.h"
-#include "VelmoraCore/Services/Shortcuts/ModeShortcut.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
 
 #include <QKeySequence>
 #include <QList>

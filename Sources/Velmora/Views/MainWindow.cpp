@@ -1,9 +1,9 @@
 #include "MainWindow.h"
 
 #include "Velmora/Design/BrandIcon.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <QShowEvent>
 

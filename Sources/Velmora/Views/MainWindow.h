@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainWindowView.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotScene.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotScene.h"
 
 #include <QMainWindow>
 #include <QProcessEnvironment>

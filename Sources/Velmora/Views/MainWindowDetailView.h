@@ -2,7 +2,7 @@
 
 #include "Environment/NavigationEnvironment.h"
 #include "MainWindowWorkspaceFactories.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "MainWindowKeyboardNavigationCommands.h"
 
 #include "KeyboardShortcutCommandList.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "KeyboardShortcutCommandAction.h"
 #include "KeyboardShortcutCommandRegistry.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"
 
 #include <QList>
 #include <QString>

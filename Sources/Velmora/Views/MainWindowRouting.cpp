@@ -1,7 +1,7 @@
 #include "MainWindowRouting.h"
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QList>
 #include <QString>

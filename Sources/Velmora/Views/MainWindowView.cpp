@@ -5,7 +5,7 @@
 #include "MainWindowSidebar.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLPalette.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Environment/NavigationEnvironment.h"
 #include "MainWindowRouting.h"
 #include "MainWindowWorkspaceFactories.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QList>
 #include <QWidget>

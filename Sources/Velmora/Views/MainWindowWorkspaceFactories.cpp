@@ -8,12 +8,12 @@
 #include "Transcripts/HistoryView.h"
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
-#include "VelmoraCore/Services/Library/ScreenshotStagingLibrary.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingLibrary.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "WorkspacePlaceholderView.h"
 
 namespace velmora {

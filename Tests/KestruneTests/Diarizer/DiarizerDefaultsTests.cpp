@@ -1,6 +1,6 @@
 #include "Kestrune/Diarizer/Core/DiarizerConfig.h"
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/Diarizer/Sortformer/SortformerConfig.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Kestrune/Shared/Audio/AudioSampleRateConverter.h"
-#include "VelmoraCore/Audio/AudioSampleRateConverter.h"
+#include "VelmoraCore/Audio/Files/AudioSampleRateConverter.h"
 #include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Support/PlatformError.h"
 

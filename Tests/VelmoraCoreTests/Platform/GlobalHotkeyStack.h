@@ -2,16 +2,16 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyEventTapCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
-#include "VelmoraCore/Services/Shortcuts/GlobalHotkeyChordSet.h"
-#include "VelmoraCore/Services/Shortcuts/ModeShortcut.h"
-#include "VelmoraCore/Services/Shortcuts/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChordSet.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
-#include "Audio/RecordingAnalysis.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveAudioFileWriter.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QTemporaryDir>
 

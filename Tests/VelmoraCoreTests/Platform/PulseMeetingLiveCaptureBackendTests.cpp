@@ -1,13 +1,13 @@
-#include "Audio/RecordingAnalysis.h"
 #include "LiveMeetingSounds.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackendNotification.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -2,8 +2,8 @@
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
-#include "VelmoraCore/Services/Shortcuts/HotkeyCompatibilityModeCopy.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureState.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "X11KeyboardSession.h"
 
 #include <QProcess>

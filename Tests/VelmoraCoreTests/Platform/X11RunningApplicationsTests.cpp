@@ -2,7 +2,7 @@
 #include "Support/PrivateWindowManager.h"
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 
 #include <gtest/gtest.h>

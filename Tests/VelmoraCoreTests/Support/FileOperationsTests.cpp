@@ -1,5 +1,5 @@
-#include "Services/Files/WatchFolderTestFiles.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCoreTests/FileTranscription/WatchFolderTestFiles.h"
 
 #include <QTemporaryDir>
 

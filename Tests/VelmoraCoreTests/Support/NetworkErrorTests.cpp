@@ -1,4 +1,4 @@
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/NetworkError.h"
 
 #include <gtest/gtest.h>

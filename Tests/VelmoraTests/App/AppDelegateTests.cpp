@@ -9,11 +9,11 @@
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Velmora/App/AppURLDispatcher.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

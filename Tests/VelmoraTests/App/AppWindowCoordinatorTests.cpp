@@ -1,7 +1,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/App/AppWindowCoordinator.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/X11WindowProbe.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,12 +13,12 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceServer.h"
-#include "VelmoraCore/Configuration/AppProfile/DantrelEnvironment.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
-#include "VelmoraCoreTests/Services/Account/FakeMakerService.h"
-#include "VelmoraCoreTests/Services/Account/TaskProbe.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
+#include "VelmoraCoreTests/Account/FakeMakerService.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "Velmora/App/TrayMenu.h"
 #include "Velmora/App/VelmoraApp.h"
 #include "Velmora/Models/RecordingState.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Velmora/App/VelmoraApp.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 #include "Views/XdotoolKeys.h"
 
 #include <QAction>

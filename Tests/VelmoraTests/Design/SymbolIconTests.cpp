@@ -3,12 +3,12 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/Presentation/AppStatusPresentationSupport.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
-#include "VelmoraCore/Configuration/Presentation/MenuBarPresentationSupport.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Library/Presentation/HistoryRecordPresentation.h"
+#include "VelmoraCore/Presentation/AppStatusPresentationSupport.h"
+#include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QPainter>
 

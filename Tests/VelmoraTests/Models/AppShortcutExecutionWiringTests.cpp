@@ -1,9 +1,9 @@
 #include "AppStateHarness.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Shortcuts/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "Support/FakeFasterWhisperScripts.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/AppProfile/CoreResourceBundle.h"
-#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/AppProfile/CoreResourceBundle.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 
 #include <QDir>
 #include <QFile>

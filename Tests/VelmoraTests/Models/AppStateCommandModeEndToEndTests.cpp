@@ -7,7 +7,7 @@
 #include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

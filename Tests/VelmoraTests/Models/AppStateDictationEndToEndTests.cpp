@@ -8,7 +8,7 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PulseTestDevices.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QProcess>
 

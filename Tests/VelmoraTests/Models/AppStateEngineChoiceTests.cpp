@@ -3,11 +3,11 @@
 #include "Support/RunTask.h"
 #include "Velmora/Models/EngineFallbackNotice.h"
 #include "Velmora/Models/LocalModelRecordingPreflight.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperLocalEngine.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <gtest/gtest.h>
 

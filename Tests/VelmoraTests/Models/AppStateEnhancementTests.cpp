@@ -1,8 +1,8 @@
 #include "AppStateHarness.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <gtest/gtest.h>
 

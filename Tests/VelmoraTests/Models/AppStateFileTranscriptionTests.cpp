@@ -1,9 +1,9 @@
 #include "AppStateHarness.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Transcription/HighThroughputBatchTranscribing.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/Batch/HighThroughputBatchTranscribing.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/ServiceInitialValues.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Files/WatchFolderStoredFiles.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 #include "Support/LogCapture.h"
 #include "Velmora/Models/CompletionSummary.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Velmora/Models/CompletionSummary.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QDir>
 #include <QFile>

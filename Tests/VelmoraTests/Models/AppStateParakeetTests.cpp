@@ -10,12 +10,12 @@
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCoreTests/Transcription/Parakeet/ParakeetTestModels.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ParakeetTestModels.h"
 
 #include <gtest/gtest.h>
 

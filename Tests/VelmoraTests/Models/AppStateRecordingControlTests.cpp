@@ -3,11 +3,11 @@
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioSourceInventory.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Platform/Pulse/PulseSource.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 

@@ -4,7 +4,7 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <gtest/gtest.h>

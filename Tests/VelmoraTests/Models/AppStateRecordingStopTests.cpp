@@ -5,14 +5,14 @@
 #include "ScriptedTranscriptionEngine.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
 
 #include <gtest/gtest.h>
 

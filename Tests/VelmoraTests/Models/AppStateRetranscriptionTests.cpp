@@ -1,6 +1,6 @@
 #include "AppStateHarness.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionError.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
 
 #include <gtest/gtest.h>
 

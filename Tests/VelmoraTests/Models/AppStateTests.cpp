@@ -2,9 +2,9 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "AppStateHarness.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

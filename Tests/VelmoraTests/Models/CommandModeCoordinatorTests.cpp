@@ -1,7 +1,7 @@
 #include "Support/RunTask.h"
 #include "Velmora/Models/CommandModeCoordinator.h"
 #include "Velmora/Models/CompletionSummary.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <gtest/gtest.h>
 

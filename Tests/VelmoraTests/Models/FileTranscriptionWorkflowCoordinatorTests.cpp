@@ -1,7 +1,7 @@
 #include "Support/RunTask.h"
 #include "Velmora/Models/FileTranscriptionWorkflowCoordinator.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/RunTask.h"
 #include "Velmora/Models/LiveTranscriptionModeCoordinator.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <gtest/gtest.h>

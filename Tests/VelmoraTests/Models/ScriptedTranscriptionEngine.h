@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionEngine.h"
+#include "VelmoraCore/Engines/TranscriptionEngine.h"
 
 #include <filesystem>
 #include <functional>

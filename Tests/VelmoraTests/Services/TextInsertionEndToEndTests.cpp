@@ -4,10 +4,10 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Services/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
-#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
-#include "VelmoraCore/Services/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 #include "Support/LogCapture.h"
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
 #include "Velmora/Views/MainWindowKeyboardNavigationCommands.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "XdotoolKeys.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "Velmora/Views/MainWindowRouting.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 
 #include <QTemporaryDir>
 

@@ -10,9 +10,9 @@
 #include "Velmora/Views/MainWindowSidebar.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/WorkspacePlaceholderView.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "XdotoolKeys.h"
 

@@ -1,11 +1,11 @@
 #include "ParaformerManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcTokenText.h"
 #include "Kestrune/ASR/Shared/BatchModelArrays.h"
 #include "Kestrune/ML/Memory/MultiArrayValues.h"
 #include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "ParaformerCif.h"
 #include "ParaformerConfig.h"

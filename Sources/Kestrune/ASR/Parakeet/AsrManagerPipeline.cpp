@@ -1,10 +1,10 @@
 #include "AsrManager.h"
 #include "Decoder/TdtDecoderV2.h"
 #include "Decoder/TdtDecoderV3.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/MLArrayCache.h"
 #include "Kestrune/Shared/ASRConstants.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <cmath>

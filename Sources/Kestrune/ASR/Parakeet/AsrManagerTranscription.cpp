@@ -1,11 +1,11 @@
 #include "AsrManager.h"
 #include "Chunking/ChunkProcessor.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/Shared/ASRConstants.h"
 #include "Kestrune/Shared/Audio/ArrayAudioSampleSource.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
 #include "Kestrune/Shared/Audio/FFmpegAudioDecoder.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "ParakeetModelFolder.h"
-#include "ParakeetVocabularyReader.h"
 
 #include <cstdlib>
 #include <utility>

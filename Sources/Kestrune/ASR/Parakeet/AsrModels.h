@@ -8,7 +8,7 @@
 #include "Kestrune/ModelNameSet.h"
 #include "Kestrune/ParakeetEncoderPrecision.h"
 #include "Kestrune/Shared/Download/DownloadProgress.h"
-#include "ParakeetVocabulary.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <filesystem>
 #include <memory>

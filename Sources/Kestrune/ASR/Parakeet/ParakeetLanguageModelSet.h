@@ -2,7 +2,7 @@
 
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
-#include "ParakeetVocabulary.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <memory>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/SystemInfo.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "ParakeetModelFolder.h"
-#include "ParakeetVocabularyReader.h"
 
 #include <map>
 #include <string>

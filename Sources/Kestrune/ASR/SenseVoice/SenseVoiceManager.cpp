@@ -1,12 +1,12 @@
 #include "SenseVoiceManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcGreedyDecoder.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcTokenText.h"
 #include "Kestrune/ASR/Shared/BatchModelArrays.h"
 #include "Kestrune/ML/Memory/MultiArrayValues.h"
 #include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "SenseVoiceConfig.h"
 #include "SenseVoiceText.h"

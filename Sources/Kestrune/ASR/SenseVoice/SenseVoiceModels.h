@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/Shared/Download/DownloadProgress.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 #include "SenseVoiceEncoderPrecision.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "BatchModelArrays.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/MultiArrayCopy.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <string>
 #include <utility>

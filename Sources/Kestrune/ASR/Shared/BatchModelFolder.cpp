@@ -1,9 +1,9 @@
 #include "BatchModelFolder.h"
 
-#include "Kestrune/ASR/ASRError.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <filesystem>
 #include <string>

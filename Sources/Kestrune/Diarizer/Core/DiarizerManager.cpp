@@ -1,6 +1,6 @@
 #include "DiarizerManager.h"
 
-#include "DiarizerError.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "TimedSegmentBuilder.h"
 

@@ -1,11 +1,11 @@
 #include "DiarizerModels.h"
 
-#include "DiarizerError.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesDiarization.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/ModelCacheLoader.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 
 #include <chrono>

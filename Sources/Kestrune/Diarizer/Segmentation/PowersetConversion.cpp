@@ -1,6 +1,6 @@
 #include "PowersetConversion.h"
 
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 
 #include <algorithm>
 #include <cmath>

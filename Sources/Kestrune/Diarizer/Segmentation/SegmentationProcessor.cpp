@@ -1,8 +1,8 @@
 #include "SegmentationProcessor.h"
 
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/ML/Memory/MultiArrayValues.h"
 #include "Kestrune/ML/ZeroCopyDiarizerFeatureProvider.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 
 #include <string>

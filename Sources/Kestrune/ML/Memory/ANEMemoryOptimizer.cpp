@@ -1,6 +1,6 @@
 #include "ANEMemoryOptimizer.h"
 
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "MultiArrayCopy.h"
 
 #include <algorithm>

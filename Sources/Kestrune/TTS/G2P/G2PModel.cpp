@@ -2,11 +2,11 @@
 
 #include "G2PInference.h"
 #include "G2PVocabulary.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/ModelNamesTTS.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 
 namespace kestrune {
 

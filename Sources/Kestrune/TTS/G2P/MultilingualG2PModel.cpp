@@ -2,9 +2,9 @@
 
 #include "G2PInference.h"
 #include "Kestrune/ModelNamesTTS.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 
 namespace kestrune {
 

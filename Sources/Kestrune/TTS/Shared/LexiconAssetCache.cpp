@@ -1,7 +1,7 @@
 #include "LexiconAssetCache.h"
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "TTSError.h"
 
 #include <exception>

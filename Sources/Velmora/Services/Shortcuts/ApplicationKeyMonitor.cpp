@@ -1,7 +1,7 @@
 #include "ApplicationKeyMonitor.h"
 
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
-#include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

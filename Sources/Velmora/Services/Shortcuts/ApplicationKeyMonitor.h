@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Shortcuts/AppHotkeyMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Shortcuts/ModeShortcut.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Updates/UpdaterUserDriver.h"
+#include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
 #include <QLatin1StringView>
 #include <QPointer>

@@ -13,8 +13,8 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

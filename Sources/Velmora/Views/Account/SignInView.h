@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioChannelActivity.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
-#include "VelmoraCore/Audio/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
 
 #include <QStringList>
 

@@ -11,8 +11,8 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

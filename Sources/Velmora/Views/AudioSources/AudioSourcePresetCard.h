@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
-#include "VelmoraCore/Audio/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
-#include "VelmoraCore/Audio/AudioSourceDiagnosticsSnapshot.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
-#include "VelmoraCore/Audio/AudioSourceDiagnosticsSession.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSession.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QList>
 #include <QString>

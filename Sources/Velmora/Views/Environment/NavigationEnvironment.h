@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingRecoveryAction.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
 
 #include <functional>
 

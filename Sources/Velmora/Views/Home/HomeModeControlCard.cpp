@@ -14,9 +14,9 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomePresentationSupport.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

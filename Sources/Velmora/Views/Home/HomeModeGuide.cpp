@@ -11,11 +11,11 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomePresentationSupport.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 
 #include <QBoxLayout>
 #include <QPainter>

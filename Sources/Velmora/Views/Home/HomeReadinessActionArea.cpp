@@ -7,11 +7,11 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QBoxLayout>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomeStatusItem.h"
-#include "VelmoraCore/Configuration/Presentation/AppStatusPresentation.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Presentation/AppStatusPresentation.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatusItem.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QList>
 #include <QWidget>

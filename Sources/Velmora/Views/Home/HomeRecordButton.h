@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmora/Design/VLInteractiveButton.h"
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowRecordButtonPresentation.h"
-#include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/Home/MainWindowRecordButtonPresentation.h"
 
 namespace velmora {
 

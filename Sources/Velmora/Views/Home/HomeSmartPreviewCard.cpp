@@ -13,8 +13,8 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomeStatistics.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatistics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QBoxLayout>

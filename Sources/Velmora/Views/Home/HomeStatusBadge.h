@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/AppStatusPresentation.h"
+#include "VelmoraCore/Presentation/AppStatusPresentation.h"
 
 #include <QWidget>
 

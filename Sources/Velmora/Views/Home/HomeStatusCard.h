@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowHomeStatusItem.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatusItem.h"
 
 #include <QWidget>
 

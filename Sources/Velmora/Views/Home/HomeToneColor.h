@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/MainWindowHome/MainWindowTone.h"
-#include "VelmoraCore/Configuration/Presentation/AppStatusTone.h"
+#include "VelmoraCore/Presentation/AppStatusTone.h"
+#include "VelmoraCore/Presentation/Home/MainWindowTone.h"
 
 #include <QColor>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>

@@ -10,8 +10,8 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/Detail/MeetingMarkdownExporter.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QDateTime>

@@ -10,8 +10,8 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QDateTime>

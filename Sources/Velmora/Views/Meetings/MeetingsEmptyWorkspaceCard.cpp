@@ -9,7 +9,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "MeetingsWorkspacePresentationSupport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 namespace velmora::MeetingsWorkspacePresentationSupport {
 namespace {

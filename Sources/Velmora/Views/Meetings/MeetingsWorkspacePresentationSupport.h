@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCapturePhase.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 
 // The rules behind the meetings workspace's live-capture control card.
 namespace velmora::MeetingsWorkspacePresentationSupport {

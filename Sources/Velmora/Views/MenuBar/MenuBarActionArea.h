@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MenuBarActionButton.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionSummary.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QList>
 #include <QMap>

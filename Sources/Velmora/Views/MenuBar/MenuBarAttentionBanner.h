@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MenuBarActionArea.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QWidget>
 

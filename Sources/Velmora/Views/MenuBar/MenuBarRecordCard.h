@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/MenuBarRecordControlPresentation.h"
+#include "VelmoraCore/Presentation/MenuBarRecordControlPresentation.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QAbstractButton>

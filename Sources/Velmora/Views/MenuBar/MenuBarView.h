@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MenuBarActionButton.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
-#include "VelmoraCore/Configuration/Presentation/CaptureActivity.h"
-#include "VelmoraCore/Configuration/Presentation/WorkspaceReadiness.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QColor>

@@ -16,11 +16,11 @@
 #include "Velmora/Views/Onboarding/OnboardingFlowRules.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,13 +1,13 @@
 #include "OnboardingEnvironment.h"
 
 #include "Velmora/Design/ReduceMotion.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputDevice.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

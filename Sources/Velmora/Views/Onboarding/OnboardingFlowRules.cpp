@@ -1,14 +1,14 @@
 #include "OnboardingFlowRules.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Onboarding/OnboardingFlowSupport.h"
+#include "VelmoraCore/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 namespace velmora::OnboardingFlowRules {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Velmora/Models/RecordingState.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputDevice.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <QList>
 #include <QObject>

@@ -15,8 +15,8 @@
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "Velmora/Views/Onboarding/SonarMark/SonarMark.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

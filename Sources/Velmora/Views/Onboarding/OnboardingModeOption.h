@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLInteractiveButton.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 
 #include <QString>
 

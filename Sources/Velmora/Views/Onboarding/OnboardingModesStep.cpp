@@ -12,7 +12,7 @@
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingModeOption.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 #include <QColor>
 #include <QString>

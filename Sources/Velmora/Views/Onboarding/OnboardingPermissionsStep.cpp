@@ -6,10 +6,10 @@
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
 #include "Velmora/Views/Onboarding/OnboardingPermissionRow.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

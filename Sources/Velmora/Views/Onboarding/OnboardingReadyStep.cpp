@@ -13,10 +13,10 @@
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "Velmora/Views/Onboarding/Ready/FirstDictationRecap.h"
 #include "Velmora/Views/Onboarding/Ready/OnboardingInsertionNotice.h"
-#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -13,7 +13,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

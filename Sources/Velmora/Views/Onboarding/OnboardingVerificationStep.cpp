@@ -16,10 +16,10 @@
 #include "Velmora/Views/Onboarding/Verification/OnboardingNextStepsCard.h"
 #include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QVBoxLayout>
 

@@ -2,8 +2,8 @@
 
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Audio/AudioSourceConfiguration.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QPointer>

@@ -11,9 +11,9 @@
 #include "Velmora/Views/Onboarding/OnboardingFlowRules.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingFlowSupport.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Onboarding/OnboardingFlowSupport.h"
 
 #include <QVBoxLayout>
 

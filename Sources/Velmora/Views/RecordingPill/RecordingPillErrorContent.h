@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 
 #include <QString>
 #include <QWidget>

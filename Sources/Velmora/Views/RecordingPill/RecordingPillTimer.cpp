@@ -1,6 +1,6 @@
 #include "RecordingPillTimer.h"
 
-#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
 #include <QMenu>
 #include <qcoro/qcorotask.h>

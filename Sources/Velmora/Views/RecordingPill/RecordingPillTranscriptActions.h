@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 
 #include <QObject>
 

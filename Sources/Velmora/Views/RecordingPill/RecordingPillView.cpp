@@ -20,10 +20,10 @@
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingDurationFormatter.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>

@@ -3,11 +3,11 @@
 #include "RecordingPillAccessibilityActions.h"
 #include "RecordingPillStatePresentation.h"
 #include "Velmora/Models/RecordingState.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QColor>

@@ -4,13 +4,13 @@
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLAnimationPreset.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayScreenSelector.h"
 #include "VelmoraCore/Platform/X11/X11FloatingWindowHints.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayPreferenceUpdatePolicy.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayScreenSelector.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayLifecycleGate.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayLifecycleGate.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

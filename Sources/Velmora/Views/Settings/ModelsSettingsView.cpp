@@ -10,10 +10,10 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsPageEnvironment.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsBinding.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionGroup.h"
 
 #include <QStringList>
 #include <QWidget>

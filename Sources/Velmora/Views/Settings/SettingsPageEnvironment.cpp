@@ -2,8 +2,8 @@
 
 #include "SettingsSectionCatalog.h"
 #include "SettingsSectionRegistry.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionGroup.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsBinding.h"
-#include "VelmoraCore/Configuration/SpeechSettings/SettingsSliderScale.h"
+#include "VelmoraCore/Settings/Speech/SettingsSliderScale.h"
 
 #include <QWidget>
 

@@ -25,9 +25,9 @@
 #include "Velmora/Views/Settings/Speech/TranscriptionTextProcessingSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 namespace velmora::SettingsSectionCatalog {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SettingsPageEnvironment.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionGroup.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 #include "SettingsPageHeader.h"
 #include "SettingsSectionName.h"
 #include "SettingsSectionRegistry.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionTarget.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
 
 #include <QVBoxLayout>
 

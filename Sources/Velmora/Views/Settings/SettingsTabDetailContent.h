@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsPageEnvironment.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QList>
 #include <QString>

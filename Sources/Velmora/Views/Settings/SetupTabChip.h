@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QAbstractButton>
 #include <QColor>

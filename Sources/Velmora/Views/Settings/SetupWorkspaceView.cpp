@@ -10,8 +10,8 @@
 #include "Velmora/Design/VLHeadingLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/WorkspaceLayoutMetrics.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
 
 #include <QCoreApplication>
 #include <QPainter>

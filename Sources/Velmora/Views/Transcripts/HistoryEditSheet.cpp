@@ -9,8 +9,8 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/KeyboardShortcutCommandRegistry.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutAction.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QDateTime>

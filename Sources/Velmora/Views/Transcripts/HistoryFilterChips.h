@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/HistoryDateFilter.h"
+#include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
 
 #include <QScrollArea>
 

@@ -1,7 +1,7 @@
 #include "HistoryKeyboardCommands.h"
 
 #include "Velmora/Views/KeyboardShortcutCommandList.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
 
 #include <QWidget>
 

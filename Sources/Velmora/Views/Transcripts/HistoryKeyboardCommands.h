@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/KeyboardShortcutCommandRegistry.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutAction.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutAction.h"
 
 #include <QList>
 

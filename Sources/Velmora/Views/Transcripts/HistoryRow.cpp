@@ -13,10 +13,10 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/Engines/TranscriptionBackend.h"
-#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryRecordPresentation.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Library/Presentation/HistoryRecordPresentation.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QContextMenuEvent>

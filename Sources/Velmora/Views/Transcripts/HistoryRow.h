@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingRecoveryAction.h"
-#include "VelmoraCore/Models/TranscriptionRecord.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 
 #include <QList>

@@ -21,10 +21,10 @@
 #include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "VelmoraCore/Configuration/Presentation/FormatDuration.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspaceListing.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspaceListing.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Presentation/FormatDuration.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

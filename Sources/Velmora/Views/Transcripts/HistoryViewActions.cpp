@@ -3,9 +3,9 @@
 // audio and revealing it in the file manager.
 #include "HistoryAudioPlayerController.h"
 #include "HistoryView.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
 #include <QFile>

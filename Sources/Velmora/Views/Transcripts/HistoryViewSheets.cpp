@@ -4,8 +4,8 @@
 #include "HistoryView.h"
 #include "TranscriptDetailView.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
 #include <QMessageBox>
 #include <QPushButton>

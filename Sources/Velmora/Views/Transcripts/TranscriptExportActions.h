@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
 
 #include <QString>
 

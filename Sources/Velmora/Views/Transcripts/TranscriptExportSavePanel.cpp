@@ -1,7 +1,7 @@
 #include "TranscriptExportSavePanel.h"
 
 #include "Velmora/Views/SaveFilePanel.h"
-#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
 
 namespace velmora {
 

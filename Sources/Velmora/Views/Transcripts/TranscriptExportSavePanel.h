@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/SaveFilePanel.h"
-#include "VelmoraCore/Configuration/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #include "MediaAudioFilePlayer.h"
 
-#include "VelmoraCore/Audio/AudioFileReader.h"
+#include "VelmoraCore/Audio/Files/AudioFileReader.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

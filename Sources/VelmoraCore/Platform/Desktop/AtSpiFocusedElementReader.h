@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Insertion/FocusedElementContent.h"
+#include "VelmoraCore/Text/Insertion/FocusedElementContent.h"
 
 #include <QString>
 #include <QtGlobal>

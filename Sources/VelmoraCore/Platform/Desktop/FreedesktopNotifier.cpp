@@ -1,6 +1,6 @@
 #include "FreedesktopNotifier.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PulseSource.h"
-#include "VelmoraCore/Audio/AudioInputEngine.h"
+#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "PulseMeetingLiveCaptureError.h"
 #include "PulseMeetingLiveSampleSource.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveAudioFileWriter.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 

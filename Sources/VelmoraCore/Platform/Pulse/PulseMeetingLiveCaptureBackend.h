@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveCaptureTrack.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QString>

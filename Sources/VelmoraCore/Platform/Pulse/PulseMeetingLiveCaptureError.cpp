@@ -1,6 +1,6 @@
 #include "PulseMeetingLiveCaptureError.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveAudioFormat.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureRequest.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Insertion/ActiveWindowInfo.h"
+#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "KeyCodes.h"
 #include "VelmoraCore/Platform/Process/FileDescriptor.h"
-#include "VelmoraCore/Services/Shortcuts/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "X11Display.h"
 
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/System/RunningApplication.h"
+#include "VelmoraCore/System/Apps/RunningApplication.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ASR/Shared/RecordingPreprocessor.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Paraformer/ParaformerManager.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/AudioFixtures.h"
 #include "Support/RecordingLogSink.h"
 

@@ -1,7 +1,7 @@
 #include "ASR/Parakeet/ParakeetModelHubTest.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Paraformer/ParaformerManager.h"
 #include "Kestrune/ASR/Paraformer/ParaformerModels.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "ASR/Parakeet/FrameEchoModels.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ML/Memory/MLArrayCache.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>

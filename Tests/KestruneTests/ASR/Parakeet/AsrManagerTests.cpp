@@ -1,8 +1,8 @@
 #include "ASR/Parakeet/FrameEchoModels.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/AudioFixtures.h"
 #include "Support/RecordingLogSink.h"
 

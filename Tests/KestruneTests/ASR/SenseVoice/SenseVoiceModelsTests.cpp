@@ -1,8 +1,8 @@
 #include "ASR/Parakeet/ParakeetModelHubTest.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/SenseVoice/SenseVoiceManager.h"
 #include "Kestrune/ASR/SenseVoice/SenseVoiceModels.h"
 #include "Kestrune/Shared/Download/OfflineError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Shared/BatchModelFolder.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/EnvironmentOverride.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TorchTestModelWriter.h"

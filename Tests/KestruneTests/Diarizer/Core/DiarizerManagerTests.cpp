@@ -1,6 +1,6 @@
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/Diarizer/Core/DiarizerManager.h"
 #include "Kestrune/ML/MLModelError.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "ScriptedDiarizerModels.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "Diarizer/Core/ScriptedDiarizerModels.h"
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/Diarizer/Extraction/EmbeddingExtractor.h"
 #include "Kestrune/ML/MLModelError.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

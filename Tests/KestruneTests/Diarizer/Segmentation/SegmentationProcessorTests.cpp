@@ -1,6 +1,6 @@
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/Diarizer/Segmentation/PowersetConversion.h"
 #include "Kestrune/Diarizer/Segmentation/SegmentationProcessor.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 #include "Support/ScriptedTorchModel.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/Diarizer/Core/DiarizerError.h"
 #include "Kestrune/ML/Memory/ANEMemoryOptimizer.h"
+#include "Kestrune/Shared/Errors/DiarizerError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

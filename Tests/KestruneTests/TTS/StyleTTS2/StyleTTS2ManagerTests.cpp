@@ -1,5 +1,5 @@
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/TTS/G2P/G2PModel.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 #include "Kestrune/TTS/StyleTTS2/StyleTTS2Error.h"
 #include "Kestrune/TTS/StyleTTS2/StyleTTS2Manager.h"
 #include "Support/AudioFixtures.h"

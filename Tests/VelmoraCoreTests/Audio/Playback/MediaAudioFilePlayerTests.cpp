@@ -4,7 +4,7 @@
 #include "VelmoraCore/Audio/Playback/AudioPlaybackToggle.h"
 #include "VelmoraCore/Audio/Playback/MediaAudioFilePlayer.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCoreTests/Audio/SoundListener.h"
+#include "VelmoraCoreTests/Audio/Files/SoundListener.h"
 
 #include <QAudioDevice>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Services/Insertion/LinuxAccessibilityContextSystem.h"
-#include "VelmoraCore/Services/Insertion/LiveAccessibilityContextSource.h"
-#include "VelmoraCore/Services/Modes/CommandModeManager.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QTemporaryDir>
 

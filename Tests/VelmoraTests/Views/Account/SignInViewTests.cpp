@@ -3,9 +3,9 @@
 #include "Support/FakeXdgOpen.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Account/SignInView.h"
-#include "VelmoraCore/Services/Account/AppleAuthorizationError.h"
+#include "VelmoraCore/Account/AppleAuthorizationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCoreTests/Services/Account/SignInHarness.h"
+#include "VelmoraCoreTests/Account/SignInHarness.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/AudioSources/AudioChannelMeterView.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputSourceDevice.h"
-#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
 
 #include <QString>
 #include <QWidget>

@@ -12,12 +12,12 @@
 #include "Velmora/Views/AudioSources/AudioSourcePermissionRow.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
-#include "VelmoraCore/Audio/AudioCaptureError.h"
-#include "VelmoraCore/Audio/AudioInputHardwareChangeNotification.h"
-#include "VelmoraCore/Audio/AudioSourceInventory.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
+#include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/System/NotificationCenter.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "Velmora/Views/Home/HomeModeGuide.h"
 #include "Velmora/Views/Home/HomeSmartPreviewCard.h"
 #include "Velmora/Views/Home/HomeStatisticsCard.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "Views/Home/MainWindowHomeViewFixture.h"
 
 #include <gtest/gtest.h>

@@ -17,9 +17,9 @@
 #include "Velmora/Views/Home/HomeStatusCard.h"
 #include "Velmora/Views/Home/HomeSymbolTile.h"
 #include "Velmora/Views/Home/MainWindowHomeView.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
-#include "VelmoraCore/Services/Library/LibraryStore.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Library/LibraryStore.h"
 #include "Views/FakeFileManager.h"
 
 #include <QFile>

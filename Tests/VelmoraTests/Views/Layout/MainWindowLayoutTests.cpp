@@ -5,9 +5,9 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowTab.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 #include "Views/Meetings/MeetingDetailTestSupport.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "Support/EventLoopWait.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QWidget>
 

@@ -6,9 +6,9 @@
 #include "Support/EventLoopWait.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/App/AppWindowCoordinator.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "Velmora/Views/Meetings/Detail/MeetingMetaChip.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingActionItemsView.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
-#include "VelmoraCoreTests/Services/Meetings/MeetingLibraryFixture.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 

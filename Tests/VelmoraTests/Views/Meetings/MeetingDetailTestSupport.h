@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
-#include "VelmoraCore/Services/Meetings/ScreenshotStagingMeetings.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingMeetings.h"
 
 #include <QDateTime>
 #include <QFile>

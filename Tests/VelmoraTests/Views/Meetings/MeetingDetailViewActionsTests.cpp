@@ -6,8 +6,8 @@
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/Detail/MeetingSourcePlaybackController.h"
 #include "VelmoraCore/Audio/Playback/MediaAudioFilePlayer.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraCoreTests/Audio/Playback/ScriptedAudioPlayers.h"
 #include "Views/FakeFileManager.h"
 

@@ -6,8 +6,8 @@
 #include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTalkTimeBar.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 
 #include <QFile>
 #include <QKeyEvent>

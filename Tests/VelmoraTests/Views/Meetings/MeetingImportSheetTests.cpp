@@ -1,6 +1,6 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>

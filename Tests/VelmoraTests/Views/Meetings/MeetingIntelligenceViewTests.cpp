@@ -6,7 +6,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingIntelligenceView.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTalkTimeBar.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureStatusLine.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 
 #include <QComboBox>
 #include <QLineEdit>

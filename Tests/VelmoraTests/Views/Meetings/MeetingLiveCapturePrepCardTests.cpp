@@ -9,7 +9,7 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCapturePrepCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingPermissionStatusRow.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 
 #include <QPushButton>
 

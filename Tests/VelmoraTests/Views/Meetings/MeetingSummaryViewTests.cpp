@@ -3,7 +3,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Views/Meetings/Detail/MeetingSummaryView.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <gtest/gtest.h>

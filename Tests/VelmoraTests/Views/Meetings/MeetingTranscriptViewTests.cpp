@@ -4,7 +4,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTranscriptView.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QAbstractButton>

@@ -4,8 +4,8 @@
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Views/Meetings/MeetingCapabilityCard.h"
 #include "Velmora/Views/Meetings/MeetingWorkspaceCapabilityCards.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 

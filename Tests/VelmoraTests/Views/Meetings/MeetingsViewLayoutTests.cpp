@@ -13,7 +13,7 @@
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
 #include "Velmora/Views/Transcripts/PersistenceRecoveryBanner.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingsWorkspaceStatistics.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingsWorkspaceStatistics.h"
 
 #include <QLabel>
 #include <QLineEdit>

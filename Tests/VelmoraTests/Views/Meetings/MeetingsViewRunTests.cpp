@@ -6,7 +6,7 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
-#include "VelmoraCore/Services/Meetings/MeetingLivePostProcessor.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "Views/Layout/LayoutAudit.h"
 
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceFactory.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceSplit.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingFixtures.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCoreApplication>

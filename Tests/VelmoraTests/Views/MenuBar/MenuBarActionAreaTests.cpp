@@ -1,7 +1,7 @@
 // Which fixes the popover's attention banner offers for each readiness and
 // permission status.
 #include "Velmora/Views/MenuBar/MenuBarActionArea.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 
 #include <QDir>
 

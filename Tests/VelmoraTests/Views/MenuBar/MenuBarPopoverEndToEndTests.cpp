@@ -8,7 +8,7 @@
 #include "Support/EventLoopWait.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
-#include "VelmoraCore/Configuration/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 
 #include <QDir>
 #include <QToolButton>

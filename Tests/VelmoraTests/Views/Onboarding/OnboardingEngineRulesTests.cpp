@@ -1,5 +1,5 @@
 #include "Velmora/Views/Onboarding/Engine/OnboardingEngineRules.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/ModelOptionCard.h"
 #include "Velmora/Views/Onboarding/OnboardingEngineStep.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCoreTests/Services/Account/TaskProbe.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QMenu>
 #include <QProgressBar>

@@ -11,9 +11,9 @@
 #include "Velmora/Views/Onboarding/Microphone/OnboardingInputSelection.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseSource.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QComboBox>
 #include <QFile>

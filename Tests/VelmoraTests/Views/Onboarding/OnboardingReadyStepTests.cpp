@@ -6,9 +6,9 @@
 #include "Velmora/Views/Onboarding/OnboardingReadyStep.h"
 #include "Velmora/Views/Onboarding/Ready/FirstDictationRecap.h"
 #include "Velmora/Views/Onboarding/Ready/OnboardingReadyRules.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QElapsedTimer>
 

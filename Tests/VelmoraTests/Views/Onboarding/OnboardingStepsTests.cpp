@@ -5,9 +5,9 @@
 #include "Velmora/Views/Onboarding/OnboardingModeOption.h"
 #include "Velmora/Views/Onboarding/OnboardingModesStep.h"
 #include "Velmora/Views/Onboarding/OnboardingSignInCard.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCoreTests/Services/Account/TaskProbe.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QMessageBox>
 

@@ -14,11 +14,11 @@
 #include "Velmora/Views/Onboarding/OnboardingVerificationStep.h"
 #include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/PlatformError.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCoreTests/Services/Account/MemoryKeychain.h"
-#include "VelmoraCoreTests/Services/Account/SignInHarness.h"
-#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCoreTests/Account/MemoryKeychain.h"
+#include "VelmoraCoreTests/Account/SignInHarness.h"
+#include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooter.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingProgressHeader.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QGuiApplication>
 #include <QScrollArea>

@@ -11,10 +11,10 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/RecordingPill/RecordingPillErrorContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioPCMBuffer.h"
-#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
 
 #include <QPushButton>
 

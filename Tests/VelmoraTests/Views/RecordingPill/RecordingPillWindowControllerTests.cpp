@@ -3,7 +3,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "Velmora/Views/Settings/ModelsSettingsView.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsSectionName.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "Velmora/Views/Settings/SettingsSectionPlaceholder.h"
 #include "Velmora/Views/Settings/SettingsTabDetailContent.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionSupport.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
 
 #include <QCoreApplication>
 #include <QLabel>

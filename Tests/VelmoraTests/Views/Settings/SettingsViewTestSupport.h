@@ -2,8 +2,8 @@
 
 #include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QLabel>
 #include <QList>

@@ -13,9 +13,9 @@
 #include "Velmora/Views/Settings/SetupSectionPicker.h"
 #include "Velmora/Views/Settings/SetupTabChip.h"
 #include "Velmora/Views/Settings/SetupWorkspaceView.h"
-#include "VelmoraCore/Configuration/Navigation/MainWindowNavigationModel.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Transcripts/HistoryAudioPlayerController.h"
-#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
-#include "VelmoraCore/Services/Files/HistoryRetranscriptionError.h"
+#include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
 #include "VelmoraCoreTests/Audio/Playback/ScriptedAudioPlayers.h"
 #include "Views/FakeFileManager.h"
 

@@ -3,8 +3,8 @@
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistoryView.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QMessageBox>

@@ -6,10 +6,10 @@
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistoryView.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLocale>

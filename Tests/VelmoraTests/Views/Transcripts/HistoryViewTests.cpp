@@ -9,9 +9,9 @@
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistorySectionHeader.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
-#include "VelmoraCore/Configuration/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Transcription/TranscriptionError.h"
-#include "VelmoraCore/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
 
 #include <QAbstractButton>
 #include <QLabel>

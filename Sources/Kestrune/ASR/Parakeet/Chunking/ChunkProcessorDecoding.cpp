@@ -1,9 +1,9 @@
 #include "ChunkProcessor.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/Shared/ASRConstants.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "Kestrune/Shared/Concurrency/Channel.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "EncoderFrameView.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/ShapeText.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Math/BlasLibrary.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "TdtDecoderV3.h"
 
 #include "EncoderFrameView.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
 #include "Kestrune/Shared/ASRConstants.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ReusableJointInputProvider.h"
 #include "TdtDurationMapping.h"
 

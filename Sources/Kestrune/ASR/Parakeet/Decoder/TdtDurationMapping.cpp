@@ -1,6 +1,6 @@
 #include "TdtDurationMapping.h"
 
-#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "TdtModelInference.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
 #include "Kestrune/ML/ShapeText.h"
 #include "Kestrune/Shared/ASRConstants.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Math/BlasLibrary.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "SlidingWindowAsrManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/FloatText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"

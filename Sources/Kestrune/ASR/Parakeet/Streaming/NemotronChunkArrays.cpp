@@ -1,7 +1,7 @@
 #include "NemotronChunkArrays.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/StridedLayout.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "NemotronMetadataJson.h"
 
-#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <cerrno>
 #include <cmath>

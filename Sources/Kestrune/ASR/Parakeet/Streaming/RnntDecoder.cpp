@@ -1,8 +1,8 @@
 #include "RnntDecoder.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/Float16.h"
 #include "Kestrune/ML/ShapeText.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "RnntDecoderError.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "StreamingEouAsrManager.h"
 
 #include "EncoderCacheManager.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/JsonFields.h"
 #include "Kestrune/Shared/Text/FloatText.h"
 #include "StreamingAsrUtils.h"

@@ -1,9 +1,9 @@
 #include "StreamingNemotronAsrManager.h"
 
 #include "EncoderCacheManager.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "NemotronChunkArrays.h"
 #include "StreamingAsrUtils.h"
 #include "Tokenizer.h"

@@ -1,6 +1,6 @@
 #include "Tokenizer.h"
 
-#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
 #include "Kestrune/Shared/Text/SentencePieceText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"

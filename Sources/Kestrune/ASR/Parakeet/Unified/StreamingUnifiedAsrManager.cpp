@@ -1,11 +1,11 @@
 #include "StreamingUnifiedAsrManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Tokenizer.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/SentencePieceText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"

@@ -1,11 +1,11 @@
 #include "UnifiedAsrManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Tokenizer.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Audio/ArrayAudioSampleSource.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "UnifiedModelOutputs.h"
 

@@ -1,7 +1,7 @@
 #include "UnifiedModelOutputs.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <optional>

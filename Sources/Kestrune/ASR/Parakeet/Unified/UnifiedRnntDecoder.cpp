@@ -1,7 +1,7 @@
 #include "UnifiedRnntDecoder.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "VBxClustering.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/Diarizer/Offline/Clustering/KMeansClustering.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Math/BlasLibrary.h"
 #include "Kestrune/Shared/Text/FloatText.h"
 

@@ -7,12 +7,12 @@
 #include "Kestrune/Shared/Download/AssetDownloader.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/HubSession.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Text/CharacterClass.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
 #include "Kestrune/TTS/Shared/LexiconAssetCache.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 
 #include <array>
 #include <exception>

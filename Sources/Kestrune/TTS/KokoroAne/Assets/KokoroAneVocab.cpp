@@ -1,6 +1,6 @@
 #include "KokoroAneVocab.h"
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneConstants.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"

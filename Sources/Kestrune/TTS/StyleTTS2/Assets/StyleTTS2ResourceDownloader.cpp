@@ -7,9 +7,9 @@
 #include "Kestrune/Shared/Download/AssetDownloader.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Download/HubSession.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/TTS/Shared/LexiconAssetCache.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 #include "Kestrune/TTS/StyleTTS2/StyleTTS2Error.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "Kestrune/ModelNamesTTS.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/Download/TtsCacheDirectory.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
-#include "Kestrune/TTS/Shared/TtsCacheDirectory.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Error.h"
 
 #include <exception>

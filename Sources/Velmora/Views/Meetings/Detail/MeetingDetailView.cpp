@@ -23,10 +23,10 @@
 #include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingRetrySupport.h"
-#include "VelmoraCore/Configuration/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
+#include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -2,15 +2,15 @@
 
 #include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Audio/Playback/AudioFilePlayer.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailTab.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
-#include "VelmoraCore/Configuration/Exports/MeetingRetryAvailability.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportRequest.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportRequest.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailTab.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingRetryAvailability.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/TranscriptionReprocessRecommendation.h"
 
 #include <QDateTime>
 #include <QPointer>

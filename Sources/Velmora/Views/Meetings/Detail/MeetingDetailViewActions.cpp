@@ -6,8 +6,8 @@
 #include "Velmora/Views/Meetings/Detail/MeetingDeleteConfirmation.h"
 #include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
 #include "Velmora/Views/Meetings/Detail/MeetingSourcePlaybackController.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
 #include <QMessageBox>

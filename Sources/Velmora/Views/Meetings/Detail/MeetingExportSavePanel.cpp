@@ -1,10 +1,10 @@
 #include "MeetingExportSavePanel.h"
 
 #include "Velmora/Views/SaveFilePanel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
-#include "VelmoraCore/Configuration/Exports/MeetingExportFile.h"
-#include "VelmoraCore/Configuration/Exports/TranscriptExportSupport.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingExportFile.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 
 #include <QMessageBox>
 #include <QMimeDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/SaveFilePanel.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportFormat.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportFormat.h"
 
 #include <QString>
 

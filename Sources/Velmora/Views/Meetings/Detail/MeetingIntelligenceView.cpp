@@ -12,7 +12,7 @@
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

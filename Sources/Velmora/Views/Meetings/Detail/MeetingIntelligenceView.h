@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
-#include "VelmoraCore/Models/ActionItemStatus.h"
+#include "VelmoraCore/Library/Meetings/ActionItemStatus.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "MeetingMarkdownExporter.h"
 
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
 
 namespace velmora::MeetingMarkdownExporter {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
 #include <QWidget>
 

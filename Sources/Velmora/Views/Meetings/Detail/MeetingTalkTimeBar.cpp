@@ -6,7 +6,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/Exports/MeetingDetailPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

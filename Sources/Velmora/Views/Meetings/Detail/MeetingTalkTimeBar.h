@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
-#include "VelmoraCore/Configuration/Exports/SpeakerRatio.h"
+#include "VelmoraCore/Meetings/Exports/SpeakerRatio.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Exports/MeetingPresentationSnapshot.h"
-#include "VelmoraCore/Configuration/Exports/MeetingTranscriptPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingTranscriptPresentationSupport.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/TranscriptionReprocessProfile.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessProfile.h"
 
 #include <QString>
 

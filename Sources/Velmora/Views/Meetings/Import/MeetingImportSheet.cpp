@@ -10,8 +10,8 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QButtonGroup>

@@ -10,7 +10,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Configuration/Exports/MeetingImportProgressPresentationSupport.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingImportProgressPresentationSupport.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

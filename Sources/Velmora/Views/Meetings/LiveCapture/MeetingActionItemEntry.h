@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Models/MeetingActionItem.h"
-#include "VelmoraCore/Models/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Meetings/MeetingActionItem.h"
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 
 #include <QList>
 #include <QString>

@@ -13,7 +13,7 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
-#include "VelmoraCore/Services/Meetings/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCapturePhase.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QString>
 

@@ -16,10 +16,10 @@
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspacePresentationSupport.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "MeetingLiveCaptureDraft.h"
 
-#include "VelmoraCore/Models/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 
 namespace velmora {
 

@@ -14,12 +14,12 @@
 #include "Velmora/Views/Meetings/MeetingCardButton.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspacePresentationSupport.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingCaptureReadiness.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingFirstValuePlan.h"
-#include "VelmoraCore/Configuration/Meetings/MeetingWorkspaceCopy.h"
-#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
-#include "VelmoraCore/Services/Meetings/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionStatus.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Permissions/PermissionStatus.h"
 
 #include <QString>
 

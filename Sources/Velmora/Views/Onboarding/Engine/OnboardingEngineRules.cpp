@@ -1,6 +1,6 @@
 #include "OnboardingEngineRules.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
 
 #include <QString>
 

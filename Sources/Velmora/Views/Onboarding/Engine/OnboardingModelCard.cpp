@@ -12,7 +12,7 @@
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/OnboardingBadge.h"
 #include "Velmora/Views/Settings/Speech/SpeechSettingsControls.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 
 #include <QString>
 

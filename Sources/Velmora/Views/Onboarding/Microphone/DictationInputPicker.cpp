@@ -10,7 +10,7 @@
 #include "Velmora/Views/Onboarding/Microphone/OnboardingInputSelection.h"
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioInputDevice.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
+#include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QList>
 #include <QWidget>

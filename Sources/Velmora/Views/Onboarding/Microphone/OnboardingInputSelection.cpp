@@ -1,8 +1,8 @@
 #include "OnboardingInputSelection.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Services/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <algorithm>
 #include <optional>

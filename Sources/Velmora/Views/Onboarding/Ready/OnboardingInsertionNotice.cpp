@@ -9,8 +9,8 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/Speech/SpeechSettingsControls.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

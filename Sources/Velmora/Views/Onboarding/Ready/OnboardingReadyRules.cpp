@@ -1,6 +1,6 @@
 #include "OnboardingReadyRules.h"
 
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 namespace velmora::OnboardingReadyRules {
 

@@ -8,7 +8,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "OnboardingVerificationRules.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 namespace velmora::OnboardingVerificationRules {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmora/Models/RecordingState.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingBackendPreference.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
+#include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
 
 #include <QList>
 #include <QString>

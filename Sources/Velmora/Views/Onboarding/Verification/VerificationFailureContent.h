@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <QWidget>
 

@@ -14,8 +14,8 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Configuration/AdvancedSettings/BatchRuntimeStatus.h"
-#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Settings/Advanced/BatchRuntimeStatus.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

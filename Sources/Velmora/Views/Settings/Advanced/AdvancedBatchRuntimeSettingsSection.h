@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperRuntimePreflight.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/FasterWhisperRuntimePreflight.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

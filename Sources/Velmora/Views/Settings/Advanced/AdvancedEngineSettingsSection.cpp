@@ -13,11 +13,11 @@
 #include "Velmora/Views/Settings/SettingsDisclosureGroup.h"
 #include "Velmora/Views/Settings/SettingsScaleSlider.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/SpeechSettings/DecimalText.h"
-#include "VelmoraCore/Configuration/SpeechSettings/SettingsSliderScale.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Settings/Speech/DecimalText.h"
+#include "VelmoraCore/Settings/Speech/SettingsSliderScale.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

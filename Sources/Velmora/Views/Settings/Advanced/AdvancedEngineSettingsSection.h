@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Settings/Speech/SpeechSectionEnvironment.h"
-#include "VelmoraCore/Configuration/SpeechSettings/WhisperEngineSettingsPresentation.h"
+#include "VelmoraCore/Settings/Speech/WhisperEngineSettingsPresentation.h"
 
 #include <QList>
 #include <QWidget>

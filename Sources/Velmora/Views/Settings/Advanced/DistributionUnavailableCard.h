@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "StorageLimitPicker.h"
 
-#include "VelmoraCore/Configuration/AdvancedSettings/DataStorageSettings.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Settings/Advanced/DataStorageSettings.h"
 
 #include <QSignalBlocker>
 

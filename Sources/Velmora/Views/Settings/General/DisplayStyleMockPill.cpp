@@ -4,7 +4,7 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayMetrics.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

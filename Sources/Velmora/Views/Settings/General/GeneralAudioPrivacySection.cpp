@@ -15,13 +15,13 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Audio/AudioCaptureManager.h"
-#include "VelmoraCore/Audio/AudioDeviceRoutingError.h"
-#include "VelmoraCore/Audio/AudioSourcePresentationSupport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/GeneralSettings/AudioPrivacyPresentationSupport.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Audio/Sources/AudioDeviceRoutingError.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Settings/General/AudioPrivacyPresentationSupport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

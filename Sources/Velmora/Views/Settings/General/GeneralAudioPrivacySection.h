@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/AudioOutputDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioOutputDevice.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

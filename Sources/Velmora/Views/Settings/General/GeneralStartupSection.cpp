@@ -12,13 +12,13 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/AppProfile/AppEntryPointPolicy.h"
-#include "VelmoraCore/Configuration/GeneralSettings/GeneralStartupPresentationSupport.h"
-#include "VelmoraCore/Configuration/Onboarding/OnboardingSetup.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Services/System/LoginItemManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Onboarding/OnboardingSetup.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Settings/General/GeneralStartupPresentationSupport.h"
+#include "VelmoraCore/System/LoginItemManager.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RunningNotesFilePanel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Configuration/GeneralSettings/TextOutputPresentationSupport.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Settings/General/TextOutputPresentationSupport.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QMimeType>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Settings/SettingsBinding.h"
-#include "VelmoraCore/Configuration/RecordingDisplay/RecordingDisplayStyle.h"
+#include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLTintedPanel.h"
-#include "VelmoraCore/Models/ModeExample.h"
+#include "VelmoraCore/Enhancement/Modes/ModeExample.h"
 
 namespace velmora {
 

@@ -19,9 +19,9 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
-#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Enhancement/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

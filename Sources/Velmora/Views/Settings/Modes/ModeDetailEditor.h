@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ModeExampleEditorCard.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
-#include "VelmoraCore/Services/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

@@ -11,10 +11,10 @@
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

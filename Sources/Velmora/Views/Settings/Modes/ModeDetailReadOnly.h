@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
 
 #include <QVBoxLayout>
 

@@ -14,9 +14,9 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/SDivider.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Models/TranscriptionMode.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

@@ -19,12 +19,12 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/System/ApplicationIdentity.h"
-#include "VelmoraCore/Services/System/DesktopEntryLookup.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
+#include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

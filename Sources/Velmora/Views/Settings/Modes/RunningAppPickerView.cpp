@@ -11,7 +11,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

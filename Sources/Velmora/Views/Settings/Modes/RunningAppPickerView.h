@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/System/RunningAppRecord.h"
+#include "VelmoraCore/System/Apps/RunningAppRecord.h"
 
 #include <QDialog>
 #include <QHash>

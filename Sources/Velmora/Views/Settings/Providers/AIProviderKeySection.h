@@ -2,7 +2,7 @@
 
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsBinding.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 class QPushButton;

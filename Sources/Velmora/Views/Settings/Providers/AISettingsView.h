@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ProviderSettingsSurface.h"
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
-#include "VelmoraCore/Services/Enhancement/ProviderConnectionTest.h"
+#include "VelmoraCore/Enhancement/ProviderConnectionTest.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

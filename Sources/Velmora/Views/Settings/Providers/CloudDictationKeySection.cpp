@@ -9,8 +9,8 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsBinding.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OllamaModelRowFrame.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModel.h"
 
 #include <QMessageBox>
 #include <QPointer>

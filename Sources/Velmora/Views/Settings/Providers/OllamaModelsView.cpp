@@ -18,11 +18,11 @@
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
 #include "Velmora/Views/RecordingPill/RecordingPillStateDot.h"
 #include "Velmora/Views/Settings/SDivider.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularCatalog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

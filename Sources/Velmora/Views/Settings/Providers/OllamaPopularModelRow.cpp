@@ -11,7 +11,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

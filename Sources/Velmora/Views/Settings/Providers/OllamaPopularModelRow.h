@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OllamaModelRowFrame.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaPopularModel.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularModel.h"
 
 class QLabel;
 class QProgressBar;

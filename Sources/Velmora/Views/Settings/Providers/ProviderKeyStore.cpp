@@ -1,6 +1,6 @@
 #include "ProviderKeyStore.h"
 
-#include "VelmoraCore/Services/System/APIKeyManager.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 
 #include <QMetaObject>
 #include <QPointer>

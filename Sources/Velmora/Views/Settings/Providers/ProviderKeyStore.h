@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/AIProvider.h"
-#include "VelmoraCore/Services/Enhancement/CloudProvider.h"
+#include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 
 #include <QObject>

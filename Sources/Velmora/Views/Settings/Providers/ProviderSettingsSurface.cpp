@@ -1,6 +1,6 @@
 #include "ProviderSettingsSurface.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Services/Enhancement/ProviderConnectionTest.h"
+#include "VelmoraCore/Enhancement/ProviderConnectionTest.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>

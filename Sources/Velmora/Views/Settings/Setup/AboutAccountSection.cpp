@@ -12,8 +12,8 @@
 #include "Velmora/Views/Account/SignInView.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Account/Account.h"
+#include "VelmoraCore/Account/Account.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QPointer>

@@ -17,12 +17,12 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
-#include "VelmoraCore/Services/Account/AccountManager.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmora/Views/SaveFilePanel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Services/Updates/UpdateBundle.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Updates/UpdateBundle.h"
 
 #include <QDateTime>
 #include <QString>

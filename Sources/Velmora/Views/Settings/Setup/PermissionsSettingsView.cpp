@@ -12,11 +12,11 @@
 #include "Velmora/Views/Settings/PermissionRow.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionBundleRevealPolicy.h"
-#include "VelmoraCore/Configuration/Permissions/PermissionExperienceCopy.h"
-#include "VelmoraCore/Configuration/Presentation/MeetingAvailability.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Permissions/PermissionBundleRevealPolicy.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

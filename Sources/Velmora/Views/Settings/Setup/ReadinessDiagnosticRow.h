@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticItem.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticItem.h"
 
 #include <QWidget>
 

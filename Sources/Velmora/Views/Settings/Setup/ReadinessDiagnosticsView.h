@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmora/Models/ReadinessDiagnosticsSources.h"
-#include "VelmoraCore/Configuration/Navigation/SettingsWindowSectionGroup.h"
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticsSummary.h"
-#include "VelmoraCore/Models/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Services/Library/VelmoraDataLocations.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionGroup.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsSummary.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticsSummary.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsSummary.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>

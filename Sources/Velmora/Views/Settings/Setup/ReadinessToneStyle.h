@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLColor.h"
-#include "VelmoraCore/Configuration/Presentation/ReadinessDiagnosticTone.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticTone.h"
 
 #include <QColor>
 #include <QString>

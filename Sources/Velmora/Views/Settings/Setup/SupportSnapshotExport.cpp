@@ -1,6 +1,6 @@
 #include "SupportSnapshotExport.h"
 
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 
 #include <QSaveFile>
 

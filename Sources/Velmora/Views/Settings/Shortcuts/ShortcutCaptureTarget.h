@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutAction.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutAction.h"
-#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutAction.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutAction.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutAction.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ShortcutCaptureTarget.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Configuration/Preferences/HotkeyInteractionBehavior.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QLatin1StringView>

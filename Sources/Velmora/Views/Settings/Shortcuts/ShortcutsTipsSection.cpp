@@ -9,7 +9,7 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionCapability.h"
+#include "VelmoraCore/AppProfile/AppDistributionCapability.h"
 
 #include <QVBoxLayout>
 

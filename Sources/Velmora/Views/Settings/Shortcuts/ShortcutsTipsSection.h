@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Settings/SettingsBinding.h"
-#include "VelmoraCore/Configuration/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

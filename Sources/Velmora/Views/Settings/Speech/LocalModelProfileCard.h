@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmora/Design/VLTintedPanel.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Whisper/WhisperModel.h"
 
 #include <functional>
 #include <optional>

@@ -15,9 +15,9 @@
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
-#include "VelmoraCore/Configuration/Engines/FastLocalCoreMLRuntimeSupport.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Batch/FastLocalCoreMLRuntimeSupport.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

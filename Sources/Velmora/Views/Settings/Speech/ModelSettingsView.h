@@ -2,9 +2,9 @@
 
 #include "LocalModelProfileCard.h"
 #include "ModelRow.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelPickerState.h"
-#include "VelmoraCore/Configuration/Engines/LocalModelProfile.h"
-#include "VelmoraCore/Configuration/Engines/SystemCapabilityProfile.h"
+#include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>

@@ -13,8 +13,8 @@
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Services/Library/DataManagementSupport.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

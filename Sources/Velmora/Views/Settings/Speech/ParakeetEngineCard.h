@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelState.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelState.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Design/VLAnimatedVisibility.h"
 #include "Velmora/Design/VLAnimation.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <algorithm>
 #include <utility>

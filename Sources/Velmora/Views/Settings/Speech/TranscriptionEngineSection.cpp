@@ -12,8 +12,8 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>

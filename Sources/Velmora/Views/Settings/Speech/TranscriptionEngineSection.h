@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Configuration/Engines/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
+#include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Transcription/TranscriptionEngineFactory.h"
 
 #include <QList>
 #include <QWidget>

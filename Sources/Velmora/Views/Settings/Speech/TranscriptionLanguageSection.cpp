@@ -5,10 +5,10 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsChoiceMenu.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
-#include "VelmoraCore/Configuration/Engines/WhisperLanguageCatalog.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QVBoxLayout>
 

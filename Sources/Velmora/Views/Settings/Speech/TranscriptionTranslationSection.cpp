@@ -10,11 +10,11 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsChoiceMenu.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QVBoxLayout>
 

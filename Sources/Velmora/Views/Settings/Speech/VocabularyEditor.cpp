@@ -10,8 +10,8 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/SDivider.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Services/Text/CustomReplacementsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Text/CustomReplacementsStore.h"
 
 #include <QList>
 #include <QWidget>

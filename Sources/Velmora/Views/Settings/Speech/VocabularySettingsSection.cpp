@@ -5,10 +5,10 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesDefaults.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 #include "VocabularyEditor.h"
 
 #include <QVBoxLayout>

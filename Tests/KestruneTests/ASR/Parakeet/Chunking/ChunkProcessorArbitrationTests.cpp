@@ -1,10 +1,10 @@
 #include "ASR/Parakeet/FrameEchoModels.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/Chunking/ChunkProcessor.h"
 #include "Kestrune/ML/MLModelError.h"
 #include "Kestrune/Shared/Audio/ArrayAudioSampleSource.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Decoder/EncoderFrameView.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <gtest/gtest.h>
 

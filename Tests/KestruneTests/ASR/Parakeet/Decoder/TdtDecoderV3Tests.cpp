@@ -1,7 +1,7 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV2.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderV3.h"
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedTdtModels.h"
 
 #include <gtest/gtest.h>

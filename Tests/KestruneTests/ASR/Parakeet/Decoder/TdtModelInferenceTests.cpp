@@ -1,8 +1,8 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDurationMapping.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtModelInference.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/Memory/ANEMemoryUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedTdtModels.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ASR/Parakeet/FrameEchoModels.h"
 #include "ASR/Parakeet/SlidingWindow/SlidingWindowTestAudio.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/SlidingWindowAsrManager.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkArrays.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <gtest/gtest.h>
 

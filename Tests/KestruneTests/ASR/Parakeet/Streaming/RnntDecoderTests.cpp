@@ -1,7 +1,7 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/RnntDecoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/RnntDecoderError.h"
 #include "Kestrune/ML/MLModelError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/ScriptedTorchModel.h"
 
 #include <gtest/gtest.h>

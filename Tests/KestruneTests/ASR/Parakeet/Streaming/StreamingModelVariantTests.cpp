@@ -1,9 +1,9 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingEouAsrManager.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingModelVariant.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingNemotronAsrManager.h"
 #include "Kestrune/ASR/Parakeet/Unified/StreamingUnifiedAsrManager.h"
 #include "Kestrune/ASR/Parakeet/Unified/UnifiedAsrManager.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <gtest/gtest.h>
 

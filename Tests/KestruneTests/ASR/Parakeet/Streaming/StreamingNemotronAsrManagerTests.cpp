@@ -1,7 +1,7 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingNemotronAsrManager.h"
 #include "Kestrune/ML/MLModelError.h"
 #include "Kestrune/Shared/Concurrency/ReentrantCallError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedNemotronModels.h"
 #include "Support/RecordingLogSink.h"
 

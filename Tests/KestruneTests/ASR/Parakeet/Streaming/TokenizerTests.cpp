@@ -1,6 +1,6 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/StreamingAsrUtils.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Tokenizer.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>

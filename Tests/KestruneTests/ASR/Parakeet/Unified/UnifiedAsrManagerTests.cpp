@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Unified/UnifiedAsrManager.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/TemporaryTestFolder.h"
 #include "UnifiedTestModels.h"
 

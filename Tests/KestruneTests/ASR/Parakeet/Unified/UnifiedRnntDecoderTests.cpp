@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Unified/UnifiedRnntDecoder.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "UnifiedTestModels.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/Diarizer/Offline/Clustering/VBxClustering.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "PythonReference.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/ScriptedTorchModel.h"

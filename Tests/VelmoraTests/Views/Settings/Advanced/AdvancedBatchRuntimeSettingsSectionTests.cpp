@@ -9,7 +9,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
 #include "Velmora/Views/Settings/Advanced/AdvancedBatchRuntimeSettingsSection.h"
 #include "Velmora/Views/Settings/Advanced/MiddleElidedText.h"
-#include "VelmoraCore/Transcription/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "Velmora/Views/Settings/SettingsChoiceMenu.h"
 #include "Velmora/Views/Settings/SettingsDisclosureGroup.h"
 #include "Velmora/Views/Settings/SettingsScaleSlider.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Whisper/WhisperAdvancedParams.h"
-#include "VelmoraCoreTests/Configuration/Exports/DecimalCommaLocale.h"
+#include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCoreTests/Library/Exports/DecimalCommaLocale.h"
 #include "VelmoraTests/Views/Settings/Speech/SpeechSectionTestSupport.h"
 
 #include <QPushButton>

@@ -8,8 +8,8 @@
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferences.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>

@@ -11,11 +11,11 @@
 #include "Velmora/Views/Settings/General/GeneralStartupSection.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/WatchFolderManager.h"
-#include "VelmoraCore/Services/System/LoginItemManager.h"
-#include "VelmoraCore/Services/Updates/UpdateManager.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/System/LoginItemManager.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>

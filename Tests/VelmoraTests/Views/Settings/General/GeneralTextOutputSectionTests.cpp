@@ -9,12 +9,12 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Files/RunningNotesStore.h"
-#include "VelmoraCore/Services/Permissions/PermissionsManager.h"
-#include "VelmoraCoreTests/Services/Permissions/ScriptedPermissionSystem.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QAbstractButton>

@@ -9,8 +9,8 @@
 #include "Velmora/Views/Settings/General/RecordingDisplaySettingsSection.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>

@@ -6,11 +6,11 @@
 #include "Velmora/Views/Settings/Modes/ModeIconTile.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Enhancement/Presentation/AIContextPrivacyDisclosure.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "Velmora/Views/Settings/Modes/ModeDetailReadOnly.h"
 #include "Velmora/Views/Settings/Modes/ModeIconTile.h"
 #include "Velmora/Views/Settings/SSection.h"
-#include "VelmoraCore/Configuration/Presentation/AIContextPrivacyDisclosure.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Presentation/AIContextPrivacyDisclosure.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLineEdit>

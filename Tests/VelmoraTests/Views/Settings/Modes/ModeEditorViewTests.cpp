@@ -8,10 +8,10 @@
 #include "Velmora/Views/Settings/Modes/ModeSidebarList.h"
 #include "Velmora/Views/Settings/SettingsSectionCatalog.h"
 #include "Velmora/Views/Settings/SettingsSectionName.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QLineEdit>

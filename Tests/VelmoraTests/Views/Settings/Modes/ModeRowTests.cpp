@@ -2,7 +2,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/Modes/ModeRow.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "Support/X11TestWindows.h"
 #include "Velmora/Views/Settings/Modes/RunningAppPickerView.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
-#include "VelmoraCore/Services/System/DesktopEntryLookup.h"
-#include "VelmoraCore/Services/System/RunningAppCatalog.h"
+#include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QApplication>

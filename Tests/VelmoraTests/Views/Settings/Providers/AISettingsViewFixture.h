@@ -8,11 +8,11 @@
 #include "Velmora/Views/Settings/Providers/AISettingsView.h"
 #include "Velmora/Views/Settings/Providers/CloudDictationKeySection.h"
 #include "Velmora/Views/Settings/Providers/ProviderKeyField.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
-#include "VelmoraCore/Services/System/APIKeyManager.h"
-#include "VelmoraCoreTests/Services/Enhancement/ProviderTestHarness.h"
-#include "VelmoraCoreTests/Services/System/KeychainTestSupport.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
+#include "VelmoraCoreTests/System/KeychainTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
-#include "VelmoraCore/Configuration/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
+#include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

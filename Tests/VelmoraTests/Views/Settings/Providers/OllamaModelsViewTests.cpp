@@ -2,8 +2,8 @@
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLSectionHeader.h"
 #include "Velmora/Views/Settings/Providers/OllamaConnectionBadge.h"
-#include "VelmoraCore/Configuration/Providers/AIProviderRuntimeConfiguration.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaPopularCatalog.h"
+#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaPopularCatalog.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

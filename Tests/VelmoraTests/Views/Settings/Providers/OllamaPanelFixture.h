@@ -7,9 +7,9 @@
 #include "Velmora/Views/Settings/Providers/OllamaInstalledModelRow.h"
 #include "Velmora/Views/Settings/Providers/OllamaModelsView.h"
 #include "Velmora/Views/Settings/Providers/OllamaPopularModelRow.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/LocalModelServer/OllamaModelManager.h"
-#include "VelmoraCoreTests/Services/Enhancement/ProviderTestHarness.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
+#include "VelmoraCoreTests/Enhancement/ProviderTestHarness.h"
 
 #include <QApplication>
 #include <QJsonArray>

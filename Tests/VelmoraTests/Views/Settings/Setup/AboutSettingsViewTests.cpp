@@ -8,10 +8,10 @@
 #include "Velmora/Views/Settings/Setup/AboutAccountSection.h"
 #include "Velmora/Views/Settings/Setup/AboutSettingsView.h"
 #include "Velmora/Views/Settings/Setup/SupportSnapshotExport.h"
-#include "VelmoraCore/Configuration/AppProfile/AppBranding.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/System/DiagnosticsStore.h"
-#include "VelmoraCoreTests/Services/Account/SignInHarness.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCoreTests/Account/SignInHarness.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 #include "Support/FakeCaptureMonitors.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Services/Modes/ModeManager.h"
-#include "VelmoraCore/Services/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/InterfaceShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/ModeShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/WorkflowShortcutStore.h"
-#include "VelmoraCore/Services/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/ModeShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QTemporaryDir>
 

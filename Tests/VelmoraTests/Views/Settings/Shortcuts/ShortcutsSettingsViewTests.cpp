@@ -8,9 +8,9 @@
 #include "Velmora/Views/Settings/Shortcuts/ShortcutActionSettingsSection.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutKeyButton.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsTipsSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Models/BuiltInModes.h"
-#include "VelmoraCore/Services/Shortcuts/ShortcutCaptureState.h"
+#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/Speech/LocalModelProfileCard.h"
 #include "Velmora/Views/Settings/Speech/RatingBar.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

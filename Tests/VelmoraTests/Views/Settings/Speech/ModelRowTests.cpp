@@ -6,7 +6,7 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "Velmora/Views/Settings/Speech/RatingBar.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

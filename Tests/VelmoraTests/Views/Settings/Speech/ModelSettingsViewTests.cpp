@@ -14,10 +14,10 @@
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
 #include "Velmora/Views/Settings/Speech/ProfileCardGrid.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Transcription/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCoreTests/Transcription/Parakeet/ScriptedParakeetPackage.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCoreTests/Engines/Parakeet/ScriptedParakeetPackage.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
-#include "VelmoraCore/Services/Library/DataManagementSupport.h"
+#include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Velmora/Views/Settings/Speech/SpeechSectionEnvironment.h"
-#include "VelmoraCore/Configuration/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QByteArray>

@@ -18,8 +18,8 @@
 #include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
 #include "Velmora/Views/Settings/Speech/VocabularyEditor.h"
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

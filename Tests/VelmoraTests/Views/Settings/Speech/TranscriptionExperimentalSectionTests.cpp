@@ -6,7 +6,7 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/Speech/ExperimentalBetaBadge.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionExperimentalSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QCheckBox>
 

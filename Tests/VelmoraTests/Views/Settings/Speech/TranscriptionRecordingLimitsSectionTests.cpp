@@ -8,7 +8,7 @@
 #include "Velmora/Views/Settings/SettingsScaleSlider.h"
 #include "Velmora/Views/Settings/SettingsSegmentedPicker.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionRecordingLimitsSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

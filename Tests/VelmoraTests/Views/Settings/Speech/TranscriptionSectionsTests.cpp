@@ -10,7 +10,7 @@
 #include "Velmora/Views/Settings/Speech/TranscriptionOutputFormatSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionTextProcessingSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

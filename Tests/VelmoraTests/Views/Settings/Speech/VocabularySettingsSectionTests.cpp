@@ -5,8 +5,8 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/Speech/VocabularyEditor.h"
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
-#include "VelmoraCore/Configuration/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Services/Text/AutoVocabularyLearner.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "ARPALanguageModel.h"
 #include "CtcFrames.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
 #include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <cstdint>
 #include <string>

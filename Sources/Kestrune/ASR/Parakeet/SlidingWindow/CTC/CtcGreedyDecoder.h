@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CtcFrames.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
 #include "Kestrune/ML/MLMultiArray.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <cstdint>
 #include <span>

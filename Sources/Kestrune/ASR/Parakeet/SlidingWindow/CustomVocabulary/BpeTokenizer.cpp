@@ -1,7 +1,7 @@
 #include "BpeTokenizer.h"
 
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/ASRConstants.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "ContextBiasingConstants.h"
 #include "CtcTokenizer.h"
 #include "CustomVocabularyConfig.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "VocabularyTermSanitizer.h"
 

@@ -1,7 +1,7 @@
 #include "ModelBundleLocator.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLModel.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "NemotronMultilingualMelCache.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkArrays.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/Memory/StridedLayout.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "NemotronMultilingualStreamingConfig.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronMetadataJson.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
 #include <limits>

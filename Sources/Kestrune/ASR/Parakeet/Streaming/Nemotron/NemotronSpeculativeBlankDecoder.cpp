@@ -1,10 +1,10 @@
 #include "NemotronSpeculativeBlankDecoder.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkArrays.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/MLFixedFeatureProvider.h"
 #include "Kestrune/ML/Memory/Float16.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <cstring>

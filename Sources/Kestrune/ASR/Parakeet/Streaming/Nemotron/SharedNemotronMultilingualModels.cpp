@@ -1,8 +1,8 @@
 #include "SharedNemotronMultilingualModels.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "NemotronMultilingualModelSetup.h"
 

@@ -1,9 +1,9 @@
 #include "StreamingNemotronMultilingualAsrManager.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/EncoderCacheManager.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "ModelBundleLocator.h"
 #include "NemotronMultilingualModelSetup.h"

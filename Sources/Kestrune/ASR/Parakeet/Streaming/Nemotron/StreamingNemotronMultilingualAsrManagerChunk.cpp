@@ -1,4 +1,4 @@
-#include "Kestrune/ASR/ASRError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "NemotronEnergyGate.h"
 #include "NemotronMultilingualDecoder.h"

@@ -1,7 +1,7 @@
 // Loading a model folder into one multilingual recognizer.
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ModelNamesASR.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "NemotronMultilingualModelSetup.h"
 #include "StreamingNemotronMultilingualAsrManager.h"
 

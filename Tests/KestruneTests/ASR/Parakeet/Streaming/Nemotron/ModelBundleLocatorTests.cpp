@@ -1,6 +1,6 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/ModelBundleLocator.h"
 #include "Kestrune/ML/MLModel.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TemporaryTestFolder.h"
 #include "TorchTestModelWriter.h"

@@ -1,6 +1,6 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualDecoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/NemotronChunkArrays.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedMultilingualDecodeModels.h"
 #include "Support/EnvironmentOverride.h"
 

@@ -1,6 +1,6 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualMelCache.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/ScriptedTorchModel.h"
 
 #include <gtest/gtest.h>

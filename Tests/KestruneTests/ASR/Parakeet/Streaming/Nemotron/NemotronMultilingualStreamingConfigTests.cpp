@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronMultilingualStreamingConfig.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/TemporaryTestFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronSpeculativeBlankDecoder.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedMultilingualDecodeModels.h"
 
 #include <gtest/gtest.h>

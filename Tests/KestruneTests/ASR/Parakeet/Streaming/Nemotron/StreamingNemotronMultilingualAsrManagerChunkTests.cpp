@@ -1,8 +1,8 @@
 #include "ASR/Parakeet/Streaming/Nemotron/MultilingualTestModels.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronEnergyGate.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronStagedChunkEncoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedMultilingualDecodeModels.h"
 #include "Support/EnvironmentOverride.h"
 

@@ -1,7 +1,7 @@
 #include "ASR/Parakeet/Streaming/Nemotron/MultilingualTestModels.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/ScriptedTorchModel.h"
 #include "Support/TemporaryTestFolder.h"

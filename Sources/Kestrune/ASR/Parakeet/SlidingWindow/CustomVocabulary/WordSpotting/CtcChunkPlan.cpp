@@ -1,7 +1,7 @@
 #include "CtcChunkPlan.h"
 
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/LogAddExp.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "CtcKeywordSpotter.h"
 #include "CtcLogSoftmax.h"
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ML/Memory/Float16.h"
 #include "Kestrune/ML/Memory/MultiArrayCopy.h"
 #include "Kestrune/ML/ShapeText.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/FloatText.h"
 
 #include <algorithm>

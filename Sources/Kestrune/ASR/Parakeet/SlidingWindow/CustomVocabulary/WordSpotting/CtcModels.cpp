@@ -1,12 +1,12 @@
 #include "CtcModels.h"
 
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabularyReader.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
+#include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 
 #include <map>
 #include <string>

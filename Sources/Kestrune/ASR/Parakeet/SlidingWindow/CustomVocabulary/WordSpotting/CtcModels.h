@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CtcModelVariant.h"
-#include "Kestrune/ASR/Parakeet/ParakeetVocabulary.h"
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/MLModelConfiguration.h"
+#include "Kestrune/Shared/Text/ParakeetVocabulary.h"
 
 #include <filesystem>
 #include <optional>

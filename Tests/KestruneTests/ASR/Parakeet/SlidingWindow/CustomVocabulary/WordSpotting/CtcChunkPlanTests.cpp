@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcChunkPlan.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Kestrune/ASR/ASRError.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "ScriptedCtcModels.h"
 #include "Support/RecordingLogSink.h"
 

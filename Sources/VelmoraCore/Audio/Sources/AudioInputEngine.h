@@ -1,0 +1,57 @@
+#pragma once
+
+#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace velmora {
+
+// One use of an input device: choose the device, read the format it
+// delivers, tap its buffers, start and stop. An engine is made for one
+// capture and thrown away after it; it is used from one thread, while the
+// tap runs on the sound system's thread.
+class AudioInputEngine {
+public:
+    struct Format {
+        double sampleRate = 0.0;
+        int channelCount = 0;
+
+        bool operator==(const Format&) const = default;
+    };
+
+    // Called on the sound system's thread with each buffer; must not block.
+    using TapHandler = std::function<void(const AudioPCMBuffer&)>;
+    // Called on the sound system's thread, at most once per start, when the
+    // running input stops being usable without being asked to: the device
+    // went away, the sound system moved the recording elsewhere, suspended
+    // the device or dropped the recording. Must not block.
+    using InterruptionHandler = std::function<void()>;
+
+    AudioInputEngine() = default;
+    virtual ~AudioInputEngine() = default;
+    AudioInputEngine(const AudioInputEngine&) = delete;
+    AudioInputEngine& operator=(const AudioInputEngine&) = delete;
+
+    // Records from the device with this number instead of the system's
+    // default input. Returns 0, or the sound system's error code when the
+    // device cannot be chosen (the engine then keeps its previous input).
+    virtual int setInputDevice(quint32 deviceNumber) = 0;
+    // The format of the chosen input; a sample rate or channel count of 0
+    // means there is no input to record.
+    virtual Format inputFormat() const = 0;
+    // Delivers the input in buffers of bufferFrames frames in its own format
+    // once started. One tap at a time.
+    virtual void installTap(int bufferFrames, TapHandler handler) = 0;
+    // No tap call happens after this returns.
+    virtual void removeTap() = 0;
+    // Throws PlatformError when the input cannot be opened.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Set before start(); applies to every later start. Engines that cannot
+    // tell never call it.
+    virtual void setInterruptionHandler(InterruptionHandler /*handler*/) {}
+};
+
+} // namespace velmora

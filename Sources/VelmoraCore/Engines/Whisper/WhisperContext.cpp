@@ -1,0 +1,225 @@
+#include "WhisperContext.h"
+
+#include "VelmoraCore/Engines/Whisper/WhisperAbortToken.h"
+#include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLog.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
+#include <QByteArray>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <whisper.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// whisper.cpp counts segment times in units of 10 ms.
+constexpr double whisperTimeUnitsPerSecond = 100.0;
+
+QByteArray segmentText(whisper_context* context, int index) {
+    const char* text = whisper_full_get_segment_text(context, index);
+    return text == nullptr ? QByteArray() : QByteArray(text);
+}
+
+std::optional<QString> decodedLanguage(whisper_context* context) {
+    const int id = whisper_full_lang_id(context);
+    const char* code = id < 0 ? nullptr : whisper_lang_str(id);
+    return code == nullptr ? std::nullopt : std::optional<QString>(QString::fromUtf8(code));
+}
+
+// What a decode on a worker thread hands back to the awaiting thread: the
+// output, or what it threw.
+struct DecodeAttempt {
+    std::optional<WhisperContext::TranscriptionOutput> output;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+WhisperContext::WhisperContext(whisper_context* context) : context_(context) {}
+
+WhisperContext::~WhisperContext() {
+    if (context_ != nullptr) {
+        whisper_free(context_);
+    }
+}
+
+QCoro::Task<std::shared_ptr<WhisperContext>> WhisperContext::createContext(QString path) {
+    // Loading reports failure as a null context rather than an exception, which
+    // would reach this thread wrapped. (The work is named: g++ 12 mishandles a
+    // capturing lambda temporary inside a co_await expression.)
+    const auto load = [path]() -> std::shared_ptr<WhisperContext> {
+        try {
+            return createContextSynchronously(path);
+        } catch (const WhisperError&) {
+            return nullptr;
+        }
+    };
+    std::shared_ptr<WhisperContext> context = co_await QtConcurrent::run(load);
+    if (!context) {
+        throw WhisperError::modelLoadFailed(path);
+    }
+    co_return context;
+}
+
+std::shared_ptr<WhisperContext> WhisperContext::createContextSynchronously(const QString& path) {
+    routeWhisperLogging();
+
+    whisper_context_params params = whisper_context_default_params();
+    params.use_gpu = true;
+    params.flash_attn = true;
+
+    whisper_context* context =
+        whisper_init_from_file_with_params(path.toUtf8().constData(), params);
+    if (context == nullptr) {
+        throw WhisperError::modelLoadFailed(path);
+    }
+    return std::shared_ptr<WhisperContext>(new WhisperContext(context));
+}
+
+QString WhisperContext::fullTranscribe(std::span<const float> samples,
+                                       const std::optional<QString>& language) {
+    return fullTranscribe(samples, language, WhisperAdvancedParams{});
+}
+
+QString WhisperContext::fullTranscribe(std::span<const float> samples,
+                                       const std::optional<QString>& language,
+                                       const WhisperAdvancedParams& advanced) {
+    return fullTranscribeDetailed(samples, language, false, advanced, nullptr).text;
+}
+
+WhisperContext::SegmentedTranscript WhisperContext::fullTranscribeWithSegments(
+    std::span<const float> samples, const std::optional<QString>& language,
+    const WhisperAdvancedParams& advanced, const std::shared_ptr<WhisperAbortToken>& abortToken) {
+    return fullTranscribeWithTimestamps(samples, language, true, advanced, abortToken);
+}
+
+WhisperContext::SegmentedTranscript WhisperContext::fullTranscribeWithTimestamps(
+    std::span<const float> samples, const std::optional<QString>& language, bool includeTimestamps,
+    const WhisperAdvancedParams& advanced, const std::shared_ptr<WhisperAbortToken>& abortToken) {
+    TranscriptionOutput output =
+        fullTranscribeDetailed(samples, language, includeTimestamps, advanced, abortToken);
+    return {std::move(output.text), std::move(output.segments)};
+}
+
+WhisperContext::TranscriptionOutput WhisperContext::fullTranscribeDetailed(
+    std::span<const float> samples, const std::optional<QString>& language, bool includeTimestamps,
+    const WhisperAdvancedParams& advanced, const std::shared_ptr<WhisperAbortToken>& abortToken) {
+    const std::lock_guard lock(mutex_);
+
+    if (context_ == nullptr) {
+        throw WhisperError(WhisperError::Case::contextReleased);
+    }
+    if (samples.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw WhisperError(WhisperError::Case::transcriptionFailed);
+    }
+
+    const WhisperDecodingParameters parameters(language, includeTimestamps, advanced,
+                                               abortToken.get(),
+                                               WhisperDecodingParameters::decodingThreadCount());
+    const int result = whisper_full(context_, parameters.params(), samples.data(),
+                                    static_cast<int>(samples.size()));
+
+    // A decode that finished while the token was being set still counts as
+    // aborted.
+    if (abortToken && abortToken->isAborted()) {
+        throw WhisperError(WhisperError::Case::aborted);
+    }
+    if (result != 0) {
+        throw WhisperError(WhisperError::Case::transcriptionFailed);
+    }
+    return collectOutput(includeTimestamps);
+}
+
+WhisperContext::TranscriptionOutput WhisperContext::collectOutput(bool includeTimestamps) const {
+    TranscriptionOutput output;
+    // Joined as bytes, since a character may be split across two segments.
+    QByteArray joined;
+    const int segmentCount = whisper_full_n_segments(context_);
+    if (includeTimestamps) {
+        output.segments.reserve(static_cast<std::size_t>(std::max(0, segmentCount)));
+    }
+    for (int i = 0; i < segmentCount; ++i) {
+        const QByteArray text = segmentText(context_, i);
+        joined += text;
+        if (includeTimestamps) {
+            output.segments.push_back(TimestampedSegment{
+                .start = static_cast<double>(whisper_full_get_segment_t0(context_, i)) /
+                         whisperTimeUnitsPerSecond,
+                .end = static_cast<double>(whisper_full_get_segment_t1(context_, i)) /
+                       whisperTimeUnitsPerSecond,
+                .text = QString::fromUtf8(text),
+            });
+        }
+    }
+    output.text = QString::fromUtf8(joined).trimmed();
+    output.detectedLanguage = decodedLanguage(context_);
+    return output;
+}
+
+QCoro::Task<WhisperContext::SegmentedTranscript> WhisperContext::fullTranscribeCancellable(
+    std::span<const float> samples, std::optional<QString> language, bool includeTimestamps,
+    WhisperAdvancedParams advanced, ContinuousClock::Duration timeout, std::stop_token stopToken,
+    ContinuousClock& clock) {
+    // The task is made in a statement of its own, so that no temporary
+    // argument lives across the suspension (g++ 12 destroys such temporaries
+    // at the wrong time).
+    QCoro::Task<TranscriptionOutput> decoding = fullTranscribeCancellableDetailed(
+        samples, std::move(language), includeTimestamps, std::move(advanced), timeout,
+        std::move(stopToken), clock);
+    TranscriptionOutput output = co_await std::move(decoding);
+    co_return SegmentedTranscript{std::move(output.text), std::move(output.segments)};
+}
+
+QCoro::Task<WhisperContext::TranscriptionOutput> WhisperContext::fullTranscribeCancellableDetailed(
+    std::span<const float> samples, std::optional<QString> language, bool includeTimestamps,
+    WhisperAdvancedParams advanced, ContinuousClock::Duration timeout, std::stop_token stopToken,
+    ContinuousClock& clock) {
+    const auto token = std::make_shared<WhisperAbortToken>();
+    DelayedMainActorTask::Handle watchdog =
+        DelayedMainActorTask::schedule(clock, timeout, [token] { token->abort(); });
+    const std::stop_callback abortOnStop(stopToken, [token] { token->abort(); });
+
+    const auto decode = [self = shared_from_this(), samples, language, includeTimestamps, advanced,
+                         token] {
+        try {
+            return DecodeAttempt{
+                self->fullTranscribeDetailed(samples, language, includeTimestamps, advanced, token),
+                nullptr};
+        } catch (...) {
+            return DecodeAttempt{std::nullopt, std::current_exception()};
+        }
+    };
+    DecodeAttempt attempt = co_await QtConcurrent::run(decode);
+    watchdog.cancel();
+
+    if (attempt.failure) {
+        try {
+            std::rethrow_exception(attempt.failure);
+        } catch (const WhisperError& error) {
+            if (error.errorCase() == WhisperError::Case::aborted && stopToken.stop_requested()) {
+                throw CancellationError();
+            }
+            throw;
+        }
+    }
+    TranscriptionOutput output = std::move(*attempt.output);
+    co_return output;
+}
+
+void WhisperContext::releaseResources() {
+    const std::lock_guard lock(mutex_);
+    if (context_ != nullptr) {
+        whisper_free(std::exchange(context_, nullptr));
+    }
+}
+
+} // namespace velmora

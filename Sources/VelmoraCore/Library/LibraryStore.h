@@ -1,0 +1,82 @@
+#pragma once
+
+#include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// The library's one database: transcription records and meeting records in
+// the layout of VelmoraSchemaV1, in "VelmoraHistory.store" (write-ahead-log
+// mode) or, in recovery mode, in memory. The library manager opens it once;
+// the meeting store works on the same instance. Every write is one
+// transaction; every failure throws PlatformError and leaves the stored
+// data as it was. Main thread only.
+class LibraryStore {
+public:
+    struct Opening {
+        std::shared_ptr<LibraryStore> store;
+        // Every transcription record, newest first, as read while the store
+        // was checked.
+        QList<TranscriptionRecord> records;
+    };
+
+    // Checks the saved store (see LibraryStoreProbe), then opens it for
+    // writing and brings it to the current layout. The folder is created
+    // when missing; a missing file becomes a new, empty store. A store that
+    // fails the check is left untouched and the failure thrown.
+    static Opening openPersistent(const std::filesystem::path& file);
+    // An empty store that lives in memory for as long as this object.
+    static std::shared_ptr<LibraryStore> openInMemory();
+
+    LibraryStore(const LibraryStore&) = delete;
+    LibraryStore& operator=(const LibraryStore&) = delete;
+
+    bool isInMemory() const { return isInMemory_; }
+    // Closes the saved file without another write to it and works from now
+    // on on a new, empty store in memory, like openInMemory()'s; everyone
+    // holding this store follows. For a saved store whose writes fail.
+    void switchToMemory();
+
+    void insertRecord(const TranscriptionRecord& record);
+    // Rewrites the stored record with record.id.
+    void updateRecord(const TranscriptionRecord& record);
+    // Deletes all of them, or none when one fails.
+    void deleteRecords(const QList<QUuid>& ids);
+    // Newest first; narrowed to texts containing query (case and accents
+    // ignored) when it is not empty.
+    QList<TranscriptionRecord> fetchRecords(const QString& query) const;
+    std::optional<TranscriptionRecord> record(const QUuid& id) const;
+
+    void insertMeeting(const MeetingCaptureRecord& meeting);
+    // Rewrites each stored meeting with the same id, all or none.
+    void updateMeetings(const QList<MeetingCaptureRecord>& meetings);
+    void deleteMeeting(const QUuid& id);
+    // Newest first; narrowed to searchable texts containing query (case and
+    // accents ignored) when it is not empty.
+    QList<MeetingCaptureRecord> fetchMeetings(const QString& query) const;
+    std::optional<MeetingCaptureRecord> meeting(const QUuid& id) const;
+
+private:
+    // openReader opens another read-only connection to the store's file;
+    // empty for a store in memory.
+    LibraryStore(SqliteDatabase database, std::function<SqliteDatabase()> openReader);
+
+    SqliteDatabase database_;
+    // Large fetches read in parallel through extra connections. The store is
+    // used on one thread, which also does every write, so nothing writes
+    // while a fetch runs.
+    std::function<SqliteDatabase()> openReader_;
+    bool isInMemory_;
+};
+
+} // namespace velmora

@@ -1,0 +1,447 @@
+#include "TranscriptionHistoryManager.h"
+
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
+#include "VelmoraCore/Library/LibrarySearchText.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(historyLog, "com.dantrel.History")
+
+namespace fs = std::filesystem;
+
+QString descriptionOf(const std::exception& error) {
+    if (const auto* platformError = dynamic_cast<const PlatformError*>(&error)) {
+        return platformError->description();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+void logEnteringRecovery(const QString& description) {
+    qCCritical(historyLog).noquote()
+        << QStringLiteral("Persistent store failed: %1 — entering temporary recovery mode")
+               .arg(description);
+}
+
+[[noreturn]] void stopWithoutInMemoryStore(const std::exception& error) {
+    qFatal("%s could not initialize its in-memory history store: %s",
+           qUtf8Printable(AppBranding::displayName), qUtf8Printable(descriptionOf(error)));
+}
+
+// The file of an audio identifier that is a file URL (an imported file the
+// user owns), or none for the name of a retained recording.
+std::optional<fs::path> directFileURL(const QString& identifier) {
+    const QUrl url(identifier);
+    if (!url.isValid() || url.scheme() != QLatin1String("file")) {
+        return std::nullopt;
+    }
+    return fs::path(url.toLocalFile().toStdString());
+}
+
+} // namespace
+
+TranscriptionHistoryManager& TranscriptionHistoryManager::shared() {
+    static TranscriptionHistoryManager* const manager = [] {
+        Dependencies dependencies;
+        dependencies.retainedRecordingStore = RetainedRecordingStore::shared();
+        dependencies.dataLocations = VelmoraDataLocations::resolve();
+        return new TranscriptionHistoryManager(std::move(dependencies),
+                                               QCoreApplication::instance());
+    }();
+    return *manager;
+}
+
+TranscriptionHistoryManager::TranscriptionHistoryManager(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , retainedRecordingStore_(std::move(dependencies.retainedRecordingStore))
+    , dataLocations_(std::move(dependencies.dataLocations))
+    , clock_(dependencies.clock)
+    , fileOperations_(std::move(dependencies.fileOperations))
+    , learnCorrection_(std::move(dependencies.learnCorrection))
+    , now_(std::move(dependencies.now))
+    , store_(std::move(dependencies.store)) {
+    if (!learnCorrection_) {
+        learnCorrection_ = [](const QString& original, const QString& edited) {
+            AutoVocabularyLearner::shared().learnFromCorrection(original, edited);
+        };
+    }
+    if (!now_) {
+        now_ = [] {
+            return QDateTime::currentDateTimeUtc();
+        };
+    }
+    if (store_) {
+        fetchRecords();
+        return;
+    }
+    open(dependencies.persistentStoreBootstrap);
+}
+
+TranscriptionHistoryManager::~TranscriptionHistoryManager() = default;
+
+void TranscriptionHistoryManager::open(const PersistentStoreBootstrap& bootstrap) {
+    try {
+        if (bootstrap) {
+            store_ = bootstrap();
+            if (!store_) {
+                throw PlatformError(QStringLiteral("LibraryStore"), 0,
+                                    QStringLiteral("The saved Library could not be opened"));
+            }
+            fetchRecords();
+        } else {
+            LibraryStore::Opening opening =
+                LibraryStore::openPersistent(dataLocations_.historyStoreURL);
+            store_ = std::move(opening.store);
+            records_ = std::move(opening.records);
+            lastFetchedQuery_ = QString();
+        }
+        qCInfo(historyLog) << "TranscriptionHistory initialized successfully";
+        return;
+    } catch (const std::exception& error) {
+        const QString description = persistenceErrorDescription(error);
+        logEnteringRecovery(description);
+        persistenceMode_ = HistoryPersistenceMode::temporaryRecovery(description);
+    }
+    try {
+        store_ = LibraryStore::openInMemory();
+    } catch (const std::exception& error) {
+        stopWithoutInMemoryStore(error);
+    }
+    records_.clear();
+    lastFetchedQuery_.reset();
+    fetchRecords();
+}
+
+QString TranscriptionHistoryManager::persistenceErrorDescription(const std::exception& error) {
+    if (const auto* platformError = dynamic_cast<const PlatformError*>(&error)) {
+        if (!platformError->description().trimmed().isEmpty()) {
+            return platformError->description();
+        }
+    }
+    const QString localized = QString::fromUtf8(error.what()).trimmed();
+    return localized.isEmpty() ? QStringLiteral("Unknown persistent store error") : localized;
+}
+
+void TranscriptionHistoryManager::setSearchQuery(const QString& query) {
+    const bool changed = query != searchQuery_;
+    searchQuery_ = query;
+    if (changed) {
+        Q_EMIT searchQueryChanged();
+    }
+    scheduleFetchRecords();
+}
+
+void TranscriptionHistoryManager::scheduleFetchRecords() {
+    searchTask_.cancel();
+    if (searchQuery_.trimmed().isEmpty()) {
+        fetchRecords();
+        return;
+    }
+    searchTask_ = DelayedMainActorTask::schedule(
+        clock_, ServiceInitialValues::TranscriptionHistoryManager::searchDebounceInterval,
+        [this] { fetchRecords(); });
+}
+
+void TranscriptionHistoryManager::fetchRecords() {
+    const QString query = searchQuery_.trimmed();
+    if (lastFetchedQuery_ == query && !records_.isEmpty()) {
+        return;
+    }
+    try {
+        records_ = store_->fetchRecords(query);
+        Q_EMIT recordsChanged();
+    } catch (const std::exception& error) {
+        qCCritical(historyLog).noquote()
+            << QStringLiteral("Failed to fetch records: %1").arg(descriptionOf(error));
+    }
+    lastFetchedQuery_ = query;
+}
+
+bool TranscriptionHistoryManager::save(const std::function<void()>& write,
+                                       AfterFailure afterFailure) {
+    try {
+        write();
+        return true;
+    } catch (const std::exception& error) {
+        qCCritical(historyLog).noquote()
+            << QStringLiteral("Failed to save context: %1").arg(descriptionOf(error));
+        if (persistenceMode_.isTemporaryRecovery()) {
+            return false;
+        }
+        enterRecoveryMode(persistenceErrorDescription(error));
+    }
+    return afterFailure == AfterFailure::repeatInRecoveryStore && save(write);
+}
+
+void TranscriptionHistoryManager::enterRecoveryMode(const QString& description) {
+    logEnteringRecovery(description);
+    try {
+        store_->switchToMemory();
+    } catch (const std::exception& error) {
+        stopWithoutInMemoryStore(error);
+    }
+    persistenceMode_ = HistoryPersistenceMode::temporaryRecovery(description);
+    records_.clear();
+    lastFetchedQuery_.reset();
+    fetchRecords();
+    Q_EMIT persistenceModeChanged();
+}
+
+void TranscriptionHistoryManager::showInList(const TranscriptionRecord& record) {
+    if (!LibrarySearchText::matches(record.text, lastFetchedQuery_.value_or(QString()))) {
+        return;
+    }
+    const auto position = std::find_if(records_.begin(), records_.end(),
+                                       [&record](const TranscriptionRecord& listed) {
+                                           return listed.createdAt <= record.createdAt;
+                                       });
+    records_.insert(position, record);
+    Q_EMIT recordsChanged();
+}
+
+void TranscriptionHistoryManager::replaceInList(const TranscriptionRecord& record) {
+    const auto listed = std::find_if(
+        records_.begin(), records_.end(),
+        [&record](const TranscriptionRecord& candidate) { return candidate.id == record.id; });
+    if (listed == records_.end()) {
+        return;
+    }
+    if (LibrarySearchText::matches(record.text, lastFetchedQuery_.value_or(QString()))) {
+        *listed = record;
+    } else {
+        records_.erase(listed);
+    }
+    Q_EMIT recordsChanged();
+}
+
+void TranscriptionHistoryManager::removeFromList(const QList<QUuid>& ids) {
+    const qsizetype removed = records_.removeIf(
+        [&ids](const TranscriptionRecord& record) { return ids.contains(record.id); });
+    if (removed > 0) {
+        Q_EMIT recordsChanged();
+    }
+}
+
+std::optional<TranscriptionRecord> TranscriptionHistoryManager::addRecord(
+    const QString& text, const std::optional<QString>& rawText,
+    const std::optional<QString>& language, double duration, const QString& backend,
+    const std::optional<QString>& modelName, const std::optional<QString>& audioFileIdentifier,
+    TranscriptQualityState qualityState, const std::optional<QUuid>& derivedFromRecordID,
+    const std::optional<QString>& revisionSummary, const std::optional<QString>& modeName,
+    bool isAIEnhanced, const QDateTime& createdAt) {
+    const TranscriptionRecord record = TranscriptionRecord::make(
+        text, rawText, language, duration, backend, modelName, audioFileIdentifier, qualityState,
+        derivedFromRecordID, revisionSummary, modeName, isAIEnhanced, createdAt);
+    if (!save([&] { store_->insertRecord(record); }, AfterFailure::repeatInRecoveryStore)) {
+        return std::nullopt;
+    }
+    showInList(record);
+    qCInfo(historyLog).noquote()
+        << QStringLiteral("Added transcription record (%1 characters)").arg(record.characterCount);
+    return record;
+}
+
+std::optional<TranscriptionRecord> TranscriptionHistoryManager::addFailedRecord(
+    const QString& failureMessage, const std::optional<QString>& language, double duration,
+    const QString& backend, const std::optional<QString>& modelName,
+    const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName) {
+    return addRecord(QString(), std::nullopt, language, duration, backend, modelName,
+                     audioFileIdentifier, TranscriptQualityState::processingFailed, std::nullopt,
+                     failureMessage, modeName, false, now_());
+}
+
+std::optional<TranscriptionRecord> TranscriptionHistoryManager::record(const QUuid& id) const {
+    const auto listed =
+        std::find_if(records_.begin(), records_.end(),
+                     [&id](const TranscriptionRecord& record) { return record.id == id; });
+    if (listed != records_.end()) {
+        return *listed;
+    }
+    try {
+        return store_->record(id);
+    } catch (const std::exception& error) {
+        qCCritical(historyLog).noquote()
+            << QStringLiteral("Failed to fetch record %1: %2")
+                   .arg(id.toString(QUuid::WithoutBraces).toUpper(), descriptionOf(error));
+        return std::nullopt;
+    }
+}
+
+bool TranscriptionHistoryManager::updateRecord(const TranscriptionRecord& record,
+                                               const QString& editedText) {
+    TranscriptionRecord edited = this->record(record.id).value_or(record);
+    if (!TranscriptionRecordEditor::applyEdit(edited, editedText, learnCorrection_)) {
+        return false;
+    }
+    if (!save([&] { store_->updateRecord(edited); })) {
+        return false;
+    }
+    replaceInList(edited);
+    return true;
+}
+
+void TranscriptionHistoryManager::toggleFavorite(const TranscriptionRecord& record) {
+    TranscriptionRecord toggled = this->record(record.id).value_or(record);
+    toggled.isFavorite = !toggled.isFavorite;
+    if (save([&] { store_->updateRecord(toggled); })) {
+        replaceInList(toggled);
+    }
+}
+
+void TranscriptionHistoryManager::deleteManagedAudioReferenceIfNeeded(
+    const TranscriptionRecord& record) {
+    if (record.audioFileIdentifier && !directFileURL(*record.audioFileIdentifier) &&
+        retainedRecordingStore_) {
+        retainedRecordingStore_->deleteRecording(*record.audioFileIdentifier);
+    }
+}
+
+void TranscriptionHistoryManager::deleteRecord(const TranscriptionRecord& record) {
+    if (save([&] { store_->deleteRecords({record.id}); })) {
+        deleteManagedAudioReferenceIfNeeded(record);
+        removeFromList({record.id});
+    }
+}
+
+void TranscriptionHistoryManager::deleteAll() {
+    const QList<TranscriptionRecord> listed = records_;
+    QList<QUuid> ids;
+    for (const TranscriptionRecord& record : listed) {
+        ids.append(record.id);
+    }
+    if (!save([&] { store_->deleteRecords(ids); })) {
+        return;
+    }
+    for (const TranscriptionRecord& record : listed) {
+        deleteManagedAudioReferenceIfNeeded(record);
+    }
+    removeFromList(ids);
+}
+
+bool TranscriptionHistoryManager::fileExists(const fs::path& path) const {
+    return fileOperations_->exists(path);
+}
+
+std::optional<fs::path>
+TranscriptionHistoryManager::playbackURL(const TranscriptionRecord& record) const {
+    return playbackURL(record, {});
+}
+
+std::optional<fs::path>
+TranscriptionHistoryManager::retainedAudioURL(const TranscriptionRecord& record) const {
+    return playbackURL(record);
+}
+
+std::optional<fs::path>
+TranscriptionHistoryManager::playbackURL(const TranscriptionRecord& record,
+                                         QList<QUuid> visitedRecordIDs) const {
+    if (visitedRecordIDs.contains(record.id)) {
+        return std::nullopt;
+    }
+    if (record.audioFileIdentifier) {
+        const fs::path file =
+            directFileURL(*record.audioFileIdentifier)
+                .value_or(retainedRecordingStore_
+                              ? retainedRecordingStore_->url(*record.audioFileIdentifier)
+                              : fs::path());
+        return !file.empty() && fileExists(file) ? std::optional(file) : std::nullopt;
+    }
+    if (record.derivedFromRecordID) {
+        if (const std::optional<TranscriptionRecord> source =
+                this->record(*record.derivedFromRecordID)) {
+            visitedRecordIDs.append(record.id);
+            return playbackURL(*source, visitedRecordIDs);
+        }
+    }
+    return std::nullopt;
+}
+
+qint64 TranscriptionHistoryManager::totalRecordings() const {
+    return records_.size();
+}
+
+qint64 TranscriptionHistoryManager::totalWords() const {
+    qint64 total = 0;
+    for (const TranscriptionRecord& record : records_) {
+        total += record.wordCount;
+    }
+    return total;
+}
+
+double TranscriptionHistoryManager::totalDuration() const {
+    double total = 0.0;
+    for (const TranscriptionRecord& record : records_) {
+        total += record.duration;
+    }
+    return total;
+}
+
+double TranscriptionHistoryManager::averageDuration() const {
+    return records_.isEmpty() ? 0.0 : totalDuration() / double(records_.size());
+}
+
+double TranscriptionHistoryManager::wordsPerMinute() const {
+    const double minutes = totalDuration() / 60.0;
+    return minutes > 0.0 ? double(totalWords()) / minutes : 0.0;
+}
+
+std::optional<QString> TranscriptionHistoryManager::persistenceIssueMessage() const {
+    if (!persistenceMode_.isTemporaryRecovery()) {
+        return std::nullopt;
+    }
+    return AppBranding::displayName +
+           QStringLiteral(" could not open its saved Library and is running in temporary recovery "
+                          "mode. New recordings may disappear after restart until the store is "
+                          "repaired. (") +
+           persistenceMode_.message + u')';
+}
+
+bool TranscriptionHistoryManager::canExportPersistentStoreBackup() const {
+    const QList<fs::path> family = dataLocations_.historyStoreFamilyURLs();
+    return std::any_of(family.begin(), family.end(),
+                       [this](const fs::path& file) { return fileExists(file); });
+}
+
+bool TranscriptionHistoryManager::canRepairPersistentStore() const {
+    return persistenceMode_.isTemporaryRecovery() && canExportPersistentStoreBackup();
+}
+
+fs::path
+TranscriptionHistoryManager::exportPersistentStoreBackup(const QDateTime& timestampDate) const {
+    return DataManagementSupport::createRecoveryBackup(dataLocations_, *fileOperations_,
+                                                       timestampDate);
+}
+
+HistoryPersistenceRepairResult
+TranscriptionHistoryManager::repairPersistentStore(const QDateTime& timestampDate) const {
+    if (!persistenceMode_.isTemporaryRecovery()) {
+        throw HistoryPersistenceRepairError(HistoryPersistenceRepairError::Kind::repairUnavailable);
+    }
+    HistoryPersistenceRepairResult result{exportPersistentStoreBackup(timestampDate), {}};
+    QList<fs::path> existing;
+    for (const fs::path& file : dataLocations_.historyStoreFamilyURLs()) {
+        if (fileExists(file)) {
+            existing.append(file);
+        }
+    }
+    for (const fs::path& file : existing) {
+        fileOperations_->removeItem(file);
+        result.removedStoreFiles.append(file);
+    }
+    result.removedStoreFiles = existing;
+    return result;
+}
+
+} // namespace velmora

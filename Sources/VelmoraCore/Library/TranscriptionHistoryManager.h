@@ -1,0 +1,187 @@
+#pragma once
+
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceMode.h"
+#include "VelmoraCore/Library/Data/HistoryPersistenceRepairResult.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordEditor.h"
+#include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// The library: the one library store, opened at creation, and the list of
+// records the views show (newest first, narrowed by the search query). Every
+// change goes through the manager: it is written to the store in one
+// transaction, the list is brought in step with it, and recordsChanged() is
+// emitted. When the saved store cannot be opened, or a write to it fails
+// later, the manager keeps working on an in-memory store (temporary recovery
+// mode), leaves the saved files as they are and offers a backup and a repair
+// of them; a record being added when a write fails is added to the in-memory
+// store. Failures of reads and writes are logged, never thrown (only backup
+// and repair throw); a write that failed all the same is told by the result.
+// Main thread only.
+class TranscriptionHistoryManager final : public QObject {
+    Q_OBJECT
+
+public:
+    // Opens the saved store in place of the default opening; throws when it
+    // cannot.
+    using PersistentStoreBootstrap = std::function<std::shared_ptr<LibraryStore>()>;
+
+    struct Dependencies {
+        // A store to use as it is; the saved store is then not opened.
+        std::shared_ptr<LibraryStore> store;
+        std::shared_ptr<RetainedRecordingStore> retainedRecordingStore;
+        VelmoraDataLocations dataLocations;
+        PersistentStoreBootstrap persistentStoreBootstrap;
+        // The search debounce runs on it.
+        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        // Backup, repair and the existence checks of audio files use it.
+        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
+        // Receives the trimmed old and new text of each edit; the shared
+        // vocabulary learner when empty.
+        TranscriptionRecordEditor::LearnCorrection learnCorrection;
+        // The creation time of failed records; the current time when empty.
+        std::function<QDateTime()> now;
+    };
+
+    // The application's library, created on first use over the saved store
+    // of the default data locations and the shared retained recordings.
+    static TranscriptionHistoryManager& shared();
+
+    explicit TranscriptionHistoryManager(Dependencies dependencies, QObject* parent = nullptr);
+    ~TranscriptionHistoryManager() override;
+
+    // The store in use, persistent or in memory; the meeting store works on
+    // it too.
+    std::shared_ptr<LibraryStore> libraryStore() const { return store_; }
+    // Persistent until the saved store fails, at opening or at a write; then
+    // temporary recovery for the rest of the run.
+    const HistoryPersistenceMode& persistenceMode() const { return persistenceMode_; }
+    // The result of the last fetch, kept in step with every change since.
+    const QList<TranscriptionRecord>& records() const { return records_; }
+
+    const QString& searchQuery() const { return searchQuery_; }
+    // A blank query lists everything at once; any other is fetched 0.3 s
+    // after the last change.
+    void setSearchQuery(const QString& query);
+
+    // The record as added, or none (logged) when it could not be saved.
+    std::optional<TranscriptionRecord>
+    addRecord(const QString& text, const std::optional<QString>& rawText,
+              const std::optional<QString>& language, double duration, const QString& backend,
+              const std::optional<QString>& modelName,
+              const std::optional<QString>& audioFileIdentifier,
+              TranscriptQualityState qualityState, const std::optional<QUuid>& derivedFromRecordID,
+              const std::optional<QString>& revisionSummary, const std::optional<QString>& modeName,
+              bool isAIEnhanced, const QDateTime& createdAt);
+    // A record of a transcription that failed, so its audio can be
+    // transcribed again: empty text, quality "processingFailed", the message
+    // as revision summary, made now. None when it could not be saved.
+    std::optional<TranscriptionRecord> addFailedRecord(
+        const QString& failureMessage, const std::optional<QString>& language, double duration,
+        const QString& backend, const std::optional<QString>& modelName,
+        const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName);
+    // From the list, else from the store (also records the query hides).
+    std::optional<TranscriptionRecord> record(const QUuid& id) const;
+    // Applies a user's edit of the record with record.id (see
+    // TranscriptionRecordEditor); answers whether the text changed, false
+    // too when the edit could not be saved.
+    bool updateRecord(const TranscriptionRecord& record, const QString& editedText);
+    void toggleFavorite(const TranscriptionRecord& record);
+    // Deletes the record and then its retained recording; a direct file is
+    // never deleted.
+    void deleteRecord(const TranscriptionRecord& record);
+    // Deletes every record of the current list (only the matches while a
+    // search is active) and their retained recordings.
+    void deleteAll();
+    // The record's own audio if its file exists; else, for a record without
+    // audio, its source record's, following derived records without loops.
+    std::optional<std::filesystem::path> playbackURL(const TranscriptionRecord& record) const;
+    std::optional<std::filesystem::path> retainedAudioURL(const TranscriptionRecord& record) const;
+    // Refreshes the list from the store unless neither the query nor the
+    // data changed since the last fetch and the list is not empty.
+    void fetchRecords();
+
+    // Over the current list.
+    qint64 totalRecordings() const;
+    qint64 totalWords() const;
+    double totalDuration() const;
+    double averageDuration() const;
+    double wordsPerMinute() const;
+
+    // In recovery mode, the explanation for the user; otherwise none.
+    std::optional<QString> persistenceIssueMessage() const;
+    // Some file of the saved store's family exists.
+    bool canExportPersistentStoreBackup() const;
+    bool canRepairPersistentStore() const;
+    // Copies the saved store's files into a backup folder named for the
+    // time; in either mode. Throws DataManagementSupport::BackupError or the
+    // PlatformError of a failed file operation.
+    std::filesystem::path exportPersistentStoreBackup(const QDateTime& timestampDate) const;
+    // In recovery mode only: a backup, then removal of the saved store's
+    // files, so the next launch starts an empty library. The running manager
+    // stays on its in-memory store. Throws HistoryPersistenceRepairError
+    // outside recovery mode, else what the backup or a removal threw.
+    HistoryPersistenceRepairResult repairPersistentStore(const QDateTime& timestampDate) const;
+
+    // The text recovery mode carries for an opening error: its own
+    // description when not blank, else its what() trimmed when not empty,
+    // else "Unknown persistent store error".
+    static QString persistenceErrorDescription(const std::exception& error);
+
+Q_SIGNALS:
+    void recordsChanged();
+    void searchQueryChanged();
+    // The library went into temporary recovery mode after the saved store
+    // failed a write.
+    void persistenceModeChanged();
+
+private:
+    void open(const PersistentStoreBootstrap& bootstrap);
+    void scheduleFetchRecords();
+    // Writes through the store; false (logged) when it failed. A failed
+    // write to the saved store puts the library in recovery mode; then, when
+    // asked, the write is made again to the in-memory store.
+    enum class AfterFailure { giveUp, repeatInRecoveryStore };
+    bool save(const std::function<void()>& write, AfterFailure afterFailure = AfterFailure::giveUp);
+    void enterRecoveryMode(const QString& description);
+    void showInList(const TranscriptionRecord& record);
+    void replaceInList(const TranscriptionRecord& record);
+    void removeFromList(const QList<QUuid>& ids);
+    void deleteManagedAudioReferenceIfNeeded(const TranscriptionRecord& record);
+    std::optional<std::filesystem::path> playbackURL(const TranscriptionRecord& record,
+                                                     QList<QUuid> visitedRecordIDs) const;
+    bool fileExists(const std::filesystem::path& path) const;
+
+    std::shared_ptr<RetainedRecordingStore> retainedRecordingStore_;
+    VelmoraDataLocations dataLocations_;
+    ContinuousClock& clock_;
+    std::shared_ptr<FileOperations> fileOperations_;
+    TranscriptionRecordEditor::LearnCorrection learnCorrection_;
+    std::function<QDateTime()> now_;
+    std::shared_ptr<LibraryStore> store_;
+    DelayedMainActorTask::Handle searchTask_;
+    std::optional<QString> lastFetchedQuery_;
+    HistoryPersistenceMode persistenceMode_;
+    QList<TranscriptionRecord> records_;
+    QString searchQuery_;
+};
+
+} // namespace velmora

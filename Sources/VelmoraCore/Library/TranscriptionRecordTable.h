@@ -1,0 +1,38 @@
+#pragma once
+
+#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+class SqliteDatabase;
+} // namespace velmora
+
+// The statements on the transcription records table. Each keeps the folded
+// copy of the record's text beside it. Every value is bound; failures throw
+// PlatformError.
+namespace velmora::TranscriptionRecordTable {
+
+void insert(const SqliteDatabase& database, const TranscriptionRecord& record);
+// Rewrites the stored row of record.id.
+void update(const SqliteDatabase& database, const TranscriptionRecord& record);
+void remove(const SqliteDatabase& database, const QUuid& id);
+
+// Every record, newest createdAt first (the later insert first among equal
+// times), narrowed to those whose text contains query (case and accents
+// ignored) when the query is not empty. With openReader, a large table is
+// read in row-key ranges at once: the first by database on this thread, the
+// others by connections openReader opens on threads of their own. Only
+// while nothing else writes the store, or the ranges could see different
+// states (the app's store writes through one connection, on the thread that
+// fetches).
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
+                                 const std::function<SqliteDatabase()>& openReader = {});
+std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id);
+
+} // namespace velmora::TranscriptionRecordTable

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "VelmoraCore/Permissions/PermissionSystem.h"
+#include "VelmoraCore/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
+
+#include <QString>
+
+namespace velmora {
+
+// The permissions as Linux gates them:
+// - microphone: authorized when a record stream on the default source opens;
+//   denied when the sound server refuses the program; restricted when there
+//   is no server or no source to open. There is no prompt: a request checks
+//   again, off the main thread.
+// - Accessibility: the X display offers XTest (synthetic paste).
+// - Input Monitoring: the X display offers XInput2 (global key events).
+// - Screen Recording: the sound server has a monitor source (other
+//   applications' audio).
+// Requests have no prompt to show; they read the answer again.
+// The reads keep one connection to the X display and one to the sound
+// server open, so the permission poll opens no connection of its own and
+// opens the microphone again only after the server's sources changed.
+class LinuxPermissionSystem final : public PermissionSystem {
+public:
+    // displayName: the X display to ask ($DISPLAY when empty).
+    explicit LinuxPermissionSystem(QString displayName = {},
+                                   SystemSettingsOpener settingsOpener = SystemSettingsOpener());
+
+    MicrophoneAuthorization microphoneAuthorization() override;
+    QCoro::Task<bool> requestMicrophoneAccess() override;
+    bool isAccessibilityTrusted() override;
+    void promptForAccessibilityTrust() override;
+    bool isListenEventAccessGranted() override;
+    bool requestListenEventAccess() override;
+    bool isScreenCaptureAccessGranted() override;
+    bool requestScreenCaptureAccess() override;
+    bool openPrivacySettings(const QString& anchor) override;
+
+private:
+    SystemSettingsOpener settingsOpener_;
+    X11InputCapabilityWatch display_;
+    PulseCaptureAccessWatch soundServer_;
+};
+
+} // namespace velmora

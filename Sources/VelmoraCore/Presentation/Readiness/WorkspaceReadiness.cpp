@@ -1,0 +1,67 @@
+#include "WorkspaceReadiness.h"
+
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+
+namespace velmora {
+
+namespace {
+
+QString readyDetail(bool selectedBackendIsLocal) {
+    const QString opening = selectedBackendIsLocal
+                                ? QStringLiteral("Your on-device dictation setup is ready.")
+                                : QStringLiteral("Your dictation setup is ready.");
+    return opening + QStringLiteral(" Hold the hotkey, speak, and ") + AppBranding::displayName +
+           QStringLiteral(" will place polished text where you are working.");
+}
+
+QString readyWithUpgradesDetail(bool selectedBackendIsLocal,
+                                const QStringList& recommendedPermissions) {
+    const QString subject = selectedBackendIsLocal ? QStringLiteral("On-device dictation")
+                                                   : QStringLiteral("Dictation");
+    return subject + QStringLiteral(" is ready right now. ") +
+           PermissionExperienceCopy::upgradeSentence(recommendedPermissions);
+}
+
+} // namespace
+
+WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
+    const QStringList missingRequired = inputs.permissionSummary.missingRequiredPermissions();
+    const QStringList recommended =
+        inputs.permissionSummary.missingRecommendedPermissions(inputs.channel);
+    const auto make = [&recommended](State state, QString headline, QString detail,
+                                     bool needsAttention) {
+        return WorkspaceReadiness{std::move(state), std::move(headline), std::move(detail),
+                                  needsAttention, recommended};
+    };
+
+    if (inputs.persistenceIssue && !inputs.persistenceIssue->trimmed().isEmpty()) {
+        return make(State::persistenceRecovery(),
+                    QStringLiteral("Repair saved Library before relying on it"),
+                    *inputs.persistenceIssue, true);
+    }
+    if (!missingRequired.isEmpty()) {
+        return make(State::missingPermissions(missingRequired),
+                    QStringLiteral("Allow microphone to start recording"),
+                    PermissionExperienceCopy::microphoneBlockingSummary(recommended), true);
+    }
+    if (inputs.selectedBackendIsLocal && inputs.selectedBackendRequiresLocalModel &&
+        !inputs.hasUsableLocalModel) {
+        return make(State::localModelRequired(), QStringLiteral("Choose a Whisper model"),
+                    QStringLiteral("Download one Whisper model so dictation can start instantly "
+                                   "without asking you to switch engines."),
+                    true);
+    }
+    if (inputs.installContext.shouldWarnAboutPermissionResets()) {
+        return make(State::installWarning(), QStringLiteral("Use the installed app"),
+                    inputs.installContext.manualPermissionSetupMessage(), true);
+    }
+    if (recommended.isEmpty()) {
+        return make(State::ready(), QStringLiteral("Ready to dictate"),
+                    readyDetail(inputs.selectedBackendIsLocal), false);
+    }
+    return make(State::ready(), QStringLiteral("Ready to record"),
+                readyWithUpgradesDetail(inputs.selectedBackendIsLocal, recommended), true);
+}
+
+} // namespace velmora

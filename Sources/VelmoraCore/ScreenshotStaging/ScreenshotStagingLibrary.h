@@ -1,0 +1,18 @@
+#pragma once
+
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+// The library a staged screenshot run shows: the sample transcripts, dated
+// from the moment of staging, in a store that lives in memory only, so
+// staging never writes to (or reads) the saved library.
+namespace velmora::ScreenshotStagingLibrary {
+
+std::unique_ptr<TranscriptionHistoryManager>
+makeHistoryManager(const QDateTime& stagedAt,
+                   std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared());
+
+} // namespace velmora::ScreenshotStagingLibrary

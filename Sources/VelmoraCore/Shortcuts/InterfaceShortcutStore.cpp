@@ -1,0 +1,27 @@
+#include "InterfaceShortcutStore.h"
+
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+
+#include <utility>
+
+namespace velmora {
+
+InterfaceShortcutStore& InterfaceShortcutStore::shared() {
+    static InterfaceShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
+    return store;
+}
+
+InterfaceShortcutStore::InterfaceShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,
+                                               QString storageKey, QObject* parent)
+    : KeyedShortcutStore(
+          std::move(defaults), std::move(storageKey), "com.dantrel.InterfaceShortcutStore",
+          QStringLiteral("interface"),
+          [](InterfaceShortcutAction action) { return toRawValue(action); },
+          [](const QString& name) { return interfaceShortcutActionFromRawValue(name); }, parent) {}
+
+std::optional<InterfaceShortcutAction> InterfaceShortcutStore::action(quint16 keyCode,
+                                                                      quint64 modifiers) const {
+    return keyMatching(keyCode, modifiers);
+}
+
+} // namespace velmora

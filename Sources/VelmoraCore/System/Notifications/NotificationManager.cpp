@@ -1,0 +1,153 @@
+#include "NotificationManager.h"
+
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
+#include "VelmoraCore/System/Notifications/NotificationPreviewPolicy.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace velmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(notificationsLog, "com.dantrel.Notifications")
+
+QString uniqueIdentifier(const QString& prefix) {
+    return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+NotificationCategory accessibilityNudgeCategory() {
+    return {NotificationManager::accessibilityNudgeIdentifier,
+            {{NotificationManager::openAccessibilitySettingsActionIdentifier,
+              QStringLiteral("Open Settings")}}};
+}
+
+} // namespace
+
+NotificationManager& NotificationManager::shared() {
+    static NotificationManager* const manager = new NotificationManager(
+        UserDefaultsStore::standard(),
+        NotificationAuthorizationEnvironment::canUseUserNotifications(),
+        QString(FreedesktopNotifier::defaultServiceName), {}, QCoreApplication::instance());
+    return *manager;
+}
+
+NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
+                                         bool canUseUserNotifications, QString serviceName,
+                                         std::function<void()> openAccessibilitySettings,
+                                         QObject* parent)
+    : QObject(parent)
+    , defaults_(std::move(defaults))
+    , openAccessibilitySettings_(std::move(openAccessibilitySettings)) {
+    if (!openAccessibilitySettings_) {
+        openAccessibilitySettings_ = [] {
+            PermissionsManager::shared().openAccessibilitySettings();
+        };
+    }
+    if (!canUseUserNotifications) {
+        return;
+    }
+    notifier_ = std::make_unique<FreedesktopNotifier>(std::move(serviceName));
+    notifier_->setNotificationCategories({accessibilityNudgeCategory()});
+    connect(notifier_.get(), &FreedesktopNotifier::responseReceived, this,
+            &NotificationManager::handleResponse);
+}
+
+NotificationManager::~NotificationManager() = default;
+
+bool NotificationManager::notificationsEnabled() const {
+    const QVariant value = defaults_->object(AppPreferencesKeys::notificationsEnabled);
+    return value.typeId() != QMetaType::Bool || value.toBool();
+}
+
+bool NotificationManager::mayPost() const {
+    return notificationsEnabled() && notifier_ != nullptr;
+}
+
+void NotificationManager::requestPermission() {
+    if (!notifier_) {
+        qCInfo(notificationsLog) << "Skipping notification permission request because the "
+                                    "process is not running from an app bundle";
+        return;
+    }
+    notifier_->requestAuthorization([](bool granted, const std::optional<QString>& error) {
+        if (error) {
+            qCCritical(notificationsLog).noquote() << "Notification permission error:" << *error;
+        } else if (granted) {
+            qCInfo(notificationsLog) << "Notification permission granted";
+        }
+    });
+}
+
+void NotificationManager::sendTranscriptionComplete(const QString& preview) {
+    if (!mayPost()) {
+        return;
+    }
+    const bool previewsEnabled = AppPreferences(defaults_).notificationPreviewEnabled();
+    NotificationRequest request{
+        uniqueIdentifier(QStringLiteral("transcription-")),
+        QStringLiteral("Transcription Complete"),
+        NotificationPreviewPolicy::transcriptionBody(
+            preview, previewsEnabled, NotificationPreviewPolicy::completionPreviewLimit),
+        std::nullopt,
+        // The program plays its own completion sound.
+        false,
+    };
+    notifier_->add(request, [](const std::optional<QString>& error) {
+        if (error) {
+            qCCritical(notificationsLog).noquote() << "Failed to deliver notification:" << *error;
+        }
+    });
+}
+
+void NotificationManager::sendError(const QString& message) {
+    if (!mayPost()) {
+        return;
+    }
+    notifier_->add({uniqueIdentifier(QStringLiteral("error-")), AppBranding::displayName, message,
+                    std::nullopt, true});
+}
+
+void NotificationManager::sendAccessibilityInsertNudge() {
+    if (!mayPost()) {
+        return;
+    }
+    notifier_->add({accessibilityNudgeIdentifier,
+                    AppBranding::displayName + QStringLiteral(" copied your text"),
+                    QStringLiteral("Turn on paste access so ") + AppBranding::displayName +
+                        QStringLiteral(" can insert text right where you're typing."),
+                    QString(accessibilityNudgeIdentifier), true});
+}
+
+void NotificationManager::sendStillRunningWithoutTray() {
+    if (!mayPost()) {
+        return;
+    }
+    notifier_->add({QStringLiteral("still-running-without-tray"),
+                    AppBranding::displayName + QStringLiteral(" is still running"),
+                    QStringLiteral("No system tray is there to show its icon. The hotkey still "
+                                   "works, and starting ") +
+                        AppBranding::displayName + QStringLiteral(" again opens its window."),
+                    std::nullopt, true});
+}
+
+bool NotificationManager::opensAccessibilitySettings(const NotificationResponse& response) {
+    return response.categoryIdentifier == QString(accessibilityNudgeIdentifier) &&
+           (response.actionIdentifier == openAccessibilitySettingsActionIdentifier ||
+            response.actionIdentifier == NotificationResponse::defaultActionIdentifier);
+}
+
+void NotificationManager::handleResponse(const NotificationResponse& response) {
+    if (!opensAccessibilitySettings(response)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [open = openAccessibilitySettings_] { open(); }, Qt::QueuedConnection);
+}
+
+} // namespace velmora

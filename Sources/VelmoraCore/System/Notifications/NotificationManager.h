@@ -1,0 +1,73 @@
+#pragma once
+
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
+#include "VelmoraCore/Platform/Desktop/NotificationResponse.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// Feedback outside the windows, through the desktop's notification service:
+// the completion notice (with an optional preview of the transcript), error
+// notices, and the Accessibility nudge that says the text was only copied
+// and offers to open the Accessibility settings. A new nudge replaces one
+// still on screen; completion and error notices pile up.
+//
+// Nothing is posted while "notificationsEnabled" holds false, and a process
+// that may not use notifications (see NotificationAuthorizationEnvironment)
+// never talks to the service at all. Settings are read at each call. Main
+// thread only.
+class NotificationManager final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView accessibilityNudgeIdentifier{"accessibility-insert-nudge"};
+    static constexpr QLatin1StringView openAccessibilitySettingsActionIdentifier{
+        "open-accessibility-settings"};
+
+    // The program's manager over the standard settings and the session's
+    // notification service; the nudge's action opens the Accessibility
+    // settings through the shared permissions manager.
+    static NotificationManager& shared();
+
+    // serviceName: the bus name of the notification service.
+    // openAccessibilitySettings: what the nudge's action does (the shared
+    // permissions manager's when empty); run from the event loop.
+    NotificationManager(std::shared_ptr<UserDefaultsStore> defaults, bool canUseUserNotifications,
+                        QString serviceName = QString(FreedesktopNotifier::defaultServiceName),
+                        std::function<void()> openAccessibilitySettings = {},
+                        QObject* parent = nullptr);
+    ~NotificationManager() override;
+
+    // Checks that the notification service answers, and logs the outcome.
+    void requestPermission();
+    // preview: the transcript's final text.
+    void sendTranscriptionComplete(const QString& preview);
+    // message: the notice's body, shown unchanged.
+    void sendError(const QString& message);
+    void sendAccessibilityInsertNudge();
+    // The main window closed while no system tray shows the icon: the program
+    // keeps running, and this says how to reach it.
+    void sendStillRunningWithoutTray();
+
+    // The nudge's "Open Settings" action, or a click on the nudge itself.
+    static bool opensAccessibilitySettings(const NotificationResponse& response);
+
+private:
+    bool notificationsEnabled() const;
+    bool mayPost() const;
+    void handleResponse(const NotificationResponse& response);
+
+    std::shared_ptr<UserDefaultsStore> defaults_;
+    // None when this process may not use notifications.
+    std::unique_ptr<FreedesktopNotifier> notifier_;
+    std::function<void()> openAccessibilitySettings_;
+};
+
+} // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "VelmoraCore/Text/Insertion/AccessibilityContextSystem.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace velmora {
+
+class AtSpiFocusedElementReader;
+
+// Context capture on a Linux desktop: trust is an X display that offers
+// synthetic input (what pasting needs), the active window comes from the
+// window manager's EWMH properties, the selection from the X PRIMARY
+// selection and the focused element from AT-SPI.
+class LinuxAccessibilityContextSystem final : public AccessibilityContextSystem {
+public:
+    // How long the selection's owner has to answer.
+    static constexpr std::chrono::milliseconds selectionTimeLimit{200};
+    // How long an application has for the whole focused-element read.
+    static constexpr std::chrono::milliseconds accessibilityTimeLimit{300};
+
+    // displayName: the X display to ask ($DISPLAY when empty).
+    explicit LinuxAccessibilityContextSystem(QString displayName = {});
+    ~LinuxAccessibilityContextSystem() override;
+
+    bool isAccessibilityTrusted() override;
+    std::optional<ActiveWindowInfo> activeWindow() override;
+    std::optional<FocusedElementContent> focusedElement(qint32 processIdentifier) override;
+    std::optional<QString> selectedText() override;
+
+private:
+    const QString displayName_;
+    const std::unique_ptr<AtSpiFocusedElementReader> focusedElementReader_;
+};
+
+} // namespace velmora

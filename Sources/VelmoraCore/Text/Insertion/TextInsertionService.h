@@ -1,0 +1,151 @@
+#pragma once
+
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Preferences/TextInsertionMethod.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
+#include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// Delivers finished text into the application the user works in: through the
+// clipboard and a synthetic Ctrl+V, with Return after it when the dictation
+// ended with a submit command, and with the clipboard's earlier content put
+// back afterwards unless something else changed the clipboard meanwhile.
+//
+// A synthetic keystroke goes to the active window. So a paste planned while
+// one of this program's own windows is in front (the popover, the main
+// window) first asks for the target's window to be activated and sends
+// Ctrl+V only once it is, counting the paste delay from then; when that does
+// not happen within 500 ms the text stays on the clipboard and the earlier
+// content is not put back.
+//
+// A paste writes the clipboard at once and sends the keystroke after the
+// "textInsertionDelay" setting (50 ms by default, 0 to 1000 ms); Return
+// follows 80 ms later; 300 ms after the keystrokes the earlier content comes
+// back. A second paste before that drops the first one's pending steps (a
+// paste still waiting for its delay is not sent at all) but restores the
+// content from before the first: the content is kept for 2 seconds after the
+// last paste began. A copy plan ends any pending paste and gives up the
+// restore.
+//
+// Main thread only; every wait runs on the injected clock. Destroying the
+// service cancels whatever is pending.
+class TextInsertionService {
+public:
+    // The clipboard and keystroke operations the service is built on, fixed
+    // at construction.
+    struct Operations {
+        // The clipboard's plain text.
+        std::function<std::optional<QString>()> readClipboard;
+        // Replaces the clipboard's content with plain text.
+        std::function<void(const QString&)> writeClipboard;
+        std::function<std::optional<PasteboardSnapshot>()> readPasteboardSnapshot;
+        std::function<void(const PasteboardSnapshot&)> restorePasteboardSnapshot;
+        // Each sends its keystroke; false when it could not be sent.
+        std::function<bool()> simulatePasteHandler;
+        std::function<bool()> simulateReturnKeyHandler;
+        // Asks for the target's window to become active and calls onActive
+        // (at most once, possibly during the call) when it is; the request
+        // is watched while the returned object lives. Null when the target
+        // has no window to ask for. Empty: keystrokes go to whatever window
+        // is active.
+        std::function<std::unique_ptr<QObject>(const TextInsertionTargetSnapshot& target,
+                                               std::function<void()> onActive)>
+            activateTarget;
+    };
+
+    static constexpr std::chrono::milliseconds returnKeyDelay{80};
+    static constexpr std::chrono::milliseconds restoreDelay{300};
+    // How long the content from before a burst of pastes is kept.
+    static constexpr std::chrono::seconds deepOriginalLifetime{2};
+    // How long the target's window has to become active.
+    static constexpr std::chrono::milliseconds targetActivationTimeLimit{500};
+
+    // The program's service over the desktop clipboard the application
+    // installed (Pasteboard::general()), X11 keystrokes, the machine's clock
+    // and the standard settings.
+    static TextInsertionService& shared();
+
+    // Operations over pasteboard and the X11 keystroke and window helpers.
+    static Operations operationsFor(std::shared_ptr<Pasteboard> pasteboard);
+
+    // ownBundleIdentifier: the identifier this program's own windows carry
+    // in a context capture.
+    TextInsertionService(
+        Operations operations, ContinuousClock& clock, std::shared_ptr<UserDefaultsStore> defaults,
+        std::optional<QString> ownBundleIdentifier = AppBranding::bundleIdentifier);
+    ~TextInsertionService();
+    TextInsertionService(const TextInsertionService&) = delete;
+    TextInsertionService& operator=(const TextInsertionService&) = delete;
+
+    // Whether the program may send keystrokes to other applications: an X
+    // display with XTest.
+    static bool defaultAccessibilityTrusted();
+
+    // Plans with the clipboard's current text and this program's identifier,
+    // performs the plan and returns it. The paste itself happens later; the
+    // plan says what was decided, not what the target did with it.
+    TextInsertionPlan insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
+                                 bool accessibilityTrusted, TextInsertionMethod insertionMethod,
+                                 bool restoreClipboardAfterPaste,
+                                 const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                                 const std::optional<TextInsertionTargetSnapshot>& currentTarget);
+    // Performs a plan and returns it. Both methods go through the clipboard.
+    TextInsertionPlan execute(const TextInsertionPlan& plan, TextInsertionMethod insertionMethod);
+    // Writes a non-empty text to the clipboard, leaving any pending paste
+    // and the kept content alone.
+    void copyToClipboard(const QString& text);
+    // A paste waits for its target's window to become active.
+    bool isActivatingTarget() const { return awaitingActivation_; }
+
+    // What the clipboard holds: every item with the data of each of its
+    // forms (items without any left out) and its plain text; none when it
+    // has neither.
+    static std::optional<PasteboardSnapshot> snapshotPasteboard(const Pasteboard& pasteboard);
+    // Empties the clipboard and writes the snapshot's items back, or its
+    // plain text when it has no items.
+    static void restore(const PasteboardSnapshot& snapshot, Pasteboard& pasteboard);
+
+private:
+    void perform(const TextInsertionPlan& plan,
+                 const std::optional<TextInsertionTargetSnapshot>& activationTarget);
+    void
+    pasteWithClipboardShortcut(const QString& text, const std::optional<QString>& restoreClipboard,
+                               bool restoreClipboardAfterPaste, bool submitAfterPaste,
+                               const std::optional<TextInsertionTargetSnapshot>& activationTarget);
+    void activateThenPaste(const TextInsertionTargetSnapshot& target, const QString& text,
+                           bool submitAfterPaste);
+    void giveUpActivation();
+    void schedulePaste(const QString& text, bool submitAfterPaste);
+    void sendPaste(const QString& text, bool submitAfterPaste);
+    void scheduleRestore(const QString& pastedText);
+    void restoreIfUnchanged(const QString& pastedText);
+    void cancelPendingPaste();
+    ContinuousClock::Duration pasteDelay() const;
+
+    const Operations operations_;
+    ContinuousClock& clock_;
+    const std::shared_ptr<UserDefaultsStore> defaults_;
+    const std::optional<QString> ownBundleIdentifier_;
+    DelayedMainActorTask::Handle pasteTask_;
+    std::optional<PasteboardSnapshot> deepOriginalPasteboard_;
+    DelayedMainActorTask::Handle deepOriginalClearTask_;
+    std::unique_ptr<QObject> activation_;
+    DelayedMainActorTask::Handle activationTimeout_;
+    bool awaitingActivation_ = false;
+};
+
+} // namespace velmora

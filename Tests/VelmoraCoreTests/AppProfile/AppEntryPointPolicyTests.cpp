@@ -1,0 +1,75 @@
+#include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(AppEntryPointPolicyTests, DefaultsShowTheTrayIconOnly) {
+    const AppEntryPointPolicy policy;
+    EXPECT_TRUE(policy.showMenuBarIconPreference);
+    EXPECT_FALSE(policy.showDockIconPreference);
+}
+
+TEST(AppEntryPointPolicyTests, ApplicationNeverBecomesUnreachable) {
+    struct Case {
+        bool menuBarIcon;
+        bool dockIcon;
+        bool keepsDockIcon;
+        bool regularWithMainWindowHidden;
+        bool hasFootnote;
+    };
+    const Case cases[] = {
+        // Tray icon hidden: the taskbar entry stays whatever its own setting says.
+        {false, false, true, true, true},
+        {false, true, true, true, false},
+        // Tray icon shown without a taskbar entry: an accessory unless a window is up.
+        {true, false, false, false, false},
+        {true, true, true, true, false},
+    };
+    for (const Case& expected : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "menu bar " << expected.menuBarIcon << ", dock " << expected.dockIcon);
+        const AppEntryPointPolicy policy{expected.menuBarIcon, expected.dockIcon};
+        EXPECT_EQ(policy.keepsDockIconVisibleWhenBackgrounded(), expected.keepsDockIcon);
+        EXPECT_TRUE(policy.shouldUseRegularActivationPolicy(true));
+        EXPECT_EQ(policy.shouldUseRegularActivationPolicy(false),
+                  expected.regularWithMainWindowHidden);
+        EXPECT_EQ(policy.settingsFootnote().has_value(), expected.hasFootnote);
+    }
+    EXPECT_EQ(AppEntryPointPolicy({false, false}).settingsFootnote(),
+              "Dantrel will stay in the taskbar while the tray icon is hidden so the app "
+              "never disappears.");
+}
+
+TEST(AppEntryPointPolicyTests, ReadyStepMessageHasFourForms) {
+    const QString hotkey = QStringLiteral("Alt+Space");
+    EXPECT_EQ(AppEntryPointPolicy({true, false}).readyStepMessage(true, hotkey),
+              "Press Alt+Space anywhere to start recording.\n"
+              "Dantrel also stays available from the tray.");
+    EXPECT_EQ(AppEntryPointPolicy({false, false}).readyStepMessage(true, hotkey),
+              "Press Alt+Space anywhere to start recording.\n"
+              "Dantrel stays available from the taskbar when the tray icon is hidden.");
+    EXPECT_EQ(AppEntryPointPolicy({true, true}).readyStepMessage(false, hotkey),
+              "Start recording from the tray or main window.\n"
+              "Add keyboard access later when you want the global hotkey everywhere.");
+    EXPECT_EQ(AppEntryPointPolicy({false, true}).readyStepMessage(false, hotkey),
+              "Start recording from the taskbar or main window.\n"
+              "Add keyboard access later when you want the global hotkey everywhere.");
+}
+
+TEST(AppEntryPointPolicyTests, ReadsBothFlagsFromThePreferences) {
+    struct Preferences {
+        bool menuBar;
+        bool dock;
+        bool showMenuBarIcon() const { return menuBar; }
+        bool showDockIcon() const { return dock; }
+    };
+    EXPECT_EQ(AppEntryPointPolicy::fromPreferences(Preferences{false, true}),
+              (AppEntryPointPolicy{false, true}));
+    EXPECT_NE(AppEntryPointPolicy::fromPreferences(Preferences{true, true}),
+              (AppEntryPointPolicy{true, false}));
+}
+
+} // namespace
+} // namespace velmora

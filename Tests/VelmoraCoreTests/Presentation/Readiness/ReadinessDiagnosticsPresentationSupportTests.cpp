@@ -1,0 +1,378 @@
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+namespace readinessDiagnosticsPresentationSupportTests {
+
+using enum PermissionStatus;
+using enum TranscriptionBackend;
+using Tone = ReadinessDiagnosticTone;
+using Destination = ReadinessDiagnosticDestination;
+using ReadinessDiagnosticsPresentationSupport::SummaryInputs;
+
+const AppInstallContext stableInstall("/usr/bin/dantrel", "/home/ada",
+                                      CodeSignatureStability::unknown());
+const AppInstallContext adHocInstall("/usr/bin/dantrel", "/home/ada",
+                                     CodeSignatureStability::adHoc());
+const ActiveModeDescription smartMode{true, "Smart", true, std::nullopt};
+const ActiveModeDescription emailMode{false, "Email", true, std::nullopt};
+const ActiveModeDescription rawMode{false, "Dictation", false, std::nullopt};
+
+WorkspaceReadiness readiness(const PermissionSummary& permissions, bool hasModel = true) {
+    return WorkspaceReadiness::evaluate({permissions, stableInstall, true, true, hasModel,
+                                         std::nullopt, AppDistributionChannel::direct});
+}
+
+// Everything granted, a downloaded Whisper model and a ready provider.
+SummaryInputs healthyInputs() {
+    const PermissionSummary permissions{granted, granted, granted};
+    const WorkspaceReadiness workspace = readiness(permissions);
+    return {
+        .readiness = workspace,
+        .setupSummary = WorkspaceSetupSummary::evaluate({
+            .readiness = workspace,
+            .selectedBackend = whisperLocal,
+            .localModelName = "Large v3 Turbo",
+            .cloudModelName = std::nullopt,
+            .activeMode = smartMode,
+            .resolvedAIProvider = AIProvider::openAI,
+            .isAIProviderReady = true,
+            .outputDestination = WorkspaceOutputDestination::clipboard(),
+            .fallbackBackendLabel = "Whisper",
+        }),
+        .permissionSummary = permissions,
+        .hotkeyDisplay = "⌥ Space",
+        .selectedBackend = whisperLocal,
+        .activeOrDownloadedModelName = "Large v3 Turbo",
+        .hasUsableLocalModel = true,
+        .isModelLoaded = false,
+        .activeMode = smartMode,
+        .resolvedAIProvider = AIProvider::openAI,
+        .isAIProviderReady = true,
+        .storageSnapshot = {},
+        .installContext = stableInstall,
+    };
+}
+
+ReadinessDiagnosticItem itemTitled(const ReadinessDiagnosticsSummary& summary,
+                                   const QString& title) {
+    for (const ReadinessDiagnosticItem& item : summary.allItems()) {
+        if (item.title == title) {
+            return item;
+        }
+    }
+    ADD_FAILURE() << "no row " << title.toStdString();
+    return {};
+}
+
+QStringList titles(const QList<ReadinessDiagnosticItem>& items) {
+    QStringList result;
+    for (const ReadinessDiagnosticItem& item : items) {
+        result.append(item.title);
+    }
+    return result;
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, AHealthySetupHasNothingToFix) {
+    const ReadinessDiagnosticsSummary summary =
+        ReadinessDiagnosticsPresentationSupport::summary(healthyInputs());
+    EXPECT_EQ(summary.headline, "Ready to dictate");
+    EXPECT_EQ(summary.tone, Tone::ready);
+    EXPECT_EQ(summary.attentionCount, 0);
+    EXPECT_EQ(titles(summary.setupItems),
+              QStringList({"Microphone", "Global Hotkey", "Insert", "Engine", "Output", "AI"}));
+    EXPECT_EQ(titles(summary.runtimeItems),
+              QStringList({"Model Memory", "Storage", "App Identity"}));
+    EXPECT_EQ(summary.allItems(), summary.setupItems + summary.runtimeItems);
+
+    EXPECT_EQ(
+        itemTitled(summary, "Microphone"),
+        (ReadinessDiagnosticItem{"Microphone", "Allowed",
+                                 "Recording can start from the app button or the global shortcut.",
+                                 "mic.fill", Tone::ready, std::nullopt, std::nullopt}));
+    EXPECT_EQ(itemTitled(summary, "Global Hotkey"),
+              (ReadinessDiagnosticItem{
+                  "Global Hotkey", "⌥ Space",
+                  "The configured shortcut can start dictation outside Dantrel.", "keyboard",
+                  Tone::ready, "Change", Destination::settings(SettingsWindowTab::shortcuts)}));
+    EXPECT_EQ(
+        itemTitled(summary, "Insert"),
+        (ReadinessDiagnosticItem{"Insert", "Direct insertion",
+                                 "Finished text can be inserted into the focused app.",
+                                 "cursorarrow.rays", Tone::ready, std::nullopt, std::nullopt}));
+    EXPECT_EQ(itemTitled(summary, "Engine"),
+              (ReadinessDiagnosticItem{"Engine", "Whisper · Large v3 Turbo",
+                                       "Large v3 Turbo is ready for on-device transcription.",
+                                       "waveform.path.ecg", Tone::ready, "Manage",
+                                       Destination::settings(SettingsWindowTab::voiceSetup)}));
+    EXPECT_EQ(
+        itemTitled(summary, "Output"),
+        (ReadinessDiagnosticItem{"Output", "Clipboard",
+                                 "Finished transcripts stay on the clipboard until you paste them.",
+                                 "square.and.arrow.down", Tone::ready, "Change",
+                                 Destination::settings(SettingsWindowTab::general)}));
+    EXPECT_EQ(itemTitled(summary, "AI"),
+              (ReadinessDiagnosticItem{
+                  "AI", "OpenAI", "AI enhancement is available for modes that use it.", "sparkles",
+                  Tone::ready, "Manage", Destination::settings(SettingsWindowTab::aiModes)}));
+    EXPECT_EQ(itemTitled(summary, "App Identity"),
+              (ReadinessDiagnosticItem{
+                  "App Identity", "Stable",
+                  "On Linux, access to the microphone, the keyboard and the keyring does not "
+                  "depend on where the program runs from: a build folder works as well as an "
+                  "installed copy.",
+                  "shippingbox", Tone::ready, std::nullopt, std::nullopt}));
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, MissingPermissionsEachOfferAFix) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.permissionSummary = {denied, notDetermined, restricted};
+    inputs.readiness = readiness(inputs.permissionSummary);
+    const ReadinessDiagnosticsSummary summary =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs);
+
+    EXPECT_EQ(summary.attentionCount, 3);
+    EXPECT_EQ(summary.tone, Tone::attention);
+    EXPECT_EQ(summary.headline, "Allow microphone to start recording");
+    EXPECT_EQ(summary.detail, inputs.readiness.detail);
+    EXPECT_EQ(itemTitled(summary, "Microphone"),
+              (ReadinessDiagnosticItem{
+                  "Microphone", "Needs access",
+                  "Microphone access is required before Dantrel can record voice.", "mic.fill",
+                  Tone::attention, "Fix", Destination::microphonePermission()}));
+    EXPECT_EQ(itemTitled(summary, "Global Hotkey"),
+              (ReadinessDiagnosticItem{"Global Hotkey", "App button only",
+                                       "Without keyboard access on the X display, ⌥ Space "
+                                       "works only while Dantrel is in front.",
+                                       "keyboard", Tone::attention, "Fix",
+                                       Destination::inputMonitoringPermission()}));
+    EXPECT_EQ(
+        itemTitled(summary, "Insert"),
+        (ReadinessDiagnosticItem{
+            "Insert", "Clipboard fallback",
+            "Paste access is optional, but without it Dantrel keeps finished text on the "
+            "clipboard.",
+            "cursorarrow.rays", Tone::attention, "Fix", Destination::accessibilityPermission()}));
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheHeadlineToneAndTheCountAreIndependent) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.readiness.needsAttention = true;
+    const ReadinessDiagnosticsSummary summary =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs);
+    EXPECT_EQ(summary.tone, Tone::attention);
+    EXPECT_EQ(summary.attentionCount, 0);
+}
+
+struct EngineCase {
+    const char* name;
+    TranscriptionBackend backend;
+    bool hasUsableModel;
+    std::optional<QString> modelName;
+    bool withSetupEngineItem;
+    QString value;
+    QString detail;
+    QString icon;
+    Tone tone;
+    QString action;
+};
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheEngineRowSaysWhetherTheEngineCanRun) {
+    const EngineCase cases[] = {
+        {"parakeet without a model", parakeet, false, std::nullopt, true, "Parakeet",
+         "Download one local model before using the Whisper engine.", "waveform.path.ecg",
+         Tone::attention, "Download"},
+        {"whisper with its model", whisperLocal, true, "Small", true, "Whisper · Small",
+         "Small is ready for on-device transcription.", "waveform.path.ecg", Tone::ready, "Manage"},
+        {"whisper with an unnamed model", whisperLocal, true, std::nullopt, true, "Whisper",
+         "Download a local model to finish preparing Whisper.", "waveform.path.ecg", Tone::ready,
+         "Manage"},
+        {"groq without a summary row", cloudGroq, false, std::nullopt, false, "Groq",
+         "The selected transcription engine is ready.", "network", Tone::ready, "Manage"},
+        {"deepgram with a summary row", cloudDeepgram, false, "Small", true, "Deepgram",
+         "Cloud dictation is selected for live transcription.", "network", Tone::ready, "Manage"},
+        {"platform recognizer", appleSpeech, false, std::nullopt, false,
+         "Platform Recognizer (unavailable)", "The selected transcription engine is ready.",
+         "apple.logo", Tone::ready, "Manage"},
+        {"hosted cloud", dantrelCloud, true, std::nullopt, false, "Dantrel Cloud",
+         "The selected transcription engine is ready.", "network", Tone::ready, "Manage"},
+    };
+    for (const EngineCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SummaryInputs inputs = healthyInputs();
+        inputs.selectedBackend = testCase.backend;
+        inputs.hasUsableLocalModel = testCase.hasUsableModel;
+        inputs.activeOrDownloadedModelName = testCase.modelName;
+        inputs.setupSummary = WorkspaceSetupSummary::evaluate({
+            .readiness = inputs.readiness,
+            .selectedBackend = testCase.backend,
+            .localModelName = testCase.modelName,
+            .cloudModelName = std::nullopt,
+            .activeMode = smartMode,
+            .resolvedAIProvider = std::nullopt,
+            .isAIProviderReady = false,
+            .outputDestination = WorkspaceOutputDestination::pasteAtCursor(),
+            .fallbackBackendLabel = "Whisper",
+        });
+        if (!testCase.withSetupEngineItem) {
+            inputs.setupSummary.items.removeFirst();
+        }
+        const ReadinessDiagnosticItem engine =
+            itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "Engine");
+        EXPECT_EQ(engine.value, testCase.value);
+        EXPECT_EQ(engine.detail, testCase.detail);
+        EXPECT_EQ(engine.iconName, testCase.icon);
+        EXPECT_EQ(engine.tone, testCase.tone);
+        EXPECT_EQ(engine.actionTitle, testCase.action);
+        EXPECT_EQ(engine.actionDestination, Destination::settings(SettingsWindowTab::voiceSetup));
+    }
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, WithoutAnOutputRowInsertingAtTheCursorIsShown) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.setupSummary.items.clear();
+    const ReadinessDiagnosticItem output =
+        itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "Output");
+    EXPECT_EQ(output.value, "Insert at Cursor");
+    EXPECT_EQ(output.detail, WorkspaceOutputDestination::pasteAtCursor().detail());
+    EXPECT_EQ(output.tone, Tone::ready);
+}
+
+struct AICase {
+    const char* name;
+    ActiveModeDescription mode;
+    std::optional<AIProvider> provider;
+    bool providerReady;
+    QString value;
+    QString detail;
+    Tone tone;
+    QString action;
+    QString icon;
+};
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheAIRowFollowsTheModeAndItsProvider) {
+    const AICase cases[] = {
+        {"raw mode", rawMode, AIProvider::openAI, true, "Not used",
+         "The active mode saves raw transcription without AI enhancement.", Tone::neutral, "Modes",
+         "sparkles"},
+        {"smart mode with enhancement off and no provider",
+         {true, "Smart", false, std::nullopt},
+         std::nullopt,
+         false,
+         "Local cleanup",
+         "Smart mode can clean dictation locally when no AI provider is configured.",
+         Tone::ready,
+         "Manage",
+         "sparkles"},
+        {"rewriting mode without provider", emailMode, std::nullopt, false, "Needs provider",
+         "Email needs a configured AI provider before its post-processing can run.",
+         Tone::attention, "Set up", "sparkles"},
+        {"ready provider", emailMode, AIProvider::ollama, true, "Ollama (Local)",
+         "AI enhancement is available for modes that use it.", Tone::ready, "Manage", "sparkles"},
+        {"paused provider", smartMode, AIProvider::anthropic, false, "Temporarily paused",
+         "Repeated provider failures are being circuit-broken so transcription can keep falling "
+         "back cleanly.",
+         Tone::attention, "Manage", "bolt.trianglebadge.exclamationmark"},
+    };
+    for (const AICase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SummaryInputs inputs = healthyInputs();
+        inputs.activeMode = testCase.mode;
+        inputs.resolvedAIProvider = testCase.provider;
+        inputs.isAIProviderReady = testCase.providerReady;
+        EXPECT_EQ(itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "AI"),
+                  (ReadinessDiagnosticItem{"AI", testCase.value, testCase.detail, testCase.icon,
+                                           testCase.tone, testCase.action,
+                                           Destination::settings(SettingsWindowTab::aiModes)}));
+    }
+}
+
+struct MemoryCase {
+    const char* name;
+    TranscriptionBackend backend;
+    bool hasUsableModel;
+    std::optional<QString> modelName;
+    bool loaded;
+    QString value;
+    QString detail;
+    QString action;
+};
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, ModelMemorySaysWhetherTheModelIsResident) {
+    const MemoryCase cases[] = {
+        {"loaded", whisperLocal, true, "Small", true, "Loaded now",
+         "Small is resident in memory and will auto-unload after idle time.", "Models"},
+        {"idle", parakeet, false, std::nullopt, false, "Idle",
+         "local model is downloaded and will load on demand.", "Models"},
+        {"cloud with a model on disk", cloudOpenAI, true, "Base", false, "Idle",
+         "Base is downloaded and will load on demand.", "Models"},
+        {"cloud only", cloudOpenAI, false, "Base", true, "No local model",
+         "Download a local model when you want Whisper fallback and offline confidence.",
+         "Download"},
+    };
+    for (const MemoryCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SummaryInputs inputs = healthyInputs();
+        inputs.selectedBackend = testCase.backend;
+        inputs.hasUsableLocalModel = testCase.hasUsableModel;
+        inputs.activeOrDownloadedModelName = testCase.modelName;
+        inputs.isModelLoaded = testCase.loaded;
+        EXPECT_EQ(
+            itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "Model Memory"),
+            (ReadinessDiagnosticItem{"Model Memory", testCase.value, testCase.detail, "memorychip",
+                                     Tone::neutral, testCase.action,
+                                     Destination::settings(SettingsWindowTab::voiceSetup)}));
+    }
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, StorageSumsTheFourPlacesAndNamesEach) {
+    SummaryInputs inputs = healthyInputs();
+    const ReadinessDiagnosticItem empty =
+        itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "Storage");
+    EXPECT_EQ(empty,
+              (ReadinessDiagnosticItem{"Storage", "0 KB",
+                                       "Library 0 KB · meetings 0 KB · retained audio 0 KB · "
+                                       "models 0 KB",
+                                       "externaldrive", Tone::neutral, "Refresh",
+                                       Destination::refreshStorage()}));
+
+    inputs.storageSnapshot = {1'500'000, 250'000'000, 820'000, 3'000'000'000};
+    const ReadinessDiagnosticItem measured =
+        itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "Storage");
+    EXPECT_EQ(measured.value, "3.25 GB");
+    EXPECT_EQ(measured.detail,
+              "Library 1.5 MB · meetings 250 MB · retained audio 820 KB · models 3 GB");
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, AnUnstableIdentityExplainsHowToFixIt) {
+    for (const AppInstallContext& context :
+         {adHocInstall, AppInstallContext("/usr/bin/dantrel", "/home/ada",
+                                          CodeSignatureStability::unsignedCode())}) {
+        SummaryInputs inputs = healthyInputs();
+        inputs.installContext = context;
+        const ReadinessDiagnosticsSummary summary =
+            ReadinessDiagnosticsPresentationSupport::summary(inputs);
+        EXPECT_EQ(itemTitled(summary, "App Identity"),
+                  (ReadinessDiagnosticItem{"App Identity", "Unstable",
+                                           context.manualPermissionSetupMessage(), "shippingbox",
+                                           Tone::attention, "Details",
+                                           Destination::settings(SettingsWindowTab::advanced)}));
+        EXPECT_EQ(summary.attentionCount, 1);
+    }
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, ACopyInABuildFolderHasAStableIdentity) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.installContext = AppInstallContext("/tmp/build/dantrel", "/home/ada");
+    const ReadinessDiagnosticItem identity =
+        itemTitled(ReadinessDiagnosticsPresentationSupport::summary(inputs), "App Identity");
+    EXPECT_EQ(identity.value, "Stable");
+    EXPECT_EQ(identity.detail, AppInstallContext::stableInstallDetail);
+    EXPECT_EQ(identity.tone, Tone::ready);
+}
+
+} // namespace readinessDiagnosticsPresentationSupportTests
+} // namespace
+} // namespace velmora

@@ -1,0 +1,230 @@
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppPermissionRecoveryCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An installation that holds its grabs until told to lose them.
+class FakeInstallation final : public AppHotkeyEventTapCoordinator::Installation {
+public:
+    bool isEnabled() const override { return enabled; }
+    void reenable() override {
+        reenables += 1;
+        enabled = true;
+    }
+    void setChords(std::vector<GlobalHotkeyChord> newChords) override {
+        chords = std::move(newChords);
+    }
+    void setSuspended(bool value) override { suspended = value; }
+
+    bool enabled = true;
+    int reenables = 0;
+    bool suspended = false;
+    std::vector<GlobalHotkeyChord> chords;
+};
+
+// The set-up with installations that fail until `grabsAvailable`, monitors
+// that only count, and the timers on a manual clock.
+class AppGlobalHotkeySetupTest : public testing::Test {
+protected:
+    AppGlobalHotkeySetupTest()
+        : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
+        , script_(HotkeyInteractionBehavior::automatic)
+        , standalone_(script_.interaction(), script_.clock())
+        , router_(AppHotkeyEventRouter::Operations{
+                      [](std::function<void()> work) { work(); },
+                      [](const AppHotkeyEventRouter::Match&) {},
+                      [] {},
+                      [] { return false; },
+                      [] { return false; },
+                      [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
+                  },
+                  script_.interaction(), standalone_)
+        , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
+               [this](AppHotkeyEventTapCoordinator::EventHandlers,
+                      std::vector<GlobalHotkeyChord> chords)
+                   -> std::shared_ptr<AppHotkeyEventTapCoordinator::Installation> {
+                   attemptTimes_.push_back(elapsedSeconds());
+                   if (!grabsAvailable_) {
+                       return nullptr;
+                   }
+                   installation_ = std::make_shared<FakeInstallation>();
+                   installation_->chords = std::move(chords);
+                   return installation_;
+               })
+        , monitors_(
+              [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
+                  globalMonitors_ += 1;
+                  return std::make_shared<int>(0);
+              },
+              [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
+                  localMonitors_ += 1;
+                  return std::make_shared<int>(0);
+              },
+              AppHotkeyMonitorCoordinator::repeatingTimer(script_.clock()))
+        , setup_(tap_, monitors_, router_,
+                 AppGlobalHotkeySetup::Operations{
+                     [] {
+                         return std::vector<GlobalHotkeyChord>{{49, 0x80000, false}};
+                     },
+                     [] {},
+                     [this](const QString& message) { notifications_.append(message); },
+                     {},
+                     {},
+                 },
+                 script_.clock())
+        , start_(script_.clock().now()) {}
+
+    double elapsedSeconds() {
+        return std::chrono::duration<double>(script_.clock().now() - start_).count();
+    }
+    void advance(std::chrono::milliseconds duration) { script_.clock().advance(duration); }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<UserDefaultsStore> defaults_;
+    test::RecordingScript script_;
+    StandaloneModifierHotkeyCoordinator standalone_;
+    AppHotkeyEventRouter router_;
+    bool grabsAvailable_ = false;
+    std::vector<double> attemptTimes_;
+    std::shared_ptr<FakeInstallation> installation_;
+    int globalMonitors_ = 0;
+    int localMonitors_ = 0;
+    QStringList notifications_;
+    AppHotkeyEventTapCoordinator tap_;
+    AppHotkeyMonitorCoordinator monitors_;
+    AppGlobalHotkeySetup setup_;
+    ContinuousClock::Instant start_;
+};
+
+TEST_F(AppGlobalHotkeySetupTest, FailedAttemptsRetryThenFallBackOnceAndAGrantStartsOver) {
+    setup_.setupGlobalHotkey();
+    advance(60s);
+    EXPECT_EQ(attemptTimes_, (std::vector<double>{0, 1, 3, 6, 10, 15}));
+    EXPECT_EQ(globalMonitors_, 1);
+    EXPECT_EQ(localMonitors_, 1);
+    EXPECT_FALSE(monitors_.hasTapHealthTimer());
+    EXPECT_EQ(notifications_, QStringList{HotkeyCompatibilityModeCopy::fallbackNotification()});
+
+    // A permission grant: the count starts over, the monitors go and the
+    // grabs are tried at once.
+    grabsAvailable_ = true;
+    setup_.resetRetryCount();
+    setup_.setupGlobalHotkey();
+    EXPECT_EQ(attemptTimes_.size(), 7u);
+    EXPECT_TRUE(tap_.hasInstallation());
+    EXPECT_FALSE(monitors_.hasFallbackMonitors());
+    EXPECT_TRUE(monitors_.hasTapHealthTimer());
+    EXPECT_EQ(notifications_.size(), 1);
+}
+
+TEST_F(AppGlobalHotkeySetupTest, ASuccessDuringTheRetriesEndsThemAndASecondSetupChangesNothing) {
+    setup_.setupGlobalHotkey();
+    advance(1s);
+    grabsAvailable_ = true;
+    setup_.resetRetryCount();
+    setup_.setupGlobalHotkey();
+    EXPECT_EQ(tap_.installationRetryCount(), 0);
+    const std::shared_ptr<FakeInstallation> installed = installation_;
+
+    setup_.setupGlobalHotkey();
+    advance(60s);
+    EXPECT_EQ(attemptTimes_.size(), 3u);
+    EXPECT_EQ(installation_, installed);
+    EXPECT_EQ(globalMonitors_, 0);
+    EXPECT_TRUE(notifications_.isEmpty());
+}
+
+TEST_F(AppGlobalHotkeySetupTest, TheHealthCheckTakesLostGrabsAgainEveryFiveSeconds) {
+    grabsAvailable_ = true;
+    setup_.setupGlobalHotkey();
+    advance(5s);
+    EXPECT_EQ(installation_->reenables, 0);
+    installation_->enabled = false;
+    advance(4999ms);
+    EXPECT_EQ(installation_->reenables, 0);
+    advance(1ms);
+    EXPECT_EQ(installation_->reenables, 1);
+    advance(10s);
+    EXPECT_EQ(installation_->reenables, 1);
+
+    // Torn down, nothing is installed and the check stops.
+    const std::shared_ptr<FakeInstallation> lost = installation_;
+    setup_.tearDown();
+    lost->enabled = false;
+    advance(10s);
+    EXPECT_EQ(lost->reenables, 1);
+    EXPECT_EQ(tap_.tapIsEnabled(), std::nullopt);
+}
+
+TEST_F(AppGlobalHotkeySetupTest, ChordChangesAndCapturesReachTheInstallation) {
+    grabsAvailable_ = true;
+    setup_.setupGlobalHotkey();
+    installation_->chords.clear();
+    setup_.refreshChords();
+    EXPECT_EQ(installation_->chords, (std::vector<GlobalHotkeyChord>{{49, 0x80000, false}}));
+    setup_.setCapturing(true);
+    EXPECT_TRUE(installation_->suspended);
+    setup_.setCapturing(false);
+    EXPECT_FALSE(installation_->suspended);
+}
+
+// A permission status as the permissions manager publishes it.
+class StatusSource : public QObject {
+    Q_OBJECT
+
+public:
+    AppPermissionRecoveryCoordinator::StatusSubscription subscription() {
+        return [this](std::function<void(PermissionStatus)> handler) {
+            return QObject::connect(this, &StatusSource::changed, handler);
+        };
+    }
+
+Q_SIGNALS:
+    void changed(velmora::PermissionStatus status);
+};
+
+TEST(AppPermissionRecoveryCoordinatorTest, AGrantWithoutGrabsInstallsTheHotkeyAgain) {
+    StatusSource inputMonitoring;
+    StatusSource accessibility;
+    bool hasTap = false;
+    QStringList calls;
+    AppPermissionRecoveryCoordinator coordinator(
+        inputMonitoring.subscription(), accessibility.subscription(),
+        [&] { calls.append("resize"); }, [&] { return hasTap; }, [&] { calls.append("reset"); },
+        [&] { calls.append("setup"); }, [&](const QString& text) { calls.append(text); });
+    coordinator.start();
+
+    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
+    EXPECT_EQ(calls, QStringList{"resize"});
+    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
+    EXPECT_EQ(calls, QStringList{"resize"}) << "a repeated status is no change";
+    Q_EMIT accessibility.changed(PermissionStatus::granted);
+    EXPECT_EQ(calls, (QStringList{"resize", "resize", "Paste access granted", "reset", "setup"}));
+
+    hasTap = true;
+    calls.clear();
+    Q_EMIT inputMonitoring.changed(PermissionStatus::granted);
+    EXPECT_EQ(calls, QStringList{"resize"});
+
+    coordinator.stop();
+    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
+    EXPECT_EQ(calls, QStringList{"resize"});
+}
+
+} // namespace
+} // namespace velmora
+
+#include "AppGlobalHotkeySetupTests.moc"

@@ -1,0 +1,188 @@
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/ModeShortcut.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr quint16 space = 49;
+constexpr quint16 escape = 53;
+constexpr quint16 keyH = 4;
+constexpr quint64 option = 0x80000;
+constexpr quint64 shift = 0x20000;
+constexpr quint64 command = 0x100000;
+constexpr quint64 leftOption = 0x20;
+constexpr quint64 rightOption = 0x40;
+
+// The routing of the grab handlers, with their posted work held until
+// runPosted() (the main thread's turn) and a pretend recording behind the
+// interaction coordinator.
+class AppHotkeyEventRouterTest : public testing::Test {
+protected:
+    AppHotkeyEventRouterTest()
+        : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
+        , script_(HotkeyInteractionBehavior::automatic)
+        , standalone_(script_.interaction(), script_.clock())
+        , router_(
+              AppHotkeyEventRouter::Operations{
+                  [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
+                  [this](const AppHotkeyEventRouter::Match& match) { matches_.push_back(match); },
+                  [this] { cancels_ += 1; },
+                  [this] { return script_.recording(); },
+                  [] { return false; },
+                  [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
+              },
+              script_.interaction(), standalone_) {}
+
+    void runPosted() {
+        while (!posted_.empty()) {
+            const std::function<void()> work = std::move(posted_.front());
+            posted_.pop_front();
+            work();
+        }
+    }
+
+    void bind(QLatin1StringView key, const QString& name, ModeShortcut shortcut) {
+        ModeShortcutMap shortcuts;
+        if (const auto data = defaults_->data(QString(key))) {
+            shortcuts = decodeModeShortcutMap(*data);
+        }
+        shortcuts.insert(name, shortcut);
+        defaults_->setData(QString(key), encodeModeShortcutMap(shortcuts));
+    }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<UserDefaultsStore> defaults_;
+    test::RecordingScript script_;
+    StandaloneModifierHotkeyCoordinator standalone_;
+    AppHotkeyEventRouter router_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<AppHotkeyEventRouter::Match> matches_;
+    int cancels_ = 0;
+};
+
+TEST_F(AppHotkeyEventRouterTest, EscapeIsTakenOnlyWhileARecordingRunsOrProcesses) {
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
+    router_.setRecordingFlags(false, true);
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(escape, command, false));
+    EXPECT_EQ(cancels_, 0) << "nothing acts before the main thread's turn";
+    runPosted();
+    EXPECT_EQ(cancels_, 1);
+}
+
+TEST_F(AppHotkeyEventRouterTest, OnlyTheExactHotkeyChordIsTaken) {
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, option | shift, false));
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, 0, false));
+    // Caps lock and the device-side bits do not count.
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option | leftOption | 0x10000, false));
+    EXPECT_EQ(router_.keyTracker().matchedKeyDownKeyCode(), space);
+    // Its repeats are swallowed and do nothing.
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, true));
+    EXPECT_TRUE(router_.handleGrabbedKeyUp(space, option));
+    runPosted();
+    EXPECT_EQ(script_.calls(), QStringList{"toggle@0"});
+}
+
+TEST_F(AppHotkeyEventRouterTest, AShortcutOnTheHotkeyChordWinsAndWorkspaceBeatsMode) {
+    bind(AppPreferencesKeys::workspaceShortcuts, "history", {space, option, "⌥Space"});
+    bind(AppPreferencesKeys::modeShortcuts, "6f1c1c49-98a5-4bb4-9a43-5a3e9e0f3f11",
+         {space, option, "⌥Space"});
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    runPosted();
+    ASSERT_EQ(matches_.size(), 1u);
+    EXPECT_EQ(matches_[0], AppHotkeyEventRouter::Match(WorkspaceShortcutAction::history));
+    EXPECT_TRUE(script_.calls().isEmpty());
+    // A repeat never runs a shortcut; it is not the hotkey either.
+    bind(AppPreferencesKeys::workspaceShortcuts, "home", {keyH, command, "⌘H"});
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(keyH, command, true));
+}
+
+TEST_F(AppHotkeyEventRouterTest, UndecodableShortcutMapsLeaveTheHotkeyWorking) {
+    defaults_->setData(QString(AppPreferencesKeys::workspaceShortcuts), "{not json");
+    defaults_->setData(QString(AppPreferencesKeys::modeShortcuts),
+                       R"({"x":{"keyCode":70000,"modifierFlags":524288,"display":"?"}})");
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(70000 & 0xFFFF, option, false));
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    EXPECT_TRUE(matches_.empty());
+}
+
+TEST_F(AppHotkeyEventRouterTest, ARefreshForgetsTheHeldKey) {
+    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    runPosted();
+    defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), keyH);
+    router_.refreshShortcutRoutingCoordinator();
+    EXPECT_EQ(router_.keyTracker().matchedKeyDownKeyCode(), std::nullopt);
+    // The release of the old hotkey is no release any more; one of the new
+    // hotkey is.
+    EXPECT_FALSE(router_.handleGrabbedKeyUp(space, option));
+    EXPECT_TRUE(router_.handleGrabbedKeyUp(keyH, option));
+}
+
+TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegularKey) {
+    defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), 61);
+    router_.refreshShortcutRoutingCoordinator();
+    // The left Option key is not the right one.
+    router_.handleGrabbedFlagsChanged(58, option | leftOption);
+    runPosted();
+    EXPECT_FALSE(standalone_.planner().isPressed);
+    router_.handleGrabbedFlagsChanged(61, option | rightOption);
+    runPosted();
+    EXPECT_TRUE(standalone_.planner().isPressed);
+    router_.handleObservedRegularKeyDown(keyH, option | rightOption);
+    runPosted();
+    EXPECT_TRUE(standalone_.planner().regularKeyObservedWhilePressed);
+}
+
+TEST_F(AppHotkeyEventRouterTest, NothingIsRoutedWhileAChordIsCaptured) {
+    ShortcutCaptureState::setCapturing(true);
+    router_.setRecordingFlags(true, true);
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, option, false));
+    EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
+    EXPECT_FALSE(router_.handleKeyDown({space, option, false}));
+    ShortcutCaptureState::setCapturing(false);
+    EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(AppHotkeyEventRouterTest, MonitorsRouteEscapeLikeAnyKeyWhileIdle) {
+    bind(AppPreferencesKeys::workspaceShortcuts, "home", {escape, 0, "Esc"});
+    EXPECT_TRUE(router_.handleKeyDown({escape, 0, false}));
+    EXPECT_EQ(matches_.size(), 1u);
+    script_.setRecording(true);
+    EXPECT_TRUE(router_.handleKeyDown({escape, 0, false}));
+    EXPECT_EQ(cancels_, 1);
+    EXPECT_EQ(matches_.size(), 1u);
+}
+
+TEST_F(AppHotkeyEventRouterTest, PostedWorkIsDroppedOnceTheRouterIsGone) {
+    auto router = std::make_unique<AppHotkeyEventRouter>(
+        AppHotkeyEventRouter::Operations{
+            [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
+            [this](const AppHotkeyEventRouter::Match& match) { matches_.push_back(match); },
+            [this] { cancels_ += 1; },
+            [] { return false; },
+            [] { return false; },
+            [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
+        },
+        script_.interaction(), standalone_);
+    router->setRecordingFlags(true, true);
+    EXPECT_TRUE(router->handleGrabbedKeyDown(escape, 0, false));
+    router.reset();
+    runPosted();
+    EXPECT_EQ(cancels_, 0);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,100 @@
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+using State = AppRecordingActionCoordinator::RecordingStateCase;
+
+// The coordinator over a recorded application state and a real preferences
+// file.
+class AppRecordingActionCoordinatorTest : public testing::Test {
+protected:
+    AppRecordingActionCoordinatorTest()
+        : preferences_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
+        , coordinator_([this] { return recording_; }, [this] { return processing_; },
+                       [this] { return preferences_.showPillDuringRecording(); },
+                       [this] { calls_.append("closePopover"); },
+                       [this] { calls_.append("start"); }, [this] { calls_.append("stop"); },
+                       [this] { calls_.append("cancelProcessing"); },
+                       [this] { calls_.append("showPill"); }) {}
+
+    QTemporaryDir folder_;
+    AppPreferences preferences_;
+    bool recording_ = false;
+    bool processing_ = false;
+    QStringList calls_;
+    AppRecordingActionCoordinator coordinator_;
+};
+
+TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) {
+    coordinator_.toggle();
+    recording_ = true;
+    coordinator_.toggle();
+    recording_ = false;
+    processing_ = true;
+    coordinator_.toggle();
+    EXPECT_EQ(calls_, (QStringList{"closePopover", "start", "closePopover", "stop", "closePopover",
+                                   "cancelProcessing"}));
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, ShowsThePillOnceOnTheFirstStateAfterAStart) {
+    coordinator_.beginRecording();
+    EXPECT_TRUE(coordinator_.isWaitingForRecordingDisplay());
+    for (const State state : {State::starting, State::recording, State::paused, State::recording,
+                              State::processing, State::complete}) {
+        coordinator_.recordingStateChanged(state);
+    }
+    EXPECT_EQ(calls_, (QStringList{"closePopover", "start", "showPill"}));
+    EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, NoPillWhenTheUserTurnedItOff) {
+    preferences_.setShowPillDuringRecording(false);
+    coordinator_.toggle();
+    EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
+    coordinator_.recordingStateChanged(State::starting);
+    coordinator_.recordingStateChanged(State::recording);
+    EXPECT_EQ(calls_, (QStringList{"closePopover", "start"}));
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, AStoredValueThatIsNoBooleanShowsThePill) {
+    preferences_.defaults().setString(AppPreferences::Keys::showPillDuringRecording,
+                                      QStringLiteral("false"));
+    coordinator_.toggle();
+    coordinator_.recordingStateChanged(State::recording);
+    EXPECT_EQ(calls_.last(), "showPill");
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, IdleOrAStopBeforeAnyStateForgetsThePill) {
+    coordinator_.toggle();
+    coordinator_.recordingStateChanged(State::idle);
+    EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
+    coordinator_.recordingStateChanged(State::recording);
+    EXPECT_FALSE(calls_.contains("showPill"));
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, AnErrorRightAfterTheStartShowsThePillOnce) {
+    coordinator_.toggle();
+    coordinator_.recordingStateChanged(State::error);
+    coordinator_.recordingStateChanged(State::error);
+    EXPECT_EQ(calls_.count("showPill"), 1);
+    EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
+}
+
+TEST_F(AppRecordingActionCoordinatorTest, StoppingOrCancellingAsksForNoPill) {
+    recording_ = true;
+    coordinator_.toggle();
+    coordinator_.recordingStateChanged(State::processing);
+    EXPECT_FALSE(calls_.contains("showPill"));
+}
+
+} // namespace
+} // namespace velmora

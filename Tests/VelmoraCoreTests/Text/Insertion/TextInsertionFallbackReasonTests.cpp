@@ -1,0 +1,59 @@
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using Target = TextInsertionTargetSnapshot;
+using Reason = TextInsertionFallbackReason;
+
+TEST(TextInsertionFallbackReasonTests, EveryReasonHasItsDetailAndAction) {
+    const Target editor{1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+    const Target terminal{2, QStringLiteral("kitty"), std::nullopt};
+    struct Case {
+        Reason reason;
+        QString detail;
+        QString action;
+    };
+    const Case cases[] = {
+        {Reason::targetApplicationChanged(editor, terminal),
+         QStringLiteral("Copied to clipboard because focus moved from Text Editor to kitty."),
+         QStringLiteral("Copied instead of pasted")},
+        {Reason::targetApplicationChanged(std::nullopt, std::nullopt),
+         QStringLiteral(
+             "Copied to clipboard because focus moved from the original app to another app."),
+         QStringLiteral("Copied instead of pasted")},
+        {Reason::targetApplicationChanged(Target{}, editor),
+         QStringLiteral(
+             "Copied to clipboard because focus moved from the current app to Text Editor."),
+         QStringLiteral("Copied instead of pasted")},
+        {Reason::autoPasteDisabled(),
+         QStringLiteral("Copied to clipboard. Press Ctrl+V to paste it where you want."),
+         QStringLiteral("Copied")},
+        {Reason::accessibilityUnavailable(),
+         QStringLiteral("Copied to clipboard because paste access is not enabled yet."),
+         QStringLiteral("Copied instead of pasted")},
+        {Reason::focusedTextFieldUnavailable(),
+         QStringLiteral(
+             "Copied to clipboard because the focused field did not accept direct insertion."),
+         QStringLiteral("Copied instead of pasted")},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(testCase.reason.userFacingDetail(), testCase.detail);
+        EXPECT_EQ(testCase.reason.completionAction(), testCase.action)
+            << testCase.detail.toStdString();
+    }
+}
+
+TEST(TextInsertionFallbackReasonTests, TargetChangesAreEqualOnlyWithTheSameTargets) {
+    const Target editor{1, QStringLiteral("gedit"), std::nullopt};
+    EXPECT_EQ(Reason::targetApplicationChanged(editor, std::nullopt),
+              Reason::targetApplicationChanged(editor, std::nullopt));
+    EXPECT_NE(Reason::targetApplicationChanged(editor, std::nullopt),
+              Reason::targetApplicationChanged(editor, editor));
+    EXPECT_NE(Reason::autoPasteDisabled(), Reason::accessibilityUnavailable());
+}
+
+} // namespace
+} // namespace velmora

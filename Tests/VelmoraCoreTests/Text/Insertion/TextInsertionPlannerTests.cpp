@@ -1,0 +1,109 @@
+#include "VelmoraCore/Text/Insertion/TextInsertionPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace velmora {
+namespace {
+namespace textInsertionPlannerTests {
+
+using Target = TextInsertionTargetSnapshot;
+using Reason = TextInsertionFallbackReason;
+
+const QString ownIdentifier = QStringLiteral("com.dantrel.direct");
+const Target editor{101, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+const Target browser{202, QStringLiteral("firefox-esr"), QStringLiteral("Firefox")};
+const Target ourselves{303, ownIdentifier, QStringLiteral("Dantrel")};
+
+// The planner with everything favouring a paste unless a case says otherwise.
+struct Situation {
+    QString text = QStringLiteral("Hello there.");
+    bool autoPaste = true;
+    bool submit = false;
+    bool trusted = true;
+    std::optional<QString> clipboard = QStringLiteral("earlier");
+    bool restore = true;
+    std::optional<Target> original = editor;
+    std::optional<Target> current = editor;
+
+    TextInsertionPlan plan() const {
+        return TextInsertionPlanner::plan(text, autoPaste, submit, trusted, clipboard, restore,
+                                          original, current, ownIdentifier);
+    }
+};
+
+TEST(TextInsertionPlannerTests, TheFirstMatchingRuleDecides) {
+    struct Case {
+        const char* behaviour;
+        Situation situation;
+        TextInsertionPlan expected;
+    };
+    const QString text = QStringLiteral("Hello there.");
+    const Case cases[] = {
+        {"empty text does nothing, whatever else",
+         {.text = QString(), .autoPaste = false},
+         TextInsertionPlan::none()},
+        {"white space is text",
+         {.text = QStringLiteral(" ")},
+         TextInsertionPlan::paste(QStringLiteral(" "), QStringLiteral("earlier"), true, false)},
+        {"auto-paste off copies before trust is looked at",
+         {.autoPaste = false, .trusted = false},
+         TextInsertionPlan::copy(text, Reason::autoPasteDisabled())},
+        {"no trust copies",
+         {.trusted = false, .current = browser},
+         TextInsertionPlan::copy(text, Reason::accessibilityUnavailable())},
+        {"another application copies",
+         {.current = browser},
+         TextInsertionPlan::copy(text, Reason::targetApplicationChanged(editor, browser))},
+        {"no remembered target copies",
+         {.original = std::nullopt},
+         TextInsertionPlan::copy(text, Reason::targetApplicationChanged(std::nullopt, editor))},
+        {"this program in front still pastes",
+         {.current = ourselves},
+         TextInsertionPlan::paste(text, QStringLiteral("earlier"), true, false)},
+        {"the same application pastes with its submit flag",
+         {.submit = true},
+         TextInsertionPlan::paste(text, QStringLiteral("earlier"), true, true)},
+        {"without restore the clipboard is not kept",
+         {.restore = false},
+         TextInsertionPlan::paste(text, std::nullopt, false, false)},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(testCase.situation.plan(), testCase.expected) << testCase.behaviour;
+    }
+}
+
+TEST(TextInsertionPlannerTests, InsertionTargetNeedsAnIdentityAndTheSameOrOwnApplication) {
+    struct Case {
+        const char* behaviour;
+        std::optional<Target> original;
+        std::optional<Target> current;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"same identifier", editor, Target{999, editor.bundleIdentifier, std::nullopt}, true},
+        {"process identifiers play no part", Target{1, QStringLiteral("a"), std::nullopt},
+         Target{1, QStringLiteral("b"), std::nullopt}, false},
+        {"names when identifiers are missing",
+         Target{std::nullopt, std::nullopt, QStringLiteral("Notes")},
+         Target{std::nullopt, QStringLiteral("  "), QStringLiteral(" Notes")}, true},
+        {"an original with only blank names has no identity",
+         Target{std::nullopt, QStringLiteral(" "), QStringLiteral(" ")}, ourselves, false},
+        {"an original with only a process reaches only this program",
+         Target{5, std::nullopt, std::nullopt}, ourselves, true},
+        {"an original with only a process and a stranger in front",
+         Target{5, std::nullopt, std::nullopt}, Target{5, std::nullopt, std::nullopt}, false},
+        {"nothing in front", editor, std::nullopt, false},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(TextInsertionPlanner::shouldPasteIntoInsertionTarget(
+                      testCase.original, testCase.current, ownIdentifier),
+                  testCase.expected)
+            << testCase.behaviour;
+    }
+}
+
+} // namespace textInsertionPlannerTests
+} // namespace
+} // namespace velmora
