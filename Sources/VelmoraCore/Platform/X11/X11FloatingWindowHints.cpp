@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <array>
+#include <vector>
 
 namespace velmora {
 
@@ -41,6 +42,22 @@ bool X11FloatingWindowHints::apply(unsigned long window, const QString& displayN
     hints.flags = InputHint;
     hints.input = False;
     XSetWMHints(display, window, &hints);
+    // Without WM_TAKE_FOCUS the window is in the "no input" model: a click on
+    // it leaves the focus where it was. With it, some window managers hand the
+    // focus over on a click and then give it to nothing when we ignore it.
+    Atom* protocols = nullptr;
+    int protocolCount = 0;
+    if (XGetWMProtocols(display, window, &protocols, &protocolCount) != 0) {
+        const Atom takeFocus = atom(display, "WM_TAKE_FOCUS");
+        std::vector<Atom> kept;
+        for (int index = 0; index < protocolCount; ++index) {
+            if (protocols[index] != takeFocus) {
+                kept.push_back(protocols[index]);
+            }
+        }
+        XFree(protocols);
+        XSetWMProtocols(display, window, kept.data(), static_cast<int>(kept.size()));
+    }
     XSync(display, False);
     return !connection.takeError();
 }

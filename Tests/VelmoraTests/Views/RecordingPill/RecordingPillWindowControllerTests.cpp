@@ -290,6 +290,28 @@ bool isActive(unsigned long window) {
     return active;
 }
 
+// Whether the window manager has taken `window` in (it sets WM_STATE then).
+bool isManaged(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type,
+                                            &format, &items, &remaining, &data) == Success &&
+                         items > 0;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return managed;
+}
+
 // Runs the event loop until `condition` holds or 5 s passed.
 bool waitUntil(const std::function<bool()>& condition, qint64 milliseconds = 5'000) {
     QElapsedTimer elapsed;
@@ -319,6 +341,11 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
     state.setRecordingState(RecordingState::starting());
     controller.showPill();
     ASSERT_TRUE(waitUntil([&] { return controller.window()->isVisible(); }));
+    // A click that reaches the desktop because the pill is not placed yet
+    // takes the focus away from everything; only a placed pill is clicked.
+    ASSERT_TRUE(waitUntil([&] { return isManaged(controller.window()->winId()); }));
+    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(isActive(target.winId()));
     // Counts the clicks the pill or any of its parts receives.
     class ClickCounter final : public QObject {
     public:
