@@ -211,7 +211,9 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             return std::make_unique<OnboardingView>(
                 self->modelManager_, self->appState_, std::move(onFinish),
                 OnboardingEnvironment{
+                    .permissions = &self->services_.permissions(),
                     .accountManager = &self->services_.accountManager(),
+                    .modeManager = &self->services_.modeManager(),
                     .clock = &self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
                 });
