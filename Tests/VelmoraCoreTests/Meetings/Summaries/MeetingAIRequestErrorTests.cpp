@@ -1,5 +1,5 @@
-#include "VelmoraCore/Services/Meetings/MeetingAISummarizationError.h"
-#include "VelmoraCore/Services/Meetings/MeetingEntityExtractionError.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationError.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionError.h"
 
 #include <gtest/gtest.h>
 
