@@ -5,6 +5,7 @@
 #include "AppTerminationSequence.h"
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
+#include "ApplicationServices.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
@@ -16,15 +17,10 @@
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppReopenPolicy.h"
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
-#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
-#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/FileTranscription/TempFileCleanup.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
-#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
-#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Onboarding/LaunchBehavior.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
@@ -33,7 +29,6 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
-#include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
@@ -64,11 +59,6 @@
 namespace velmora {
 namespace {
 
-template <typename T>
-T& orShared(T* given) {
-    return given != nullptr ? *given : T::shared();
-}
-
 AppRecordingActionCoordinator::RecordingStateCase stateCase(const RecordingState& state) {
     using Case = AppRecordingActionCoordinator::RecordingStateCase;
     switch (state.stateCase()) {
@@ -92,25 +82,24 @@ AppRecordingActionCoordinator::RecordingStateCase stateCase(const RecordingState
 
 } // namespace
 
-AppDelegate::AppDelegate() : AppDelegate(Environment{}) {}
-
-AppDelegate::AppDelegate(Environment environment, QObject* parent)
+AppDelegate::AppDelegate(const ApplicationServices& services, Environment environment,
+                         QObject* parent)
     : QObject(parent)
+    , services_(services)
     , environment_(std::move(environment))
-    , defaults_(environment_.defaults ? environment_.defaults : UserDefaultsStore::standard())
-    , clock_(environment_.clock != nullptr ? *environment_.clock : ContinuousClock::shared())
-    , modelManager_(orShared(environment_.modelManager))
-    , meetingCapture_(orShared(environment_.meetingCapture))
-    , watchFolder_(orShared(environment_.watchFolder))
-    , updateManager_(orShared(environment_.updateManager))
-    , preferencesChangeDetector_(std::make_unique<PreferencesChangeDetector>(
-          PreferencesChangeDetector::applicationWatchedKeys(), defaults_))
+    , defaults_(services.defaults())
+    , clock_(services.clock())
+    , appState_(services.appState())
+    , modelManager_(services.modelManager())
+    , meetingCapture_(services.meetingCapture())
+    , watchFolder_(services.watchFolder())
+    , updateManager_(services.updateManager())
+    , preferencesChangeDetector_(services.preferencesChangeDetector())
     , interaction_(
-          HotkeyInteractionBehavior::automatic,
-          [this] { return appState_ && appState_->isActiveRecording(); },
+          HotkeyInteractionBehavior::automatic, [this] { return appState_.isActiveRecording(); },
           [this] { recordingActionCoordinator().toggle(); },
           [this] { recordingActionCoordinator().beginRecording(); },
-          [this] { appState_->stopRecording(); }, [this] { appState_->cancelRecording(true); },
+          [this] { appState_.stopRecording(); }, [this] { appState_.cancelRecording(true); },
           ScheduledHandle::delayedMainActorTask(clock_))
     , standalone_(interaction_, clock_)
     , router_(AppHotkeyEventRouter::Operations{
@@ -118,10 +107,10 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
                   [this](const AppHotkeyEventRouter::Match& match) {
                       shortcutExecutionCoordinator().execute(match);
                   },
-                  [this] { appState_->cancelRecording(false); },
-                  [this] { return appState_->isActiveRecording(); },
+                  [this] { appState_.cancelRecording(false); },
+                  [this] { return appState_.isActiveRecording(); },
                   [this] {
-                      return appState_->recordingState().stateCase() ==
+                      return appState_.recordingState().stateCase() ==
                              RecordingState::Case::processing;
                   },
                   [defaults = defaults_] {
@@ -143,29 +132,15 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
                                                        router_.isRecordingOrProcessing());
               },
               [this] { resetStandaloneModifierHotkeyState(); },
-              [](const QString& message) { NotificationManager::shared().sendError(message); },
+              [this](const QString& message) { services_.notifications().sendError(message); },
               {},
               {},
           },
           clock_) {
-    if (environment_.configureSharedDefaults) {
-        SharedDefaultsBootstrap::configure(*defaults_);
-    }
-    appState_ =
-        environment_.makeAppState
-            ? environment_.makeAppState()
-            : std::make_unique<AppState>(
-                  AppPreferences(defaults_), RetainedRecordingStore::shared(),
-                  TranscriptionHistoryManager::shared(),
-                  AppState::Environment{.fasterWhisperBatchTranscriber = std::shared_ptr(
-                                            FasterWhisperBatchTranscriber::makeForThisProcess())});
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
-    // Kept alive for the application's life.
-    CommandModeManager::shared();
-    AgentExecutor::shared();
 }
 
 AppDelegate::~AppDelegate() {
@@ -191,27 +166,27 @@ void AppDelegate::applicationDidFinishLaunching() {
     standalone_.refresh(preferences.hotkeyInteractionBehavior());
     interaction_.refresh(preferences.hotkeyInteractionBehavior());
 
-    CrashReporter::shared().initialize();
+    services_.crashReporter().initialize();
     updateManager_.setUserDriver(std::make_shared<MessageBoxUpdaterUserDriver>());
     updateManager_.initialize(UpdateBundle::main());
-    AnalyticsManager::shared().initialize();
+    services_.analytics().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
     // The stored session comes back in the background; the launch goes on.
-    QCoro::Task<> restoring = accountManager().restore();
+    QCoro::Task<> restoring = services_.accountManager().restore();
     QCoro::connect(std::move(restoring), this, [] {});
 
     setupMenuBar();
     setupPillWindow();
 
-    PermissionsManager::shared().syncAll();
+    services_.permissions().syncAll();
     permissionRecoveryCoordinator_ = std::make_unique<AppPermissionRecoveryCoordinator>(
         [this](std::function<void(PermissionStatus)> handler) {
-            return connect(&PermissionsManager::shared(),
+            return connect(&services_.permissions(),
                            &PermissionsManager::inputMonitoringStatusChanged, this,
                            std::move(handler));
         },
         [this](std::function<void(PermissionStatus)> handler) {
-            return connect(&PermissionsManager::shared(),
+            return connect(&services_.permissions(),
                            &PermissionsManager::accessibilityStatusChanged, this,
                            std::move(handler));
         },
@@ -228,12 +203,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     hotkeySetup_.setupGlobalHotkey();
 
     const QPointer self(this);
-    appState_->onStopRecording = [self] {
+    appState_.onStopRecording = [self] {
         if (self) {
             self->toggleRecording();
         }
     };
-    connect(appState_.get(), &AppState::recordingStateChanged, this,
+    connect(&appState_, &AppState::recordingStateChanged, this,
             &AppDelegate::recordingStateChanged);
     connect(defaults_.get(), &UserDefaultsStore::valueChanged, this, &AppDelegate::defaultsChanged,
             Qt::QueuedConnection);
@@ -283,7 +258,7 @@ void AppDelegate::whenIdle(std::function<void()> work) {
 }
 
 void AppDelegate::recordingStateChanged() {
-    const RecordingState& state = appState_->recordingState();
+    const RecordingState& state = appState_.recordingState();
     // Escape is taken before the pill can appear: a user who sees the pill
     // and presses Escape at once cancels, and the key never reaches another
     // window instead.
@@ -301,7 +276,7 @@ void AppDelegate::recordingStateChanged() {
 }
 
 void AppDelegate::defaultsChanged() {
-    const QSet<QString> changed = preferencesChangeDetector_->changedKeys();
+    const QSet<QString> changed = preferencesChangeDetector_.changedKeys();
     if (!changed.isEmpty()) {
         QStringList keys(changed.begin(), changed.end());
         keys.sort();
@@ -312,7 +287,7 @@ void AppDelegate::defaultsChanged() {
 
 void AppDelegate::handlePreferencesChanged() {
     qCInfo(lcAppDelegate, "Applying changed settings");
-    appState_->setSelectedBackend(appState_->resolvedBackendForCurrentConfiguration());
+    appState_.setSelectedBackend(appState_.resolvedBackendForCurrentConfiguration());
     hotkeySetup_.preferencesChanged();
     resetStandaloneModifierHotkeyState();
     const AppPreferences preferences(defaults_);
@@ -387,29 +362,27 @@ void AppDelegate::mainWindowClosedWithoutTray() {
         return;
     }
     toldRunningWithoutTray_ = true;
-    NotificationManager::shared().sendStillRunningWithoutTray();
+    services_.notifications().sendStillRunningWithoutTray();
 }
 
 void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {
     if (!urlDispatcher_) {
         urlDispatcher_ = std::make_unique<AppURLDispatcher>(
             AppURLDispatcher::Operations{
-                [this] { return appState_->isActiveRecording(); },
+                [this] { return appState_.isActiveRecording(); },
                 [this] {
-                    return appState_->recordingState().stateCase() ==
+                    return appState_.recordingState().stateCase() ==
                            RecordingState::Case::processing;
                 },
                 [this] { toggleRecording(); },
-                [this](const std::filesystem::path& file) { appState_->transcribeFile(file); },
-                [this](QUrl url) { return accountManager().handleAuthCallback(std::move(url)); },
+                [this](const std::filesystem::path& file) { appState_.transcribeFile(file); },
+                [this](QUrl url) {
+                    return services_.accountManager().handleAuthCallback(std::move(url));
+                },
             },
-            defaults_, ModeManager::shared());
+            defaults_, services_.modeManager());
     }
     urlDispatcher_->open(urls);
-}
-
-AccountManager& AppDelegate::accountManager() const {
-    return environment_.accountManager ? *environment_.accountManager : AccountManager::shared();
 }
 
 void AppDelegate::toggleRecording() {
@@ -422,7 +395,7 @@ void AppDelegate::showMainWindow(std::optional<MainWindowTab> tab) {
 
 VelmoraApp AppDelegate::applicationCommands() {
     const QPointer self(this);
-    return VelmoraApp(InterfaceShortcutStore::shared(), updateManager_,
+    return VelmoraApp(services_.interfaceShortcuts(), updateManager_,
                       VelmoraApp::Handlers{
                           .openSettings =
                               [self] {
@@ -461,8 +434,8 @@ void AppDelegate::requestTermination() {
 
 void AppDelegate::applicationWillTerminate() {
     terminated_ = true;
-    if (appState_->isActiveRecording()) {
-        appState_->cancelRecording(false);
+    if (appState_.isActiveRecording()) {
+        appState_.cancelRecording(false);
     }
     hotkeySetup_.tearDown();
     if (permissionRecoveryCoordinator_) {

@@ -26,6 +26,7 @@ namespace velmora {
 
 class AppBackgroundServicesCoordinator;
 class AppPermissionRecoveryCoordinator;
+class ApplicationServices;
 class AppRecordingActionCoordinator;
 class AccountManager;
 class AppState;
@@ -49,41 +50,30 @@ class WhisperModelManager;
 class WorkspaceReadiness;
 class X11WindowActivation;
 
-// The running application's shell: builds the object graph, launches in
-// order (tray icon and popover, recording pill, global hotkey, state and
-// settings subscriptions, background services, the first window), keeps the
-// tray icon in step with the recording, re-applies the watched settings when
+// The running application's shell over the services the composition root
+// built: builds its own hotkey, window and tray objects, launches in order
+// (tray icon and popover, recording pill, global hotkey, state and settings
+// subscriptions, background services, the first window), hands the
+// services on to the windows, the pill and the tray's views, keeps the tray
+// icon in step with the recording, re-applies the watched settings when
 // they change, decides whether the windows have a taskbar entry, and ends
 // the application through one bounded quit. Main thread only.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    // What the shell runs on; an empty field takes the application's own.
+    // What the shell runs on besides the services; an empty field takes the
+    // application's own.
     struct Environment {
-        std::shared_ptr<UserDefaultsStore> defaults;
-        ContinuousClock* clock = nullptr;
-        // Builds the application state (over the shared managers when empty).
-        std::function<std::unique_ptr<AppState>()> makeAppState;
-        WhisperModelManager* modelManager = nullptr;
-        // The account service whose session is restored at launch.
-        AccountManager* accountManager = nullptr;
-        MeetingLiveCaptureSession* meetingCapture = nullptr;
-        WatchFolderManager* watchFolder = nullptr;
-        UpdateManager* updateManager = nullptr;
         // The X display of the global hotkey ($DISPLAY when empty).
         QString hotkeyDisplayName;
         // Ends the event loop (QCoreApplication::exit(0) when empty).
         std::function<void()> exit;
-        // The desktop's reduced-motion setting when empty.
-        std::function<bool()> reduceMotionEnabled;
-        // Adds the legacy suites and imports legacy settings (the real
-        // application does; tests start from their own file).
-        bool configureSharedDefaults = true;
     };
 
-    AppDelegate();
-    explicit AppDelegate(Environment environment, QObject* parent = nullptr);
+    // `services` outlives the delegate.
+    explicit AppDelegate(const ApplicationServices& services, Environment environment = {},
+                         QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence, once. The pill is made ready afterwards, at the
@@ -114,7 +104,7 @@ public:
     WorkspaceReadiness menuBarWorkspaceReadiness() const;
 
     // What tests look at.
-    AppState& appState() const { return *appState_; }
+    AppState& appState() const { return appState_; }
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     MenuBarPopover* popover() const { return popover_.get(); }
     AppWindowCoordinator& windowCoordinator();
@@ -128,7 +118,6 @@ public:
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
-    AccountManager& accountManager() const;
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
@@ -150,15 +139,16 @@ private:
     void applicationWillTerminate();
     bool showsPillDuringRecording() const;
 
-    Environment environment_;
-    std::shared_ptr<UserDefaultsStore> defaults_;
+    const ApplicationServices& services_;
+    const Environment environment_;
+    const std::shared_ptr<UserDefaultsStore> defaults_;
     ContinuousClock& clock_;
+    AppState& appState_;
     WhisperModelManager& modelManager_;
     MeetingLiveCaptureSession& meetingCapture_;
     WatchFolderManager& watchFolder_;
     UpdateManager& updateManager_;
-
-    std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
+    PreferencesChangeDetector& preferencesChangeDetector_;
     AppHotkeyInteractionCoordinator interaction_;
     StandaloneModifierHotkeyCoordinator standalone_;
     AppHotkeyEventRouter router_;
@@ -166,7 +156,6 @@ private:
     AppHotkeyMonitorCoordinator monitors_;
     AppGlobalHotkeySetup hotkeySetup_;
 
-    std::unique_ptr<AppState> appState_;
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;
     std::unique_ptr<SettingsWindowNavigationModel> settingsWindowNavigation_;
 

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppStatusItemPresentation.h"
 #include "AppWindowCoordinator.h"
+#include "ApplicationServices.h"
 #include "TrayMenu.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
@@ -48,22 +49,24 @@ void AppDelegate::fillPopoverOnFirstOpen() {
         };
     };
     auto view = std::make_unique<MenuBarView>(
-        *appState_,
+        appState_,
         MenuBarView::Services{
             .modelManager = modelManager_,
-            .permissions = PermissionsManager::shared(),
-            .modeManager = ModeManager::shared(),
+            .permissions = services_.permissions(),
+            .modeManager = services_.modeManager(),
             .installContext = AppInstallContext::current(),
             // The shell's clock and motion setting, as its windows have them.
             .clock = clock_,
-            .reduceMotion = environment_.reduceMotionEnabled
-                                ? std::optional(environment_.reduceMotionEnabled())
+            .reduceMotion = services_.reduceMotionEnabled()
+                                ? std::optional(services_.reduceMotionEnabled()())
                                 : std::nullopt,
+            .revealFile = [desktop = services_.desktop().actions](
+                              const std::filesystem::path& file) { desktop->revealFile(file); },
         },
         MenuBarView::Actions{
             .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),
             .onResumeRecording =
-                ifAlive([](AppDelegate& delegate) { delegate.appState_->resumeRecording(); }),
+                ifAlive([](AppDelegate& delegate) { delegate.appState_.resumeRecording(); }),
             .onOpenApp =
                 ifAlive([](AppDelegate& delegate) { delegate.showMainWindow(std::nullopt); }),
             .onOpenAudioDevices = ifAlive([](AppDelegate& delegate) {
@@ -117,7 +120,7 @@ void AppDelegate::updateMenuBarVisibility() {
         statusItem_->setContextMenu(&statusItemMenu_->menu());
         statusItem_->show();
     }
-    updateMenuBarIcon(appState_->recordingState());
+    updateMenuBarIcon(appState_.recordingState());
 }
 
 void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
@@ -125,7 +128,7 @@ void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
         return;
     }
     const AppStatusItemPresentation presentation = AppStatusItemPresentation::forState(
-        state, ModeManager::shared().activeMode().name, AppPreferences::hotkeyDisplayString());
+        state, services_.modeManager().activeMode().name, AppPreferences::hotkeyDisplayString());
     statusItem_->setIcon(SymbolIcon::icon(presentation.symbolName,
                                           presentation.tint.value_or(VLColor::textPrimary()),
                                           AppStatusItemPresentation::symbolPointSize));
@@ -140,8 +143,8 @@ void AppDelegate::togglePopover() {
         closePopover();
         return;
     }
-    appState_->rememberExternalOutputTarget(
-        appState_->accessibilityContextProvider().captureContext().frontmostApp);
+    appState_.rememberExternalOutputTarget(
+        appState_.accessibilityContextProvider().captureContext().frontmostApp);
     if (!popover_) {
         return;
     }
@@ -160,15 +163,15 @@ void AppDelegate::closePopover() {
 
 double AppDelegate::menuBarPopoverHeight() const {
     return MenuBarPresentationSupport::popoverHeight(menuBarWorkspaceReadiness(),
-                                                     !appState_->lastTranscription().isEmpty());
+                                                     !appState_.lastTranscription().isEmpty());
 }
 
 WorkspaceReadiness AppDelegate::menuBarWorkspaceReadiness() const {
     return AppWorkspaceReadiness::evaluate({
-        .appState = *appState_,
+        .appState = appState_,
         .modelManager = modelManager_,
-        .permissions = PermissionsManager::shared(),
-        .history = appState_->historyManager(),
+        .permissions = services_.permissions(),
+        .history = appState_.historyManager(),
         .installContext = AppInstallContext::current(),
     });
 }

@@ -6,7 +6,7 @@
 #include "AppMeetingPostProcessorFactory.h"
 #include "AppTerminationSequence.h"
 #include "AppWindowCoordinator.h"
-#include "Velmora/Design/ReduceMotion.h"
+#include "ApplicationServices.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/FileImportSupport.h"
@@ -69,9 +69,9 @@ AppRecordingActionCoordinator& AppDelegate::recordingActionCoordinator() {
     if (!recordingActionCoordinator_) {
         const QPointer self(this);
         recordingActionCoordinator_ = std::make_unique<AppRecordingActionCoordinator>(
-            [self] { return self && self->appState_->isActiveRecording(); },
+            [self] { return self && self->appState_.isActiveRecording(); },
             [self] {
-                return self && self->appState_->recordingState().stateCase() ==
+                return self && self->appState_.recordingState().stateCase() ==
                                    RecordingState::Case::processing;
             },
             [self] { return !self || self->showsPillDuringRecording(); },
@@ -82,17 +82,17 @@ AppRecordingActionCoordinator& AppDelegate::recordingActionCoordinator() {
             },
             [self] {
                 if (self) {
-                    self->appState_->startRecording();
+                    self->appState_.startRecording();
                 }
             },
             [self] {
                 if (self) {
-                    self->appState_->stopRecording();
+                    self->appState_.stopRecording();
                 }
             },
             [self] {
                 if (self) {
-                    self->appState_->cancelRecording(true);
+                    self->appState_.cancelRecording(true);
                 }
             },
             [self] {
@@ -109,9 +109,9 @@ const AppShortcutExecutionCoordinator& AppDelegate::shortcutExecutionCoordinator
         const QPointer self(this);
         MeetingLiveCaptureSession& meetings = meetingCapture_;
         shortcutExecutionCoordinator_ = makeAppShortcutExecutionCoordinator({
-            *appState_,
-            CommandModeManager::shared(),
-            ModeManager::shared(),
+            appState_,
+            services_.commandModeManager(),
+            services_.modeManager(),
             recordingActionCoordinator(),
             *mainWindowNavigation_,
             meetings,
@@ -119,7 +119,7 @@ const AppShortcutExecutionCoordinator& AppDelegate::shortcutExecutionCoordinator
                 if (!self) {
                     return;
                 }
-                FileImportSupport::presentImporter(*self->appState_);
+                FileImportSupport::presentImporter(self->appState_);
             },
             [&meetings] { [[maybe_unused]] const QCoro::Task<> running = startMeeting(meetings); },
             [&meetings] { [[maybe_unused]] const QCoro::Task<> running = stopMeeting(meetings); },
@@ -142,8 +142,9 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             if (!self) {
                 return std::make_unique<QWidget>();
             }
-            MainWindowWorkspaceFactories workspaces =
-                MainWindowWorkspaceFactories::standard(self->appState_.get());
+            const ApplicationServices& services = self->services_;
+            MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::standard(
+                &self->appState_, services.workspaceServices());
             workspaces.home =
                 [self](const NavigationEnvironment& navigation) -> std::unique_ptr<QWidget> {
                 if (!self) {
@@ -151,11 +152,11 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 }
                 // The Dictation workspace over the shell's own objects.
                 return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
-                    .appState = *self->appState_,
+                    .appState = self->appState_,
                     .modelManager = self->modelManager_,
-                    .permissions = PermissionsManager::shared(),
-                    .history = self->appState_->historyManager(),
-                    .modeManager = ModeManager::shared(),
+                    .permissions = self->services_.permissions(),
+                    .history = self->appState_.historyManager(),
+                    .modeManager = self->services_.modeManager(),
                     .installContext = AppInstallContext::current(),
                     .defaults = self->defaults_,
                     .navigation = navigation,
@@ -168,18 +169,17 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .onResumeRecording =
                         [self] {
                             if (self) {
-                                self->appState_->resumeRecording();
+                                self->appState_.resumeRecording();
                             }
                         },
                     .clock = self->clock_,
-                    .reduceMotion = self->environment_.reduceMotionEnabled
-                                        ? self->environment_.reduceMotionEnabled()
-                                        : ReduceMotion::shared(),
+                    .reduceMotion = self->services_.reduceMotion(),
+                    .desktop = self->services_.desktop().actions,
                 });
             };
             workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
                 SettingsPageEnvironment{
-                    .appState = self->appState_.get(),
+                    .appState = &self->appState_,
                     .modelManager = &self->modelManager_,
                     .onStartOnboarding =
                         [self] {
@@ -187,12 +187,13 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                                 self->windowCoordinator().showOnboarding();
                             }
                         },
+                    .desktop = services.desktop(),
                 },
                 *self->settingsWindowNavigation_);
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
                 .navigation = *self->mainWindowNavigation_,
                 .setupNavigation = *self->settingsWindowNavigation_,
-                .workspaceShortcutStore = WorkspaceShortcutStore::shared(),
+                .workspaceShortcutStore = services.workspaceShortcuts(),
                 .clock = self->clock_,
                 .workspaces = std::move(workspaces),
             });
@@ -208,13 +209,13 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 return std::make_unique<QWidget>();
             }
             return std::make_unique<OnboardingView>(
-                self->modelManager_, *self->appState_, std::move(onFinish),
+                self->modelManager_, self->appState_, std::move(onFinish),
                 OnboardingEnvironment{
-                    .accountManager = &self->accountManager(),
+                    .permissions = &self->services_.permissions(),
+                    .accountManager = &self->services_.accountManager(),
+                    .modeManager = &self->services_.modeManager(),
                     .clock = &self->clock_,
-                    .reduceMotion = self->environment_.reduceMotionEnabled
-                                        ? self->environment_.reduceMotionEnabled()
-                                        : ReduceMotion::shared(),
+                    .reduceMotion = self->services_.reduceMotion(),
                 });
         },
         .setOnboardingVisible =
@@ -278,7 +279,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 }
             },
         .activateWindow = {},
-        .reduceMotionEnabled = environment_.reduceMotionEnabled,
+        .reduceMotionEnabled = services_.reduceMotionEnabled(),
         .showMainWindowHandlerOverride = {},
         .schedulePresentation = {},
         .scheduleCloseHandling = {},
@@ -328,7 +329,7 @@ std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundSer
             if (!self) {
                 co_return;
             }
-            QCoro::Task<QString> transcribing = self->appState_->transcribeFile(
+            QCoro::Task<QString> transcribing = self->appState_.transcribeFile(
                 std::move(file), FileTranscriptionSource::watchFolder);
             co_await transcribing;
         },
@@ -356,8 +357,7 @@ std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundSer
         .makeMeetingPostProcessorFactory =
             [self, defaults] {
                 return makeAppMeetingPostProcessorFactory(
-                    self ? QPointer<AppState>(self->appState_.get()) : QPointer<AppState>(),
-                    defaults);
+                    self ? QPointer<AppState>(&self->appState_) : QPointer<AppState>(), defaults);
             },
         .supportsWatchFolder =
             [] {
@@ -394,8 +394,11 @@ std::unique_ptr<AppTerminationSequence> AppDelegate::makeTerminationSequence() {
 
 void AppDelegate::setupPillWindow() {
     const QPointer self(this);
+    RecordingPillWindowController::Environment pill;
+    pill.windowHints = services_.desktop().floatingWindowHints;
+    pill.desktop = services_.desktop().actions;
     pillWindowController_ = std::make_unique<RecordingPillWindowController>(
-        *appState_,
+        appState_,
         RecordingPillWindowController::Callbacks{
             [self] {
                 if (self) {
@@ -422,7 +425,8 @@ void AppDelegate::setupPillWindow() {
                     self->showMainWindow(tab);
                 }
             },
-        });
+        },
+        std::move(pill));
 }
 
 } // namespace velmora

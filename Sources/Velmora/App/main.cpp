@@ -1,4 +1,5 @@
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/App/ApplicationServices.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     velmora::Pasteboard::setGeneral(std::make_shared<velmora::QtClipboardPasteboard>());
 
-    velmora::AppDelegate delegate;
+    // The services first, in the order the launch needs them; the shell over them.
+    const velmora::ApplicationServices services;
+    velmora::AppDelegate delegate(services);
 
     // Every way of quitting runs the delegate's one bounded quit.
     const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});

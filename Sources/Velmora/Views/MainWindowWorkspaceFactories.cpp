@@ -1,6 +1,7 @@
 #include "MainWindowWorkspaceFactories.h"
 
 #include "AudioSources/AudioSourcesWorkspaceView.h"
+#include "Environment/WorkspaceServices.h"
 #include "FileImportSupport.h"
 #include "MainWindowSidebar.h"
 #include "Meetings/MeetingsWorkspaceFactory.h"
@@ -12,8 +13,6 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingLibrary.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
-#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
-#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "WorkspacePlaceholderView.h"
 
 namespace velmora {
@@ -32,9 +31,11 @@ MainWindowWorkspaceFactories::Factory placeholder(MainWindowTab tab) {
 
 // The Transcripts workspace of the running application. The staged library
 // and cleanup scenes get the sample library, made once and kept in memory.
-MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState) {
+MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
+                                                           const WorkspaceServices& services) {
     auto stagedLibrary = std::make_shared<std::unique_ptr<TranscriptionHistoryManager>>();
-    return [appState, stagedLibrary](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
+    return [appState, stagedLibrary,
+            services](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
         TranscriptionHistoryManager* manager = &TranscriptionHistoryManager::shared();
         const std::optional<ScreenshotScene> scene = ScreenshotStagingSupport::currentScene();
         if (ScreenshotStagingSupport::isEnabled() &&
@@ -47,12 +48,13 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState) {
         }
         HistoryView::Environment environment{
             .historyManager = *manager,
-            .historyShortcutStore = HistoryShortcutStore::shared(),
-            .interfaceShortcutStore = InterfaceShortcutStore::shared(),
+            .historyShortcutStore = services.historyShortcuts,
+            .interfaceShortcutStore = services.interfaceShortcuts,
             .clock = ContinuousClock::shared(),
             .hotkeyDisplay = [] { return AppPreferences::hotkeyDisplayString(); },
             .reduceMotion = reduceMotion(),
         };
+        environment.desktop = services.desktop.actions;
         if (appState != nullptr) {
             environment.importProgress = [appState] {
                 return appState->transcriptImportProgress();
@@ -91,13 +93,17 @@ MainWindowWorkspaceFactories MainWindowWorkspaceFactories::placeholders() {
     };
 }
 
-MainWindowWorkspaceFactories MainWindowWorkspaceFactories::standard(AppState* appState) {
+MainWindowWorkspaceFactories
+MainWindowWorkspaceFactories::standard(AppState* appState, const WorkspaceServices& services) {
     MainWindowWorkspaceFactories factories = placeholders();
-    factories.history = transcriptsWorkspace(appState);
-    factories.meetings = makeMeetingsWorkspaceFactory(appState);
-    factories.audioSources = [](const NavigationEnvironment&) {
+    factories.history = transcriptsWorkspace(appState, services);
+    factories.meetings = makeMeetingsWorkspaceFactory(appState, services);
+    factories.audioSources = [services](const NavigationEnvironment&) {
+        AudioSourcesWorkspaceView::Environment environment =
+            AudioSourcesWorkspaceView::Environment::standard(services.desktop);
+        environment.permissions = &services.permissions;
         return std::make_unique<AudioSourcesWorkspaceView>(
-            AppPreferences(UserDefaultsStore::standard()));
+            AppPreferences(UserDefaultsStore::standard()), std::move(environment));
     };
     return factories;
 }

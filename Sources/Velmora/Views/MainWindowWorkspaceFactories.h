@@ -13,6 +13,7 @@ namespace velmora {
 
 class AppState;
 class SettingsWindowNavigationModel;
+struct WorkspaceServices;
 
 // Builds the workspace of each main-window tab, anew each time the tab is
 // entered. Every factory gets the navigation closures of the window it
@@ -27,10 +28,11 @@ struct MainWindowWorkspaceFactories {
     Factory setup;
 
     // Audio Devices over the standard preferences; Transcripts and Meetings
-    // over the shared library and `appState` (a staged screenshot run shows
-    // its sample library instead); titled placeholders for Dictation and
-    // Setup.
-    static MainWindowWorkspaceFactories standard(AppState* appState = nullptr);
+    // over the library of `services` and `appState` (a staged screenshot run
+    // shows its sample library instead); titled placeholders for Dictation
+    // and Setup.
+    static MainWindowWorkspaceFactories standard(AppState* appState,
+                                                 const WorkspaceServices& services);
     // A titled placeholder for every tab (for tests and previews).
     static MainWindowWorkspaceFactories placeholders();
     // The Setup workspace: the settings pages over `environment`, following

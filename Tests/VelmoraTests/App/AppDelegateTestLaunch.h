@@ -2,20 +2,51 @@
 
 #include "Models/AppStateHarness.h"
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/App/ApplicationServices.h"
 
 #include <functional>
 #include <memory>
 
 namespace velmora::test {
 
+// A launched shell and the services it was built over; the shell goes
+// first.
+class LaunchedAppDelegate {
+public:
+    LaunchedAppDelegate() = default;
+    LaunchedAppDelegate(std::unique_ptr<ApplicationServices> services,
+                        std::unique_ptr<AppDelegate> delegate)
+        : services_(std::move(services)), delegate_(std::move(delegate)) {}
+    LaunchedAppDelegate(LaunchedAppDelegate&&) = default;
+    LaunchedAppDelegate& operator=(LaunchedAppDelegate&& other) noexcept {
+        reset();
+        services_ = std::move(other.services_);
+        delegate_ = std::move(other.delegate_);
+        return *this;
+    }
+    ~LaunchedAppDelegate() { reset(); }
+
+    AppDelegate* operator->() const { return delegate_.get(); }
+    AppDelegate& operator*() const { return *delegate_; }
+    AppDelegate* get() const { return delegate_.get(); }
+    ApplicationServices& services() const { return *services_; }
+    void reset() {
+        delegate_.reset();
+        services_.reset();
+    }
+
+private:
+    std::unique_ptr<ApplicationServices> services_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
 // The shell over a harness's application state, launched: the harness's
 // defaults, clock, model manager and accounts, motion reduced, and the
 // program's own shared defaults left alone.
-inline std::unique_ptr<AppDelegate> launchAppDelegate(AppStateHarness& harness,
-                                                      WatchFolderManager& watchFolder,
-                                                      UpdateManager& updates,
-                                                      std::function<void()> exit) {
-    AppDelegate::Environment environment;
+inline LaunchedAppDelegate launchAppDelegate(AppStateHarness& harness,
+                                             WatchFolderManager& watchFolder,
+                                             UpdateManager& updates, std::function<void()> exit) {
+    ApplicationServices::Environment environment;
     environment.defaults = harness.defaults;
     environment.clock = &harness.clock;
     environment.makeAppState = [&harness] {
@@ -26,14 +57,16 @@ inline std::unique_ptr<AppDelegate> launchAppDelegate(AppStateHarness& harness,
     environment.accountManager = harness.accounts.get();
     environment.watchFolder = &watchFolder;
     environment.updateManager = &updates;
-    environment.exit = std::move(exit);
     environment.reduceMotionEnabled = [] {
         return true;
     };
     environment.configureSharedDefaults = false;
-    auto delegate = std::make_unique<AppDelegate>(std::move(environment));
+    auto services = std::make_unique<ApplicationServices>(std::move(environment));
+    AppDelegate::Environment shell;
+    shell.exit = std::move(exit);
+    auto delegate = std::make_unique<AppDelegate>(*services, std::move(shell));
     delegate->applicationDidFinishLaunching();
-    return delegate;
+    return LaunchedAppDelegate(std::move(services), std::move(delegate));
 }
 
 } // namespace velmora::test

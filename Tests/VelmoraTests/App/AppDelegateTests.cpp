@@ -77,7 +77,7 @@ protected:
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
-    std::unique_ptr<AppDelegate> delegate;
+    test::LaunchedAppDelegate delegate;
     int exits = 0;
     int appliedAtLaunch = 0;
 };

@@ -95,7 +95,7 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
     harness.useAccountService(DantrelEnvironment::apiBaseURL().toString());
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
-    const std::unique_ptr<AppDelegate> launched =
+    const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});
     AppDelegate& delegate = *launched;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/FreedesktopActions.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 
 #include <QDBusConnection>
@@ -8,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
+
+#include <memory>
 
 namespace velmora::test {
 
@@ -65,5 +68,13 @@ private:
     QList<QStringList> shown_;
     QList<QStringList> shownFolders_;
 };
+
+// The session's desktop actions, asking the file manager `fileManager`
+// names (and opening folders with its folder opener).
+inline std::shared_ptr<const DesktopActions>
+fileManagerDesktop(FileManagerReveal::Environment fileManager) {
+    return std::make_shared<const FreedesktopActions>(
+        FreedesktopActions::Environment{.fileManager = std::move(fileManager)});
+}
 
 } // namespace velmora::test

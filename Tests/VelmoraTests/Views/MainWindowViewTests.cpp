@@ -4,6 +4,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/KeyboardShortcutCommandAction.h"
 #include "Velmora/Views/MainWindow.h"
 #include "Velmora/Views/MainWindowDetailView.h"
@@ -295,7 +296,8 @@ TEST_F(MainWindowViewTests, AStagedLibraryRunOpensOnTranscripts) {
 
 TEST_F(MainWindowViewTests, ScreenshotsOfEveryWorkspace) {
     const test::DesignSystemScope design;
-    workspaces.audioSources = MainWindowWorkspaceFactories::standard().audioSources;
+    workspaces.audioSources =
+        MainWindowWorkspaceFactories::standard(nullptr, WorkspaceServices::shared()).audioSources;
     open().resize(1100, 720);
     window->show();
     ASSERT_TRUE(runEventLoopUntil([&] { return window->isVisible(); }));

@@ -12,13 +12,13 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 #include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -59,19 +59,17 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 } // namespace
 
-AudioSourcesWorkspaceView::Environment AudioSourcesWorkspaceView::Environment::standard() {
+AudioSourcesWorkspaceView::Environment
+AudioSourcesWorkspaceView::Environment::standard(const DesktopEnvironment& desktop) {
     return Environment{
         &PermissionsManager::shared(),
         &ContinuousClock::shared(),
-        [] { return std::make_unique<PulseInputEngine>(); },
+        desktop.makeAudioInputEngine,
         [] { return AudioSourceInventory::availableInputSources(); },
         &NotificationCenter::defaultCenter(),
         AppDistributionTarget::channel,
     };
 }
-
-AudioSourcesWorkspaceView::AudioSourcesWorkspaceView(AppPreferences preferences, QWidget* parent)
-    : AudioSourcesWorkspaceView(std::move(preferences), Environment::standard(), parent) {}
 
 AudioSourcesWorkspaceView::AudioSourcesWorkspaceView(AppPreferences preferences,
                                                      Environment environment, QWidget* parent)

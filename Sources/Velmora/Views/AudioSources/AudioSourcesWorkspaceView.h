@@ -23,6 +23,7 @@ class AudioSourceDeviceCard;
 class AudioSourcePermissionRow;
 class AudioSourcePresetCard;
 class ContinuousClock;
+struct DesktopEnvironment;
 class NotificationCenter;
 class PermissionsManager;
 class VLCard;
@@ -47,9 +48,9 @@ public:
         NotificationCenter* notifications; // hot-plug notices
         AppDistributionChannel channel;
 
-        // The program's: the shared managers, the sound server and this
-        // build's channel.
-        static Environment standard();
+        // The program's: the shared managers, the test capture of
+        // `desktop` and this build's channel.
+        static Environment standard(const DesktopEnvironment& desktop);
     };
 
     // Seconds after which a test capture stops by itself.
@@ -59,7 +60,6 @@ public:
     // The narrowest column of the "Detected Inputs" grid.
     static constexpr int detectedInputMinimumWidth = 260;
 
-    explicit AudioSourcesWorkspaceView(AppPreferences preferences, QWidget* parent = nullptr);
     AudioSourcesWorkspaceView(AppPreferences preferences, Environment environment,
                               QWidget* parent = nullptr);
     ~AudioSourcesWorkspaceView() override;

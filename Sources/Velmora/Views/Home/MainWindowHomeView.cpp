@@ -384,8 +384,7 @@ void MainWindowHomeView::applyWidth(double availableWidth) {
 // Reveal
 
 void MainWindowHomeView::revealCurrentBuild() {
-    FileManagerReveal::reveal(environment_.installContext.bundlePath.toStdString(),
-                              environment_.reveal);
+    environment_.desktop->revealFile(environment_.installContext.bundlePath.toStdString());
 }
 
 void MainWindowHomeView::revealInstalledApp() {
@@ -393,7 +392,7 @@ void MainWindowHomeView::revealInstalledApp() {
         revealCurrentBuild();
         return;
     }
-    FileManagerReveal::reveal(environment_.installedAppPath.toStdString(), environment_.reveal);
+    environment_.desktop->revealFile(environment_.installedAppPath.toStdString());
 }
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -64,7 +64,8 @@ public:
         std::function<void()> onResumeRecording;
         ContinuousClock& clock;
         bool reduceMotion = false;
-        FileManagerReveal::Environment reveal{};
+        // Shows files in the file manager; this session's when not handed one.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
         // Where an installed copy lives.
         QString installedAppPath = AppBranding::installedApplicationsBundlePath();
     };

@@ -2,27 +2,26 @@
 
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingMeetings.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
-#include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 
 #include <QPointer>
 
 namespace velmora {
 
 std::function<std::unique_ptr<QWidget>(const NavigationEnvironment&)>
-makeMeetingsWorkspaceFactory(AppState* appState) {
+makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& services) {
     auto staged = std::make_shared<std::optional<ScreenshotStagingMeetings::Library>>();
     const QPointer<AppState> state(appState);
-    return [state, staged](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
+    return [state, staged, services](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
         MeetingCaptureStore* meetingStore = nullptr;
         TranscriptionHistoryManager* historyManager = nullptr;
         const bool isStaged = ScreenshotStagingSupport::isEnabled() &&
@@ -39,10 +38,12 @@ makeMeetingsWorkspaceFactory(AppState* appState) {
         }
         MeetingsView::Environment environment{
             .meetingStore = *meetingStore,
-            .liveCaptureSession = MeetingLiveCaptureSession::shared(),
+            .liveCaptureSession = services.meetingCapture,
             .historyManager = *historyManager,
-            .workflowShortcutStore = WorkflowShortcutStore::shared(),
+            .workflowShortcutStore = services.workflowShortcuts,
+            .permissions = services.permissions,
         };
+        environment.detail.desktop = services.desktop.actions;
         if (state && !isStaged) {
             environment.makeImportCoordinator =
                 [state, meetingStore,

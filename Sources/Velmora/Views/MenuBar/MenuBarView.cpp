@@ -16,6 +16,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Models/RecordingStateCaptureActivity.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
@@ -23,7 +24,6 @@
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -378,7 +378,7 @@ void MenuBarView::reveal(const std::filesystem::path& file) const {
     if (services_.revealFile) {
         services_.revealFile(file);
     } else {
-        FileManagerReveal::reveal(file);
+        DesktopActions::standard()->revealFile(file);
     }
 }
 

@@ -20,7 +20,7 @@
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/RecordingDurationFormatter.h"
@@ -75,7 +75,7 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
                       if (settings_.revealFile) {
                           settings_.revealFile(file);
                       } else {
-                          FileManagerReveal::reveal(file);
+                          DesktopActions::standard()->revealFile(file);
                       }
                   },
           }))

@@ -4,7 +4,6 @@
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLAnimationPreset.h"
 #include "Velmora/Models/AppState.h"
-#include "VelmoraCore/Platform/X11/X11FloatingWindowHints.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -37,10 +36,6 @@ QString rectText(const QRect& rect) {
 }
 
 } // namespace
-
-RecordingPillWindowController::RecordingPillWindowController(AppState& appState,
-                                                             Callbacks callbacks)
-    : RecordingPillWindowController(appState, std::move(callbacks), Environment()) {}
 
 RecordingPillWindowController::RecordingPillWindowController(AppState& appState,
                                                              Callbacks callbacks,
@@ -191,6 +186,9 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     settings.onOpenHistory = callbacks_.onOpenHistory;
     settings.onOpenSettingsTab = callbacks_.onOpenSettingsTab;
     settings.onOpenMainTab = callbacks_.onOpenMainTab;
+    settings.revealFile = [desktop = environment_.desktop](const std::filesystem::path& file) {
+        desktop->revealFile(file);
+    };
     auto window = std::make_unique<RecordingPillView>(appState_, std::move(settings));
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus);
@@ -202,13 +200,9 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
                    static_cast<int>(metrics.windowHeight()));
     // The window manager learns what the window is before the first map.
     window->winId();
-    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) {
-        X11FloatingWindowHints::apply(window->winId());
-    }
-    const bool composited = environment_.hasCompositor
-                                ? environment_.hasCompositor()
-                                : QGuiApplication::platformName() != QLatin1StringView("xcb") ||
-                                      X11FloatingWindowHints::hasCompositor();
+    environment_.windowHints->describe(window->winId());
+    const bool composited = environment_.hasCompositor ? environment_.hasCompositor()
+                                                       : environment_.windowHints->hasCompositor();
     masked_ = !composited;
     window_ = std::move(window);
     currentStyle_ = style;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Services/Desktop/FloatingWindowHints.h"
 #include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
@@ -53,15 +55,18 @@ public:
         ContinuousClock* clock = &ContinuousClock::shared();
         // The pointer in global coordinates (QCursor::pos() when empty).
         std::function<QPointF()> pointerPosition;
-        // Whether a compositing manager runs (asked of the X server when
+        // Whether a compositing manager runs (asked of windowHints when
         // empty).
         std::function<bool()> hasCompositor;
         bool reduceMotion = false;
+        // What the window manager is told about the pill's window.
+        std::shared_ptr<const FloatingWindowHints> windowHints = FloatingWindowHints::standard();
+        // Shows a transcript's files in the file manager.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
     };
 
     static constexpr double fadeOutSeconds = 0.3;
 
-    RecordingPillWindowController(AppState& appState, Callbacks callbacks);
     RecordingPillWindowController(AppState& appState, Callbacks callbacks, Environment environment,
                                   QObject* parent = nullptr);
     ~RecordingPillWindowController() override;

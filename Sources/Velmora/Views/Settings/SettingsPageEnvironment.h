@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
@@ -17,10 +18,10 @@ class AppState;
 class SettingsSectionRegistry;
 class WhisperModelManager;
 
-// What the settings pages are built over: the application state and model
-// manager handed on to their sections, the restart-onboarding action, and
-// where sections and section groups come from. The defaults are the
-// application's.
+// What the settings pages are built over: the application state, model
+// manager and desktop handed on to their sections, the restart-onboarding
+// action, and where sections and section groups come from. The defaults are
+// the application's.
 struct SettingsPageEnvironment {
     using GroupsProvider = std::function<QList<SettingsWindowSectionGroup>(SettingsWindowTab)>;
 
@@ -38,6 +39,9 @@ struct SettingsPageEnvironment {
     // The machine a first voice quality profile is recommended for; this
     // one when absent.
     std::optional<SystemCapabilityProfile> machine{};
+    // What the sections reach the desktop, the keyboard and the sound server
+    // through; this session's unless the program hands its own.
+    DesktopEnvironment desktop = DesktopEnvironment::standard();
 
     WhisperModelManager& whisperModelManager() const;
     const SettingsSectionRegistry& sectionRegistry() const;

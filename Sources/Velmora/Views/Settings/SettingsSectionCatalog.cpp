@@ -48,8 +48,10 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::generalStartup, [](const SettingsSectionContext& context) {
         return std::make_unique<GeneralStartupSection>(context.page.onStartOnboarding);
     });
-    registry.add(name::generalTextOutput, [](const SettingsSectionContext&) {
-        return std::make_unique<GeneralTextOutputSection>();
+    registry.add(name::generalTextOutput, [](const SettingsSectionContext& context) {
+        GeneralTextOutputSection::Environment environment;
+        environment.desktop = context.page.desktop.actions;
+        return std::make_unique<GeneralTextOutputSection>(std::move(environment));
     });
     registry.add(name::generalBehavior, [](const SettingsSectionContext&) {
         return std::make_unique<GeneralBehaviorSection>();
@@ -57,9 +59,10 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext&) {
         return std::make_unique<GeneralAudioPrivacySection>();
     });
-    registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext&) {
+    registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {
         return std::make_unique<AudioSourcesWorkspaceView>(
-            AppPreferences(UserDefaultsStore::standard()));
+            AppPreferences(UserDefaultsStore::standard()),
+            AudioSourcesWorkspaceView::Environment::standard(context.page.desktop));
     });
     registry.add(name::modeEditor,
                  [](const SettingsSectionContext&) { return std::make_unique<ModeEditorView>(); });
@@ -68,8 +71,12 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::aiSettings,
                  [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
-    registry.add(name::shortcutsSettings, [](const SettingsSectionContext&) {
-        return std::make_unique<ShortcutsSettingsView>();
+    registry.add(name::shortcutsSettings, [](const SettingsSectionContext& context) {
+        ShortcutsSettingsView::Environment environment;
+        if (context.page.desktop.shortcutCaptureMonitors) {
+            environment.monitorOperations = context.page.desktop.shortcutCaptureMonitors();
+        }
+        return std::make_unique<ShortcutsSettingsView>(std::move(environment));
     });
     registry.add(name::readinessDiagnostics, [](const SettingsSectionContext& context) {
         return context.page.appState == nullptr
@@ -79,12 +86,15 @@ SettingsSectionRegistry makeStandard() {
                                                                 context.groups);
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
-        return std::make_unique<PermissionsSettingsView>(
-            PermissionsSettingsView::Environment{.channel = context.page.channel});
+        return std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
+            .channel = context.page.channel, .desktop = context.page.desktop.actions});
     });
     registry.add(name::aboutSettings, [](const SettingsSectionContext& context) {
-        return std::make_unique<AboutSettingsView>(
-            AboutSettingsView::Environment{.channel = context.page.channel});
+        return std::make_unique<AboutSettingsView>(AboutSettingsView::Environment{
+            .openURL = [desktop = context.page.desktop.actions](
+                           const QUrl& url) { desktop->openInBrowser(url); },
+            .channel = context.page.channel,
+        });
     });
     registry.add(name::transcriptionLanguage, makeSpeechSection<TranscriptionLanguageSection>);
     registry.add(name::transcriptionTranslation,
@@ -114,8 +124,10 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext&) {
         return std::make_unique<AdvancedBatchRuntimeSettingsSection>();
     });
-    registry.add(name::advancedDataSettings, [](const SettingsSectionContext&) {
-        return std::make_unique<AdvancedDataSettingsSection>();
+    registry.add(name::advancedDataSettings, [](const SettingsSectionContext& context) {
+        AdvancedDataSettingsSection::Environment environment;
+        environment.desktop = context.page.desktop.actions;
+        return std::make_unique<AdvancedDataSettingsSection>(std::move(environment));
     });
     return registry;
 }

@@ -3,12 +3,12 @@
 #include "HistoryListEntry.h"
 #include "TranscriptExportSavePanel.h"
 #include "Velmora/Models/TranscriptImportProgress.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/Audio/Playback/AudioFilePlayer.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
 #include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
@@ -85,7 +85,8 @@ public:
         TranscriptExportSavePanel::Presenter presentSavePanel{};
         // Opens retained audio for playing; Qt Multimedia when empty.
         AudioFilePlayerFactory audioPlayerFactory{};
-        FileManagerReveal::Environment reveal{};
+        // Shows files in the file manager; this session's when not handed one.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
     };
 
     // Edit and delete from the detail panel wait this long after closing it.

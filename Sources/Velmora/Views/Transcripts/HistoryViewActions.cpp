@@ -124,7 +124,7 @@ void HistoryView::revealAudio(const TranscriptionRecord& record) {
             QStringLiteral("This transcription no longer has retained audio to reveal."));
         return;
     }
-    FileManagerReveal::reveal(*audio, environment_.reveal);
+    environment_.desktop->revealFile(*audio);
 }
 
 } // namespace velmora

@@ -203,7 +203,7 @@ protected:
             .onResumeRecording = [this] { ++resumes; },
             .clock = harness.clock,
             .reduceMotion = false,
-            .reveal = {},
+            .desktop = DesktopActions::standard(),
             .installedAppPath = folder.filePath(QStringLiteral("not-installed/dantrel")),
         };
     }

@@ -277,7 +277,7 @@ TEST_F(MainWindowHomeViewTest, AnUnstableCopyIsRevealedThroughTheFileManager) {
     ASSERT_TRUE(fileManager.isRegistered());
     MainWindowHomeView::Environment settings =
         environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
-    settings.reveal.service = fileManager.serviceName();
+    settings.desktop = test::fileManagerDesktop({.service = fileManager.serviceName()});
     MainWindowHomeView& home = show(std::move(settings));
     HomeReadinessPanel& panel = home.readinessPanel();
     ASSERT_TRUE(panel.isVisibleTo(&home));
@@ -318,7 +318,7 @@ TEST_F(MainWindowHomeViewTest, InstalledCopyIsRevealedAndAMissingFileManagerFall
     ASSERT_TRUE(fileManager.isRegistered());
     MainWindowHomeView::Environment settings =
         environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
-    settings.reveal.service = fileManager.serviceName();
+    settings.desktop = test::fileManagerDesktop({.service = fileManager.serviceName()});
     settings.installedAppPath = installedApp;
     MainWindowHomeView& home = show(std::move(settings));
     home.revealInstalledApp();
@@ -337,8 +337,8 @@ TEST_F(MainWindowHomeViewTest, InstalledCopyIsRevealedAndAMissingFileManagerFall
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MainWindowHomeView::Environment fallback =
         environment(AppInstallContext(build, QDir::homePath(), CodeSignatureStability::adHoc()));
-    fallback.reveal.service = QStringLiteral("org.dantrel.test.NoFileManager");
-    fallback.reveal.folderOpener = opener;
+    fallback.desktop = test::fileManagerDesktop(
+        {.service = QStringLiteral("org.dantrel.test.NoFileManager"), .folderOpener = opener});
     MainWindowHomeView& other = show(std::move(fallback));
     press(other.readinessPanel().actionArea(), QStringLiteral("Reveal current build"));
     ASSERT_TRUE(runEventLoopUntil([&] { return QFileInfo(record).size() > 0; }));

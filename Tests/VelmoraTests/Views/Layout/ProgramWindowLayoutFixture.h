@@ -87,7 +87,7 @@ protected:
     AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
-    std::unique_ptr<AppDelegate> delegate;
+    LaunchedAppDelegate delegate;
     QStringList findings;
 };
 

@@ -206,7 +206,7 @@ TEST_F(MeetingDetailViewActionsTest, RevealSelectsEveryAssetFileInOneRequest) {
     test::FakeFileManager fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     MeetingDetailView::Environment settings = actionEnvironment();
-    settings.reveal.service = fileManager.serviceName();
+    settings.desktop = test::fileManagerDesktop({.service = fileManager.serviceName()});
     showView(std::move(settings));
     MeetingCaptureRecord meeting = capturedMeeting(QStringLiteral("Two tracks"));
     // One of them gone since: still asked for.

@@ -1,5 +1,6 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceFactory.h"
@@ -34,7 +35,7 @@ public:
 TEST(MeetingsWorkspaceFactoryTest, TheMeetingSceneOpensTheStagedMeetingInALibraryOfItsOwn) {
     const test::DesignSystemScope design;
     const StagedScene scene("meeting");
-    const auto factory = makeMeetingsWorkspaceFactory(nullptr);
+    const auto factory = makeMeetingsWorkspaceFactory(nullptr, WorkspaceServices::shared());
     const std::unique_ptr<QWidget> workspace = factory(NavigationEnvironment{});
     auto* view = qobject_cast<MeetingsView*>(workspace.get());
     ASSERT_NE(view, nullptr);

@@ -438,7 +438,7 @@ TEST_F(HistoryViewActionsTest, RevealAsksTheFileManagerElseOpensTheFolderWithXdg
     test::FakeFileManager fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     HistoryView::Environment settings = actionEnvironment();
-    settings.reveal.service = fileManager.serviceName();
+    settings.desktop = test::fileManagerDesktop({.service = fileManager.serviceName()});
     showView(std::move(settings));
     choose(row(QStringLiteral("Kept take")), QStringLiteral("Show Audio in File Manager"));
     ASSERT_TRUE(runEventLoopUntil([&] { return !fileManager.shownItems().isEmpty(); }));
@@ -459,7 +459,8 @@ TEST_F(HistoryViewActionsTest, RevealAsksTheFileManagerElseOpensTheFolderWithXdg
     const dantrel::test::ScopedEnvironmentVariable path(
         "PATH", folder.filePath(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
     HistoryView::Environment fallback = actionEnvironment();
-    fallback.reveal.service = QStringLiteral("org.dantrel.test.NoFileManager");
+    fallback.desktop =
+        test::fileManagerDesktop({.service = QStringLiteral("org.dantrel.test.NoFileManager")});
     HistoryView& other = showView(std::move(fallback));
     other.revealAudio(kept);
     ASSERT_TRUE(runEventLoopUntil([&] { return QFileInfo(opened).size() > 0; }));

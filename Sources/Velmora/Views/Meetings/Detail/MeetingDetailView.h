@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Audio/Playback/AudioFilePlayer.h"
 #include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
@@ -8,7 +9,6 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingDetailTab.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingRetryAvailability.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -77,7 +77,8 @@ public:
         MeetingExportSavePanel::Presenter presentSavePanel{};
         // Qt Multimedia on the default output when empty.
         AudioFilePlayerFactory audioPlayerFactory{};
-        FileManagerReveal::Environment reveal{};
+        // Shows files in the file manager; this session's when not handed one.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
     };
 
     explicit MeetingDetailView(Environment environment, QWidget* parent = nullptr);

@@ -56,7 +56,7 @@ void MeetingDetailView::revealSource(const MeetingCaptureRecord& meeting) {
     if (files.isEmpty()) {
         return;
     }
-    FileManagerReveal::revealAll(files, environment_.reveal);
+    environment_.desktop->revealFiles(files);
 }
 
 void MeetingDetailView::exportMeeting(const MeetingPresentationSnapshot& snapshot,

@@ -81,7 +81,7 @@ AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment
     , now_(environment.now ? std::move(environment.now) : std::function<QDateTime()>([] {
         return QDateTime::currentDateTimeUtc();
     }))
-    , reveal_(std::move(environment.reveal))
+    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
     setObjectName(QStringLiteral("advancedDataSettingsSection"));
     auto* section = new SSection(

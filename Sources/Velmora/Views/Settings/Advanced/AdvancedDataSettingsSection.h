@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Library/Records/VelmoraDataUsageSnapshot.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -62,7 +62,8 @@ public:
         std::shared_ptr<FileOperations> fileOperations;
         // The time a backup is named for; the current time when empty.
         std::function<QDateTime()> now;
-        FileManagerReveal::Environment reveal;
+        // Shows the store and its folders; this session's when not handed one.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
         ContinuousClock* clock = nullptr;
     };
 
@@ -137,7 +138,7 @@ private:
     const std::function<MeetingAssetStore()> makeMeetingAssetStore_;
     const std::shared_ptr<FileOperations> fileOperations_;
     const std::function<QDateTime()> now_;
-    const FileManagerReveal::Environment reveal_;
+    const std::shared_ptr<const DesktopActions> desktop_;
     ContinuousClock& clock_;
 
     VelmoraDataUsageSnapshot usageSnapshot_;

@@ -217,7 +217,7 @@ void AdvancedDataSettingsSection::finishAction(std::optional<QString> status, bo
 void AdvancedDataSettingsSection::revealHistoryStore() {
     std::error_code error;
     if (std::filesystem::exists(dataLocations_.historyStoreURL, error)) {
-        FileManagerReveal::reveal(dataLocations_.historyStoreURL, reveal_);
+        desktop_->revealFile(dataLocations_.historyStoreURL);
         return;
     }
     openDirectory(dataLocations_.applicationSupportDirectory);
@@ -229,7 +229,7 @@ void AdvancedDataSettingsSection::openDirectory(const std::filesystem::path& fol
     } catch (const std::exception&) {
         // Opened all the same: the file manager says what is wrong.
     }
-    FileManagerReveal::showFolder(folder, reveal_);
+    desktop_->showFolder(folder);
 }
 
 void AdvancedDataSettingsSection::askToReset() {

@@ -24,7 +24,6 @@
 #include "VelmoraCore/FileTranscription/RunningNotesFormat.h"
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Desktop/DesktopOpener.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/TextInsertionMethod.h"
@@ -101,7 +100,8 @@ GeneralTextOutputSection::GeneralTextOutputSection(Environment environment, QWid
     , presentFilePanel_(environment.presentFilePanel
                             ? std::move(environment.presentFilePanel)
                             : RunningNotesFilePanel::Presenter(&RunningNotesFilePanel::present))
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard()) {
     setObjectName(QStringLiteral("generalTextOutputSection"));
     buildSection();
     refresh();
@@ -358,7 +358,7 @@ QWidget* GeneralTextOutputSection::buildNotesGroup() {
 
 void GeneralTextOutputSection::connectControls() {
     connect(pasteHelp_, &QPushButton::clicked, this,
-            [] { DesktopOpener::open(AppBranding::pasteTroubleshootingURL().toString()); });
+            [this] { desktop_->open(AppBranding::pasteTroubleshootingURL().toString()); });
     connect(accessibilityButton_, &QPushButton::clicked, this,
             &GeneralTextOutputSection::accessibilityAction);
     connect(delaySlider_, &QSlider::valueChanged, this,
@@ -522,7 +522,7 @@ void GeneralTextOutputSection::revealRunningNotesFile() const {
     const std::filesystem::path file = runningNotesResolvedURL();
     std::error_code error;
     if (std::filesystem::is_regular_file(file, error)) {
-        DesktopOpener::open(QString::fromStdString(file.string()));
+        desktop_->open(QString::fromStdString(file.string()));
         return;
     }
     // Before the first append the folder may not exist yet either: the
@@ -532,7 +532,7 @@ void GeneralTextOutputSection::revealRunningNotesFile() const {
            folder != folder.parent_path()) {
         folder = folder.parent_path();
     }
-    DesktopOpener::open(QString::fromStdString(folder.string()));
+    desktop_->open(QString::fromStdString(folder.string()));
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunningNotesFilePanel.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Settings/General/TextOutputPresentationSupport.h"
@@ -53,6 +54,9 @@ public:
         // The real save panel when empty.
         RunningNotesFilePanel::Presenter presentFilePanel;
         ContinuousClock* clock = nullptr;
+        // Opens the notes file, its folder and the help page; this session's
+        // desktop when null.
+        std::shared_ptr<const DesktopActions> desktop{};
     };
 
     explicit GeneralTextOutputSection(QWidget* parent = nullptr);
@@ -97,6 +101,7 @@ private:
     const RunningNotesStore& runningNotes_;
     const RunningNotesFilePanel::Presenter presentFilePanel_;
     ContinuousClock& clock_;
+    const std::shared_ptr<const DesktopActions> desktop_;
 
     SSection* section_ = nullptr;
     SettingsSegmentedRow* destination_ = nullptr;

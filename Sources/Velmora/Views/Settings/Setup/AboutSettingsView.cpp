@@ -12,6 +12,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -19,7 +20,6 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
-#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
@@ -89,7 +89,7 @@ QDateTime currentLocalTime() {
 }
 
 void openInBrowser(const QUrl& url) {
-    SystemBrowser::open(url);
+    DesktopActions::standard()->openInBrowser(url);
 }
 
 } // namespace

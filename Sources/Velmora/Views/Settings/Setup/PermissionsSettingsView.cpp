@@ -73,7 +73,7 @@ PermissionsSettingsView::PermissionsSettingsView(Environment environment, QWidge
     , installContext_(environment.installContext ? *environment.installContext
                                                  : AppInstallContext::current())
     , channel_(environment.channel)
-    , reveal_(std::move(environment.reveal))
+    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
     setObjectName(QStringLiteral("permissionsSettingsView"));
     const QString preferred = installContext_.preferredPermissionBundlePath();
@@ -98,12 +98,12 @@ QString PermissionsSettingsView::activeBundlePath() const {
 }
 
 void PermissionsSettingsView::revealActiveApp() const {
-    FileManagerReveal::reveal(activeBundlePath().toStdString(), reveal_);
+    desktop_->revealFile(activeBundlePath().toStdString());
 }
 
 void PermissionsSettingsView::revealStableInstall() const {
     if (alternateStableInstallPath_) {
-        FileManagerReveal::reveal(alternateStableInstallPath_->toStdString(), reveal_);
+        desktop_->revealFile(alternateStableInstallPath_->toStdString());
     }
 }
 

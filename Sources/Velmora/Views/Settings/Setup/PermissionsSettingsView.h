@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
-#include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
@@ -38,7 +38,8 @@ public:
         // The running program when none; built when the page is made.
         std::optional<AppInstallContext> installContext{};
         AppDistributionChannel channel = AppDistributionTarget::channel;
-        FileManagerReveal::Environment reveal{};
+        // Shows files in the file manager; this session's when not handed one.
+        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
         ContinuousClock* clock = nullptr;
     };
 
@@ -74,7 +75,7 @@ private:
     PermissionsManager& permissions_;
     const AppInstallContext installContext_;
     const AppDistributionChannel channel_;
-    const FileManagerReveal::Environment reveal_;
+    const std::shared_ptr<const DesktopActions> desktop_;
     ContinuousClock& clock_;
     std::optional<QString> alternateStableInstallPath_;
 

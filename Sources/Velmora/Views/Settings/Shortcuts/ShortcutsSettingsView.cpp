@@ -9,7 +9,7 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "Velmora/Platform/X11ShortcutCaptureMonitors.h"
+#include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -131,8 +131,9 @@ ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* p
     , channel_(environment.channel.value_or(AppDistributionTarget::channel))
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
     , coordinator_(std::make_unique<ShortcutCaptureMonitorCoordinator>(
-          environment.monitorOperations ? std::move(*environment.monitorOperations)
-                                        : X11ShortcutCaptureMonitors::operations())) {
+          environment.monitorOperations
+              ? std::move(*environment.monitorOperations)
+              : DesktopEnvironment::standard().shortcutCaptureMonitors())) {
     setObjectName(QStringLiteral("shortcutsSettingsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -70,7 +70,7 @@ public:
         InterfaceShortcutStore* interfaceShortcuts = nullptr;
         // This build's channel when absent.
         std::optional<AppDistributionChannel> channel;
-        // The X11 monitors of $DISPLAY when absent.
+        // The monitors of this session's keyboard when absent.
         std::optional<ShortcutCaptureMonitorCoordinator::MonitorOperations> monitorOperations;
         ContinuousClock* clock = nullptr;
     };

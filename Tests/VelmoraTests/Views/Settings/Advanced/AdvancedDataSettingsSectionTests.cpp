@@ -157,7 +157,7 @@ protected:
         environment.now = [] {
             return backupTime;
         };
-        environment.reveal = std::move(reveal);
+        environment.desktop = test::fileManagerDesktop(std::move(reveal));
         environment.clock = &clock;
         window = std::make_unique<QWidget>();
         window->resize(720, 1100);

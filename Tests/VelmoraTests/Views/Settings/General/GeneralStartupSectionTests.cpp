@@ -196,7 +196,7 @@ TEST_F(GeneralStartupSectionTest, TheTrayIconLeavesWhenTheMenuBarIconIsSwitchedO
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
     UpdateManager updates;
     const dantrel::test::FakeSystemTray tray;
-    const std::unique_ptr<AppDelegate> launched =
+    const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});
     AppDelegate& app = *launched;
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(

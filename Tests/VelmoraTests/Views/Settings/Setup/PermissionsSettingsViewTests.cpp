@@ -56,9 +56,9 @@ protected:
             .permissions = permissions.get(),
             .installContext = std::move(context),
             .channel = channel,
-            .reveal = {.bus = QDBusConnection::sessionBus(),
-                       .service = fileManager.serviceName(),
-                       .folderOpener = QStringLiteral("true")},
+            .desktop = test::fileManagerDesktop({.bus = QDBusConnection::sessionBus(),
+                                                 .service = fileManager.serviceName(),
+                                                 .folderOpener = QStringLiteral("true")}),
             .clock = &clock,
         });
         view->resize(680, view->sizeHint().height());

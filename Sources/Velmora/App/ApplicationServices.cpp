@@ -1,0 +1,142 @@
+#include "ApplicationServices.h"
+
+#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
+#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
+#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
+#include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
+#include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/System/Diagnostics/AnalyticsManager.h"
+#include "VelmoraCore/System/Diagnostics/CrashReporter.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Updates/UpdateManager.h"
+
+namespace velmora {
+namespace {
+
+template <typename T>
+T& orShared(T* given) {
+    return given != nullptr ? *given : T::shared();
+}
+
+} // namespace
+
+ApplicationServices::ApplicationServices() : ApplicationServices(Environment{}) {}
+
+ApplicationServices::ApplicationServices(Environment environment)
+    : environment_(std::move(environment))
+    , defaults_(environment_.defaults ? environment_.defaults : UserDefaultsStore::standard())
+    , clock_(orShared(environment_.clock))
+    , interfaceShortcuts_(InterfaceShortcutStore::shared())
+    , updateManager_(orShared(environment_.updateManager))
+    , preferencesChangeDetector_(std::make_unique<PreferencesChangeDetector>(
+          PreferencesChangeDetector::applicationWatchedKeys(), defaults_))
+    , desktop_(environment_.desktop.value_or(DesktopEnvironment::standard())) {
+    if (environment_.configureSharedDefaults) {
+        SharedDefaultsBootstrap::configure(*defaults_);
+    }
+    buildApplicationState();
+    startLaunchServices();
+}
+
+ApplicationServices::~ApplicationServices() = default;
+
+void ApplicationServices::buildApplicationState() {
+    if (environment_.makeAppState) {
+        appState_ = environment_.makeAppState();
+        modelManager_ = &orShared(environment_.modelManager);
+        meetingCapture_ = &orShared(environment_.meetingCapture);
+        commandModeManager_ = &CommandModeManager::shared();
+        agentExecutor_ = &AgentExecutor::shared();
+        return;
+    }
+    std::shared_ptr<RetainedRecordingStore> retainedRecordings = RetainedRecordingStore::shared();
+    TranscriptionHistoryManager& history = TranscriptionHistoryManager::shared();
+    // The state's own services, in the order it takes them.
+    modelManager_ = &orShared(environment_.modelManager);
+    AppState::Environment state{
+        .modelManager = modelManager_,
+        .apiKeyManager = &APIKeyManager::shared(),
+        .diagnosticsStore = &DiagnosticsStore::shared(),
+        .clock = &clock_,
+        .circuitBreaker = CloudProviderCircuitBreaker::shared(),
+        .fasterWhisperBatchTranscriber =
+            std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess()),
+        .textInsertionService = &TextInsertionService::shared(),
+        .runningNotesStore = &RunningNotesStore::shared(),
+        .accessibilityContextProvider = &AccessibilityContextProvider::shared(),
+        .meetingCaptureSession = &orShared(environment_.meetingCapture),
+        .notificationManager = &NotificationManager::shared(),
+        .permissionsManager = &PermissionsManager::shared(),
+        .enhancementProviderHealth = &AIEnhancementProviderHealth::shared(),
+        .modeManager = &ModeManager::shared(),
+        .commandModeManager = &CommandModeManager::shared(),
+        .agentExecutor = &AgentExecutor::shared(),
+    };
+    meetingCapture_ = state.meetingCaptureSession;
+    commandModeManager_ = state.commandModeManager;
+    agentExecutor_ = state.agentExecutor;
+    appState_ = std::make_unique<AppState>(AppPreferences(defaults_), std::move(retainedRecordings),
+                                           history, std::move(state));
+}
+
+void ApplicationServices::startLaunchServices() {
+    crashReporter_ = &CrashReporter::shared();
+    analytics_ = &AnalyticsManager::shared();
+    accountManager_ = &orShared(environment_.accountManager);
+    permissions_ = &PermissionsManager::shared();
+    watchFolder_ = &orShared(environment_.watchFolder);
+}
+
+ModeManager& ApplicationServices::modeManager() const {
+    return ModeManager::shared();
+}
+
+NotificationManager& ApplicationServices::notifications() const {
+    return NotificationManager::shared();
+}
+
+WorkspaceShortcutStore& ApplicationServices::workspaceShortcuts() const {
+    return WorkspaceShortcutStore::shared();
+}
+
+WorkspaceServices ApplicationServices::workspaceServices() const {
+    return WorkspaceServices{
+        .meetingCapture = *meetingCapture_,
+        .permissions = *permissions_,
+        .historyShortcuts = HistoryShortcutStore::shared(),
+        .interfaceShortcuts = interfaceShortcuts_,
+        .workflowShortcuts = WorkflowShortcutStore::shared(),
+        .desktop = desktop_,
+    };
+}
+
+bool ApplicationServices::reduceMotion() const {
+    return environment_.reduceMotionEnabled ? environment_.reduceMotionEnabled()
+                                            : ReduceMotion::shared();
+}
+
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DesktopActions.h"
+#include "FloatingWindowHints.h"
+#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// The desktop and sound-server layers the views work through. The program
+// chooses them once and hands them on, so that a view never builds or
+// includes a platform layer itself; tests hand in their own.
+struct DesktopEnvironment {
+    using AudioInputEngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
+    using ShortcutCaptureMonitorsFactory =
+        std::function<ShortcutCaptureMonitorCoordinator::MonitorOperations()>;
+
+    std::shared_ptr<const DesktopActions> actions;
+    std::shared_ptr<const FloatingWindowHints> floatingWindowHints;
+    // The keyboard monitors of one shortcut capture.
+    ShortcutCaptureMonitorsFactory shortcutCaptureMonitors;
+    // Makes the input a test capture of the audio devices records from.
+    AudioInputEngineFactory makeAudioInputEngine;
+
+    // This session's: the file manager on the session bus and xdg-open, the
+    // window manager and keyboard of $DISPLAY, the sound server's inputs.
+    // Made once; every part is stateless.
+    static const DesktopEnvironment& standard();
+};
+
+} // namespace velmora
