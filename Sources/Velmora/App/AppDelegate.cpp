@@ -28,6 +28,7 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Onboarding/LaunchBehavior.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Process/ProcessHeap.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -63,6 +64,12 @@
 
 namespace velmora {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long after the launch's first quiet moment the work it started in the
+// background (the account, the permissions, the stale files) has ended.
+constexpr auto launchSettleTime = 2s;
 
 template <typename T>
 T& orShared(T* given) {
@@ -264,6 +271,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (pillWindowController_ && !terminated_) {
             pillWindowController_->prepareWindow();
         }
+        // What the launch allocated and let go then goes back to the system:
+        // the program idles in the tray at the size of what it keeps.
+        QTimer::singleShot(launchSettleTime, this, [] { ProcessHeap::returnFreePages(); });
     });
 }
 
