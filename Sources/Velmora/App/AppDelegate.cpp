@@ -203,9 +203,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateManager_.initialize(UpdateBundle::main());
     AnalyticsManager::shared().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
-    // The stored session comes back in the background; the launch goes on.
-    QCoro::Task<> restoring = accountManager().restore();
-    QCoro::connect(std::move(restoring), this, [] {});
+    // The stored session comes back in a later turn of the event loop, not
+    // awaited: the launch goes on, and reading the keychain does not hold
+    // up the tray icon and the hotkey.
+    QTimer::singleShot(0, this, [this] {
+        if (terminated_) {
+            return;
+        }
+        QCoro::Task<> restoring = accountManager().restore();
+        QCoro::connect(std::move(restoring), this, [] {});
+    });
 
     setupMenuBar();
     setupPillWindow();
