@@ -6,8 +6,9 @@
 // - former: the runtime's default waits (spinning up to GOMP_SPINCOUNT
 //   300000, what it does when nothing is set) and the former thread count,
 //   the available cores but one;
-// - program: what the program itself sets up before its first decode
-//   (OpenMpWaitPolicy::applyBeforeStart) and its thread count rule;
+// - program: what the program itself sets up before its first decode (the
+//   policy chosen as it loads, by the library linked for that) and its
+//   thread count rule;
 // - passive/threads:N and spinning/threads:N: the program's waits and the
 //   runtime's default ones with N threads, to compare thread counts and
 //   policies on this machine.
@@ -19,7 +20,6 @@
 //   --benchmark_report_aggregates_only=true
 
 #include "Support/GgmlWhisperModelWriter.h"
-#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLog.h"
 
@@ -276,7 +276,6 @@ void registerBenchmarks() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], childFlag) == 0) {
-        velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
         velmora::routeWhisperLogging();
         return decodeOnRequest(std::atoi(argv[2]));
     }

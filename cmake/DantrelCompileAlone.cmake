@@ -107,6 +107,12 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
 )
 
+# Alone: in a batch it would move two older tests that share local names
+# (the modifier masks) into one.
+set(dantrel_compile_alone_VelmoraTests
+    Tests/VelmoraTests/App/ProgramOpenMpWaitPolicyTests.cpp
+)
+
 set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegDecodingSession.cpp
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp

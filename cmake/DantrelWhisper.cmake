@@ -7,9 +7,15 @@
 add_library(dantrel_whisper INTERFACE)
 add_library(dantrel::whisper ALIAS dantrel_whisper)
 
+# Every program that decodes also loads the library that chooses the OpenMP
+# runtime's waiting policy (Sources/OpenMpWaitPolicy), kept even by a linker
+# that drops libraries nothing calls.
+set(dantrel_openmp_wait_policy_link
+    "-Wl,--push-state,--no-as-needed" dantrel_openmp_wait_policy_first_step "-Wl,--pop-state")
+
 if(DANTREL_SYSTEM_WHISPER)
   find_package(whisper REQUIRED)
-  target_link_libraries(dantrel_whisper INTERFACE whisper)
+  target_link_libraries(dantrel_whisper INTERFACE whisper ${dantrel_openmp_wait_policy_link})
   return()
 endif()
 
@@ -61,4 +67,5 @@ file(MAKE_DIRECTORY "${whisper_install_dir}/include")
 
 add_dependencies(dantrel_whisper whisper_cpp)
 target_include_directories(dantrel_whisper SYSTEM INTERFACE "${whisper_install_dir}/include")
-target_link_libraries(dantrel_whisper INTERFACE ${whisper_libraries} OpenMP::OpenMP_CXX Threads::Threads m dl)
+target_link_libraries(dantrel_whisper INTERFACE ${whisper_libraries} OpenMP::OpenMP_CXX
+                      ${dantrel_openmp_wait_policy_link} Threads::Threads m dl)

@@ -24,6 +24,7 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Onboarding/LaunchBehavior.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Process/ProcessHeap.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -58,6 +59,12 @@
 
 namespace velmora {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long after the launch's first quiet moment the work it started in the
+// background (the account, the permissions, the stale files) has ended.
+constexpr auto launchSettleTime = 2s;
 
 AppRecordingActionCoordinator::RecordingStateCase stateCase(const RecordingState& state) {
     using Case = AppRecordingActionCoordinator::RecordingStateCase;
@@ -171,9 +178,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateManager_.initialize(UpdateBundle::main());
     services_.analytics().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
-    // The stored session comes back in the background; the launch goes on.
-    QCoro::Task<> restoring = services_.accountManager().restore();
-    QCoro::connect(std::move(restoring), this, [] {});
+    // The stored session comes back in a later turn of the event loop, not
+    // awaited: the launch goes on, and reading the keychain does not hold
+    // up the tray icon and the hotkey.
+    QTimer::singleShot(0, this, [this] {
+        if (terminated_) {
+            return;
+        }
+        QCoro::Task<> restoring = services_.accountManager().restore();
+        QCoro::connect(std::move(restoring), this, [] {});
+    });
 
     setupMenuBar();
     setupPillWindow();
@@ -239,6 +253,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (pillWindowController_ && !terminated_) {
             pillWindowController_->prepareWindow();
         }
+        // What the launch allocated and let go then goes back to the system:
+        // the program idles in the tray at the size of what it keeps.
+        QTimer::singleShot(launchSettleTime, this, [] { ProcessHeap::returnFreePages(); });
     });
 }
 

@@ -4,7 +4,6 @@
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
@@ -33,12 +32,6 @@ int main(int argc, char** argv) {
             instance.emplace(std::move(*claim.guard));
         }
     }
-    // Whisper's threads sleep while they wait, so a dictation does not fight
-    // the rest of the machine for its cores. May start the program again: only
-    // the launch that stays does, and the lock it took closes with the old
-    // image, for the new one to take again.
-    velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
-
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));

@@ -1,33 +1,14 @@
 #include "Support/FileDescriptorCapture.h"
-#include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace velmora {
 namespace openMpWaitPolicyTests {
-
-// This process's arguments, as the kernel started it.
-std::vector<std::string> commandLine() {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    std::vector<std::string> arguments;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        const std::string::size_type end = text.find('\0', start);
-        arguments.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return arguments;
-}
 
 // How long the OpenMP runtime of this process spins before it sleeps, as
 // the runtime itself reports it.
@@ -45,24 +26,22 @@ std::string runtimeSpinCount() {
 }
 
 // Runs in every suite run (where the test environment names the passive
-// policy) and once more by ctest without a policy and with the active one
-// (see Tests/CMakeLists.txt): without one, the call starts this process
-// again, and the test then runs in the restarted process.
+// policy) and once more by ctest without a policy, with the active one and
+// with a spin count of the user's own (see Tests/CMakeLists.txt): the
+// library loaded before the runtime chose the policy as this process loaded,
+// and left it in the environment for the programs this one starts.
 TEST(OpenMpWaitPolicyProcessTests, TheRuntimeSleepsUnlessTheUserChoseOtherwise) {
-    const char* chosen = std::getenv("OMP_WAIT_POLICY");
-    const std::string expected =
-        chosen != nullptr && std::string(chosen) == "active" ? "30000000000" : "0";
-    std::vector<std::string> arguments = commandLine();
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    const char* spinCount = std::getenv("GOMP_SPINCOUNT");
+    std::string expected = "0";
+    if (spinCount != nullptr) {
+        expected = spinCount;
+    } else if (policy != nullptr && std::string(policy) == "active") {
+        expected = "30000000000";
     }
-    argv.push_back(nullptr);
 
-    OpenMpWaitPolicy::applyBeforeStart(argv.data());
-
-    EXPECT_TRUE(OpenMpWaitPolicy::isChosen());
     EXPECT_EQ(runtimeSpinCount(), expected);
+    EXPECT_TRUE(spinCount != nullptr || policy != nullptr);
 }
 
 } // namespace openMpWaitPolicyTests
