@@ -5,6 +5,7 @@
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Engines/Whisper/OpenMpWaitPolicy.h"
+#include "VelmoraCore/Platform/Process/HeapTuning.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     // the launch that stays does, and the lock it took closes with the old
     // image, for the new one to take again.
     velmora::OpenMpWaitPolicy::applyBeforeStart(argv);
+    // Decoding imported audio frees a small block per packet; see HeapTuning.
+    velmora::HeapTuning::applyAtStart();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
