@@ -3,12 +3,16 @@
 // command doing the same conversion. Both run on one core: the process is
 // pinned to one CPU before anything starts, and the ffmpeg child inherits
 // that. The converter must run at least 200 times faster than real time and
-// within 1.5 times the command's time. "xRealTime" is seconds of audio per
+// within 0.75 times the command's time. "xRealTime" is seconds of audio per
 // second of wall time; "peakResidentMB" shows that the converter streams
-// (the decoded hour alone would take 1.4 GB).
+// (the decoded hour alone would take 1.4 GB). converterBesideFfmpeg runs the
+// two in turn, so that both see the same load, and reports the least and
+// median milliseconds of each and the ratio of the medians ("ratio", to be
+// at most "budget").
 
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Platform/Process/HeapTuning.h"
 
 #include <QLoggingCategory>
 
@@ -23,6 +27,7 @@ using dantrel::bench::BenchmarkFolder;
 using dantrel::bench::peakResidentMegabytes;
 using dantrel::bench::pinToOneCore;
 using dantrel::bench::run;
+using dantrel::bench::Timings;
 
 constexpr double recordingSeconds = 3'600.0;
 
@@ -31,15 +36,21 @@ const BenchmarkFolder& folder() {
     return instance;
 }
 
-// Speech-band tones with a little noise on each channel, made once.
+// Speech-band tones with a little noise on each channel, made once: a
+// minute is encoded and its packets repeated sixty times, which decodes
+// at the same cost as an hour encoded whole (encoding the hour itself takes minutes).
 const std::filesystem::path& hourOfStereoAac() {
     static const std::filesystem::path file = [] {
+        const std::filesystem::path minute = folder().path() / "minute.m4a";
         const std::filesystem::path path = folder().path() / "meeting.m4a";
         std::fprintf(stderr, "Encoding an hour of stereo 48 kHz AAC with ffmpeg...\n");
         run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
              "aevalsrc=0.3*sin(2*PI*220*t)+0.02*(random(0)-0.5)|"
-             "0.2*sin(2*PI*330*t)+0.02*(random(1)-0.5):s=48000:d=3600",
-             "-c:a", "aac", "-b:a", "128k", path.string()});
+             "0.2*sin(2*PI*330*t)+0.02*(random(1)-0.5):s=48000:d=60",
+             "-c:a", "aac", "-b:a", "128k", minute.string()});
+        run({"ffmpeg", "-v", "error", "-y", "-stream_loop", "59", "-i", minute.string(), "-c",
+             "copy", path.string()});
+        std::filesystem::remove(minute);
         return path;
     }();
     return file;
@@ -50,12 +61,19 @@ void realTimeCounter(benchmark::State& state) {
         benchmark::Counter(recordingSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+std::filesystem::path convertHour() {
+    return velmora::AudioFileConverter::shared().convertSynchronously(
+        hourOfStereoAac(), velmora::TranscriptionAudioChannelSelection::standardMonoMix);
+}
+
+void ffmpegConvertHour(const std::filesystem::path& output) {
+    run({"ffmpeg", "-v", "error", "-y", "-threads", "1", "-i", hourOfStereoAac().string(), "-ac",
+         "1", "-ar", "16000", "-c:a", "pcm_f32le", output.string()});
+}
+
 void converterOfHourLongStereoAac(benchmark::State& state) {
-    const std::filesystem::path input = hourOfStereoAac();
     for (auto _ : state) {
-        const std::filesystem::path output =
-            velmora::AudioFileConverter::shared().convertSynchronously(
-                input, velmora::TranscriptionAudioChannelSelection::standardMonoMix);
+        const std::filesystem::path output = convertHour();
         state.PauseTiming();
         std::filesystem::remove(output);
         state.ResumeTiming();
@@ -69,11 +87,9 @@ BENCHMARK(converterOfHourLongStereoAac)
     ->Iterations(3);
 
 void ffmpegCommandOfHourLongStereoAac(benchmark::State& state) {
-    const std::filesystem::path input = hourOfStereoAac();
     const std::filesystem::path output = folder().path() / "ffmpeg.wav";
     for (auto _ : state) {
-        run({"ffmpeg", "-v", "error", "-y", "-threads", "1", "-i", input.string(), "-ac", "1",
-             "-ar", "16000", "-c:a", "pcm_f32le", output.string()});
+        ffmpegConvertHour(output);
     }
     std::filesystem::remove(output);
     realTimeCounter(state);
@@ -83,6 +99,26 @@ BENCHMARK(ffmpegCommandOfHourLongStereoAac)
     ->UseRealTime()
     ->Iterations(3);
 
+void converterBesideFfmpeg(benchmark::State& state) {
+    const std::filesystem::path ffmpegOutput = folder().path() / "ffmpeg.wav";
+    Timings converter;
+    Timings ffmpeg;
+    for (auto _ : state) {
+        std::filesystem::path output;
+        converter.time([&] { output = convertHour(); });
+        std::filesystem::remove(output);
+        ffmpeg.time([&] { ffmpegConvertHour(ffmpegOutput); });
+        std::filesystem::remove(ffmpegOutput);
+    }
+    state.counters["converter_min_ms"] = converter.minimum();
+    state.counters["converter_median_ms"] = converter.median();
+    state.counters["ffmpeg_min_ms"] = ffmpeg.minimum();
+    state.counters["ffmpeg_median_ms"] = ffmpeg.median();
+    state.counters["ratio"] = converter.median() / ffmpeg.median();
+    state.counters["budget"] = 0.75;
+}
+BENCHMARK(converterBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +127,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
+    // The process set up as the program sets itself up.
+    velmora::HeapTuning::applyAtStart();
     pinToOneCore();
     hourOfStereoAac();
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,11 @@
 // and at least 200 times faster than real time ("xRealTime": audio seconds
 // per wall second). The factory's growth of the peak resident size while
 // converting a 60-minute file ("residentGrowthMB") must stay under 16 MB.
+// pathsBesideFfmpeg runs the two package paths and the ffmpeg command in
+// turn, so that all three see the same load, and reports the least and
+// median milliseconds of each, each path's median over the command's and the
+// in-memory path's median over the disk-backed one's ("inMemoryOverDisk",
+// at most 1: holding the samples costs no more than writing them out).
 
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
@@ -14,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -23,6 +29,7 @@ using dantrel::bench::peakResidentKilobytesSinceReset;
 using dantrel::bench::pinToOneCore;
 using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
+using dantrel::bench::Timings;
 
 constexpr double recordingSeconds = 600.0;
 
@@ -69,11 +76,15 @@ void diskBackedFactory(benchmark::State& state) {
 }
 BENCHMARK(diskBackedFactory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+void ffmpegConvert(const std::filesystem::path& output) {
+    run({"ffmpeg", "-v", "error", "-y", "-i", tenMinutesOfStereo().string(), "-ac", "1", "-ar",
+         "16000", "-f", "f32le", output.string()});
+}
+
 void ffmpegCommand(benchmark::State& state) {
     const std::filesystem::path output = folder().path() / "ffmpeg.raw";
     for (auto _ : state) {
-        run({"ffmpeg", "-v", "error", "-y", "-i", tenMinutesOfStereo().string(), "-ac", "1", "-ar",
-             "16000", "-f", "f32le", output.string()});
+        ffmpegConvert(output);
     }
     std::filesystem::remove(output);
     realTimeCounter(state);
@@ -90,6 +101,35 @@ void soxCommand(benchmark::State& state) {
     realTimeCounter(state);
 }
 BENCHMARK(soxCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void pathsBesideFfmpeg(benchmark::State& state) {
+    const kestrune::AudioConverter converter;
+    const kestrune::AudioSourceFactory factory;
+    const std::filesystem::path ffmpegOutput = folder().path() / "ffmpeg.raw";
+    Timings inMemory;
+    Timings diskBacked;
+    Timings ffmpeg;
+    for (auto _ : state) {
+        inMemory.time(
+            [&] { benchmark::DoNotOptimize(converter.resampleAudioFile(tenMinutesOfStereo())); });
+        std::optional<kestrune::AudioSourceFactory::Result> result;
+        diskBacked.time(
+            [&] { result.emplace(factory.makeDiskBackedSource(tenMinutesOfStereo(), 16000)); });
+        result->source.cleanup();
+        ffmpeg.time([&] { ffmpegConvert(ffmpegOutput); });
+        std::filesystem::remove(ffmpegOutput);
+    }
+    state.counters["inMemory_min_ms"] = inMemory.minimum();
+    state.counters["inMemory_median_ms"] = inMemory.median();
+    state.counters["diskBacked_min_ms"] = diskBacked.minimum();
+    state.counters["diskBacked_median_ms"] = diskBacked.median();
+    state.counters["ffmpeg_min_ms"] = ffmpeg.minimum();
+    state.counters["ffmpeg_median_ms"] = ffmpeg.median();
+    state.counters["inMemoryOverFfmpeg"] = inMemory.median() / ffmpeg.median();
+    state.counters["diskOverFfmpeg"] = diskBacked.median() / ffmpeg.median();
+    state.counters["inMemoryOverDisk"] = inMemory.median() / diskBacked.median();
+}
+BENCHMARK(pathsBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 // An hour of 44.1 kHz stereo through the factory: the samples go to the
 // file block by block and are mapped, never read, so the process grows by

@@ -19,6 +19,7 @@
 //   WhisperDecodeUnderLoadBenchmark --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
 
+#include "Support/BusyCores.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLog.h"
@@ -47,6 +48,8 @@
 #include <vector>
 
 namespace {
+
+using dantrel::bench::BusyCores;
 
 constexpr int sampleRate = 16000;
 constexpr const char* childFlag = "--decode-child";
@@ -116,41 +119,6 @@ int decodeOnRequest(int threads) {
     }
     return 0;
 }
-
-// Spinning processes, one per busy core, for as long as this lives (and ten
-// minutes at most, should the benchmark die first).
-class BusyCores {
-public:
-    explicit BusyCores(int count) {
-        for (int i = 0; i < count; ++i) {
-            const pid_t child = fork();
-            if (child < 0) {
-                throw std::system_error(errno, std::generic_category(), "fork");
-            }
-            if (child == 0) {
-                alarm(600);
-                volatile unsigned long spins = 0;
-                for (;;) {
-                    spins = spins + 1;
-                }
-            }
-            children_.push_back(child);
-        }
-    }
-    ~BusyCores() {
-        for (const pid_t child : children_) {
-            kill(child, SIGKILL);
-        }
-        for (const pid_t child : children_) {
-            waitpid(child, nullptr, 0);
-        }
-    }
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
-
-private:
-    std::vector<pid_t> children_;
-};
 
 enum class Waits { runtimeDefault, asTheProgramSets };
 

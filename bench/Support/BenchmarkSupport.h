@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the benchmark programs: running a command, a temporary
-// folder of one's own, pinning to one core and the peak resident size.
+// folder of one's own, pinning to one core, the peak resident size and the
+// least and median of repeated timings.
 
 #include <sched.h>
 #include <spawn.h>
@@ -9,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,5 +100,37 @@ inline long peakResidentKilobytesSinceReset() {
 inline void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+
+// Wall times of repeated runs of one thing, in milliseconds.
+class Timings {
+public:
+    // Runs work once and keeps its wall time.
+    template <typename Work>
+    void time(Work&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - start;
+        milliseconds_.push_back(elapsed.count());
+    }
+
+    double minimum() const {
+        return milliseconds_.empty()
+                   ? 0.0
+                   : *std::min_element(milliseconds_.begin(), milliseconds_.end());
+    }
+    double median() const {
+        if (milliseconds_.empty()) {
+            return 0.0;
+        }
+        std::vector<double> sorted = milliseconds_;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+private:
+    std::vector<double> milliseconds_;
+};
 
 } // namespace dantrel::bench

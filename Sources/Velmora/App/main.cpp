@@ -4,6 +4,7 @@
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Platform/Process/HeapTuning.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
             instance.emplace(std::move(*claim.guard));
         }
     }
+    // Decoding imported audio frees a small block per packet; see HeapTuning.
+    velmora::HeapTuning::applyAtStart();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));

@@ -1,5 +1,6 @@
 #include "AudioFileConverter.h"
 
+#include "Kestrune/Shared/Audio/ChannelAverage.h"
 #include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
 #include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
 #include "VelmoraCore/Audio/Files/AudioConversionError.h"
@@ -70,6 +71,7 @@ public:
         for (int channel = 0; channel < channelCount; ++channel) {
             pointers_.push_back(samples_.data() + channel * blockFrames);
         }
+        channels_.assign(pointers_.begin(), pointers_.end());
     }
 
     std::span<float* const> channels() const { return pointers_; }
@@ -90,23 +92,15 @@ public:
         if (channelCount() == 1) {
             return {channel(0), std::size_t(frames)};
         }
-        mono_.assign(std::size_t(frames), 0.0F);
-        for (int index = 0; index < channelCount(); ++index) {
-            const float* samples = channel(index);
-            for (qint64 frame = 0; frame < frames; ++frame) {
-                mono_[std::size_t(frame)] += samples[frame];
-            }
-        }
-        const float scale = 1.0F / float(channelCount());
-        for (float& sample : mono_) {
-            sample *= scale;
-        }
+        mono_.resize(std::size_t(frames));
+        kestrune::ChannelAverage::average(channels_, std::size_t(frames), mono_.data());
         return mono_;
     }
 
 private:
     std::vector<float> samples_;
     std::vector<float*> pointers_;
+    std::vector<const float*> channels_;
     std::vector<float> mono_;
 };
 

@@ -1,5 +1,6 @@
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Audio/AudioConverterError.h"
+#include "Kestrune/Shared/Audio/AudioSourceFactory.h"
 #include "Kestrune/Shared/Audio/FFmpegAudioDecoder.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
 #include "Support/AudioFixtures.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -96,6 +100,50 @@ TEST(AudioConverterTest, FilesOfEveryKindBecomeSixteenKilohertzMono) {
             EXPECT_NEAR(toneLevel(samples, tone), item.level, 0.02) << item.name << " " << tone;
         }
     }
+}
+
+// The raw 32-bit float samples of a file ffmpeg wrote.
+std::vector<float> rawFloats(const std::filesystem::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(input),
+                                  std::istreambuf_iterator<char>()};
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST(AudioConverterTest, StereoAacHasTheSamplesOfFfmpegsBestQualityConversion) {
+    const std::filesystem::path folder = test::makeTemporaryFolder("converter-aac");
+    const std::filesystem::path m4a = folder / "meeting.m4a";
+    const std::filesystem::path reference = folder / "reference.raw";
+    // Tones with noise on both channels: every frequency band carries signal.
+    test::runTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   "aevalsrc=0.3*sin(2*PI*220*t)+0.05*(random(0)-0.5)|"
+                   "0.2*sin(2*PI*3300*t)+0.05*(random(1)-0.5):s=48000:d=20",
+                   "-c:a", "aac", "-b:a", "128k", m4a.string()});
+    test::runTool({"ffmpeg", "-v", "error", "-y", "-i", m4a.string(), "-af",
+                   "aresample=resampler=soxr:precision=28", "-ac", "1", "-ar", "16000", "-f",
+                   "f32le", reference.string()});
+    const std::vector<float> expected = rawFloats(reference);
+
+    const std::vector<float> inMemory = AudioConverter().resampleAudioFile(m4a);
+    const AudioSourceFactory::Result result = AudioSourceFactory().makeDiskBackedSource(m4a, 16000);
+    std::vector<float> diskBacked(std::size_t(result.source.sampleCount()));
+    result.source.copySamples(diskBacked.data(), 0, result.source.sampleCount());
+    result.source.cleanup();
+
+    // One pass through the same resampler, whichever way the samples go; the
+    // converter takes the channels' mean where ffmpeg adds them at 1 / sqrt(2)
+    // each.
+    EXPECT_EQ(diskBacked, inMemory);
+    ASSERT_NEAR(double(inMemory.size()), double(expected.size()), 2);
+    float largest = 0.0F;
+    for (std::size_t index = 0; index < std::min(inMemory.size(), expected.size()); ++index) {
+        const float scaled = float(double(expected[index]) * std::numbers::sqrt2 / 2);
+        largest = std::max(largest, std::fabs(inMemory[index] - scaled));
+    }
+    EXPECT_LT(largest, 1e-5F);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioConverterTest, EmptyAndTruncatedFilesGiveWhatTheyHold) {

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <numeric>
 #include <utility>
 
@@ -192,6 +194,48 @@ TEST_F(AudioFileConverterTest, ChannelSelectionPicksTheChannelOfAStereoFile) {
             EXPECT_NEAR(output.level(), level, 0.05 * level);
         }
     }
+}
+
+// The raw 32-bit float samples of a file ffmpeg wrote.
+std::vector<float> rawFloats(const std::filesystem::path& file) {
+    QFile input(QString::fromStdString(file));
+    EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray bytes = input.readAll();
+    std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST_F(AudioFileConverterTest, MonoMixOfAacHasTheSamplesOfFfmpegsOwnConversion) {
+    // Tones with noise on both channels: every frequency band carries signal.
+    const auto m4a =
+        fixtures_.make("meeting.m4a", {"-f", "lavfi", "-i",
+                                       "aevalsrc=0.3*sin(2*PI*220*t)+0.05*(random(0)-0.5)|"
+                                       "0.2*sin(2*PI*3300*t)+0.05*(random(1)-0.5):s=48000:d=20",
+                                       "-c:a", "aac", "-b:a", "128k"});
+    const std::filesystem::path reference = fixtures_.folder() / "reference.raw";
+    const auto result = dantrel::test::runCommand(
+        QStringLiteral("ffmpeg"),
+        {"-v", "error", "-y", "-i", QString::fromStdString(m4a), "-ac", "1", "-ar", "16000", "-f",
+         "f32le", QString::fromStdString(reference)},
+        120'000);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const std::vector<float> expected = rawFloats(reference);
+
+    const Converted output = convert(m4a);
+    const std::vector<float> converted =
+        TranscriptionAudioSampleReader::readMonoSamples(output.file()).samples;
+    // The same decoder and resampler; the converter leaves the resampler's
+    // last few samples in it, and it takes the channels' mean where ffmpeg
+    // adds them at 1 / sqrt(2) each.
+    ASSERT_GE(converted.size() + 64, expected.size());
+    ASSERT_LE(converted.size(), expected.size());
+    float largest = 0.0F;
+    for (std::size_t index = 0; index < converted.size(); ++index) {
+        const float scaled = float(double(expected[index]) * std::numbers::sqrt2 / 2);
+        largest = std::max(largest, std::fabs(converted[index] - scaled));
+    }
+    EXPECT_LT(largest, 1e-5F);
 }
 
 TEST_F(AudioFileConverterTest, MonoFileHasNoRightChannel) {

@@ -12,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace kestrune::ffmpeg {
 
@@ -40,17 +41,26 @@ void copyFrameSamples(const AVFrame& frame, bool planar, std::int64_t offset, st
                       std::span<float* const> output, std::int64_t outputOffset, ToFloat toFloat) {
     const int frameChannels = frame.ch_layout.nb_channels;
     const int copied = std::min(frameChannels, static_cast<int>(output.size()));
-    for (int channel = 0; channel < copied; ++channel) {
-        float* destination = output[std::size_t(channel)] + outputOffset;
-        if (planar) {
+    if (planar) {
+        for (int channel = 0; channel < copied; ++channel) {
             const auto* source = reinterpret_cast<const Sample*>(frame.extended_data[channel]);
-            for (std::int64_t index = 0; index < count; ++index) {
-                destination[index] = toFloat(source[offset + index]);
+            float* destination = output[std::size_t(channel)] + outputOffset;
+            if constexpr (std::is_same_v<Sample, float>) {
+                std::copy_n(source + offset, count, destination);
+            } else {
+                for (std::int64_t index = 0; index < count; ++index) {
+                    destination[index] = toFloat(source[offset + index]);
+                }
             }
-        } else {
-            const auto* source = reinterpret_cast<const Sample*>(frame.extended_data[0]);
-            for (std::int64_t index = 0; index < count; ++index) {
-                destination[index] = toFloat(source[(offset + index) * frameChannels + channel]);
+        }
+    } else {
+        // One pass over the interleaved frames, each sample read once.
+        const auto* source =
+            reinterpret_cast<const Sample*>(frame.extended_data[0]) + offset * frameChannels;
+        for (std::int64_t index = 0; index < count; ++index) {
+            const Sample* samples = source + index * frameChannels;
+            for (int channel = 0; channel < copied; ++channel) {
+                output[std::size_t(channel)][outputOffset + index] = toFloat(samples[channel]);
             }
         }
     }

@@ -1,0 +1,27 @@
+#include "VelmoraCore/Platform/Process/HeapTuning.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+namespace velmora {
+namespace heapTuningTests {
+
+TEST(HeapTuningTest, FreedSmallBlocksNoLongerWaitInFastBins) {
+    HeapTuning::applyAtStart();
+    // More blocks of one size than the per-thread cache keeps, so the rest
+    // would go to a fast bin.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int index = 0; index < 64; ++index) {
+        blocks.push_back(std::make_unique<char[]>(48));
+    }
+    blocks.clear();
+    const struct mallinfo2 info = mallinfo2();
+    EXPECT_EQ(info.smblks, 0U);
+    EXPECT_EQ(info.fsmblks, 0U);
+}
+
+} // namespace heapTuningTests
+} // namespace velmora
