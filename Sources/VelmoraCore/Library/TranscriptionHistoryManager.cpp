@@ -32,6 +32,8 @@ constexpr int firstRecordsListed = 200;
 // Up to this many abbreviated records are completed one by one; more read
 // the whole list once.
 constexpr qsizetype recordsCompletedOneByOne = 64;
+// A replaced list longer than this is freed on another thread.
+constexpr qsizetype recordsFreedInPlace = 2000;
 
 void logFetchFailure(const QString& description) {
     qCCritical(historyLog).noquote()
@@ -189,7 +191,7 @@ void TranscriptionHistoryManager::fetchRecords() {
         NewestTranscriptionRecords newest = store_->fetchNewestRecords(
             query, firstRecordsScanned, firstRecordsListed, LibraryRecordForm::listing);
         supersedeFetchBehind();
-        records_ = std::move(newest.records);
+        replaceList(std::move(newest.records));
         listComplete_ = newest.isComplete;
         Q_EMIT recordsChanged();
         if (!listComplete_) {
@@ -197,6 +199,15 @@ void TranscriptionHistoryManager::fetchRecords() {
         }
     } catch (const std::exception& error) {
         logFetchFailure(descriptionOf(error));
+    }
+}
+
+void TranscriptionHistoryManager::replaceList(QList<TranscriptionRecord> records) {
+    QList<TranscriptionRecord> previous = std::exchange(records_, std::move(records));
+    // Freeing a list of the whole library takes longer than the newest
+    // records take to read; another thread does it.
+    if (previous.size() > recordsFreedInPlace) {
+        (void)QtConcurrent::run([discarded = std::move(previous)] {});
     }
 }
 
@@ -242,7 +253,7 @@ void TranscriptionHistoryManager::takeFetchedRest(quint64 generation,
     if (generation != fetchGeneration_) {
         return;
     }
-    records_ = std::move(records);
+    replaceList(std::move(records));
     listComplete_ = true;
     Q_EMIT recordsChanged();
 }
@@ -255,7 +266,7 @@ void TranscriptionHistoryManager::completeList() {
         QList<TranscriptionRecord> records =
             store_->fetchRecords(lastFetchedQuery_.value_or(QString()), LibraryRecordForm::listing);
         supersedeFetchBehind();
-        records_ = std::move(records);
+        replaceList(std::move(records));
         listComplete_ = true;
         Q_EMIT recordsChanged();
     } catch (const std::exception& error) {

@@ -177,6 +177,7 @@ Q_SIGNALS:
 private:
     void open(const PersistentStoreBootstrap& bootstrap);
     void scheduleFetchRecords();
+    void replaceList(QList<TranscriptionRecord> records);
     // Stops the reading of the rest of the list, if any; its result, should
     // it still arrive, is dropped.
     void supersedeFetchBehind();
