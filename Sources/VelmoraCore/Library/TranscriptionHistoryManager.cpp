@@ -181,7 +181,8 @@ void TranscriptionHistoryManager::scheduleFetchRecords() {
 
 void TranscriptionHistoryManager::fetchRecords() {
     const QString query = searchQuery_.trimmed();
-    if (lastFetchedQuery_ == query && !records_.isEmpty()) {
+    // An empty list still being read is on its way too.
+    if (lastFetchedQuery_ == query && (!records_.isEmpty() || !listComplete_)) {
         return;
     }
     // Set first, as the rest of the list is read for it; a failed fetch

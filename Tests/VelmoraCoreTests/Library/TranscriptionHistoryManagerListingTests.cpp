@@ -169,6 +169,23 @@ TEST_F(TranscriptionHistoryManagerListingTest, ChangesWhileTheRestIsReadAreKept)
     EXPECT_TRUE(manager_->records().first().isFavorite);
 }
 
+// A query that only old records match lists nothing at once; fetching it
+// again meanwhile does not start the reading over, and the rest brings the
+// matches.
+TEST_F(TranscriptionHistoryManagerListingTest, MatchesOnlyAmongOldRecordsArriveWithTheRest) {
+    SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file().string()));
+    TranscriptionRecordTable::insert(database, record(QStringLiteral("zebrafinch"), -100));
+    published_.clear();
+    search(QStringLiteral("zebrafinch"));
+    EXPECT_TRUE(manager_->records().isEmpty());
+    ASSERT_FALSE(manager_->isListComplete());
+    manager_->fetchRecords();
+    EXPECT_EQ(published_.size(), 1);
+    ASSERT_TRUE(waitForCompleteList());
+    EXPECT_EQ(texts(manager_->records()), QStringList{"zebrafinch"});
+    EXPECT_EQ(published_.size(), 2);
+}
+
 // Long texts are listed abbreviated; everything that reads or writes the
 // text gets it whole: the lookup, an edit, a favourite, an export's
 // records (one by one or through the whole list), deleting all matches of a
