@@ -1,7 +1,10 @@
 // The library store at the size of a long-used installation: 100,000
 // transcription records of 200 words each. Adding a record must stay under
-// 5 ms, opening the library (check, load, list) under 500 ms, a search
-// under 100 ms, and the loaded library under 300 MB of memory.
+// 5 ms, opening the library (check, load, list) under 500 ms, and the
+// loaded library under 200 MB of memory. A search, two letters typed
+// included, must list its first records in under 100 ms; the rest follows
+// on another thread (measured too, as is the whole search read at once, the
+// way the library searched before).
 
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
@@ -12,6 +15,7 @@
 #include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
@@ -244,6 +248,71 @@ void BM_SearchTwoLettersIn100kRecords(benchmark::State& state) {
     searchBenchmark(state, QStringLiteral("qz"));
 }
 BENCHMARK(BM_SearchTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
+
+// The whole result in the form the library's list holds.
+void BM_SearchTwoLettersIn100kRecordsListingForm(benchmark::State& state) {
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        hits =
+            store->fetchRecords(QStringLiteral("qz"), velmora::LibraryRecordForm::listing).size();
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_SearchTwoLettersIn100kRecordsListingForm)->Unit(benchmark::kMillisecond);
+
+// The first records a search lists, with the library manager's limits.
+void BM_FirstRecordsOfTwoLettersIn100kRecords(benchmark::State& state) {
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        listed = store
+                     ->fetchNewestRecords(QStringLiteral("qz"), 2048, 200,
+                                          velmora::LibraryRecordForm::listing)
+                     .records.size();
+    }
+    state.counters["listed"] = double(listed);
+}
+BENCHMARK(BM_FirstRecordsOfTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
+
+// Typing two letters into the Transcripts search, as the window sees it:
+// the time until the list shows its first records (the window is busy only
+// for this), and, as counters, the time until the rest arrived and how many
+// records the list then holds.
+void BM_TypeTwoLettersIntoTheLibrarySearch(benchmark::State& state) {
+    const std::unique_ptr<TranscriptionHistoryManager> manager =
+        openManager(LargeLibrary::shared().supportFolder());
+    const auto waitForCompleteList = [&manager] {
+        while (!manager->isListComplete()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    };
+    double restMilliseconds = 0.0;
+    qsizetype firstListed = 0;
+    for (auto _ : state) {
+        // Fetched at once here; the debounce that follows finds it done.
+        manager->setSearchQuery(QStringLiteral("qz"));
+        manager->fetchRecords();
+        state.PauseTiming();
+        firstListed = manager->records().size();
+        QElapsedTimer rest;
+        rest.start();
+        waitForCompleteList();
+        restMilliseconds = std::max(restMilliseconds, double(rest.nsecsElapsed()) / 1e6);
+        manager->setSearchQuery(QString());
+        waitForCompleteList();
+        state.ResumeTiming();
+    }
+    manager->setSearchQuery(QStringLiteral("qz"));
+    manager->fetchRecords();
+    waitForCompleteList();
+    state.counters["first_listed"] = double(firstListed);
+    state.counters["rest_max_ms"] = restMilliseconds;
+    state.counters["hits"] = double(manager->records().size());
+}
+BENCHMARK(BM_TypeTwoLettersIntoTheLibrarySearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor of a two-letter search: SQLite finding the matching rows with
 // the store's own condition, on one connection, without reading the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stop_token>
 #include <vector>
 
 // The library lists records newest first. Rows are read in storage order
@@ -31,14 +32,16 @@ struct RowsRead {
 // Reads every row with makeRecord(row). Room for expectedRows is made up
 // front: growing the arrays while the records' texts are allocated would
 // leave the freed arrays scattered among the texts, memory the process
-// then keeps for as long as the library is loaded.
+// then keeps for as long as the library is loaded. A requested stop ends
+// the reading early, with the rows read so far.
 template <typename MakeRecord>
 auto readRows(SqliteStatementReader rows, int createdAtColumn, int rowKeyColumn,
-              MakeRecord makeRecord, std::size_t expectedRows = 0) {
+              MakeRecord makeRecord, std::size_t expectedRows = 0,
+              const std::stop_token& stop = {}) {
     RowsRead<decltype(makeRecord(rows))> read;
     read.records.reserve(expectedRows);
     read.positions.reserve(expectedRows);
-    while (rows.next()) {
+    while (!stop.stop_requested() && rows.next()) {
         const double createdAt = rows.isNull(createdAtColumn)
                                      ? -std::numeric_limits<double>::infinity()
                                      : rows.real(createdAtColumn);

@@ -33,8 +33,17 @@ QString LibraryRecordTableLayout::deleteStatement() const {
 }
 
 QString LibraryRecordTableLayout::selectStatement(const QString& condition) const {
-    QString statement = QStringLiteral("SELECT %1, rowKey FROM %2")
-                            .arg(attributeColumns_.join(QStringLiteral(", ")), table_);
+    return selectStatement(selectedColumns(), condition);
+}
+
+QStringList LibraryRecordTableLayout::selectedColumns() const {
+    return attributeColumns_ + QStringList{QStringLiteral("rowKey")};
+}
+
+QString LibraryRecordTableLayout::selectStatement(const QStringList& columns,
+                                                  const QString& condition) const {
+    QString statement =
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table_);
     if (!condition.isEmpty()) {
         statement += QStringLiteral(" WHERE ") + condition;
     }

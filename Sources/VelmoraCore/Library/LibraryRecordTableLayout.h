@@ -29,6 +29,10 @@ public:
     // that match condition (every row when it is empty), in storage order.
     QString selectStatement(const QString& condition = {}) const;
     int rowKeyColumn() const { return int(attributeColumns_.size()); }
+    // The columns selectStatement() reads, in order, for a caller that
+    // reads some of them through an expression or adds more.
+    QStringList selectedColumns() const;
+    QString selectStatement(const QStringList& columns, const QString& condition) const;
 
 private:
     QString table_;

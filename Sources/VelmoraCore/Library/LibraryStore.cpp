@@ -44,7 +44,7 @@ LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& 
     std::shared_ptr<LibraryStore> store(new LibraryStore(
         std::move(database), [path] { return SqliteDatabase::openFileReadOnly(path); }));
     if (checked.storeVersion != VelmoraMigrationPlan::currentStoreVersion) {
-        checked.records = store->fetchRecords(QString());
+        checked.records = store->fetchRecords(QString(), LibraryRecordForm::listing);
     }
     return Opening{std::move(store), std::move(checked.records)};
 }
@@ -85,8 +85,27 @@ void LibraryStore::deleteRecords(const QList<QUuid>& ids) {
     });
 }
 
-QList<TranscriptionRecord> LibraryStore::fetchRecords(const QString& query) const {
-    return TranscriptionRecordTable::fetch(database_, query, openReader_);
+QList<TranscriptionRecord> LibraryStore::fetchRecords(const QString& query,
+                                                      LibraryRecordForm form) const {
+    return TranscriptionRecordTable::fetch(database_, query, openReader_, form);
+}
+
+NewestTranscriptionRecords LibraryStore::fetchNewestRecords(const QString& query, int scannedRows,
+                                                            int limit,
+                                                            LibraryRecordForm form) const {
+    return TranscriptionRecordTable::fetchNewest(database_, query, scannedRows, limit, form);
+}
+
+LibraryStore::DetachedFetch LibraryStore::detachedFetch(const QString& query,
+                                                        LibraryRecordForm form) const {
+    if (!openReader_) {
+        return {};
+    }
+    return [openReader = openReader_, query, form](const std::stop_token& stop) {
+        // Every connection is opened on the thread that uses it.
+        const SqliteDatabase database = openReader();
+        return TranscriptionRecordTable::fetch(database, query, openReader, form, stop);
+    };
 }
 
 std::optional<TranscriptionRecord> LibraryStore::record(const QUuid& id) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Library/LibraryRecordForm.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
+#include "VelmoraCore/Library/NewestTranscriptionRecords.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace velmora {
 
@@ -25,8 +28,8 @@ class LibraryStore {
 public:
     struct Opening {
         std::shared_ptr<LibraryStore> store;
-        // Every transcription record, newest first, as read while the store
-        // was checked.
+        // Every transcription record in the listing form, newest first, as
+        // read while the store was checked.
         QList<TranscriptionRecord> records;
     };
 
@@ -54,7 +57,20 @@ public:
     void deleteRecords(const QList<QUuid>& ids);
     // Newest first; narrowed to texts containing query (case and accents
     // ignored) when it is not empty.
-    QList<TranscriptionRecord> fetchRecords(const QString& query) const;
+    QList<TranscriptionRecord>
+    fetchRecords(const QString& query, LibraryRecordForm form = LibraryRecordForm::complete) const;
+    // The start of fetchRecords(query, form), found among the newest
+    // scannedRows records only, so it is quick for any query; at most limit
+    // records.
+    NewestTranscriptionRecords fetchNewestRecords(const QString& query, int scannedRows, int limit,
+                                                  LibraryRecordForm form) const;
+    // fetchRecords(query, form) to be run on another thread, through
+    // read-only connections of its own, while this store goes on being used;
+    // a requested stop ends it early with part of the records. A write made
+    // meanwhile may or may not be seen. None for a store in memory, which
+    // other connections cannot read.
+    using DetachedFetch = std::function<QList<TranscriptionRecord>(const std::stop_token&)>;
+    DetachedFetch detachedFetch(const QString& query, LibraryRecordForm form) const;
     std::optional<TranscriptionRecord> record(const QUuid& id) const;
 
     void insertMeeting(const MeetingCaptureRecord& meeting);

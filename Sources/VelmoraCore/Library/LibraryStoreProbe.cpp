@@ -173,7 +173,8 @@ Result check(const fs::path& file) {
         // own writer afterwards, and a second instance hands over to the
         // first.
         result.records = TranscriptionRecordTable::fetch(
-            database, QString(), [&file] { return openCheckingReader(file); });
+            database, QString(), [&file] { return openCheckingReader(file); },
+            LibraryRecordForm::listing);
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;

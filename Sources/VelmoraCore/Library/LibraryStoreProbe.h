@@ -19,8 +19,9 @@ namespace velmora::LibraryStoreProbe {
 struct Result {
     // PRAGMA user_version of the file; 0 for a missing or empty file.
     int storeVersion = 0;
-    // Every transcription record, newest first, when the file is at the
-    // current layout version; empty otherwise.
+    // Every transcription record in the listing form (LibraryRecordForm),
+    // newest first, when the file is at the current layout version; empty
+    // otherwise.
     QList<TranscriptionRecord> records;
 };
 

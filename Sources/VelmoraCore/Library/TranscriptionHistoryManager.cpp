@@ -9,8 +9,10 @@
 #include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -21,6 +23,22 @@ namespace {
 Q_LOGGING_CATEGORY(historyLog, "com.dantrel.History")
 
 namespace fs = std::filesystem;
+
+// A fetch lists at once the matches among this many newest records, at most
+// firstRecordsListed of them: a few screens of rows, found in a few
+// milliseconds however large the library and whatever the query.
+constexpr int firstRecordsScanned = 2048;
+constexpr int firstRecordsListed = 200;
+// Up to this many abbreviated records are completed one by one; more read
+// the whole list once.
+constexpr qsizetype recordsCompletedOneByOne = 64;
+// A replaced list longer than this is freed on another thread.
+constexpr qsizetype recordsFreedInPlace = 2000;
+
+void logFetchFailure(const QString& description) {
+    qCCritical(historyLog).noquote()
+        << QStringLiteral("Failed to fetch records: %1").arg(description);
+}
 
 QString descriptionOf(const std::exception& error) {
     if (const auto* platformError = dynamic_cast<const PlatformError*>(&error)) {
@@ -89,7 +107,14 @@ TranscriptionHistoryManager::TranscriptionHistoryManager(Dependencies dependenci
     open(dependencies.persistentStoreBootstrap);
 }
 
-TranscriptionHistoryManager::~TranscriptionHistoryManager() = default;
+TranscriptionHistoryManager::~TranscriptionHistoryManager() {
+    // A reading behind stops at its next row; none may outlive the manager
+    // it reports to.
+    fetchBehindStop_.request_stop();
+    for (QFuture<void>& fetch : fetchesBehind_) {
+        fetch.waitForFinished();
+    }
+}
 
 void TranscriptionHistoryManager::open(const PersistentStoreBootstrap& bootstrap) {
     try {
@@ -156,17 +181,145 @@ void TranscriptionHistoryManager::scheduleFetchRecords() {
 
 void TranscriptionHistoryManager::fetchRecords() {
     const QString query = searchQuery_.trimmed();
-    if (lastFetchedQuery_ == query && !records_.isEmpty()) {
+    // An empty list still being read is on its way too.
+    if (lastFetchedQuery_ == query && (!records_.isEmpty() || !listComplete_)) {
+        return;
+    }
+    // Set first, as the rest of the list is read for it; a failed fetch
+    // sets it too.
+    lastFetchedQuery_ = query;
+    try {
+        NewestTranscriptionRecords newest = store_->fetchNewestRecords(
+            query, firstRecordsScanned, firstRecordsListed, LibraryRecordForm::listing);
+        supersedeFetchBehind();
+        replaceList(std::move(newest.records));
+        listComplete_ = newest.isComplete;
+        Q_EMIT recordsChanged();
+        if (!listComplete_) {
+            fetchRestBehind(query);
+        }
+    } catch (const std::exception& error) {
+        logFetchFailure(descriptionOf(error));
+    }
+}
+
+void TranscriptionHistoryManager::replaceList(QList<TranscriptionRecord> records) {
+    QList<TranscriptionRecord> previous = std::exchange(records_, std::move(records));
+    // Freeing a list of the whole library takes longer than the newest
+    // records take to read; another thread does it.
+    if (previous.size() > recordsFreedInPlace) {
+        (void)QtConcurrent::run([discarded = std::move(previous)] {});
+    }
+}
+
+void TranscriptionHistoryManager::supersedeFetchBehind() {
+    fetchBehindStop_.request_stop();
+    fetchBehindStop_ = std::stop_source();
+    ++fetchGeneration_;
+}
+
+void TranscriptionHistoryManager::fetchRestBehind(const QString& query) {
+    LibraryStore::DetachedFetch fetch = store_->detachedFetch(query, LibraryRecordForm::listing);
+    if (!fetch) {
+        completeList();
+        return;
+    }
+    fetchesBehind_.removeIf([](const QFuture<void>& done) { return done.isFinished(); });
+    fetchesBehind_.append(
+        QtConcurrent::run([this, fetch = std::move(fetch), stop = fetchBehindStop_.get_token(),
+                           generation = fetchGeneration_] {
+            QList<TranscriptionRecord> records;
+            try {
+                records = fetch(stop);
+            } catch (const std::exception& error) {
+                logFetchFailure(descriptionOf(error));
+                return;
+            }
+            if (stop.stop_requested()) {
+                return;
+            }
+            // The manager waits for this reading before it goes, and drops a
+            // delivery that arrives after it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, records = std::move(records)]() mutable {
+                    takeFetchedRest(generation, std::move(records));
+                },
+                Qt::QueuedConnection);
+        }));
+}
+
+void TranscriptionHistoryManager::takeFetchedRest(quint64 generation,
+                                                  QList<TranscriptionRecord> records) {
+    if (generation != fetchGeneration_) {
+        return;
+    }
+    replaceList(std::move(records));
+    listComplete_ = true;
+    Q_EMIT recordsChanged();
+}
+
+void TranscriptionHistoryManager::completeList() {
+    if (listComplete_) {
         return;
     }
     try {
-        records_ = store_->fetchRecords(query);
+        QList<TranscriptionRecord> records =
+            store_->fetchRecords(lastFetchedQuery_.value_or(QString()), LibraryRecordForm::listing);
+        supersedeFetchBehind();
+        replaceList(std::move(records));
+        listComplete_ = true;
         Q_EMIT recordsChanged();
     } catch (const std::exception& error) {
-        qCCritical(historyLog).noquote()
-            << QStringLiteral("Failed to fetch records: %1").arg(descriptionOf(error));
+        logFetchFailure(descriptionOf(error));
     }
-    lastFetchedQuery_ = query;
+}
+
+void TranscriptionHistoryManager::refetchRestAfterChange() {
+    if (!listComplete_) {
+        supersedeFetchBehind();
+        fetchRestBehind(lastFetchedQuery_.value_or(QString()));
+    }
+}
+
+std::optional<QList<TranscriptionRecord>>
+TranscriptionHistoryManager::completeRecords(const QList<TranscriptionRecord>& listed) const {
+    const qsizetype abbreviated =
+        std::count_if(listed.begin(), listed.end(),
+                      [](const TranscriptionRecord& record) { return record.isTextAbbreviated; });
+    if (abbreviated == 0) {
+        return listed;
+    }
+    QHash<QUuid, TranscriptionRecord> complete;
+    try {
+        if (abbreviated <= recordsCompletedOneByOne) {
+            for (const TranscriptionRecord& record : listed) {
+                if (record.isTextAbbreviated) {
+                    if (std::optional<TranscriptionRecord> stored = store_->record(record.id)) {
+                        complete.insert(record.id, std::move(*stored));
+                    }
+                }
+            }
+        } else {
+            for (TranscriptionRecord& stored : store_->fetchRecords(
+                     lastFetchedQuery_.value_or(QString()), LibraryRecordForm::complete)) {
+                complete.insert(stored.id, std::move(stored));
+            }
+        }
+    } catch (const std::exception& error) {
+        logFetchFailure(descriptionOf(error));
+        return std::nullopt;
+    }
+    QList<TranscriptionRecord> records;
+    records.reserve(listed.size());
+    for (const TranscriptionRecord& record : listed) {
+        if (!record.isTextAbbreviated) {
+            records.append(record);
+        } else if (const auto stored = complete.constFind(record.id); stored != complete.cend()) {
+            records.append(*stored);
+        }
+    }
+    return records;
 }
 
 bool TranscriptionHistoryManager::save(const std::function<void()>& write,
@@ -207,7 +360,7 @@ void TranscriptionHistoryManager::showInList(const TranscriptionRecord& record) 
                                        [&record](const TranscriptionRecord& listed) {
                                            return listed.createdAt <= record.createdAt;
                                        });
-    records_.insert(position, record);
+    records_.insert(position, listingFormOf(record));
     Q_EMIT recordsChanged();
 }
 
@@ -219,7 +372,7 @@ void TranscriptionHistoryManager::replaceInList(const TranscriptionRecord& recor
         return;
     }
     if (LibrarySearchText::matches(record.text, lastFetchedQuery_.value_or(QString()))) {
-        *listed = record;
+        *listed = listingFormOf(record);
     } else {
         records_.erase(listed);
     }
@@ -248,6 +401,7 @@ std::optional<TranscriptionRecord> TranscriptionHistoryManager::addRecord(
         return std::nullopt;
     }
     showInList(record);
+    refetchRestAfterChange();
     qCInfo(historyLog).noquote()
         << QStringLiteral("Added transcription record (%1 characters)").arg(record.characterCount);
     return record;
@@ -266,7 +420,7 @@ std::optional<TranscriptionRecord> TranscriptionHistoryManager::record(const QUu
     const auto listed =
         std::find_if(records_.begin(), records_.end(),
                      [&id](const TranscriptionRecord& record) { return record.id == id; });
-    if (listed != records_.end()) {
+    if (listed != records_.end() && !listed->isTextAbbreviated) {
         return *listed;
     }
     try {
@@ -281,23 +435,37 @@ std::optional<TranscriptionRecord> TranscriptionHistoryManager::record(const QUu
 
 bool TranscriptionHistoryManager::updateRecord(const TranscriptionRecord& record,
                                                const QString& editedText) {
-    TranscriptionRecord edited = this->record(record.id).value_or(record);
-    if (!TranscriptionRecordEditor::applyEdit(edited, editedText, learnCorrection_)) {
+    std::optional<TranscriptionRecord> edited = completeRecord(record);
+    if (!edited || !TranscriptionRecordEditor::applyEdit(*edited, editedText, learnCorrection_)) {
         return false;
     }
-    if (!save([&] { store_->updateRecord(edited); })) {
+    if (!save([&] { store_->updateRecord(*edited); })) {
         return false;
     }
-    replaceInList(edited);
+    replaceInList(*edited);
+    refetchRestAfterChange();
     return true;
 }
 
 void TranscriptionHistoryManager::toggleFavorite(const TranscriptionRecord& record) {
-    TranscriptionRecord toggled = this->record(record.id).value_or(record);
-    toggled.isFavorite = !toggled.isFavorite;
-    if (save([&] { store_->updateRecord(toggled); })) {
-        replaceInList(toggled);
+    std::optional<TranscriptionRecord> toggled = completeRecord(record);
+    if (!toggled) {
+        return;
     }
+    toggled->isFavorite = !toggled->isFavorite;
+    if (save([&] { store_->updateRecord(*toggled); })) {
+        replaceInList(*toggled);
+        refetchRestAfterChange();
+    }
+}
+
+std::optional<TranscriptionRecord>
+TranscriptionHistoryManager::completeRecord(const TranscriptionRecord& given) const {
+    if (std::optional<TranscriptionRecord> found = record(given.id)) {
+        return found;
+    }
+    // Never written back with only the start of its text.
+    return given.isTextAbbreviated ? std::nullopt : std::optional(given);
 }
 
 void TranscriptionHistoryManager::deleteManagedAudioReferenceIfNeeded(
@@ -312,10 +480,15 @@ void TranscriptionHistoryManager::deleteRecord(const TranscriptionRecord& record
     if (save([&] { store_->deleteRecords({record.id}); })) {
         deleteManagedAudioReferenceIfNeeded(record);
         removeFromList({record.id});
+        refetchRestAfterChange();
     }
 }
 
 void TranscriptionHistoryManager::deleteAll() {
+    completeList();
+    if (!listComplete_) {
+        return;
+    }
     const QList<TranscriptionRecord> listed = records_;
     QList<QUuid> ids;
     for (const TranscriptionRecord& record : listed) {

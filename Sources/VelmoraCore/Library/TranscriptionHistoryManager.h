@@ -12,6 +12,7 @@
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,11 +23,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace velmora {
 
 // The library: the one library store, opened at creation, and the list of
-// records the views show (newest first, narrowed by the search query). Every
+// records the views show (newest first, narrowed by the search query), in
+// the listing form (LibraryRecordForm): a long text is kept only as far as a
+// preview needs, so a library of 100,000 long records stays small. A fetch
+// lists the newest matches at once and reads the rest on another thread, so
+// a search never holds up the window; a newer fetch or a change supersedes
+// one still being read. Every
 // change goes through the manager: it is written to the store in one
 // transaction, the list is brought in step with it, and recordsChanged() is
 // emitted. When the saved store cannot be opened, or a write to it fails
@@ -74,8 +81,19 @@ public:
     // Persistent until the saved store fails, at opening or at a write; then
     // temporary recovery for the rest of the run.
     const HistoryPersistenceMode& persistenceMode() const { return persistenceMode_; }
-    // The result of the last fetch, kept in step with every change since.
+    // The result of the last fetch, kept in step with every change since:
+    // only its newest records while isListComplete() is false.
     const QList<TranscriptionRecord>& records() const { return records_; }
+    // False while the rest of the list is still being read; records()
+    // changes (recordsChanged()) when it arrives.
+    bool isListComplete() const { return listComplete_; }
+    // Reads the rest of the list now, when it is still being read.
+    void completeList();
+    // The complete form of each listed record, in the same order; records
+    // the store no longer holds are left out. None (logged) when the store
+    // could not be read.
+    std::optional<QList<TranscriptionRecord>>
+    completeRecords(const QList<TranscriptionRecord>& listed) const;
 
     const QString& searchQuery() const { return searchQuery_; }
     // A blank query lists everything at once; any other is fetched 0.3 s
@@ -98,7 +116,8 @@ public:
         const QString& failureMessage, const std::optional<QString>& language, double duration,
         const QString& backend, const std::optional<QString>& modelName,
         const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName);
-    // From the list, else from the store (also records the query hides).
+    // The complete record: from the list when its text is whole there, else
+    // from the store (also records the query hides).
     std::optional<TranscriptionRecord> record(const QUuid& id) const;
     // Applies a user's edit of the record with record.id (see
     // TranscriptionRecordEditor); answers whether the text changed, false
@@ -109,7 +128,8 @@ public:
     // never deleted.
     void deleteRecord(const TranscriptionRecord& record);
     // Deletes every record of the current list (only the matches while a
-    // search is active) and their retained recordings.
+    // search is active) and their retained recordings; a list still being
+    // read is completed first.
     void deleteAll();
     // The record's own audio if its file exists; else, for a record without
     // audio, its source record's, following derived records without loops.
@@ -119,7 +139,8 @@ public:
     // data changed since the last fetch and the list is not empty.
     void fetchRecords();
 
-    // Over the current list.
+    // Over the current list (its newest records only while the rest is
+    // being read).
     qint64 totalRecordings() const;
     qint64 totalWords() const;
     double totalDuration() const;
@@ -156,6 +177,19 @@ Q_SIGNALS:
 private:
     void open(const PersistentStoreBootstrap& bootstrap);
     void scheduleFetchRecords();
+    void replaceList(QList<TranscriptionRecord> records);
+    // Stops the reading of the rest of the list, if any; its result, should
+    // it still arrive, is dropped.
+    void supersedeFetchBehind();
+    // Reads the list of query on another thread (at once for a store in
+    // memory); it replaces records_ when it arrives unless superseded.
+    void fetchRestBehind(const QString& query);
+    void takeFetchedRest(quint64 generation, QList<TranscriptionRecord> records);
+    // After a change written to the store: a list still being read is read
+    // again, as the reading under way may not see the change.
+    void refetchRestAfterChange();
+    // record(given.id), else given itself when its text is whole.
+    std::optional<TranscriptionRecord> completeRecord(const TranscriptionRecord& given) const;
     // Writes through the store; false (logged) when it failed. A failed
     // write to the saved store puts the library in recovery mode; then, when
     // asked, the write is made again to the in-memory store.
@@ -181,7 +215,12 @@ private:
     std::optional<QString> lastFetchedQuery_;
     HistoryPersistenceMode persistenceMode_;
     QList<TranscriptionRecord> records_;
+    bool listComplete_ = true;
     QString searchQuery_;
+    // Told apart by generation: only the latest fetch behind may deliver.
+    quint64 fetchGeneration_ = 0;
+    std::stop_source fetchBehindStop_;
+    QList<QFuture<void>> fetchesBehind_;
 };
 
 } // namespace velmora

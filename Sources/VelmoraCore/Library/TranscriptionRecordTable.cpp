@@ -51,7 +51,13 @@ QVariantList rowValues(const TranscriptionRecord& record) {
     };
 }
 
-TranscriptionRecord recordFrom(const SqliteStatementReader& row, TextInterner& interner) {
+// The column of the listing form's abbreviation flag, after rowKey.
+int abbreviatedColumn() {
+    return layout().rowKeyColumn() + 1;
+}
+
+TranscriptionRecord recordFrom(const SqliteStatementReader& row, TextInterner& interner,
+                               LibraryRecordForm form) {
     TranscriptionRecord record;
     record.id = uuidFrom(row, 0);
     record.text = row.text(1);
@@ -70,7 +76,29 @@ TranscriptionRecord recordFrom(const SqliteStatementReader& row, TextInterner& i
     record.isFavorite = row.integer(14) != 0;
     record.modeName = interner.intern(optionalTextFrom(row, 15));
     record.isAIEnhanced = row.integer(16) != 0;
+    record.isTextAbbreviated =
+        form == LibraryRecordForm::listing && row.integer(abbreviatedColumn()) != 0;
     return record;
+}
+
+// The columns of form: in the listing form SQLite shortens long texts, so
+// only their start is converted and kept, and says which it shortened.
+QString selectStatement(LibraryRecordForm form, const QString& condition) {
+    if (form == LibraryRecordForm::complete) {
+        return layout().selectStatement(condition);
+    }
+    static const QStringList columns = [] {
+        QStringList listing = layout().selectedColumns();
+        const QString text = QStringLiteral("text");
+        const QString limit = QString::number(listingTextLength);
+        listing[listing.indexOf(text)] =
+            QStringLiteral("CASE WHEN length(text) <= %1 THEN text "
+                           "ELSE substr(ltrim(text, char(32, 9, 10, 11, 12, 13)), 1, %1) END")
+                .arg(limit);
+        listing.append(QStringLiteral("length(text) > %1").arg(limit));
+        return listing;
+    }();
+    return layout().selectStatement(columns, condition);
 }
 
 // The column of createdAt in selected rows.
@@ -82,17 +110,28 @@ constexpr quint64 maximumReservedRows = 1 << 18;
 
 using RowsRead = LibraryRecordOrdering::RowsRead<TranscriptionRecord>;
 
-RowsRead readRows(SqliteStatementReader rows, std::size_t expectedRows = 0) {
+RowsRead readRows(SqliteStatementReader rows, LibraryRecordForm form, std::size_t expectedRows = 0,
+                  const std::stop_token& stop = {}) {
     TextInterner interner;
     return LibraryRecordOrdering::readRows(
         std::move(rows), createdAtColumn, layout().rowKeyColumn(),
-        [&interner](const SqliteStatementReader& row) { return recordFrom(row, interner); },
-        expectedRows);
+        [&interner, form](const SqliteStatementReader& row) {
+            return recordFrom(row, interner, form);
+        },
+        expectedRows, stop);
 }
 
 QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
-    return LibraryRecordOrdering::newestFirst(readRows(std::move(rows)));
+    return LibraryRecordOrdering::newestFirst(
+        readRows(std::move(rows), LibraryRecordForm::complete));
 }
+
+// What one fetch reads: the rows of filter in form, until stop.
+struct FetchOf {
+    const LibrarySearchFilter& filter;
+    LibraryRecordForm form;
+    const std::stop_token& stop;
+};
 
 // A search by the transcript text, through the trigram index.
 LibrarySearchFilter filterFor(const QString& query) {
@@ -101,23 +140,30 @@ LibrarySearchFilter filterFor(const QString& query) {
         QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex));
 }
 
-RowsRead readRows(const SqliteDatabase& database, const LibrarySearchFilter& filter) {
-    return readRows(database.read(layout().selectStatement(filter.condition), filter.values));
+RowsRead readRows(const SqliteDatabase& database, const FetchOf& reading) {
+    return readRows(database.read(selectStatement(reading.form, reading.filter.condition),
+                                  reading.filter.values),
+                    reading.form, 0, reading.stop);
 }
 
-// The rows of filter with rowKey from first to last.
-RowsRead readRowKeys(const SqliteDatabase& database, const LibrarySearchFilter& filter,
-                     qint64 first, qint64 last) {
+// The rows of the fetch with rowKey from first to last.
+RowsRead readRowKeys(const SqliteDatabase& database, const FetchOf& reading, qint64 first,
+                     qint64 last) {
     const QString range = QStringLiteral("rowKey BETWEEN ? AND ?");
+    const LibrarySearchFilter& filter = reading.filter;
     if (!filter.condition.isEmpty()) {
-        return readRows(database.read(
-            layout().selectStatement(QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
-            filter.values + QVariantList{first, last}));
+        return readRows(
+            database.read(
+                selectStatement(reading.form,
+                                QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
+                filter.values + QVariantList{first, last}),
+            reading.form, 0, reading.stop);
     }
     // At most one row per key; a sparse range only makes room it never uses.
     const std::size_t keys =
         std::min<quint64>(quint64(last) - quint64(first) + 1, maximumReservedRows);
-    return readRows(database.read(layout().selectStatement(range), {first, last}), keys);
+    return readRows(database.read(selectStatement(reading.form, range), {first, last}),
+                    reading.form, keys, reading.stop);
 }
 
 int readerCount(quint64 rowKeySpan) {
@@ -142,10 +188,12 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
 }
 
 QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
-                                 const std::function<SqliteDatabase()>& openReader) {
+                                 const std::function<SqliteDatabase()>& openReader,
+                                 LibraryRecordForm form, const std::stop_token& stop) {
     const LibrarySearchFilter filter = filterFor(query);
+    const FetchOf reading{filter, form, stop};
     if (!openReader || !filter.readsEveryRow) {
-        return LibraryRecordOrdering::newestFirst(readRows(database, filter));
+        return LibraryRecordOrdering::newestFirst(readRows(database, reading));
     }
     SqliteStatementReader bounds = database.read(
         QStringLiteral("SELECT min(rowKey), max(rowKey) FROM %1").arg(layout().table()));
@@ -167,19 +215,49 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
     // Futures join when destroyed, also when a read throws.
     std::vector<std::future<RowsRead>> others;
     for (int reader = 1; reader < readers; ++reader) {
-        const auto readRange = [&openReader, &filter, from = rangeStart(reader),
+        const auto readRange = [&openReader, &reading, from = rangeStart(reader),
                                 to = rangeEnd(reader)] {
             const SqliteDatabase connection = openReader();
-            return readRowKeys(connection, filter, from, to);
+            return readRowKeys(connection, reading, from, to);
         };
         others.push_back(std::async(std::launch::async, readRange));
     }
     std::vector<RowsRead> parts;
-    parts.push_back(readRowKeys(database, filter, first, rangeEnd(0)));
+    parts.push_back(readRowKeys(database, reading, first, rangeEnd(0)));
     for (std::future<RowsRead>& other : others) {
         parts.push_back(other.get());
     }
     return LibraryRecordOrdering::newestFirst(std::move(parts));
+}
+
+NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
+                                       int scannedRows, int limit, LibraryRecordForm form) {
+    const LibrarySearchFilter filter = filterFor(query);
+    const QString table = layout().table();
+    const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
+    // The inner selection walks the date index from its end; SQLite puts
+    // missing dates first there, so they come last, as in fetch().
+    QString condition =
+        QStringLiteral("rowKey IN (SELECT rowKey FROM %1 %2 LIMIT ?)").arg(table, newestFirst);
+    if (!filter.condition.isEmpty()) {
+        condition += QStringLiteral(" AND (%1)").arg(filter.condition);
+    }
+    condition += QStringLiteral(" %1 LIMIT ?").arg(newestFirst);
+    SqliteStatementReader rows =
+        database.read(selectStatement(form, condition),
+                      QVariantList{scannedRows} + filter.values + QVariantList{limit});
+    NewestTranscriptionRecords newest;
+    TextInterner interner;
+    while (rows.next()) {
+        newest.records.append(recordFrom(rows, interner, form));
+    }
+    if (newest.records.size() < limit) {
+        SqliteStatementReader count = database.read(
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
+            {qint64(scannedRows) + 1});
+        newest.isComplete = count.next() && count.integer(0) <= scannedRows;
+    }
+    return newest;
 }
 
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Library/LibraryRecordForm.h"
+#include "VelmoraCore/Library/NewestTranscriptionRecords.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 
 #include <QList>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace velmora {
 class SqliteDatabase;
@@ -30,9 +33,20 @@ void remove(const SqliteDatabase& database, const QUuid& id);
 // others by connections openReader opens on threads of their own. Only
 // while nothing else writes the store, or the ranges could see different
 // states (the app's store writes through one connection, on the thread that
-// fetches).
+// fetches). A requested stop ends the reading early with part of the
+// records, for a caller that no longer wants them.
 QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
-                                 const std::function<SqliteDatabase()>& openReader = {});
+                                 const std::function<SqliteDatabase()>& openReader = {},
+                                 LibraryRecordForm form = LibraryRecordForm::complete,
+                                 const std::stop_token& stop = {});
+
+// The first matches of fetch(database, query) among the newest
+// scannedRows records, at most limit of them: quick whatever the query, as
+// only those rows are read. Complete when fewer than limit matched and the
+// table holds no more than scannedRows records.
+NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
+                                       int scannedRows, int limit,
+                                       LibraryRecordForm form = LibraryRecordForm::complete);
 std::optional<TranscriptionRecord> fetchOne(const SqliteDatabase& database, const QUuid& id);
 
 } // namespace velmora::TranscriptionRecordTable

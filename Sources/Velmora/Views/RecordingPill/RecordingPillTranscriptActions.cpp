@@ -45,8 +45,15 @@ std::optional<TranscriptionRecord> RecordingPillTranscriptActions::resolvedLastR
         return std::nullopt;
     }
     for (const TranscriptionRecord& record : history_.records()) {
-        if (record.text == text) {
+        if (!record.isTextAbbreviated && record.text == text) {
             return record;
+        }
+        // The list keeps only the start of a long text.
+        if (record.isTextAbbreviated && text.contains(record.text)) {
+            if (std::optional<TranscriptionRecord> complete = history_.record(record.id);
+                complete && complete->text == text) {
+                return complete;
+            }
         }
     }
     return std::nullopt;

@@ -38,8 +38,11 @@ constexpr int badgeSymbolSize = VLTypeSize::tag;
 // Room the trailing area takes beside the preview, at most.
 constexpr int trailingAllowance = 120;
 
+// The library list holds only the start of a long text: its preview ends
+// in an ellipsis, as the text goes on.
 HistoryRecordPresentation::RecordFields fieldsOf(const TranscriptionRecord& record) {
-    return {record.text, record.qualityState(), record.audioFileIdentifier};
+    return {record.isTextAbbreviated ? record.text + u'\u2026' : record.text, record.qualityState(),
+            record.audioFileIdentifier};
 }
 
 QFont previewFont() {

@@ -277,12 +277,14 @@ void HistoryView::refreshContent() {
     const HistoryWorkspaceListing::Calendar calendar{environment_.now(), environment_.timeZone};
     Content next = Content::list;
     QList<qsizetype> filtered;
+    // While the rest of the list is being read, its newest records may all
+    // miss: the list stays empty until the rest tells.
     if (manager.records().isEmpty()) {
-        next = Content::empty;
+        next = manager.isListComplete() ? Content::empty : Content::list;
     } else {
         filtered = HistoryWorkspaceListing::filteredRecords(manager.records(), dateFilter_,
                                                             showFavoritesOnly_, calendar);
-        if (filtered.isEmpty()) {
+        if (filtered.isEmpty() && manager.isListComplete()) {
             next = Content::noMatch;
         }
     }
@@ -504,6 +506,7 @@ QList<TranscriptionRecord> HistoryView::filteredRecords() const {
 }
 
 QList<TranscriptionRecord> HistoryView::recordsForExport() const {
+    environment_.historyManager.completeList();
     if (dateFilter_ == HistoryDateFilter::all && !showFavoritesOnly_ &&
         environment_.historyManager.searchQuery().isEmpty()) {
         return environment_.historyManager.records();

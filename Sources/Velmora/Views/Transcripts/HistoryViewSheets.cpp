@@ -219,6 +219,8 @@ void HistoryView::askToDeleteAll() {
     if (deleteAllConfirmation_) {
         return;
     }
+    // The count names every record the deletion removes.
+    environment_.historyManager.completeList();
     QMessageBox* alert = makeAlert(QStringLiteral("deleteAllConfirmation"),
                                    QStringLiteral("Delete All Transcriptions"),
                                    HistoryWorkspacePresentation::deleteAllMessage(

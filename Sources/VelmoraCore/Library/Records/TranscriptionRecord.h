@@ -40,6 +40,10 @@ struct TranscriptionRecord {
     bool isFavorite = false;
     std::optional<QString> modeName;
     bool isAIEnhanced = false;
+    // Not stored: set in the library list's form of a long record, whose
+    // text then holds only the start of the transcript (enough for a
+    // preview). TranscriptionHistoryManager::record(id) gives the whole one.
+    bool isTextAbbreviated = false;
 
     // A new record with a random id, not favourite, the counts of text (not
     // rawText) and the quality state's raw value. Nothing is trimmed or

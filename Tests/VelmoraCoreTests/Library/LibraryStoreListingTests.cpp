@@ -1,0 +1,185 @@
+#include "VelmoraCore/Library/LibraryRecordForm.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
+#include "VelmoraCore/Library/TranscriptionRecordTable.h"
+#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace velmora {
+namespace libraryStoreListingTests {
+
+namespace fs = std::filesystem;
+
+TranscriptionRecord record(const QString& text, const QDateTime& createdAt) {
+    return TranscriptionRecord::make(
+        text, std::nullopt, QStringLiteral("en"), 1.0, QStringLiteral("Local (whisper.cpp)"),
+        QStringLiteral("ggml-base"), std::nullopt, TranscriptQualityState::good, std::nullopt,
+        std::nullopt, std::nullopt, false, createdAt);
+}
+
+QDateTime minute(int number) {
+    return QDateTime(QDate(2024, 2, 1), QTime(8, 0), QTimeZone::utc()).addSecs(60 * number);
+}
+
+QStringList texts(const QList<TranscriptionRecord>& records) {
+    QStringList result;
+    for (const TranscriptionRecord& item : records) {
+        result.append(item.text);
+    }
+    return result;
+}
+
+class LibraryStoreListingTest : public testing::Test {
+protected:
+    QTemporaryDir folder_;
+    fs::path file_ = fs::path(folder_.path().toStdString()) / "VelmoraHistory.store";
+
+    // Writes count records whose texts are their numbers, at random minutes
+    // (with ties), through a connection of its own.
+    void writeNumberedRecords(int count) const {
+        LibraryStore::openPersistent(file_);
+        SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
+        QRandomGenerator generator(11);
+        database.inTransaction([&] {
+            for (int number = 0; number < count; ++number) {
+                TranscriptionRecordTable::insert(
+                    database, record(QString::number(number), minute(int(generator.bounded(900)))));
+            }
+        });
+    }
+    // Every text in the order the library lists them.
+    QStringList textsNewestFirst() const {
+        const SqliteDatabase check =
+            SqliteDatabase::openFileReadOnly(QString::fromStdString(file_.string()));
+        QSqlQuery ordered =
+            check.execute(QStringLiteral("SELECT text FROM %1 ORDER BY createdAt DESC, rowKey DESC")
+                              .arg(QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable)));
+        QStringList texts;
+        while (ordered.next()) {
+            texts.append(ordered.value(0).toString());
+        }
+        return texts;
+    }
+};
+
+// What a listing fetch reads of each text is what listingFormOf() makes of
+// the whole record: the start of long texts (counted in characters, a
+// surrogate pair as one, leading blanks skipped), short ones unchanged.
+TEST_F(LibraryStoreListingTest, ListingFormKeepsOnlyTheStartOfLongTexts) {
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        QString text;
+        bool abbreviated;
+        QString listedText;
+    };
+    const QString longText = QStringLiteral("word ").repeated(200);
+    const QList<Case> cases{
+        {QStringLiteral("  short, kept with its blanks \n"), false,
+         QStringLiteral("  short, kept with its blanks \n")},
+        {QString(listingTextLength, u'a'), false, QString(listingTextLength, u'a')},
+        {QString(listingTextLength + 1, u'b'), true, QString(listingTextLength, u'b')},
+        {longText, true, longText.left(listingTextLength)},
+        {QStringLiteral(" \t\n\r ") + longText, true, longText.left(listingTextLength)},
+        {emoji.repeated(listingTextLength + 1), true, emoji.repeated(listingTextLength)},
+        {QStringLiteral("é").repeated(listingTextLength), false,
+         QStringLiteral("é").repeated(listingTextLength)},
+    };
+    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    QList<TranscriptionRecord> written;
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        written.prepend(record(cases[index].text, minute(int(index))));
+        store->insertRecord(written.first());
+    }
+    const QList<TranscriptionRecord> listed =
+        store->fetchRecords(QString(), LibraryRecordForm::listing);
+    const QList<TranscriptionRecord> reopened = LibraryStore::openPersistent(file_).records;
+    ASSERT_EQ(listed.size(), cases.size());
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const Case& expected = cases[cases.size() - 1 - index];
+        const TranscriptionRecord& item = listed[index];
+        EXPECT_EQ(item.isTextAbbreviated, expected.abbreviated) << index;
+        EXPECT_EQ(item.text, expected.listedText) << index;
+        EXPECT_EQ(item, listingFormOf(written[index])) << index;
+        EXPECT_EQ(reopened[index], item) << index;
+        // Everything but the text is read whole.
+        TranscriptionRecord whole = item;
+        whole.text = written[index].text;
+        whole.isTextAbbreviated = false;
+        EXPECT_EQ(whole, written[index]) << index;
+        EXPECT_EQ(store->record(item.id), written[index]) << index;
+    }
+    EXPECT_EQ(store->fetchRecords(QString()), written);
+    EXPECT_EQ(store->fetchRecords(QStringLiteral("word word"), LibraryRecordForm::listing),
+              (QList<TranscriptionRecord>{listed[2], listed[3]}));
+}
+
+// The newest records are exactly the matches among the newest rows, so the
+// start of the whole result, for queries with and without the trigram
+// index, with none or every record matching.
+TEST_F(LibraryStoreListingTest, NewestRecordsAreTheStartOfTheWholeResult) {
+    constexpr int recordCount = 3000;
+    writeNumberedRecords(recordCount);
+    const QStringList everyText = textsNewestFirst();
+    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    struct Limits {
+        int scannedRows;
+        int limit;
+    };
+    for (const QString& query : {QString(), QStringLiteral("12"), QStringLiteral("345"),
+                                 QStringLiteral("99999"), QStringLiteral("1")}) {
+        const QStringList whole = texts(store->fetchRecords(query));
+        for (const Limits limits : {Limits{100, 10}, Limits{50, 1000}, Limits{5000, 10},
+                                    Limits{5000, 5000}, Limits{recordCount, 5000}}) {
+            QStringList expected = everyText.first(std::min(limits.scannedRows, recordCount));
+            expected.removeIf([&](const QString& text) { return !text.contains(query); });
+            expected = expected.first(std::min<qsizetype>(expected.size(), limits.limit));
+            const NewestTranscriptionRecords newest = store->fetchNewestRecords(
+                query, limits.scannedRows, limits.limit, LibraryRecordForm::listing);
+            const std::string label = query.toStdString() + " " +
+                                      std::to_string(limits.scannedRows) + " " +
+                                      std::to_string(limits.limit);
+            EXPECT_EQ(texts(newest.records), expected) << label;
+            EXPECT_EQ(whole.first(expected.size()), expected) << label;
+            EXPECT_EQ(newest.isComplete,
+                      limits.scannedRows >= recordCount && expected.size() < limits.limit)
+                << label;
+        }
+    }
+}
+
+// A detached fetch runs on another thread while the store goes on being
+// written on this one; it sees the store as it was, and a requested stop
+// ends it early.
+TEST_F(LibraryStoreListingTest, DetachedFetchReadsOnAnotherThreadAndStopsWhenAsked) {
+    writeNumberedRecords(20'000);
+    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const QList<TranscriptionRecord> expected =
+        store->fetchRecords(QStringLiteral("12"), LibraryRecordForm::listing);
+    const LibraryStore::DetachedFetch fetch =
+        store->detachedFetch(QStringLiteral("12"), LibraryRecordForm::listing);
+    ASSERT_TRUE(fetch);
+    std::future<QList<TranscriptionRecord>> read =
+        std::async(std::launch::async, [&fetch] { return fetch(std::stop_token()); });
+    store->insertRecord(record(QStringLiteral("12 more"), minute(2000)));
+    const QList<TranscriptionRecord> fetched = read.get();
+    EXPECT_TRUE(fetched == expected ||
+                fetched == store->fetchRecords(QStringLiteral("12"), LibraryRecordForm::listing));
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_LT(fetch(stop.get_token()).size(), expected.size());
+    EXPECT_FALSE(
+        LibraryStore::openInMemory()->detachedFetch(QString(), LibraryRecordForm::listing));
+}
+
+} // namespace libraryStoreListingTests
+} // namespace velmora
