@@ -61,6 +61,7 @@ HistoryRecordList::HistoryRecordList(WidgetFactory makeWidget, HeightOf heightOf
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    setBatchSize(batchedLayoutThreshold);
     model_ = new Model(entries_, heightOf_, this);
     setModel(model_);
 }
@@ -69,10 +70,20 @@ HistoryRecordList::~HistoryRecordList() = default;
 
 void HistoryRecordList::setEntries(QList<HistoryListEntry> entries) {
     dropWidgets();
+    // Measuring every row of a large library takes seconds: past a few
+    // screens the rows are laid out in batches between other events, so the
+    // window answers while the rest of the list is measured.
+    setLayoutMode(entries.size() > batchedLayoutThreshold ? QListView::Batched
+                                                          : QListView::SinglePass);
     laidOutWidth_ = viewport()->width();
     model_->reset(laidOutWidth_, [&] { entries_ = std::move(entries); });
     doItemsLayout();
     buildVisibleWidgets();
+}
+
+bool HistoryRecordList::isFullyLaidOut() const {
+    return entries_.isEmpty() ||
+           visualRect(model_->index(static_cast<int>(entries_.size()) - 1)).isValid();
 }
 
 QList<QWidget*> HistoryRecordList::visibleWidgets() const {
@@ -107,6 +118,13 @@ void HistoryRecordList::scrollContentsBy(int dx, int dy) {
     buildVisibleWidgets();
 }
 
+void HistoryRecordList::timerEvent(QTimerEvent* event) {
+    QListView::timerEvent(event);
+    // A batch of a batched layout may have given the lines on screen their
+    // places only now (after a reset during the layout, the first batch too).
+    buildVisibleWidgets();
+}
+
 void HistoryRecordList::showEvent(QShowEvent* event) {
     QListView::showEvent(event);
     buildVisibleWidgets();
@@ -124,7 +142,8 @@ void HistoryRecordList::buildVisibleWidgets() {
     QSet<int> onScreen;
     for (int row = first.row(); row < entries_.size(); ++row) {
         const QRect bounds = visualRect(model_->index(row));
-        if (bounds.top() > area.bottom()) {
+        // Rows a batched layout has not reached yet have no place.
+        if (!bounds.isValid() || bounds.top() > area.bottom()) {
             break;
         }
         if (bounds.bottom() < area.top()) {

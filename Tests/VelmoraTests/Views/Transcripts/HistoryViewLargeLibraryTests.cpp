@@ -64,6 +64,11 @@ protected:
     QScrollBar& scrollBar() const {
         return *visible<HistoryRecordList>("historyRecordList")->verticalScrollBar();
     }
+    // A list this long is measured in batches while the window goes on.
+    bool waitUntilLaidOut() const {
+        auto* list = visible<HistoryRecordList>("historyRecordList");
+        return runEventLoopUntil([list] { return list->isFullyLaidOut(); });
+    }
 };
 
 // The list holds the start of each long text: rows preview it with an
@@ -72,7 +77,8 @@ protected:
 TEST_F(HistoryViewLargeLibraryTest, LongRecordsPreviewTheirStartAndCopyAndExportTheWholeText) {
     ASSERT_TRUE(manager->isListComplete());
     EXPECT_EQ(statValue("historyTotalBadge"), QString::number(recordCount));
-    ASSERT_FALSE(rows().isEmpty());
+    // The first batch of the list's layout places the rows on screen.
+    ASSERT_TRUE(runEventLoopUntil([this] { return !rows().isEmpty(); }));
     HistoryRow& first = *rows().first();
     EXPECT_TRUE(first.inputs().record.isTextAbbreviated);
     EXPECT_TRUE(preview(first).endsWith(QStringLiteral("\u2026")));
@@ -90,6 +96,7 @@ TEST_F(HistoryViewLargeLibraryTest, LongRecordsPreviewTheirStartAndCopyAndExport
         EXPECT_TRUE(file.contains(textOf(number))) << number;
     }
 
+    ASSERT_TRUE(waitUntilLaidOut());
     scrollBar().setValue(scrollBar().maximum() / 2);
     QCoreApplication::processEvents();
     ASSERT_FALSE(rows().isEmpty());
@@ -122,6 +129,7 @@ TEST_F(HistoryViewLargeLibraryTest, ASearchShowsItsFirstRowsAtOnceAndTheRestWhen
 
     ASSERT_TRUE(runEventLoopUntil([this] { return manager->isListComplete(); }));
     EXPECT_EQ(statValue("historyTotalBadge"), QString::number(recordCount / 2));
+    ASSERT_TRUE(waitUntilLaidOut());
     scrollBar().setValue(scrollBar().maximum());
     QCoreApplication::processEvents();
     ASSERT_FALSE(rows().isEmpty());
