@@ -2,6 +2,7 @@
 
 #include "PasteTargetWindow.h"
 #include "Support/EventLoopWait.h"
+#include "X11TestDisplay.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -101,21 +102,7 @@ bool PasteTargetProcess::activateThroughWindowManager() {
 }
 
 bool PasteTargetProcess::isActiveWindow() const {
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) {
-        return false;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display.get(), DefaultRootWindow(display.get()),
-                       XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                       XA_WINDOW, &type, &format, &items, &remaining, &data);
-    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-    return data != nullptr && items == 1 &&
-           *reinterpret_cast<const unsigned long*>(data) == windowId_;
+    return X11TestDisplay().activeWindow() == windowId_;
 }
 
 bool PasteTargetProcess::waitUntilReady() {

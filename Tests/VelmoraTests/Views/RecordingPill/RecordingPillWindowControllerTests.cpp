@@ -1,5 +1,6 @@
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Services/X11TestDisplay.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
@@ -27,29 +28,7 @@ using std::chrono::milliseconds;
 
 // The atoms of an X property of a window, by name.
 QStringList atomProperty(unsigned long window, const char* property) {
-    Display* display = XOpenDisplay(nullptr);
-    QStringList names;
-    if (display == nullptr) {
-        return names;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
-                           XA_ATOM, &type, &format, &items, &remaining, &data) == Success &&
-        data != nullptr) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long index = 0; index < items; ++index) {
-            char* name = XGetAtomName(display, atoms[index]);
-            names << QString::fromLatin1(name);
-            XFree(name);
-        }
-        XFree(data);
-    }
-    XCloseDisplay(display);
-    return names;
+    return dantrel::test::X11TestDisplay().atomNames(window, property);
 }
 
 // Whether the window manager is told the window never takes input.
@@ -242,6 +221,8 @@ TEST_F(RecordingPillWindowControllerTests, TellsTheWindowManagerItNeverTakesFocu
               QStringLiteral("_NET_WM_WINDOW_TYPE_NOTIFICATION"));
     EXPECT_TRUE(atomProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_STICKY")));
     EXPECT_TRUE(refusesInput(id));
+    // A click on it must not hand the focus over and back.
+    EXPECT_FALSE(atomProperty(id, "WM_PROTOCOLS").contains(QStringLiteral("WM_TAKE_FOCUS")));
     EXPECT_TRUE(controller.window()->mask().isEmpty());
 }
 
@@ -269,47 +250,12 @@ TEST(RecordingPillScreenChoice, PrefersTheScreenUnderThePointer) {
 
 // Whether the window manager's active window is `window`.
 bool isActive(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool active = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &items, &remaining, &data) == Success &&
-        data != nullptr) {
-        active = items == 1 && *reinterpret_cast<const Window*>(data) == window;
-        XFree(data);
-    }
-    XCloseDisplay(display);
-    return active;
+    return dantrel::test::X11TestDisplay().activeWindow() == window;
 }
 
 // Whether the window manager has taken `window` in (it sets WM_STATE then).
 bool isManaged(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type,
-                                            &format, &items, &remaining, &data) == Success &&
-                         items > 0;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    XCloseDisplay(display);
-    return managed;
+    return dantrel::test::X11TestDisplay().property(window, "WM_STATE").has_value();
 }
 
 // Runs the event loop until `condition` holds or 5 s passed.
