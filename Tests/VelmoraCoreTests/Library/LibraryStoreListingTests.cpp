@@ -3,6 +3,7 @@
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCoreTests/Library/LibraryTestRecords.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -19,24 +20,9 @@ namespace libraryStoreListingTests {
 
 namespace fs = std::filesystem;
 
-TranscriptionRecord record(const QString& text, const QDateTime& createdAt) {
-    return TranscriptionRecord::make(
-        text, std::nullopt, QStringLiteral("en"), 1.0, QStringLiteral("Local (whisper.cpp)"),
-        QStringLiteral("ggml-base"), std::nullopt, TranscriptQualityState::good, std::nullopt,
-        std::nullopt, std::nullopt, false, createdAt);
-}
-
-QDateTime minute(int number) {
-    return QDateTime(QDate(2024, 2, 1), QTime(8, 0), QTimeZone::utc()).addSecs(60 * number);
-}
-
-QStringList texts(const QList<TranscriptionRecord>& records) {
-    QStringList result;
-    for (const TranscriptionRecord& item : records) {
-        result.append(item.text);
-    }
-    return result;
-}
+using libraryTestRecords::minute;
+using libraryTestRecords::record;
+using libraryTestRecords::texts;
 
 class LibraryStoreListingTest : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCoreTests/Library/LibraryStoreVersion1Layout.h"
+#include "VelmoraCoreTests/Library/LibraryTestRecords.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -29,24 +30,9 @@ namespace fs = std::filesystem;
 
 const char* const writerStoreVariable = "DANTREL_LIBRARY_WRITER_STORE";
 
-TranscriptionRecord record(const QString& text, const QDateTime& createdAt) {
-    return TranscriptionRecord::make(
-        text, std::nullopt, QStringLiteral("en"), 1.0, QStringLiteral("Local (whisper.cpp)"),
-        QStringLiteral("ggml-base"), std::nullopt, TranscriptQualityState::good, std::nullopt,
-        std::nullopt, std::nullopt, false, createdAt);
-}
-
-QDateTime minute(int number) {
-    return QDateTime(QDate(2024, 2, 1), QTime(8, 0), QTimeZone::utc()).addSecs(60 * number);
-}
-
-QStringList texts(const QList<TranscriptionRecord>& records) {
-    QStringList result;
-    for (const TranscriptionRecord& item : records) {
-        result.append(item.text);
-    }
-    return result;
-}
+using libraryTestRecords::minute;
+using libraryTestRecords::record;
+using libraryTestRecords::texts;
 
 MeetingCaptureRecord meetingRecord(const QString& searchableText, const QDateTime& createdAt) {
     MeetingCaptureRecord meeting = MeetingCaptureRecord::make(
