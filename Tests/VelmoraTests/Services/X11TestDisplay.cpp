@@ -1,53 +1,20 @@
 #include "X11TestDisplay.h"
 
-#include <X11/Xatom.h>
+#include "VelmoraCore/Platform/X11/X11WindowProperties.h"
+
 #include <X11/Xlib.h>
 
 namespace dantrel::test {
 
-X11TestDisplay::X11TestDisplay() : display_(XOpenDisplay(nullptr)) {}
-
-X11TestDisplay::~X11TestDisplay() {
-    if (display_ != nullptr) {
-        XCloseDisplay(display_);
-    }
-}
-
-unsigned long X11TestDisplay::rootWindow() const {
-    return display_ != nullptr ? DefaultRootWindow(display_) : 0;
-}
-
-std::optional<std::vector<unsigned long>> X11TestDisplay::property(unsigned long window,
-                                                                   const char* name) const {
-    if (display_ == nullptr) {
-        return std::nullopt;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 64, False,
-                           AnyPropertyType, &type, &format, &items, &remaining, &data);
-    std::optional<std::vector<unsigned long>> values;
-    if (status == Success && type != None) {
-        values.emplace();
-        if (format == 32 && data != nullptr) {
-            const auto* longs = reinterpret_cast<const unsigned long*>(data);
-            values->assign(longs, longs + items);
-        }
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
+QList<unsigned long> X11TestDisplay::items(unsigned long window, const char* name) const {
+    return isOpen() ? velmora::X11WindowProperties::cardinals(display_.get(), window, name)
+                    : QList<unsigned long>{};
 }
 
 QStringList X11TestDisplay::atomNames(unsigned long window, const char* name) const {
     QStringList names;
-    for (const unsigned long atom : property(window, name).value_or(std::vector<unsigned long>{})) {
-        char* atomName = XGetAtomName(display_, atom);
+    for (const unsigned long atom : items(window, name)) {
+        char* atomName = XGetAtomName(display_.get(), atom);
         if (atomName != nullptr) {
             names << QString::fromLatin1(atomName);
             XFree(atomName);
@@ -57,9 +24,12 @@ QStringList X11TestDisplay::atomNames(unsigned long window, const char* name) co
 }
 
 unsigned long X11TestDisplay::activeWindow() const {
-    const std::optional<std::vector<unsigned long>> active =
-        property(rootWindow(), "_NET_ACTIVE_WINDOW");
-    return active && active->size() == 1 ? active->front() : 0;
+    if (!isOpen()) {
+        return 0;
+    }
+    return velmora::X11WindowProperties::cardinal(display_.get(), DefaultRootWindow(display_.get()),
+                                                  "_NET_ACTIVE_WINDOW")
+        .value_or(0);
 }
 
 } // namespace dantrel::test

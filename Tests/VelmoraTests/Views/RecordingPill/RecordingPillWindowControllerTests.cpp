@@ -255,7 +255,7 @@ bool isActive(unsigned long window) {
 
 // Whether the window manager has taken `window` in (it sets WM_STATE then).
 bool isManaged(unsigned long window) {
-    return dantrel::test::X11TestDisplay().property(window, "WM_STATE").has_value();
+    return !dantrel::test::X11TestDisplay().items(window, "WM_STATE").isEmpty();
 }
 
 // Runs the event loop until `condition` holds or 5 s passed.
