@@ -2,6 +2,7 @@
 #include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -17,10 +18,13 @@ TEST(X11InputCapabilityWatchTests, AnswersAsTheProbeDoesForTheTestDisplay) {
 }
 
 TEST(X11InputCapabilityWatchTests, FollowsTheServerBehindTheDisplay) {
+    // A number far above the ones servers of other tests pick for themselves
+    // (the lowest free), so nobody takes it between the two servers.
+    const QString display = u':' + QString::number(20'000 + ::getpid() % 20'000);
     std::optional<PrivateXServer> server(
-        std::in_place, QStringList{QStringLiteral("-extension"), QStringLiteral("XTEST")});
+        std::in_place, QStringList{display, QStringLiteral("-extension"), QStringLiteral("XTEST")});
     ASSERT_TRUE(server->isRunning());
-    const QString display = server->displayName();
+    ASSERT_EQ(server->displayName(), display);
     X11InputCapabilityWatch watch(display);
     EXPECT_EQ(watch.current(), (X11InputCapabilities{true, false, true}));
     EXPECT_EQ(watch.current(), (X11InputCapabilities{true, false, true}));
