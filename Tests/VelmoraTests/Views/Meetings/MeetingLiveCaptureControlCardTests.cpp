@@ -1,5 +1,6 @@
 #include "MeetingLiveCaptureCardsFixture.h"
 #include "MeetingsTestSupport.h"
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
 #include "Support/WidgetScreenshot.h"
@@ -226,6 +227,10 @@ TEST_F(MeetingLiveCaptureControlCardTests, TheStatusLineShowsOneMessageByItsRule
 }
 
 TEST_F(MeetingLiveCaptureControlCardTests, AFailedStartShowsTheSessionMessageAndDropsTheFocus) {
+    // The keyboard focus is the display's: tests side by side would take it.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
     grantBoth();
     backend->startFailure = "The audio server refused the capture.";
     show();
