@@ -1,4 +1,5 @@
 #include "Design/ComponentTestSupport.h"
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/TagBadge.h"
@@ -209,6 +210,10 @@ TEST_F(ModelRowTests, ALongNameWrapsToTwoLinesAndTheColumnsHold) {
 }
 
 TEST_F(ModelRowTests, HoverTintsEveryRowButTheActiveOne) {
+    // The pointer is the display's: another test moving it would end the hover.
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
     const std::unique_ptr<ModelRow> row = makeRow(small(), {.isDownloaded = true});
     test::sendLeave(*row);
     ASSERT_TRUE(
