@@ -193,6 +193,9 @@ std::string SlidingWindowAsrManager::finish() {
 
 void SlidingWindowAsrManager::reset() {
     const std::lock_guard lock(mutex_);
+    // A window still decoding belongs to the old utterance: whatever it
+    // finds is dropped.
+    utterance_ += 1;
     volatileTranscript_.clear();
     confirmedTranscript_.clear();
     processedChunks_ = 0;

@@ -89,7 +89,9 @@ public:
     // error when every window failed.
     std::string finish();
     // Clears the transcript state for a new utterance; the worker, the
-    // recognizer and the vocabulary stay.
+    // recognizer and the vocabulary stay. A window still decoding is
+    // dropped: it moves no schedule, reports no update and leaves the new
+    // utterance's text alone.
     void reset();
     // Closes the input, stops the worker (windows still running end as
     // cancelled and count as nothing), ends the update stream and joins.
@@ -107,11 +109,13 @@ public:
                                 std::optional<VocabularyRescorer::Config> config = std::nullopt);
 
 private:
-    // A run of samples cut from the buffer, with its absolute start.
+    // A run of samples cut from the buffer, with its absolute start and
+    // the utterance it was cut from.
     struct Window {
         std::vector<float> samples;
         std::int64_t startSample = 0;
         bool isLastChunk = false;
+        std::uint64_t utterance = 0;
     };
 
     // What one successful decoding gives back.
@@ -136,13 +140,17 @@ private:
     // there; the lock must be held.
     std::optional<Window> cutWindow(std::int64_t centerStart, std::int64_t end,
                                     bool isLastChunk) const;
-    // Moves the schedule on and drops the samples no later window needs;
-    // the lock must be held.
-    void advanceSchedule(std::int64_t nextCenterStart);
+    // Moves the schedule on past `window` and drops the samples no later
+    // window needs, unless a reset began a new utterance meanwhile; the lock
+    // must be held.
+    void advanceSchedule(const Window& window, std::int64_t nextCenterStart);
+    // Whether `window` still belongs to the current utterance, so what it
+    // decoded may change the state; the lock must be held.
+    bool isCurrent(const Window& window) const { return window.utterance == utterance_; }
     void processWindow(const Window& window, const std::stop_token& stopToken);
     std::optional<DecodedWindow> decodeWindow(const Window& window,
                                               const std::stop_token& stopToken);
-    void recordWindowFailure(const std::exception_ptr& error);
+    void recordWindowFailure(const Window& window, const std::exception_ptr& error);
     void confirmAndReport(DecodedWindow decoded, const Window& window);
     // The lock must be held.
     void updateTranscriptionState(const ASRResult& result, bool shouldConfirm, double received);
@@ -174,6 +182,9 @@ private:
     std::shared_ptr<AsrManager> asrManager_;
     AudioSource audioSource_ = AudioSource::microphone;
     std::optional<TdtDecoderState> decoderState_;
+    // Counts the resets: a window cut before one is decoded for nothing and
+    // changes no state of the new utterance.
+    std::uint64_t utterance_ = 0;
     std::int64_t segmentIndex_ = 0;
     std::int64_t lastProcessedFrame_ = 0;
     std::vector<std::int64_t> accumulatedTokens_;

@@ -37,10 +37,13 @@ SlidingWindowAsrManager::cutWindow(std::int64_t centerStart, std::int64_t end,
         return std::nullopt;
     }
     return Window{std::vector<float>(sampleBuffer_.begin() + from, sampleBuffer_.begin() + to),
-                  windowStart, isLastChunk};
+                  windowStart, isLastChunk, utterance_};
 }
 
-void SlidingWindowAsrManager::advanceSchedule(std::int64_t nextCenterStart) {
+void SlidingWindowAsrManager::advanceSchedule(const Window& window, std::int64_t nextCenterStart) {
+    if (!isCurrent(window)) {
+        return;
+    }
     nextWindowCenterStart_ = nextCenterStart;
     const std::int64_t keep = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
     const std::int64_t drop = keep - bufferStartIndex_;
@@ -67,7 +70,7 @@ void SlidingWindowAsrManager::appendSamplesAndProcess(std::vector<float> samples
         lock.unlock();
         processWindow(*window, stopToken);
         lock.lock();
-        advanceSchedule(centerStart + chunkSamples_);
+        advanceSchedule(*window, centerStart + chunkSamples_);
     }
 }
 
@@ -85,7 +88,7 @@ void SlidingWindowAsrManager::flushRemaining(const std::stop_token& stopToken) {
         lock.unlock();
         processWindow(*window, stopToken);
         lock.lock();
-        advanceSchedule(centerStart + length);
+        advanceSchedule(*window, centerStart + length);
     }
 }
 
@@ -113,7 +116,7 @@ void SlidingWindowAsrManager::processWindow(const Window& window,
         if (stopToken.stop_requested()) {
             return;
         }
-        recordWindowFailure(std::current_exception());
+        recordWindowFailure(window, std::current_exception());
         return;
     }
     if (decoded) {
@@ -133,7 +136,7 @@ SlidingWindowAsrManager::decodeWindow(const Window& window, const std::stop_toke
             logger_.error("Decoder state not initialized");
             return std::nullopt;
         }
-        if (!asrManager_) {
+        if (!asrManager_ || !isCurrent(window)) {
             return std::nullopt;
         }
         recognizer = asrManager_;
@@ -176,6 +179,9 @@ SlidingWindowAsrManager::decodeWindow(const Window& window, const std::stop_toke
     const double processingTime = secondsSince(start);
     {
         const std::lock_guard lock(mutex_);
+        if (!isCurrent(window)) {
+            return std::nullopt;
+        }
         decoderState_ = *state;
         if (!asrManager_) {
             return std::nullopt;
@@ -190,6 +196,9 @@ SlidingWindowAsrManager::decodeWindow(const Window& window, const std::stop_toke
     decoded.tokenIds = std::move(tokens);
 
     const std::lock_guard lock(mutex_);
+    if (!isCurrent(window)) {
+        return std::nullopt;
+    }
     accumulatedTokens_.insert(accumulatedTokens_.end(), decoded.tokenIds.begin(),
                               decoded.tokenIds.end());
     const std::int64_t lastFrame =
@@ -202,10 +211,15 @@ SlidingWindowAsrManager::decodeWindow(const Window& window, const std::stop_toke
     return decoded;
 }
 
-void SlidingWindowAsrManager::recordWindowFailure(const std::exception_ptr& error) {
+void SlidingWindowAsrManager::recordWindowFailure(const Window& window,
+                                                  const std::exception_ptr& error) {
     const SlidingWindowAsrError failure = SlidingWindowAsrError::modelProcessingFailed(error);
     {
         const std::lock_guard lock(mutex_);
+        if (!isCurrent(window)) {
+            // The reset already gave the new utterance a fresh decoder.
+            return;
+        }
         failedWindowCount_ += 1;
         lastWindowError_ = failure;
         logger_.error("Model processing error (window failure #" +
@@ -216,6 +230,9 @@ void SlidingWindowAsrManager::recordWindowFailure(const std::exception_ptr& erro
 
 void SlidingWindowAsrManager::confirmAndReport(DecodedWindow decoded, const Window& window) {
     std::unique_lock lock(mutex_);
+    if (!isCurrent(window)) {
+        return;
+    }
     const double received = double(receivedEnd()) / double(SlidingWindowAsrConfig::sampleRate);
     const bool shouldConfirm = decoded.result.confidence >= config_.confirmationThreshold &&
                                received >= config_.minContextForConfirmation;
@@ -247,6 +264,9 @@ void SlidingWindowAsrManager::confirmAndReport(DecodedWindow decoded, const Wind
                                                               orNothing(applied));
             }
             lock.lock();
+            if (!isCurrent(window)) {
+                return;
+            }
         }
     }
     updateTranscriptionState(decoded.result, shouldConfirm, received);

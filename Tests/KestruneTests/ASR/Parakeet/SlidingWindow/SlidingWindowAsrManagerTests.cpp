@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -369,6 +370,76 @@ TEST_F(SlidingWindowAsrManagerTests, ResetClearsTheTranscriptButKeepsTheRecogniz
     EXPECT_TRUE(logged("SlidingWindowAsrManager reset for source: microphone"));
     // The recognizer stays: a new start needs no models.
     EXPECT_NO_THROW(manager->startStreaming(AudioSource::system));
+}
+
+// What a manager makes of one utterance of 13 s: the final text, its
+// confirmed and volatile parts and the texts of the updates it reported.
+struct UtteranceOutcome {
+    std::string finished;
+    std::string confirmed;
+    std::string pending;
+    std::vector<std::string> reported;
+
+    friend bool operator==(const UtteranceOutcome&, const UtteranceOutcome&) = default;
+    friend void PrintTo(const UtteranceOutcome& outcome, std::ostream* out) {
+        *out << "finished '" << outcome.finished << "', confirmed '" << outcome.confirmed
+             << "', volatile '" << outcome.pending << "', " << outcome.reported.size()
+             << " update(s)";
+    }
+};
+
+UtteranceOutcome finishUtterance(SlidingWindowAsrManager& manager,
+                                 const Channel<SlidingWindowTranscriptionUpdate>& updates) {
+    streamSeconds(manager, 0, 13);
+    UtteranceOutcome outcome;
+    outcome.finished = manager.finish();
+    outcome.confirmed = manager.confirmedTranscript();
+    outcome.pending = manager.volatileTranscript();
+    manager.cancel();
+    for (const SlidingWindowTranscriptionUpdate& update : drain(updates)) {
+        outcome.reported.push_back(update.text);
+    }
+    return outcome;
+}
+
+TEST_F(SlidingWindowAsrManagerTests, AResetDropsTheWindowInFlightSoTheNextUtteranceStartsAfresh) {
+    UtteranceOutcome fresh;
+    {
+        const FrameEchoModels echo;
+        const auto manager = started(echo);
+        fresh = finishUtterance(*manager, manager->transcriptionUpdates());
+    }
+    ASSERT_EQ(fresh.reported.size(), 2u);
+    ASSERT_FALSE(fresh.confirmed.empty());
+
+    enum class Moment { whileTheWindowDecodes, rightAfterItsUpdate };
+    for (const Moment moment : {Moment::whileTheWindowDecodes, Moment::rightAfterItsUpdate}) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            SCOPED_TRACE(testing::Message() << int(moment) << " #" << attempt);
+            std::stop_source release;
+            FrameEchoModels::Options options;
+            if (moment == Moment::whileTheWindowDecodes) {
+                options.blockUntil = release.get_token();
+            }
+            const FrameEchoModels echo(options);
+            const auto manager = started(echo);
+            const auto updates = manager->transcriptionUpdates();
+
+            // The first utterance fills one window, reset while it is on
+            // its way.
+            streamSeconds(*manager, 0, 13);
+            if (moment == Moment::whileTheWindowDecodes) {
+                echo.waitForWindowCalls(1);
+                manager->reset();
+                release.request_stop();
+            } else {
+                ASSERT_TRUE(updates.next().has_value());
+                manager->reset();
+            }
+
+            ASSERT_EQ(finishUtterance(*manager, updates), fresh);
+        }
+    }
 }
 
 } // namespace
