@@ -45,10 +45,10 @@ class WorkspaceShortcutStore;
 //     command mode), then the application state over them;
 //  6. what the launch starts: crash reporting, analytics, the account
 //     session, the permission statuses and the watched folder.
-// The specification's shared managers stay shared objects; this is the one
-// place that decides when each is first made. Those no step needs (notices
-// when a test brings its own state, the workspace shortcuts, ...) are made
-// when first asked for here. Main thread only; outlives everything it
+// The managers reached through their shared() accessors stay shared
+// objects; this is the one place that decides when each is first made.
+// Those no step needs (notices when a test brings its own state, the
+// workspace shortcuts, ...) are made when first asked for here. Main thread only; outlives everything it
 // hands out.
 class ApplicationServices {
 public:
