@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
+#include "Velmora/Design/VLHoverStyle.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
@@ -73,6 +74,7 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
         QStringLiteral("QPushButton { color: %1; border: none; }").arg(VLColor::primary().name()));
     link_->setToolTip(QStringLiteral("Open ") + QStringLiteral("Mode").toLower() +
                       QStringLiteral(" settings"));
+    VLHoverStyle::apply(*link_, clock);
     VLPointerStyle::apply(*link_);
     header->addWidget(link_);
     layout->addLayout(header);

@@ -3,6 +3,7 @@
 // preview, the empty card and the Library's statistics.
 #include "Velmora/Design/HoverChip.h"
 #include "Velmora/Design/StatBadge.h"
+#include "Velmora/Design/VLHoverStyle.h"
 #include "Velmora/Design/VLInteractiveButton.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
@@ -16,6 +17,7 @@
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "Views/Home/MainWindowHomeViewFixture.h"
 #include "Views/RecordingPill/GeneralPasteboardScope.h"
 
@@ -219,6 +221,41 @@ TEST_F(MainWindowHomeResultsTest, ModeChipsSelectModesAndUnknownModesFallBack) {
         EXPECT_FALSE(chip->isSelected());
     }
     EXPECT_FALSE(card.hints().isVisibleTo(&card));
+}
+
+// The summed lightness of every pixel of an image.
+double lightness(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            sum += image.pixelColor(x, y).lightnessF();
+        }
+    }
+    return sum;
+}
+
+TEST_F(MainWindowHomeResultsTest, TheModeSettingsLinkLightsUpUnderThePointer) {
+    MainWindowHomeView& home = show(environment());
+    HomeModeControlCard& card = home.modeControlCard();
+    QPushButton& link = card.settingsLink();
+    const auto linkPixels = [&] {
+        return card.grab(QRect(link.mapTo(&card, QPoint(0, 0)), link.size())).toImage();
+    };
+    const QImage resting = linkPixels();
+    const auto* hover = link.findChild<VLHoverStyle*>();
+    ASSERT_NE(hover, nullptr);
+
+    test::sendEnter(link);
+    harness.clock.advance(1s);
+    EXPECT_TRUE(hover->isHovered());
+    EXPECT_DOUBLE_EQ(hover->brightness(), VLHoverStyle::hoverBrightness);
+    EXPECT_GT(lightness(linkPixels()), lightness(resting));
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-mode-link-hovered")));
+
+    test::sendLeave(link);
+    harness.clock.advance(1s);
+    EXPECT_EQ(hover->brightness(), 0.0);
+    EXPECT_EQ(linkPixels(), resting);
 }
 
 TEST_F(MainWindowHomeResultsTest, GuideSelectsBuiltInModesAndHidesForGood) {
