@@ -1,4 +1,5 @@
 #include "Support/LogCapture.h"
+#include "Support/ReadableProgramCopy.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 
@@ -15,8 +16,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 namespace velmora {
 namespace {
@@ -119,9 +124,34 @@ TEST(TranscriptionHistoryManagerFailingStoreChild, Run) {
 
 // A library in a folder of its own that an ordinary user owns, run by the
 // child above: as the user "nobody" when the tests run as root, whom file
-// modes then bind.
+// modes then bind. That child starts from a copy of the test program
+// outside the build, which may lie in a folder only root can enter.
 class TranscriptionHistoryManagerFailingStoreTest : public testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        if (geteuid() != 0) {
+            return;
+        }
+        std::string pattern = "/tmp/dantrel-failing-store-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        programFolder() = pattern;
+        programCopy() = dantrel::test::ReadableProgramCopy(programFolder());
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!programFolder().empty()) {
+            fs::remove_all(programFolder(), ignored);
+        }
+    }
+    static fs::path& programFolder() {
+        static fs::path folder;
+        return folder;
+    }
+    static std::optional<dantrel::test::ReadableProgramCopy>& programCopy() {
+        static std::optional<dantrel::test::ReadableProgramCopy> copy;
+        return copy;
+    }
+
     void SetUp() override {
         std::string pattern = "/tmp/dantrel-failing-store-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -170,6 +200,18 @@ protected:
             QStringLiteral("--gtest_filter=TranscriptionHistoryManagerFailingStoreChild.Run")};
         QString program = arguments.takeFirst();
         if (geteuid() == 0) {
+            EXPECT_TRUE(programCopy().has_value());
+            if (!programCopy()) {
+                return {};
+            }
+            program = QString::fromStdString(programCopy()->program().string());
+            const QString libraries =
+                QString::fromStdString(programCopy()->libraryFolder().string());
+            const QString inherited = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                               inherited.isEmpty() ? libraries : libraries + u':' + inherited);
+            child.setProcessEnvironment(environment);
+            child.setWorkingDirectory(QString::fromStdString(folder_.string()));
             arguments.prepend(program);
             arguments =
                 QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
