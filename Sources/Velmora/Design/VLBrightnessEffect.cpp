@@ -6,13 +6,18 @@
 
 namespace velmora {
 
-VLBrightnessEffect::VLBrightnessEffect(QObject* parent) : QGraphicsEffect(parent) {}
+VLBrightnessEffect::VLBrightnessEffect(QObject* parent) : QGraphicsEffect(parent) {
+    // Unlit, the widget paints as it would without an effect: a pixmap the
+    // effect kept from a lit frame is never drawn in place of the widget.
+    setEnabled(false);
+}
 
 void VLBrightnessEffect::setBrightness(double brightness) {
     if (brightness == brightness_) {
         return;
     }
     brightness_ = brightness;
+    setEnabled(brightness_ != 0);
     update();
 }
 

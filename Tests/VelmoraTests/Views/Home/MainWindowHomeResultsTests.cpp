@@ -241,6 +241,8 @@ TEST_F(MainWindowHomeResultsTest, TheModeSettingsLinkLightsUpUnderThePointer) {
     const auto linkPixels = [&] {
         return card.grab(QRect(link.mapTo(&card, QPoint(0, 0)), link.size())).toImage();
     };
+    // Whatever fades in with the home has ended.
+    harness.clock.advance(1s);
     const QImage resting = linkPixels();
     const auto* hover = link.findChild<VLHoverStyle*>();
     ASSERT_NE(hover, nullptr);
