@@ -372,7 +372,13 @@ TEST_F(SlidingWindowAsrManagerTests, ResetClearsTheTranscriptButKeepsTheRecogniz
     EXPECT_NO_THROW(manager->startStreaming(AudioSource::system));
 }
 
-// What a manager makes of one utterance of 13 s: the final text, its
+// Windows of 1 + 2 + 1 s that confirm after 3 s: an utterance of 4 s gives
+// one window while it streams and one more when it finishes.
+SlidingWindowAsrConfig shortWindows() {
+    return SlidingWindowAsrConfig{2.0, 1.0, 1.0, 1.0, 3.0, 0.85, {}};
+}
+
+// What a manager makes of one utterance of 4 s: the final text, its
 // confirmed and volatile parts and the texts of the updates it reported.
 struct UtteranceOutcome {
     std::string finished;
@@ -390,7 +396,7 @@ struct UtteranceOutcome {
 
 UtteranceOutcome finishUtterance(SlidingWindowAsrManager& manager,
                                  const Channel<SlidingWindowTranscriptionUpdate>& updates) {
-    streamSeconds(manager, 0, 13);
+    streamSeconds(manager, 0, 4);
     UtteranceOutcome outcome;
     outcome.finished = manager.finish();
     outcome.confirmed = manager.confirmedTranscript();
@@ -406,15 +412,22 @@ TEST_F(SlidingWindowAsrManagerTests, AResetDropsTheWindowInFlightSoTheNextUttera
     UtteranceOutcome fresh;
     {
         const FrameEchoModels echo;
-        const auto manager = started(echo);
+        const auto manager = started(echo, shortWindows());
         fresh = finishUtterance(*manager, manager->transcriptionUpdates());
     }
     ASSERT_EQ(fresh.reported.size(), 2u);
     ASSERT_FALSE(fresh.confirmed.empty());
 
     enum class Moment { whileTheWindowDecodes, rightAfterItsUpdate };
-    for (const Moment moment : {Moment::whileTheWindowDecodes, Moment::rightAfterItsUpdate}) {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+    struct Case {
+        Moment moment;
+        int attempts;
+    };
+    // A reset held inside the decoding is the same every time; one right
+    // after the update races the worker's next step, so it is tried often.
+    for (const auto [moment, attempts] :
+         {Case{Moment::whileTheWindowDecodes, 10}, Case{Moment::rightAfterItsUpdate, 200}}) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             SCOPED_TRACE(testing::Message() << int(moment) << " #" << attempt);
             std::stop_source release;
             FrameEchoModels::Options options;
@@ -422,12 +435,12 @@ TEST_F(SlidingWindowAsrManagerTests, AResetDropsTheWindowInFlightSoTheNextUttera
                 options.blockUntil = release.get_token();
             }
             const FrameEchoModels echo(options);
-            const auto manager = started(echo);
+            const auto manager = started(echo, shortWindows());
             const auto updates = manager->transcriptionUpdates();
 
-            // The first utterance fills one window, reset while it is on
-            // its way.
-            streamSeconds(*manager, 0, 13);
+            // The first utterance, of other audio, fills exactly one window,
+            // and the reset comes while that window is on its way.
+            streamSeconds(*manager, 20, 23);
             if (moment == Moment::whileTheWindowDecodes) {
                 echo.waitForWindowCalls(1);
                 manager->reset();
