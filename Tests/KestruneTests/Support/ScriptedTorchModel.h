@@ -10,7 +10,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,14 +21,20 @@ namespace kestrune::test {
 
 // With `writesIntoTargets`, the script's outputs are written straight into
 // the caller's arrays, as a model without buffers of its own does;
-// otherwise they are returned as buffers, as a LibTorch module does.
+// otherwise they are returned as buffers, as a LibTorch module does. A
+// stateful model's script is also handed the state tensors, which it may
+// change in place.
 class ScriptedTorchModel final : public ml::TorchModel {
 public:
     // A script that throws makes the run fail with the exception's text.
     using Script = std::function<ml::TensorBufferMap(const ml::TensorViewMap&)>;
+    using StateScript =
+        std::function<ml::TensorBufferMap(const ml::TensorViewMap&, const ml::TensorTargetMap&)>;
 
     explicit ScriptedTorchModel(Script script, bool writesIntoTargets = false)
         : script_(std::move(script)), writesIntoTargets_(writesIntoTargets) {}
+    explicit ScriptedTorchModel(StateScript stateScript)
+        : stateScript_(std::move(stateScript)), writesIntoTargets_(false) {}
 
     int calls() const { return calls_; }
 
@@ -64,8 +72,23 @@ protected:
         }
     }
 
+    ml::TorchOutcome<ml::TensorBufferMap>
+    doCallWithState(std::string_view method, const ml::TensorViewMap& inputs,
+                    const ml::TensorTargetMap& state) const noexcept override {
+        ++calls_;
+        try {
+            if (!stateScript_) {
+                throw std::runtime_error("no method \"" + std::string(method) + "\" with a state");
+            }
+            return ml::TorchOutcome<ml::TensorBufferMap>::success(stateScript_(inputs, state));
+        } catch (const std::exception& error) {
+            return ml::TorchOutcome<ml::TensorBufferMap>::failure(error.what());
+        }
+    }
+
 private:
     Script script_;
+    StateScript stateScript_;
     bool writesIntoTargets_;
     mutable int calls_ = 0;
 };

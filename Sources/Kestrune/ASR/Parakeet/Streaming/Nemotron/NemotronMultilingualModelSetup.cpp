@@ -80,6 +80,10 @@ std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* 
     return options;
 }
 
+bool declaresState(const ml::MLModel& model) {
+    return !model.modelDescription().states.empty();
+}
+
 std::optional<std::int64_t> batchedJointWidth(const ml::MLModel& batchedJoint) {
     const ml::MLFeatureDescription* input = batchedJoint.modelDescription().input("encoder_proj");
     if (input == nullptr || input->shape.size() < 2 || input->shape[1] < 1) {

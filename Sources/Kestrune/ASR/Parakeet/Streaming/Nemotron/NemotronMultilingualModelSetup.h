@@ -35,6 +35,11 @@ const std::set<std::string, std::less<>>& loopbackOutputNames();
 // backing.
 std::optional<ml::MLPredictionOptions> makePredictionOptions(const ml::MLModel* model);
 
+// Whether the model keeps state between predictions: its description lists
+// at least one state tensor, so each stream runs it with an MLState of its
+// own instead of passing its context in and out as arrays.
+bool declaresState(const ml::MLModel& model);
+
 // How many projected frames the batched joint scores at once: the second
 // extent of its "encoder_proj" input, when that input has at least two
 // dimensions and that extent is at least 1; nothing otherwise.

@@ -127,6 +127,7 @@ SharedNemotronMultilingualModels::SharedNemotronMultilingualModels(
     std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer,
     ml::MLModelConfiguration mlConfiguration)
     : models_(std::move(models))
+    , encoderIsStateful_(NemotronMultilingualModelSetup::declaresState(models_.encoder))
     , config_(std::move(config))
     , tokenizer_(std::move(tokenizer))
     , mlConfiguration_(mlConfiguration) {}
@@ -153,6 +154,10 @@ SharedNemotronMultilingualModels SharedNemotronMultilingualModels::preload(
 
     Models models{loadRequired(directory, Files::preprocessor, settings),
                   loadRequired(directory, Files::encoder, settings)};
+    if (NemotronMultilingualModelSetup::declaresState(models.encoder)) {
+        logger.info("Encoder has MLState \u2014 per-stream state will be allocated on consumer "
+                    "init");
+    }
     models.decoder = loadOptional(directory, Files::decoder, settings, logger);
     models.joint = loadOptional(directory, Files::joint, settings, logger);
     loadFusedModel(directory, settings, logger, models);

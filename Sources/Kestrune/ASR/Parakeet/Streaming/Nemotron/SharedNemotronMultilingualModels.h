@@ -50,7 +50,8 @@ public:
     // allowed. Throws ASRError(processingFailed) for a missing
     // "metadata.json", preprocessor or encoder, for a folder without a decode
     // path, and for a batched joint without the bare pair; errors of the
-    // metadata, the models and the vocabulary are passed on.
+    // metadata, the models and the vocabulary are passed on. A stateful
+    // encoder is logged as soon as it is loaded.
     static SharedNemotronMultilingualModels
     preload(const std::filesystem::path& directory,
             const std::optional<ml::MLModelConfiguration>& configuration);
@@ -70,9 +71,11 @@ public:
         return models_.jointNoEncProjBatched;
     }
     const Models& models() const { return models_; }
-    // The package's models declare no state: the encoder's context always
-    // travels in its explicit caches, so this is false.
-    bool encoderIsStateful() const { return false; }
+    // Whether the encoder's description lists a state tensor: each consumer
+    // then gets an encoder state of its own, which carries the encoder's
+    // context instead of the channel and time caches. Read from the encoder
+    // once, when the set is made.
+    bool encoderIsStateful() const { return encoderIsStateful_; }
     const NemotronMultilingualStreamingConfig& config() const { return config_; }
     const std::shared_ptr<const NemotronMultilingualTokenizer>& tokenizer() const {
         return tokenizer_;
@@ -82,6 +85,7 @@ public:
 
 private:
     Models models_;
+    bool encoderIsStateful_;
     NemotronMultilingualStreamingConfig config_;
     std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer_;
     ml::MLModelConfiguration mlConfiguration_;

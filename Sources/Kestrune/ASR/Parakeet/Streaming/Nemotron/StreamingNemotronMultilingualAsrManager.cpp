@@ -80,6 +80,11 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(
     const SharedNemotronMultilingualModels& shared) {
     const NemotronMultilingualStreamingConfig& config = shared.config();
     config.requireThirtyTwoBitIds();
+    // Every consumer of the set runs the shared encoder on a state of its own.
+    std::optional<ml::MLState> encoderState;
+    if (shared.encoderIsStateful()) {
+        encoderState = shared.encoder().makeState();
+    }
     {
         const std::lock_guard lock(stateMutex_);
         mlConfiguration_ = shared.mlConfiguration();
@@ -102,6 +107,8 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(
                 models_.jointNoEncProjBatchedK = *width;
             }
         }
+        // A state belongs to the encoder that made it.
+        stream_.encoderState = std::move(encoderState);
     }
     resetStates();
 
@@ -180,12 +187,18 @@ void StreamingNemotronMultilingualAsrManager::resetStates() {
     const NemotronMultilingualStreamingConfig geometry = config();
     EncoderCacheManager::Caches caches = EncoderCacheManager::createInitialCaches(
         {geometry.cacheChannelShape, geometry.cacheTimeShape, {1}});
+    const std::optional<ml::MLModel> encoder = models().encoder;
+    std::optional<ml::MLState> encoderState;
+    if (encoder && NemotronMultilingualModelSetup::declaresState(*encoder)) {
+        encoderState = encoder->makeState();
+    }
     caches.len.setValue(0, 1);
     {
         const std::lock_guard lock(stateMutex_);
         stream_.cacheChannel = std::move(caches.channel);
         stream_.cacheTime = std::move(caches.time);
         stream_.cacheLen = std::move(caches.len);
+        stream_.encoderState = std::move(encoderState);
         stream_.melCache.reset();
         stream_.prefetchedMel.reset();
         stream_.prefetchedEncoded.reset();
@@ -295,6 +308,10 @@ void StreamingNemotronMultilingualAsrManager::reset() {
     pending_.clear();
     {
         const std::lock_guard lock(stateMutex_);
+        // A chunk still running stores nothing from here on, and none starts
+        // until the new stream is complete.
+        streamGeneration_ += 1;
+        resetsInProgress_ += 1;
         audioBufferOffset_ = 0;
         accumulatedTokenIds_.clear();
         accumulatedTokenTimings_.clear();
@@ -311,6 +328,8 @@ void StreamingNemotronMultilingualAsrManager::reset() {
     if (forcedPrefixEnabled()) {
         applyForcedPrefixLogged();
     }
+    const std::lock_guard lock(stateMutex_);
+    resetsInProgress_ -= 1;
 }
 
 void StreamingNemotronMultilingualAsrManager::cleanup() {

@@ -6,6 +6,7 @@
 #include "Kestrune/ML/MLModelConfiguration.h"
 #include "Kestrune/ML/MLMultiArray.h"
 #include "Kestrune/ML/MLPredictionOptions.h"
+#include "Kestrune/ML/MLState.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Download/DownloadProgress.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
@@ -23,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrune {
@@ -38,7 +40,9 @@ namespace kestrune {
 //
 // Thread-safe: every field lies behind one short state lock that is never
 // held across a model call, so a model running for one operation does not
-// block the getters. One driver calls the operations of one stream in order.
+// block the getters. One driver calls the operations of one stream in order;
+// reset() may come from another thread at any time, and a chunk that was
+// running then stores nothing into the new stream.
 class StreamingNemotronMultilingualAsrManager {
 public:
     using PartialCallback = std::function<void(const std::string&)>;
@@ -105,14 +109,17 @@ public:
         std::optional<ml::MLMultiArray> audioLenBuf;
     };
 
-    // What carries context from one chunk to the next. The package's models
-    // declare no state of their own, so the encoder's context always travels
-    // in the three explicit caches.
+    // What carries context from one chunk to the next. A stateless encoder's
+    // context travels in the three explicit caches; a stateful one keeps its
+    // channel and time context in encoderState and only the cache length
+    // travels.
     struct StreamState {
         // float32 of the config's cache shapes, and int32 [1].
         std::optional<ml::MLMultiArray> cacheChannel;
         std::optional<ml::MLMultiArray> cacheTime;
         std::optional<ml::MLMultiArray> cacheLen;
+        // The stateful encoder's state, updated in place by every chunk.
+        std::optional<ml::MLState> encoderState;
         std::optional<ml::MLMultiArray> melCache;
         std::optional<ml::MLMultiArray> prefetchedMel;
         std::optional<ml::MLMultiArray> prefetchedEncoded;
@@ -163,14 +170,14 @@ public:
     // decoder_joint_argmax, then decoder_joint_noencproj, then
     // decoder_joint), the batched joint and its width K, "tokenizer.json";
     // then a fresh stream state, the prediction options, the step buffers
-    // and a warm-up. Each model is taken compiled or compiled once from its
-    // package, with the compute units its KESTRUNE_*_CU variable may choose.
-    // Every field is replaced as soon as its step succeeds, so a failure
-    // part-way leaves the earlier steps' results; optional models the folder
-    // lacks keep what an earlier load gave them. Throws
-    // ASRError(processingFailed) when "metadata.json" or a required model is
-    // missing; errors of the metadata, the models and the vocabulary are
-    // passed on.
+    // and a warm-up; a stateful encoder gets a state of its own. Each model
+    // is taken compiled or compiled once from its package, with the compute
+    // units its KESTRUNE_*_CU variable may choose. Every field is replaced
+    // as soon as its step succeeds, so a failure part-way leaves the earlier
+    // steps' results; optional models the folder lacks keep what an earlier
+    // load gave them. Throws ASRError(processingFailed) when "metadata.json"
+    // or a required model is missing; errors of the metadata, the models and
+    // the vocabulary are passed on.
     void loadModels(const std::filesystem::path& directory);
     // Runs the preprocessor, the encoder (on the current caches and prompt),
     // one decode path and the batched joint once on zero inputs, so the
@@ -209,10 +216,11 @@ public:
                   const std::optional<ml::MLModelConfiguration>& configuration = std::nullopt);
     // Installs a shared set: its configuration, metadata, models and
     // tokenizer, then a fresh stream state, the prediction options and the
-    // step buffers. Runs no warm-up. Throws ASRError(processingFailed),
-    // changing nothing, when the set's blank or default prompt id does not
-    // fit 32 bits; a failure of the fresh state is passed on after the models
-    // are installed.
+    // step buffers. A stateful encoder gets a state of this recognizer's
+    // own. Runs no warm-up. Throws ASRError(processingFailed), changing
+    // nothing, when the set's blank or default prompt id does not fit 32
+    // bits; a failure of the fresh state is passed on after the models are
+    // installed.
     void loadFromShared(const SharedNemotronMultilingualModels& shared);
 
     NemotronMultilingualStreamingConfig config() const;
@@ -250,10 +258,11 @@ public:
     // reset(), then releases the main models, the tokenizer, the caches and
     // the decoder state. Never throws.
     void cleanup();
-    // Zero encoder caches with a cache length of 1, zero decoder state and
-    // the blank as last token; the look-ahead and mel cache cleared. A
-    // failure to make the caches changes nothing; one to make the decoder
-    // state is passed on with the caches already replaced.
+    // Zero encoder caches with a cache length of 1, a new state for a
+    // stateful encoder, zero decoder state and the blank as last token; the
+    // look-ahead and mel cache cleared. A failure to make the caches changes
+    // nothing; one to make the decoder state is passed on with the caches
+    // already replaced.
     void resetStates();
 
     // The encoder's mel input for a chunk's mel, after the carried frames;
@@ -298,10 +307,12 @@ public:
     // A quiet chunk may be dropped by the energy gate (the stream's frame
     // count still advances). `nextChunkSamples`, the next call's chunk, is
     // preprocessed and encoded meanwhile on a thread of its own, and that
-    // call then starts decoding at once. Throws ASRError(notInitialized)
-    // without models, caches, decoder state or tokenizer; on a failure
-    // while decoding, the decoder state is kept as it was before the chunk
-    // and the tokens already found stay.
+    // call then starts decoding at once (not for a stateful encoder, whose
+    // state only the chunk itself may advance). Throws
+    // ASRError(notInitialized) without models, caches, decoder state or
+    // tokenizer; on a failure while decoding, the decoder state is kept as it
+    // was before the chunk and the tokens already found stay. A chunk handed
+    // over while reset() runs is ignored.
     void processChunk(std::span<const float> samples,
                       std::optional<std::vector<float>> nextChunkSamples);
     static bool smartSpeculativeEnabled();
@@ -341,6 +352,23 @@ private:
     void installAudioBuffers(const NemotronMultilingualStreamingConfig& config);
     std::size_t chunkSampleCount() const;
     std::size_t readOffset() const;
+    // The read offset and the stream it belongs to, read together.
+    struct ReadPosition {
+        std::size_t offset = 0;
+        std::uint64_t generation = 0;
+    };
+    ReadPosition readPosition() const;
+    std::uint64_t streamGeneration() const;
+    // Runs `store` under the state lock unless a reset has begun since
+    // `generation` was read: whatever a chunk of the old stream found must
+    // not land in the new one.
+    template <typename Store>
+    void storeIfSameStream(std::uint64_t generation, Store&& store) {
+        const std::lock_guard lock(stateMutex_);
+        if (generation == streamGeneration_) {
+            std::forward<Store>(store)();
+        }
+    }
     // Runs the decoder once on the language tag of the current code when the
     // forced prefix is on and a decoder, its state and a tokenizer exist.
     // Model and array errors are passed on.
@@ -348,11 +376,19 @@ private:
     // The same, with a failure logged instead of thrown.
     void applyForcedPrefixLogged();
 
+    // processChunk() for a chunk of the stream `generation` names. False,
+    // doing nothing, when a reset has replaced that stream or is still
+    // building the new one: the chunk is left for a later call.
+    bool processStreamChunk(std::uint64_t generation, std::span<const float> samples,
+                            std::optional<std::vector<float>> nextChunkSamples);
+
     // The steps of processChunk(). ChunkWork holds what one chunk works on.
     struct ChunkWork;
-    // Copies what the chunk needs under the lock; false, counting the
-    // skip, when the energy gate drops the chunk.
-    bool takeChunkWork(std::span<const float> samples, ChunkWork& work);
+    enum class ChunkStart { decode, droppedByEnergyGate, refused };
+    // Copies what the chunk needs under the lock, unless the chunk's stream
+    // is gone or being reset (refused), or the energy gate drops the chunk,
+    // counting the skip.
+    ChunkStart takeChunkWork(std::span<const float> samples, ChunkWork& work);
     // The chunk's encoder output: the one prefetched for it, else
     // runEncoder()'s.
     void encodeChunk(std::span<const float> samples, ChunkWork& work);
@@ -364,7 +400,7 @@ private:
     // found are stored even when decoding fails, the decoder state only
     // when it succeeds.
     void decodeChunk(ChunkWork& work, std::int64_t frames);
-    void storeDecodedTokensLocked(ChunkWork& work);
+    void storeDecoded(ChunkWork& work, bool succeeded);
 
     const AppLogger logger_;
     const AudioConverter audioConverter_;
@@ -374,6 +410,11 @@ private:
     std::size_t audioBufferOffset_ = 0;
 
     mutable std::mutex stateMutex_;
+    // Moved on by every reset as it begins. A chunk notes it when it takes
+    // its work and stores its results only while it is unchanged.
+    std::uint64_t streamGeneration_ = 0;
+    // Resets under way; no chunk starts while the new stream is being built.
+    int resetsInProgress_ = 0;
     Models models_;
     std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer_;
     NemotronMultilingualStreamingConfig config_;

@@ -1,3 +1,4 @@
+#include "Kestrune/ML/MLFixedFeatureProvider.h"
 #include "Kestrune/Shared/Errors/ASRError.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "NemotronEnergyGate.h"
@@ -18,6 +19,7 @@ namespace {
 
 using ml::MLFeatureValue;
 using ml::MLMultiArray;
+using StreamState = StreamingNemotronMultilingualAsrManager::StreamState;
 using Clock = std::chrono::steady_clock;
 
 // One encoder frame covers 1280 samples (80 ms at 16 kHz).
@@ -29,15 +31,14 @@ std::uint64_t nanosSince(Clock::time_point start) {
 }
 
 // What the staged encoder needs to prepare the next chunk on the caches
-// this chunk leaves; nothing without a next chunk.
-std::optional<NemotronStagedChunkEncoder::Inputs>
-stagedInputs(std::optional<std::vector<float>> nextChunkSamples,
-             const StreamingNemotronMultilingualAsrManager::Models& models,
-             const StreamingNemotronMultilingualAsrManager::StreamState& stream,
-             const StreamingNemotronMultilingualAsrManager::StepBuffers& stepBuffers,
-             const NemotronMultilingualStreamingConfig& config, std::int32_t promptId,
-             float threshold) {
-    if (!nextChunkSamples) {
+// this chunk leaves; nothing without a next chunk, and nothing for a
+// stateful encoder, whose state only the chunk itself may advance.
+std::optional<NemotronStagedChunkEncoder::Inputs> stagedInputs(
+    std::optional<std::vector<float>> nextChunkSamples,
+    const StreamingNemotronMultilingualAsrManager::Models& models, const StreamState& stream,
+    const StreamingNemotronMultilingualAsrManager::StepBuffers& stepBuffers,
+    const NemotronMultilingualStreamingConfig& config, std::int32_t promptId, float threshold) {
+    if (!nextChunkSamples || stream.encoderState) {
         return std::nullopt;
     }
     return NemotronStagedChunkEncoder::Inputs{
@@ -58,11 +59,48 @@ stagedInputs(std::optional<std::vector<float>> nextChunkSamples,
     };
 }
 
+// Runs the stateful encoder on a chunk's mel with the carried cache length
+// and the prompt ("mel_length" is always totalMelFrames); the rest of its
+// context lies in `state`, which the run updates in place.
+ml::MLDictionaryFeatureProvider
+runStatefulEncoder(const ml::MLModel& encoder, const MLMultiArray& mel,
+                   const MLMultiArray& cacheLen, std::int32_t promptId, std::int64_t totalMelFrames,
+                   const ml::MLState& state, const ml::MLPredictionOptions& options) {
+    const MLMultiArray melLength = MLMultiArray::int32Scalar({1}, totalMelFrames);
+    const MLMultiArray prompt = MLMultiArray::int32Scalar({1}, promptId);
+    const ml::MLFixedFeatureProvider<4> input({{
+        {"mel", MLFeatureValue(mel)},
+        {"mel_length", MLFeatureValue(melLength)},
+        {"cache_len", MLFeatureValue(cacheLen)},
+        {"prompt_id", MLFeatureValue(prompt)},
+    }});
+    return encoder.prediction(input, state, options);
+}
+
+// Takes the encoder's cache outputs into `stream`; a missing one keeps the
+// old cache. A stateful encoder's state holds its channel and time context,
+// so only its cache length comes back.
+void takeCacheOutputs(const ml::MLDictionaryFeatureProvider& output, StreamState& stream) {
+    const auto take = [&output](const char* name, std::optional<MLMultiArray>& cache) {
+        if (std::optional<MLMultiArray> value = output.multiArray(name)) {
+            cache = std::move(value);
+        }
+    };
+    if (!stream.encoderState) {
+        take("cache_channel_out", stream.cacheChannel);
+        take("cache_time_out", stream.cacheTime);
+    }
+    take("cache_len_out", stream.cacheLen);
+}
+
 } // namespace
 
 // What one chunk works on: a copy of the fields it needs, taken under the
 // lock so that the models run outside it, and what its steps produce.
 struct StreamingNemotronMultilingualAsrManager::ChunkWork {
+    // The stream the chunk belongs to; its results are stored only while no
+    // reset has replaced it.
+    std::uint64_t generation = 0;
     NemotronMultilingualDecodingState decoding;
     NemotronMultilingualStreamingConfig config;
     StreamState stream;
@@ -85,10 +123,18 @@ bool StreamingNemotronMultilingualAsrManager::smartSpeculativeEnabled() {
 
 void StreamingNemotronMultilingualAsrManager::processChunk(
     std::span<const float> samples, std::optional<std::vector<float>> nextChunkSamples) {
+    processStreamChunk(streamGeneration(), samples, std::move(nextChunkSamples));
+}
+
+bool StreamingNemotronMultilingualAsrManager::processStreamChunk(
+    std::uint64_t generation, std::span<const float> samples,
+    std::optional<std::vector<float>> nextChunkSamples) {
     ChunkWork work;
+    work.generation = generation;
     work.threshold = NemotronEnergyGate::vadRmsThreshold();
-    if (!takeChunkWork(samples, work)) {
-        return;
+    const ChunkStart start = takeChunkWork(samples, work);
+    if (start != ChunkStart::decode) {
+        return start == ChunkStart::droppedByEnergyGate;
     }
     encodeChunk(samples, work);
     // Joined, its result dropped, whenever this scope is left by an error.
@@ -99,25 +145,31 @@ void StreamingNemotronMultilingualAsrManager::processChunk(
     decodeChunk(work, frames);
 
     std::optional<NemotronStagedChunkEncoder::Result> prepared = staged.take();
-    const std::lock_guard lock(stateMutex_);
-    if (prepared) {
-        stream_.prefetchedEncoded = std::move(prepared->encoded);
-        stream_.prefetchedEncoderProj = std::move(prepared->encoderProj);
-        stream_.cacheChannel = std::move(prepared->cacheChannel);
-        stream_.cacheTime = std::move(prepared->cacheTime);
-        stream_.cacheLen = std::move(prepared->cacheLen);
-        stream_.melCache = std::move(prepared->newMelCache);
-    }
-    absoluteFrameBase_ += frames;
-    processedChunks_ += 1;
+    storeIfSameStream(work.generation, [this, &prepared, frames] {
+        if (prepared) {
+            stream_.prefetchedEncoded = std::move(prepared->encoded);
+            stream_.prefetchedEncoderProj = std::move(prepared->encoderProj);
+            stream_.cacheChannel = std::move(prepared->cacheChannel);
+            stream_.cacheTime = std::move(prepared->cacheTime);
+            stream_.cacheLen = std::move(prepared->cacheLen);
+            stream_.melCache = std::move(prepared->newMelCache);
+        }
+        absoluteFrameBase_ += frames;
+        processedChunks_ += 1;
+    });
+    return true;
 }
 
-bool StreamingNemotronMultilingualAsrManager::takeChunkWork(std::span<const float> samples,
-                                                            ChunkWork& work) {
+StreamingNemotronMultilingualAsrManager::ChunkStart
+StreamingNemotronMultilingualAsrManager::takeChunkWork(std::span<const float> samples,
+                                                       ChunkWork& work) {
     const std::lock_guard lock(stateMutex_);
     if (!models_.preprocessor || !models_.encoder || !stream_.cacheChannel || !stream_.cacheTime ||
         !stream_.cacheLen || !stream_.hState || !stream_.cState || !tokenizer_) {
         throw ASRError(ASRError::Case::notInitialized);
+    }
+    if (work.generation != streamGeneration_ || resetsInProgress_ > 0) {
+        return ChunkStart::refused;
     }
     statistics_.chunkCount += 1;
     const NemotronEnergyGate::Verdict verdict = NemotronEnergyGate::apply(
@@ -125,7 +177,7 @@ bool StreamingNemotronMultilingualAsrManager::takeChunkWork(std::span<const floa
     if (verdict == NemotronEnergyGate::Verdict::drop) {
         statistics_.vadSkipCount += 1;
         absoluteFrameBase_ += static_cast<std::int64_t>(samples.size()) / samplesPerEncoderFrame;
-        return false;
+        return ChunkStart::droppedByEnergyGate;
     }
     work.config = config_;
     work.stream = stream_;
@@ -145,7 +197,7 @@ bool StreamingNemotronMultilingualAsrManager::takeChunkWork(std::span<const floa
     decoding.hState = stream_.hState;
     decoding.cState = stream_.cState;
     decoding.lastToken = stream_.lastToken;
-    return true;
+    return ChunkStart::decode;
 }
 
 void StreamingNemotronMultilingualAsrManager::encodeChunk(std::span<const float> samples,
@@ -157,9 +209,11 @@ void StreamingNemotronMultilingualAsrManager::encodeChunk(std::span<const float>
     }
     work.encoded = *work.stream.prefetchedEncoded;
     work.encoderProj = work.stream.prefetchedEncoderProj;
+    storeIfSameStream(work.generation, [this] {
+        stream_.prefetchedEncoded.reset();
+        stream_.prefetchedEncoderProj.reset();
+    });
     const std::lock_guard lock(stateMutex_);
-    stream_.prefetchedEncoded.reset();
-    stream_.prefetchedEncoderProj.reset();
     statistics_.prepNanos += nanosSince(start);
 }
 
@@ -182,25 +236,24 @@ void StreamingNemotronMultilingualAsrManager::runEncoder(
     const MLMultiArray mel = NemotronMultilingualMelCache::prependMelCachePure(
         stream.melCache, *rawMel, config.totalMelFrames, config.melFeatures, config.preEncodeCache);
     const ml::MLPredictionOptions defaultOptions;
-    const ml::MLDictionaryFeatureProvider output = NemotronStagedChunkEncoder::runEncoder(
-        *models.encoder, mel, *stream.cacheChannel, *stream.cacheTime, *stream.cacheLen,
-        work.promptId, config.totalMelFrames,
-        work.decoding.predictionOptions.encoder ? *work.decoding.predictionOptions.encoder
-                                                : defaultOptions);
+    const ml::MLPredictionOptions& options = work.decoding.predictionOptions.encoder
+                                                 ? *work.decoding.predictionOptions.encoder
+                                                 : defaultOptions;
+    const ml::MLDictionaryFeatureProvider output =
+        stream.encoderState
+            ? runStatefulEncoder(*models.encoder, mel, *stream.cacheLen, work.promptId,
+                                 config.totalMelFrames, *stream.encoderState, options)
+            : NemotronStagedChunkEncoder::runEncoder(*models.encoder, mel, *stream.cacheChannel,
+                                                     *stream.cacheTime, *stream.cacheLen,
+                                                     work.promptId, config.totalMelFrames, options);
     // The caches first: a stored output backing is rewritten by the
-    // encoder's next run, and a missing cache output keeps the old one.
-    std::optional<MLMultiArray> cacheChannel = output.multiArray("cache_channel_out");
-    std::optional<MLMultiArray> cacheTime = output.multiArray("cache_time_out");
-    std::optional<MLMultiArray> cacheLen = output.multiArray("cache_len_out");
-    stream.cacheChannel = cacheChannel ? cacheChannel : stream.cacheChannel;
-    stream.cacheTime = cacheTime ? cacheTime : stream.cacheTime;
-    stream.cacheLen = cacheLen ? cacheLen : stream.cacheLen;
-    {
-        const std::lock_guard lock(stateMutex_);
+    // encoder's next run.
+    takeCacheOutputs(output, stream);
+    storeIfSameStream(work.generation, [this, &stream] {
         stream_.cacheChannel = stream.cacheChannel;
         stream_.cacheTime = stream.cacheTime;
         stream_.cacheLen = stream.cacheLen;
-    }
+    });
     const std::optional<MLMultiArray> encodedOutput = output.multiArray("encoded");
     if (!encodedOutput) {
         throw ASRError::processingFailed("Encoder failed to produce output");
@@ -210,9 +263,11 @@ void StreamingNemotronMultilingualAsrManager::runEncoder(
     const std::uint64_t encNanos = nanosSince(encStart);
     stream.melCache = NemotronMultilingualMelCache::extractMelCachePure(*rawMel, config.melFeatures,
                                                                         config.preEncodeCache);
-    const std::lock_guard lock(stateMutex_);
-    statistics_.encNanos += encNanos;
-    stream_.melCache = stream.melCache;
+    {
+        const std::lock_guard lock(stateMutex_);
+        statistics_.encNanos += encNanos;
+    }
+    storeIfSameStream(work.generation, [this, &stream] { stream_.melCache = stream.melCache; });
 }
 
 void StreamingNemotronMultilingualAsrManager::decodeChunk(ChunkWork& work, std::int64_t frames) {
@@ -240,28 +295,37 @@ void StreamingNemotronMultilingualAsrManager::decodeChunk(ChunkWork& work, std::
             decoder.decodeChunk(*work.encoded, work.encoderProj, decStart);
         }
     } catch (...) {
-        const std::lock_guard lock(stateMutex_);
-        storeDecodedTokensLocked(work);
+        storeDecoded(work, false);
         throw;
     }
-    const std::lock_guard lock(stateMutex_);
-    storeDecodedTokensLocked(work);
-    statistics_.decNanos += decoding.decNanos;
-    stream_.hState = std::move(decoding.hState);
-    stream_.cState = std::move(decoding.cState);
-    stream_.lastToken = decoding.lastToken;
-    if (decoding.stepBuffers.encProjBatchReusable) {
-        stepBuffers_.encProjBatchReusable = decoding.stepBuffers.encProjBatchReusable;
-    }
+    storeDecoded(work, true);
 }
 
-void StreamingNemotronMultilingualAsrManager::storeDecodedTokensLocked(ChunkWork& work) {
-    accumulatedTokenIds_ = std::move(work.decoding.accumulatedTokenIds);
-    accumulatedTokenTimings_ = std::move(work.decoding.accumulatedTokenTimings);
-    firstDetectedLanguage_ = std::move(work.decoding.firstDetectedLanguage);
-    statistics_.specWindowsTotal += work.windows.specWindowsTotal;
-    statistics_.specWindowsAllBlank += work.windows.specWindowsAllBlank;
-    statistics_.specWindowsHitNonBlank += work.windows.specWindowsHitNonBlank;
+void StreamingNemotronMultilingualAsrManager::storeDecoded(ChunkWork& work, bool succeeded) {
+    NemotronMultilingualDecodingState& decoding = work.decoding;
+    {
+        const std::lock_guard lock(stateMutex_);
+        statistics_.specWindowsTotal += work.windows.specWindowsTotal;
+        statistics_.specWindowsAllBlank += work.windows.specWindowsAllBlank;
+        statistics_.specWindowsHitNonBlank += work.windows.specWindowsHitNonBlank;
+        if (succeeded) {
+            statistics_.decNanos += decoding.decNanos;
+            if (decoding.stepBuffers.encProjBatchReusable) {
+                stepBuffers_.encProjBatchReusable = decoding.stepBuffers.encProjBatchReusable;
+            }
+        }
+    }
+    // The decoder state only after a whole chunk, the tokens found either way.
+    storeIfSameStream(work.generation, [this, &decoding, succeeded] {
+        accumulatedTokenIds_ = std::move(decoding.accumulatedTokenIds);
+        accumulatedTokenTimings_ = std::move(decoding.accumulatedTokenTimings);
+        firstDetectedLanguage_ = std::move(decoding.firstDetectedLanguage);
+        if (succeeded) {
+            stream_.hState = std::move(decoding.hState);
+            stream_.cState = std::move(decoding.cState);
+            stream_.lastToken = decoding.lastToken;
+        }
+    });
 }
 
 } // namespace kestrune

@@ -59,24 +59,43 @@ std::string StreamingNemotronMultilingualAsrManager::process(std::span<const flo
         // position moves only once a chunk was decoded, so a failing one is
         // offered again by the next call; the decoded front is dropped only
         // every 16 chunks, bounding both copying and memory.
-        const std::size_t offset = readOffset();
-        std::optional<std::vector<float>> chunk = pending_.copyRange(offset, length);
+        const ReadPosition position = readPosition();
+        std::optional<std::vector<float>> chunk = pending_.copyRange(position.offset, length);
         if (!chunk) {
             return {};
         }
-        processChunk(*chunk, pending_.copyRange(offset + length, length));
-        const std::lock_guard lock(stateMutex_);
-        audioBufferOffset_ += length;
-        if (audioBufferOffset_ > compactionChunks * length) {
-            pending_.dropFront(audioBufferOffset_);
-            audioBufferOffset_ = 0;
+        if (!processStreamChunk(position.generation, *chunk,
+                                pending_.copyRange(position.offset + length, length))) {
+            // A reset came in between; what it left buffered waits for the
+            // next call.
+            return {};
         }
+        // A reset during the chunk has already moved the read position to
+        // the new stream's start.
+        storeIfSameStream(position.generation, [this, length] {
+            audioBufferOffset_ += length;
+            if (audioBufferOffset_ > compactionChunks * length) {
+                pending_.dropFront(audioBufferOffset_);
+                audioBufferOffset_ = 0;
+            }
+        });
     }
 }
 
 std::size_t StreamingNemotronMultilingualAsrManager::readOffset() const {
     const std::lock_guard lock(stateMutex_);
     return audioBufferOffset_;
+}
+
+StreamingNemotronMultilingualAsrManager::ReadPosition
+StreamingNemotronMultilingualAsrManager::readPosition() const {
+    const std::lock_guard lock(stateMutex_);
+    return {audioBufferOffset_, streamGeneration_};
+}
+
+std::uint64_t StreamingNemotronMultilingualAsrManager::streamGeneration() const {
+    const std::lock_guard lock(stateMutex_);
+    return streamGeneration_;
 }
 
 std::size_t StreamingNemotronMultilingualAsrManager::bufferedSampleCount() const {
@@ -96,6 +115,7 @@ std::string StreamingNemotronMultilingualAsrManager::finish() {
     }
     const std::size_t length = chunkSampleCount();
     if (bufferedSampleCount() >= 1) {
+        const std::uint64_t generation = streamGeneration();
         std::vector<float> tail = pending_.takeAll();
         {
             const std::lock_guard lock(stateMutex_);
@@ -106,12 +126,22 @@ std::string StreamingNemotronMultilingualAsrManager::finish() {
         if (tail.size() < length) {
             tail.resize(length, 0.0F);
         }
+        // The padded tail stays for another try, unless a reset has dropped
+        // its stream meanwhile.
+        const auto keepTail = [this, generation, &tail] {
+            storeIfSameStream(generation,
+                              [this, &tail] { pending_.restoreFront(std::move(tail)); });
+        };
+        bool taken = false;
         try {
-            processChunk(std::span<const float>(tail.data(), length), std::nullopt);
+            taken = processStreamChunk(generation, std::span<const float>(tail.data(), length),
+                                       std::nullopt);
         } catch (...) {
-            // The padded tail stays for another try.
-            pending_.restoreFront(std::move(tail));
+            keepTail();
             throw;
+        }
+        if (!taken) {
+            keepTail();
         }
     }
     std::vector<std::int64_t> ids;

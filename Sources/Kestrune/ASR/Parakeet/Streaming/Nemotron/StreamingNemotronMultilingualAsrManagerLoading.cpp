@@ -139,12 +139,24 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const std::filesystem::
         const std::lock_guard lock(stateMutex_);
         models_.preprocessor = std::move(preprocessor);
     }
-    // The package's models declare no state, so the encoder's context
-    // always travels in its explicit caches.
     ml::MLModel encoder = loadModelBundle(directory, Files::encoder, "KESTRUNE_ENCODER_CU");
+    // A stateful encoder keeps its context in a state of its own rather
+    // than in cache arrays passed in and out with every chunk.
+    const bool stateful = NemotronMultilingualModelSetup::declaresState(encoder);
+    std::optional<ml::MLState> encoderState;
+    if (stateful) {
+        encoderState = encoder.makeState();
+    }
     {
         const std::lock_guard lock(stateMutex_);
         models_.encoder = std::move(encoder);
+        // A state belongs to the encoder that made it: a stateless encoder
+        // loaded over a stateful one runs on its caches.
+        stream_.encoderState = std::move(encoderState);
+    }
+    if (stateful) {
+        logger_.info(
+            "Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
     }
 
     for (const OptionalModel& optional : optionalModels) {

@@ -54,6 +54,15 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     {{"y", TestFeatureType::float32, {1, 5}}, {"h_out", TestFeatureType::float32, {1, 2}}},
 };
 
+// The same with a state tensor: a stateful model as far as loading can tell.
+inline const TestModel statefulPassThrough{
+    passThrough.source,
+    passThrough.inputs,
+    passThrough.outputs,
+    {},
+    {{"context", TestFeatureType::float32, {1, 2}}},
+};
+
 // The joint over four projected frames.
 inline const TestModel batchedJoint{
     R"(
@@ -126,6 +135,7 @@ public:
             writeTorchTestModel(root / "decoder", multilingualDecoder);
             writeTorchTestModel(root / "stateless_decoder", statelessDecoder);
             writeTorchTestModel(root / "pass_through", passThrough);
+            writeTorchTestModel(root / "stateful_pass_through", statefulPassThrough);
             writeTorchTestModel(root / "batched_joint", batchedJoint);
             writeTorchTestModel(root / "joint", multilingualJoint);
             writeTorchTestModel(root / "decoder_joint", multilingualDecoderJoint);
@@ -135,7 +145,8 @@ public:
     }
 
     // Copies one of the written models ("decoder", "stateless_decoder",
-    // "pass_through", "batched_joint", "joint", "decoder_joint") to `target`.
+    // "pass_through", "stateful_pass_through", "batched_joint", "joint",
+    // "decoder_joint") to `target`.
     static void copy(const std::string& model, const std::filesystem::path& target) {
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy(folder() / model, target, std::filesystem::copy_options::recursive);

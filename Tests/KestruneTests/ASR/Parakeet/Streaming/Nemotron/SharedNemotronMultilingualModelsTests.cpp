@@ -93,6 +93,37 @@ TEST_F(SharedNemotronMultilingualModelsTests, LeanFolderWithOneFusedModelLoads) 
               }));
 }
 
+TEST_F(SharedNemotronMultilingualModelsTests, AStatefulEncoderGivesEveryConsumerAStateOfItsOwn) {
+    writeFolderWithFrontEnd({"decoder_joint.mlmodelc"});
+    std::filesystem::remove_all(folder_ / "encoder.mlmodelc");
+    MultilingualTestModels::copy("stateful_pass_through", folder_ / "encoder.mlmodelc");
+    const auto logs = test::RecordingLogSink::install();
+    const SharedNemotronMultilingualModels shared =
+        StreamingNemotronMultilingualAsrManager::preloadShared(folder_);
+
+    EXPECT_TRUE(shared.encoderIsStateful());
+    EXPECT_TRUE(SharedNemotronMultilingualModels(shared).encoderIsStateful());
+    EXPECT_EQ(logs.sink().messages(category),
+              (std::vector<std::string>{
+                  "Preloading shared Nemotron multilingual models from " + folder_.string() + "...",
+                  "Loaded multilingual config: 560ms chunks, vocab=10, 4 prompts",
+                  "Encoder has MLState \u2014 per-stream state will be allocated on consumer init",
+                  "Loaded shared decoder_joint.mlmodelc",
+                  leanLine,
+                  "Shared models preload complete \u2014 ready for N consumers",
+              }));
+    StreamingNemotronMultilingualAsrManager first;
+    StreamingNemotronMultilingualAsrManager second;
+    first.loadFromShared(shared);
+    second.loadFromShared(shared);
+    const std::optional<ml::MLState> firstState = first.streamState().encoderState;
+    const std::optional<ml::MLState> secondState = second.streamState().encoderState;
+    ASSERT_TRUE(firstState && secondState);
+    EXPECT_EQ(firstState->multiArray("context").shape(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_NE(firstState->multiArray("context").dataPointer(),
+              secondState->multiArray("context").dataPointer());
+}
+
 TEST_F(SharedNemotronMultilingualModelsTests, OnlyTheFirstFusedModelPresentIsLoaded) {
     writeFolderWithFrontEnd({"decoder_joint_argmax.mlmodelc", "decoder_joint_noencproj.mlmodelc",
                              "decoder_joint.mlmodelc"});

@@ -177,6 +177,57 @@ TEST_F(StreamingNemotronMultilingualAsrManagerLoadingTests, OnlyTheMostPreferred
 }
 
 TEST_F(StreamingNemotronMultilingualAsrManagerLoadingTests,
+       AStatefulEncoderGetsItsStateAsItIsLoaded) {
+    const std::string statefulLine =
+        "Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path";
+    struct Case {
+        const char* encoder;
+        bool stateful;
+    };
+    for (const Case& testCase :
+         {Case{"pass_through", false}, Case{"stateful_pass_through", true}}) {
+        SCOPED_TRACE(testCase.encoder);
+        const std::filesystem::path folder = modelFolder(testCase.encoder);
+        std::filesystem::remove_all(folder / "encoder.mlmodelc");
+        test::MultilingualTestModels::copy(testCase.encoder, folder / "encoder.mlmodelc");
+        Manager manager;
+        const auto logs = test::RecordingLogSink::install();
+
+        manager.loadModels(folder);
+
+        const std::optional<ml::MLState> state = manager.streamState().encoderState;
+        ASSERT_EQ(state.has_value(), testCase.stateful);
+        const std::vector<std::string> logged = messages(logs.sink());
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), statefulLine), testCase.stateful);
+        // The warm-up's stateless encoder run fails on a stateful encoder,
+        // silently; the load completes.
+        EXPECT_EQ(logged.back(),
+                  "Nemotron multilingual models loaded successfully (560ms chunks).");
+        if (testCase.stateful) {
+            EXPECT_EQ(logged.at(2), statefulLine);
+            const ml::MLMultiArray& context = state->multiArray("context");
+            EXPECT_EQ(context.shape(), (std::vector<std::int64_t>{1, 2}));
+            EXPECT_EQ(context.value(1), 0);
+        }
+    }
+}
+
+TEST_F(StreamingNemotronMultilingualAsrManagerLoadingTests,
+       AStatelessEncoderLoadedOverAStatefulOneRunsWithoutTheOldState) {
+    const std::filesystem::path stateful = modelFolder("stateful");
+    std::filesystem::remove_all(stateful / "encoder.mlmodelc");
+    test::MultilingualTestModels::copy("stateful_pass_through", stateful / "encoder.mlmodelc");
+    Manager manager;
+    manager.loadModels(stateful);
+    ASSERT_TRUE(manager.streamState().encoderState.has_value());
+
+    manager.loadModels(modelFolder("stateless"));
+    EXPECT_FALSE(manager.streamState().encoderState.has_value());
+    manager.resetStates();
+    EXPECT_FALSE(manager.streamState().encoderState.has_value());
+}
+
+TEST_F(StreamingNemotronMultilingualAsrManagerLoadingTests,
        ASecondLoadReplacesWhatTheNewFolderHoldsAndKeepsEarlierFusedModels) {
     Manager manager;
     manager.loadModels(modelFolder("first", {"decoder", "decoder_joint_argmax"}));
