@@ -11,6 +11,7 @@
 #include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
+#include "Velmora/Views/Meetings/MeetingTextPresence.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 
@@ -27,10 +28,6 @@ VLLabel* selectableText(const QString& text, const QFont& font, const QColor& co
     auto* label = new VLLabel(text, font, color, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-bool isPresent(const std::optional<QString>& text) {
-    return text.has_value() && !text->isEmpty();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingMetaChip.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/MeetingLayoutReset.h"
+#include "Velmora/Views/Meetings/MeetingTextPresence.h"
 #include "Velmora/Views/Meetings/MeetingsPanel.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -35,10 +36,6 @@ VLLabel* selectableText(const QString& text, const QFont& font, const QColor& co
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-bool isPresent(const std::optional<QString>& text) {
-    return text.has_value() && !text->isEmpty();
 }
 
 } // namespace
