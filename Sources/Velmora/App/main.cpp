@@ -2,6 +2,8 @@
 #include "Velmora/App/ApplicationServices.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceServer.h"
+#include "Velmora/App/StartupFailureNotice.h"
+#include "Velmora/App/WindowPlatformChoice.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/Process/HeapTuning.h"
@@ -33,12 +35,21 @@ int main(int argc, char** argv) {
             instance.emplace(std::move(*claim.guard));
         }
     }
+    // The windows open on X11, through Xwayland on a Wayland desktop; without
+    // an X display the program says so and ends instead of failing inside Qt.
+    const velmora::WindowPlatformChoice windowPlatform =
+        velmora::WindowPlatformChoice::forThisProcess();
+    if (windowPlatform.failure) {
+        velmora::StartupFailureNotice::show(*windowPlatform.failure, argc, argv);
+        return 1;
+    }
+    windowPlatform.apply();
     // Decoding imported audio frees a small block per packet; see HeapTuning.
     velmora::HeapTuning::applyAtStart();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
-    QApplication::setDesktopFileName(QStringLiteral("dantrel"));
+    QApplication::setDesktopFileName(QStringLiteral("com.dantrel.Dantrel"));
     velmora::applyDesignSystem(application);
     // The app lives in the tray: closing the last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,73 @@
+#include "WindowPlatformChoice.h"
+
+#include "VelmoraCore/Platform/X11/X11DisplayProbe.h"
+
+#include <QtGlobal>
+
+namespace velmora {
+
+namespace {
+
+const QString xcbPlatform = QStringLiteral("xcb");
+
+bool isSet(const std::optional<QByteArray>& value) {
+    return value.has_value() && !value->isEmpty();
+}
+
+// The platform name of a QT_QPA_PLATFORM value: what comes before its first
+// ':' (options follow it), or before the first ';' of a fallback list.
+QString platformName(const QByteArray& value) {
+    QString name = QString::fromLocal8Bit(value).trimmed();
+    name = name.section(u';', 0, 0);
+    return name.section(u':', 0, 0).trimmed();
+}
+
+} // namespace
+
+WindowPlatformChoice WindowPlatformChoice::decide(const EnvironmentReader& environment,
+                                                  const XDisplayProbe& xDisplayAnswers) {
+    WindowPlatformChoice choice;
+    const std::optional<QByteArray> sessionType = environment("XDG_SESSION_TYPE");
+    choice.waylandSession =
+        isSet(environment("WAYLAND_DISPLAY")) ||
+        (sessionType &&
+         QString::fromLocal8Bit(*sessionType).trimmed().toLower() == QStringLiteral("wayland"));
+    const std::optional<QByteArray> chosen = environment("QT_QPA_PLATFORM");
+    if (isSet(chosen)) {
+        choice.platform = platformName(*chosen);
+    } else {
+        choice.platform = xcbPlatform;
+        choice.setsPlatform = choice.waylandSession;
+    }
+    if (choice.platform != xcbPlatform) {
+        return choice;
+    }
+    const std::optional<QByteArray> display = environment("DISPLAY");
+    if (!isSet(display) || !xDisplayAnswers(QString::fromLocal8Bit(*display))) {
+        choice.failure =
+            choice.waylandSession
+                ? QStringLiteral("Dantrel cannot open its windows: this Wayland desktop offers "
+                                 "no X display (Xwayland), which Dantrel needs.")
+                : QStringLiteral("Dantrel cannot open its windows: no X display answers.");
+    }
+    return choice;
+}
+
+WindowPlatformChoice WindowPlatformChoice::forThisProcess() {
+    return decide(
+        [](const char* name) -> std::optional<QByteArray> {
+            if (!qEnvironmentVariableIsSet(name)) {
+                return std::nullopt;
+            }
+            return qgetenv(name);
+        },
+        [](const QString& displayName) { return X11DisplayProbe::answers(displayName); });
+}
+
+void WindowPlatformChoice::apply() const {
+    if (setsPlatform) {
+        qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+    }
+}
+
+} // namespace velmora

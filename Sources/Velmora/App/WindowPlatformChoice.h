@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// Where Dantrel's windows open, decided before the application object
+// exists. On a Wayland desktop they stay on X11 through Xwayland: only there
+// is the recording pill placed where it should be and kept out of the
+// focus. A platform the user chose with QT_QPA_PLATFORM is kept.
+class WindowPlatformChoice {
+public:
+    // Reads one environment variable; none when it is unset.
+    using EnvironmentReader = std::function<std::optional<QByteArray>(const char* name)>;
+    // Whether an X server answers on a display name (empty: $DISPLAY).
+    using XDisplayProbe = std::function<bool(const QString& displayName)>;
+
+    // A Wayland session: WAYLAND_DISPLAY is set, or XDG_SESSION_TYPE says
+    // "wayland".
+    bool waylandSession = false;
+    // The Qt platform the windows use.
+    QString platform;
+    // Whether QT_QPA_PLATFORM has to be set to `platform` before the
+    // application object is made.
+    bool setsPlatform = false;
+    // Why the windows cannot open, in one sentence; none when they can.
+    std::optional<QString> failure;
+
+    // The choice for this environment.
+    static WindowPlatformChoice decide(const EnvironmentReader& environment,
+                                       const XDisplayProbe& xDisplayAnswers);
+    // The choice for the process's own environment and X display.
+    static WindowPlatformChoice forThisProcess();
+
+    // Sets QT_QPA_PLATFORM when the choice says so.
+    void apply() const;
+};
+
+} // namespace velmora
