@@ -13,6 +13,8 @@ if(exec MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`]")
   string(REPLACE "\\" "\\\\" exec "${exec}")
 endif()
 string(REPLACE "%" "%%" DANTREL_EXEC "${exec}")
-configure_file("${DANTREL_DESKTOP_TEMPLATE}" "${DANTREL_DESKTOP_STAGING}/dantrel.desktop" @ONLY)
-file(INSTALL "${DANTREL_DESKTOP_STAGING}/dantrel.desktop"
+# The reverse-DNS name lets the desktop's portals tell the program apart.
+configure_file("${DANTREL_DESKTOP_TEMPLATE}" "${DANTREL_DESKTOP_STAGING}/com.dantrel.Dantrel.desktop"
+               @ONLY)
+file(INSTALL "${DANTREL_DESKTOP_STAGING}/com.dantrel.Dantrel.desktop"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${DANTREL_DATADIR}/applications")

@@ -19,13 +19,15 @@ cmake --build "$build_dir" --target dantrel
 cmake --install "$build_dir" --prefix "$prefix"
 
 applications="$prefix/share/applications"
+# The entry's name before it took the reverse-DNS one the portals need.
+rm -f "$applications/dantrel.desktop"
 if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database "$applications"
 fi
 if command -v gtk-update-icon-cache >/dev/null 2>&1 && [ -f "$prefix/share/icons/hicolor/index.theme" ]; then
   gtk-update-icon-cache --quiet "$prefix/share/icons/hicolor" || true
 fi
-xdg-mime default dantrel.desktop x-scheme-handler/dantrel
-xdg-mime default dantrel.desktop x-scheme-handler/velmora
+xdg-mime default com.dantrel.Dantrel.desktop x-scheme-handler/dantrel
+xdg-mime default com.dantrel.Dantrel.desktop x-scheme-handler/velmora
 
 echo "Installed $prefix/bin/dantrel; dantrel:// and velmora:// links now open Dantrel."

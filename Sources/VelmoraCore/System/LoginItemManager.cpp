@@ -16,7 +16,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(loginItemLog, "com.dantrel.LoginItem")
 
-const QString autostartFileName = QStringLiteral("dantrel.desktop");
+const QString autostartFileName = QStringLiteral("com.dantrel.Dantrel.desktop");
+// The entry's name before the desktop entry took a reverse-DNS name.
+const QString legacyAutostartFileName = QStringLiteral("dantrel.desktop");
+
+bool isEnabledEntry(const QString& path);
 
 // One argument of an Exec key: quoted as a whole, with the characters that
 // are special inside quotes escaped and field codes disarmed.
@@ -79,6 +83,14 @@ bool isHiddenEntry(const QByteArray& contents) {
     return false;
 }
 
+bool isEnabledEntry(const QString& path) {
+    QFile entry(path);
+    if (!QFileInfo(entry).isFile() || !entry.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return !isHiddenEntry(entry.readAll());
+}
+
 } // namespace
 
 LoginItemManager& LoginItemManager::shared() {
@@ -89,6 +101,8 @@ LoginItemManager& LoginItemManager::shared() {
 
 LoginItemManager::LoginItemManager(QString autostartFilePath, QString executablePath)
     : autostartFilePath_(std::move(autostartFilePath))
+    , legacyAutostartFilePath_(
+          QFileInfo(autostartFilePath_).dir().filePath(legacyAutostartFileName))
     , executablePath_(std::move(executablePath)) {}
 
 QString LoginItemManager::defaultAutostartFilePath() {
@@ -98,11 +112,8 @@ QString LoginItemManager::defaultAutostartFilePath() {
 }
 
 bool LoginItemManager::isEnabled() const {
-    QFile entry(autostartFilePath_);
-    if (!QFileInfo(entry).isFile() || !entry.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    return !isHiddenEntry(entry.readAll());
+    return isEnabledEntry(autostartFilePath_) || (legacyAutostartFilePath_ != autostartFilePath_ &&
+                                                  isEnabledEntry(legacyAutostartFilePath_));
 }
 
 void LoginItemManager::setEnabled(bool enabled) {
@@ -142,20 +153,38 @@ std::optional<QString> LoginItemManager::writeEntry() const {
     if (!entry.commit()) {
         return entry.errorString();
     }
+    // An entry under the earlier name would start a second copy.
+    if (legacyAutostartFilePath_ != autostartFilePath_ &&
+        QFileInfo(legacyAutostartFilePath_).isFile()) {
+        QFile legacy(legacyAutostartFilePath_);
+        if (!legacy.remove()) {
+            return legacy.errorString();
+        }
+    }
     return std::nullopt;
 }
 
 std::optional<QString> LoginItemManager::removeEntry() const {
+    const QFileInfo legacy(legacyAutostartFilePath_);
+    const bool hasLegacy = legacyAutostartFilePath_ != autostartFilePath_ && legacy.isFile();
     const QFileInfo info(autostartFilePath_);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!info.exists() && !info.isSymLink() && !hasLegacy) {
         return QStringLiteral("The login item is not registered.");
     }
     if (info.isDir() && !info.isSymLink()) {
         return QStringLiteral("The autostart entry is a folder, not a file.");
     }
-    QFile entry(autostartFilePath_);
-    if (!entry.remove()) {
-        return entry.errorString();
+    if (info.exists() || info.isSymLink()) {
+        QFile entry(autostartFilePath_);
+        if (!entry.remove()) {
+            return entry.errorString();
+        }
+    }
+    if (hasLegacy) {
+        QFile entry(legacyAutostartFilePath_);
+        if (!entry.remove()) {
+            return entry.errorString();
+        }
     }
     return std::nullopt;
 }

@@ -7,8 +7,10 @@
 namespace velmora {
 
 // Starts the application at login through an XDG autostart entry,
-// "$XDG_CONFIG_HOME/autostart/dantrel.desktop". The entry file is the only
-// state: nothing else is stored.
+// "$XDG_CONFIG_HOME/autostart/com.dantrel.Dantrel.desktop". The entry file is
+// the only state: nothing else is stored. An entry an earlier version wrote
+// as "dantrel.desktop" in the same folder counts too, and is replaced by the
+// new one when the item is registered again, or removed with it.
 class LoginItemManager {
 public:
     // The entry for this executable in the user's autostart folder.
@@ -19,7 +21,7 @@ public:
     LoginItemManager(const LoginItemManager&) = delete;
     LoginItemManager& operator=(const LoginItemManager&) = delete;
 
-    // "dantrel.desktop" in the autostart folder of the user's configuration
+    // "com.dantrel.Dantrel.desktop" in the autostart folder of the user's configuration
     // folder ($XDG_CONFIG_HOME, else ~/.config).
     static QString defaultAutostartFilePath();
 
@@ -38,6 +40,7 @@ private:
     QByteArray entryContents() const;
 
     QString autostartFilePath_;
+    QString legacyAutostartFilePath_;
     QString executablePath_;
 };
 

@@ -36,7 +36,10 @@ QByteArray execLine(const QByteArray& entry) {
 class LoginItemManagerTests : public testing::Test {
 protected:
     QString autostartFolder() const { return configHome.filePath("autostart"); }
-    QString entryPath() const { return configHome.filePath("autostart/dantrel.desktop"); }
+    QString entryPath() const {
+        return configHome.filePath("autostart/com.dantrel.Dantrel.desktop");
+    }
+    QString legacyEntryPath() const { return configHome.filePath("autostart/dantrel.desktop"); }
 
     QTemporaryDir configHome;
     LogCapture log{QStringLiteral("com.dantrel.LoginItem")};
@@ -88,8 +91,30 @@ TEST_F(LoginItemManagerTests, EnablingReplacesAHiddenEntry) {
     EXPECT_TRUE(manager.isEnabled());
     EXPECT_EQ(execLine(readFile(entryPath())), "Exec=\"/opt/dantrel/dantrel\"");
     EXPECT_EQ(QDir(autostartFolder()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"dantrel.desktop"})
+              QStringList{"com.dantrel.Dantrel.desktop"})
         << "no temporary file is left behind";
+}
+
+TEST_F(LoginItemManagerTests, AnEntryUnderTheEarlierNameCountsAndMakesWayForTheNewOne) {
+    const QByteArray legacy = "[Desktop Entry]\nType=Application\nExec=dantrel\n";
+    QDir().mkpath(autostartFolder());
+    LoginItemManager manager(entryPath(), QStringLiteral("/usr/bin/dantrel"));
+
+    writeFile(legacyEntryPath(), legacy);
+    EXPECT_TRUE(manager.isEnabled());
+    manager.setEnabled(true);
+    EXPECT_EQ(QDir(autostartFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"com.dantrel.Dantrel.desktop"})
+        << "one entry starts one copy";
+
+    writeFile(legacyEntryPath(), legacy);
+    manager.setEnabled(false);
+    EXPECT_FALSE(manager.isEnabled());
+    EXPECT_TRUE(QDir(autostartFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    writeFile(legacyEntryPath(), legacy);
+    manager.setEnabled(false);
+    EXPECT_FALSE(QFileInfo::exists(legacyEntryPath())) << "the earlier entry alone is removed too";
 }
 
 TEST_F(LoginItemManagerTests, ExecutablePathIsQuotedAsOneArgument) {

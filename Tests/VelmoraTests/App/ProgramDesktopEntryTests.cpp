@@ -50,12 +50,23 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
     const dantrel::test::ScopedEnvironmentVariable buildDir("DANTREL_BUILD_DIR",
                                                             QByteArrayLiteral(DANTREL_BUILD_DIR));
 
+    // An entry an earlier install left under the old name goes.
+    const QString applications = prefix + QStringLiteral("/share/applications");
+    const QString oldEntry = applications + QStringLiteral("/dantrel.desktop");
+    std::filesystem::create_directories(applications.toStdString());
+    {
+        QFile old(oldEntry);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[Desktop Entry]\nType=Application\nName=Dantrel\nExec=dantrel %u\n");
+    }
+
     const dantrel::test::CommandResult install =
         runCommand(QStringLiteral(DANTREL_SOURCE_DIR "/scripts/install-user.sh"), {}, 300'000);
     ASSERT_EQ(install.exitCode, 0)
         << install.standardOutput.toStdString() << install.standardError.toStdString();
 
-    const QString entry = prefix + QStringLiteral("/share/applications/dantrel.desktop");
+    EXPECT_FALSE(QFileInfo::exists(oldEntry));
+    const QString entry = applications + QStringLiteral("/com.dantrel.Dantrel.desktop");
     const dantrel::test::CommandResult validation =
         runCommand(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(validation.exitCode, 0) << validation.standardOutput.toStdString();
@@ -79,7 +90,7 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
         const dantrel::test::CommandResult query = runCommand(
             QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                          QStringLiteral("x-scheme-handler/") + scheme});
-        EXPECT_EQ(query.standardOutput.trimmed(), QStringLiteral("dantrel.desktop"))
+        EXPECT_EQ(query.standardOutput.trimmed(), QStringLiteral("com.dantrel.Dantrel.desktop"))
             << scheme.toStdString();
     }
 

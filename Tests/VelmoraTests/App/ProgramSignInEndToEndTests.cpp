@@ -75,11 +75,11 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
                           "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" +
                               QByteArray::fromStdString(script.string()) +
                               " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
-    ASSERT_TRUE(writeFile(applications / "dantrel.desktop",
+    ASSERT_TRUE(writeFile(applications / "com.dantrel.Dantrel.desktop",
                           "[Desktop Entry]\nType=Application\nName=Dantrel\nExec=" DANTREL_BUILD_DIR
                           "/dantrel %u\nMimeType=x-scheme-handler/dantrel;\n"));
-    for (const auto& [entry, scheme] :
-         {std::pair("test-browser.desktop", "http"), std::pair("dantrel.desktop", "dantrel")}) {
+    for (const auto& [entry, scheme] : {std::pair("test-browser.desktop", "http"),
+                                        std::pair("com.dantrel.Dantrel.desktop", "dantrel")}) {
         const dantrel::test::CommandResult registering = runCommand(
             QStringLiteral("xdg-mime"), {QStringLiteral("default"), QString::fromLatin1(entry),
                                          QStringLiteral("x-scheme-handler/") + scheme});

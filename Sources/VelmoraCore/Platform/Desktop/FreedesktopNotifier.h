@@ -34,7 +34,7 @@ public:
     static constexpr QLatin1StringView objectPath{"/org/freedesktop/Notifications"};
     static constexpr QLatin1StringView interfaceName{"org.freedesktop.Notifications"};
     // The desktop entry the notices belong to.
-    static constexpr QLatin1StringView desktopEntry{"dantrel"};
+    static constexpr QLatin1StringView desktopEntry{"com.dantrel.Dantrel"};
 
     using DeliveryCompletion = std::function<void(const std::optional<QString>& error)>;
     using AuthorizationCompletion =

@@ -53,7 +53,7 @@ TEST_F(NotificationManagerTests, CompletionNoticeHidesTheTextUnlessPreviewsAreOn
     EXPECT_EQ(calls[1].body, "Hello there");
     EXPECT_TRUE(calls[0].actions.isEmpty());
     EXPECT_EQ(calls[0].hints.value("suppress-sound"), QVariant(true));
-    EXPECT_EQ(calls[0].hints.value("desktop-entry"), QVariant("dantrel"));
+    EXPECT_EQ(calls[0].hints.value("desktop-entry"), QVariant("com.dantrel.Dantrel"));
     EXPECT_EQ(calls[0].expireTimeout, -1);
     // Completion notices pile up.
     EXPECT_EQ(service.notificationsOnScreen().size(), 2u);
