@@ -21,6 +21,7 @@ packages=(
   libsndfile1-dev libicu-dev libcurl4-openssl-dev nlohmann-json3-dev
   libssl-dev libsodium-dev
   libx11-dev libxtst-dev libxi-dev
+  libwayland-dev libwayland-bin libxkbcommon-dev
   libtorch-dev libopenblas-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils x11-xkb-utils openbox dbus dbus-x11 gnome-keyring openssl
