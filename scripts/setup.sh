@@ -26,6 +26,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils x11-xkb-utils openbox dbus dbus-x11 gnome-keyring openssl
   pulseaudio pulseaudio-utils espeak-ng sox xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
+  sway xwayland qt6-wayland wl-clipboard wtype
 )
 
 as_root() {
