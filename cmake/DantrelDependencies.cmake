@@ -14,8 +14,14 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(Sodium REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(OpenBLAS REQUIRED IMPORTED_TARGET openblas)
 pkg_check_modules(KissFFT REQUIRED IMPORTED_TARGET kissfft-float)
+# The private Wayland connection of the input and clipboard work, and the
+# keymap its virtual keyboard uploads.
+pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
+pkg_check_modules(XkbCommon REQUIRED IMPORTED_TARGET xkbcommon)
 # Only the tests use it: a real HTTP server on 127.0.0.1 speaking each peer's protocol.
 pkg_check_modules(HttpLib REQUIRED IMPORTED_TARGET cpp-httplib)
+# Only the tests use it: a Wayland compositor without the protocols of wlroots.
+pkg_check_modules(WaylandServer REQUIRED IMPORTED_TARGET wayland-server)
 
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -21,10 +21,12 @@ packages=(
   libsndfile1-dev libicu-dev libcurl4-openssl-dev nlohmann-json3-dev
   libssl-dev libsodium-dev
   libx11-dev libxtst-dev libxi-dev
+  libwayland-dev libwayland-bin libxkbcommon-dev
   libtorch-dev libopenblas-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils x11-xkb-utils openbox dbus dbus-x11 gnome-keyring openssl
   pulseaudio pulseaudio-utils espeak-ng sox xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
+  sway xwayland qt6-wayland wl-clipboard wtype
 )
 
 as_root() {

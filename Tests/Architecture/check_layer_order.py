@@ -16,8 +16,10 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 CORE = "Sources/VelmoraCore/"
 KESTRUNE = "Sources/Kestrune/"
-# System headers that only Platform/ (VelmoraCore) or ML/ (Kestrune) include.
-PLATFORM_ONLY_HEADERS = re.compile(r"^(X11/|pulse/|libsecret/|xcb/|QtDBus|QDBus|atspi/)")
+# System headers that only Platform/ (VelmoraCore) or ML/ (Kestrune) include; the
+# Wayland protocols' generated client headers among them.
+PLATFORM_ONLY_HEADERS = re.compile(
+    r"^(X11/|pulse/|libsecret/|xcb/|QtDBus|QDBus|atspi/|wayland-|xkbcommon/|[\w.-]+-client-protocol\.h$)")
 TORCH_HEADERS = re.compile(r"^(torch/|ATen/|c10/)")
 WIDGETS_HEADERS = re.compile(r"^(QtWidgets|QWidget|QApplication|QMainWindow|QDialog|QMessageBox|QSystemTrayIcon)")
 
@@ -110,7 +112,8 @@ def kestrune_violation(rules, rel, target):
 
 def system_header_violation(rel, text):
     if rel.startswith(CORE) and not rel.startswith(CORE + "Platform/") and PLATFORM_ONLY_HEADERS.match(text):
-        return "X11, PulseAudio, libsecret, AT-SPI and D-Bus headers are included only in VelmoraCore/Platform/"
+        return ("X11, Wayland, PulseAudio, libsecret, AT-SPI and D-Bus headers are included only in "
+                "VelmoraCore/Platform/")
     if rel.startswith((CORE, KESTRUNE)) and WIDGETS_HEADERS.match(text):
         return "the libraries never include Qt Widgets"
     if rel.startswith(("Sources/", "Tests/", "bench/")) and TORCH_HEADERS.match(text) and \

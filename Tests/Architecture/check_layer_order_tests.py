@@ -74,6 +74,8 @@ class CheckLayerOrderTest(unittest.TestCase):
             ("Sources/Kestrune/ASR/Recognizer.cpp", '#include "Kestrune/Shared/Errors.h"'),
             ("Sources/VelmoraCore/Audio/AudioCapture.cpp", '#include "generated/moc_AudioCapture.cpp"'),
             ("Sources/VelmoraCore/Platform/X11/Display.cpp", "#include <X11/Xlib.h>"),
+            ("Sources/VelmoraCore/Platform/Wayland/Keyboard.cpp",
+             "#include <virtual-keyboard-unstable-v1-client-protocol.h>"),
         ]
         for including_file, include_line in allowed:
             with self.subTest(including_file=including_file, include=include_line):
@@ -94,6 +96,12 @@ class CheckLayerOrderTest(unittest.TestCase):
             ("Sources/VelmoraCore/Audio/AudioFile.cpp", '#include "Velmora/Views/View.h"',
              "VelmoraCore never includes the program"),
             ("Sources/VelmoraCore/Audio/AudioFile.cpp", "#include <pulse/pulseaudio.h>",
+             "headers are included only in VelmoraCore/Platform/"),
+            ("Sources/VelmoraCore/Text/Paste.cpp", "#include <wayland-client.h>",
+             "headers are included only in VelmoraCore/Platform/"),
+            ("Sources/VelmoraCore/Text/Paste.cpp", "#include <xkbcommon/xkbcommon.h>",
+             "headers are included only in VelmoraCore/Platform/"),
+            ("Sources/VelmoraCore/Text/Paste.cpp", "#include <wlr-data-control-unstable-v1-client-protocol.h>",
              "headers are included only in VelmoraCore/Platform/"),
             ("Sources/VelmoraCore/Audio/AudioFile.cpp", "#include <QWidget>", "never include Qt Widgets"),
             ("Sources/Kestrune/TTS/Voice.cpp", '#include "Kestrune/ASR/AsrError.h"',

@@ -1,0 +1,211 @@
+#include "HeadlessSway.h"
+
+#include "Support/EventLoopWait.h"
+#include "VelmoraCore/Platform/Wayland/WaylandConnection.h"
+#include "VelmoraCore/Platform/Wayland/WaylandKeymap.h"
+#include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboard.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace dantrel::test {
+namespace {
+
+Q_LOGGING_CATEGORY(headlessSwayLog, "dantrel.test.HeadlessSway")
+
+namespace fs = std::filesystem;
+
+// No Xwayland (the tests' windows are native), and each virtual keyboard a
+// keyboard of its own, as a real keyboard beside the program's would be.
+constexpr char swayConfiguration[] = "xwayland disable\n"
+                                     "seat * keyboard_grouping none\n";
+
+struct Account {
+    uid_t user;
+    gid_t group;
+};
+
+std::optional<Account> nobody() {
+    const passwd* const entry = getpwnam("nobody");
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return Account{entry->pw_uid, entry->pw_gid};
+}
+
+fs::path makePrivateFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    return pattern;
+}
+
+// The compositor's socket among the folder's files (wayland-<n>, beside its
+// lock file), once sway is far enough to take clients on it: its IPC socket,
+// made after the Wayland one listens, is there too.
+std::optional<fs::path> listeningSocketIn(const fs::path& folder) {
+    std::optional<fs::path> wayland;
+    bool ipc = false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_socket(error)) {
+            continue;
+        }
+        if (name.starts_with("wayland-")) {
+            wayland = entry.path();
+        } else if (name.starts_with("sway-ipc.")) {
+            ipc = true;
+        }
+    }
+    return ipc ? wayland : std::nullopt;
+}
+
+QString lastLines(const fs::path& log) {
+    QFile file(QString::fromStdString(log.string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    return QString::fromLocal8Bit(lines.mid(std::max<qsizetype>(0, lines.size() - 5)).join('\n'));
+}
+
+} // namespace
+
+bool HeadlessSway::isInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty();
+}
+
+HeadlessSway::HeadlessSway() {
+    if (!start()) {
+        kill();
+    }
+}
+
+HeadlessSway::~HeadlessSway() {
+    heldKeyboard_.reset();
+    keyboardConnection_.reset();
+    if (sway_.state() != QProcess::NotRunning) {
+        resume();
+        sway_.terminate();
+        if (!sway_.waitForFinished(5'000)) {
+            sway_.kill();
+            sway_.waitForFinished(5'000);
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    fs::remove_all(clientRuntime_, ignored);
+}
+
+QProcessEnvironment HeadlessSway::clientEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_SOCKET"));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketPath());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       QString::fromStdString(clientRuntime_.string()));
+    return environment;
+}
+
+void HeadlessSway::kill() {
+    if (sway_.state() != QProcess::NotRunning) {
+        sway_.kill();
+        sway_.waitForFinished(5'000);
+    }
+}
+
+void HeadlessSway::pause() {
+    if (sway_.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(sway_.processId()), SIGSTOP);
+    }
+}
+
+void HeadlessSway::resume() {
+    if (sway_.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(sway_.processId()), SIGCONT);
+    }
+}
+
+bool HeadlessSway::start() {
+    folder_ = makePrivateFolder("dantrel-sway");
+    clientRuntime_ = makePrivateFolder("dantrel-wayland-client");
+    const fs::path configuration = folder_ / "config";
+    std::ofstream(configuration) << swayConfiguration;
+    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::group_read | fs::perms::others_read);
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"),
+                       qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(folder_.string()));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder_.string()));
+    environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    sway_.setProcessEnvironment(environment);
+    sway_.setWorkingDirectory(QString::fromStdString(folder_.string()));
+    const fs::path log = folder_ / "sway.log";
+    sway_.setStandardOutputFile(QString::fromStdString(log.string()));
+    sway_.setStandardErrorFile(QString::fromStdString(log.string()));
+
+    const QStringList swayCommand{QStringLiteral("sway"), QStringLiteral("-c"),
+                                  QString::fromStdString(configuration.string())};
+    if (geteuid() == 0) {
+        const std::optional<Account> account = nobody();
+        if (!account || chown(folder_.c_str(), account->user, account->group) != 0) {
+            failure_ = QStringLiteral("no user nobody to run sway as");
+            return false;
+        }
+        sway_.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=%1").arg(account->user),
+                                QStringLiteral("--regid=%1").arg(account->group),
+                                QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                        swayCommand);
+    } else {
+        sway_.start(swayCommand.first(), swayCommand.mid(1));
+    }
+    if (!sway_.waitForStarted(10'000)) {
+        failure_ = QStringLiteral("sway did not start: ") + sway_.errorString();
+        return false;
+    }
+    if (!waitForSocket()) {
+        failure_ = QStringLiteral("sway opened no socket: ") + lastLines(log);
+        return false;
+    }
+    keyboardConnection_ =
+        std::make_shared<velmora::WaylandConnection>(headlessSwayLog(), socketPath());
+    heldKeyboard_ = velmora::WaylandVirtualKeyboard::create(
+        *keyboardConnection_, velmora::WaylandKeymap::pasteKeys().text);
+    if (!heldKeyboard_ || !keyboardConnection_->roundtrip(std::chrono::seconds(5))) {
+        failure_ = QStringLiteral("sway took no virtual keyboard: ") + lastLines(log);
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessSway::waitForSocket() {
+    runEventLoopUntil(
+        [this] {
+            if (const std::optional<fs::path> socket = listeningSocketIn(folder_)) {
+                socket_ = *socket;
+                return true;
+            }
+            return sway_.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(10));
+    return !socket_.empty() && sway_.state() == QProcess::Running;
+}
+
+} // namespace dantrel::test

@@ -1,0 +1,64 @@
+#include "WaylandTestTarget.h"
+
+#include "HeadlessSway.h"
+#include "Support/EventLoopWait.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace dantrel::test {
+
+WaylandTestTarget::WaylandTestTarget(const HeadlessSway& sway, const QString& appId,
+                                     bool actsAsTerminal) {
+    QProcessEnvironment environment = sway.clientEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
+    process_.setProcessEnvironment(environment);
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
+                     [this] { readReports(); });
+    QStringList arguments{QStringLiteral("--app-id"), appId};
+    if (actsAsTerminal) {
+        arguments.append(QStringLiteral("--terminal"));
+    }
+    process_.start(QStringLiteral(DANTREL_WAYLAND_TEST_TARGET), arguments);
+}
+
+WaylandTestTarget::~WaylandTestTarget() {
+    process_.kill();
+    process_.waitForFinished(5'000);
+}
+
+bool WaylandTestTarget::waitUntilFocused(std::chrono::milliseconds timeout) {
+    return runEventLoopUntil([this] { return focused_; }, timeout);
+}
+
+bool WaylandTestTarget::waitForPastes(qsizetype count, std::chrono::milliseconds timeout) {
+    return runEventLoopUntil([this, count] { return pastes_.size() >= count; }, timeout);
+}
+
+bool WaylandTestTarget::waitForKeys(qsizetype count, std::chrono::milliseconds timeout) {
+    return runEventLoopUntil([this, count] { return keys_.size() >= count; }, timeout);
+}
+
+QString WaylandTestTarget::errors() {
+    return QString::fromLocal8Bit(process_.readAllStandardError());
+}
+
+void WaylandTestTarget::readReports() {
+    unfinishedLine_ += process_.readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = unfinishedLine_.indexOf('\n')) >= 0) {
+        const QJsonObject report = QJsonDocument::fromJson(unfinishedLine_.left(end)).object();
+        unfinishedLine_.remove(0, end + 1);
+        const QString event = report.value(QStringLiteral("event")).toString();
+        if (event == QLatin1StringView("paste")) {
+            pastes_.append(report.value(QStringLiteral("text")).toString());
+        } else if (event == QLatin1StringView("key")) {
+            keys_.append(report.value(QStringLiteral("chord")).toString());
+        } else if (event == QLatin1StringView("focus")) {
+            focused_ = report.value(QStringLiteral("focused")).toBool();
+        }
+    }
+}
+
+} // namespace dantrel::test

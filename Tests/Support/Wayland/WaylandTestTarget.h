@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace dantrel::test {
+
+class HeadlessSway;
+
+// The tests' native Wayland window (the WaylandTestTarget program) on a
+// headless sway, and what it reported receiving: the text of each paste,
+// exactly as the clipboard gave it, and each key chord. The compositor gives
+// a new window the keyboard focus. Closed when the object goes.
+class WaylandTestTarget {
+public:
+    // Starts the window under appId; as a terminal it pastes on
+    // Ctrl+Shift+V and Shift+Insert, not on Ctrl+V.
+    WaylandTestTarget(const HeadlessSway& sway, const QString& appId, bool actsAsTerminal = false);
+    ~WaylandTestTarget();
+    WaylandTestTarget(const WaylandTestTarget&) = delete;
+    WaylandTestTarget& operator=(const WaylandTestTarget&) = delete;
+
+    // Runs the event loop until the window has the keyboard focus.
+    bool waitUntilFocused(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs the event loop until count pastes have arrived in all.
+    bool waitForPastes(qsizetype count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs the event loop until count key chords have arrived in all.
+    bool waitForKeys(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    const QStringList& pastes() const { return pastes_; }
+    const QStringList& keys() const { return keys_; }
+    // What the program wrote on standard error, for failure messages.
+    QString errors();
+
+private:
+    void readReports();
+
+    QProcess process_;
+    QByteArray unfinishedLine_;
+    QStringList pastes_;
+    QStringList keys_;
+    bool focused_ = false;
+};
+
+} // namespace dantrel::test
