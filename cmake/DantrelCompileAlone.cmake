@@ -112,6 +112,7 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Platform/Portal/DesktopPortalFrontendTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/FakeRemoteDesktopBackend.cpp
     Tests/VelmoraCoreTests/Platform/Portal/PrivatePortalBus.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/RemoteDesktopPortalRoadTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/StandInPortalFrontend.cpp
 )
 
