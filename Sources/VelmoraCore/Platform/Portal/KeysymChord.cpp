@@ -7,15 +7,15 @@ namespace velmora {
 KeysymChord KeysymChord::of(SyntheticKeystroke keystroke) {
     switch (keystroke) {
     case SyntheticKeystroke::controlV:
-        return {{Keysym::controlLeft}, Keysym::v};
+        return {{controlLeft}, letterV};
     case SyntheticKeystroke::controlShiftV:
-        return {{Keysym::controlLeft, Keysym::shiftLeft}, Keysym::v};
+        return {{controlLeft, shiftLeft}, letterV};
     case SyntheticKeystroke::shiftInsert:
-        return {{Keysym::shiftLeft}, Keysym::insert};
+        return {{shiftLeft}, insert};
     case SyntheticKeystroke::returnKey:
-        return {{}, Keysym::returnKey};
+        return {{}, returnKey};
     }
-    return {{}, Keysym::returnKey};
+    return {{}, returnKey};
 }
 
 std::vector<KeysymChord::KeyEvent> KeysymChord::keyEvents() const {

@@ -10,6 +10,13 @@ namespace velmora {
 // A keystroke as xkb keysyms: the modifiers to hold, in the order they are
 // pressed, and the key pressed while they are held.
 struct KeysymChord {
+    // The keysyms the chords use (xkbcommon-keysyms.h).
+    static constexpr std::int32_t controlLeft = 0xffe3;
+    static constexpr std::int32_t shiftLeft = 0xffe1;
+    static constexpr std::int32_t letterV = 0x76;
+    static constexpr std::int32_t insert = 0xff63;
+    static constexpr std::int32_t returnKey = 0xff0d;
+
     std::vector<std::int32_t> modifiers;
     std::int32_t key = 0;
 
@@ -28,13 +35,5 @@ struct KeysymChord {
 
     bool operator==(const KeysymChord&) const = default;
 };
-
-namespace Keysym {
-inline constexpr std::int32_t controlLeft = 0xffe3;
-inline constexpr std::int32_t shiftLeft = 0xffe1;
-inline constexpr std::int32_t v = 0x76;
-inline constexpr std::int32_t insert = 0xff63;
-inline constexpr std::int32_t returnKey = 0xff0d;
-} // namespace Keysym
 
 } // namespace velmora
