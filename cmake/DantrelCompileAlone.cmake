@@ -93,6 +93,8 @@ set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/System/Diagnostics/AnalyticsManager.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperLocalEngine.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperModelManager.cpp
+    # plannerFor, as AppHotkeyInteractionCoordinator's.
+    Sources/VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.cpp
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests
@@ -105,6 +107,13 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Settings/Advanced/BatchRuntimeStatusTests.cpp
     Tests/VelmoraCoreTests/Settings/General/TextOutputPresentationSupportTests.cpp
     Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
+    # Alone: in batches they would move older tests that share local names
+    # (the readiness kinds, the summary inputs) into one.
+    Tests/VelmoraCoreTests/Platform/Portal/DesktopPortalFrontendTests.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/FakeRemoteDesktopBackend.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/PrivatePortalBus.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/RemoteDesktopPortalRoadTests.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/StandInPortalFrontend.cpp
 )
 
 # Alone: in a batch it would move two older tests that share local names

@@ -66,7 +66,55 @@ fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || ! dbus-send --session --dest=org.freedesktop.DBus \
     --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames >/dev/null 2>&1; then
   bus_socket="$state_dir/bus"
-  dbus-daemon --session --nofork --address="unix:path=$bus_socket" >"$state_dir/dbus.log" 2>&1 &
+  # The bus reads a configuration of its own: only the services the tests
+  # start on it are activatable (the accessibility bus, the keyring, dconf),
+  # so a program merely installed on the machine, such as the desktop
+  # portal, never starts here and no test waits on it. The portal tests run
+  # the portal on buses of their own.
+  bus_services="$state_dir/bus-services"
+  mkdir -p "$bus_services"
+  IFS=: read -r -a data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  for service in org.a11y.Bus ca.desrt.dconf org.freedesktop.secrets org.gnome.keyring \
+                 org.gnome.keyring.PrivatePrompter org.gnome.keyring.SystemPrompter; do
+    for data_dir in "${data_dirs[@]}"; do
+      if [ -f "$data_dir/dbus-1/services/$service.service" ]; then
+        ln -s "$data_dir/dbus-1/services/$service.service" "$bus_services/$service.service"
+        break
+      fi
+    done
+  done
+  cat >"$state_dir/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$bus_services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <!-- The session bus's limits, far above the built-in ones. -->
+  <limit name="max_incoming_bytes">1000000000</limit>
+  <limit name="max_incoming_unix_fds">250000000</limit>
+  <limit name="max_outgoing_bytes">1000000000</limit>
+  <limit name="max_outgoing_unix_fds">250000000</limit>
+  <limit name="max_message_size">1000000000</limit>
+  <limit name="service_start_timeout">120000</limit>
+  <limit name="auth_timeout">240000</limit>
+  <limit name="pending_fd_timeout">150000</limit>
+  <limit name="max_completed_connections">100000</limit>
+  <limit name="max_incomplete_connections">10000</limit>
+  <limit name="max_connections_per_user">100000</limit>
+  <limit name="max_pending_service_starts">10000</limit>
+  <limit name="max_names_per_connection">50000</limit>
+  <limit name="max_match_rules_per_connection">50000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
+</busconfig>
+EOF
+  dbus-daemon --config-file="$state_dir/bus.conf" --nofork >"$state_dir/dbus.log" 2>&1 &
   started_pids+=("$!")
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket"
   wait_for "the D-Bus session bus" 100 dbus-send --session --dest=org.freedesktop.DBus \

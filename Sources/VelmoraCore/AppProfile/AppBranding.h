@@ -13,6 +13,9 @@ inline const QString directEditionDisplayName = QStringLiteral("Dantrel Direct")
 inline const QString bundleIdentifier = QStringLiteral("com.dantrel.direct");
 inline const QString directBundleIdentifier = bundleIdentifier;
 inline const QString appStoreBundleIdentifier = QStringLiteral("com.dantrel.app");
+// The id the desktop knows the program by (its desktop file's name), which
+// the desktop portal asks a program outside a sandbox to register.
+inline const QString desktopApplicationId = QStringLiteral("com.dantrel.Dantrel");
 
 // The product website's root, fixed when the program is built.
 QUrl websiteURL();

@@ -1,0 +1,171 @@
+#include "RemoteDesktopPortalRoad.h"
+
+#include "DesktopPortalNames.h"
+#include "KeysymChord.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRemoteDesktopPortal, "com.dantrel.RemoteDesktopPortal")
+
+// The first RemoteDesktop version whose sessions can be restored.
+constexpr std::uint32_t firstRestoringVersion = 2;
+
+} // namespace
+
+RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend,
+                                                 RestoreTokenStore tokens, ContinuousClock& clock,
+                                                 RemoteDesktopPortalRoadConfig config,
+                                                 QObject* parent)
+    : QObject(parent)
+    , frontend_(frontend)
+    , tokens_(std::move(tokens))
+    , clock_(clock)
+    , config_(config) {
+    connect(&frontend_, &DesktopPortalFrontend::instanceLeft, this, [this] {
+        // The portal's sessions went with it.
+        if (session_ && !session_->isStarted()) {
+            answerQueued(Outcome::failed);
+        }
+        retireSession();
+    });
+    frontend_.readInterface(DesktopPortalNames::remoteDesktopInterface,
+                            [](const DesktopPortalFrontend::Interface&) {});
+}
+
+RemoteDesktopPortalRoad::~RemoteDesktopPortalRoad() {
+    session_.reset();
+    answerQueued(Outcome::failed);
+}
+
+bool RemoteDesktopPortalRoad::isOffered() const {
+    const std::optional<DesktopPortalFrontend::Interface> reading =
+        frontend_.lastReading(DesktopPortalNames::remoteDesktopInterface);
+    return reading && reading->version;
+}
+
+void RemoteDesktopPortalRoad::send(SyntheticKeystroke keystroke, Completion done) {
+    if (refused_) {
+        done(Outcome::refused);
+        return;
+    }
+    queued_.push_back({keystroke, std::move(done)});
+    if (session_ && session_->isStarted()) {
+        sendQueued();
+        return;
+    }
+    if (session_ || readingPortal_) {
+        return; // sent once the session has started
+    }
+    readingPortal_ = true;
+    frontend_.readInterface(
+        DesktopPortalNames::remoteDesktopInterface,
+        [road = QPointer(this)](const DesktopPortalFrontend::Interface& portal) {
+            if (road) {
+                road->startSession(portal);
+            }
+        });
+}
+
+void RemoteDesktopPortalRoad::startSession(const DesktopPortalFrontend::Interface& portal) {
+    readingPortal_ = false;
+    if (!portal.version) {
+        answerQueued(Outcome::unavailable);
+        return;
+    }
+    std::optional<QString> restoreToken;
+    if (*portal.version >= firstRestoringVersion && tokens_.loadToken) {
+        restoreToken = tokens_.loadToken();
+    }
+    if (!restoreToken && !announcedAsking_) {
+        announcedAsking_ = true;
+        Q_EMIT desktopWillAsk();
+    }
+    session_ = std::make_unique<RemoteDesktopPortalSession>(
+        portal.peer, clock_,
+        RemoteDesktopPortalSession::Config{*portal.version, restoreToken, config_.requestTimeLimit,
+                                           config_.startTimeLimit});
+    const RemoteDesktopPortalSession* starting = session_.get();
+    connect(session_.get(), &RemoteDesktopPortalSession::closed, this,
+            &RemoteDesktopPortalRoad::retireSession);
+    session_->start([this, starting](const RemoteDesktopPortalSession::StartResult& result) {
+        if (session_.get() == starting) {
+            handleStarted(result);
+        }
+    });
+}
+
+void RemoteDesktopPortalRoad::handleStarted(const RemoteDesktopPortalSession::StartResult& result) {
+    switch (result.outcome) {
+    case RemoteDesktopPortalSession::StartOutcome::started:
+        if (result.restoreToken && tokens_.saveToken) {
+            tokens_.saveToken(*result.restoreToken);
+        }
+        sendQueued();
+        return;
+    case RemoteDesktopPortalSession::StartOutcome::refused:
+        qCInfo(lcRemoteDesktopPortal) << "The desktop refused remote input:" << result.failure;
+        refused_ = true;
+        retireSession();
+        answerQueued(Outcome::refused);
+        Q_EMIT refusedByDesktop();
+        return;
+    case RemoteDesktopPortalSession::StartOutcome::failed:
+        qCWarning(lcRemoteDesktopPortal) << "No remote input session:" << result.failure;
+        retireSession();
+        answerQueued(Outcome::failed);
+        return;
+    }
+}
+
+void RemoteDesktopPortalRoad::sendQueued() {
+    while (!queued_.empty() && session_) {
+        QueuedKeystroke next = std::move(queued_.front());
+        queued_.pop_front();
+        const RemoteDesktopPortalSession* sending = session_.get();
+        session_->send(KeysymChord::of(next.keystroke).keyEvents(),
+                       [road = QPointer(this), sending, done = std::move(next.done)](bool sent) {
+                           if (!sent && road) {
+                               road->handleSendFailed(sending);
+                           }
+                           done(sent ? Outcome::sent : Outcome::failed);
+                       });
+    }
+}
+
+void RemoteDesktopPortalRoad::handleSendFailed(const RemoteDesktopPortalSession* session) {
+    // A session the portal no longer takes keys for: the next send starts
+    // another.
+    if (session_.get() == session) {
+        qCWarning(lcRemoteDesktopPortal) << "The portal did not take the key events";
+        retireSession();
+    }
+}
+
+void RemoteDesktopPortalRoad::answerQueued(Outcome outcome) {
+    std::deque<QueuedKeystroke> answered = std::exchange(queued_, {});
+    for (QueuedKeystroke& keystroke : answered) {
+        keystroke.done(outcome);
+    }
+}
+
+void RemoteDesktopPortalRoad::retireSession() {
+    if (!session_) {
+        return;
+    }
+    disconnect(session_.get(), nullptr, this, nullptr);
+    // Later: this may run inside one of the session's own callbacks.
+    session_.release()->deleteLater();
+}
+
+void RemoteDesktopPortalRoad::allowAskingAgain() {
+    refused_ = false;
+}
+
+} // namespace velmora

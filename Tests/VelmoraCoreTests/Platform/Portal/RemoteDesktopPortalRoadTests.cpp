@@ -1,0 +1,408 @@
+#include "FakeRemoteDesktopBackend.h"
+#include "PrivatePortalBus.h"
+#include "StandInPortalFrontend.h"
+#include "Support/EventLoopWait.h"
+#include "Support/ManualClock.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
+#include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using dantrel::test::ManualClock;
+using dantrel::test::runEventLoopUntil;
+using test::FakeRemoteDesktopBackend;
+using test::PrivatePortalBus;
+using Outcome = KeystrokeRoad::Outcome;
+
+// What the backend received: keysym and state (1 pressed, 0 released).
+using KeyEvents = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+
+constexpr std::int32_t controlL = 0xffe3;
+constexpr std::int32_t shiftL = 0xffe1;
+constexpr std::int32_t letterV = 0x76;
+constexpr std::int32_t insertKey = 0xff63;
+constexpr std::int32_t returnKey = 0xff0d;
+
+KeyEvents keyEventsOf(const std::vector<FakeRemoteDesktopBackend::KeyEvent>& events) {
+    KeyEvents pairs;
+    for (const auto& event : events) {
+        pairs.emplace_back(event.keysym, event.state);
+    }
+    return pairs;
+}
+
+// Counts a D-Bus signal on the test's side.
+class SignalCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int received = 0;
+
+public Q_SLOTS:
+    void count() { ++received; }
+};
+
+// The real portal frontend on a bus of the test's own, with the tests'
+// RemoteDesktop backend behind it, and the road on a connection of its own.
+class RemoteDesktopPortalRoadTest : public testing::Test {
+protected:
+    explicit RemoteDesktopPortalRoadTest(
+        PrivatePortalBus::Backend backendKind = PrivatePortalBus::Backend::remoteDesktop,
+        PrivatePortalBus::Frontend frontendKind = PrivatePortalBus::Frontend::activatable)
+        : bus(QStringLiteral("dantrelportaltest"), backendKind, frontendKind) {}
+
+    void SetUp() override {
+        ASSERT_EQ(bus.failure(), QString());
+        ASSERT_TRUE(backend.isOnBus());
+        makeRoad();
+    }
+
+    void makeRoad() {
+        road.emplace(frontend,
+                     RemoteDesktopPortalRoad::RestoreTokenStore{[this] { return storedToken; },
+                                                                [this](const QString& token) {
+                                                                    savedTokens.push_back(token);
+                                                                }},
+                     clock);
+        QObject::connect(&*road, &RemoteDesktopPortalRoad::desktopWillAsk,
+                         [this] { startsBeforeTheAnnouncement.push_back(startsSoFar()); });
+        QObject::connect(&*road, &RemoteDesktopPortalRoad::refusedByDesktop,
+                         [this] { ++refusals; });
+    }
+
+    // Sends and waits for the road's answer.
+    std::optional<Outcome> send(SyntheticKeystroke keystroke) {
+        std::optional<Outcome> outcome;
+        road->send(keystroke, [&outcome](Outcome answer) { outcome = answer; });
+        runEventLoopUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+
+    // How many Starts the portal received.
+    virtual std::size_t startsSoFar() const { return backend.callsOf("Start").size(); }
+
+    bool waitUntilOffered() {
+        return runEventLoopUntil([this] { return road->isOffered(); });
+    }
+
+    QString sessionOfStart(std::size_t index) const {
+        const auto starts = backend.callsOf("Start");
+        return index < starts.size() ? starts[index].sessionPath : QString();
+    }
+
+    // Has the backend close the session as the desktop would, and waits
+    // until the road has heard the frontend say so.
+    bool desktopClosesSession(const QString& sessionPath) {
+        SignalCounter closedSignals;
+        roadConnection.connect(QString(), sessionPath, "org.freedesktop.portal.Session", "Closed",
+                               &closedSignals, SLOT(count()));
+        backend.closeSession(sessionPath);
+        const bool heard = runEventLoopUntil([&] { return closedSignals.received > 0; });
+        // Every receiver of that signal on the connection has had it posted
+        // once the connection answers a later message; then it is delivered.
+        roadConnection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+        QCoreApplication::processEvents();
+        return heard;
+    }
+
+    PrivatePortalBus bus;
+    FakeRemoteDesktopBackend backend{bus};
+    ManualClock clock;
+    QDBusConnection roadConnection = bus.connect();
+    DesktopPortalFrontend frontend{roadConnection, AppBranding::desktopApplicationId};
+    std::optional<RemoteDesktopPortalRoad> road;
+    std::optional<QString> storedToken;
+    std::vector<QString> savedTokens;
+    // How many Starts the backend had seen each time the road announced the
+    // desktop would ask.
+    std::vector<std::size_t> startsBeforeTheAnnouncement;
+    int refusals = 0;
+};
+
+TEST_F(RemoteDesktopPortalRoadTest, StartsOneKeyboardSessionAndReusesItForLaterSends) {
+    EXPECT_EQ(road->kind(), KeystrokeRoadKind::remoteDesktopPortal);
+    ASSERT_TRUE(waitUntilOffered());
+
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    EXPECT_EQ(send(SyntheticKeystroke::returnKey), Outcome::sent);
+
+    ASSERT_EQ(backend.callsOf("CreateSession").size(), 1u);
+    ASSERT_EQ(backend.callsOf("SelectDevices").size(), 1u);
+    ASSERT_EQ(backend.callsOf("Start").size(), 1u);
+    EXPECT_EQ(backend.callsOf("SelectDevices").front().options.value("types"), QVariant(1U));
+    const QString session = sessionOfStart(0);
+    EXPECT_EQ(backend.callsOf("CreateSession").front().sessionPath, session);
+    // The portal used the road's own tokens in the paths the road listened
+    // on before it called.
+    const QString caller = roadConnection.baseService().mid(1).replace(u'.', u'_');
+    EXPECT_TRUE(
+        session.startsWith("/org/freedesktop/portal/desktop/session/" + caller + "/dantrel_"));
+    for (const auto& call : backend.calls()) {
+        EXPECT_TRUE(call.requestPath.startsWith("/org/freedesktop/portal/desktop/request/" +
+                                                caller + "/dantrel_"));
+    }
+    for (const auto& event : backend.keyEvents()) {
+        EXPECT_EQ(event.sessionPath, session);
+    }
+    EXPECT_EQ(keyEventsOf(backend.keyEvents()), (KeyEvents{{controlL, 1},
+                                                           {letterV, 1},
+                                                           {letterV, 0},
+                                                           {controlL, 0},
+                                                           {returnKey, 1},
+                                                           {returnKey, 0}}));
+    // The frontend 1.16 has RemoteDesktop version 1: no permission to keep.
+    EXPECT_FALSE(backend.callsOf("SelectDevices").front().options.contains("persist_mode"));
+    EXPECT_TRUE(savedTokens.empty());
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, EachKeystrokeArrivesAsItsChordPressedAndReleasedInOrder) {
+    const struct {
+        SyntheticKeystroke keystroke;
+        KeyEvents events;
+    } cases[] = {
+        {SyntheticKeystroke::controlV, {{controlL, 1}, {letterV, 1}, {letterV, 0}, {controlL, 0}}},
+        {SyntheticKeystroke::controlShiftV,
+         {{controlL, 1}, {shiftL, 1}, {letterV, 1}, {letterV, 0}, {shiftL, 0}, {controlL, 0}}},
+        {SyntheticKeystroke::shiftInsert,
+         {{shiftL, 1}, {insertKey, 1}, {insertKey, 0}, {shiftL, 0}}},
+        {SyntheticKeystroke::returnKey, {{returnKey, 1}, {returnKey, 0}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(static_cast<int>(testCase.keystroke));
+        const std::size_t before = backend.keyEvents().size();
+        ASSERT_EQ(send(testCase.keystroke), Outcome::sent);
+        const auto& received = backend.keyEvents();
+        EXPECT_EQ(
+            keyEventsOf({received.begin() + static_cast<std::ptrdiff_t>(before), received.end()}),
+            testCase.events);
+    }
+    EXPECT_EQ(backend.callsOf("CreateSession").size(), 1u);
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, SendsMadeWhileTheSessionStartsAreSentInOrderOnceItHasStarted) {
+    std::vector<Outcome> outcomes;
+    road->send(SyntheticKeystroke::shiftInsert,
+               [&](Outcome outcome) { outcomes.push_back(outcome); });
+    road->send(SyntheticKeystroke::returnKey,
+               [&](Outcome outcome) { outcomes.push_back(outcome); });
+    ASSERT_TRUE(runEventLoopUntil([&] { return outcomes.size() == 2; }));
+
+    EXPECT_EQ(outcomes, (std::vector{Outcome::sent, Outcome::sent}));
+    EXPECT_EQ(backend.callsOf("CreateSession").size(), 1u);
+    EXPECT_EQ(keyEventsOf(backend.keyEvents()), (KeyEvents{{shiftL, 1},
+                                                           {insertKey, 1},
+                                                           {insertKey, 0},
+                                                           {shiftL, 0},
+                                                           {returnKey, 1},
+                                                           {returnKey, 0}}));
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, AnnouncesOnceBeforeTheFirstStartThatTheDesktopWillAsk) {
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_TRUE(desktopClosesSession(sessionOfStart(0)));
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+
+    ASSERT_EQ(backend.callsOf("Start").size(), 2u);
+    EXPECT_EQ(startsBeforeTheAnnouncement, std::vector<std::size_t>{0});
+    EXPECT_EQ(RemoteDesktopPortalRoad::desktopWillAskMessage,
+              "the desktop will ask to let Dantrel type into other apps");
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, ASessionTheDesktopClosedIsReplacedAtTheNextSend) {
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    const QString first = sessionOfStart(0);
+    ASSERT_TRUE(desktopClosesSession(first));
+
+    EXPECT_EQ(send(SyntheticKeystroke::returnKey), Outcome::sent);
+    ASSERT_EQ(backend.callsOf("CreateSession").size(), 2u);
+    const QString second = sessionOfStart(1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(backend.keyEvents().back().sessionPath, second);
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, APortalThatLeftTheBusMidSessionIsReplacedAtTheNextSend) {
+    int instancesLeft = 0;
+    QObject::connect(&frontend, &DesktopPortalFrontend::instanceLeft, [&] { ++instancesLeft; });
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_TRUE(bus.stopFrontend());
+    ASSERT_TRUE(runEventLoopUntil([&] { return instancesLeft == 1; }));
+    EXPECT_TRUE(road->isOffered());
+
+    // The bus starts the frontend again for the next call.
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_EQ(backend.callsOf("CreateSession").size(), 2u);
+    EXPECT_EQ(backend.keyEvents().back().sessionPath, sessionOfStart(1));
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, AStartThatNeverAnswersFailsAtTheTimeLimitAndIsClosed) {
+    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::never);
+    std::optional<Outcome> outcome;
+    road->send(SyntheticKeystroke::controlV, [&](Outcome answer) { outcome = answer; });
+    ASSERT_TRUE(runEventLoopUntil([&] { return backend.callsOf("Start").size() == 1; }));
+
+    const auto timeLimit = RemoteDesktopPortalRoadConfig{}.startTimeLimit;
+    clock.advance(timeLimit - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.has_value());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, Outcome::failed);
+    const QString startRequest = backend.callsOf("Start").front().requestPath;
+    EXPECT_TRUE(runEventLoopUntil([&] { return backend.closedRequests().contains(startRequest); }));
+
+    // A failure, not a refusal: the next send asks again.
+    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    EXPECT_EQ(refusals, 0);
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadClosesItsSessionAtThePortal) {
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    const QString session = sessionOfStart(0);
+    road.reset();
+    EXPECT_TRUE(runEventLoopUntil([&] { return backend.closedSessions().contains(session); }));
+}
+
+TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadWhileTheDesktopAsksEndsTheRequestAndTheSend) {
+    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::never);
+    std::optional<Outcome> outcome;
+    road->send(SyntheticKeystroke::controlV, [&](Outcome answer) { outcome = answer; });
+    ASSERT_TRUE(runEventLoopUntil([&] { return backend.callsOf("Start").size() == 1; }));
+    const auto start = backend.callsOf("Start").front();
+
+    road.reset();
+    EXPECT_EQ(outcome, Outcome::failed);
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return backend.closedRequests().contains(start.requestPath) &&
+               backend.closedSessions().contains(start.sessionPath);
+    }));
+}
+
+// A frontend from 1.17 on (RemoteDesktop version 2, which keeps the
+// permission), stood in for by the test.
+class RemoteDesktopPortalRestoreTest : public RemoteDesktopPortalRoadTest,
+                                       public testing::WithParamInterface<std::optional<QString>> {
+protected:
+    RemoteDesktopPortalRestoreTest()
+        : RemoteDesktopPortalRoadTest(PrivatePortalBus::Backend::none,
+                                      PrivatePortalBus::Frontend::absent) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(standIn.isOnBus());
+        storedToken = GetParam();
+        RemoteDesktopPortalRoadTest::SetUp();
+    }
+
+    std::size_t startsSoFar() const override {
+        return static_cast<std::size_t>(standIn.methods().count("Start"));
+    }
+
+    test::StandInPortalFrontend standIn{bus};
+};
+
+TEST_P(RemoteDesktopPortalRestoreTest, KeepsThePermissionAndOffersTheStoredToken) {
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+
+    EXPECT_EQ(standIn.methods(), (QStringList{"Register", "CreateSession", "SelectDevices", "Start",
+                                              "NotifyKeyboardKeysym", "NotifyKeyboardKeysym",
+                                              "NotifyKeyboardKeysym", "NotifyKeyboardKeysym"}));
+    const auto selection = standIn.firstCallOf("SelectDevices");
+    ASSERT_TRUE(selection.has_value());
+    EXPECT_EQ(selection->options.value("types"), QVariant(1U));
+    EXPECT_EQ(selection->options.value("persist_mode"), QVariant(2U));
+    if (GetParam()) {
+        EXPECT_EQ(selection->options.value("restore_token"), QVariant(*GetParam()));
+        // The desktop restores the permission without asking.
+        EXPECT_TRUE(startsBeforeTheAnnouncement.empty());
+    } else {
+        EXPECT_FALSE(selection->options.contains("restore_token"));
+        EXPECT_EQ(startsBeforeTheAnnouncement, std::vector<std::size_t>{0});
+    }
+    EXPECT_EQ(savedTokens, std::vector{test::StandInPortalFrontend::restoreTokenGiven});
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAStoredToken, RemoteDesktopPortalRestoreTest,
+                         testing::Values(std::optional(QStringLiteral("stored-restore-token")),
+                                         std::optional<QString>()));
+
+class RemoteDesktopPortalRefusalTest
+    : public RemoteDesktopPortalRoadTest,
+      public testing::WithParamInterface<FakeRemoteDesktopBackend::StartAnswer> {};
+
+TEST_P(RemoteDesktopPortalRefusalTest, ARefusedStartAnswersRefusedWithoutAskingUntilAllowedAgain) {
+    backend.answerStartWith(GetParam());
+    std::vector<Outcome> outcomes;
+    road->send(SyntheticKeystroke::controlV, [&](Outcome outcome) { outcomes.push_back(outcome); });
+    road->send(SyntheticKeystroke::returnKey,
+               [&](Outcome outcome) { outcomes.push_back(outcome); });
+    ASSERT_TRUE(runEventLoopUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes, (std::vector{Outcome::refused, Outcome::refused}));
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(road->isRefused());
+    EXPECT_TRUE(road->isOffered());
+
+    // Answered at once, without a new session.
+    std::optional<Outcome> later;
+    road->send(SyntheticKeystroke::controlV, [&](Outcome outcome) { later = outcome; });
+    EXPECT_EQ(later, Outcome::refused);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(backend.callsOf("CreateSession").size(), 1u);
+    EXPECT_TRUE(backend.keyEvents().empty());
+
+    road->allowAskingAgain();
+    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    EXPECT_EQ(backend.callsOf("CreateSession").size(), 2u);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(RemoteDesktopPortalRoad::refusedMessage,
+              "Your desktop did not let Dantrel type into other apps: the text is on the "
+              "clipboard, press Ctrl+V");
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedAndCancelled, RemoteDesktopPortalRefusalTest,
+                         testing::Values(FakeRemoteDesktopBackend::StartAnswer::refuse,
+                                         FakeRemoteDesktopBackend::StartAnswer::cancel));
+
+// A bus whose frontend has no RemoteDesktop backend, and one with no
+// frontend at all.
+class RemoteDesktopPortalAbsentTest
+    : public RemoteDesktopPortalRoadTest,
+      public testing::WithParamInterface<
+          std::pair<PrivatePortalBus::Backend, PrivatePortalBus::Frontend>> {
+protected:
+    RemoteDesktopPortalAbsentTest()
+        : RemoteDesktopPortalRoadTest(GetParam().first, GetParam().second) {}
+};
+
+TEST_P(RemoteDesktopPortalAbsentTest, TheRoadIsNotOfferedAndAnswersUnavailable) {
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return frontend.lastReading(QStringLiteral("org.freedesktop.portal.RemoteDesktop"))
+            .has_value();
+    }));
+    EXPECT_FALSE(road->isOffered());
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::unavailable);
+    EXPECT_TRUE(backend.calls().empty());
+    EXPECT_TRUE(startsBeforeTheAnnouncement.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoBackendOrNoFrontend, RemoteDesktopPortalAbsentTest,
+                         testing::Values(std::pair(PrivatePortalBus::Backend::none,
+                                                   PrivatePortalBus::Frontend::activatable),
+                                         std::pair(PrivatePortalBus::Backend::remoteDesktop,
+                                                   PrivatePortalBus::Frontend::absent)));
+
+} // namespace
+} // namespace velmora
+
+#include "RemoteDesktopPortalRoadTests.moc"
