@@ -56,10 +56,6 @@ set(dantrel_compile_alone_KestruneTests
     Tests/KestruneTests/ASR/Parakeet/Unified/UnifiedTorchScriptTests.cpp
 )
 
-set(dantrel_compile_alone_VelmoraCoreTests
-    Tests/VelmoraCoreTests/Support/Time/BootTimeClockTests.cpp
-)
-
 set(dantrel_compile_alone_Velmora
     Sources/Velmora/Models/LiveTranscriptionModeCoordinator.cpp
     Sources/Velmora/Views/AudioSources/AudioSourcePresetCard.cpp
@@ -116,10 +112,11 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Platform/Portal/StandInPortalFrontend.cpp
 )
 
-# Alone: in a batch it would move two older tests that share local names
-# (the modifier masks) into one.
 set(dantrel_compile_alone_VelmoraTests
+    # Alone: in a batch it would move two older tests that share local names
+    # (the modifier masks) into one.
     Tests/VelmoraTests/App/ProgramOpenMpWaitPolicyTests.cpp
+    Tests/VelmoraTests/Views/KeyboardShortcutCommandListTests.cpp
 )
 
 set(dantrel_compile_alone_kestrune_ffmpeg
@@ -127,6 +124,3 @@ set(dantrel_compile_alone_kestrune_ffmpeg
     Sources/Kestrune/Shared/Audio/FFmpeg/FFmpegResamplingSession.cpp
 )
 
-
-set(dantrel_compile_alone_VelmoraTests
-    Tests/VelmoraTests/Views/KeyboardShortcutCommandListTests.cpp)
