@@ -40,7 +40,16 @@ std::optional<TextInsertionTargetSnapshot> AppState::captureRecordingOutputTarge
         rememberedExternalOutputTarget_ = snapshot;
         return snapshot;
     }
-    return rememberedExternalOutputTarget_;
+    if (rememberedExternalOutputTarget_) {
+        return rememberedExternalOutputTarget_;
+    }
+    // The desktop could not say which application has the focus: the target
+    // is unknown, which is not another application (the text goes to the
+    // focused window).
+    if (snapshot.isUnnamed()) {
+        return snapshot;
+    }
+    return std::nullopt;
 }
 
 TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
