@@ -23,7 +23,7 @@ packages=(
   libx11-dev libxtst-dev libxi-dev
   libtorch-dev libopenblas-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool x11-utils x11-xkb-utils openbox dbus dbus-x11 gnome-keyring openssl
+  xvfb xdotool x11-utils x11-xkb-utils openbox xterm dbus dbus-x11 gnome-keyring openssl
   pulseaudio pulseaudio-utils espeak-ng sox xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
 )
 

@@ -62,7 +62,7 @@ TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
         lastTranscription_, channelPastes, false, accessibilityTrusted(),
         preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
         lastTranscriptionOutputTarget_,
-        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp));
+        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp), whenDeliverySettles());
     updateCompletionSummary(plan, wordCount(lastTranscription_));
     if (plan.asCopy() != nullptr && channelPastes) {
         qCInfo(lcAppState) << "Manual result action copied to clipboard instead of pasting";
