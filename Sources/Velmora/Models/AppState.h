@@ -35,6 +35,7 @@
 #include "VelmoraCore/Text/Insertion/AIContext.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 #include "WorkflowTask.h"
@@ -482,7 +483,10 @@ public:
     QCoro::Task<> autoDismissErrorStateIfNeeded(RecordingFailure failure,
                                                 ContinuousClock::Duration delay,
                                                 std::stop_token stop = {});
-    // 8 s after a detail that begins with "Copied to clipboard", else 2 s.
+    // 8 s after a detail that says the text was only copied
+    // (TextInsertionFallbackReason::isCopyDetail), else 2 s. A completion
+    // whose detail turns into such a one while it is shown waits the 8 s
+    // from then.
     static ContinuousClock::Duration
     completionDismissalDelay(const std::optional<QString>& completionDetail);
     // 3 s for noSpeechDetected, 5 s for other failures without a recovery
@@ -660,6 +664,15 @@ private:
     insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
                             const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                             const std::optional<TextInsertionTargetSnapshot>& currentTarget);
+    // What a paste of the current transcription came to, for the service to
+    // report: a paste whose keystroke no road carried turns the completion
+    // summary, and a completion notice posted for the paste, into the copy's.
+    // Ignored once another transcription was published.
+    std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
+    void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
+    // The completion notice, posted while this program is not in front; a
+    // copy says so before the preview.
+    void postCompletionNotice(const QString& text, const std::optional<TextInsertionPlan>& plan);
     bool isApplicationActive() const;
     bool accessibilityTrusted() const;
 
@@ -745,6 +758,9 @@ private:
     std::optional<TextInsertionTargetSnapshot> recordingOutputTarget_;
     std::optional<TextInsertionTargetSnapshot> lastTranscriptionOutputTarget_;
     std::optional<TextInsertionTargetSnapshot> rememberedExternalOutputTarget_;
+    // The completion notice of a paste still on its way, to correct when the
+    // paste turns out a copy.
+    std::optional<QString> pendingPasteNoticeIdentifier_;
     qint64 feedbackPresentationGeneration_ = 0;
     std::optional<QDateTime> lastPillInteractionAt_;
     const bool shouldPersistSelectedBackend_ = true;

@@ -3,6 +3,7 @@
 
 #include "AppState.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 
 #include <QPointer>
 
@@ -13,8 +14,6 @@ namespace {
 
 using Duration = ContinuousClock::Duration;
 using namespace std::chrono_literals;
-
-const QString copiedDetailPrefix = QStringLiteral("Copied to clipboard");
 
 // The pointer on the pill, or a touch of it less than the grace ago, keeps
 // the feedback on screen.
@@ -32,6 +31,7 @@ QCoro::Task<> dismissCompletion(QPointer<AppState> state, ContinuousClock& clock
         co_return;
     }
     const qint64 generation = state->feedbackPresentationGeneration();
+    std::optional<QString> shownDetail = state->completionDetail();
     Duration remaining = delay;
     while (remaining > Duration::zero()) {
         const Duration step = std::min<Duration>(AppState::dismissalStep, remaining);
@@ -39,6 +39,16 @@ QCoro::Task<> dismissCompletion(QPointer<AppState> state, ContinuousClock& clock
         co_await std::move(sleep);
         if (!state || state->feedbackPresentationGeneration() != generation) {
             co_return;
+        }
+        // A paste that turned out a copy while shown: the copy's longer
+        // wait, counted from now.
+        if (state->completionDetail() != shownDetail) {
+            shownDetail = state->completionDetail();
+            const Duration wanted = AppState::completionDismissalDelay(shownDetail);
+            if (wanted > delay) {
+                delay = wanted;
+                remaining = wanted + AppState::dismissalStep;
+            }
         }
         // Once stopped, the steps only run out: waiting on for the pointer
         // would spin without ever sleeping.
@@ -85,8 +95,9 @@ QCoro::Task<> AppState::autoDismissErrorStateIfNeeded(RecordingFailure failure,
 
 ContinuousClock::Duration
 AppState::completionDismissalDelay(const std::optional<QString>& completionDetail) {
-    return completionDetail && completionDetail->startsWith(copiedDetailPrefix) ? Duration(8s)
-                                                                                : Duration(2s);
+    return completionDetail && TextInsertionFallbackReason::isCopyDetail(*completionDetail)
+               ? Duration(8s)
+               : Duration(2s);
 }
 
 std::optional<ContinuousClock::Duration>

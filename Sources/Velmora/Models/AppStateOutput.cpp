@@ -9,6 +9,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
@@ -38,9 +39,6 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
     setRecordingState(RecordingState::complete());
     diagnosticsStore_.record(DiagnosticsEvent::recordingCompleted);
     playSound(SoundEffect::processingComplete);
-    if (!isApplicationActive()) {
-        notificationManager_.sendTranscriptionComplete(text);
-    }
     qCInfo(lcAppState).noquote() << QStringLiteral(
                                         "Transcription complete: characters=%1 duration=%2s")
                                         .arg(UnicodeTextSupport::graphemeCount(text))
@@ -67,6 +65,8 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
 
     const StandardTranscriptionOutputCoordinator::Outcome outcome =
         standardTranscriptionOutputCoordinator().complete(request);
+    // Posted once the delivery is decided, so that it can say a copy is one.
+    postCompletionNotice(text, outcome.plan);
     if (!outcome.plan) {
         return;
     }
@@ -200,7 +200,49 @@ AppState::insertForStandardOutput(const QString& text, bool autoPaste, bool subm
     return textInsertionService_.insertText(
         text, autoPaste, submitAfterInsertion, accessibilityTrusted(),
         preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
-        originalTarget, currentTarget);
+        originalTarget, currentTarget, whenDeliverySettles());
+}
+
+std::function<void(const TextInsertionOutcome&)> AppState::whenDeliverySettles() {
+    const QPointer<AppState> state(this);
+    const int version = transcriptionVersion_;
+    return [state, version](const TextInsertionOutcome& outcome) {
+        if (state) {
+            state->applyDeliveryOutcome(outcome, version);
+        }
+    };
+}
+
+void AppState::applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion) {
+    if (transcriptionVersion != transcriptionVersion_) {
+        return;
+    }
+    const std::optional<QString> notice =
+        std::exchange(pendingPasteNoticeIdentifier_, std::nullopt);
+    const TextInsertionPlan::Copy* copy = outcome.plan.asCopy();
+    if (copy == nullptr) {
+        return;
+    }
+    qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
+    updateCompletionSummary(outcome.plan, wordCount(copy->text));
+    if (notice) {
+        notificationManager_.sendTranscriptionComplete(lastTranscription_,
+                                                       copy->reason.userFacingDetail(), notice);
+    }
+}
+
+void AppState::postCompletionNotice(const QString& text,
+                                    const std::optional<TextInsertionPlan>& plan) {
+    pendingPasteNoticeIdentifier_.reset();
+    if (isApplicationActive()) {
+        return;
+    }
+    const TextInsertionPlan::Copy* copy = plan ? plan->asCopy() : nullptr;
+    const std::optional<QString> identifier = notificationManager_.sendTranscriptionComplete(
+        text, copy != nullptr ? copy->reason.userFacingDetail() : std::nullopt);
+    if (plan && plan->asPaste() != nullptr) {
+        pendingPasteNoticeIdentifier_ = identifier;
+    }
 }
 
 } // namespace velmora

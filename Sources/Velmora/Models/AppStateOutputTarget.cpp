@@ -40,7 +40,16 @@ std::optional<TextInsertionTargetSnapshot> AppState::captureRecordingOutputTarge
         rememberedExternalOutputTarget_ = snapshot;
         return snapshot;
     }
-    return rememberedExternalOutputTarget_;
+    if (rememberedExternalOutputTarget_) {
+        return rememberedExternalOutputTarget_;
+    }
+    // The desktop could not say which application has the focus: the target
+    // is unknown, which is not another application (the text goes to the
+    // focused window).
+    if (snapshot.isUnnamed()) {
+        return snapshot;
+    }
+    return std::nullopt;
 }
 
 TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
@@ -53,7 +62,7 @@ TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
         lastTranscription_, channelPastes, false, accessibilityTrusted(),
         preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
         lastTranscriptionOutputTarget_,
-        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp));
+        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp), whenDeliverySettles());
     updateCompletionSummary(plan, wordCount(lastTranscription_));
     if (plan.asCopy() != nullptr && channelPastes) {
         qCInfo(lcAppState) << "Manual result action copied to clipboard instead of pasting";

@@ -1,6 +1,7 @@
 #include "CompletionSummary.h"
 
 #include "VelmoraCore/Support/CountedNoun.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 
 namespace velmora {
 
@@ -20,6 +21,13 @@ CompletionSummary CompletionSummary::forPlan(const TextInsertionPlan& plan, qsiz
         return {titleFor(QStringLiteral("Insert queued"), wordCount), pasteDetail};
     }
     return {QStringLiteral("Done"), std::nullopt};
+}
+
+std::optional<QString> CompletionSummary::clipboardNote(const std::optional<QString>& detail) {
+    if (detail && TextInsertionFallbackReason::isCopyDetail(*detail)) {
+        return detail;
+    }
+    return std::nullopt;
 }
 
 } // namespace velmora

@@ -24,6 +24,9 @@ struct CompletionSummary {
     // What a delivery plan shows: "Insert queued" for a paste, the copy
     // reason's title and detail for a copy, "Done" without detail for none.
     static CompletionSummary forPlan(const TextInsertionPlan& plan, qsizetype wordCount);
+    // What the finished pill says beside its mark when the text was only
+    // copied: a copy's detail; none for any other detail.
+    static std::optional<QString> clipboardNote(const std::optional<QString>& detail);
 
     bool operator==(const CompletionSummary&) const = default;
 };

@@ -75,4 +75,13 @@ void QtClipboardPasteboard::writeItems(const QList<PasteboardItemData>& items) {
     QGuiApplication::clipboard()->setMimeData(data.release(), mode_);
 }
 
+bool QtClipboardPasteboard::setPrimarySelection(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        return false;
+    }
+    clipboard->setText(text, QClipboard::Selection);
+    return true;
+}
+
 } // namespace velmora

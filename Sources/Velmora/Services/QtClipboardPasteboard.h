@@ -22,6 +22,9 @@ public:
     // single item. A type offered by more than one item keeps the first
     // item's data.
     void writeItems(const QList<PasteboardItemData>& items) override;
+    // The X PRIMARY selection (QClipboard::Selection), whatever the mode;
+    // false where the platform has none.
+    bool setPrimarySelection(const QString& text) override;
 
 private:
     const QClipboard::Mode mode_;

@@ -5,11 +5,14 @@
 #include "AppStateHarness.h"
 #include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Services/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@ namespace appStateDeliveryEndToEndTests {
 using namespace std::chrono_literals;
 using dantrel::test::PasteTargetProcess;
 using dantrel::test::runEventLoopUntil;
+using dantrel::test::X11TestDisplay;
 
 // Asks openbox to activate one of this program's own windows, as a click on
 // the popover or the main window would, and waits until Qt knows.
@@ -43,6 +47,59 @@ bool activateOwnWindow(QWidget& window) {
                return window.isActiveWindow() && isActiveForWindowManager(window);
            });
 }
+
+// A real xterm whose shell reads what is typed into it, byte by byte (raw
+// mode, so no Return is needed), and writes the first `count` bytes to a
+// file: what lands in the terminal is what the file holds.
+class XtermTarget {
+public:
+    explicit XtermTarget(int count) : output_(folder_.filePath(QStringLiteral("typed"))) {
+        xterm_.start(QStringLiteral("xterm"),
+                     {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("stty raw -echo; head -c %1 > \"$0\"").arg(count), output_});
+    }
+    ~XtermTarget() {
+        xterm_.kill();
+        xterm_.waitForFinished(5'000);
+    }
+    XtermTarget(const XtermTarget&) = delete;
+    XtermTarget& operator=(const XtermTarget&) = delete;
+
+    // Waits for its window and has the window manager activate it.
+    bool activate() {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+                      QString::number(xterm_.processId())});
+        if (!search.waitForFinished(20'000) || search.exitCode() != 0) {
+            return false;
+        }
+        const QList<QByteArray> windows = search.readAllStandardOutput().trimmed().split('\n');
+        window_ = windows.value(0).toULong();
+        QProcess activation;
+        activation.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowactivate"), QString::number(window_)});
+        return activation.waitForFinished(10'000) && activation.exitCode() == 0 &&
+               runEventLoopUntil([this] { return X11TestDisplay().activeWindow() == window_; });
+    }
+
+    // What the terminal received once `expected` has come, or the time is up.
+    QByteArray waitForTyped(const QByteArray& expected) {
+        QByteArray typed;
+        runEventLoopUntil([&] {
+            QFile file(output_);
+            typed = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return typed == expected;
+        });
+        return typed;
+    }
+
+private:
+    QTemporaryDir folder_;
+    const QString output_;
+    QProcess xterm_;
+    unsigned long window_ = 0;
+};
 
 class AppStateDeliveryEndToEndTest : public testing::Test {
 protected:
@@ -165,6 +222,43 @@ TEST_F(AppStateDeliveryEndToEndTest, AReInsertForATargetThatClosedStaysOnTheClip
     harness_.clock.advance(1s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("First take"));
     EXPECT_TRUE(mainWindow.isActiveWindow());
+}
+
+// xterm reads Ctrl+V as a key of its own (a literal ^V) and pastes neither
+// it nor Ctrl+Shift+V; Shift+Insert pastes the PRIMARY selection, which the
+// delivery fills with the text first.
+TEST_F(AppStateDeliveryEndToEndTest, ADictationIntoXtermArrivesAsText) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const QByteArray text = "echo ready";
+    XtermTarget xterm(static_cast<int>(text.size()));
+    ASSERT_TRUE(xterm.activate()) << "xterm did not come up";
+    harness_.useDesktop();
+    harness_.makeState();
+
+    dictate(QString::fromLatin1(text), false);
+    ASSERT_TRUE(state().lastTranscriptionOutputTarget().has_value());
+    EXPECT_EQ(state().lastTranscriptionOutputTarget()->bundleIdentifier, QStringLiteral("XTerm"));
+    harness_.clock.advance(50ms);
+
+    EXPECT_EQ(xterm.waitForTyped(text), text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), QString::fromLatin1(text));
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 2 words"));
+}
+
+TEST_F(AppStateDeliveryEndToEndTest, ATerminalThatPastesWithControlShiftVGetsThatChord) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    PasteTargetProcess terminal(false, QStringLiteral("kitty"));
+    ASSERT_NO_FATAL_FAILURE(startOn(terminal));
+
+    dictate(QStringLiteral("ls"), false);
+    harness_.clock.advance(50ms);
+
+    EXPECT_EQ(terminal.waitForLine("KEY "), "Ctrl+Shift+V");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ls"));
 }
 
 } // namespace appStateDeliveryEndToEndTests

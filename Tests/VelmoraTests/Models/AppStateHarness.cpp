@@ -114,7 +114,7 @@ AppStateHarness::AppStateHarness()
     TextInsertionService::Operations delivery = TextInsertionService::operationsFor(pasteboard);
     delivery.simulatePasteHandler = [this] {
         keystrokes.emplace_back(QStringLiteral("Ctrl+V"), pasteboard->string());
-        return true;
+        return pasteKeystrokesGoOut;
     };
     delivery.simulateReturnKeyHandler = [this] {
         keystrokes.emplace_back(QStringLiteral("Return"), pasteboard->string());

@@ -239,6 +239,8 @@ public:
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     // "Ctrl+V" and "Return", each with the clipboard's text when sent.
     std::vector<std::pair<QString, std::optional<QString>>> keystrokes;
+    // Whether a paste keystroke goes out; false: no road carried it.
+    bool pasteKeystrokesGoOut = true;
     // Windows brought to the front before a paste; each comes at once.
     std::vector<TextInsertionTargetSnapshot> activations;
     std::unique_ptr<TextInsertionService> insertion;

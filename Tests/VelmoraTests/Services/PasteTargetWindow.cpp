@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,6 +33,7 @@ PasteTargetWindow::PasteTargetWindow()
     connect(field_, &QLineEdit::returnPressed, this,
             [this] { report("RETURN " + field_->text().toUtf8()); });
     connect(&input_, &QSocketNotifier::activated, this, &PasteTargetWindow::readCommands);
+    field_->installEventFilter(this);
 }
 
 int PasteTargetWindow::run() {
@@ -53,6 +56,22 @@ void PasteTargetWindow::changeEvent(QEvent* event) {
         report("ACTIVE");
     }
     QWidget::changeEvent(event);
+}
+
+bool PasteTargetWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Shift ||
+                                   key->key() == Qt::Key_Alt;
+        if (modifiers != Qt::NoModifier && !modifierAlone) {
+            report("KEY " + QKeySequence(QKeyCombination(modifiers, Qt::Key(key->key())))
+                                .toString(QKeySequence::PortableText)
+                                .toUtf8());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PasteTargetWindow::readCommands() {
@@ -110,6 +129,8 @@ void PasteTargetWindow::handle(const QByteArray& command) {
     } else if (verb == "deselect") {
         field_->deselect();
         report("OK");
+    } else if (verb == "report-primary") {
+        report("PRIMARY " + clipboard->text(QClipboard::Selection).toUtf8());
     } else if (verb == "primary") {
         clipboard->setText(QString::fromUtf8(argument), QClipboard::Selection);
         report("OK");

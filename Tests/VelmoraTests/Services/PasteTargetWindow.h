@@ -10,7 +10,9 @@ namespace dantrel::test {
 // The other application of the insertion tests: a window with one text
 // field, run in a process of its own. It reports on its standard output what
 // a user would see ("READY <window> <pid>", "ACTIVE", "TEXT <field text>",
-// "RETURN <field text>") and takes commands on its standard input:
+// "RETURN <field text>", "KEY <chord>" for each key the field gets with a
+// modifier held, as "Ctrl+Shift+V") and takes commands on its standard
+// input:
 //   offer-clipboard        put an image with the text "earlier text" on the
 //                          clipboard ("OFFERED")
 //   report-clipboard       "CLIPBOARD <json>" with the clipboard's text, MIME
@@ -20,6 +22,7 @@ namespace dantrel::test {
 //   password <text>        make the field a password field holding text, all
 //                          of it selected ("OK")
 //   primary <text>         own the PRIMARY selection with text ("OK")
+//   report-primary         "PRIMARY <text>" with the PRIMARY selection's text
 //   freeze <ms>            "FROZEN", then hang the main thread that long
 //   quit
 class PasteTargetWindow final : public QWidget {
@@ -39,6 +42,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void readCommands();

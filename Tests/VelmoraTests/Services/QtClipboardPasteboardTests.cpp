@@ -1,6 +1,7 @@
 #include "PasteTargetProcess.h"
 #include "PasteTargetWindow.h"
 #include "PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 
 #include <QStringList>
@@ -61,6 +62,29 @@ TEST(QtClipboardPasteboardTests, WritesTextOrItemsAndClears) {
     pasteboard.clearContents();
     EXPECT_EQ(pasteboard.string(), std::nullopt);
     EXPECT_TRUE(pasteboard.items().isEmpty());
+}
+
+// What Shift+Insert pastes in xterm: another application reads it.
+TEST(QtClipboardPasteboardTests, SetsThePrimarySelectionBesideTheClipboard) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    PasteTargetProcess target;
+    ASSERT_TRUE(target.waitUntilReady());
+    QtClipboardPasteboard pasteboard;
+    pasteboard.setString(QStringLiteral("on the clipboard"));
+
+    EXPECT_TRUE(pasteboard.setPrimarySelection(QStringLiteral("selected")));
+
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("on the clipboard"));
+    // The target learns of the new owner through an X event of its own: ask
+    // until it has.
+    std::optional<QByteArray> primary;
+    dantrel::test::runEventLoopUntil([&] {
+        primary = target.request("report-primary", "PRIMARY ");
+        return primary == "selected";
+    });
+    EXPECT_EQ(primary, "selected");
 }
 
 } // namespace

@@ -24,6 +24,8 @@ namespace {
 
 // Between the transcript's surface and its text.
 constexpr int transcriptAreaPadding = 6;
+// How many lines the note of a copy may take.
+constexpr int clipboardNoteLineLimit = 3;
 
 QPushButton* makeActionButton(const QString& title, const QString& symbol, const QString& help,
                               QWidget* parent) {
@@ -48,6 +50,9 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
                                            VLColor::success(), this))
     , card_(new QWidget(this))
     , dismiss_(new RecordingPillDismissButton(QStringLiteral("Dismiss completion"), clock, card_))
+    , mark_(new QLabel(card_))
+    , note_(new VLTruncatedText(VLFont::font(11), VLColor::textSecondary(), clipboardNoteLineLimit,
+                                card_))
     , transcript_(new VLTruncatedText(VLFont::font(11), VLColor::textSecondary(),
                                       transcriptLineLimit, card_))
     , copy_(makeActionButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
@@ -60,6 +65,9 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
     copy_->setObjectName(QStringLiteral("copyButton"));
     insert_->setObjectName(QStringLiteral("insertButton"));
     transcript_->setObjectName(QStringLiteral("transcript"));
+    mark_->setObjectName(QStringLiteral("completionMark"));
+    note_->setObjectName(QStringLiteral("clipboardNote"));
+    note_->hide();
     transcript_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     transcript_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(transcript_, &QWidget::customContextMenuRequested, this,
@@ -72,12 +80,11 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 16, 0);
     header->setSpacing(8);
-    auto* check = new QLabel(card_);
-    check->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"), VLColor::success(),
-                                        12, devicePixelRatioF()));
-    header->addWidget(check);
-    header->addStretch(1);
-    header->addWidget(dismiss_);
+    // The note, when shown, takes the row's spare width; else the gap does.
+    header->addWidget(mark_, 0, Qt::AlignTop);
+    header->addWidget(note_, 1);
+    header->addStretch(0);
+    header->addWidget(dismiss_, 0, Qt::AlignTop);
 
     // The text sits on a faint surface that takes whatever height the pill
     // has beyond the card's own: a short text leaves room inside its area
@@ -115,7 +122,15 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
     forms_->addWidget(card_);
 }
 
-void RecordingPillCompleteContent::update(const QString& label, const QString& lastTranscription) {
+void RecordingPillCompleteContent::update(const QString& label, const QString& lastTranscription,
+                                          const std::optional<QString>& clipboardNote) {
+    mark_->setPixmap(clipboardNote
+                         ? SymbolIcon::pixmap(QStringLiteral("doc.on.clipboard"),
+                                              VLColor::warning(), 12, devicePixelRatioF())
+                         : SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"),
+                                              VLColor::success(), 12, devicePixelRatioF()));
+    note_->setFullText(clipboardNote.value_or(QString()));
+    note_->setVisible(clipboardNote.has_value());
     empty_->setTexts(label, QStringLiteral("No speech detected"));
     transcript_->setFullText(lastTranscription);
     forms_->setCurrentWidget(lastTranscription.isEmpty() ? static_cast<QWidget*>(empty_) : card_);

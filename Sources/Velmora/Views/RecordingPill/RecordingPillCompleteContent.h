@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
@@ -21,7 +23,8 @@ class VLTruncatedText;
 // button, the text (four lines at most, selectable, with the transcript
 // menu) on a surface that takes the pill's spare height, and the Copy and
 // Insert buttons along the bottom; for an empty text a single
-// "No speech detected" row.
+// "No speech detected" row. A text that was only copied shows a clipboard
+// in place of the check mark, with the note saying so beside it.
 class RecordingPillCompleteContent final : public QWidget {
     Q_OBJECT
 
@@ -32,7 +35,10 @@ public:
     RecordingPillCompleteContent(ContinuousClock& clock, std::function<void(QMenu&)> fillMenu,
                                  QWidget* parent = nullptr);
 
-    void update(const QString& label, const QString& lastTranscription);
+    // clipboardNote: what to say when the text was only copied; none when
+    // it was delivered.
+    void update(const QString& label, const QString& lastTranscription,
+                const std::optional<QString>& clipboardNote = std::nullopt);
 
     bool showsCard() const;
     RecordingPillInlineStatus* emptyRow() const { return empty_; }
@@ -40,12 +46,16 @@ public:
     QPushButton* copyButton() const { return copy_; }
     QPushButton* insertButton() const { return insert_; }
     RecordingPillDismissButton* dismissButton() const { return dismiss_; }
+    QLabel* mark() const { return mark_; }
+    VLTruncatedText* clipboardNote() const { return note_; }
 
 private:
     QStackedLayout* forms_;
     RecordingPillInlineStatus* empty_;
     QWidget* card_;
     RecordingPillDismissButton* dismiss_;
+    QLabel* mark_;
+    VLTruncatedText* note_;
     VLTruncatedText* transcript_;
     QPushButton* copy_;
     QPushButton* insert_;

@@ -20,6 +20,7 @@
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/CompletionSummary.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -671,7 +672,8 @@ void RecordingPillView::refresh() {
                         appState_.isEnhancing());
     notchProcessing_->update(presentation.label, processing, appState_.rawTranscription(),
                              appState_.isEnhancing());
-    complete_->update(presentation.label, appState_.lastTranscription());
+    complete_->update(presentation.label, appState_.lastTranscription(),
+                      CompletionSummary::clipboardNote(appState_.completionDetail()));
     notchComplete_->update(presentation.label, appState_.completionTitle(),
                            appState_.lastTranscription(), appState_.completionDetail());
     if (state.failure()) {

@@ -6,27 +6,44 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <initializer_list>
 #include <vector>
 
 namespace velmora {
 namespace {
 
-// Presses the keys in order and releases them in reverse, as one chord.
-bool sendChord(const QString& displayName, std::initializer_list<KeySym> keys) {
+// The keys of a keystroke, modifiers first.
+std::vector<KeySym> keysOf(SyntheticKeystroke keystroke) {
+    switch (keystroke) {
+    case SyntheticKeystroke::controlV:
+        return {XK_Control_L, XK_v};
+    case SyntheticKeystroke::controlShiftV:
+        return {XK_Control_L, XK_Shift_L, XK_v};
+    case SyntheticKeystroke::shiftInsert:
+        return {XK_Shift_L, XK_Insert};
+    case SyntheticKeystroke::returnKey:
+        return {XK_Return};
+    }
+    return {};
+}
+
+} // namespace
+
+KeystrokeRoad::Outcome X11KeystrokeSender::send(SyntheticKeystroke keystroke,
+                                                const QString& displayName) {
     X11Display connection(displayName);
     if (!connection.isOpen() || !offersXTest(connection.get())) {
-        return false;
+        return KeystrokeRoad::Outcome::unavailable;
     }
     Display* display = connection.get();
     std::vector<KeyCode> codes;
-    for (const KeySym key : keys) {
+    for (const KeySym key : keysOf(keystroke)) {
         const KeyCode code = XKeysymToKeycode(display, key);
         if (code == 0) {
-            return false;
+            return KeystrokeRoad::Outcome::failed;
         }
         codes.push_back(code);
     }
+    // One chord: every key down in order, then up in reverse.
     for (const KeyCode code : codes) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
     }
@@ -34,17 +51,15 @@ bool sendChord(const QString& displayName, std::initializer_list<KeySym> keys) {
         XTestFakeKeyEvent(display, *code, False, CurrentTime);
     }
     XSync(display, False);
-    return true;
+    return KeystrokeRoad::Outcome::sent;
 }
 
-} // namespace
-
 bool X11KeystrokeSender::sendPasteShortcut(const QString& displayName) {
-    return sendChord(displayName, {XK_Control_L, XK_v});
+    return send(SyntheticKeystroke::controlV, displayName) == KeystrokeRoad::Outcome::sent;
 }
 
 bool X11KeystrokeSender::sendReturn(const QString& displayName) {
-    return sendChord(displayName, {XK_Return});
+    return send(SyntheticKeystroke::returnKey, displayName) == KeystrokeRoad::Outcome::sent;
 }
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
+#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+
 #include <QString>
 
 namespace velmora {
@@ -10,6 +13,13 @@ class X11KeystrokeSender {
 public:
     X11KeystrokeSender() = delete;
 
+    // Presses the keystroke's keys in order and releases them in reverse
+    // (Shift+Insert: Shift down, Insert down, Insert up, Shift up).
+    // Unavailable, with nothing sent, when there is no display or no XTest;
+    // failed, with nothing sent, when the keyboard map has no key for one of
+    // the keys.
+    static KeystrokeRoad::Outcome send(SyntheticKeystroke keystroke,
+                                       const QString& displayName = {});
     // Ctrl+V: Control down, V down, V up, Control up. False, with nothing
     // sent, when there is no display, no XTest or no key for either.
     static bool sendPasteShortcut(const QString& displayName = {});

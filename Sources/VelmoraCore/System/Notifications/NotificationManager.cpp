@@ -84,16 +84,23 @@ void NotificationManager::requestPermission() {
     });
 }
 
-void NotificationManager::sendTranscriptionComplete(const QString& preview) {
+std::optional<QString>
+NotificationManager::sendTranscriptionComplete(const QString& preview,
+                                               const std::optional<QString>& deliveryNote,
+                                               const std::optional<QString>& replacing) {
     if (!mayPost()) {
-        return;
+        return std::nullopt;
     }
     const bool previewsEnabled = AppPreferences(defaults_).notificationPreviewEnabled();
+    QString body = NotificationPreviewPolicy::transcriptionBody(
+        preview, previewsEnabled, NotificationPreviewPolicy::completionPreviewLimit);
+    if (deliveryNote) {
+        body = *deliveryNote + u'\n' + body;
+    }
     NotificationRequest request{
-        uniqueIdentifier(QStringLiteral("transcription-")),
+        replacing.value_or(uniqueIdentifier(QStringLiteral("transcription-"))),
         QStringLiteral("Transcription Complete"),
-        NotificationPreviewPolicy::transcriptionBody(
-            preview, previewsEnabled, NotificationPreviewPolicy::completionPreviewLimit),
+        body,
         std::nullopt,
         // The program plays its own completion sound.
         false,
@@ -103,6 +110,7 @@ void NotificationManager::sendTranscriptionComplete(const QString& preview) {
             qCCritical(notificationsLog).noquote() << "Failed to deliver notification:" << *error;
         }
     });
+    return request.identifier;
 }
 
 void NotificationManager::sendError(const QString& message) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -47,8 +48,16 @@ public:
 
     // Checks that the notification service answers, and logs the outcome.
     void requestPermission();
-    // preview: the transcript's final text.
-    void sendTranscriptionComplete(const QString& preview);
+    // Posts the completion notice and returns its identifier; none when
+    // nothing was posted. preview: the transcript's final text.
+    // deliveryNote: when the text was only left on the clipboard, what the
+    // user is told about it; it leads the body. replacing: the identifier of
+    // an earlier completion notice this one takes the place of (a paste
+    // that turned out a copy).
+    std::optional<QString>
+    sendTranscriptionComplete(const QString& preview,
+                              const std::optional<QString>& deliveryNote = std::nullopt,
+                              const std::optional<QString>& replacing = std::nullopt);
     // message: the notice's body, shown unchanged.
     void sendError(const QString& message);
     void sendAccessibilityInsertNudge();

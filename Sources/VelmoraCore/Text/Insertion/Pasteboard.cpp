@@ -31,6 +31,10 @@ std::shared_ptr<Pasteboard>& installedGeneral() {
 
 } // namespace
 
+bool Pasteboard::setPrimarySelection(const QString& /*text*/) {
+    return false;
+}
+
 std::shared_ptr<Pasteboard> Pasteboard::general() {
     return installedGeneral();
 }

@@ -31,6 +31,10 @@ public:
     virtual void setString(const QString& text) = 0;
     // Replaces the clipboard's content with these items, all at once.
     virtual void writeItems(const QList<PasteboardItemData>& items) = 0;
+    // Makes text the PRIMARY selection too (what Shift+Insert pastes in
+    // xterm and urxvt). False, with nothing written, where the desktop has
+    // no such selection; this default has none.
+    virtual bool setPrimarySelection(const QString& text);
 
     // The desktop's clipboard. Until the application installs one, a
     // clipboard that holds nothing and drops what is written to it, with a

@@ -1,8 +1,24 @@
 #include "TextInsertionFallbackReason.h"
 
+#include "VelmoraCore/AppProfile/AppBranding.h"
+
 #include <utility>
 
 namespace velmora {
+namespace {
+
+const QString copiedPrefix = QStringLiteral("Copied");
+
+QString noKeystrokeRoadDetail() {
+    return QStringLiteral("Copied — press Ctrl+V to paste");
+}
+
+QString keystrokesRefusedDetail() {
+    return QStringLiteral("Your desktop did not let ") + AppBranding::displayName +
+           QStringLiteral(" type into other apps: the text is on the clipboard, press Ctrl+V");
+}
+
+} // namespace
 
 TextInsertionFallbackReason TextInsertionFallbackReason::targetApplicationChanged(
     std::optional<TextInsertionTargetSnapshot> expected,
@@ -22,6 +38,19 @@ TextInsertionFallbackReason TextInsertionFallbackReason::focusedTextFieldUnavail
     return {Kind::focusedTextFieldUnavailable, std::nullopt, std::nullopt};
 }
 
+TextInsertionFallbackReason TextInsertionFallbackReason::noKeystrokeRoad() {
+    return {Kind::noKeystrokeRoad, std::nullopt, std::nullopt};
+}
+
+TextInsertionFallbackReason TextInsertionFallbackReason::keystrokesRefused() {
+    return {Kind::keystrokesRefused, std::nullopt, std::nullopt};
+}
+
+TextInsertionFallbackReason TextInsertionFallbackReason::targetWindowNotActivated(
+    std::optional<TextInsertionTargetSnapshot> expected) {
+    return {Kind::targetWindowNotActivated, std::move(expected), std::nullopt};
+}
+
 std::optional<QString> TextInsertionFallbackReason::userFacingDetail() const {
     switch (kind) {
     case Kind::targetApplicationChanged: {
@@ -38,6 +67,16 @@ std::optional<QString> TextInsertionFallbackReason::userFacingDetail() const {
     case Kind::focusedTextFieldUnavailable:
         return QStringLiteral(
             "Copied to clipboard because the focused field did not accept direct insertion.");
+    case Kind::noKeystrokeRoad:
+        return noKeystrokeRoadDetail();
+    case Kind::keystrokesRefused:
+        return keystrokesRefusedDetail();
+    case Kind::targetWindowNotActivated: {
+        const QString target =
+            expected ? expected->displayName() : QStringLiteral("the original app");
+        return QStringLiteral("Copied to clipboard because ") + target +
+               QStringLiteral(" could not be brought to the front.");
+    }
     }
     Q_UNREACHABLE();
     return std::nullopt;
@@ -50,10 +89,17 @@ QString TextInsertionFallbackReason::completionAction() const {
     case Kind::targetApplicationChanged:
     case Kind::accessibilityUnavailable:
     case Kind::focusedTextFieldUnavailable:
+    case Kind::noKeystrokeRoad:
+    case Kind::keystrokesRefused:
+    case Kind::targetWindowNotActivated:
         return QStringLiteral("Copied instead of pasted");
     }
     Q_UNREACHABLE();
     return {};
+}
+
+bool TextInsertionFallbackReason::isCopyDetail(const QString& detail) {
+    return detail.startsWith(copiedPrefix) || detail == keystrokesRefusedDetail();
 }
 
 } // namespace velmora

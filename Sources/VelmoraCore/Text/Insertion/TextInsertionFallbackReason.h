@@ -17,11 +17,21 @@ struct TextInsertionFallbackReason {
         // The program may not send keystrokes to other applications.
         accessibilityUnavailable,
         focusedTextFieldUnavailable,
+        // A paste was planned, but no keystroke road reached the focused
+        // window (none offered, or each failed).
+        noKeystrokeRoad,
+        // The desktop or the user refused to let the program type into
+        // other applications.
+        keystrokesRefused,
+        // The target's window did not come to the front in time, so no
+        // keystroke was sent.
+        targetWindowNotActivated,
     };
 
     Kind kind = Kind::autoPasteDisabled;
     // For targetApplicationChanged: where the text was meant to go and what
-    // was frontmost instead. Absent for the other kinds.
+    // was frontmost instead; for targetWindowNotActivated: the target whose
+    // window stayed behind (expected only). Absent for the other kinds.
     std::optional<TextInsertionTargetSnapshot> expected;
     std::optional<TextInsertionTargetSnapshot> actual;
 
@@ -31,11 +41,18 @@ struct TextInsertionFallbackReason {
     static TextInsertionFallbackReason autoPasteDisabled();
     static TextInsertionFallbackReason accessibilityUnavailable();
     static TextInsertionFallbackReason focusedTextFieldUnavailable();
+    static TextInsertionFallbackReason noKeystrokeRoad();
+    static TextInsertionFallbackReason keystrokesRefused();
+    static TextInsertionFallbackReason
+    targetWindowNotActivated(std::optional<TextInsertionTargetSnapshot> expected);
 
     // The sentence the user is shown; every reason has one.
     std::optional<QString> userFacingDetail() const;
     // The short title of the completion summary.
     QString completionAction() const;
+    // Whether a detail is one a reason gives, that is whether a completion
+    // showing it left the text on the clipboard only.
+    static bool isCopyDetail(const QString& detail);
 
     bool operator==(const TextInsertionFallbackReason&) const = default;
 };

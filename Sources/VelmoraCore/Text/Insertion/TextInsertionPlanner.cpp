@@ -36,6 +36,9 @@ bool shouldPasteIntoInsertionTarget(
     if (!originalTarget) {
         return false;
     }
+    if (originalTarget->isUnnamed()) {
+        return currentTarget && !currentTarget->matches(ownBundleIdentifier);
+    }
     if (!originalTarget->processIdentifier && !nonBlankText(originalTarget->bundleIdentifier) &&
         !nonBlankText(originalTarget->applicationName)) {
         return false;
@@ -46,7 +49,7 @@ bool shouldPasteIntoInsertionTarget(
     if (!currentTarget) {
         return false;
     }
-    return currentTarget->matches(ownBundleIdentifier);
+    return currentTarget->isUnnamed() || currentTarget->matches(ownBundleIdentifier);
 }
 
 bool shouldPasteIntoCurrentTarget(const std::optional<TextInsertionTargetSnapshot>& originalTarget,

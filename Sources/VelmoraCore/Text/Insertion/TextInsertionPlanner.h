@@ -24,7 +24,13 @@ TextInsertionPlan plan(const QString& text, bool autoPasteEnabled, bool submitAf
                        const std::optional<QString>& ownBundleIdentifier);
 
 // A paste may go ahead: there is a remembered target with some identity, and
-// the frontmost application is that target or this program itself.
+// the frontmost application is that target or this program itself. The
+// check applies only where both are named: a target the desktop could not
+// name (an unnamed snapshot, see TextInsertionTargetSnapshot::isUnnamed) is
+// not another application, so the text goes to the focused window, unless
+// the remembered target is unnamed and this program is in front (its window
+// is no target). A frontmost application that is absent altogether still
+// takes nothing.
 bool shouldPasteIntoInsertionTarget(
     const std::optional<TextInsertionTargetSnapshot>& originalTarget,
     const std::optional<TextInsertionTargetSnapshot>& currentTarget,

@@ -1,9 +1,11 @@
 #include "TextInsertionService.h"
 
+#include "VelmoraCore/Platform/X11/X11FocusedWindow.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
-#include "VelmoraCore/Platform/X11/X11KeystrokeSender.h"
+#include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlanner.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
@@ -17,28 +19,34 @@ namespace {
 
 Q_LOGGING_CATEGORY(insertionLog, "com.dantrel.TextInsertion")
 
-bool simulatePasteShortcut() {
-    if (!X11KeystrokeSender::sendPasteShortcut()) {
-        qCCritical(insertionLog, "Failed to create paste keyboard events");
-        return false;
-    }
-    return true;
-}
-
-bool simulateReturnKeyPress() {
-    if (!X11KeystrokeSender::sendReturn()) {
-        qCCritical(insertionLog, "Failed to create return key events");
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<QObject> activateTargetWindow(const TextInsertionTargetSnapshot& target,
                                               std::function<void()> onActive) {
     if (!target.processIdentifier) {
         return nullptr;
     }
     return X11WindowActivation::request(*target.processIdentifier, std::move(onActive));
+}
+
+bool focusedWindowIsX11() {
+    return X11FocusedWindow::isX11Window();
+}
+
+// The application that will receive the keystroke: the one brought to the
+// front, else the one in front when it is named and not this program, else
+// the one the text was meant for.
+std::optional<TextInsertionTargetSnapshot>
+receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarget,
+                const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                const std::optional<TextInsertionTargetSnapshot>& currentTarget,
+                const std::optional<QString>& ownBundleIdentifier) {
+    if (activationTarget) {
+        return activationTarget;
+    }
+    if (currentTarget && !currentTarget->isUnnamed() &&
+        !currentTarget->matches(ownBundleIdentifier)) {
+        return currentTarget;
+    }
+    return originalTarget;
 }
 
 } // namespace
@@ -52,24 +60,36 @@ TextInsertionService& TextInsertionService::shared() {
             [](const QString& text) { Pasteboard::general()->setString(text); },
             [] { return snapshotPasteboard(*Pasteboard::general()); },
             [](const PasteboardSnapshot& snapshot) { restore(snapshot, *Pasteboard::general()); },
-            simulatePasteShortcut,
-            simulateReturnKeyPress,
+            {},
+            {},
             activateTargetWindow,
+            [](const QString& text) { return Pasteboard::general()->setPrimarySelection(text); },
+            standardKeystrokeRoads(),
+            focusedWindowIsX11,
         },
         ContinuousClock::shared(), UserDefaultsStore::standard());
     return *service;
 }
 
+std::shared_ptr<KeystrokeRoadChooser> TextInsertionService::standardKeystrokeRoads() {
+    return std::make_shared<KeystrokeRoadChooser>(
+        std::vector<std::shared_ptr<KeystrokeRoad>>{std::make_shared<X11KeystrokeRoad>()});
+}
+
 TextInsertionService::Operations
-TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard) {
+TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard,
+                                    std::shared_ptr<KeystrokeRoadChooser> roads) {
     return {
         [pasteboard] { return pasteboard->string(); },
         [pasteboard](const QString& text) { pasteboard->setString(text); },
         [pasteboard] { return snapshotPasteboard(*pasteboard); },
         [pasteboard](const PasteboardSnapshot& snapshot) { restore(snapshot, *pasteboard); },
-        simulatePasteShortcut,
-        simulateReturnKeyPress,
+        {},
+        {},
         activateTargetWindow,
+        [pasteboard](const QString& text) { return pasteboard->setPrimarySelection(text); },
+        roads ? std::move(roads) : standardKeystrokeRoads(),
+        focusedWindowIsX11,
     };
 }
 
@@ -87,12 +107,11 @@ bool TextInsertionService::defaultAccessibilityTrusted() {
     return X11InputCapabilities::probe().canSynthesizeInput();
 }
 
-TextInsertionPlan
-TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
-                                 bool accessibilityTrusted, TextInsertionMethod /*insertionMethod*/,
-                                 bool restoreClipboardAfterPaste,
-                                 const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                                 const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
+TextInsertionPlan TextInsertionService::insertText(
+    const QString& text, bool autoPasteEnabled, bool submitAfterInsert, bool accessibilityTrusted,
+    TextInsertionMethod /*insertionMethod*/, bool restoreClipboardAfterPaste,
+    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+    const std::optional<TextInsertionTargetSnapshot>& currentTarget, SettledHandler settled) {
     // The clipboard's text only matters when it is to be restored; reading
     // another application's clipboard waits on that application.
     const std::optional<QString> currentClipboard =
@@ -105,29 +124,40 @@ TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, boo
         operations_.activateTarget && originalTarget && currentTarget &&
         currentTarget->matches(ownBundleIdentifier_) &&
         !TextInsertionPlanner::shouldPasteIntoCurrentTarget(originalTarget, currentTarget);
-    perform(plan, targetIsBehindThisProgram ? originalTarget : std::nullopt);
+    const std::optional<TextInsertionTargetSnapshot> activationTarget =
+        targetIsBehindThisProgram ? originalTarget : std::nullopt;
+    const std::optional<TextInsertionTargetSnapshot> receiver =
+        receivingTarget(activationTarget, originalTarget, currentTarget, ownBundleIdentifier_);
+    perform(plan, activationTarget,
+            receiver ? TerminalPasteChord::pasteKeystroke(*receiver) : SyntheticKeystroke::controlV,
+            std::move(settled));
     return plan;
 }
 
 TextInsertionPlan TextInsertionService::execute(const TextInsertionPlan& plan,
-                                                TextInsertionMethod /*insertionMethod*/) {
-    perform(plan, std::nullopt);
+                                                TextInsertionMethod /*insertionMethod*/,
+                                                SettledHandler settled) {
+    perform(plan, std::nullopt, SyntheticKeystroke::controlV, std::move(settled));
     return plan;
 }
 
 void TextInsertionService::perform(
     const TextInsertionPlan& plan,
-    const std::optional<TextInsertionTargetSnapshot>& activationTarget) {
+    const std::optional<TextInsertionTargetSnapshot>& activationTarget,
+    SyntheticKeystroke pasteKeystroke, SettledHandler settled) {
+    performing_ = true;
     if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
         cancelPendingPaste();
         if (!copy->text.isEmpty()) {
             operations_.writeClipboard(copy->text);
         }
     } else if (const TextInsertionPlan::Paste* paste = plan.asPaste()) {
-        pasteWithClipboardShortcut(paste->text, paste->restoreClipboard,
-                                   paste->restoreClipboardAfterPaste, paste->submitAfterPaste,
-                                   activationTarget);
+        // The fixed handler sends Ctrl+V whatever the target.
+        const SyntheticKeystroke keystroke =
+            operations_.simulatePasteHandler ? SyntheticKeystroke::controlV : pasteKeystroke;
+        pasteWithClipboardShortcut({*paste, keystroke, activationTarget, std::move(settled)});
     }
+    performing_ = false;
 }
 
 void TextInsertionService::copyToClipboard(const QString& text) {
@@ -166,14 +196,11 @@ void TextInsertionService::restore(const PasteboardSnapshot& snapshot, Pasteboar
     }
 }
 
-void TextInsertionService::pasteWithClipboardShortcut(
-    const QString& text, const std::optional<QString>& restoreClipboard,
-    bool restoreClipboardAfterPaste, bool submitAfterPaste,
-    const std::optional<TextInsertionTargetSnapshot>& activationTarget) {
-    if (restoreClipboardAfterPaste && !deepOriginalPasteboard_) {
+void TextInsertionService::pasteWithClipboardShortcut(PendingPaste paste) {
+    if (paste.plan.restoreClipboardAfterPaste && !deepOriginalPasteboard_) {
         std::optional<PasteboardSnapshot> snapshot = operations_.readPasteboardSnapshot();
-        if (!snapshot && restoreClipboard) {
-            snapshot = PasteboardSnapshot{restoreClipboard, {}};
+        if (!snapshot && paste.plan.restoreClipboard) {
+            snapshot = PasteboardSnapshot{paste.plan.restoreClipboard, {}};
         }
         deepOriginalPasteboard_ = std::move(snapshot);
     }
@@ -181,28 +208,31 @@ void TextInsertionService::pasteWithClipboardShortcut(
     activationTimeout_.cancel();
     activation_.reset();
     awaitingActivation_ = false;
+    deferredSettle_.cancel();
+    ++generation_;
     deepOriginalClearTask_ = DelayedMainActorTask::schedule(
         clock_, deepOriginalLifetime, [this] { deepOriginalPasteboard_.reset(); });
-    if (!text.isEmpty()) {
-        operations_.writeClipboard(text);
+    if (!paste.plan.text.isEmpty()) {
+        operations_.writeClipboard(paste.plan.text);
     }
+    const std::optional<TextInsertionTargetSnapshot> activationTarget = paste.activationTarget;
+    pending_ = std::move(paste);
     if (activationTarget) {
-        activateThenPaste(*activationTarget, text, submitAfterPaste);
+        activateThenPaste(*activationTarget);
         return;
     }
-    schedulePaste(text, submitAfterPaste);
+    schedulePaste();
 }
 
-void TextInsertionService::activateThenPaste(const TextInsertionTargetSnapshot& target,
-                                             const QString& text, bool submitAfterPaste) {
+void TextInsertionService::activateThenPaste(const TextInsertionTargetSnapshot& target) {
     awaitingActivation_ = true;
-    activation_ = operations_.activateTarget(target, [this, text, submitAfterPaste] {
+    activation_ = operations_.activateTarget(target, [this] {
         if (!awaitingActivation_) {
             return;
         }
         awaitingActivation_ = false;
         activationTimeout_.cancel();
-        schedulePaste(text, submitAfterPaste);
+        schedulePaste();
     });
     if (!awaitingActivation_) {
         return;
@@ -224,30 +254,122 @@ void TextInsertionService::giveUpActivation() {
     awaitingActivation_ = false;
     deepOriginalPasteboard_.reset();
     deepOriginalClearTask_.cancel();
+    settleAsCopy(TextInsertionFallbackReason::targetWindowNotActivated(
+        pending_ ? pending_->activationTarget : std::nullopt));
 }
 
-void TextInsertionService::schedulePaste(const QString& text, bool submitAfterPaste) {
-    pasteTask_ =
-        DelayedMainActorTask::schedule(clock_, pasteDelay(), [this, text, submitAfterPaste] {
-            activation_.reset();
-            sendPaste(text, submitAfterPaste);
-        });
-}
-
-void TextInsertionService::sendPaste(const QString& text, bool submitAfterPaste) {
-    // A keystroke that could not be sent pasted nothing: the text stays on
-    // the clipboard for the user, and no Return submits a form without it.
-    if (!operations_.simulatePasteHandler()) {
-        return;
-    }
-    if (!submitAfterPaste) {
-        scheduleRestore(text);
-        return;
-    }
-    pasteTask_ = DelayedMainActorTask::schedule(clock_, returnKeyDelay, [this, text] {
-        operations_.simulateReturnKeyHandler();
-        scheduleRestore(text);
+void TextInsertionService::schedulePaste() {
+    pasteTask_ = DelayedMainActorTask::schedule(clock_, pasteDelay(), [this] {
+        activation_.reset();
+        sendPaste();
     });
+}
+
+void TextInsertionService::sendPaste() {
+    if (!pending_) {
+        return;
+    }
+    // Shift+Insert pastes the PRIMARY selection: without the text there it
+    // would paste whatever was selected last.
+    if (pending_->keystroke == SyntheticKeystroke::shiftInsert &&
+        !(operations_.writePrimarySelection &&
+          operations_.writePrimarySelection(pending_->plan.text))) {
+        qCCritical(insertionLog, "Failed to set the PRIMARY selection for Shift+Insert");
+        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+        return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    const quint64 generation = generation_;
+    send(pending_->keystroke, [this, alive, generation](const Delivery& delivery) {
+        if (alive.expired() || generation != generation_) {
+            return;
+        }
+        pasteSent(delivery);
+    });
+}
+
+void TextInsertionService::pasteSent(const Delivery& delivery) {
+    switch (delivery.result) {
+    case Delivery::Result::sent: {
+        // A keystroke that went out: Return and the restore follow, and the
+        // caller learns of the paste last, as it may start another delivery.
+        const PendingPaste paste = *pending_;
+        if (paste.plan.submitAfterPaste) {
+            sendReturnThenRestore(paste.plan.text);
+        } else {
+            scheduleRestore(paste.plan.text);
+        }
+        settle({TextInsertionPlan{paste.plan}, delivery.road, paste.keystroke});
+        return;
+    }
+    case Delivery::Result::noRoad:
+        // Nothing was pasted: the text stays on the clipboard for the user,
+        // and no Return submits a form without it.
+        qCCritical(insertionLog, "Failed to create paste keyboard events");
+        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+        return;
+    case Delivery::Result::refused:
+        settleAsCopy(TextInsertionFallbackReason::keystrokesRefused());
+        return;
+    }
+}
+
+void TextInsertionService::sendReturnThenRestore(const QString& pastedText) {
+    pasteTask_ = DelayedMainActorTask::schedule(clock_, returnKeyDelay, [this, pastedText] {
+        const std::weak_ptr<bool> alive = alive_;
+        const quint64 generation = generation_;
+        send(SyntheticKeystroke::returnKey,
+             [this, alive, generation, pastedText](const Delivery& delivery) {
+                 if (alive.expired() || generation != generation_) {
+                     return;
+                 }
+                 if (delivery.result != Delivery::Result::sent) {
+                     qCCritical(insertionLog, "Failed to create return key events");
+                 }
+                 scheduleRestore(pastedText);
+             });
+    });
+}
+
+void TextInsertionService::send(SyntheticKeystroke keystroke,
+                                std::function<void(const Delivery&)> done) {
+    const std::function<bool()>& handler = keystroke == SyntheticKeystroke::returnKey
+                                               ? operations_.simulateReturnKeyHandler
+                                               : operations_.simulatePasteHandler;
+    if (handler) {
+        done(handler() ? Delivery{Delivery::Result::sent, std::nullopt} : Delivery{});
+        return;
+    }
+    if (!operations_.keystrokeRoads) {
+        done(Delivery{});
+        return;
+    }
+    const bool x11Window = !operations_.focusedWindowIsX11 || operations_.focusedWindowIsX11();
+    operations_.keystrokeRoads->send(keystroke, x11Window, std::move(done));
+}
+
+void TextInsertionService::settle(TextInsertionOutcome outcome) {
+    if (!pending_) {
+        return;
+    }
+    const SettledHandler settled = std::exchange(pending_->settled, nullptr);
+    if (!settled) {
+        return;
+    }
+    if (!performing_) {
+        settled(outcome);
+        return;
+    }
+    deferredSettle_ = DelayedMainActorTask::schedule(
+        clock_, ContinuousClock::Duration::zero(),
+        [settled, outcome = std::move(outcome)] { settled(outcome); });
+}
+
+void TextInsertionService::settleAsCopy(TextInsertionFallbackReason reason) {
+    if (pending_) {
+        settle({TextInsertionPlan::copy(pending_->plan.text, std::move(reason)), std::nullopt,
+                SyntheticKeystroke::controlV});
+    }
 }
 
 void TextInsertionService::scheduleRestore(const QString& pastedText) {
@@ -269,6 +391,9 @@ void TextInsertionService::restoreIfUnchanged(const QString& pastedText) {
 }
 
 void TextInsertionService::cancelPendingPaste() {
+    ++generation_;
+    pending_.reset();
+    deferredSettle_.cancel();
     pasteTask_.cancel();
     activationTimeout_.cancel();
     activation_.reset();

@@ -5,8 +5,11 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
+#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
@@ -21,28 +24,38 @@
 namespace velmora {
 
 // Delivers finished text into the application the user works in: through the
-// clipboard and a synthetic Ctrl+V, with Return after it when the dictation
-// ended with a submit command, and with the clipboard's earlier content put
-// back afterwards unless something else changed the clipboard meanwhile.
+// clipboard and a synthetic paste keystroke, with Return after it when the
+// dictation ended with a submit command, and with the clipboard's earlier
+// content put back afterwards unless something else changed the clipboard
+// meanwhile.
+//
+// The paste keystroke follows the target: Ctrl+V, or the chord a terminal
+// pastes with (TerminalPasteChord); for Shift+Insert the text also becomes
+// the PRIMARY selection. Keystrokes go through the desktop's keystroke roads
+// (KeystrokeRoadChooser), or through two fixed handlers when the caller gives
+// them.
 //
 // A synthetic keystroke goes to the active window. So a paste planned while
 // one of this program's own windows is in front (the popover, the main
 // window) first asks for the target's window to be activated and sends
-// Ctrl+V only once it is, counting the paste delay from then; when that does
-// not happen within 500 ms the text stays on the clipboard and the earlier
-// content is not put back.
+// the keystroke only once it is, counting the paste delay from then; when
+// that does not happen within 500 ms the text stays on the clipboard and the
+// earlier content is not put back.
 //
 // A paste writes the clipboard at once and sends the keystroke after the
 // "textInsertionDelay" setting (50 ms by default, 0 to 1000 ms); Return
-// follows 80 ms later; 300 ms after the keystrokes the earlier content comes
-// back. A second paste before that drops the first one's pending steps (a
-// paste still waiting for its delay is not sent at all) but restores the
-// content from before the first: the content is kept for 2 seconds after the
-// last paste began. A copy plan ends any pending paste and gives up the
-// restore.
+// follows 80 ms after the paste keystroke went out; 300 ms after the
+// keystrokes the earlier content comes back. A second paste before that
+// drops the first one's pending steps (a paste still waiting for its delay is
+// not sent at all) but restores the content from before the first: the
+// content is kept for 2 seconds after the last paste began. A copy plan ends
+// any pending paste and gives up the restore. A paste keystroke that no road
+// carried leaves the text on the clipboard, sends no Return and restores
+// nothing.
 //
-// Main thread only; every wait runs on the injected clock. Destroying the
-// service cancels whatever is pending.
+// What a paste came to is told to the caller once it settles (see
+// insertText). Main thread only; every wait runs on the injected clock.
+// Destroying the service cancels whatever is pending.
 class TextInsertionService {
 public:
     // The clipboard and keystroke operations the service is built on, fixed
@@ -54,7 +67,9 @@ public:
         std::function<void(const QString&)> writeClipboard;
         std::function<std::optional<PasteboardSnapshot>()> readPasteboardSnapshot;
         std::function<void(const PasteboardSnapshot&)> restorePasteboardSnapshot;
-        // Each sends its keystroke; false when it could not be sent.
+        // Fixed senders of Ctrl+V and Return in place of the roads: each
+        // sends its keystroke, whatever the target, and returns false when
+        // it could not. Empty: the roads carry that keystroke.
         std::function<bool()> simulatePasteHandler;
         std::function<bool()> simulateReturnKeyHandler;
         // Asks for the target's window to become active and calls onActive
@@ -65,6 +80,15 @@ public:
         std::function<std::unique_ptr<QObject>(const TextInsertionTargetSnapshot& target,
                                                std::function<void()> onActive)>
             activateTarget;
+        // Makes text the PRIMARY selection as well (before Shift+Insert);
+        // false when it could not.
+        std::function<bool(const QString&)> writePrimarySelection{};
+        // The desktop's keystroke roads, which carry every keystroke a
+        // handler above does not.
+        std::shared_ptr<KeystrokeRoadChooser> keystrokeRoads{};
+        // Whether the window with the keyboard focus is an X11 window, asked
+        // at each keystroke; empty: it is.
+        std::function<bool()> focusedWindowIsX11{};
     };
 
     static constexpr std::chrono::milliseconds returnKeyDelay{80};
@@ -74,13 +98,21 @@ public:
     // How long the target's window has to become active.
     static constexpr std::chrono::milliseconds targetActivationTimeLimit{500};
 
+    // Learns what a paste came to, once.
+    using SettledHandler = std::function<void(const TextInsertionOutcome&)>;
+
     // The program's service over the desktop clipboard the application
-    // installed (Pasteboard::general()), X11 keystrokes, the machine's clock
-    // and the standard settings.
+    // installed (Pasteboard::general()), the standard keystroke roads, the
+    // machine's clock and the standard settings.
     static TextInsertionService& shared();
 
-    // Operations over pasteboard and the X11 keystroke and window helpers.
-    static Operations operationsFor(std::shared_ptr<Pasteboard> pasteboard);
+    // The roads this program has: X11 keystrokes on $DISPLAY.
+    static std::shared_ptr<KeystrokeRoadChooser> standardKeystrokeRoads();
+
+    // Operations over pasteboard, the given roads (the standard ones when
+    // null) and the X11 window helpers.
+    static Operations operationsFor(std::shared_ptr<Pasteboard> pasteboard,
+                                    std::shared_ptr<KeystrokeRoadChooser> roads = nullptr);
 
     // ownBundleIdentifier: the identifier this program's own windows carry
     // in a context capture.
@@ -97,14 +129,23 @@ public:
 
     // Plans with the clipboard's current text and this program's identifier,
     // performs the plan and returns it. The paste itself happens later; the
-    // plan says what was decided, not what the target did with it.
+    // plan says what was decided. For a paste plan, settled learns what
+    // happened: the paste itself when its keystroke went out, else a copy
+    // with the reason (no road reached the focused window, the desktop
+    // refused, the target's window stayed behind). It is called once, from
+    // the event loop (never during this call), and not at all for a paste
+    // that a later delivery or the service's end dropped first. Whether
+    // the target took the keystroke is never known.
     TextInsertionPlan insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
                                  bool accessibilityTrusted, TextInsertionMethod insertionMethod,
                                  bool restoreClipboardAfterPaste,
                                  const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                                 const std::optional<TextInsertionTargetSnapshot>& currentTarget);
-    // Performs a plan and returns it. Both methods go through the clipboard.
-    TextInsertionPlan execute(const TextInsertionPlan& plan, TextInsertionMethod insertionMethod);
+                                 const std::optional<TextInsertionTargetSnapshot>& currentTarget,
+                                 SettledHandler settled = {});
+    // Performs a plan and returns it, pasting with Ctrl+V; settled as for
+    // insertText. Both methods go through the clipboard.
+    TextInsertionPlan execute(const TextInsertionPlan& plan, TextInsertionMethod insertionMethod,
+                              SettledHandler settled = {});
     // Writes a non-empty text to the clipboard, leaving any pending paste
     // and the kept content alone.
     void copyToClipboard(const QString& text);
@@ -120,17 +161,29 @@ public:
     static void restore(const PasteboardSnapshot& snapshot, Pasteboard& pasteboard);
 
 private:
+    // The paste on its way, from the clipboard write to its keystroke.
+    struct PendingPaste {
+        TextInsertionPlan::Paste plan;
+        SyntheticKeystroke keystroke = SyntheticKeystroke::controlV;
+        // The target whose window is brought to the front first, if any.
+        std::optional<TextInsertionTargetSnapshot> activationTarget;
+        SettledHandler settled;
+    };
+    using Delivery = KeystrokeRoadChooser::Delivery;
+
     void perform(const TextInsertionPlan& plan,
-                 const std::optional<TextInsertionTargetSnapshot>& activationTarget);
-    void
-    pasteWithClipboardShortcut(const QString& text, const std::optional<QString>& restoreClipboard,
-                               bool restoreClipboardAfterPaste, bool submitAfterPaste,
-                               const std::optional<TextInsertionTargetSnapshot>& activationTarget);
-    void activateThenPaste(const TextInsertionTargetSnapshot& target, const QString& text,
-                           bool submitAfterPaste);
+                 const std::optional<TextInsertionTargetSnapshot>& activationTarget,
+                 SyntheticKeystroke pasteKeystroke, SettledHandler settled);
+    void pasteWithClipboardShortcut(PendingPaste paste);
+    void activateThenPaste(const TextInsertionTargetSnapshot& target);
     void giveUpActivation();
-    void schedulePaste(const QString& text, bool submitAfterPaste);
-    void sendPaste(const QString& text, bool submitAfterPaste);
+    void schedulePaste();
+    void sendPaste();
+    void pasteSent(const Delivery& delivery);
+    void sendReturnThenRestore(const QString& pastedText);
+    void send(SyntheticKeystroke keystroke, std::function<void(const Delivery&)> done);
+    void settle(TextInsertionOutcome outcome);
+    void settleAsCopy(TextInsertionFallbackReason reason);
     void scheduleRestore(const QString& pastedText);
     void restoreIfUnchanged(const QString& pastedText);
     void cancelPendingPaste();
@@ -146,6 +199,16 @@ private:
     std::unique_ptr<QObject> activation_;
     DelayedMainActorTask::Handle activationTimeout_;
     bool awaitingActivation_ = false;
+    std::optional<PendingPaste> pending_;
+    // Counts the pastes begun and dropped: a keystroke answer for an older
+    // one is ignored.
+    quint64 generation_ = 0;
+    // An outcome reached during insertText or execute, handed on from the
+    // event loop.
+    DelayedMainActorTask::Handle deferredSettle_;
+    bool performing_ = false;
+    // Expires with the service, for roads that answer after it went.
+    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace velmora

@@ -28,6 +28,10 @@ bool TextInsertionTargetSnapshot::hasApplicationIdentity() const {
            applicationName.has_value();
 }
 
+bool TextInsertionTargetSnapshot::isUnnamed() const {
+    return !processIdentifier && !bundleIdentifier && !applicationName;
+}
+
 bool TextInsertionTargetSnapshot::isSameApplication(
     const std::optional<TextInsertionTargetSnapshot>& other) const {
     if (!other) {

@@ -26,6 +26,11 @@ struct TextInsertionTargetSnapshot {
     // Something identifies the application: a process, a non-blank
     // identifier or a name.
     bool hasApplicationIdentity() const;
+    // Nothing at all names the application, not even a blank name: the
+    // desktop could not say which application has the focus (a Wayland
+    // desktop that tells ordinary clients nothing). Unknown, which is not
+    // another application.
+    bool isUnnamed() const;
     // Same process when both have one; otherwise the same non-blank
     // identifier, else the same non-blank name (both trimmed).
     bool isSameApplication(const std::optional<TextInsertionTargetSnapshot>& other) const;

@@ -46,6 +46,36 @@ TEST(TextInsertionFallbackReasonTests, EveryReasonHasItsDetailAndAction) {
     }
 }
 
+TEST(TextInsertionFallbackReasonTests, APasteThatDidNotGoOutSaysWhy) {
+    const Target editor{1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+    struct Case {
+        Reason reason;
+        QString detail;
+    };
+    const Case cases[] = {
+        {Reason::noKeystrokeRoad(), QStringLiteral("Copied — press Ctrl+V to paste")},
+        {Reason::keystrokesRefused(),
+         QStringLiteral("Your desktop did not let Dantrel type into other apps: the text is on "
+                        "the clipboard, press Ctrl+V")},
+        {Reason::targetWindowNotActivated(editor),
+         QStringLiteral("Copied to clipboard because Text Editor could not be brought to the "
+                        "front.")},
+        {Reason::targetWindowNotActivated(std::nullopt),
+         QStringLiteral("Copied to clipboard because the original app could not be brought to "
+                        "the front.")},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.detail.toStdString());
+        EXPECT_EQ(testCase.reason.userFacingDetail(), testCase.detail);
+        EXPECT_EQ(testCase.reason.completionAction(), QStringLiteral("Copied instead of pasted"));
+        EXPECT_TRUE(Reason::isCopyDetail(testCase.detail));
+    }
+    EXPECT_TRUE(Reason::isCopyDetail(*Reason::autoPasteDisabled().userFacingDetail()));
+    EXPECT_FALSE(Reason::isCopyDetail(QStringLiteral("Added to running notes.")));
+    EXPECT_FALSE(Reason::isCopyDetail(QStringLiteral(
+        "Sending text to the target app. If it does not appear, it is still saved in Library.")));
+}
+
 TEST(TextInsertionFallbackReasonTests, TargetChangesAreEqualOnlyWithTheSameTargets) {
     const Target editor{1, QStringLiteral("gedit"), std::nullopt};
     EXPECT_EQ(Reason::targetApplicationChanged(editor, std::nullopt),

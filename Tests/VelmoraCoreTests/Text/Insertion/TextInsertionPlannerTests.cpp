@@ -104,6 +104,44 @@ TEST(TextInsertionPlannerTests, InsertionTargetNeedsAnIdentityAndTheSameOrOwnApp
     }
 }
 
+// A desktop that cannot name the focused application (Wayland without the
+// toplevel protocol or AT-SPI) gives an unnamed snapshot: unknown, which is
+// not another application, so the text goes to the focused window.
+TEST(TextInsertionPlannerTests, AnApplicationNobodyCanNameIsNotAnotherApplication) {
+    struct Case {
+        const char* behaviour;
+        std::optional<Target> original;
+        std::optional<Target> current;
+        bool pastes;
+    };
+    const Target unnamed{};
+    const Case cases[] = {
+        {"unnamed at the start and at delivery", unnamed, unnamed, true},
+        {"named at the start, unnamed at delivery", editor, unnamed, true},
+        {"unnamed at the start, named at delivery", unnamed, browser, true},
+        {"only a process at the start, unnamed at delivery", Target{5, std::nullopt, std::nullopt},
+         unnamed, true},
+        {"unnamed at the start with this program in front", unnamed, ourselves, false},
+        {"unnamed at the start and nothing in front", unnamed, std::nullopt, false},
+        {"no target at all", std::nullopt, unnamed, false},
+        {"blank names are a name, not unknown",
+         Target{std::nullopt, QStringLiteral(" "), QStringLiteral(" ")}, unnamed, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        const Situation situation{.original = testCase.original, .current = testCase.current};
+        const TextInsertionPlan expected =
+            testCase.pastes
+                ? TextInsertionPlan::paste(situation.text, QStringLiteral("earlier"), true, false)
+                : TextInsertionPlan::copy(situation.text, Reason::targetApplicationChanged(
+                                                              testCase.original, testCase.current));
+        EXPECT_EQ(situation.plan(), expected);
+    }
+    EXPECT_TRUE(unnamed.isUnnamed());
+    EXPECT_FALSE((Target{std::nullopt, QString(), std::nullopt}.isUnnamed()));
+    EXPECT_FALSE(editor.isUnnamed());
+}
+
 } // namespace textInsertionPlannerTests
 } // namespace
 } // namespace velmora

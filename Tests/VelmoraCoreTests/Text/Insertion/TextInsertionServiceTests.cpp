@@ -1,6 +1,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Text/Insertion/MemoryPasteboard.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
@@ -21,33 +22,13 @@ using dantrel::test::LogCapture;
 using dantrel::test::ManualClock;
 using Target = TextInsertionTargetSnapshot;
 
-const QString plainText = QStringLiteral("text/plain");
+using test::MemoryPasteboard;
+
+const QString plainText = MemoryPasteboard::plainText;
 
 PasteboardItemData textItem(const QString& text) {
-    return {{plainText, text.toUtf8()}};
+    return MemoryPasteboard::textItem(text);
 }
-
-// A clipboard in memory: items with their forms, the plain text being the
-// "text/plain" form of the first item that has one.
-class MemoryPasteboard final : public Pasteboard {
-public:
-    QList<PasteboardItemData> content;
-
-    std::optional<QString> string() const override {
-        for (const PasteboardItemData& item : content) {
-            for (const auto& [type, data] : item) {
-                if (type == plainText) {
-                    return QString::fromUtf8(data);
-                }
-            }
-        }
-        return std::nullopt;
-    }
-    QList<PasteboardItemData> items() const override { return content; }
-    void clearContents() override { content.clear(); }
-    void setString(const QString& text) override { content = {textItem(text)}; }
-    void writeItems(const QList<PasteboardItemData>& items) override { content = items; }
-};
 
 // The service over a memory clipboard and recorded keystrokes, on a manual
 // clock, with its own settings file.

@@ -4,6 +4,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTruncatedText.h"
+#include "Velmora/Models/CompletionSummary.h"
 #include "Velmora/Views/RecordingPill/RecordingPillCompleteContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
 #include "Velmora/Views/RecordingPill/RecordingPillNotchCompleteContent.h"
@@ -18,6 +19,8 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QUuid>
@@ -188,6 +191,47 @@ TEST_F(RecordingPillTranscriptActionsTests, CardShowsTheTextWithCopyAndInsert) {
     EXPECT_FALSE(harness.pasteboard->string().has_value());
     EXPECT_FALSE(state.lastPillInteractionAt().has_value());
     shoot(QStringLiteral("complete-empty"));
+}
+
+TEST_F(RecordingPillTranscriptActionsTests, ATextOnlyCopiedShowsTheClipboardAndSaysSo) {
+    RecordingPillCompleteContent& card = *view.completeContent();
+    const QString text = QStringLiteral("Meet me at the station at nine.");
+    state.setCompletionTitle(QStringLiteral("Insert queued · 7 words"));
+    state.setCompletionDetail(CompletionSummary::pasteDetail);
+    deliver(text);
+    QApplication::processEvents();
+    EXPECT_TRUE(card.showsCard());
+    EXPECT_FALSE(card.clipboardNote()->isVisible());
+    const QImage pastedMark = card.mark()->pixmap().toImage();
+    shoot(QStringLiteral("complete-pasted"));
+
+    // The paste found no road to the application: the text is on the
+    // clipboard, and the card says so where the check mark was.
+    const QString copied = QStringLiteral("Copied — press Ctrl+V to paste");
+    state.setCompletionTitle(QStringLiteral("Copied instead of pasted · 7 words"));
+    state.setCompletionDetail(copied);
+    QApplication::processEvents();
+    EXPECT_TRUE(card.clipboardNote()->isVisible());
+    EXPECT_EQ(card.clipboardNote()->fullText(), copied);
+    EXPECT_NE(card.mark()->pixmap().toImage(), pastedMark);
+    EXPECT_EQ(card.transcript()->fullText(), text);
+    shoot(QStringLiteral("complete-copied"));
+    expectCardFillsThePill(card);
+
+    // A refusal's longer note wraps beside the mark.
+    state.setCompletionDetail(QStringLiteral(
+        "Your desktop did not let Dantrel type into other apps: the text is on the clipboard, "
+        "press Ctrl+V"));
+    QApplication::processEvents();
+    EXPECT_TRUE(card.clipboardNote()->isVisible());
+    shoot(QStringLiteral("complete-refused"));
+    expectCardFillsThePill(card);
+
+    // Running notes took it: no clipboard note.
+    state.setCompletionDetail(QStringLiteral("Added to running notes."));
+    QApplication::processEvents();
+    EXPECT_FALSE(card.clipboardNote()->isVisible());
+    EXPECT_EQ(card.mark()->pixmap().toImage(), pastedMark);
 }
 
 TEST_F(RecordingPillTranscriptActionsTests, MenusFollowTheLibraryRecordOfTheText) {

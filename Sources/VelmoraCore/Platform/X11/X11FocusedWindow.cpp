@@ -1,0 +1,34 @@
+#include "X11FocusedWindow.h"
+
+#include "X11Display.h"
+#include "X11WindowProperties.h"
+
+#include <QtGlobal>
+
+#include <X11/Xlib.h>
+
+namespace velmora {
+namespace {
+
+bool isWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1StringView("wayland");
+}
+
+} // namespace
+
+bool X11FocusedWindow::isX11Window(const QString& displayName) {
+    if (!isWaylandSession()) {
+        return true;
+    }
+    const X11Display connection(displayName);
+    if (!connection.isOpen()) {
+        return false;
+    }
+    Display* display = connection.get();
+    const std::optional<unsigned long> active =
+        X11WindowProperties::cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.has_value() && *active != 0;
+}
+
+} // namespace velmora

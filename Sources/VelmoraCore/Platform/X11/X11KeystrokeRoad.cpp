@@ -1,0 +1,25 @@
+#include "X11KeystrokeRoad.h"
+
+#include "X11Display.h"
+#include "X11KeystrokeSender.h"
+
+#include <utility>
+
+namespace velmora {
+
+X11KeystrokeRoad::X11KeystrokeRoad(QString displayName) : displayName_(std::move(displayName)) {}
+
+KeystrokeRoadKind X11KeystrokeRoad::kind() const {
+    return KeystrokeRoadKind::x11Keystrokes;
+}
+
+bool X11KeystrokeRoad::isOffered() const {
+    const X11Display connection(displayName_);
+    return connection.isOpen() && offersXTest(connection.get());
+}
+
+void X11KeystrokeRoad::send(SyntheticKeystroke keystroke, Completion done) {
+    done(X11KeystrokeSender::send(keystroke, displayName_));
+}
+
+} // namespace velmora

@@ -1,0 +1,157 @@
+// What the finished dictation says once its paste settled: the paste, or the
+// copy it turned into, in the completion summary and the completion notice.
+
+#include "AppStateHarness.h"
+#include "Support/EventLoopWait.h"
+#include "Velmora/Models/CompletionSummary.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+namespace appStateDeliveryOutcomeTests {
+
+using namespace std::chrono_literals;
+using dantrel::test::RecordedNotification;
+using dantrel::test::runEventLoopUntil;
+
+const FrontmostAppContext textEditor{4242, QStringLiteral("org.gnome.TextEditor"),
+                                     QStringLiteral("Text Editor"), std::nullopt};
+const QString noRoadDetail = QStringLiteral("Copied — press Ctrl+V to paste");
+
+class AppStateDeliveryOutcomeTest : public testing::Test {
+protected:
+    AppStateDeliveryOutcomeTest() {
+        harness_.makeState();
+        harness_.applicationActive = false;
+        harness_.defaults->setBoolean(AppPreferencesKeys::notificationPreviewEnabled, true);
+        harness_.frontmost(textEditor);
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    // A dictation whose target was captured at its start, delivered.
+    void dictate(const QString& text) {
+        state().recordingOutputTarget() = state().captureRecordingOutputTarget();
+        state().setRecordingState(RecordingState::processing());
+        state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
+                                              true, false, std::nullopt, std::nullopt, false);
+    }
+
+    // The completion notices once `count` have come, oldest first.
+    std::vector<RecordedNotification> completionNotices(std::size_t count) {
+        const auto& calls = harness_.notificationService.notifyCalls();
+        const auto notices = [&] {
+            std::vector<RecordedNotification> found;
+            for (const RecordedNotification& call : calls) {
+                if (call.summary == QStringLiteral("Transcription Complete")) {
+                    found.push_back(call);
+                }
+            }
+            return found;
+        };
+        EXPECT_TRUE(runEventLoopUntil([&] { return notices().size() >= count; }));
+        return notices();
+    }
+
+    test::AppStateHarness harness_;
+};
+
+TEST_F(AppStateDeliveryOutcomeTest, APasteThatWentOutStaysQueuedWithItsNotice) {
+    dictate(QStringLiteral("Great to hear"));
+    harness_.clock.advance(1s);
+
+    ASSERT_EQ(harness_.keystrokes.size(), 1U);
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
+    EXPECT_EQ(state().completionDetail(), CompletionSummary::pasteDetail);
+    EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), std::nullopt);
+    const std::vector<RecordedNotification> notices = completionNotices(1);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_EQ(notices[0].body, QStringLiteral("Great to hear"));
+}
+
+TEST_F(AppStateDeliveryOutcomeTest, APasteNoRoadCarriedSaysTheTextWasOnlyCopied) {
+    harness_.pasteKeystrokesGoOut = false;
+    dictate(QStringLiteral("Great to hear"));
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
+    const std::vector<RecordedNotification> first = completionNotices(1);
+    ASSERT_EQ(first.size(), 1U);
+
+    harness_.clock.advance(50ms);
+
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
+    EXPECT_EQ(state().completionDetail(), noRoadDetail);
+    EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), noRoadDetail);
+    EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 8s);
+    ASSERT_EQ(harness_.keystrokes.size(), 1U);
+    EXPECT_EQ(harness_.pasteboard->string(), harness_.keystrokes[0].second);
+    // The notice on screen becomes the copy's.
+    const std::vector<RecordedNotification> notices = completionNotices(2);
+    ASSERT_EQ(notices.size(), 2U);
+    EXPECT_EQ(notices[1].replacesId, first[0].id);
+    EXPECT_EQ(notices[1].body, noRoadDetail + QStringLiteral("\nGreat to hear"));
+}
+
+TEST_F(AppStateDeliveryOutcomeTest, ACopyFromTheStartSaysSoInItsNotice) {
+    harness_.defaults->setBoolean(AppPreferencesKeys::clipboardOnly, true);
+    dictate(QStringLiteral("Great to hear"));
+    harness_.clock.advance(1s);
+
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied · 3 words"));
+    const std::vector<RecordedNotification> notices = completionNotices(1);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_EQ(notices[0].body,
+              QStringLiteral("Copied to clipboard. Press Ctrl+V to paste it where you want.\n"
+                             "Great to hear"));
+}
+
+TEST_F(AppStateDeliveryOutcomeTest, AnOutcomeForAnEarlierTranscriptionChangesNothing) {
+    harness_.pasteKeystrokesGoOut = false;
+    dictate(QStringLiteral("Great to hear"));
+    state().publishTranscription(QStringLiteral("From a file"),
+                                 OnboardingCompletionSource::manualFileTranscription);
+    state().setCompletionTitle(QStringLiteral("Copied · 3 words"));
+    state().setCompletionDetail(std::nullopt);
+
+    harness_.clock.advance(1s);
+
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied · 3 words"));
+    EXPECT_EQ(state().completionDetail(), std::nullopt);
+    EXPECT_EQ(completionNotices(1).size(), 1U);
+}
+
+TEST_F(AppStateDeliveryOutcomeTest, ACopiedCompletionStaysTheLongerWait) {
+    harness_.pasteKeystrokesGoOut = false;
+    dictate(QStringLiteral("Great to hear"));
+    std::optional<QCoro::Task<>> dismissal;
+    dismissal.emplace(state().autoDismissCompletionStateIfNeeded(
+        OnboardingCompletionSource::liveRecording,
+        AppState::completionDismissalDelay(state().completionDetail())));
+
+    // The copy shows from 50 ms on: eight seconds from then.
+    for (auto passed = 0ms; passed < 8000ms; passed += 50ms) {
+        harness_.clock.advance(50ms);
+    }
+    EXPECT_EQ(state().recordingState(), RecordingState::complete());
+    for (auto passed = 0ms; passed < 400ms; passed += 50ms) {
+        harness_.clock.advance(50ms);
+    }
+    EXPECT_EQ(state().recordingState(), RecordingState::idle());
+}
+
+// A desktop that cannot name the application in front (nothing seen at the
+// start, nothing at delivery): the text goes to the focused window.
+TEST_F(AppStateDeliveryOutcomeTest, ATargetNobodyCanNameIsPastedIntoTheFocusedWindow) {
+    harness_.frontmost(std::nullopt);
+    dictate(QStringLiteral("Great to hear"));
+    ASSERT_TRUE(state().lastTranscriptionOutputTarget().has_value());
+    EXPECT_TRUE(state().lastTranscriptionOutputTarget()->isUnnamed());
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
+    harness_.clock.advance(50ms);
+    EXPECT_EQ(harness_.keystrokes.size(), 1U);
+}
+
+} // namespace appStateDeliveryOutcomeTests
+} // namespace
+} // namespace velmora
