@@ -1,7 +1,10 @@
 #include "ApplicationServices.h"
 
+#include "Velmora/App/DesktopInputServices.h"
+#include "Velmora/App/WindowPlatformChoice.h"
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
@@ -31,6 +34,7 @@
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
@@ -75,6 +79,7 @@ void ApplicationServices::buildApplicationState() {
     }
     std::shared_ptr<RetainedRecordingStore> retainedRecordings = RetainedRecordingStore::shared();
     TranscriptionHistoryManager& history = TranscriptionHistoryManager::shared();
+    buildDelivery();
     // The state's own services, in the order it takes them.
     modelManager_ = &orShared(environment_.modelManager);
     AppState::Environment state{
@@ -85,15 +90,16 @@ void ApplicationServices::buildApplicationState() {
         .circuitBreaker = CloudProviderCircuitBreaker::shared(),
         .fasterWhisperBatchTranscriber =
             std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess()),
-        .textInsertionService = &TextInsertionService::shared(),
+        .textInsertionService = textInsertion_.get(),
         .runningNotesStore = &RunningNotesStore::shared(),
         .accessibilityContextProvider = &AccessibilityContextProvider::shared(),
         .meetingCaptureSession = &orShared(environment_.meetingCapture),
         .notificationManager = &NotificationManager::shared(),
         .permissionsManager = &PermissionsManager::shared(),
+        .accessibilityTrusted = [input = desktopInput_.get()] { return input->canType(); },
         .enhancementProviderHealth = &AIEnhancementProviderHealth::shared(),
         .modeManager = &ModeManager::shared(),
-        .commandModeManager = &CommandModeManager::shared(),
+        .commandModeManager = ownCommandModeManager_.get(),
         .agentExecutor = &AgentExecutor::shared(),
     };
     meetingCapture_ = state.meetingCaptureSession;
@@ -101,6 +107,25 @@ void ApplicationServices::buildApplicationState() {
     agentExecutor_ = state.agentExecutor;
     appState_ = std::make_unique<AppState>(AppPreferences(defaults_), std::move(retainedRecordings),
                                            history, std::move(state));
+}
+
+void ApplicationServices::buildDelivery() {
+    DesktopInputServices::Environment input{
+        .waylandSession = WindowPlatformChoice::forThisProcess().waylandSession,
+        .clock = &clock_,
+        .keychain = std::nullopt,
+        .fallbackPasteboard = std::make_shared<QtClipboardPasteboard>(),
+    };
+    desktopInput_ = std::make_unique<DesktopInputServices>(std::move(input));
+    // Everything that writes the clipboard for the user goes the same way.
+    Pasteboard::setGeneral(desktopInput_->pasteboard());
+    textInsertion_ = std::make_unique<TextInsertionService>(
+        TextInsertionService::operationsFor(desktopInput_->pasteboard(),
+                                            desktopInput_->keystrokeRoads()),
+        clock_, defaults_);
+    ownCommandModeManager_ = std::make_unique<CommandModeManager>(
+        *textInsertion_, AccessibilityContextProvider::shared(),
+        CommandModeManager::ReplaceSelectionOverride{}, AppPreferences(defaults_), clock_);
 }
 
 void ApplicationServices::startLaunchServices() {

@@ -16,12 +16,14 @@ class AppState;
 class CommandModeManager;
 class ContinuousClock;
 class CrashReporter;
+class DesktopInputServices;
 class InterfaceShortcutStore;
 class MeetingLiveCaptureSession;
 class ModeManager;
 class NotificationManager;
 class PermissionsManager;
 class PreferencesChangeDetector;
+class TextInsertionService;
 class UpdateManager;
 class UserDefaultsStore;
 class WatchFolderManager;
@@ -48,8 +50,8 @@ class WorkspaceShortcutStore;
 // The managers reached through their shared() accessors stay shared
 // objects; this is the one place that decides when each is first made.
 // Those no step needs (notices when a test brings its own state, the
-// workspace shortcuts, ...) are made when first asked for here. Main thread only; outlives everything it
-// hands out.
+// workspace shortcuts, ...) are made when first asked for here. Main thread only; outlives
+// everything it hands out.
 class ApplicationServices {
 public:
     // What tests hand in instead; an empty field takes the program's own.
@@ -103,6 +105,9 @@ public:
     WorkspaceShortcutStore& workspaceShortcuts() const;
 
     const DesktopEnvironment& desktop() const { return desktop_; }
+    // How text reaches other applications; null when a test brings its own
+    // state.
+    DesktopInputServices* desktopInput() const { return desktopInput_.get(); }
     // The workspaces' services, over the shared shortcut stores.
     WorkspaceServices workspaceServices() const;
     // Whether the views animate less: the handed-in setting, else the
@@ -115,6 +120,7 @@ public:
 
 private:
     void buildApplicationState();
+    void buildDelivery();
     void startLaunchServices();
 
     const Environment environment_;
@@ -125,6 +131,10 @@ private:
     const std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
     const DesktopEnvironment desktop_;
 
+    // The program's own delivery, made before the state that uses it.
+    std::unique_ptr<DesktopInputServices> desktopInput_;
+    std::unique_ptr<TextInsertionService> textInsertion_;
+    std::unique_ptr<CommandModeManager> ownCommandModeManager_;
     std::unique_ptr<AppState> appState_;
     WhisperModelManager* modelManager_ = nullptr;
     MeetingLiveCaptureSession* meetingCapture_ = nullptr;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
+#include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class DesktopPortalFrontend;
+class KeystrokeRoad;
+class KeystrokeRoadChooser;
+class Pasteboard;
+class RemoteDesktopPortalRoad;
+class WaylandActiveToplevelReader;
+class WaylandConnection;
+
+// How text reaches the other applications of this desktop, built once by the
+// composition root. On an X11 session: the X11 clipboard and XTest
+// keystrokes. On a Wayland session the program's windows stay on Xwayland,
+// and beside them a private compositor connection carries the clipboard
+// (data-control, where the compositor has it), the paste chord (a virtual
+// keyboard on wlroots compositors) and the focused application's name (the
+// toplevel list); where the compositor offers no virtual keyboard (GNOME,
+// KDE) the RemoteDesktop portal carries the chord. XTest keystrokes stay
+// first whenever an X11 window has the focus. When the compositor drops the
+// connection, it is made again at once, reading what the compositor offers
+// anew. Main thread only; made once the application object exists.
+class DesktopInputServices {
+public:
+    struct Environment {
+        bool waylandSession = false;
+        ContinuousClock* clock = nullptr;
+        // Keeps the portal's restore token; the desktop's keyring when empty.
+        std::optional<KeychainClient> keychain;
+        // The clipboard to use where the compositor offers no data-control.
+        std::shared_ptr<Pasteboard> fallbackPasteboard;
+    };
+
+    explicit DesktopInputServices(Environment environment);
+    ~DesktopInputServices();
+    DesktopInputServices(const DesktopInputServices&) = delete;
+    DesktopInputServices& operator=(const DesktopInputServices&) = delete;
+
+    bool waylandSession() const { return waylandSession_; }
+    // The clipboard the insertion writes and restores.
+    const std::shared_ptr<Pasteboard>& pasteboard() const { return pasteboard_; }
+    // The keystroke roads, in the order to try them.
+    const std::shared_ptr<KeystrokeRoadChooser>& keystrokeRoads() const { return chooser_; }
+    // The road a paste into a window of this desktop takes now: the first
+    // offered one (for a native Wayland window on a Wayland session); none
+    // when the text can only be left on the clipboard.
+    std::optional<KeystrokeRoadKind> roadInUse() const;
+    // Whether some road may carry a keystroke to another application:
+    // XTest for X11 windows, or a road into native Wayland windows.
+    bool canType() const;
+    // The portal road on a Wayland session; null elsewhere.
+    RemoteDesktopPortalRoad* remoteDesktopRoad() const { return portalRoad_.get(); }
+    // The focused native Wayland window, where the compositor names it.
+    std::optional<ActiveWindowInfo> activeWaylandWindow() const;
+
+private:
+    const bool waylandSession_;
+    std::shared_ptr<WaylandConnection> wayland_;
+    std::unique_ptr<DesktopPortalFrontend> portal_;
+    std::shared_ptr<RemoteDesktopPortalRoad> portalRoad_;
+    std::vector<std::shared_ptr<KeystrokeRoad>> roads_;
+    std::shared_ptr<KeystrokeRoadChooser> chooser_;
+    std::shared_ptr<Pasteboard> pasteboard_;
+    std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
+};
+
+} // namespace velmora
