@@ -5,11 +5,13 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QProcess>
@@ -151,6 +153,22 @@ TEST_F(WaylandDeliveryTest, AClipboardAnotherClientTookDuringThePasteIsLeftAlone
     EXPECT_EQ(delivery.pasteboard->string(), QStringLiteral("copied by another app meanwhile"));
     otherClient.kill();
     otherClient.waitForFinished(5'000);
+}
+
+TEST_F(WaylandDeliveryTest, TheContextNamesTheFocusedNativeWindowWhenNoX11WindowIsActive) {
+    WaylandTestTarget target(sway(), QStringLiteral("org.dantrel.WaylandTestTarget"));
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    const velmora::WaylandActiveToplevelReader toplevels(connectToSway(), waylandTestLog());
+    // An X display nobody serves: no X11 window is active.
+    velmora::LinuxAccessibilityContextSystem system(QStringLiteral(":4711"),
+                                                    [&] { return toplevels.activeWindow(); });
+
+    const std::optional<velmora::ActiveWindowInfo> window = system.activeWindow();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->desktopEntryId, QStringLiteral("org.dantrel.WaylandTestTarget"));
+
+    velmora::LinuxAccessibilityContextSystem withoutCompositor(QStringLiteral(":4711"));
+    EXPECT_EQ(withoutCompositor.activeWindow(), std::nullopt);
 }
 
 } // namespace dantrel::test

@@ -34,6 +34,8 @@
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
@@ -92,7 +94,7 @@ void ApplicationServices::buildApplicationState() {
             std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess()),
         .textInsertionService = textInsertion_.get(),
         .runningNotesStore = &RunningNotesStore::shared(),
-        .accessibilityContextProvider = &AccessibilityContextProvider::shared(),
+        .accessibilityContextProvider = contextProvider_.get(),
         .meetingCaptureSession = &orShared(environment_.meetingCapture),
         .notificationManager = &NotificationManager::shared(),
         .permissionsManager = &PermissionsManager::shared(),
@@ -123,9 +125,16 @@ void ApplicationServices::buildDelivery() {
         TextInsertionService::operationsFor(desktopInput_->pasteboard(),
                                             desktopInput_->keystrokeRoads()),
         clock_, defaults_);
+    // Where the user works: the X11 window in front, else on Wayland the
+    // native window the compositor names.
+    contextProvider_ = std::make_unique<AccessibilityContextProvider>(
+        std::make_shared<LiveAccessibilityContextSource>(
+            std::make_shared<LinuxAccessibilityContextSystem>(
+                QString(),
+                [input = desktopInput_.get()] { return input->activeWaylandWindow(); })));
     ownCommandModeManager_ = std::make_unique<CommandModeManager>(
-        *textInsertion_, AccessibilityContextProvider::shared(),
-        CommandModeManager::ReplaceSelectionOverride{}, AppPreferences(defaults_), clock_);
+        *textInsertion_, *contextProvider_, CommandModeManager::ReplaceSelectionOverride{},
+        AppPreferences(defaults_), clock_);
 }
 
 void ApplicationServices::startLaunchServices() {

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class AccessibilityContextProvider;
 class AccountManager;
 class AgentExecutor;
 class AnalyticsManager;
@@ -134,6 +135,7 @@ private:
     // The program's own delivery, made before the state that uses it.
     std::unique_ptr<DesktopInputServices> desktopInput_;
     std::unique_ptr<TextInsertionService> textInsertion_;
+    std::unique_ptr<AccessibilityContextProvider> contextProvider_;
     std::unique_ptr<CommandModeManager> ownCommandModeManager_;
     std::unique_ptr<AppState> appState_;
     WhisperModelManager* modelManager_ = nullptr;

@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-LinuxAccessibilityContextSystem::LinuxAccessibilityContextSystem(QString displayName)
+LinuxAccessibilityContextSystem::LinuxAccessibilityContextSystem(
+    QString displayName, NativeActiveWindowReader nativeActiveWindow)
     : displayName_(std::move(displayName))
+    , nativeActiveWindow_(std::move(nativeActiveWindow))
     , focusedElementReader_(std::make_unique<AtSpiFocusedElementReader>(accessibilityTimeLimit)) {}
 
 LinuxAccessibilityContextSystem::~LinuxAccessibilityContextSystem() = default;
@@ -20,7 +22,10 @@ bool LinuxAccessibilityContextSystem::isAccessibilityTrusted() {
 }
 
 std::optional<ActiveWindowInfo> LinuxAccessibilityContextSystem::activeWindow() {
-    return X11ActiveWindowReader::read(displayName_);
+    if (std::optional<ActiveWindowInfo> window = X11ActiveWindowReader::read(displayName_)) {
+        return window;
+    }
+    return nativeActiveWindow_ ? nativeActiveWindow_() : std::nullopt;
 }
 
 std::optional<FocusedElementContent>

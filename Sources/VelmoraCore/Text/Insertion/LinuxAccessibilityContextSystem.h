@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -13,8 +14,10 @@ class AtSpiFocusedElementReader;
 
 // Context capture on a Linux desktop: trust is an X display that offers
 // synthetic input (what pasting needs), the active window comes from the
-// window manager's EWMH properties, the selection from the X PRIMARY
-// selection and the focused element from AT-SPI.
+// window manager's EWMH properties (on a Wayland desktop, when no X11 window
+// is active, from the compositor's list of windows where it names the
+// focused one), the selection from the X PRIMARY selection and the focused
+// element from AT-SPI.
 class LinuxAccessibilityContextSystem final : public AccessibilityContextSystem {
 public:
     // How long the selection's owner has to answer.
@@ -22,8 +25,12 @@ public:
     // How long an application has for the whole focused-element read.
     static constexpr std::chrono::milliseconds accessibilityTimeLimit{300};
 
+    // The focused native Wayland window, where the compositor names it.
+    using NativeActiveWindowReader = std::function<std::optional<ActiveWindowInfo>()>;
+
     // displayName: the X display to ask ($DISPLAY when empty).
-    explicit LinuxAccessibilityContextSystem(QString displayName = {});
+    explicit LinuxAccessibilityContextSystem(QString displayName = {},
+                                             NativeActiveWindowReader nativeActiveWindow = {});
     ~LinuxAccessibilityContextSystem() override;
 
     bool isAccessibilityTrusted() override;
@@ -33,6 +40,7 @@ public:
 
 private:
     const QString displayName_;
+    const NativeActiveWindowReader nativeActiveWindow_;
     const std::unique_ptr<AtSpiFocusedElementReader> focusedElementReader_;
 };
 
