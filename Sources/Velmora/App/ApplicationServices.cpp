@@ -19,6 +19,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
 #include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
@@ -119,6 +120,11 @@ void ApplicationServices::buildDelivery() {
         .fallbackPasteboard = std::make_shared<QtClipboardPasteboard>(),
     };
     desktopInput_ = std::make_unique<DesktopInputServices>(std::move(input));
+    if (RemoteDesktopPortalRoad* portal = desktopInput_->remoteDesktopRoad()) {
+        // Said once, before the desktop's own dialog asks.
+        QObject::connect(portal, &RemoteDesktopPortalRoad::desktopWillAsk, portal,
+                         [] { NotificationManager::shared().sendDesktopWillAskToType(); });
+    }
     // Everything that writes the clipboard for the user goes the same way.
     Pasteboard::setGeneral(desktopInput_->pasteboard());
     textInsertion_ = std::make_unique<TextInsertionService>(

@@ -144,6 +144,16 @@ void NotificationManager::sendStillRunningWithoutTray() {
                     std::nullopt, true});
 }
 
+void NotificationManager::sendDesktopWillAskToType() {
+    if (!mayPost()) {
+        return;
+    }
+    notifier_->add({QStringLiteral("desktop-will-ask-to-type"), AppBranding::displayName,
+                    QStringLiteral("To paste your dictation, the desktop will ask to let ") +
+                        AppBranding::displayName + QStringLiteral(" type into other apps."),
+                    std::nullopt, false});
+}
+
 bool NotificationManager::opensAccessibilitySettings(const NotificationResponse& response) {
     return response.categoryIdentifier == QString(accessibilityNudgeIdentifier) &&
            (response.actionIdentifier == openAccessibilitySettingsActionIdentifier ||

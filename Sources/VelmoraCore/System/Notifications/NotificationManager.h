@@ -64,6 +64,9 @@ public:
     // The main window closed while no system tray shows the icon: the program
     // keeps running, and this says how to reach it.
     void sendStillRunningWithoutTray();
+    // The first paste into another application on this desktop waits for
+    // the desktop's permission: this says the desktop is about to ask.
+    void sendDesktopWillAskToType();
 
     // The nudge's "Open Settings" action, or a click on the nudge itself.
     static bool opensAccessibilitySettings(const NotificationResponse& response);

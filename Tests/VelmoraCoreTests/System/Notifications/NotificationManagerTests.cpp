@@ -83,6 +83,17 @@ TEST_F(NotificationManagerTests, TheStillRunningNoticeSaysHowToReachTheProgram) 
     EXPECT_TRUE(calls[0].actions.isEmpty());
 }
 
+TEST_F(NotificationManagerTests, TheNoticeBeforeTheDesktopAsksSaysWhatItWillAsk) {
+    const auto manager = makeManager();
+    manager->sendDesktopWillAskToType();
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    const auto& calls = service.notifyCalls();
+    EXPECT_EQ(calls[0].summary, "Dantrel");
+    EXPECT_EQ(calls[0].body,
+              "To paste your dictation, the desktop will ask to let Dantrel type into other apps.");
+    EXPECT_TRUE(calls[0].actions.isEmpty());
+}
+
 TEST_F(NotificationManagerTests, ANewNudgeReplacesTheOneOnScreen) {
     const auto manager = makeManager();
     manager->sendAccessibilityInsertNudge();
