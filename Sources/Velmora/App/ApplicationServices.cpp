@@ -125,6 +125,14 @@ void ApplicationServices::buildDelivery() {
         QObject::connect(portal, &RemoteDesktopPortalRoad::desktopWillAsk, portal,
                          [] { NotificationManager::shared().sendDesktopWillAskToType(); });
     }
+    desktop_.pasteIntoOtherApps = [input = desktopInput_.get()] {
+        return input->pasteStatus();
+    };
+    desktop_.allowAskingToTypeAgain = [input = desktopInput_.get()] {
+        if (RemoteDesktopPortalRoad* portal = input->remoteDesktopRoad()) {
+            portal->allowAskingAgain();
+        }
+    };
     // Everything that writes the clipboard for the user goes the same way.
     Pasteboard::setGeneral(desktopInput_->pasteboard());
     textInsertion_ = std::make_unique<TextInsertionService>(

@@ -130,7 +130,8 @@ private:
     InterfaceShortcutStore& interfaceShortcuts_;
     UpdateManager& updateManager_;
     const std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
-    const DesktopEnvironment desktop_;
+    // Completed with the delivery's state once that is built.
+    DesktopEnvironment desktop_;
 
     // The program's own delivery, made before the state that uses it.
     std::unique_ptr<DesktopInputServices> desktopInput_;

@@ -94,6 +94,12 @@ std::optional<KeystrokeRoadKind> DesktopInputServices::roadInUse() const {
     return std::nullopt;
 }
 
+PasteIntoOtherApps::Status DesktopInputServices::pasteStatus() const {
+    const std::optional<KeystrokeRoadKind> road = roadInUse();
+    return {road, waylandSession_,
+            road == KeystrokeRoadKind::remoteDesktopPortal && portalRoad_->isRefused()};
+}
+
 bool DesktopInputServices::canType() const {
     for (const std::shared_ptr<KeystrokeRoad>& road : roads_) {
         if (road->isOffered()) {

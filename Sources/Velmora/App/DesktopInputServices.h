@@ -4,6 +4,7 @@
 #include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
 #include "VelmoraCore/System/Keychain/KeychainClient.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     // offered one (for a native Wayland window on a Wayland session); none
     // when the text can only be left on the clipboard.
     std::optional<KeystrokeRoadKind> roadInUse() const;
+    // What the settings say about pasting into other applications.
+    PasteIntoOtherApps::Status pasteStatus() const;
     // Whether some road may carry a keystroke to another application:
     // XTest for X11 windows, or a road into native Wayland windows.
     bool canType() const;

@@ -4,6 +4,7 @@
 #include "FloatingWindowHints.h"
 #include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,11 @@ struct DesktopEnvironment {
     ShortcutCaptureMonitorsFactory shortcutCaptureMonitors;
     // Makes the input a test capture of the audio devices records from.
     AudioInputEngineFactory makeAudioInputEngine;
+    // How dictated text reaches other applications now; empty where the
+    // program's delivery is not built (tests, previews).
+    std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};
+    // Lets the next dictation ask the desktop again after it refused.
+    std::function<void()> allowAskingToTypeAgain{};
 
     // This session's: the file manager on the session bus and xdg-open, the
     // window manager and keyboard of $DISPLAY, the sound server's inputs.

@@ -87,7 +87,10 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
         return std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
-            .channel = context.page.channel, .desktop = context.page.desktop.actions});
+            .channel = context.page.channel,
+            .desktop = context.page.desktop.actions,
+            .pasteIntoOtherApps = context.page.desktop.pasteIntoOtherApps,
+            .allowAskingToTypeAgain = context.page.desktop.allowAskingToTypeAgain});
     });
     registry.add(name::aboutSettings, [](const SettingsSectionContext& context) {
         return std::make_unique<AboutSettingsView>(AboutSettingsView::Environment{

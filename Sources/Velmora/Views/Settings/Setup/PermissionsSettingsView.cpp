@@ -74,7 +74,9 @@ PermissionsSettingsView::PermissionsSettingsView(Environment environment, QWidge
                                                  : AppInstallContext::current())
     , channel_(environment.channel)
     , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , pasteIntoOtherApps_(std::move(environment.pasteIntoOtherApps))
+    , allowAskingToTypeAgain_(std::move(environment.allowAskingToTypeAgain)) {
     setObjectName(QStringLiteral("permissionsSettingsView"));
     const QString preferred = installContext_.preferredPermissionBundlePath();
     alternateStableInstallPath_ = PermissionBundleRevealPolicy::alternateStableBundlePath(
@@ -188,7 +190,55 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
     for (PermissionRow* row : {microphone_, accessibility_, inputMonitoring_}) {
         section->addWidget(new SRow(row, nullptr, clock_));
     }
+    if (pasteIntoOtherApps_) {
+        section->addWidget(new SRow(buildPasteIntoOtherAppsRow(), nullptr, clock_));
+    }
     return section;
+}
+
+QWidget* PermissionsSettingsView::buildPasteIntoOtherAppsRow() {
+    pasteRow_ = new QWidget;
+    pasteRow_->setObjectName(QStringLiteral("pasteIntoOtherAppsRow"));
+    auto* row = new QHBoxLayout(pasteRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(VLSpacing::medium);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(VLSpacing::xxSmall);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(VLSpacing::medium);
+    titleLine->addWidget(new VLLabel(PasteIntoOtherApps::title, VLFont::font(VLTypeSize::headline),
+                                     VLColor::textPrimary()));
+    pasteValue_ = new VLLabel(QString(), VLFont::font(VLTypeSize::caption, QFont::Medium),
+                              VLColor::primary());
+    pasteValue_->setObjectName(QStringLiteral("pasteIntoOtherAppsRoad"));
+    titleLine->addWidget(pasteValue_);
+    titleLine->addStretch(1);
+    texts->addLayout(titleLine);
+    pasteDetail_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textSecondary());
+    pasteDetail_->setObjectName(QStringLiteral("pasteIntoOtherAppsDetail"));
+    pasteDetail_->setWordWrap(true);
+    texts->addWidget(pasteDetail_);
+    row->addLayout(texts, 1);
+    askAgain_ = revealButton(PasteIntoOtherApps::askAgainText,
+                             QStringLiteral("Let the next dictation ask the desktop again"),
+                             "pasteIntoOtherAppsAskAgain", false);
+    connect(askAgain_, &QPushButton::clicked, this, [this] {
+        if (allowAskingToTypeAgain_) {
+            allowAskingToTypeAgain_();
+        }
+        showPasteIntoOtherApps();
+    });
+    row->addWidget(askAgain_, 0, Qt::AlignTop);
+    showPasteIntoOtherApps();
+    return pasteRow_;
+}
+
+void PermissionsSettingsView::showPasteIntoOtherApps() {
+    const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(pasteIntoOtherApps_());
+    pasteValue_->setText(shown.value);
+    pasteDetail_->setText(shown.detail);
+    askAgain_->setVisible(shown.offersAskingAgain);
 }
 
 QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {

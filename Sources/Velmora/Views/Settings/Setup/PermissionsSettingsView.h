@@ -5,6 +5,7 @@
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,7 @@ class QPushButton;
 namespace velmora {
 
 class PermissionRow;
+class VLLabel;
 class PermissionsManager;
 
 // The permissions page: whether the running copy keeps its permissions
@@ -41,6 +43,9 @@ public:
         // Shows files in the file manager; this session's when not handed one.
         std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
         ContinuousClock* clock = nullptr;
+        // How dictated text reaches other applications; no row without it.
+        std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};
+        std::function<void()> allowAskingToTypeAgain{};
     };
 
     explicit PermissionsSettingsView(QWidget* parent = nullptr);
@@ -63,9 +68,13 @@ public:
     PermissionRow& inputMonitoringRow() const { return *inputMonitoring_; }
     // None when live capture is unsupported.
     PermissionRow* screenRecordingRow() const { return screenRecording_; }
+    // None without the delivery's state.
+    QWidget* pasteIntoOtherAppsRow() const { return pasteRow_; }
 
 private:
     QWidget* buildStabilitySection();
+    QWidget* buildPasteIntoOtherAppsRow();
+    void showPasteIntoOtherApps();
     QWidget* buildPermissionsSection();
     QWidget* buildLiveMeetingsSection();
     QWidget* buildActionsSection();
@@ -78,6 +87,12 @@ private:
     const std::shared_ptr<const DesktopActions> desktop_;
     ContinuousClock& clock_;
     std::optional<QString> alternateStableInstallPath_;
+    const std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps_;
+    const std::function<void()> allowAskingToTypeAgain_;
+    QWidget* pasteRow_ = nullptr;
+    VLLabel* pasteValue_ = nullptr;
+    VLLabel* pasteDetail_ = nullptr;
+    QPushButton* askAgain_ = nullptr;
 
     PermissionRow* microphone_ = nullptr;
     PermissionRow* accessibility_ = nullptr;

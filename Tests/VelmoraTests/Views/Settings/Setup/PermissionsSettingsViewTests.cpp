@@ -50,8 +50,9 @@ protected:
     }
 
     std::unique_ptr<PermissionsSettingsView>
-    make(AppInstallContext context,
-         AppDistributionChannel channel = AppDistributionChannel::direct) {
+    make(AppInstallContext context, AppDistributionChannel channel = AppDistributionChannel::direct,
+         std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps = {},
+         std::function<void()> allowAskingToTypeAgain = {}) {
         auto view = std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
             .permissions = permissions.get(),
             .installContext = std::move(context),
@@ -60,6 +61,8 @@ protected:
                                                  .service = fileManager.serviceName(),
                                                  .folderOpener = QStringLiteral("true")}),
             .clock = &clock,
+            .pasteIntoOtherApps = std::move(pasteIntoOtherApps),
+            .allowAskingToTypeAgain = std::move(allowAskingToTypeAgain),
         });
         view->resize(680, view->sizeHint().height());
         view->show();
@@ -212,6 +215,61 @@ TEST_F(PermissionsSettingsViewTest, ALongInstallPathStaysOnOneLineElidedInTheMid
     EXPECT_LE(view->sizeHint().width(), 680);
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(*view, QStringLiteral("PermissionsSettingsLongPath")));
+}
+
+TEST_F(PermissionsSettingsViewTest, PasteIntoOtherAppsSaysWhichRoadCarriesThePaste) {
+    using Status = PasteIntoOtherApps::Status;
+    struct Case {
+        const char* picture;
+        Status status;
+        QString road;
+        QString detailStart;
+        bool asksAgain;
+    };
+    const Case cases[] = {
+        {"X11", Status{KeystrokeRoadKind::x11Keystrokes, false, false}, "X11 keystrokes",
+         "Dantrel pastes with a keystroke", false},
+        {"VirtualKeyboard", Status{KeystrokeRoadKind::waylandVirtualKeyboard, true, false},
+         "Wayland virtual keyboard", "The compositor lets Dantrel type", false},
+        {"Portal", Status{KeystrokeRoadKind::remoteDesktopPortal, true, false},
+         "Desktop remote-input permission", "The desktop asks once", false},
+        {"Refused", Status{KeystrokeRoadKind::remoteDesktopPortal, true, true},
+         "Desktop remote-input permission", "Your desktop did not let Dantrel type", true},
+        {"ClipboardOnlyWayland", Status{std::nullopt, true, false}, "Clipboard only",
+         "This desktop offers Dantrel no way", false},
+        {"ClipboardOnlyX11", Status{std::nullopt, false, false}, "Clipboard only",
+         "The X display offers no XTest extension", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        Status status = c.status;
+        int askedAgain = 0;
+        const auto view = make(
+            buildCopy(), AppDistributionChannel::direct, [&status] { return status; },
+            [&] {
+                ++askedAgain;
+                status.refused = false;
+            });
+        ASSERT_NE(view->pasteIntoOtherAppsRow(), nullptr);
+        EXPECT_EQ(part<VLLabel>(*view, "pasteIntoOtherAppsRoad")->text(), c.road);
+        EXPECT_TRUE(
+            part<VLLabel>(*view, "pasteIntoOtherAppsDetail")->text().startsWith(c.detailStart));
+        auto* askAgain = part<QPushButton>(*view, "pasteIntoOtherAppsAskAgain");
+        ASSERT_NE(askAgain, nullptr);
+        EXPECT_EQ(askAgain->isVisibleTo(view.get()), c.asksAgain);
+        EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsPaste") +
+                                    QString::fromLatin1(c.picture)));
+        if (c.asksAgain) {
+            askAgain->click();
+            EXPECT_EQ(askedAgain, 1);
+            EXPECT_FALSE(askAgain->isVisibleTo(view.get()));
+            EXPECT_TRUE(part<VLLabel>(*view, "pasteIntoOtherAppsDetail")
+                            ->text()
+                            .startsWith(QStringLiteral("The desktop asks once")));
+        }
+    }
+    // Without the program's delivery there is nothing true to say.
+    EXPECT_EQ(make(buildCopy())->pasteIntoOtherAppsRow(), nullptr);
 }
 
 } // namespace
