@@ -114,7 +114,7 @@ void ApplicationServices::buildApplicationState() {
 
 void ApplicationServices::buildDelivery() {
     DesktopInputServices::Environment input{
-        .waylandSession = WindowPlatformChoice::forThisProcess().waylandSession,
+        .waylandSession = WindowPlatformChoice::isWaylandSession(),
         .clock = &clock_,
         .keychain = std::nullopt,
         .fallbackPasteboard = std::make_shared<QtClipboardPasteboard>(),

@@ -1,5 +1,6 @@
 #include "WindowPlatformChoice.h"
 
+#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/X11/X11DisplayProbe.h"
 
 #include <QtGlobal>
@@ -27,11 +28,7 @@ QString platformName(const QByteArray& value) {
 WindowPlatformChoice WindowPlatformChoice::decide(const EnvironmentReader& environment,
                                                   const XDisplayProbe& xDisplayAnswers) {
     WindowPlatformChoice choice;
-    const std::optional<QByteArray> sessionType = environment("XDG_SESSION_TYPE");
-    choice.waylandSession =
-        isSet(environment("WAYLAND_DISPLAY")) ||
-        (sessionType &&
-         QString::fromLocal8Bit(*sessionType).trimmed().toLower() == QStringLiteral("wayland"));
+    choice.waylandSession = DesktopSession::isWayland(environment);
     const std::optional<QByteArray> chosen = environment("QT_QPA_PLATFORM");
     if (isSet(chosen)) {
         choice.platform = platformName(*chosen);
@@ -54,14 +51,12 @@ WindowPlatformChoice WindowPlatformChoice::decide(const EnvironmentReader& envir
 }
 
 WindowPlatformChoice WindowPlatformChoice::forThisProcess() {
-    return decide(
-        [](const char* name) -> std::optional<QByteArray> {
-            if (!qEnvironmentVariableIsSet(name)) {
-                return std::nullopt;
-            }
-            return qgetenv(name);
-        },
-        [](const QString& displayName) { return X11DisplayProbe::answers(displayName); });
+    return decide(DesktopSession::processVariable,
+                  [](const QString& displayName) { return X11DisplayProbe::answers(displayName); });
+}
+
+bool WindowPlatformChoice::isWaylandSession() {
+    return DesktopSession::isWayland();
 }
 
 void WindowPlatformChoice::apply() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,8 +16,7 @@ namespace velmora {
 // focus. A platform the user chose with QT_QPA_PLATFORM is kept.
 class WindowPlatformChoice {
 public:
-    // Reads one environment variable; none when it is unset.
-    using EnvironmentReader = std::function<std::optional<QByteArray>(const char* name)>;
+    using EnvironmentReader = DesktopSession::EnvironmentReader;
     // Whether an X server answers on a display name (empty: $DISPLAY).
     using XDisplayProbe = std::function<bool(const QString& displayName)>;
 
@@ -35,6 +36,8 @@ public:
                                        const XDisplayProbe& xDisplayAnswers);
     // The choice for the process's own environment and X display.
     static WindowPlatformChoice forThisProcess();
+    // Whether the process runs in a Wayland session, asking no display.
+    static bool isWaylandSession();
 
     // Sets QT_QPA_PLATFORM when the choice says so.
     void apply() const;

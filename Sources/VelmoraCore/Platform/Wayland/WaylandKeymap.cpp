@@ -58,9 +58,9 @@ constexpr char pasteKeymapText[] = R"(xkb_keymap {
 // carries.
 constexpr quint32 evdevOffset = 8;
 
-using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
-using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
-using State = std::unique_ptr<xkb_state, decltype(&xkb_state_unref)>;
+using XkbContext = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
+using XkbKeymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
+using XkbState = std::unique_ptr<xkb_state, decltype(&xkb_state_unref)>;
 
 // The keys of each keystroke by keysym name, in the order they go down.
 std::vector<const char*> chordOf(SyntheticKeystroke keystroke) {
@@ -109,7 +109,7 @@ std::optional<QList<WaylandKeyEvent>> eventsOf(xkb_keymap* keymap, SyntheticKeys
         }
         keys.push_back(*key);
     }
-    const State state(xkb_state_new(keymap), &xkb_state_unref);
+    const XkbState state(xkb_state_new(keymap), &xkb_state_unref);
     if (!state) {
         return std::nullopt;
     }
@@ -136,13 +136,13 @@ WaylandKeymap WaylandKeymap::pasteKeys() {
 
 WaylandKeymap WaylandKeymap::compile(QByteArray text) {
     WaylandKeymap compiled{std::move(text), {}};
-    const Context context(xkb_context_new(static_cast<xkb_context_flags>(
+    const XkbContext context(xkb_context_new(static_cast<xkb_context_flags>(
                               XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES)),
                           &xkb_context_unref);
     if (!context) {
         return compiled;
     }
-    const Keymap keymap(xkb_keymap_new_from_buffer(context.get(), compiled.text.constData(),
+    const XkbKeymap keymap(xkb_keymap_new_from_buffer(context.get(), compiled.text.constData(),
                                                    static_cast<size_t>(compiled.text.size()),
                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
                                                    XKB_KEYMAP_COMPILE_NO_FLAGS),

@@ -1,24 +1,15 @@
 #include "X11FocusedWindow.h"
 
+#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "X11Display.h"
 #include "X11WindowProperties.h"
-
-#include <QtGlobal>
 
 #include <X11/Xlib.h>
 
 namespace velmora {
-namespace {
-
-bool isWaylandSession() {
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1StringView("wayland");
-}
-
-} // namespace
 
 bool X11FocusedWindow::isX11Window(const QString& displayName) {
-    if (!isWaylandSession()) {
+    if (!DesktopSession::isWayland()) {
         return true;
     }
     const X11Display connection(displayName);
