@@ -235,8 +235,11 @@ QWidget* PermissionsSettingsView::buildPasteIntoOtherAppsRow() {
 }
 
 void PermissionsSettingsView::showPasteIntoOtherApps() {
-    const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(pasteIntoOtherApps_());
+    const PasteIntoOtherApps::Status status = pasteIntoOtherApps_();
+    const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(status);
     pasteValue_->setText(shown.value);
+    // A road in use reads as the accent; no road, or a refusal, as a warning.
+    pasteValue_->setColor(status.road && !status.refused ? VLColor::primary() : VLColor::warning());
     pasteDetail_->setText(shown.detail);
     askAgain_->setVisible(shown.offersAskingAgain);
 }
