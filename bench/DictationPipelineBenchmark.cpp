@@ -1,13 +1,20 @@
 // What the program itself adds to a dictation, on real parts under the test
 // services (PulseAudio, an X server):
 //
-// - BM_StopToPaste: stopRecording() of a five-second recording until the
-//   Ctrl+V keystroke, minus the engine's own transcribe time and the 50 ms
-//   insertion delay (manual time, median of 20 in "overhead_median_ms";
-//   target at most 30 ms), split into the stages before the engine (capture
-//   close, validation, prompt), after it until "Inserting text…" (spoken
-//   commands, clean-up, routing) and the delivery; the text goes to another
-//   application's window in front (a paste target in a second process);
+// - BM_StopToPaste/<road>: stopRecording() of a five-second recording until
+//   the road reports the paste chord sent, minus the engine's own
+//   transcribe time and the 50 ms insertion delay (manual time, median of 20
+//   in "overhead_median_ms"; target at most 30 ms), split into the stages
+//   before the engine (capture close, validation, prompt), after it until
+//   "Inserting text…" (spoken commands, clean-up, routing) and the
+//   delivery. The roads:
+//   - X11: XTest into another application's X11 window in front (a paste
+//     target in a second process), the X11 clipboard;
+//   - WaylandVirtualKeyboard: a headless sway of the benchmark's own, a
+//     native Wayland window in front, the data-control clipboard;
+//   - RemoteDesktopPortal: the real portal frontend on a bus of the
+//     benchmark's own with the tests' RemoteDesktop backend (its session is
+//     started at the first dictation and kept), the X11 clipboard;
 // - BM_DirectWhisperFull: whisper_full on the same five seconds and model,
 //   for scale beside the engine's time;
 // - BM_StartToFirstBuffer: startRecording() until the sound server's first
@@ -18,11 +25,16 @@
 //
 // The model is the test tree's generated one (it hears " hello").
 
+#include "FakeRemoteDesktopBackend.h"
+#include "PrivatePortalBus.h"
 #include "Services/PasteTargetProcess.h"
 #include "Services/PasteTargetWindow.h"
 #include "Support/GgmlWhisperModelWriter.h"
+#include "Support/Wayland/HeadlessSway.h"
+#include "Support/Wayland/WaylandTestTarget.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
@@ -35,18 +47,26 @@
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
+#include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Wayland/WaylandConnection.h"
+#include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
+#include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
+#include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCoreTests/Audio/Files/ScriptedInputHardware.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,6 +85,8 @@
 
 namespace velmora {
 namespace {
+
+Q_LOGGING_CATEGORY(benchDeliveryLog, "dantrel.bench.delivery")
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
@@ -141,6 +163,28 @@ private:
     Clock::time_point& ended_;
 };
 
+// A keystroke road that notes when it reported a keystroke sent.
+class TimedKeystrokeRoad final : public KeystrokeRoad {
+public:
+    TimedKeystrokeRoad(std::shared_ptr<KeystrokeRoad> road, std::optional<Clock::time_point>& sent)
+        : road_(std::move(road)), sent_(sent) {}
+
+    KeystrokeRoadKind kind() const override { return road_->kind(); }
+    bool isOffered() const override { return road_->isOffered(); }
+    void send(SyntheticKeystroke keystroke, Completion done) override {
+        road_->send(keystroke, [this, done = std::move(done)](Outcome outcome) {
+            if (outcome == Outcome::sent) {
+                sent_ = Clock::now();
+            }
+            done(outcome);
+        });
+    }
+
+private:
+    std::shared_ptr<KeystrokeRoad> road_;
+    std::optional<Clock::time_point>& sent_;
+};
+
 // The services of one application state over the temporary folder.
 struct Workbench {
     std::shared_ptr<UserDefaultsStore> defaults =
@@ -157,7 +201,14 @@ struct Workbench {
         std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.dictation.teardown"));
     std::optional<Clock::time_point> pasted;
 
-    Workbench() {
+    // Delivers with the X11 clipboard and XTest.
+    Workbench()
+        : Workbench(std::make_shared<QtClipboardPasteboard>(), std::make_shared<X11KeystrokeRoad>(),
+                    true) {}
+    // Delivers with pasteboard and road (timed); focusedWindowIsX11 is what
+    // the desktop says of the window in front.
+    Workbench(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeystrokeRoad> road,
+              bool focusedWindowIsX11) {
         modelFile();
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
@@ -178,11 +229,12 @@ struct Workbench {
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        TextInsertionService::Operations delivery =
-            TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>());
-        delivery.simulatePasteHandler = [this, paste = delivery.simulatePasteHandler] {
-            pasted = Clock::now();
-            return paste();
+        TextInsertionService::Operations delivery = TextInsertionService::operationsFor(
+            std::move(pasteboard),
+            std::make_shared<KeystrokeRoadChooser>(std::vector<std::shared_ptr<KeystrokeRoad>>{
+                std::make_shared<TimedKeystrokeRoad>(std::move(road), pasted)}));
+        delivery.focusedWindowIsX11 = [focusedWindowIsX11] {
+            return focusedWindowIsX11;
         };
         insertion = std::make_unique<TextInsertionService>(std::move(delivery),
                                                            ContinuousClock::shared(), defaults);
@@ -212,13 +264,9 @@ struct Workbench {
     }
 };
 
-void BM_StopToPaste(benchmark::State& benchmarkState) {
-    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
-    if (!target.waitUntilReady() || !target.activate()) {
-        benchmarkState.SkipWithError("the paste target did not come to the front");
-        return;
-    }
-    Workbench bench;
+// Dictates into whatever bench delivers to, 20 times (the benchmark's
+// iterations), and reports the overhead and its stages.
+void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
     const auto hardware = std::make_shared<test::ScriptedInputHardware>();
     AppState state(bench.preferences, bench.retained, *bench.history,
                    bench.environment(AudioCaptureManager::Environment{
@@ -296,7 +344,86 @@ void BM_StopToPaste(benchmark::State& benchmarkState) {
     benchmarkState.counters["delivery_median_ms"] = median(delivery);
     benchmarkState.counters["engine_median_ms"] = median(engine);
 }
-BENCHMARK(BM_StopToPaste)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StopToPaste_X11(benchmark::State& benchmarkState) {
+    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
+    if (!target.waitUntilReady() || !target.activate()) {
+        benchmarkState.SkipWithError("the paste target did not come to the front");
+        return;
+    }
+    Workbench bench;
+    measureStopToPaste(benchmarkState, bench);
+}
+BENCHMARK(BM_StopToPaste_X11)
+    ->Name("BM_StopToPaste/X11")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StopToPaste_WaylandVirtualKeyboard(benchmark::State& benchmarkState) {
+    if (!dantrel::test::HeadlessSway::isInstalled()) {
+        benchmarkState.SkipWithError("sway is not installed");
+        return;
+    }
+    dantrel::test::HeadlessSway sway;
+    if (!sway.isRunning()) {
+        benchmarkState.SkipWithError(sway.failure().toStdString().c_str());
+        return;
+    }
+    dantrel::test::WaylandTestTarget target(sway, QStringLiteral("org.dantrel.BenchTarget"));
+    if (!target.waitUntilFocused()) {
+        benchmarkState.SkipWithError("the native window did not get the keyboard focus");
+        return;
+    }
+    const auto connection =
+        std::make_shared<WaylandConnection>(benchDeliveryLog(), sway.socketPath());
+    Workbench bench(std::make_shared<WaylandDataControlPasteboard>(connection, benchDeliveryLog()),
+                    std::make_shared<WaylandVirtualKeyboardRoad>(
+                        connection, ContinuousClock::shared(), benchDeliveryLog()),
+                    false);
+    measureStopToPaste(benchmarkState, bench);
+    if (!target.waitForPastes(benchmarkState.iterations())) {
+        benchmarkState.SkipWithError("the native window did not receive every dictation");
+    }
+}
+BENCHMARK(BM_StopToPaste_WaylandVirtualKeyboard)
+    ->Name("BM_StopToPaste/WaylandVirtualKeyboard")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StopToPaste_RemoteDesktopPortal(benchmark::State& benchmarkState) {
+    const test::PrivatePortalBus bus(QStringLiteral("dantrelbench"));
+    if (!bus.failure().isEmpty()) {
+        benchmarkState.SkipWithError(bus.failure().toStdString().c_str());
+        return;
+    }
+    test::FakeRemoteDesktopBackend backend(bus);
+    QDBusConnection connection = bus.connect();
+    DesktopPortalFrontend frontend(connection, AppBranding::desktopApplicationId);
+    const auto road = std::make_shared<RemoteDesktopPortalRoad>(
+        frontend,
+        RemoteDesktopPortalRoad::RestoreTokenStore{[] { return std::optional<QString>(); },
+                                                   [](const QString&) {
+                                                   }},
+        ContinuousClock::shared());
+    runEventLoopUntil([&] { return road->isOffered(); });
+    if (!road->isOffered()) {
+        benchmarkState.SkipWithError("the portal offered no RemoteDesktop");
+        return;
+    }
+    Workbench bench(std::make_shared<QtClipboardPasteboard>(), road, false);
+    measureStopToPaste(benchmarkState, bench);
+    // Ctrl+V is four key events.
+    if (backend.keyEvents().size() != std::size_t(4 * benchmarkState.iterations())) {
+        benchmarkState.SkipWithError("the portal did not receive every paste chord");
+    }
+}
+BENCHMARK(BM_StopToPaste_RemoteDesktopPortal)
+    ->Name("BM_StopToPaste/RemoteDesktopPortal")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The server's default source, for the benchmark's lifetime: a sine
 // source that delivers audio as soon as a stream asks for it, like a
