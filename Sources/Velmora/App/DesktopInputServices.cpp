@@ -1,6 +1,7 @@
 #include "DesktopInputServices.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationReader.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
@@ -75,6 +76,8 @@ DesktopInputServices::DesktopInputServices(Environment environment)
                 << "The compositor offers no data-control clipboard; the X11 clipboard is used";
         }
         toplevels_ = std::make_unique<WaylandActiveToplevelReader>(wayland_, waylandLog());
+        accessibleApplications_ =
+            std::make_unique<AtSpiActiveApplicationReader>(QDBusConnection::sessionBus());
     }
     chooser_ = std::make_shared<KeystrokeRoadChooser>(roads_);
 }
@@ -110,7 +113,12 @@ bool DesktopInputServices::canType() const {
 }
 
 std::optional<ActiveWindowInfo> DesktopInputServices::activeWaylandWindow() const {
-    return toplevels_ ? toplevels_->activeWindow() : std::nullopt;
+    if (toplevels_ && toplevels_->isOffered()) {
+        return toplevels_->activeWindow();
+    }
+    // KWin and mutter list no windows to their clients; the accessibility
+    // bus may still say whose window is active.
+    return accessibleApplications_ ? accessibleApplications_->activeWindow() : std::nullopt;
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 
 namespace velmora {
 
+class AtSpiActiveApplicationReader;
 class DesktopPortalFrontend;
 class KeystrokeRoad;
 class KeystrokeRoadChooser;
@@ -63,7 +64,8 @@ public:
     bool canType() const;
     // The portal road on a Wayland session; null elsewhere.
     RemoteDesktopPortalRoad* remoteDesktopRoad() const { return portalRoad_.get(); }
-    // The focused native Wayland window, where the compositor names it.
+    // The focused native Wayland window, where the compositor names it (its
+    // list of toplevels), else where the accessibility bus does.
     std::optional<ActiveWindowInfo> activeWaylandWindow() const;
 
 private:
@@ -75,6 +77,7 @@ private:
     std::shared_ptr<KeystrokeRoadChooser> chooser_;
     std::shared_ptr<Pasteboard> pasteboard_;
     std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
+    std::unique_ptr<AtSpiActiveApplicationReader> accessibleApplications_;
 };
 
 } // namespace velmora

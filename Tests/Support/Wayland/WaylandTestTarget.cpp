@@ -9,8 +9,9 @@
 namespace dantrel::test {
 
 WaylandTestTarget::WaylandTestTarget(const HeadlessSway& sway, const QString& appId,
-                                     bool actsAsTerminal) {
+                                     bool actsAsTerminal, const QProcessEnvironment& additions) {
     QProcessEnvironment environment = sway.clientEnvironment();
+    environment.insert(additions);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
     process_.setProcessEnvironment(environment);

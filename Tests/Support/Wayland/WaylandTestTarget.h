@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,10 @@ class HeadlessSway;
 class WaylandTestTarget {
 public:
     // Starts the window under appId; as a terminal it pastes on
-    // Ctrl+Shift+V and Shift+Insert, not on Ctrl+V.
-    WaylandTestTarget(const HeadlessSway& sway, const QString& appId, bool actsAsTerminal = false);
+    // Ctrl+Shift+V and Shift+Insert, not on Ctrl+V. additions: variables
+    // set for the program beside the compositor's.
+    WaylandTestTarget(const HeadlessSway& sway, const QString& appId, bool actsAsTerminal = false,
+                      const QProcessEnvironment& additions = {});
     ~WaylandTestTarget();
     WaylandTestTarget(const WaylandTestTarget&) = delete;
     WaylandTestTarget& operator=(const WaylandTestTarget&) = delete;
@@ -31,6 +34,7 @@ public:
     // Runs the event loop until count key chords have arrived in all.
     bool waitForKeys(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    qint64 processId() const { return process_.processId(); }
     const QStringList& pastes() const { return pastes_; }
     const QStringList& keys() const { return keys_; }
     // What the program wrote on standard error, for failure messages.

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class AtSpiBus;
+
 // Finds the focused element of one application through AT-SPI, the desktop's
 // accessibility interface, and reads its text and selection. The application
 // must have registered with the accessibility bus (GTK programs do; Qt
@@ -35,11 +37,9 @@ public:
     std::optional<FocusedElementContent> read(qint32 processIdentifier);
 
 private:
-    class Session;
-
     const std::chrono::milliseconds timeLimit_;
     // The connection to the accessibility bus, kept between reads.
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<AtSpiBus> bus_;
 };
 
 } // namespace velmora

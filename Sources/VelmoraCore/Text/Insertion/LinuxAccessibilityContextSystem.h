@@ -15,9 +15,9 @@ class AtSpiFocusedElementReader;
 // Context capture on a Linux desktop: trust is an X display that offers
 // synthetic input (what pasting needs), the active window comes from the
 // window manager's EWMH properties (on a Wayland desktop, when no X11 window
-// is active, from the compositor's list of windows where it names the
-// focused one), the selection from the X PRIMARY selection and the focused
-// element from AT-SPI.
+// is active, from the compositor's list of windows or the accessibility bus,
+// where they name the focused one), the selection from the X PRIMARY
+// selection and the focused element from AT-SPI.
 class LinuxAccessibilityContextSystem final : public AccessibilityContextSystem {
 public:
     // How long the selection's owner has to answer.
@@ -25,7 +25,7 @@ public:
     // How long an application has for the whole focused-element read.
     static constexpr std::chrono::milliseconds accessibilityTimeLimit{300};
 
-    // The focused native Wayland window, where the compositor names it.
+    // The focused native Wayland window, where the desktop names it.
     using NativeActiveWindowReader = std::function<std::optional<ActiveWindowInfo>()>;
 
     // displayName: the X display to ask ($DISPLAY when empty).
