@@ -6,6 +6,7 @@
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
 #include "VelmoraCore/Engines/Parakeet/KestruneParakeetModelPackage.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Support/FolderRemoval.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <QCoreApplication>
@@ -209,8 +210,9 @@ QCoro::Task<> ParakeetModelManager::unload() {
 
 QCoro::Task<> ParakeetModelManager::deleteModel() {
     co_await unload();
-    std::error_code ignored;
-    std::filesystem::remove_all(modelFolder_, ignored);
+    // A file that cannot go must not keep the rest of the model complete:
+    // every other file is still removed.
+    FolderRemoval::removeAllThatCanGo(modelFolder_);
     setState(State::notDownloaded());
 }
 

@@ -348,7 +348,16 @@ private:
 TEST_F(ParakeetModelManagerTests, DeleteModelPublishesNotDownloadedWhenTheFolderCannotGo) {
     placeFiles();
     const auto manager = makeManager();
-    const UnremovableFile pinned(modelFolder_ / "parakeet_vocab.json");
+    // As root a model file made immutable; for anyone else a file in a
+    // read-only folder of its own, as a read-only model folder would keep
+    // every model file.
+    std::filesystem::path kept = modelFolder_ / "parakeet_vocab.json";
+    if (::geteuid() != 0) {
+        kept = modelFolder_ / "Kept" / "kept.bin";
+        std::filesystem::create_directories(kept.parent_path());
+        std::ofstream(kept) << "kept";
+    }
+    const UnremovableFile pinned(kept);
     if (!pinned.holds()) {
         GTEST_SKIP() << "no way to make a file unremovable here";
     }
@@ -356,7 +365,7 @@ TEST_F(ParakeetModelManagerTests, DeleteModelPublishesNotDownloadedWhenTheFolder
     runTask(manager->deleteModel());
 
     EXPECT_EQ(manager->state(), State::notDownloaded());
-    EXPECT_TRUE(std::filesystem::exists(modelFolder_ / "parakeet_vocab.json"));
+    EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_FALSE(manager->isDownloaded());
 }
 
