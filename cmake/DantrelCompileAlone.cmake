@@ -106,7 +106,9 @@ set(dantrel_compile_alone_VelmoraCoreTests
     # Alone: in batches they would move older tests that share local names
     # (the readiness kinds, the summary inputs) into one.
     Tests/VelmoraCoreTests/Platform/Portal/DesktopPortalFrontendTests.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/FakeGlobalShortcutsBackend.cpp
     Tests/VelmoraCoreTests/Platform/Portal/FakeRemoteDesktopBackend.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/GlobalShortcutsPortalSessionTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/PrivatePortalBus.cpp
     Tests/VelmoraCoreTests/Platform/Portal/RemoteDesktopPortalRoadTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/StandInPortalFrontend.cpp

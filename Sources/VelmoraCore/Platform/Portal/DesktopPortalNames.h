@@ -15,6 +15,8 @@ inline constexpr QLatin1StringView propertiesInterface{"org.freedesktop.DBus.Pro
 inline constexpr QLatin1StringView requestInterface{"org.freedesktop.portal.Request"};
 inline constexpr QLatin1StringView sessionInterface{"org.freedesktop.portal.Session"};
 inline constexpr QLatin1StringView remoteDesktopInterface{"org.freedesktop.portal.RemoteDesktop"};
+inline constexpr QLatin1StringView globalShortcutsInterface{
+    "org.freedesktop.portal.GlobalShortcuts"};
 // Frontends from 1.19.4 on: a host program names its app id here before any
 // other portal call.
 inline constexpr QLatin1StringView registryInterface{"org.freedesktop.host.portal.Registry"};

@@ -32,6 +32,15 @@ struct PortalResponse {
     // The status a Response signal's code stands for.
     static Status statusFromCode(std::uint32_t code);
 
+    // How the request named `step` ended, for the log ("CreateSession was
+    // refused"); empty for a success.
+    QString describeFailure(const QString& step) const;
+    // results["session_handle"], which the portal gives as a string (as the
+    // documentation has it) or as an object path; empty when absent.
+    QString sessionHandle() const;
+    // An object path the portal gives either way.
+    static QString pathIn(const QVariant& value);
+
     bool operator==(const PortalResponse&) const = default;
 };
 

@@ -19,31 +19,6 @@ constexpr std::uint32_t persistUntilRevoked = 2;
 // The first RemoteDesktop version with persist_mode and restore_token.
 constexpr std::uint32_t firstPersistingVersion = 2;
 
-// A path the portal gives as a string (as the documentation has it) or as
-// an object path.
-QString pathIn(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
-        return value.value<QDBusObjectPath>().path();
-    }
-    return value.toString();
-}
-
-QString describeFailure(const QString& step, const PortalResponse& response) {
-    switch (response.status) {
-    case PortalResponse::Status::success:
-        return {};
-    case PortalResponse::Status::cancelled:
-        return step + QStringLiteral(" was cancelled");
-    case PortalResponse::Status::endedOtherwise:
-        return step + QStringLiteral(" was refused");
-    case PortalResponse::Status::callFailed:
-        return step + QStringLiteral(" failed: ") + response.error;
-    case PortalResponse::Status::timedOut:
-        return step + QStringLiteral(" got no answer in time");
-    }
-    return step;
-}
-
 } // namespace
 
 RemoteDesktopPortalSession::RemoteDesktopPortalSession(DesktopPortalPeer portal,
@@ -85,11 +60,11 @@ void RemoteDesktopPortalSession::request(
 void RemoteDesktopPortalSession::handleCreated(const PortalResponse& response) {
     if (response.status != PortalResponse::Status::success) {
         finishStart(
-            {StartOutcome::failed, std::nullopt, describeFailure("CreateSession", response)});
+            {StartOutcome::failed, std::nullopt, response.describeFailure("CreateSession")});
         return;
     }
     created_ = true;
-    const QString sessionPath = pathIn(response.results.value(QStringLiteral("session_handle")));
+    const QString sessionPath = response.sessionHandle();
     if (!sessionPath.isEmpty() && sessionPath != sessionPath_) {
         unwatchClosed();
         watchClosed(sessionPath);
@@ -115,7 +90,7 @@ QVariantMap RemoteDesktopPortalSession::deviceSelection() const {
 void RemoteDesktopPortalSession::handleDevicesSelected(const PortalResponse& response) {
     if (response.status != PortalResponse::Status::success) {
         finishStart(
-            {StartOutcome::failed, std::nullopt, describeFailure("SelectDevices", response)});
+            {StartOutcome::failed, std::nullopt, response.describeFailure("SelectDevices")});
         return;
     }
     // No parent window: the program's windows never take the focus.
@@ -132,11 +107,11 @@ void RemoteDesktopPortalSession::handleStarted(const PortalResponse& response) {
         break;
     case PortalResponse::Status::cancelled:
     case PortalResponse::Status::endedOtherwise:
-        finishStart({StartOutcome::refused, std::nullopt, describeFailure("Start", response)});
+        finishStart({StartOutcome::refused, std::nullopt, response.describeFailure("Start")});
         return;
     case PortalResponse::Status::callFailed:
     case PortalResponse::Status::timedOut:
-        finishStart({StartOutcome::failed, std::nullopt, describeFailure("Start", response)});
+        finishStart({StartOutcome::failed, std::nullopt, response.describeFailure("Start")});
         return;
     }
     const std::uint32_t devices = response.results.value(QStringLiteral("devices")).toUInt();

@@ -4,6 +4,7 @@
 
 #include <X11/X.h>
 #include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -253,6 +254,16 @@ std::optional<qint64> keyCode(quint32 x11Keysym) {
         return std::nullopt;
     }
     return found->keyCode;
+}
+
+std::optional<QString> keysymName(qint64 keyCode) {
+    const std::optional<quint32> keysym = x11Keysym(keyCode);
+    // A table look-up in libX11; no display is opened.
+    const char* name = keysym ? XKeysymToString(*keysym) : nullptr;
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(name);
 }
 
 } // namespace velmora::KeyCodes

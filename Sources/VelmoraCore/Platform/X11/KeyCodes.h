@@ -64,4 +64,8 @@ std::optional<ModifierKey> modifierKey(qint64 keyCode);
 std::optional<quint32> x11Keysym(qint64 keyCode);
 std::optional<qint64> keyCode(quint32 x11Keysym);
 
+// The keysym name of a stored key code as xkb and X11 write it ("d", "F9",
+// "space", "bracketleft"); none where x11Keysym() has none.
+std::optional<QString> keysymName(qint64 keyCode);
+
 } // namespace velmora::KeyCodes

@@ -3,6 +3,8 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace velmora {
@@ -48,7 +50,68 @@ constexpr std::array carbonModifiers{
     CarbonModifier{AppStoreHotkeyTranslation::nsControlBit, 4096},
 };
 
+// The portal's modifier words, in the order triggers list them.
+struct PortalModifier {
+    quint32 carbonBit;
+    qint64 storedBit;
+    const char* word;
+};
+
+constexpr std::array portalModifiers{
+    PortalModifier{4096, AppStoreHotkeyTranslation::nsControlBit, "CTRL"},
+    PortalModifier{2048, AppStoreHotkeyTranslation::nsOptionBit, "ALT"},
+    PortalModifier{512, AppStoreHotkeyTranslation::nsShiftBit, "SHIFT"},
+    PortalModifier{256, AppStoreHotkeyTranslation::nsCommandBit, "LOGO"},
+};
+
+qint64 storedModifiersOf(quint32 carbonModifiers) {
+    qint64 stored = 0;
+    for (const PortalModifier& modifier : portalModifiers) {
+        if ((carbonModifiers & modifier.carbonBit) != 0) {
+            stored |= modifier.storedBit;
+        }
+    }
+    return stored;
+}
+
 } // namespace
+
+AppStoreHotkeyTranslation::PortalBinding AppStoreHotkeyTranslation::portalBinding() const {
+    if (registration.kind != Registration::Kind::chord) {
+        return {{}, modifierAloneRefusal};
+    }
+    const std::optional<QString> trigger =
+        portalTrigger(registration.carbonKeyCode, storedModifiersOf(registration.carbonModifiers));
+    if (!trigger) {
+        return {{}, unnamedKeyRefusal};
+    }
+    return {*trigger, {}};
+}
+
+std::optional<QString> AppStoreHotkeyTranslation::portalTrigger(qint64 keyCode,
+                                                                qint64 storedModifiers) {
+    const std::optional<QString> keyName = KeyCodes::keysymName(keyCode);
+    if (!keyName) {
+        return std::nullopt;
+    }
+    QStringList parts;
+    for (const PortalModifier& modifier : portalModifiers) {
+        if ((storedModifiers & modifier.storedBit) != 0) {
+            parts.push_back(QString::fromLatin1(modifier.word));
+        }
+    }
+    parts.push_back(*keyName);
+    return parts.join(u'+');
+}
+
+AppStoreHotkeyTranslation AppStoreHotkeyTranslation::withPressesOnly() const {
+    AppStoreHotkeyTranslation pressesOnly = *this;
+    if (effectiveBehavior == HotkeyInteractionBehavior::automatic ||
+        effectiveBehavior == HotkeyInteractionBehavior::pushToTalk) {
+        pressesOnly.effectiveBehavior = HotkeyInteractionBehavior::toggle;
+    }
+    return pressesOnly;
+}
 
 bool AppStoreHotkeyTranslation::requiresRegularKeyShortcut() const {
     return registration.kind != Registration::Kind::chord;

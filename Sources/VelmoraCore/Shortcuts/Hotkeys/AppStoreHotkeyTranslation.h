@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -63,6 +64,39 @@ struct AppStoreHotkeyTranslation {
 
     // True when the registered-hotkey service cannot take the hotkey.
     bool requiresRegularKeyShortcut() const;
+
+    // Why a modifier key alone cannot be the hotkey where only a regular key
+    // with modifiers can be bound (the desktop's GlobalShortcuts portal).
+    static inline const QString modifierAloneRefusal =
+        QStringLiteral("On this desktop a shortcut needs a key such as Ctrl+Alt+D or F9; a "
+                       "modifier on its own can't be used.");
+    // Why a key the desktop has no name for cannot be bound there.
+    static inline const QString unnamedKeyRefusal =
+        QStringLiteral("The desktop has no name for this key; choose another one, such as "
+                       "Ctrl+Alt+D or F9.");
+
+    // The registration as the desktop's GlobalShortcuts portal takes it.
+    struct PortalBinding {
+        // The trigger in the portal's syntax ("CTRL+ALT+d", "LOGO+F9");
+        // empty when refused.
+        QString trigger;
+        // Why the hotkey cannot be bound; empty when it can.
+        QString refusal;
+
+        bool isRefused() const { return trigger.isEmpty(); }
+        bool operator==(const PortalBinding&) const = default;
+    };
+    PortalBinding portalBinding() const;
+
+    // The trigger text of a regular key (stored key code) with stored
+    // modifier flags: CTRL, ALT, SHIFT, LOGO, then the key's keysym name,
+    // joined by '+'. None for a key without a keysym name.
+    static std::optional<QString> portalTrigger(qint64 keyCode, qint64 storedModifiers);
+
+    // The translation on a road that reports only presses (no release): a
+    // behaviour that needs the release (automatic, push-to-talk) becomes
+    // toggle, the others stay.
+    AppStoreHotkeyTranslation withPressesOnly() const;
 
     bool operator==(const AppStoreHotkeyTranslation&) const = default;
 

@@ -157,13 +157,16 @@ bool PrivatePortalBus::writeConfiguration(Backend backend, Frontend frontend) {
             return false;
         }
     }
-    if (backend == Backend::remoteDesktop) {
-        const QString portal =
-            QStringLiteral("[portal]\n"
-                           "DBusName=%1\n"
-                           "Interfaces=org.freedesktop.impl.portal.RemoteDesktop\n"
-                           "UseIn=%2\n")
-                .arg(backendBusName(), desktopName_);
+    if (backend != Backend::none) {
+        const QString interface =
+            backend == Backend::remoteDesktop
+                ? QStringLiteral("org.freedesktop.impl.portal.RemoteDesktop")
+                : QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts");
+        const QString portal = QStringLiteral("[portal]\n"
+                                              "DBusName=%1\n"
+                                              "Interfaces=%3\n"
+                                              "UseIn=%2\n")
+                                   .arg(backendBusName(), desktopName_, interface);
         if (!writeFile(portals + u'/' + desktopName_ + QStringLiteral(".portal"), portal)) {
             fail(QStringLiteral("cannot write the portal file"));
             return false;

@@ -16,12 +16,13 @@ namespace velmora::test {
 //
 // With `Backend::remoteDesktop` that folder names one backend for the
 // RemoteDesktop portal, whose bus name backendBusName() tells; the test
-// brings the backend (FakeRemoteDesktopBackend). With `Backend::none` the
-// frontend has no backend for it and offers no RemoteDesktop portal.
+// brings the backend (FakeRemoteDesktopBackend). `Backend::globalShortcuts`
+// names one for the GlobalShortcuts portal instead (FakeGlobalShortcutsBackend).
+// With `Backend::none` the frontend has no backend and offers neither.
 // `Frontend::absent` leaves the frontend out of the bus altogether.
 class PrivatePortalBus {
 public:
-    enum class Backend { remoteDesktop, none };
+    enum class Backend { remoteDesktop, globalShortcuts, none };
     enum class Frontend { activatable, absent };
 
     explicit PrivatePortalBus(QString desktopName, Backend backend = Backend::remoteDesktop,

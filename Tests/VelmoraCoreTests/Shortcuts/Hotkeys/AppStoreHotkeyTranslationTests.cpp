@@ -147,5 +147,60 @@ INSTANTIATE_TEST_SUITE_P(
                     DownCase{"ARegularKey", 49, 0x80000, std::nullopt}),
     [](const testing::TestParamInfo<DownCase>& info) { return info.param.name; });
 
+TEST(AppStoreHotkeyTranslationTest, GivesThePortalTriggerOfEachStoredHotkeyOrWhyItCannotBeBound) {
+    constexpr qint64 control = 0x40000;
+    constexpr qint64 option = 0x80000;
+    constexpr qint64 shift = 0x20000;
+    constexpr qint64 command = 0x100000;
+    const QString modifierAlone = Translation::modifierAloneRefusal;
+    const struct {
+        const char* name;
+        qint64 keyCode;
+        qint64 modifiers;
+        Translation::PortalBinding expected;
+    } cases[] = {
+        {"Ctrl+Alt+D", 2, control | option, {"CTRL+ALT+d", {}}},
+        {"Super+F9", 101, command, {"LOGO+F9", {}}},
+        {"nothing stored is Alt+Space", 0, 0, {"ALT+space", {}}},
+        {"every modifier, in the portal's order",
+         12,
+         command | shift | option | control,
+         {"CTRL+ALT+SHIFT+LOGO+q", {}}},
+        {"a key without modifiers takes Alt", 53, 0, {"ALT+Escape", {}}},
+        {"device-side and Caps Lock bits are dropped", 2, control | 0x10000 | 0x01, {"CTRL+d", {}}},
+        {"right Alt alone", 61, option, {{}, modifierAlone}},
+        {"left Super alone", 55, 0, {{}, modifierAlone}},
+        {"right Ctrl alone", 62, control, {{}, modifierAlone}},
+        {"Fn alone", 63, 0, {{}, modifierAlone}},
+        {"Caps Lock alone", 57, 0, {{}, modifierAlone}},
+        {"a key the desktop has no name for", 10, control, {{}, Translation::unnamedKeyRefusal}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const Translation translation =
+            Translation::resolve(testCase.keyCode, testCase.modifiers, Behavior::automatic);
+        EXPECT_EQ(translation.portalBinding(), testCase.expected);
+    }
+    EXPECT_EQ(modifierAlone, "On this desktop a shortcut needs a key such as Ctrl+Alt+D or F9; a "
+                             "modifier on its own can't be used.");
+}
+
+TEST(AppStoreHotkeyTranslationTest, WhereOnlyPressesArriveHoldingBehavioursBecomeToggle) {
+    const struct {
+        Behavior configured;
+        Behavior effective;
+    } cases[] = {{Behavior::automatic, Behavior::toggle},
+                 {Behavior::pushToTalk, Behavior::toggle},
+                 {Behavior::toggle, Behavior::toggle},
+                 {Behavior::doubleTap, Behavior::doubleTap}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(toRawValue(testCase.configured).toStdString());
+        const Translation pressesOnly =
+            Translation::resolve(2, 0x40000, testCase.configured).withPressesOnly();
+        EXPECT_EQ(pressesOnly.configuredBehavior, testCase.configured);
+        EXPECT_EQ(pressesOnly.effectiveBehavior, testCase.effective);
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -1,0 +1,108 @@
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace appStoreHotkeyCoordinatorTests {
+namespace {
+
+using Coordinator = AppStoreHotkeyCoordinator;
+using Behavior = HotkeyInteractionBehavior;
+
+constexpr quint64 control = 0x40000;
+constexpr quint64 option = 0x80000;
+constexpr quint64 command = 0x100000;
+
+// Writes down what the coordinator reports: "pressed@<ms>",
+// "repeat@<ms>", "released@<ms>", "cancel", "chord:<key>-<modifiers>".
+struct Recorder {
+    Coordinator::Callbacks callbacks() {
+        return {
+            [this](std::uint64_t at, bool isRepeat) {
+                calls.append(QStringLiteral("%1@%2").arg(isRepeat ? "repeat" : "pressed").arg(at));
+            },
+            [this](std::uint64_t at) { calls.append(QStringLiteral("released@%1").arg(at)); },
+            [this] { calls.append("cancel"); },
+            [this](const GlobalHotkeyChord& chord) {
+                calls.append(QStringLiteral("chord:%1-%2").arg(chord.keyCode).arg(chord.modifiers));
+            }};
+    }
+    QStringList calls;
+};
+
+TEST(AppStoreHotkeyCoordinatorTest, BindsTheRecordingHotkeyAndTheOtherChordsAlongside) {
+    Recorder recorder;
+    Coordinator coordinator(recorder.callbacks());
+    const auto registration = coordinator.registerHotkeys(
+        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::automatic),
+        {
+            {8, command | option, false}, // command mode: Super+Alt+C
+            {2, control | option, false}, // the recording hotkey's own chord
+            {101, command, false},        // a workflow on Super+F9
+            {101, command, false},        // the same chord stored twice
+            {10, control, false},         // a key the portal has no name for
+            {53, 0, true},                // Escape with any modifiers
+        });
+    EXPECT_TRUE(registration.refusal.isEmpty());
+    EXPECT_EQ(registration.shortcuts,
+              (std::vector<GlobalShortcutRequest>{
+                  {Coordinator::recordingShortcutId, Coordinator::recordingShortcutDescription,
+                   "CTRL+ALT+d"},
+                  {Coordinator::chordShortcutId({8, command | option, false}),
+                   Coordinator::chordShortcutDescription, "ALT+LOGO+c"},
+                  {Coordinator::chordShortcutId({101, command, false}),
+                   Coordinator::chordShortcutDescription, "LOGO+F9"},
+              }));
+    EXPECT_TRUE(coordinator.isRegistered());
+}
+
+TEST(AppStoreHotkeyCoordinatorTest, AModifierAloneIsRefusedWithTheReasonAndTheOtherChordsStay) {
+    Recorder recorder;
+    Coordinator coordinator(recorder.callbacks());
+    const auto registration = coordinator.registerHotkeys(
+        AppStoreHotkeyTranslation::resolve(61, 0, Behavior::automatic), {{101, command, false}});
+    EXPECT_EQ(registration.refusal, AppStoreHotkeyTranslation::modifierAloneRefusal);
+    ASSERT_EQ(registration.shortcuts.size(), 1u);
+    EXPECT_EQ(registration.shortcuts.front().preferredTrigger, "LOGO+F9");
+    coordinator.activated(Coordinator::recordingShortcutId, 1);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+}
+
+TEST(AppStoreHotkeyCoordinatorTest, TurnsTheDesktopsSignalsIntoPressesReleasesAndShortcuts) {
+    Recorder recorder;
+    Coordinator coordinator(recorder.callbacks());
+    const GlobalHotkeyChord workflow{101, command, false};
+    coordinator.registerHotkeys(
+        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::toggle),
+        {workflow});
+    const QString recording = Coordinator::recordingShortcutId;
+
+    coordinator.deactivated(recording, 5); // a release without a press
+    coordinator.activated(recording, 10);
+    coordinator.activated(recording, 40); // the desktop repeats while held
+    coordinator.deactivated(recording, 300);
+    coordinator.activated(Coordinator::chordShortcutId(workflow), 400);
+    coordinator.deactivated(Coordinator::chordShortcutId(workflow), 450);
+    coordinator.activated(Coordinator::cancelShortcutId, 500);
+    coordinator.activated("another-programs-shortcut", 600);
+    EXPECT_EQ(recorder.calls, (QStringList{"pressed@10", "repeat@40", "released@300",
+                                           "chord:101-1048576", "cancel"}));
+
+    // After unregistering nothing but the cancel session's Escape counts.
+    recorder.calls.clear();
+    coordinator.activated(recording, 700);
+    coordinator.unregister();
+    EXPECT_FALSE(coordinator.isHotkeyDown());
+    coordinator.deactivated(recording, 800);
+    coordinator.activated(recording, 900);
+    coordinator.activated(Coordinator::chordShortcutId(workflow), 950);
+    EXPECT_EQ(recorder.calls, QStringList{"pressed@700"});
+}
+
+} // namespace
+} // namespace appStoreHotkeyCoordinatorTests
+} // namespace velmora
