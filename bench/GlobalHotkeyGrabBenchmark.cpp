@@ -98,17 +98,22 @@ private:
     Window window_ = 0;
 };
 
+// Answers every press at once without taking it.
+class DecliningListener final : public velmora::HotkeySource::Listener {
+public:
+    bool keyDown(const velmora::HotkeySourceEvent&) override { return false; }
+    bool keyUp(const velmora::HotkeySourceEvent&) override { return false; }
+    void modifiersChanged(const velmora::HotkeySourceEvent&) override {}
+    void otherKeyDown(const velmora::HotkeySourceEvent&) override {}
+};
+
 void pressThroughGrab(benchmark::State& state, bool grabbed) {
     const Xvfb server;
     Desk desk(server.name());
-    const auto source = velmora::X11HotkeySource::start(
-        velmora::X11HotkeySource::Mode::grab,
-        {[](quint16, quint64, bool) { return false; }, [](quint16, quint64) { return false; },
-         [](quint16, quint64) {},
-         [](quint16, quint64) {
-         }},
-        {{49, 0x80000, false}}, QString::fromStdString(server.name()));
-    if (!source) {
+    DecliningListener listener;
+    velmora::X11HotkeySource source(velmora::X11HotkeySource::Mode::grab,
+                                    QString::fromStdString(server.name()));
+    if (!source.start({{49, 0x80000, false}}, listener)) {
         state.SkipWithError("no hotkey source");
         return;
     }

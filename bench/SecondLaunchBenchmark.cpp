@@ -1,8 +1,10 @@
 // A second launch with one link: from the start of the process until it has
 // handed the link to the running instance and exited, beside starting and
 // ending a bare QCoreApplication (this program run with --bare), the floor
-// any Qt program pays. The running instance is the real program on a private
-// Xvfb, with its own settings and runtime folder.
+// any Qt program pays, and beside `dantrel --hotkey release` handed to an
+// instance whose hotkey comes from the compositor's key binding (a Wayland
+// session's). The running instance is the real program on a private Xvfb,
+// with its own settings and runtime folder.
 
 #include "Support/BenchmarkSupport.h"
 #include "Support/PrivateXServer.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -48,7 +51,10 @@ void BM_BareQCoreApplication(benchmark::State& state) {
 }
 BENCHMARK(BM_BareQCoreApplication)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
+// Runs the real program as the instance (on a Wayland session's hotkey road
+// when asked) and times the launches with these arguments against it.
+void timeLaunchesAgainstInstance(benchmark::State& state, const QStringList& arguments,
+                                 bool waylandSession) {
     const dantrel::test::PrivateXServer server;
     qputenv("DISPLAY", server.displayName().toLocal8Bit());
     const dantrel::bench::BenchmarkFolder folder("dantrel-second-launch");
@@ -69,6 +75,11 @@ void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
     }
     const QString program = QStringLiteral(DANTREL_BUILD_DIR "/dantrel");
     QProcess instance;
+    if (waylandSession) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        instance.setProcessEnvironment(environment);
+    }
     instance.setStandardOutputFile(QProcess::nullDevice());
     instance.setStandardErrorFile(QProcess::nullDevice());
     instance.start(program, {});
@@ -81,13 +92,28 @@ void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
     if (!QFileInfo::exists(socket)) {
         state.SkipWithError("the instance did not start");
     } else {
-        // A link the instance refuses with one log line and nothing else.
-        timeLaunches(state, program, {QStringLiteral("dantrel://benchmark")});
+        timeLaunches(state, program, arguments);
     }
     ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
     instance.waitForFinished(15'000);
 }
+
+void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
+    // A link the instance refuses with one log line and nothing else.
+    timeLaunchesAgainstInstance(state, {QStringLiteral("dantrel://benchmark")}, false);
+}
 BENCHMARK(BM_SecondLaunchHandsOverOneLink)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HotkeyReleaseHandedToTheInstance(benchmark::State& state) {
+    // A release without a press: handed over and acknowledged, and nothing
+    // starts, so every iteration finds the instance idle.
+    timeLaunchesAgainstInstance(state, {QStringLiteral("--hotkey"), QStringLiteral("release")},
+                                true);
+}
+BENCHMARK(BM_HotkeyReleaseHandedToTheInstance)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);

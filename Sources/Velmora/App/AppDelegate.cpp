@@ -24,6 +24,8 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Onboarding/LaunchBehavior.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
+#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Process/ProcessHeap.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
@@ -66,27 +68,6 @@ using namespace std::chrono_literals;
 // background (the account, the permissions, the stale files) has ended.
 constexpr auto launchSettleTime = 2s;
 
-AppRecordingActionCoordinator::RecordingStateCase stateCase(const RecordingState& state) {
-    using Case = AppRecordingActionCoordinator::RecordingStateCase;
-    switch (state.stateCase()) {
-    case RecordingState::Case::idle:
-        return Case::idle;
-    case RecordingState::Case::starting:
-        return Case::starting;
-    case RecordingState::Case::recording:
-        return Case::recording;
-    case RecordingState::Case::paused:
-        return Case::paused;
-    case RecordingState::Case::processing:
-        return Case::processing;
-    case RecordingState::Case::complete:
-        return Case::complete;
-    case RecordingState::Case::error:
-        break;
-    }
-    return Case::error;
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(const ApplicationServices& services, Environment environment,
@@ -125,8 +106,13 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
                   },
               },
               interaction_, standalone_)
-    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
-           AppHotkeyEventTapCoordinator::x11Installation(environment_.hotkeyDisplayName))
+    , hotkeyRoad_(environment_.hotkeyRoad.value_or(
+          DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
+    , compositorHotkeySource_(std::make_shared<CompositorCommandHotkeySource>([this] {
+        const ShortcutConfiguration recording = router_.coordinator()->recordingConfig();
+        return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
+    }))
+    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries, hotkeyInstallation())
     , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(
                     environment_.hotkeyDisplayName, &ApplicationKeyMonitor::isApplicationActive),
                 ApplicationKeyMonitor::localMonitor(),
@@ -148,6 +134,19 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
+}
+
+AppHotkeyEventTapCoordinator::CreateInstallation AppDelegate::hotkeyInstallation() const {
+    qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(hotkeyRoad_)));
+    if (hotkeyRoad_ == HotkeyRoad::compositorKeyBinding) {
+        return AppHotkeyEventTapCoordinator::sourceInstallation(
+            [source = compositorHotkeySource_] { return source; });
+    }
+    return AppHotkeyEventTapCoordinator::x11Installation(environment_.hotkeyDisplayName);
+}
+
+bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
+    return compositorHotkeySource_->receive(command);
 }
 
 AppDelegate::~AppDelegate() {
@@ -285,7 +284,7 @@ void AppDelegate::recordingStateChanged() {
                              phase == RecordingState::Case::paused;
     hotkeySetup_.recordingStateChanged(isRecording,
                                        isRecording || phase == RecordingState::Case::processing);
-    recordingActionCoordinator().recordingStateChanged(stateCase(state));
+    recordingActionCoordinator().recordingStateChanged(state.stateCase());
     updateMenuBarIcon(state);
     if (popover_) {
         popover_->setContentHeight(menuBarPopoverHeight());

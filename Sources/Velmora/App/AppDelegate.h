@@ -8,6 +8,8 @@
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 
 #include <QList>
@@ -33,6 +35,7 @@ class AppState;
 class AppTerminationSequence;
 class AppURLDispatcher;
 class AppWindowCoordinator;
+class CompositorCommandHotkeySource;
 class ContinuousClock;
 class MainWindowNavigationModel;
 class MeetingLiveCaptureSession;
@@ -69,6 +72,10 @@ public:
         QString hotkeyDisplayName;
         // Ends the event loop (QCoreApplication::exit(0) when empty).
         std::function<void()> exit;
+        // Where the global hotkey's key presses come from (by the session
+        // when empty: the compositor's key binding on Wayland, the X11 key
+        // grab otherwise).
+        std::optional<HotkeyRoad> hotkeyRoad;
     };
 
     // `services` outlives the delegate.
@@ -85,6 +92,10 @@ public:
     void applicationShouldHandleReopen();
     // Links handed to the application (velmora:// and dantrel://), in order.
     void applicationOpenURLs(const QList<QUrl>& urls);
+    // `dantrel --hotkey press|release|tap`: the recording hotkey's key-down
+    // and key-up from the compositor's key binding. False when the hotkey
+    // takes no commands (it comes through another road).
+    bool applicationReceivedHotkeyCommand(HotkeyCommand command);
 
     void toggleRecording();
     void showMainWindow(std::optional<MainWindowTab> tab);
@@ -113,11 +124,13 @@ public:
         return pillWindowController_.get();
     }
     AppHotkeyEventTapCoordinator& hotkeyEventTapCoordinator() { return tap_; }
+    HotkeyRoad hotkeyRoad() const { return hotkeyRoad_; }
     // True while the windows have a taskbar entry.
     bool usesRegularActivationPolicy() const { return regularActivationPolicy_; }
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
+    AppHotkeyEventTapCoordinator::CreateInstallation hotkeyInstallation() const;
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
@@ -152,6 +165,9 @@ private:
     AppHotkeyInteractionCoordinator interaction_;
     StandaloneModifierHotkeyCoordinator standalone_;
     AppHotkeyEventRouter router_;
+    const HotkeyRoad hotkeyRoad_;
+    // The source of the compositor's key binding, fed by later launches.
+    const std::shared_ptr<CompositorCommandHotkeySource> compositorHotkeySource_;
     AppHotkeyEventTapCoordinator tap_;
     AppHotkeyMonitorCoordinator monitors_;
     AppGlobalHotkeySetup hotkeySetup_;

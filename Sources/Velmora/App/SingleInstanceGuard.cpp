@@ -142,8 +142,13 @@ SingleInstanceGuard::~SingleInstanceGuard() {
 SingleInstanceGuard::Claim SingleInstanceGuard::claim(const Location& location,
                                                       const std::vector<std::string>& links,
                                                       std::chrono::milliseconds timeout) {
+    return claimWithMessage(location, SingleInstanceMessage::encode(links), timeout);
+}
+
+SingleInstanceGuard::Claim
+SingleInstanceGuard::claimWithMessage(const Location& location, const QByteArray& message,
+                                      std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
-    const QByteArray message = SingleInstanceMessage::encode(links);
     for (;;) {
         switch (deliver(location.socketPath(), message, deadline)) {
         case Delivery::acknowledged:
@@ -215,22 +220,13 @@ SingleInstanceGuard::Delivery SingleInstanceGuard::deliver(const std::filesystem
 
 std::vector<std::string> SingleInstanceGuard::linkArguments(int argc, const char* const* argv) {
     // The toolkit's options that take the next argument as their value.
-    static constexpr std::array<std::string_view, 16> valueOptions{"platform",
-                                                                   "platformpluginpath",
-                                                                   "platformtheme",
-                                                                   "plugin",
-                                                                   "qwindowgeometry",
-                                                                   "geometry",
-                                                                   "qwindowtitle",
-                                                                   "title",
-                                                                   "qwindowicon",
-                                                                   "icon",
-                                                                   "display",
-                                                                   "style",
-                                                                   "stylesheet",
-                                                                   "session",
-                                                                   "name",
-                                                                   "qwindowscreen"};
+    static constexpr std::array<std::string_view, 17> valueOptions{
+        "hotkey",        "platform",     "platformpluginpath",
+        "platformtheme", "plugin",       "qwindowgeometry",
+        "geometry",      "qwindowtitle", "title",
+        "qwindowicon",   "icon",         "display",
+        "style",         "stylesheet",   "session",
+        "name",          "qwindowscreen"};
     std::vector<std::string> links;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument(argv[index]);

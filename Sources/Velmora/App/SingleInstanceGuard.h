@@ -67,6 +67,9 @@ public:
     // to listen. Gives up after timeout.
     static Claim claim(const Location& location, const std::vector<std::string>& links,
                        std::chrono::milliseconds timeout = answerTimeout);
+    // The same with an encoded SingleInstanceMessage (a hotkey command).
+    static Claim claimWithMessage(const Location& location, const QByteArray& message,
+                                  std::chrono::milliseconds timeout = answerTimeout);
 
     // Sends one encoded message to the socket and waits for the answer until
     // deadline.

@@ -5,13 +5,10 @@
 
 namespace velmora {
 
-QByteArray SingleInstanceMessage::encode(const std::vector<std::string>& links) {
-    QByteArray payload;
-    for (const std::string& link : links) {
-        payload.append(link.data(), static_cast<qsizetype>(link.size()));
-        payload.append('\0');
-    }
-    QByteArray message(magic, sizeof magic);
+namespace {
+
+QByteArray framed(const char (&kind)[4], const QByteArray& payload) {
+    QByteArray message(kind, sizeof kind);
     char length[4];
     qToBigEndian(static_cast<quint32>(payload.size()), length);
     message.append(length, sizeof length);
@@ -19,16 +16,33 @@ QByteArray SingleInstanceMessage::encode(const std::vector<std::string>& links) 
     return message;
 }
 
+} // namespace
+
+QByteArray SingleInstanceMessage::encode(const std::vector<std::string>& links) {
+    QByteArray payload;
+    for (const std::string& link : links) {
+        payload.append(link.data(), static_cast<qsizetype>(link.size()));
+        payload.append('\0');
+    }
+    return framed(magic, payload);
+}
+
+QByteArray SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand command) {
+    return framed(hotkeyMagic, toRawValue(command).toLatin1());
+}
+
 SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& bytes) {
     const auto invalid = [](QString problem) {
-        return Decoded{Status::invalid, {}, std::move(problem), 0};
+        return Decoded{Status::invalid, {}, std::nullopt, std::move(problem), 0};
     };
     const qsizetype magicBytes = std::min<qsizetype>(bytes.size(), sizeof magic);
-    if (QByteArrayView(bytes).first(magicBytes) != QByteArrayView(magic, magicBytes)) {
+    const QByteArrayView kind = QByteArrayView(bytes).first(magicBytes);
+    const bool isHotkey = kind == QByteArrayView(hotkeyMagic, magicBytes);
+    if (kind != QByteArrayView(magic, magicBytes) && !isHotkey) {
         return invalid(QStringLiteral("it is not in the launch format"));
     }
     if (bytes.size() < headerSize) {
-        return Decoded{Status::incomplete, {}, {}, headerSize};
+        return Decoded{Status::incomplete, {}, std::nullopt, {}, headerSize};
     }
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + sizeof magic);
     if (length > maximumPayloadSize) {
@@ -36,12 +50,19 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
     }
     const qsizetype total = headerSize + static_cast<qsizetype>(length);
     if (bytes.size() < total) {
-        return Decoded{Status::incomplete, {}, {}, total};
+        return Decoded{Status::incomplete, {}, std::nullopt, {}, total};
     }
     if (bytes.size() > total) {
         return invalid(QStringLiteral("it goes on past its end"));
     }
     const QByteArrayView payload = QByteArrayView(bytes).sliced(headerSize);
+    if (isHotkey && magicBytes == sizeof magic) {
+        const auto command = hotkeyCommandFromRawValue(QString::fromLatin1(payload));
+        if (!command) {
+            return invalid(QStringLiteral("it names no known hotkey command"));
+        }
+        return Decoded{Status::complete, {}, command, {}, total};
+    }
     if (!payload.isEmpty() && payload.back() != '\0') {
         return invalid(QStringLiteral("its last link is not terminated"));
     }
@@ -60,7 +81,7 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
         }
         start = end + 1;
     }
-    return Decoded{Status::complete, std::move(links), {}, total};
+    return Decoded{Status::complete, std::move(links), std::nullopt, {}, total};
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,15 @@
 namespace velmora {
 
 // What a second launch tells the running instance: the links it was started
-// with (none for a plain launch). On the wire: the four bytes "DTL1", the
-// payload's length as a 32-bit big-endian number, then the payload, each
-// link followed by a zero byte. The answer is one byte: acknowledged or
-// refused.
+// with (none for a plain launch), or a hotkey command (`--hotkey press`). On
+// the wire: the four bytes "DTL1", the payload's length as a 32-bit
+// big-endian number, then the payload, each link followed by a zero byte; a
+// hotkey command is "DTH1", the length, and the command's word. The answer
+// is one byte: acknowledged or refused.
 class SingleInstanceMessage {
 public:
     static constexpr char magic[4] = {'D', 'T', 'L', '1'};
+    static constexpr char hotkeyMagic[4] = {'D', 'T', 'H', '1'};
     static constexpr qsizetype headerSize = 8;
     static constexpr qsizetype maximumPayloadSize = 64 * 1024;
     static constexpr qsizetype maximumLinkCount = 32;
@@ -34,6 +38,8 @@ public:
     struct Decoded {
         Status status = Status::incomplete;
         QStringList links;
+        // A hotkey command instead of links.
+        std::optional<HotkeyCommand> hotkeyCommand;
         // Why an invalid message was refused, for the log.
         QString problem;
         // The bytes a complete message still needs (header and payload).
@@ -41,6 +47,7 @@ public:
     };
 
     static QByteArray encode(const std::vector<std::string>& links);
+    static QByteArray encodeHotkeyCommand(HotkeyCommand command);
     // Reads one message from the start of bytes; bytes past its end make it
     // invalid.
     static Decoded decode(const QByteArray& bytes);

@@ -114,6 +114,8 @@ void SingleInstanceServer::readFrom(QLocalSocket* socket) {
         if (decoded.status == SingleInstanceMessage::Status::complete) {
             if (socket->bytesAvailable() > 0) {
                 refuse(socket, QStringLiteral("it goes on past its end"));
+            } else if (decoded.hotkeyCommand) {
+                handleHotkey(socket, *decoded.hotkeyCommand);
             } else {
                 handle(socket, decoded.links);
             }
@@ -142,6 +144,17 @@ void SingleInstanceServer::handle(QLocalSocket* socket, const QStringList& links
         handlers_.open(urls);
     }
     answer(socket, SingleInstanceMessage::acknowledged);
+}
+
+void SingleInstanceServer::handleHotkey(QLocalSocket* socket, HotkeyCommand command) {
+    pending_.erase(socket);
+    if (handlers_.hotkey && handlers_.hotkey(command)) {
+        answer(socket, SingleInstanceMessage::acknowledged);
+        return;
+    }
+    qCWarning(lcSingleInstance, "Refusing the hotkey command %s: the hotkey does not take commands",
+              qUtf8Printable(toRawValue(command)));
+    answer(socket, SingleInstanceMessage::refused);
 }
 
 QList<QUrl> SingleInstanceServer::parsedLinks(const QStringList& links) {

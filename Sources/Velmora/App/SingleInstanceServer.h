@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
@@ -20,7 +21,9 @@ namespace velmora {
 // The running instance's end of the single-instance socket: answers each
 // later launch of the same user, reads its one message (at most 64 KB and
 // 32 links), hands the links to the application on the main thread, or asks
-// for the reopen rule when a launch brought none, and then acknowledges.
+// for the reopen rule when a launch brought none, and then acknowledges. A
+// hotkey command (`dantrel --hotkey press`) goes to the hotkey, and is
+// refused when the hotkey could not take it.
 // Anything else (garbage, an oversized or half-sent message, a peer that
 // leaves midway or of another user, a link that does not parse) ends in one
 // log line and changes nothing.
@@ -29,6 +32,8 @@ public:
     struct Handlers {
         std::function<void(const QList<QUrl>&)> open;
         std::function<void()> reopen;
+        // True when the command reached the hotkey.
+        std::function<bool(HotkeyCommand)> hotkey;
     };
 
     // How long a launch may take to send its message.
@@ -54,6 +59,7 @@ private:
     void accept();
     void readFrom(QLocalSocket* socket);
     void handle(QLocalSocket* socket, const QStringList& links);
+    void handleHotkey(QLocalSocket* socket, HotkeyCommand command);
     void answer(QLocalSocket* socket, char answer);
     void refuse(QLocalSocket* socket, const QString& problem);
     void forget(QLocalSocket* socket);

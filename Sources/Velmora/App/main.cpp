@@ -1,6 +1,8 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/ApplicationServices.h"
+#include "Velmora/App/HotkeyCommandArgument.h"
 #include "Velmora/App/SingleInstanceGuard.h"
+#include "Velmora/App/SingleInstanceMessage.h"
 #include "Velmora/App/SingleInstanceServer.h"
 #include "Velmora/App/StartupFailureNotice.h"
 #include "Velmora/App/WindowPlatformChoice.h"
@@ -18,13 +20,20 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // A later launch hands its links to the running instance and ends here,
-    // before it connects to the display.
+    // A later launch hands its links (or its hotkey command) to the running
+    // instance and ends here, before it connects to the display.
+    const velmora::HotkeyCommandArgument hotkey = velmora::HotkeyCommandArgument::find(argc, argv);
+    if (hotkey.present && !hotkey.command) {
+        std::fprintf(stderr, "%s\n", velmora::HotkeyCommandArgument::usage);
+        return velmora::HotkeyCommandArgument::usageExitCode;
+    }
     const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);
     std::optional<velmora::SingleInstanceGuard> instance;
     if (const auto location = velmora::SingleInstanceGuard::Location::standard()) {
-        velmora::SingleInstanceGuard::Claim claim =
-            velmora::SingleInstanceGuard::claim(*location, links);
+        velmora::SingleInstanceGuard::Claim claim = velmora::SingleInstanceGuard::claimWithMessage(
+            *location, hotkey.command
+                           ? velmora::SingleInstanceMessage::encodeHotkeyCommand(*hotkey.command)
+                           : velmora::SingleInstanceMessage::encode(links));
         if (claim.forwarded) {
             if (!claim.forwarded->message.empty()) {
                 std::fprintf(stderr, "dantrel: %s\n", claim.forwarded->message.c_str());
@@ -75,6 +84,9 @@ int main(int argc, char** argv) {
             velmora::SingleInstanceServer::Handlers{
                 [&delegate](const QList<QUrl>& urls) { delegate.applicationOpenURLs(urls); },
                 [&delegate] { delegate.applicationShouldHandleReopen(); },
+                [&delegate](velmora::HotkeyCommand command) {
+                    return delegate.applicationReceivedHotkeyCommand(command);
+                },
             });
         server->listen();
     }
@@ -84,6 +96,11 @@ int main(int argc, char** argv) {
             texts.append(QString::fromStdString(link));
         }
         delegate.applicationOpenURLs(velmora::SingleInstanceServer::parsedLinks(texts));
+    }
+    // Started by a hotkey command: the instance acts on it as on a later one.
+    if (hotkey.command && !delegate.applicationReceivedHotkeyCommand(*hotkey.command)) {
+        std::fprintf(stderr, "dantrel: the hotkey takes no commands on this desktop (%s)\n",
+                     qUtf8Printable(velmora::title(delegate.hotkeyRoad())));
     }
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Presentation/CaptureActivity.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <optional>
@@ -11,15 +12,9 @@ namespace velmora {
 // equal and, for errors, their failures too.
 class RecordingState {
 public:
-    enum class Case {
-        idle,
-        starting,
-        recording,
-        paused,
-        processing,
-        complete,
-        error,
-    };
+    // The phase, defined once for the views, the status texts and the
+    // hotkey.
+    using Case = CaptureActivity;
 
     // Idle.
     RecordingState() = default;

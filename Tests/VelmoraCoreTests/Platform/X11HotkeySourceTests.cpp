@@ -216,10 +216,20 @@ TEST_F(GlobalHotkeyTest, ALayoutChangeMovesTheGrabsToTheKeysThatNowCarryTheChord
     EXPECT_TRUE(windowGot("press y"));
 }
 
+// Answers every event without taking it.
+class DecliningListener final : public HotkeySource::Listener {
+public:
+    bool keyDown(const HotkeySourceEvent&) override { return false; }
+    bool keyUp(const HotkeySourceEvent&) override { return false; }
+    void modifiersChanged(const HotkeySourceEvent&) override {}
+    void otherKeyDown(const HotkeySourceEvent&) override {}
+};
+
 TEST(X11HotkeySourceTest, StartsNothingWithoutAnXDisplay) {
-    const auto source = X11HotkeySource::start(X11HotkeySource::Mode::grab, {},
-                                               {{49, 0x80000, false}}, QStringLiteral(":4093"));
-    EXPECT_EQ(source, nullptr);
+    DecliningListener listener;
+    X11HotkeySource source(X11HotkeySource::Mode::grab, QStringLiteral(":4093"));
+    EXPECT_FALSE(source.start({{49, 0x80000, false}}, listener));
+    EXPECT_FALSE(source.isHealthy());
 }
 
 TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempts) {

@@ -108,6 +108,7 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
                                                                 delegate.applicationOpenURLs(urls);
                                                             },
                                                             [] {},
+                                                            {},
                                                         });
     ASSERT_TRUE(server.listen());
 

@@ -1,12 +1,13 @@
 // Two real programs, on an X server of their own, with the test's own
 // settings and runtime folder: the first is the instance, later launches
-// hand it their links.
+// hand it their links or their hotkey commands.
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 #include "Support/X11WindowProbe.h"
+#include "Velmora/App/HotkeyCommandArgument.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceMessage.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
@@ -256,6 +257,95 @@ TEST_F(ProgramSingleInstanceTest, GarbageOversizedAndHalfSentRequestsLeaveTheIns
     EXPECT_EQ(log.count(QStringLiteral("A launch left before its request was complete")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Unknown URL scheme action: other")), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A Wayland session's instance takes its hotkey from the compositor's key
+// binding, which runs `dantrel --hotkey ...`; the windows stay on the test's
+// X server.
+class ProgramHotkeyCommandTest : public ProgramSingleInstanceTest {
+protected:
+    bool logGets(const QProcess& instance, const QString& line, qsizetype count = 1) {
+        return runEventLoopUntil([&] { return log(instance).count(line) >= count; }, 20s);
+    }
+
+    static dantrel::test::CommandResult hotkey(const char* word) {
+        return dantrel::test::runCommand(program,
+                                         {QStringLiteral("--hotkey"), QString::fromLatin1(word)});
+    }
+
+    const QString recordingStart = QStringLiteral("startRecording: selectedBackend=");
+    dantrel::test::ScopedEnvironmentVariable waylandSession{"XDG_SESSION_TYPE", "wayland"};
+};
+
+TEST_F(ProgramHotkeyCommandTest, PressReleaseAndTapActAsTheRecordingHotkeyOfTheInstance) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")))
+        << log(first).toStdString();
+
+    // A tap toggles: the recording starts.
+    const dantrel::test::CommandResult tap = hotkey("tap");
+    EXPECT_EQ(tap.exitCode, 0) << tap.standardError.toStdString();
+    EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+
+    // A release without a press, then a press held past the hold threshold
+    // and its release: each is acknowledged, and the hold acts on the
+    // recording again.
+    EXPECT_EQ(hotkey("release").exitCode, 0);
+    EXPECT_EQ(hotkey("press").exitCode, 0);
+    runEventLoopUntil([] { return false; }, 400ms);
+    EXPECT_EQ(hotkey("release").exitCode, 0);
+    EXPECT_FALSE(log(first).contains(QStringLiteral("Refusing the hotkey command")))
+        << log(first).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ProgramHotkeyCommandTest, WithoutAnInstanceTheCommandStartsDantrelAndActsOnIt) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
+    EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // A later command reaches the instance it started.
+    EXPECT_EQ(hotkey("tap").exitCode, 0);
+}
+
+TEST_F(ProgramHotkeyCommandTest, UnknownWordsPrintTheUsageAndExitWithTwo) {
+    const std::vector<QStringList> cases{
+        {QStringLiteral("--hotkey"), QStringLiteral("hold")},
+        {QStringLiteral("--hotkey")},
+        {QStringLiteral("--hotkey=Press")},
+        {QStringLiteral("--hotkey"), QStringLiteral("")},
+    };
+    for (const QStringList& arguments : cases) {
+        const dantrel::test::CommandResult launch = dantrel::test::runCommand(program, arguments);
+        EXPECT_EQ(launch.exitCode, HotkeyCommandArgument::usageExitCode)
+            << arguments.join(' ').toStdString();
+        EXPECT_EQ(launch.standardError.trimmed(),
+                  QString::fromLatin1(HotkeyCommandArgument::usage));
+    }
+    // None of them became an instance.
+    EXPECT_FALSE(QFileInfo::exists(socketPath()));
+}
+
+TEST_F(ProgramHotkeyCommandTest, AnInstanceOnTheX11KeyGrabRefusesTheCommand) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    const dantrel::test::ScopedEnvironmentVariable x11Session("XDG_SESSION_TYPE", "x11");
+    configure(false);
+    start(first);
+    const dantrel::test::CommandResult press = hotkey("press");
+    EXPECT_EQ(press.exitCode, 1);
+    EXPECT_TRUE(press.standardError.contains(QStringLiteral("refused the request")))
+        << press.standardError.toStdString();
+    EXPECT_TRUE(logGets(first, QStringLiteral("Refusing the hotkey command press")));
+    EXPECT_FALSE(log(first).contains(recordingStart));
 }
 
 } // namespace

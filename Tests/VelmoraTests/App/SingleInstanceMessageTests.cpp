@@ -77,5 +77,29 @@ TEST(SingleInstanceMessageTest, ALinkThatIsNotUtf8ArrivesEmpty) {
     EXPECT_EQ(decoded.links, (QStringList{QString(), QStringLiteral("velmora://stop")}));
 }
 
+TEST(SingleInstanceMessageTest, AHotkeyCommandRoundTripsAndAnUnknownOneIsRefused) {
+    for (const HotkeyCommand command :
+         {HotkeyCommand::press, HotkeyCommand::release, HotkeyCommand::tap}) {
+        const QByteArray bytes = SingleInstanceMessage::encodeHotkeyCommand(command);
+        EXPECT_TRUE(bytes.startsWith("DTH1"));
+        const SingleInstanceMessage::Decoded decoded = SingleInstanceMessage::decode(bytes);
+        ASSERT_EQ(decoded.status, Status::complete);
+        EXPECT_EQ(decoded.hotkeyCommand, command);
+        EXPECT_TRUE(decoded.links.isEmpty());
+        EXPECT_EQ(SingleInstanceMessage::decode(bytes.first(6)).status, Status::incomplete);
+    }
+    // Links are never a hotkey command.
+    EXPECT_EQ(SingleInstanceMessage::decode(SingleInstanceMessage::encode({"tap"})).hotkeyCommand,
+              std::nullopt);
+
+    QByteArray unknown("DTH1");
+    char length[4];
+    qToBigEndian(quint32{4}, length);
+    unknown.append(length, 4).append("hold");
+    const SingleInstanceMessage::Decoded decoded = SingleInstanceMessage::decode(unknown);
+    EXPECT_EQ(decoded.status, Status::invalid);
+    EXPECT_FALSE(decoded.problem.isEmpty());
+}
+
 } // namespace
 } // namespace velmora

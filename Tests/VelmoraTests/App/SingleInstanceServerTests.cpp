@@ -31,13 +31,21 @@ protected:
                  SingleInstanceServer::Handlers{
                      [this](const QList<QUrl>& urls) { opened.append(urls); },
                      [this] { ++reopens; },
+                     [this](HotkeyCommand command) {
+                         hotkeyCommands.push_back(command);
+                         return takesHotkeyCommands;
+                     },
                  },
                  clock) {}
 
     // Sends links the way a second launch does and waits for its answer.
     SingleInstanceGuard::Delivery launchWith(const std::vector<std::string>& links) {
+        return launchWithMessage(SingleInstanceMessage::encode(links));
+    }
+
+    SingleInstanceGuard::Delivery launchWithMessage(const QByteArray& encoded) {
         std::future<SingleInstanceGuard::Delivery> delivery =
-            std::async(std::launch::async, [this, message = SingleInstanceMessage::encode(links)] {
+            std::async(std::launch::async, [this, message = encoded] {
                 return SingleInstanceGuard::deliver(socketPath, message,
                                                     std::chrono::steady_clock::now() + 10s);
             });
@@ -77,7 +85,29 @@ protected:
     SingleInstanceServer server;
     QList<QUrl> opened;
     int reopens = 0;
+    std::vector<HotkeyCommand> hotkeyCommands;
+    bool takesHotkeyCommands = true;
 };
+
+TEST_F(SingleInstanceServerTest, AHotkeyCommandGoesToTheHotkeyAndIsRefusedWhenItTakesNone) {
+    ASSERT_TRUE(server.listen());
+    for (const HotkeyCommand command :
+         {HotkeyCommand::press, HotkeyCommand::release, HotkeyCommand::tap}) {
+        EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(command)),
+                  SingleInstanceGuard::Delivery::acknowledged);
+    }
+    EXPECT_EQ(hotkeyCommands,
+              (std::vector<HotkeyCommand>{HotkeyCommand::press, HotkeyCommand::release,
+                                          HotkeyCommand::tap}));
+    EXPECT_TRUE(warnings().isEmpty());
+
+    takesHotkeyCommands = false;
+    EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand::press)),
+              SingleInstanceGuard::Delivery::refused);
+    EXPECT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(reopens, 0);
+}
 
 TEST_F(SingleInstanceServerTest, HandsLinksOverInOrderAndAPlainLaunchReopens) {
     ASSERT_TRUE(server.listen());

@@ -56,11 +56,9 @@ std::vector<KeyGrab> missingFrom(const std::vector<KeyGrab>& held,
 
 class X11HotkeySource::Impl {
 public:
-    Impl(Mode mode, Handlers handlers, std::vector<Chord> chords, const QString& displayName)
-        : mode_(mode)
-        , handlers_(std::move(handlers))
-        , chords_(std::move(chords))
-        , connection_(displayName) {}
+    Impl(Mode mode, Listener& listener, std::vector<GlobalHotkeyChord> chords,
+         const QString& displayName)
+        : mode_(mode), listener_(listener), chords_(std::move(chords)), connection_(displayName) {}
 
     ~Impl() {
         if (thread_.joinable()) {
@@ -113,7 +111,7 @@ public:
         return true;
     }
 
-    void setChords(std::vector<Chord> chords) {
+    void setChords(std::vector<GlobalHotkeyChord> chords) {
         request([&] { pendingChords_ = std::move(chords); });
     }
 
@@ -180,11 +178,11 @@ private:
     }
 
     // The grabs of each chord: with and without Caps Lock and Num Lock.
-    std::vector<std::vector<KeyGrab>> grabsFor(const std::vector<Chord>& chords) const {
+    std::vector<std::vector<KeyGrab>> grabsFor(const std::vector<GlobalHotkeyChord>& chords) const {
         const unsigned int numLock = numLockMask();
         const std::array<unsigned int, 4> lockVariants{0, LockMask, numLock, LockMask | numLock};
         std::vector<std::vector<KeyGrab>> groups;
-        for (const Chord& chord : chords) {
+        for (const GlobalHotkeyChord& chord : chords) {
             const std::optional<quint32> keysym = KeyCodes::x11Keysym(chord.keyCode);
             if (!keysym) {
                 continue;
@@ -277,7 +275,7 @@ private:
     }
 
     void applyCommands() {
-        std::optional<std::vector<Chord>> chords;
+        std::optional<std::vector<GlobalHotkeyChord>> chords;
         std::optional<bool> suspended;
         bool regrab = false;
         std::uint64_t generation = 0;
@@ -296,8 +294,8 @@ private:
         commandApplied_.notify_all();
     }
 
-    void applyChanges(std::optional<std::vector<Chord>> chords, std::optional<bool> suspended,
-                      bool regrab) {
+    void applyChanges(std::optional<std::vector<GlobalHotkeyChord>> chords,
+                      std::optional<bool> suspended, bool regrab) {
         if (mode_ != Mode::grab) {
             return;
         }
@@ -343,6 +341,14 @@ private:
         commandApplied_.notify_all();
     }
 
+    HotkeySourceEvent sourceEvent(quint16 keyCode, quint64 flags, bool isRepeat) const {
+        return sourceEvent(keyCode, flags, isRepeat, rawTime_);
+    }
+
+    static HotkeySourceEvent sourceEvent(quint16 keyCode, quint64 flags, bool isRepeat, Time time) {
+        return {{keyCode, flags, isRepeat}, std::chrono::milliseconds(time)};
+    }
+
     std::optional<quint16> knownKeyCode(int keycode) const {
         const KeySym keysym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0);
         const std::optional<qint64> stored = KeyCodes::keyCode(static_cast<quint32>(keysym));
@@ -385,8 +391,9 @@ private:
     void dispatch(XEvent& event) {
         if (event.type == GenericEvent && event.xcookie.extension == xinputOpcode_) {
             if (XGetEventData(display_, &event.xcookie) != False) {
-                handleRaw(event.xcookie.evtype,
-                          *static_cast<const XIRawEvent*>(event.xcookie.data));
+                const auto& raw = *static_cast<const XIRawEvent*>(event.xcookie.data);
+                rawTime_ = raw.time;
+                handleRaw(event.xcookie.evtype, raw);
                 XFreeEventData(display_, &event.xcookie);
             }
             return;
@@ -421,9 +428,7 @@ private:
             } else {
                 modifiersDown_.insert(*keyCode);
             }
-            if (handlers_.flagsChanged) {
-                handlers_.flagsChanged(*keyCode, currentFlags());
-            }
+            listener_.modifiersChanged(sourceEvent(*keyCode, currentFlags(), false));
         }
         return isRepeat;
     }
@@ -433,8 +438,8 @@ private:
         rawRepeat_[keycode] = false;
         if (keyCode && isModifierKey(*keyCode) &&
             *keyCode != AppStoreHotkeyTranslation::capsLockKeyCode &&
-            modifiersDown_.erase(*keyCode) > 0 && handlers_.flagsChanged) {
-            handlers_.flagsChanged(*keyCode, currentFlags());
+            modifiersDown_.erase(*keyCode) > 0) {
+            listener_.modifiersChanged(sourceEvent(*keyCode, currentFlags(), false));
         }
     }
 
@@ -450,9 +455,9 @@ private:
                 return;
             }
             if (mode_ == Mode::observe) {
-                handlers_.keyDown(*keyCode, currentFlags(), isRepeat);
-            } else if (!isRepeat && handlers_.regularKeyObserved) {
-                handlers_.regularKeyObserved(*keyCode, currentFlags());
+                listener_.keyDown(sourceEvent(*keyCode, currentFlags(), isRepeat));
+            } else if (!isRepeat) {
+                listener_.otherKeyDown(sourceEvent(*keyCode, currentFlags(), false));
             }
             return;
         }
@@ -461,13 +466,13 @@ private:
             return;
         }
         if (mode_ == Mode::observe) {
-            handlers_.keyUp(*keyCode, currentFlags());
+            listener_.keyUp(sourceEvent(*keyCode, currentFlags(), false));
             return;
         }
         // A swallowed key whose release escaped the grab (a declined press
         // ended it): its release still counts.
         if (swallowedDown_.erase(keycode) > 0) {
-            handlers_.keyUp(*keyCode, currentFlags());
+            listener_.keyUp(sourceEvent(*keyCode, currentFlags(), false));
         }
     }
 
@@ -487,7 +492,8 @@ private:
             allow(SyncKeyboard, key.time);
             return;
         }
-        if (keyCode && handlers_.keyDown(*keyCode, coreFlags(key.state), isRepeat)) {
+        if (keyCode &&
+            listener_.keyDown(sourceEvent(*keyCode, coreFlags(key.state), isRepeat, key.time))) {
             grabActive_ = true;
             swallowedDown_.insert(keycode);
             allow(SyncKeyboard, key.time);
@@ -503,7 +509,7 @@ private:
         const std::optional<quint16> keyCode = knownKeyCode(keycode);
         noteRelease(keycode, keyCode);
         if (keyCode && !isModifierKey(*keyCode)) {
-            handlers_.keyUp(*keyCode, coreFlags(key.state));
+            listener_.keyUp(sourceEvent(*keyCode, coreFlags(key.state), false, key.time));
         }
         swallowedDown_.erase(keycode);
         if (swallowedDown_.empty()) {
@@ -516,8 +522,10 @@ private:
     }
 
     const Mode mode_;
-    const Handlers handlers_;
-    std::vector<Chord> chords_;
+    Listener& listener_;
+    // The server time of the raw event being handled.
+    Time rawTime_ = 0;
+    std::vector<GlobalHotkeyChord> chords_;
     X11Display connection_;
     Display* display_ = nullptr;
     Window root_ = 0;
@@ -530,7 +538,7 @@ private:
     std::atomic<bool> healthy_{false};
 
     std::mutex commandLock_;
-    std::optional<std::vector<Chord>> pendingChords_;
+    std::optional<std::vector<GlobalHotkeyChord>> pendingChords_;
     std::optional<bool> pendingSuspended_;
     bool regrabRequested_ = false;
     std::uint64_t requestedGeneration_ = 0;
@@ -548,34 +556,52 @@ private:
     std::set<int> swallowedDown_;
 };
 
-std::unique_ptr<X11HotkeySource> X11HotkeySource::start(Mode mode, Handlers handlers,
-                                                        std::vector<Chord> chords,
-                                                        const QString& displayName) {
-    auto impl = std::make_unique<Impl>(mode, std::move(handlers), std::move(chords), displayName);
-    if (!impl->open()) {
-        return nullptr;
-    }
-    return std::unique_ptr<X11HotkeySource>(new X11HotkeySource(std::move(impl)));
-}
-
-X11HotkeySource::X11HotkeySource(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11HotkeySource::X11HotkeySource(Mode mode, QString displayName)
+    : mode_(mode), displayName_(std::move(displayName)) {}
 
 X11HotkeySource::~X11HotkeySource() = default;
 
-void X11HotkeySource::setChords(std::vector<Chord> chords) {
-    impl_->setChords(std::move(chords));
+HotkeySourceCapabilities X11HotkeySource::capabilities() const {
+    return {
+        .canSwallowKey = mode_ == Mode::grab, .seesModifierAlone = true, .reportsRelease = true};
 }
 
-void X11HotkeySource::setGrabsSuspended(bool suspended) {
-    impl_->setSuspended(suspended);
+bool X11HotkeySource::start(std::vector<GlobalHotkeyChord> chords, Listener& listener) {
+    if (impl_) {
+        return false;
+    }
+    auto impl = std::make_unique<Impl>(mode_, listener, std::move(chords), displayName_);
+    if (!impl->open()) {
+        return false;
+    }
+    impl_ = std::move(impl);
+    return true;
 }
 
-void X11HotkeySource::regrab() {
-    impl_->requestRegrab();
+void X11HotkeySource::stop() {
+    impl_.reset();
+}
+
+void X11HotkeySource::setChords(std::vector<GlobalHotkeyChord> chords) {
+    if (impl_) {
+        impl_->setChords(std::move(chords));
+    }
+}
+
+void X11HotkeySource::setSuspended(bool suspended) {
+    if (impl_) {
+        impl_->setSuspended(suspended);
+    }
+}
+
+void X11HotkeySource::restore() {
+    if (impl_) {
+        impl_->requestRegrab();
+    }
 }
 
 bool X11HotkeySource::isHealthy() const {
-    return impl_->isHealthy();
+    return impl_ && impl_->isHealthy();
 }
 
 } // namespace velmora

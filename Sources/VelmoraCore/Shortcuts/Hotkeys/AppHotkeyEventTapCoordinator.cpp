@@ -5,50 +5,87 @@
 namespace velmora {
 namespace {
 
-std::vector<X11HotkeySource::Chord> sourceChords(const std::vector<GlobalHotkeyChord>& chords) {
-    std::vector<X11HotkeySource::Chord> converted;
-    converted.reserve(chords.size());
-    for (const GlobalHotkeyChord& chord : chords) {
-        converted.push_back({chord.keyCode, chord.modifiers, chord.anyModifiers});
-    }
-    return converted;
-}
-
-class X11Installation final : public AppHotkeyEventTapCoordinator::Installation {
+// Hands a source's events to the tap's handlers.
+class TapListener final : public HotkeySource::Listener {
 public:
-    explicit X11Installation(std::unique_ptr<X11HotkeySource> source)
-        : source_(std::move(source)) {}
+    explicit TapListener(AppHotkeyEventTapCoordinator::EventHandlers handlers)
+        : handlers_(std::move(handlers)) {}
 
-    bool isEnabled() const override { return source_->isHealthy(); }
-    void reenable() override { source_->regrab(); }
-    void setChords(std::vector<GlobalHotkeyChord> chords) override {
-        source_->setChords(sourceChords(chords));
+    bool keyDown(const HotkeySourceEvent& event) override {
+        return handlers_.handleHotkeyDown &&
+               handlers_.handleHotkeyDown(event.key.keyCode, event.key.modifierFlags,
+                                          event.key.isRepeat);
     }
-    void setSuspended(bool suspended) override { source_->setGrabsSuspended(suspended); }
+    bool keyUp(const HotkeySourceEvent& event) override {
+        return handlers_.handleHotkeyUp &&
+               handlers_.handleHotkeyUp(event.key.keyCode, event.key.modifierFlags);
+    }
+    void modifiersChanged(const HotkeySourceEvent& event) override {
+        if (handlers_.handleFlagsChanged) {
+            handlers_.handleFlagsChanged(event.key.keyCode, event.key.modifierFlags);
+        }
+    }
+    void otherKeyDown(const HotkeySourceEvent& event) override {
+        if (handlers_.handleRegularKeyObserved) {
+            handlers_.handleRegularKeyObserved(event.key.keyCode, event.key.modifierFlags);
+        }
+    }
 
 private:
-    std::unique_ptr<X11HotkeySource> source_;
+    const AppHotkeyEventTapCoordinator::EventHandlers handlers_;
+};
+
+// A started source and the listener it reports to; the source stops first.
+class SourceInstallation final : public AppHotkeyEventTapCoordinator::Installation {
+public:
+    SourceInstallation(std::shared_ptr<HotkeySource> source,
+                       AppHotkeyEventTapCoordinator::EventHandlers handlers)
+        : listener_(std::move(handlers)), source_(std::move(source)) {}
+    ~SourceInstallation() override { source_->stop(); }
+    SourceInstallation(const SourceInstallation&) = delete;
+    SourceInstallation& operator=(const SourceInstallation&) = delete;
+
+    bool start(std::vector<GlobalHotkeyChord> chords) {
+        return source_->start(std::move(chords), listener_);
+    }
+
+    bool isEnabled() const override { return source_->isHealthy(); }
+    void reenable() override { source_->restore(); }
+    void setChords(std::vector<GlobalHotkeyChord> chords) override {
+        source_->setChords(std::move(chords));
+    }
+    void setSuspended(bool suspended) override { source_->setSuspended(suspended); }
+
+private:
+    TapListener listener_;
+    std::shared_ptr<HotkeySource> source_;
 };
 
 } // namespace
 
 AppHotkeyEventTapCoordinator::CreateInstallation
-AppHotkeyEventTapCoordinator::x11Installation(const QString& displayName) {
-    return [displayName](EventHandlers handlers,
-                         std::vector<GlobalHotkeyChord> chords) -> std::shared_ptr<Installation> {
-        X11HotkeySource::Handlers sourceHandlers{
-            std::move(handlers.handleHotkeyDown),
-            std::move(handlers.handleHotkeyUp),
-            std::move(handlers.handleFlagsChanged),
-            std::move(handlers.handleRegularKeyObserved),
-        };
-        auto source = X11HotkeySource::start(X11HotkeySource::Mode::grab, std::move(sourceHandlers),
-                                             sourceChords(chords), displayName);
+AppHotkeyEventTapCoordinator::sourceInstallation(MakeSource makeSource) {
+    return [makeSource = std::move(makeSource)](
+               EventHandlers handlers,
+               std::vector<GlobalHotkeyChord> chords) -> std::shared_ptr<Installation> {
+        std::shared_ptr<HotkeySource> source = makeSource ? makeSource() : nullptr;
         if (!source) {
             return nullptr;
         }
-        return std::make_shared<X11Installation>(std::move(source));
+        auto installation =
+            std::make_shared<SourceInstallation>(std::move(source), std::move(handlers));
+        if (!installation->start(std::move(chords))) {
+            return nullptr;
+        }
+        return installation;
     };
+}
+
+AppHotkeyEventTapCoordinator::CreateInstallation
+AppHotkeyEventTapCoordinator::x11Installation(const QString& displayName) {
+    return sourceInstallation([displayName] {
+        return std::make_shared<X11HotkeySource>(X11HotkeySource::Mode::grab, displayName);
+    });
 }
 
 AppHotkeyEventTapCoordinator::AppHotkeyEventTapCoordinator(int maxInstallationRetries,

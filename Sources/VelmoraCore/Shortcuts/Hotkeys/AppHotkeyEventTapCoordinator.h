@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 
 #include <QString>
 
@@ -12,12 +13,15 @@
 
 namespace velmora {
 
-// Owns the global hotkey's installation: the X11 key grabs that see every
-// press of the chords in whatever application is in front, and may swallow
-// it. Creating it fails while another client holds one of the chords (or
-// there is no X display); the caller retries and falls back to monitors.
-// Every platform call is an injected operation whose default makes the real
-// one, so the logic runs without a display in tests.
+class HotkeySource;
+
+// Owns the global hotkey's installation: a started HotkeySource (the X11 key
+// grabs, or the compositor's key binding) that sees every press of the
+// chords in whatever application is in front. Creating it fails while the
+// source cannot start (another client holds one of the chords, no X
+// display); the caller retries and falls back to monitors. Every platform
+// call is an injected operation whose default makes the real one, so the
+// logic runs without a display in tests.
 class AppHotkeyEventTapCoordinator {
 public:
     // The handlers the installation calls on its own thread; they answer
@@ -46,12 +50,17 @@ public:
 
     using CreateInstallation = std::function<std::shared_ptr<Installation>(
         EventHandlers handlers, std::vector<GlobalHotkeyChord> chords)>;
+    // A source, not yet started; none when there is none to be had.
+    using MakeSource = std::function<std::shared_ptr<HotkeySource>()>;
 
     static constexpr int defaultMaxInstallationRetries = 5;
 
     // Default: key grabs on the display named by displayName ($DISPLAY when
     // empty).
     static CreateInstallation x11Installation(const QString& displayName = {});
+    // Starts the source makeSource gives with the handlers as its listener;
+    // the installation stops it when it goes.
+    static CreateInstallation sourceInstallation(MakeSource makeSource);
 
     explicit AppHotkeyEventTapCoordinator(
         int maxInstallationRetries = defaultMaxInstallationRetries,

@@ -31,6 +31,47 @@ struct RepeatingTimer {
     }
 };
 
+using Delivery =
+    std::function<void(std::function<void(AppHotkeyMonitorCoordinator::MonitorHandlers&)>)>;
+
+// Hands every observed key to the monitor's handlers; swallows nothing.
+class ObservedKeyListener final : public HotkeySource::Listener {
+public:
+    explicit ObservedKeyListener(Delivery deliver) : deliver_(std::move(deliver)) {}
+
+    bool keyDown(const HotkeySourceEvent& event) override {
+        deliver_([key = event.key](auto& handlers) { handlers.handleHotkeyDown(key); });
+        return false;
+    }
+    bool keyUp(const HotkeySourceEvent& event) override {
+        deliver_([key = HotkeyKeyEvent{event.key.keyCode, event.key.modifierFlags, false}](
+                     auto& handlers) { handlers.handleHotkeyUp(key); });
+        return false;
+    }
+    void modifiersChanged(const HotkeySourceEvent& event) override {
+        deliver_([key = HotkeyKeyEvent{event.key.keyCode, event.key.modifierFlags, false}](
+                     auto& handlers) { handlers.handleFlagsChanged(key); });
+    }
+    void otherKeyDown(const HotkeySourceEvent&) override {}
+
+private:
+    const Delivery deliver_;
+};
+
+struct ObservingMonitor {
+    ObservingMonitor(std::shared_ptr<AppHotkeyMonitorCoordinator::MonitorHandlers> handlers,
+                     std::shared_ptr<ObservedKeyListener> listener,
+                     std::shared_ptr<X11HotkeySource> source)
+        : handlers(std::move(handlers)), listener(std::move(listener)), source(std::move(source)) {}
+    ~ObservingMonitor() { source->stop(); }
+    ObservingMonitor(const ObservingMonitor&) = delete;
+    ObservingMonitor& operator=(const ObservingMonitor&) = delete;
+
+    std::shared_ptr<AppHotkeyMonitorCoordinator::MonitorHandlers> handlers;
+    std::shared_ptr<ObservedKeyListener> listener;
+    std::shared_ptr<X11HotkeySource> source;
+};
+
 } // namespace
 
 AppHotkeyMonitorCoordinator::AddMonitor
@@ -41,7 +82,7 @@ AppHotkeyMonitorCoordinator::x11GlobalMonitor(const QString& displayName,
         // main thread, and never after the monitor is gone.
         auto alive = std::make_shared<MonitorHandlers>(std::move(handlers));
         const std::weak_ptr<MonitorHandlers> weak = alive;
-        const auto deliver = [weak, skipEvent](std::function<void(MonitorHandlers&)> call) {
+        const Delivery deliver = [weak, skipEvent](std::function<void(MonitorHandlers&)> call) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [weak, skipEvent, call = std::move(call)] {
@@ -52,36 +93,16 @@ AppHotkeyMonitorCoordinator::x11GlobalMonitor(const QString& displayName,
                 },
                 Qt::QueuedConnection);
         };
-        X11HotkeySource::Handlers sourceHandlers{
-            [deliver](quint16 keyCode, quint64 flags, bool isRepeat) {
-                deliver([event = HotkeyKeyEvent{keyCode, flags, isRepeat}](MonitorHandlers& h) {
-                    h.handleHotkeyDown(event);
-                });
-                return false;
-            },
-            [deliver](quint16 keyCode, quint64 flags) {
-                deliver([event = HotkeyKeyEvent{keyCode, flags, false}](MonitorHandlers& h) {
-                    h.handleHotkeyUp(event);
-                });
-                return false;
-            },
-            [deliver](quint16 keyCode, quint64 flags) {
-                deliver([event = HotkeyKeyEvent{keyCode, flags, false}](MonitorHandlers& h) {
-                    h.handleFlagsChanged(event);
-                });
-            },
-            {},
-        };
-        std::shared_ptr<X11HotkeySource> source = X11HotkeySource::start(
-            X11HotkeySource::Mode::observe, std::move(sourceHandlers), {}, displayName);
-        if (!source) {
+        auto listener = std::make_shared<ObservedKeyListener>(deliver);
+        auto source =
+            std::make_shared<X11HotkeySource>(X11HotkeySource::Mode::observe, displayName);
+        if (!source->start({}, *listener)) {
             return nullptr;
         }
-        // The token owns the handlers and the source; dropping it stops
-        // both.
-        return std::make_shared<
-            std::pair<std::shared_ptr<MonitorHandlers>, std::shared_ptr<X11HotkeySource>>>(
-            std::move(alive), std::move(source));
+        // The token owns the handlers, the listener and the source; dropping
+        // it stops the source first.
+        return std::make_shared<ObservingMonitor>(std::move(alive), std::move(listener),
+                                                  std::move(source));
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Presentation/CaptureActivity.h"
+
 #include <functional>
 
 namespace velmora {
@@ -16,15 +18,7 @@ public:
 
     // The phase of a published recording state, as the pill request needs
     // it.
-    enum class RecordingStateCase {
-        idle,
-        starting,
-        recording,
-        paused,
-        processing,
-        complete,
-        error,
-    };
+    using RecordingStateCase = CaptureActivity;
 
     // shouldShowRecordingDisplay is normally
     // AppPreferences::showPillDuringRecording.

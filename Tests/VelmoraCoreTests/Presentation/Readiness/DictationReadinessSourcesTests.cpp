@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace velmora {
+namespace dictation_readiness_sources_tests {
 namespace {
 
 using enum PermissionStatus;
@@ -63,4 +64,5 @@ TEST(DictationReadinessSourcesTest, TheLibraryStoresProblemComesFirst) {
 }
 
 } // namespace
+} // namespace dictation_readiness_sources_tests
 } // namespace velmora
