@@ -8,11 +8,18 @@
 namespace velmora {
 
 std::optional<ActiveWindowInfo> X11ActiveWindowReader::read(const QString& displayName) {
-    namespace Properties = X11WindowProperties;
     X11Display connection(displayName);
+    return read(connection);
+}
+
+std::optional<ActiveWindowInfo> X11ActiveWindowReader::read(X11Display& connection) {
+    namespace Properties = X11WindowProperties;
     if (!connection.isOpen()) {
         return std::nullopt;
     }
+    // An error from an earlier request on a kept connection is not this
+    // read's.
+    connection.takeError();
     Display* display = connection.get();
     const auto active =
         Properties::cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");

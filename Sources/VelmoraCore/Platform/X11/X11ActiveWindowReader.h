@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+class X11Display;
+
 // Reads the window the window manager marks active (the root window's
 // _NET_ACTIVE_WINDOW) and what it declares about itself: _NET_WM_PID, the
 // desktop-entry id (_GTK_APPLICATION_ID or _KDE_NET_WM_DESKTOP_FILE),
@@ -20,6 +22,8 @@ public:
     // None without a display, without a window manager that publishes the
     // active window, or when no window is active.
     static std::optional<ActiveWindowInfo> read(const QString& displayName = {});
+    // The same on a connection the caller keeps.
+    static std::optional<ActiveWindowInfo> read(X11Display& connection);
 };
 
 } // namespace velmora

@@ -16,9 +16,11 @@ struct ErrorTrap {
     XErrorHandler previous = nullptr;
 };
 
+// Never destroyed: a connection kept by an object that lives until the
+// program ends closes after the function statics are gone.
 ErrorTrap& trap() {
-    static ErrorTrap instance;
-    return instance;
+    static ErrorTrap* const instance = new ErrorTrap;
+    return *instance;
 }
 
 int noteError(Display* display, XErrorEvent* event) {

@@ -45,4 +45,11 @@ X11InputCapabilities X11InputCapabilities::probe(const QString& displayName) {
     return {true, offersXTest(display.get()), offersXInput2(display.get())};
 }
 
+X11InputCapabilities X11InputCapabilities::of(const X11Display& connection) {
+    if (!connection.isOpen()) {
+        return {};
+    }
+    return {true, offersXTest(connection.get()), offersXInput2(connection.get())};
+}
+
 } // namespace velmora

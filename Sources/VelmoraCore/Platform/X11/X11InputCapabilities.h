@@ -4,6 +4,8 @@
 
 namespace velmora {
 
+class X11Display;
+
 // What the X server offers the program for working with other applications'
 // input: XTest to type and paste into them, XInput2 to observe keys
 // anywhere. Without an X display (a Wayland session without XWayland, a
@@ -18,6 +20,8 @@ struct X11InputCapabilities {
     // Connects to the display named displayName ($DISPLAY when empty), asks
     // for both extensions and disconnects. Never fails.
     static X11InputCapabilities probe(const QString& displayName = {});
+    // What the server behind an open connection offers.
+    static X11InputCapabilities of(const X11Display& connection);
 
     // Synthetic paste is possible.
     bool canSynthesizeInput() const { return displayAvailable && hasXTest; }

@@ -128,8 +128,13 @@ Answer convert(Display* display, Window window, Atom target, Deadline deadline) 
 
 std::optional<QString> X11SelectionReader::readPrimaryText(std::chrono::milliseconds timeLimit,
                                                            const QString& displayName) {
-    const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
     X11Display connection(displayName);
+    return readPrimaryText(timeLimit, connection);
+}
+
+std::optional<QString> X11SelectionReader::readPrimaryText(std::chrono::milliseconds timeLimit,
+                                                           X11Display& connection) {
+    const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
     if (!connection.isOpen()) {
         return std::nullopt;
     }
@@ -147,6 +152,10 @@ std::optional<QString> X11SelectionReader::readPrimaryText(std::chrono::millisec
         answer = convert(display, window, XA_STRING, deadline);
     }
     XDestroyWindow(display, window);
+    // A late answer or property event for the window, and an error about
+    // it, stay out of the connection, which may outlive this read.
+    XSync(display, True);
+    connection.takeError();
     const std::optional<QString>& text = answer.text;
     if (!text || text->isEmpty()) {
         return std::nullopt;

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class X11Display;
+
 // Reads the text of the X PRIMARY selection: what the user last selected in
 // any X application. The selection's owner is asked for UTF-8 text (plain
 // STRING when it offers no UTF-8) and given a fixed time to answer; an owner
@@ -22,6 +24,10 @@ public:
     // owner does not answer within timeLimit.
     static std::optional<QString> readPrimaryText(std::chrono::milliseconds timeLimit,
                                                   const QString& displayName = {});
+    // The same on a connection the caller keeps; nothing of the read is
+    // left queued on it.
+    static std::optional<QString> readPrimaryText(std::chrono::milliseconds timeLimit,
+                                                  X11Display& connection);
 };
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Platform/Desktop/AtSpiFocusedElementReader.h"
 #include "VelmoraCore/Platform/X11/X11ActiveWindowReader.h"
+#include "VelmoraCore/Platform/X11/X11Display.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Platform/X11/X11SelectionReader.h"
 
@@ -17,12 +18,25 @@ LinuxAccessibilityContextSystem::LinuxAccessibilityContextSystem(
 
 LinuxAccessibilityContextSystem::~LinuxAccessibilityContextSystem() = default;
 
+X11Display& LinuxAccessibilityContextSystem::display() {
+    if (!display_ || !display_->isOpen()) {
+        display_ = std::make_unique<X11Display>(displayName_);
+        capabilities_.reset();
+    }
+    return *display_;
+}
+
 bool LinuxAccessibilityContextSystem::isAccessibilityTrusted() {
-    return X11InputCapabilities::probe(displayName_).canSynthesizeInput();
+    X11Display& connection = display();
+    if (!capabilities_) {
+        capabilities_ =
+            std::make_unique<X11InputCapabilities>(X11InputCapabilities::of(connection));
+    }
+    return capabilities_->canSynthesizeInput();
 }
 
 std::optional<ActiveWindowInfo> LinuxAccessibilityContextSystem::activeWindow() {
-    if (std::optional<ActiveWindowInfo> window = X11ActiveWindowReader::read(displayName_)) {
+    if (std::optional<ActiveWindowInfo> window = X11ActiveWindowReader::read(display())) {
         return window;
     }
     return nativeActiveWindow_ ? nativeActiveWindow_() : std::nullopt;
@@ -34,7 +48,7 @@ LinuxAccessibilityContextSystem::focusedElement(qint32 processIdentifier) {
 }
 
 std::optional<QString> LinuxAccessibilityContextSystem::selectedText() {
-    return X11SelectionReader::readPrimaryText(selectionTimeLimit, displayName_);
+    return X11SelectionReader::readPrimaryText(selectionTimeLimit, display());
 }
 
 } // namespace velmora

@@ -11,13 +11,16 @@
 namespace velmora {
 
 class AtSpiFocusedElementReader;
+class X11Display;
+struct X11InputCapabilities;
 
 // Context capture on a Linux desktop: trust is an X display that offers
 // synthetic input (what pasting needs), the active window comes from the
 // window manager's EWMH properties (on a Wayland desktop, when no X11 window
 // is active, from the compositor's list of windows or the accessibility bus,
 // where they name the focused one), the selection from the X PRIMARY
-// selection and the focused element from AT-SPI.
+// selection and the focused element from AT-SPI. One connection to the X
+// display serves every read, made at the first and kept. Main thread only.
 class LinuxAccessibilityContextSystem final : public AccessibilityContextSystem {
 public:
     // How long the selection's owner has to answer.
@@ -39,9 +42,15 @@ public:
     std::optional<QString> selectedText() override;
 
 private:
+    // The kept connection; a closed one while the display does not answer.
+    X11Display& display();
+
     const QString displayName_;
     const NativeActiveWindowReader nativeActiveWindow_;
     const std::unique_ptr<AtSpiFocusedElementReader> focusedElementReader_;
+    std::unique_ptr<X11Display> display_;
+    // What the display offers, asked once per connection.
+    std::unique_ptr<X11InputCapabilities> capabilities_;
 };
 
 } // namespace velmora
