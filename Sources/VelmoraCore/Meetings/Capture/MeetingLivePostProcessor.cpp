@@ -1,11 +1,11 @@
 #include "MeetingLivePostProcessor.h"
 
+#include "Kestrune/ASR/Parakeet/AsrModelsError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
-#include "VelmoraCore/Audio/Files/AudioConversionError.h"
-#include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Meetings/MeetingProcessingRules.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
-#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QDateTime>
@@ -36,16 +36,18 @@ bool hasText(const MeetingTranscriptArtifact& artifact) {
 }
 
 // The words of a track's failure worth keeping with the meeting: an
-// engine's error (a model that will not load, a decoder that failed); none
-// for audio that could not be read or held no sound, which the failure
-// reason already covers, and for a cancelled run.
+// on-device engine's own error (a model that will not load, a decoder that
+// failed); none for audio that could not be read or held no speech, which
+// the failure reason already covers, for a cancelled run, and for any
+// other error.
 std::optional<QString> engineFailureWords(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const AudioConversionError&) {
-    } catch (const TranscriptionAudioValidationError&) {
-    } catch (const CancellationError&) {
-    } catch (const std::exception& error) {
+    } catch (const WhisperError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const kestrune::ASRError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const kestrune::AsrModelsError& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
     }

@@ -84,9 +84,10 @@ private:
         // None without an asset. A failed transcription gives an artifact
         // with empty text and a processingFailed report.
         std::optional<MeetingTranscriptArtifact> artifact;
-        // The description of the engine error the track failed with; none
-        // when it did not fail, or failed on its audio (unreadable, silent,
-        // too short) or by cancellation.
+        // The description of the on-device engine's error (Whisper,
+        // Parakeet) the track failed with; none when it did not fail, or
+        // failed otherwise (unreadable, silent or too short audio, a
+        // cancellation, any other error).
         std::optional<QString> engineFailure;
     };
 
