@@ -166,10 +166,22 @@ void AppState::playSound(SoundEffect effect) const {
 
 void AppState::setRecordingState(RecordingState state) {
     const bool settled = state.isSettled();
+    if (state.stateCase() == RecordingState::Case::error && state.failure()) {
+        publish(lastFailure_, std::optional<RecordingFailure>(*state.failure()),
+                &AppState::lastFailureChanged);
+    } else if (state.stateCase() == RecordingState::Case::complete) {
+        dismissLastFailure();
+    }
     publish(recordingState_, std::move(state), &AppState::recordingStateChanged);
     ++feedbackPresentationGeneration_;
     if (settled) {
         setEngineFallbackNotice(std::nullopt);
+    }
+}
+
+void AppState::dismissLastFailure() {
+    if (lastFailure_) {
+        publish(lastFailure_, std::optional<RecordingFailure>(), &AppState::lastFailureChanged);
     }
 }
 

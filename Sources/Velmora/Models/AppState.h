@@ -162,8 +162,13 @@ public:
     // Published values.
     const RecordingState& recordingState() const { return recordingState_; }
     // Stores the state, then raises feedbackPresentationGeneration; idle,
-    // complete and error also clear engineFallbackNotice.
+    // complete and error also clear engineFallbackNotice. An error becomes
+    // lastFailure; complete clears it.
     void setRecordingState(RecordingState state);
+    // The failure of the last take (or file job) that failed, kept after
+    // the pill has gone until a take succeeds or the user dismisses it.
+    const std::optional<RecordingFailure>& lastFailure() const { return lastFailure_; }
+    void dismissLastFailure();
     float audioLevel() const { return audioLevel_; }
     void setAudioLevel(float level);
     const std::vector<float>& audioLevels() const { return audioLevels_; }
@@ -573,6 +578,7 @@ public:
 
 Q_SIGNALS:
     void recordingStateChanged();
+    void lastFailureChanged();
     void audioLevelChanged();
     void audioLevelsChanged();
     void lastTranscriptionChanged();
@@ -692,6 +698,7 @@ private:
     void playSound(SoundEffect effect) const;
 
     // Published.
+    std::optional<RecordingFailure> lastFailure_;
     RecordingState recordingState_;
     float audioLevel_ = 0.0F;
     std::vector<float> audioLevels_ = std::vector<float>(audioLevelHistoryLength, 0.0F);

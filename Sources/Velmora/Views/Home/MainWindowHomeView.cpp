@@ -3,6 +3,7 @@
 #include "HomeCapabilitiesStrip.h"
 #include "HomeEmptyResultCard.h"
 #include "HomeHeroCard.h"
+#include "HomeLastFailureCard.h"
 #include "HomeLastResultSection.h"
 #include "HomeModeControlCard.h"
 #include "HomeModeGuide.h"
@@ -97,6 +98,7 @@ void MainWindowHomeView::buildColumn() {
     column_ = stack(content_, VLSpacing::xxLarge);
     column_->addWidget(buildHeader());
     column_->addWidget(buildHeroCard());
+    column_->addWidget(buildLastFailureCard());
     buildLowerSections();
     // Without an alignment, so the column's wrapped texts get the height
     // they need at its width.
@@ -166,6 +168,23 @@ QWidget* MainWindowHomeView::buildHeroCard() {
     return hero_;
 }
 
+QWidget* MainWindowHomeView::buildLastFailureCard() {
+    lastFailure_ = new HomeLastFailureCard(content_);
+    lastFailure_->setOnRecoveryAction(
+        [this](const RecordingRecoveryAction& action) { environment_.navigation.open(action); });
+    lastFailure_->setOnDismiss([this] { environment_.appState.dismissLastFailure(); });
+    refreshLastFailure();
+    return lastFailure_;
+}
+
+void MainWindowHomeView::refreshLastFailure() {
+    const std::optional<RecordingFailure>& failure = environment_.appState.lastFailure();
+    lastFailure_->setVisible(failure.has_value());
+    if (failure) {
+        lastFailure_->setFailure(*failure);
+    }
+}
+
 void MainWindowHomeView::buildLowerSections() {
     modeCard_ = new HomeModeControlCard(environment_.modeManager, environment_.appState,
                                         environment_.defaults, environment_.navigation,
@@ -231,6 +250,10 @@ void MainWindowHomeView::connectSources() {
     connect(&state, &AppState::recordingStateChanged, this, [this] {
         refreshHero();
         refreshResults();
+    });
+    connect(&state, &AppState::lastFailureChanged, this, [this] {
+        refreshLastFailure();
+        refreshHero();
     });
     connect(&state, &AppState::selectedBackendChanged, this, [this] {
         refreshHero();
@@ -325,8 +348,11 @@ void MainWindowHomeView::refreshStatistics() {
 void MainWindowHomeView::refreshHero() {
     const WorkspaceReadiness readiness = workspaceReadiness();
     const CaptureActivity activity = captureActivity(environment_.appState.recordingState());
-    const AppStatusPresentation status =
-        AppStatusPresentationSupport::status(activity, readiness.needsAttention);
+    // Back at rest after a failed take, the badge still says so.
+    const bool failureStands =
+        activity == CaptureActivity::idle && environment_.appState.lastFailure().has_value();
+    const AppStatusPresentation status = AppStatusPresentationSupport::status(
+        failureStands ? CaptureActivity::error : activity, readiness.needsAttention);
     const QString hotkey = hotkeyDisplay();
     badge_->setPresentation(status);
 

@@ -22,6 +22,7 @@ class AppState;
 class HomeCapabilitiesStrip;
 class HomeEmptyResultCard;
 class HomeHeroCard;
+class HomeLastFailureCard;
 class HomeLastResultSection;
 class HomeModeControlCard;
 class HomeModeGuide;
@@ -96,6 +97,7 @@ public:
     HomeEmptyResultCard& emptyResultCard() const { return *emptyCard_; }
     HomeLastResultSection& lastResultSection() const { return *lastResult_; }
     HomeSmartPreviewCard& smartPreviewCard() const { return *smartCard_; }
+    HomeLastFailureCard& lastFailureCard() const { return *lastFailure_; }
     HomeStatisticsCard& statisticsCard() const { return *statistics_; }
 
 protected:
@@ -105,8 +107,10 @@ private:
     void buildColumn();
     QWidget* buildHeader();
     QWidget* buildHeroCard();
+    QWidget* buildLastFailureCard();
     void buildLowerSections();
     void refreshHero();
+    void refreshLastFailure();
     void refreshModes();
     void refreshResults();
     void refreshStatistics();
@@ -124,6 +128,7 @@ private:
     QPushButton* audioDevices_ = nullptr;
     HomeStatusBadge* badge_ = nullptr;
     HomeHeroCard* hero_ = nullptr;
+    HomeLastFailureCard* lastFailure_ = nullptr;
     HomeRecordButton* recordButton_ = nullptr;
     HomeReadinessPanel* panel_ = nullptr;
     HomeModeControlCard* modeCard_ = nullptr;

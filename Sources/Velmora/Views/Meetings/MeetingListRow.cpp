@@ -12,6 +12,7 @@
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
+#include "VelmoraCore/Presentation/MeetingFailureMessage.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -57,8 +58,11 @@ MeetingListRow::MeetingListRow(const MeetingCaptureRecord& meeting, bool isSelec
     if (QWidget* counts = countsLine(snapshot)) {
         column->addWidget(counts);
     }
+    // A failed meeting says why, as its detail does.
+    const std::optional<RecordingFailure> failure = MeetingFailureMessage::failure(meeting);
     const QString previewText =
-        preview(meeting.status(), snapshot.transcriptArtifacts, snapshot.transcriptPlaceholder);
+        preview(meeting.status(), snapshot.transcriptArtifacts,
+                failure ? failure->message() : snapshot.transcriptPlaceholder);
     if (!previewText.isEmpty()) {
         // Two lines show a few dozen words: a whole transcript would be laid
         // out for nothing, a thousand times over in a long list.

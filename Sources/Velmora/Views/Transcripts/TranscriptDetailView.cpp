@@ -12,6 +12,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Design/VLTechnicalDetail.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
@@ -252,13 +253,10 @@ QWidget* TranscriptDetailView::buildFailure(const RecordingFailure& failure, QWi
         });
         column->addWidget(recovery, 0, Qt::AlignLeft);
     }
+    // The error's own words (often a file's path) stay folded away.
     if (failure.technicalDetail()) {
-        auto* technical = new VLLabel(*failure.technicalDetail(), VLFont::font(VLTypeSize::caption),
-                                      VLColor::textTertiary(), panel);
-        technical->setObjectName(QStringLiteral("transcriptDetailTechnicalDetail"));
-        technical->setWordWrap(true);
-        technical->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(technical);
+        column->addWidget(new VLTechnicalDetail(
+            *failure.technicalDetail(), QStringLiteral("transcriptDetailTechnicalDetail"), panel));
     }
     return panel;
 }

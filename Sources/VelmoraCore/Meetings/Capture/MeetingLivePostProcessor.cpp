@@ -1,6 +1,9 @@
 #include "MeetingLivePostProcessor.h"
 
+#include "Kestrune/ASR/Parakeet/AsrModelsError.h"
+#include "Kestrune/Shared/Errors/ASRError.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Meetings/MeetingProcessingRules.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
@@ -30,6 +33,25 @@ QString idText(const QUuid& id) {
 
 bool hasText(const MeetingTranscriptArtifact& artifact) {
     return !artifact.text.trimmed().isEmpty();
+}
+
+// The words of a track's failure worth keeping with the meeting: an
+// on-device engine's own error (a model that will not load, a decoder that
+// failed); none for audio that could not be read or held no speech, which
+// the failure reason already covers, for a cancelled run, and for any
+// other error.
+std::optional<QString> engineFailureWords(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WhisperError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const kestrune::ASRError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const kestrune::AsrModelsError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 std::optional<MeetingAsset> firstAsset(const QList<MeetingAsset>& assets, MeetingAssetKind kind) {
@@ -62,6 +84,16 @@ const QString MeetingLivePostProcessor::qualityReviewFailureReason =
 QString MeetingLivePostProcessor::noTranscriptFailureReason() {
     return AppBranding::displayName +
            QStringLiteral(" couldn't transcribe either live meeting track.");
+}
+
+QString MeetingLivePostProcessor::noTranscriptFailureReason(const QStringList& engineFailures) {
+    QStringList lines{noTranscriptFailureReason()};
+    for (const QString& words : engineFailures) {
+        if (!lines.contains(words)) {
+            lines.append(words);
+        }
+    }
+    return lines.join(u'\n');
 }
 
 MeetingLivePostProcessor::MeetingLivePostProcessor(
@@ -117,14 +149,14 @@ QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
     }
 
     const AudioFileTranscriptionCoordinator coordinator = transcriptionCoordinatorFactory_();
-    QCoro::Task<std::optional<MeetingTranscriptArtifact>> microphoneRun = transcribeAsset(
+    QCoro::Task<TrackRun> microphoneTask = transcribeAsset(
         microphoneAsset, MeetingTranscriptSourceRole::you, microphoneLabel, coordinator);
-    const std::optional<MeetingTranscriptArtifact> microphoneArtifact =
-        co_await std::move(microphoneRun);
-    QCoro::Task<std::optional<MeetingTranscriptArtifact>> systemAudioRun = transcribeAsset(
+    const TrackRun microphoneRun = co_await std::move(microphoneTask);
+    QCoro::Task<TrackRun> systemAudioTask = transcribeAsset(
         systemAudioAsset, MeetingTranscriptSourceRole::remoteSystem, systemAudioLabel, coordinator);
-    const std::optional<MeetingTranscriptArtifact> systemAudioArtifact =
-        co_await std::move(systemAudioRun);
+    const TrackRun systemAudioRun = co_await std::move(systemAudioTask);
+    const std::optional<MeetingTranscriptArtifact>& microphoneArtifact = microphoneRun.artifact;
+    const std::optional<MeetingTranscriptArtifact>& systemAudioArtifact = systemAudioRun.artifact;
 
     QList<MeetingTranscriptArtifact> kept;
     for (const std::optional<MeetingTranscriptArtifact>& track :
@@ -139,10 +171,16 @@ QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
         qCCritical(postProcessorLog).noquote()
             << QStringLiteral("Both tracks produced no transcript for meeting %1")
                    .arg(idText(meetingID));
-        update(meeting, [](MeetingCaptureRecord& record) {
+        QStringList engineFailures;
+        for (const TrackRun* run : {&microphoneRun, &systemAudioRun}) {
+            if (run->engineFailure) {
+                engineFailures.append(*run->engineFailure);
+            }
+        }
+        update(meeting, [&engineFailures](MeetingCaptureRecord& record) {
             record.setTranscriptArtifacts({});
             clearResults(record);
-            record.failureReason = noTranscriptFailureReason();
+            record.failureReason = noTranscriptFailureReason(engineFailures);
             record.setStatus(MeetingCaptureStatus::failed);
         });
         co_return;
@@ -207,14 +245,15 @@ QCoro::Task<> MeetingLivePostProcessor::process(QUuid meetingID) const {
     }
 }
 
-QCoro::Task<std::optional<MeetingTranscriptArtifact>>
+QCoro::Task<MeetingLivePostProcessor::TrackRun>
 MeetingLivePostProcessor::transcribeAsset(std::optional<MeetingAsset> asset,
                                           MeetingTranscriptSourceRole role, QString label,
                                           AudioFileTranscriptionCoordinator coordinator) const {
     if (!asset) {
-        co_return std::nullopt;
+        co_return TrackRun{};
     }
     MeetingTranscriptArtifact artifact;
+    std::optional<QString> engineFailure;
     artifact.id = QUuid::createUuid();
     artifact.sourceLabel = label;
     artifact.sourceRole = role;
@@ -241,6 +280,7 @@ MeetingLivePostProcessor::transcribeAsset(std::optional<MeetingAsset> asset,
         const QString description = QString::fromUtf8(error.what());
         qCCritical(postProcessorLog).noquote()
             << QStringLiteral("Transcription of %1 track failed: %2").arg(label, redacted);
+        engineFailure = engineFailureWords(std::current_exception());
         artifact.language = settings_.language;
         artifact.qualityReport = {
             .state = TranscriptQualityState::processingFailed,
@@ -249,7 +289,7 @@ MeetingLivePostProcessor::transcribeAsset(std::optional<MeetingAsset> asset,
         };
     }
     artifact.createdAt = QDateTime::currentDateTimeUtc();
-    co_return artifact;
+    co_return TrackRun{std::move(artifact), std::move(engineFailure)};
 }
 
 QList<MeetingTranscriptArtifact> MeetingLivePostProcessor::markIncompleteCaptureIfNeeded(

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -26,7 +27,8 @@ class MeetingCaptureStore;
 // incomplete, and a quality gate decides whether a summary (template hints
 // only, no provider) and the participants, action items and topics are drawn.
 // The meeting ends ready (with a review reason when the gate held the
-// summary back) or failed when neither track produced text.
+// summary back) or failed when neither track produced text; a failed
+// meeting's reason then keeps the words of the engine errors behind it.
 //
 // Each status is written as it changes, so the meeting list follows the run.
 // Every write goes through the store's modify(), so edits made elsewhere
@@ -69,15 +71,29 @@ public:
 
     // "Dantrel couldn't transcribe either live meeting track."
     static QString noTranscriptFailureReason();
+    // That sentence, then on lines of their own the words of the engine
+    // errors the tracks failed with (each once), so the meeting keeps why
+    // the engine failed; the sentence alone without any.
+    static QString noTranscriptFailureReason(const QStringList& engineFailures);
     // "Transcript quality needs review before summary or action extraction."
     static const QString qualityReviewFailureReason;
 
 private:
-    // The track's artifact, or none without an asset. A failed transcription
-    // gives an artifact with empty text and a processingFailed report.
-    QCoro::Task<std::optional<MeetingTranscriptArtifact>>
-    transcribeAsset(std::optional<MeetingAsset> asset, MeetingTranscriptSourceRole role,
-                    QString label, AudioFileTranscriptionCoordinator coordinator) const;
+    // What transcribing one track came to.
+    struct TrackRun {
+        // None without an asset. A failed transcription gives an artifact
+        // with empty text and a processingFailed report.
+        std::optional<MeetingTranscriptArtifact> artifact;
+        // The description of the on-device engine's error (Whisper,
+        // Parakeet) the track failed with; none when it did not fail, or
+        // failed otherwise (unreadable, silent or too short audio, a
+        // cancellation, any other error).
+        std::optional<QString> engineFailure;
+    };
+
+    QCoro::Task<TrackRun> transcribeAsset(std::optional<MeetingAsset> asset,
+                                          MeetingTranscriptSourceRole role, QString label,
+                                          AudioFileTranscriptionCoordinator coordinator) const;
     // When exactly one of two present tracks has text, every kept artifact
     // becomes incompleteCapture with one issue naming the silent side.
     static QList<MeetingTranscriptArtifact> markIncompleteCaptureIfNeeded(

@@ -26,6 +26,14 @@ std::optional<QString> failureWarning(const MeetingCaptureRecord& record) {
     return trimmed;
 }
 
+TestCaptureProof testCaptureProof(const MeetingCaptureRecord& record) {
+    if (record.assets().isEmpty()) {
+        return TestCaptureProof::missingAudio;
+    }
+    return record.status() == MeetingCaptureStatus::ready ? TestCaptureProof::ready
+                                                          : TestCaptureProof::none;
+}
+
 bool isWorking(MeetingCaptureStatus status) {
     return status == MeetingCaptureStatus::processing ||
            status == MeetingCaptureStatus::transcribing ||

@@ -28,6 +28,12 @@ QString footerText(const MeetingCaptureRecord& record, const MeetingRetryAvailab
 // missing or blank.
 std::optional<QString> failureWarning(const MeetingCaptureRecord& record);
 
+// What the banner of a test capture says: ready once the meeting is ready
+// with its source audio; missing audio when no audio was saved; nothing
+// while it is processed, or when it failed (its failure says why).
+enum class TestCaptureProof { ready, missingAudio, none };
+TestCaptureProof testCaptureProof(const MeetingCaptureRecord& record);
+
 // Processing, transcribing and summarizing show a spinner.
 bool isWorking(MeetingCaptureStatus status);
 

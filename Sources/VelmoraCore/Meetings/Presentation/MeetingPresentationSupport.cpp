@@ -31,8 +31,10 @@ std::optional<QString> templateName(const MeetingCaptureRecord& record) {
 }
 
 QString failedPlaceholder(const MeetingCaptureRecord& record, bool isImported) {
+    // The reason's sentence: the engine's own words kept on the lines after
+    // it name files and libraries, and are read by the failure's notice.
     if (record.failureReason) {
-        return *record.failureReason;
+        return record.failureReason->section(u'\n', 0, 0);
     }
     return isImported ? QStringLiteral("Import failed before a transcript was ready.")
                       : QStringLiteral("Live capture stopped before a transcript was ready.");

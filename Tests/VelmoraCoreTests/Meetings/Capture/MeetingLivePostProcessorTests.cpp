@@ -1,8 +1,11 @@
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
+#include "VelmoraCore/Presentation/MeetingFailureMessage.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
 #include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
@@ -337,6 +340,42 @@ TEST_F(MeetingLivePostProcessorTest, NoTextFromEitherTrackFailsTheMeetingWithEmp
             logged(log).contains(QStringLiteral("Both tracks produced no transcript for meeting %1")
                                      .arg(UUIDStringSupport::canonicalString(meeting.id))));
     }
+}
+
+// Both tracks fail in the engine (a model file that will not load): the
+// meeting fails with the sentence and keeps the engine's words once, and its
+// notice reads them as the recording pill does, with the action that fixes
+// them; the path stays in the technical detail.
+TEST_F(MeetingLivePostProcessorTest, TracksFailingInTheEngineKeepTheEnginesReason) {
+    const QString modelFile = tracks_.filePath(QStringLiteral("Models/ggml-small.bin"));
+    const auto brokenModel = [modelFile] {
+        throw WhisperError::modelLoadFailed(modelFile);
+    };
+    const MeetingCaptureRecord meeting =
+        addMeeting({asset(MeetingAssetKind::microphone,
+                          track("mic.wav", 1.0, {.text = microphoneText, .during = brokenModel})),
+                    asset(MeetingAssetKind::systemAudio,
+                          track("system.wav", 1.5, {.text = systemText, .during = brokenModel}))});
+
+    process(meeting.id);
+
+    const MeetingCaptureRecord result = saved(meeting.id);
+    EXPECT_EQ(result.statusRawValue, "failed");
+    const QString engineWords = QStringLiteral("Failed to load whisper model at: ") + modelFile;
+    EXPECT_EQ(result.failureReason, noTranscriptReason + u'\n' + engineWords);
+    EXPECT_EQ(result.transcriptArtifactsStorage, QByteArray("[]"));
+
+    const std::optional<RecordingFailure> failure = MeetingFailureMessage::failure(result);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), noTranscriptReason + " The Small model could not be loaded.");
+    ASSERT_TRUE(failure->recoveryAction());
+    EXPECT_EQ(failure->recoveryAction()->title, "Open Dictation Settings");
+    EXPECT_EQ(failure->recoveryAction()->settingsTab, SettingsWindowTab::voiceSetup);
+    EXPECT_EQ(failure->technicalDetail(), engineWords);
+    // The transcript's placeholder keeps to the sentence, without the path.
+    EXPECT_EQ(MeetingPresentationSupport::snapshot(result, QDateTime::currentDateTimeUtc())
+                  .transcriptPlaceholder,
+              noTranscriptReason);
 }
 
 TEST_F(MeetingLivePostProcessorTest, OneGoodMicrophoneTrackAloneIsSummarized) {

@@ -2,6 +2,9 @@
 // model manager and Library, moved through every recording state and every
 // readiness state; each main state is saved as a picture under
 // build/screenshots/.
+#include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Views/Home/HomeLastFailureCard.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "Views/Home/MainWindowHomeViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,38 @@ TEST_F(MainWindowHomeViewTest, RecordButtonFollowsEveryRecordingState) {
     home.audioDevicesButton().click();
     EXPECT_EQ(tabs, std::vector{MainWindowTab::audioSources});
     EXPECT_TRUE(settingsTabs.empty());
+}
+
+// After a failed take the home keeps saying what failed, with the fix,
+// until the user dismisses it or a take succeeds.
+TEST_F(MainWindowHomeViewTest, TheLastFailureStaysUntilDismissedOrATakeSucceeds) {
+    MainWindowHomeView& home = show(environment());
+    HomeLastFailureCard& card = home.lastFailureCard();
+    EXPECT_FALSE(card.isVisibleTo(&home));
+
+    const RecordingFailure failure = RecordingFailure::from(std::make_exception_ptr(
+        WhisperError::modelLoadFailed(folder.filePath(QStringLiteral("Models/ggml-small.bin")))));
+    state.setRecordingState(RecordingState::error(failure));
+    state.setRecordingState(RecordingState::idle());
+    ASSERT_TRUE(card.isVisibleTo(&home));
+    EXPECT_EQ(card.message().text(), "The Small model could not be loaded.");
+    EXPECT_EQ(card.recoveryButton().text(), "Open Dictation Settings");
+    EXPECT_EQ(home.statusBadge().presentation().label, "Error");
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-last-failure")));
+    card.recoveryButton().click();
+    EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
+
+    card.dismissButton().click();
+    EXPECT_FALSE(card.isVisibleTo(&home));
+    EXPECT_EQ(state.lastFailure(), std::nullopt);
+    EXPECT_EQ(home.statusBadge().presentation().label, "Ready");
+
+    state.setRecordingState(RecordingState::error(RecordingFailure::noSpeechDetected()));
+    state.setRecordingState(RecordingState::idle());
+    ASSERT_TRUE(card.isVisibleTo(&home));
+    EXPECT_FALSE(card.recoveryButton().isVisibleTo(&card));
+    state.setRecordingState(RecordingState::complete());
+    EXPECT_FALSE(card.isVisibleTo(&home));
 }
 
 TEST_F(MainWindowHomeViewTest, IdleButtonBreathesOnTheClockUnlessMotionIsReduced) {

@@ -318,6 +318,40 @@ TEST_F(MeetingDetailViewTest, ProofBannersAndOpenAudioDevices) {
     EXPECT_EQ(navigated, std::vector<MainWindowTab>{MainWindowTab::audioSources});
 }
 
+// A test capture whose tracks failed in the engine says why, with the fix,
+// keeps the engine's words folded away, and never claims its proof is ready.
+TEST_F(MeetingDetailViewTest, AFailedTestCaptureSaysWhyAndNeverClaimsItsProof) {
+    showView();
+    const QString modelFile = path(QStringLiteral("Models/ggml-small.bin"));
+    const QString sentence =
+        QStringLiteral("Dantrel couldn't transcribe either live meeting track.");
+    MeetingCaptureRecord failed = test::meetingRecord(
+        QStringLiteral("Test capture"), MeetingCaptureStatus::failed,
+        sentence + QStringLiteral("\nFailed to load whisper model at: ") + modelFile);
+    const QString microphone = path(QStringLiteral("mic.wav"));
+    test::touchFile(microphone);
+    failed.setAssets({test::asset(MeetingAssetKind::microphone, microphone)});
+    view->setMeeting(failed);
+    view->setTestCaptureProof(true);
+
+    EXPECT_EQ(noticeText(QStringLiteral("failureReasonWarning")),
+              sentence + QStringLiteral(" The Small model could not be loaded."));
+    auto* recovery = visible<QAbstractButton>(QStringLiteral("failureRecoveryButton"));
+    ASSERT_NE(recovery, nullptr);
+    EXPECT_EQ(recovery->text(), QStringLiteral("Open Dictation Settings"));
+    EXPECT_EQ(visible<QWidget>(QStringLiteral("proofReadyBanner")), nullptr);
+    EXPECT_EQ(visible<QWidget>(QStringLiteral("failureTechnicalDetail")), nullptr);
+    auto* technical = view->findChild<QLabel*>(QStringLiteral("failureTechnicalDetail"));
+    ASSERT_NE(technical, nullptr);
+    EXPECT_TRUE(technical->text().endsWith(modelFile));
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        if (label != technical && label->isVisibleTo(view)) {
+            EXPECT_FALSE(label->text().contains(modelFile)) << label->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(saveScreenshot(*window, QStringLiteral("meeting-detail-failed-engine")));
+}
+
 TEST_F(MeetingDetailViewTest, TabAndSearchCarryOverUnlessTheProofFlagTurnsOn) {
     showView();
     const MeetingCaptureRecord first = test::stagedMeetingRecord();

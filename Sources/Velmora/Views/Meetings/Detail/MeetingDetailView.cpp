@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTechnicalDetail.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -26,6 +27,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
+#include "VelmoraCore/Presentation/MeetingFailureMessage.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 
 #include <QButtonGroup>
@@ -339,7 +341,9 @@ void MeetingDetailView::renderHeader(const MeetingCaptureRecord& meeting) {
         warning->setObjectName(QStringLiteral("sourcePlaybackWarning"));
         rows.addWidget(warning);
     }
-    if (const std::optional<QString> reason = Presentation::failureWarning(meeting)) {
+    if (const std::optional<RecordingFailure> failure = MeetingFailureMessage::failure(meeting)) {
+        addFailureNotice(rows, *failure);
+    } else if (const std::optional<QString> reason = Presentation::failureWarning(meeting)) {
         auto* warning = new MeetingNotice(QStringLiteral("exclamationmark.triangle.fill"), *reason,
                                           VLColor::warning(), header_);
         warning->setObjectName(QStringLiteral("failureReasonWarning"));
@@ -350,6 +354,26 @@ void MeetingDetailView::renderHeader(const MeetingCaptureRecord& meeting) {
     footer->setObjectName(QStringLiteral("meetingDetailFooter"));
     footer->setWordWrap(true);
     rows.addWidget(footer);
+}
+
+void MeetingDetailView::addFailureNotice(QLayout& rows, const RecordingFailure& failure) {
+    auto* warning = new MeetingNotice(QStringLiteral("exclamationmark.triangle.fill"),
+                                      failure.message(), VLColor::warning(), header_);
+    warning->setObjectName(QStringLiteral("failureReasonWarning"));
+    if (const std::optional<RecordingRecoveryAction> action = failure.recoveryAction()) {
+        QPushButton* recovery =
+            actionButton(QStringLiteral("failureRecoveryButton"), action->title, warning);
+        VLStyleSheet::applyBorderedButton(*recovery);
+        connect(recovery, &QPushButton::clicked, this,
+                [this, action = *action] { NavigationEnvironment::of(*this).open(action); });
+        warning->setTrailingControl(recovery);
+    }
+    rows.addWidget(warning);
+    // The engine's own words (often a file's path) stay folded away.
+    if (failure.technicalDetail()) {
+        rows.addWidget(new VLTechnicalDetail(*failure.technicalDetail(),
+                                             QStringLiteral("failureTechnicalDetail"), header_));
+    }
 }
 
 QWidget* MeetingDetailView::titleAndBadges(const MeetingCaptureRecord& meeting) {
@@ -475,8 +499,13 @@ void MeetingDetailView::renderProofBanner(const MeetingCaptureRecord& meeting) {
     if (!isTestCaptureProof_) {
         return;
     }
+    const Presentation::TestCaptureProof proof = Presentation::testCaptureProof(meeting);
+    proofBanner_->setVisible(proof != Presentation::TestCaptureProof::none);
     MeetingNotice* banner = nullptr;
-    if (!meeting.assets().isEmpty()) {
+    if (proof == Presentation::TestCaptureProof::none) {
+        return;
+    }
+    if (proof == Presentation::TestCaptureProof::ready) {
         banner = new MeetingNotice(QStringLiteral("checkmark.circle.fill"),
                                    proofReadyText.toString(), VLColor::success(), proofBanner_);
         banner->setObjectName(QStringLiteral("proofReadyBanner"));

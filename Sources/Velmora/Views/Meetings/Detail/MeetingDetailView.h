@@ -9,6 +9,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingDetailTab.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingRetryAvailability.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -23,6 +24,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLayout;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
@@ -123,6 +125,8 @@ private:
 
     void render();
     void renderHeader(const MeetingCaptureRecord& meeting);
+    // A failed meeting's reason, its action and its folded technical words.
+    void addFailureNotice(QLayout& rows, const RecordingFailure& failure);
     QWidget* titleAndBadges(const MeetingCaptureRecord& meeting);
     QWidget* actionRow(const MeetingCaptureRecord& meeting, const MeetingRetryAvailability& retry);
     QPushButton* exportMenuButton(QWidget* parent);

@@ -56,10 +56,14 @@ QWidget* MeetingFirstValueChecklist::buildHeading(const MeetingFirstValuePlan& p
     column->addWidget(wrappingLabel(plan.headline, VLFont::font(VLTypeSize::body, QFont::DemiBold),
                                     VLColor::textPrimary(), QStringLiteral("checklistHeadline"),
                                     heading));
-    column->addWidget(wrappingLabel(plan.detail, VLFont::font(VLTypeSize::caption),
-                                    VLColor::textSecondary(), QStringLiteral("checklistDetail"),
-                                    heading));
+    detail_ = wrappingLabel(plan.detail, VLFont::font(VLTypeSize::caption),
+                            VLColor::textSecondary(), QStringLiteral("checklistDetail"), heading);
+    column->addWidget(detail_);
     return heading;
+}
+
+void MeetingFirstValueChecklist::setDetailVisible(bool visible) {
+    detail_->setVisible(visible);
 }
 
 QWidget* MeetingFirstValueChecklist::buildStep(const MeetingFirstValuePlan::Step& step) {

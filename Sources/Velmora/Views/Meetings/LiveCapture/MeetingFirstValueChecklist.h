@@ -16,10 +16,14 @@ public:
 
     // The object name of the row that shows the step with `stepId`.
     static QString stepObjectName(const QString& stepId);
+    // Shows or hides the plan's detail line, for a host that already says it.
+    void setDetailVisible(bool visible);
 
 private:
     QWidget* buildHeading(const MeetingFirstValuePlan& plan);
     QWidget* buildStep(const MeetingFirstValuePlan::Step& step);
+
+    QWidget* detail_ = nullptr;
 };
 
 } // namespace velmora

@@ -77,7 +77,8 @@ MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession
     rows->addWidget(screenRecordingRow_);
     column->addLayout(rows);
 
-    column->addWidget(new MeetingFirstValueChecklist(MeetingFirstValuePlan::standard(), this));
+    checklist_ = new MeetingFirstValueChecklist(MeetingFirstValuePlan::standard(), this);
+    column->addWidget(checklist_);
 
     testCaptureNotice_ = new MeetingNotice(QStringLiteral("checkmark.circle.fill"),
                                            testCaptureNoticeText, success, this);
@@ -144,6 +145,10 @@ void MeetingLiveCapturePrepCard::refresh() {
     const bool captureUnderWay = session_.phase() != MeetingLiveCapturePhase::idle;
     headline_->setVisible(!captureUnderWay);
     detail_->setVisible(!captureUnderWay);
+    // The plan's line is said once: the checklist leaves it out when the
+    // header above already says it.
+    checklist_->setDetailVisible(
+        captureUnderWay || !readiness.detail.contains(MeetingFirstValuePlan::standard().detail));
     if (captureUnderWay) {
         const MeetingLiveCaptureControlPresentation presentation =
             MeetingsWorkspacePresentationSupport::liveCaptureControlPresentation(

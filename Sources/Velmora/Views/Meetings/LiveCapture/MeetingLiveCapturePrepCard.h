@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace velmora {
 
+class MeetingFirstValueChecklist;
 class MeetingLiveCaptureSession;
 class MeetingNotice;
 class MeetingPermissionStatusRow;
@@ -77,6 +78,7 @@ private:
     MeetingPermissionStatusRow* microphoneRow_ = nullptr;
     MeetingPermissionStatusRow* screenRecordingRow_ = nullptr;
     MeetingNotice* testCaptureNotice_ = nullptr;
+    MeetingFirstValueChecklist* checklist_ = nullptr;
     QPushButton* testCaptureButton_ = nullptr;
     QPushButton* microphoneButton_ = nullptr;
     QPushButton* screenRecordingButton_ = nullptr;
