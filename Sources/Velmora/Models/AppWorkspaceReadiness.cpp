@@ -23,6 +23,10 @@ WorkspaceReadiness evaluate(const Sources& sources) {
         .activeModelId = sources.modelManager.activeModelId(),
         .downloadedModels = sources.modelManager.downloadedModels(),
         .persistenceIssue = sources.history.persistenceIssueMessage(),
+        .downloadProgress = sources.modelManager.downloadProgress(),
+        .damagedModelIds = sources.modelManager.damagedModelIds(),
+        .hasCloudKey = sources.appState.hasKeyForSelectedBackend(),
+        .isSignedIn = sources.appState.isSignedIn(),
     }
         .readiness();
 }
