@@ -62,12 +62,12 @@ struct WorkspaceReadiness {
         bool hasUsableLocalModel = false;
         // The library store's recovery problem, when it has one.
         std::optional<QString> persistenceIssue;
-        // Whether the chosen engine can transcribe now; when given, it
-        // decides the engine's verdict and words in place of the two flags
-        // above.
-        std::optional<DictationEngineReadiness> engine;
         // Decides which recommended permissions count.
         AppDistributionChannel channel = AppDistributionTarget::channel;
+        // Whether the chosen engine can transcribe now; when given, it
+        // decides the engine's verdict and words in place of the local
+        // model flags above.
+        std::optional<DictationEngineReadiness> engine = std::nullopt;
     };
 
     State state = State::ready();
@@ -78,7 +78,7 @@ struct WorkspaceReadiness {
     // The recommended permissions not granted, whatever the state.
     QStringList recommendedPermissions;
     // The chosen engine's verdict, when the inputs gave one.
-    std::optional<DictationEngineReadiness> engine;
+    std::optional<DictationEngineReadiness> engine = std::nullopt;
 
     // The first that applies: a library store in need of repair, a missing
     // microphone, a local engine without its model, an install whose
