@@ -121,7 +121,8 @@ void OnboardingReadyStep::render() {
                                                context_.state.selectedOnboardingMode()));
     insertionNotice_->setVisible(!accessibilityGranted);
     inputMonitoringLine_->setVisible(!inputMonitoringGranted);
-    modelTip_->setVisible(engine.canTranscribe() &&
+    // Where the missing engine is the local model, the header already says so.
+    modelTip_->setVisible(!engine.needsLocalModel() &&
                           context_.modelManager.downloadedModels().isEmpty());
 }
 

@@ -34,7 +34,6 @@ DictationEngineReadiness OnboardingStepContext::chosenEngineReadiness() const {
         .activeModelId = modelManager.activeModelId(),
         .downloadedModels = modelManager.downloadedModels(),
         .downloadProgress = modelManager.downloadProgress(),
-        .damagedModelIds = modelManager.damagedModelIds(),
         .hasCloudKey =
             choice != OnboardingBackendPreference::cloud ||
             OnboardingFlowRules::configuredCloudBackend(*environment.apiKeyManager).has_value(),

@@ -380,33 +380,16 @@ std::optional<QString> WhisperModelManager::validateDownloadedModel(const QStrin
             .arg(megabytes(size), megabytes(expectedSizeBytes));
     }
 
-    if (!QFileInfo(filePath).isReadable()) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
         return unreadable;
     }
-    if (!startsWithModelMagic(filePath)) {
+    std::array<char, 4> magic{};
+    if (file.read(magic.data(), magic.size()) != static_cast<qint64>(magic.size()) ||
+        qFromLittleEndian<quint32>(magic.data()) != ggmlMagic) {
         return notAModel;
     }
     return std::nullopt;
-}
-
-bool WhisperModelManager::startsWithModelMagic(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    std::array<char, 4> magic{};
-    return file.read(magic.data(), magic.size()) == static_cast<qint64>(magic.size()) &&
-           qFromLittleEndian<quint32>(magic.data()) == ggmlMagic;
-}
-
-QStringList WhisperModelManager::damagedModelIds() const {
-    QStringList damaged;
-    for (const WhisperModel& model : downloadedModels_) {
-        if (!startsWithModelMagic(modelPath(model))) {
-            damaged.append(model.id);
-        }
-    }
-    return damaged;
 }
 
 // Loading and unloading

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -155,12 +154,6 @@ public:
     // off the expected size, no ggml magic at its start); none when it is.
     static std::optional<QString> validateDownloadedModel(const QString& filePath,
                                                           qint64 expectedSizeBytes);
-
-    // The file is readable and begins with the ggml magic.
-    static bool startsWithModelMagic(const QString& filePath);
-    // Downloaded models whose file does not begin like a model (cut off,
-    // overwritten): on disk, yet nothing can load them.
-    QStringList damagedModelIds() const;
 
     // The text shown when the local Whisper engine is chosen and no model is
     // downloaded.

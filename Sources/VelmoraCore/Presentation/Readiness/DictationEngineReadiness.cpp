@@ -27,11 +27,13 @@ int percent(double fraction) {
 DictationEngineReadiness localReadiness(const DictationEngineReadiness::Inputs& inputs,
                                         DictationEngineReadiness verdict) {
     const LocalModelPickerState picker(inputs.activeModelId, inputs.downloadedModels, false);
-    if (!picker.needsDownload() && picker.selectedModel) {
-        verdict.model = picker.selectedModel;
-        verdict.state = inputs.damagedModelIds.contains(picker.selectedModel->id)
-                            ? State::modelDamaged
-                            : State::ready;
+    if (!picker.needsDownload() && !inputs.downloadedModels.isEmpty()) {
+        // The active model, else the first downloaded one the engine would
+        // take.
+        const WhisperModel used = picker.selectedModel.value_or(inputs.downloadedModels.first());
+        verdict.model = used;
+        verdict.state =
+            inputs.damagedModelIds.contains(used.id) ? State::modelDamaged : State::ready;
         return verdict;
     }
     if (!inputs.downloadProgress.isEmpty()) {

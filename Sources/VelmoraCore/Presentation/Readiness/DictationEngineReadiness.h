@@ -39,18 +39,18 @@ struct DictationEngineReadiness {
     // What the verdict is read from.
     struct Inputs {
         TranscriptionBackend selectedBackend = TranscriptionBackend::whisperLocal;
-        std::optional<QString> activeModelId;
-        QList<WhisperModel> downloadedModels;
+        std::optional<QString> activeModelId{};
+        QList<WhisperModel> downloadedModels{};
         // Model id to the completed fraction of a running download.
-        QMap<QString, double> downloadProgress;
+        QMap<QString, double> downloadProgress{};
         // Downloaded models whose file is not a usable model.
-        QStringList damagedModelIds;
+        QStringList damagedModelIds{};
         // The chosen cloud provider's API key is stored.
         bool hasCloudKey = true;
         // An account session exists (the hosted service needs one).
         bool isSignedIn = true;
         // The model offered when none is there (recommendedFirstModel).
-        WhisperModel recommendedModel;
+        WhisperModel recommendedModel{};
     };
 
     State state = State::ready;

@@ -312,9 +312,11 @@ TEST_F(OnboardingViewTest, SkippingTheTestChangesNoSettingAndKeepsTheStepCount) 
     goTo(5);
     find<QPushButton>("onboardingSkipButton")->click();
     settle();
-    EXPECT_TRUE(harness.reopenedSettings()->boolean(
-        QString(AppPreferencesKeys::guidedOnboardingVerificationEnabled)))
-        << "skipping the test once leaves the setting as it was";
+    EXPECT_FALSE(harness.reopenedSettings()
+                     ->object(QString(AppPreferencesKeys::guidedOnboardingVerificationEnabled))
+                     .isValid())
+        << "skipping the test once stores no setting";
+    EXPECT_TRUE(harness.preferences.guidedOnboardingVerificationEnabled());
     EXPECT_EQ(view->state().currentStep(), 6);
     EXPECT_EQ(view->currentStepKind(), Step::ready);
     EXPECT_EQ(header().segmentCount(), 7);
