@@ -244,7 +244,9 @@ void OnboardingEngineStep::render() {
     if (offline && downloadError && (errorRow_->isTrying() || lastOfflineTry_.isEmpty())) {
         lastOfflineTry_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     }
-    if (!trying) {
+    if (trying) {
+        errorRow_->setMessage(QStringLiteral("Trying to reach the model hub again…"));
+    } else {
         errorRow_->setMessage(offline ? OnboardingEngineRules::offlineDownloadMessage()
                                       : downloadError.value_or(QString()));
     }

@@ -311,6 +311,7 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     find<QPushButton>("onboardingRetryDownloadButton")->click();
     EXPECT_TRUE(shown("onboardingDownloadErrorRow"));
     EXPECT_TRUE(step().errorRow().isTrying());
+    EXPECT_EQ(step().errorRow().message(), QStringLiteral("Trying to reach the model hub again…"));
     EXPECT_FALSE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
     EXPECT_EQ(find<QPushButton>("onboardingRetryDownloadButton")->text(),
               QStringLiteral("Trying again…"));
