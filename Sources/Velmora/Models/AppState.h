@@ -357,6 +357,11 @@ public:
     makeEngine(std::optional<QString> initialPrompt = std::nullopt) const;
     // Builds every engine of the workflow and tells which backends are ready.
     const TranscriptionEngineFactory& engineFactory() const { return engineFactory_; }
+    // The chosen cloud provider's API key is stored (true for engines that
+    // need none).
+    bool hasKeyForSelectedBackend() const;
+    // An account session exists.
+    bool isSignedIn() const;
     // The chosen model of the provider, else its default.
     QString cloudModel(CloudProvider provider) const;
     // "Whisper · <model>" or the backend's short name.

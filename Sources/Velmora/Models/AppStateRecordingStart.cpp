@@ -7,6 +7,7 @@
 #include "AppStateLog.h"
 #include "EngineFallbackNotice.h"
 #include "LocalModelRecordingPreflight.h"
+#include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
@@ -274,6 +275,15 @@ void AppState::startCapture() {
     qCInfo(lcAppState, "Recording started — backend=%s url=%s",
            qUtf8Printable(toRawValue(selectedBackend_)),
            recording ? recording->filename().c_str() : "nil");
+}
+
+bool AppState::hasKeyForSelectedBackend() const {
+    const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
+    return !provider || apiKeyManager_.hasAPIKey(*provider);
+}
+
+bool AppState::isSignedIn() const {
+    return accountManager_ != nullptr && accountManager_->currentAccount().has_value();
 }
 
 } // namespace velmora

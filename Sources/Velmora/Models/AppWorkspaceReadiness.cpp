@@ -23,6 +23,9 @@ WorkspaceReadiness evaluate(const Sources& sources) {
         .activeModelId = sources.modelManager.activeModelId(),
         .downloadedModels = sources.modelManager.downloadedModels(),
         .persistenceIssue = sources.history.persistenceIssueMessage(),
+        .downloadProgress = sources.modelManager.downloadProgress(),
+        .hasCloudKey = sources.appState.hasKeyForSelectedBackend(),
+        .isSignedIn = sources.appState.isSignedIn(),
     }
         .readiness();
 }

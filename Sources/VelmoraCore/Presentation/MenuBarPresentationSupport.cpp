@@ -38,7 +38,12 @@ QString readinessStatus(const WorkspaceReadiness& readiness) {
     case ReadinessKind::persistenceRecovery:
         return QStringLiteral("Repair saved Transcripts");
     case ReadinessKind::localModelRequired:
+        if (readiness.engine) {
+            return readiness.engine->headline();
+        }
         return QStringLiteral("Download a voice quality profile");
+    case ReadinessKind::engineSetupRequired:
+        return readiness.headline;
     case ReadinessKind::installWarning:
         return QStringLiteral("Use the installed app");
     case ReadinessKind::missingPermissions:

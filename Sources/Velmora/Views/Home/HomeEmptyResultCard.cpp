@@ -60,14 +60,17 @@ HomeEmptyResultCard::HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, VLSpacing::xxLarge, 0, VLSpacing::xxLarge);
     layout->setSpacing(VLSpacing::medium);
-    auto* title = new VLLabel(QStringLiteral("Ready to capture your voice"),
-                              VLFont::font(VLTypeSize::body), VLColor::textSecondary(), this);
-    title->setAlignment(Qt::AlignCenter);
+    title_ = new VLLabel(QStringLiteral("Ready to capture your voice"),
+                         VLFont::font(VLTypeSize::body), VLColor::textSecondary(), this);
+    title_->setObjectName(QStringLiteral("emptyCardTitle"));
+    title_->setAlignment(Qt::AlignCenter);
     hint_->setObjectName(QStringLiteral("emptyCardHint"));
     hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
     auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(VLSpacing::xLarge, 0, VLSpacing::xLarge, 0);
     texts->setSpacing(0);
-    texts->addWidget(title);
+    texts->addWidget(title_);
     texts->addWidget(hint_);
     layout->addWidget(icon_, 0, Qt::AlignHCenter);
     layout->addLayout(texts);
@@ -77,7 +80,13 @@ HomeEmptyResultCard::HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clo
 HomeEmptyResultCard::~HomeEmptyResultCard() = default;
 
 void HomeEmptyResultCard::setHotkeyDisplay(const QString& hotkey) {
+    title_->setText(QStringLiteral("Ready to capture your voice"));
     hint_->setText(QStringLiteral("Press ") + hotkey + QStringLiteral(" to start recording"));
+}
+
+void HomeEmptyResultCard::setEngineMissing(const QString& headline, const QString& detail) {
+    title_->setText(headline);
+    hint_->setText(detail);
 }
 
 double HomeEmptyResultCard::iconOffset() const {

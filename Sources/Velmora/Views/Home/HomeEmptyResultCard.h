@@ -21,7 +21,11 @@ public:
     HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clock, QWidget* parent = nullptr);
     ~HomeEmptyResultCard() override;
 
+    // "Ready to capture your voice" over "Press <hotkey> to start recording".
     void setHotkeyDisplay(const QString& hotkey);
+    // What the engine lacks, in place of the ready texts.
+    void setEngineMissing(const QString& headline, const QString& detail);
+    const VLLabel& title() const { return *title_; }
     const VLLabel& hint() const { return *hint_; }
     bool isFloating() const { return isFloating_; }
     // The icon's vertical offset now.
@@ -37,6 +41,7 @@ private:
     VLAnimationDriver* floating_;
     Icon* icon_;
     VLLabel* hint_;
+    VLLabel* title_ = nullptr;
     bool isFloating_ = false;
 };
 

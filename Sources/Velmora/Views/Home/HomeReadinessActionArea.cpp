@@ -8,7 +8,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
-#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
@@ -76,6 +76,9 @@ QString explanationText(Kind state) {
     case Kind::installWarning:
         return QStringLiteral("You are running a development build. The installed app is the "
                               "reliable daily-driver path for Linux permissions.");
+    case Kind::engineSetupRequired:
+        return QStringLiteral("Finish setting up the chosen speech engine in Setup › Speech "
+                              "Engine, or choose a local model there.");
     case Kind::ready:
         break;
     }
@@ -113,7 +116,7 @@ QProgressBar* HomeReadinessActionArea::progressBar() const {
 }
 
 QString HomeReadinessActionArea::downloadTargetID() {
-    return LocalModelProfile::balanced().preferredModel().id;
+    return WhisperModelCatalog::recommendedFirstModel().id;
 }
 
 std::optional<double> HomeReadinessActionArea::downloadFraction() const {
@@ -171,6 +174,9 @@ void HomeReadinessActionArea::rebuild(const Offer& offer) {
         break;
     case Kind::installWarning:
         buildInstallButtons(content_);
+        break;
+    case Kind::engineSetupRequired:
+        buildEngineSetupButtons(content_);
         break;
     case Kind::ready:
         break;
@@ -237,7 +243,7 @@ QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWi
 }
 
 QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget* parent) {
-    const LocalModelProfile profile = LocalModelProfile::balanced();
+    const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
     if (offer.downloading) {
         auto* layout = column(parent, VLSpacing::small);
         progressBar_ = new QProgressBar(parent);
@@ -248,9 +254,9 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
         QPalette bar = progressBar_->palette();
         bar.setColor(QPalette::Highlight, VLColor::primary());
         progressBar_->setPalette(bar);
-        auto* label =
-            new VLLabel(QStringLiteral("Downloading ") + profile.name + QStringLiteral("..."),
-                        VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
+        auto* label = new VLLabel(
+            QStringLiteral("Downloading ") + recommended.displayName + QStringLiteral("..."),
+            VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
         label->setObjectName(QStringLiteral("downloadLabel"));
         layout->addWidget(progressBar_);
         layout->addWidget(label);
@@ -258,18 +264,27 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
     }
     auto* buttonRow = row(parent);
     parent->setObjectName(QStringLiteral("actionButtons"));
-    auto* download =
-        button(QStringLiteral("downloadModelButton"), QStringLiteral("Download ") + profile.name,
-               true, parent, [this] {
-                   modelManager_.downloadModel(LocalModelProfile::balanced().preferredModel());
-               });
-    download->setToolTip(QStringLiteral("Download the recommended voice quality profile"));
+    auto* download = button(
+        QStringLiteral("downloadModelButton"),
+        QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended), true, parent,
+        [this] { modelManager_.downloadModel(WhisperModelCatalog::recommendedFirstModel()); });
+    download->setToolTip(QStringLiteral("Download the recommended first model for this computer"));
     auto* manage =
         button(QStringLiteral("manageModelsButton"), QStringLiteral("Manage models"), false, parent,
                [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); });
     manage->setToolTip(QStringLiteral("Browse and manage local whisper models"));
     buttonRow->addWidget(download);
     buttonRow->addWidget(manage);
+    buttonRow->addStretch(1);
+    return parent;
+}
+
+QWidget* HomeReadinessActionArea::buildEngineSetupButtons(QWidget* parent) {
+    auto* buttonRow = row(parent);
+    parent->setObjectName(QStringLiteral("actionButtons"));
+    buttonRow->addWidget(
+        button(QStringLiteral("openSpeechSetupButton"), QStringLiteral("Open Setup"), true, parent,
+               [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); }));
     buttonRow->addStretch(1);
     return parent;
 }

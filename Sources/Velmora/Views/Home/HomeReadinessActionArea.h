@@ -62,6 +62,7 @@ private:
     void rebuild(const Offer& offer);
     QWidget* buildPermissionButtons(const Offer& offer, QWidget* parent);
     QWidget* buildModelButtons(const Offer& offer, QWidget* parent);
+    QWidget* buildEngineSetupButtons(QWidget* parent);
     QWidget* buildRecoveryButtons(QWidget* parent);
     QWidget* buildInstallButtons(QWidget* parent);
     void requestMicrophone();

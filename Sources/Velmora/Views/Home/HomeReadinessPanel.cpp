@@ -86,6 +86,8 @@ QString HomeReadinessPanel::readinessSymbolName(WorkspaceReadiness::State::Kind 
         return QStringLiteral("arrow.down.circle.fill");
     case Kind::installWarning:
         return QStringLiteral("shippingbox.circle.fill");
+    case Kind::engineSetupRequired:
+        return QStringLiteral("exclamationmark.triangle.fill");
     case Kind::ready:
         break;
     }

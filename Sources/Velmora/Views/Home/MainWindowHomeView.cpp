@@ -331,7 +331,12 @@ void MainWindowHomeView::refreshResults() {
     present(*lastResultTransition_, hasResult);
     present(*smartCardTransition_, hasResult && state.smartModePreview().has_value());
     if (!hasResult) {
-        emptyCard_->setHotkeyDisplay(hotkeyDisplay());
+        const WorkspaceReadiness readiness = workspaceReadiness();
+        if (readiness.engine && !readiness.engine->canTranscribe()) {
+            emptyCard_->setEngineMissing(readiness.engine->headline(), readiness.engine->detail());
+        } else {
+            emptyCard_->setHotkeyDisplay(hotkeyDisplay());
+        }
         return;
     }
     lastResult_->refresh();
@@ -372,14 +377,19 @@ void MainWindowHomeView::refreshHero() {
     const LocalModelPickerState picker =
         AppWorkspaceReadiness::localModelPicker(environment_.modelManager);
     std::optional<QString> modelName;
-    if (picker.selectedModel) {
+    bool hasUsableModel = !picker.needsDownload();
+    if (readiness.engine && readiness.engine->needsLocalModel()) {
+        // The engine row says what the readiness says: no model, downloading
+        // or damaged.
+        modelName = readiness.engine->statusValue();
+        hasUsableModel = false;
+    } else if (picker.selectedModel) {
         modelName = picker.selectedModel->displayName;
     }
     panel_->setContent(readiness, status,
                        MainWindowHomePresentationSupport::readinessItems(
                            environment_.permissions.summary(), hotkey,
-                           environment_.appState.selectedBackend(), modelName,
-                           !picker.needsDownload()));
+                           environment_.appState.selectedBackend(), modelName, hasUsableModel));
 }
 
 void MainWindowHomeView::recordPressed() {

@@ -88,6 +88,9 @@ MenuBarActionArea MenuBarActionArea::make(const WorkspaceReadiness& readiness,
     case WorkspaceReadiness::State::Kind::missingPermissions:
         area.buttons = missingPermissionButtons(permissions);
         break;
+    case WorkspaceReadiness::State::Kind::engineSetupRequired:
+        area.buttons = {{QStringLiteral("Settings"), Action::openSettings, true}};
+        break;
     }
     return area;
 }

@@ -79,6 +79,8 @@ QString MenuBarAttentionBanner::symbolName(Kind kind) {
         return QStringLiteral("arrow.down.circle");
     case Kind::installWarning:
         return QStringLiteral("shippingbox");
+    case Kind::engineSetupRequired:
+        return QStringLiteral("exclamationmark.triangle");
     case Kind::missingPermissions:
         return QStringLiteral("hand.raised");
     }

@@ -20,6 +20,7 @@
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
@@ -221,12 +222,13 @@ void MenuBarView::refresh() {
     const bool showsBanner = readiness.state.kind() != WorkspaceReadiness::State::Kind::ready ||
                              readiness.needsAttention;
     if (showsBanner) {
-        const LocalModelProfile profile = LocalModelProfile::recommendedProfile(services_.machine);
-        banner_->setContent(readiness.state.kind(),
-                            MenuBarPresentationSupport::compactStatus(readiness, activity),
-                            MenuBarActionArea::make(readiness, services_.permissions.summary(),
-                                                    profile.name, profile.preferredModel().id,
-                                                    services_.modelManager.downloadProgress()));
+        const WhisperModel recommended =
+            WhisperModelCatalog::recommendedFirstModel(services_.machine);
+        banner_->setContent(
+            readiness.state.kind(), MenuBarPresentationSupport::compactStatus(readiness, activity),
+            MenuBarActionArea::make(readiness, services_.permissions.summary(),
+                                    WhisperModelCatalog::nameWithSize(recommended), recommended.id,
+                                    services_.modelManager.downloadProgress()));
     }
     banner_->setVisible(showsBanner);
 
@@ -282,8 +284,8 @@ void MenuBarView::perform(MenuBarActionButton::Action action) {
 }
 
 void MenuBarView::downloadRecommendedModel() {
-    const LocalModelProfile profile = LocalModelProfile::recommendedProfile(services_.machine);
-    services_.modelManager.downloadModel(profile.preferredModel());
+    services_.modelManager.downloadModel(
+        WhisperModelCatalog::recommendedFirstModel(services_.machine));
 }
 
 void MenuBarView::insertLastTranscription() {

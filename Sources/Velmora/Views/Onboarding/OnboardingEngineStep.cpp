@@ -24,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -235,12 +236,26 @@ void OnboardingEngineStep::render() {
         .fraction = progress.value(model.id),
     });
     modelCard_->setVisible(shown.modelCard);
-    errorRow_->setMessage(modelManager_.downloadErrorNeedsNetwork()
-                              ? OnboardingEngineRules::offlineDownloadMessage()
-                              : downloadError.value_or(QString()));
+    // A retry after an offline failure keeps the card in place, saying it
+    // is trying, until the outcome is known; then the card again with the
+    // time of the try.
+    const bool offline = modelManager_.downloadErrorNeedsNetwork();
+    const bool trying = !lastOfflineTry_.isEmpty() && status == Status::downloading;
+    if (offline && downloadError && (errorRow_->isTrying() || lastOfflineTry_.isEmpty())) {
+        lastOfflineTry_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    }
+    if (trying) {
+        errorRow_->setMessage(QStringLiteral("Trying to reach the model hub again…"));
+    } else {
+        errorRow_->setMessage(offline ? OnboardingEngineRules::offlineDownloadMessage()
+                                      : downloadError.value_or(QString()));
+    }
+    errorRow_->setTrying(trying);
+    errorRow_->setLastTry(offline || trying ? lastOfflineTry_ : QString());
     errorRow_->setSkipOffered(shown.skipOffered);
-    const bool errorAppears = shown.errorRow && errorRow_->isHidden();
-    errorRow_->setVisible(shown.errorRow);
+    const bool rowShown = shown.errorRow || trying;
+    const bool errorAppears = rowShown && errorRow_->isHidden();
+    errorRow_->setVisible(rowShown);
     if (errorAppears) {
         revealErrorRow();
     }

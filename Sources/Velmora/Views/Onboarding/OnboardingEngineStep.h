@@ -57,6 +57,9 @@ private:
     VLSymbolLabel* signedIn_ = nullptr;
     OnboardingModelCard* modelCard_ = nullptr;
     OnboardingDownloadErrorRow* errorRow_ = nullptr;
+    // When the last download that could not reach the network ended, as
+    // shown ("14:03:12"); empty before any.
+    QString lastOfflineTry_;
     VLLabel* setupNote_ = nullptr;
 };
 

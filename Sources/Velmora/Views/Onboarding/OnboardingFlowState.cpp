@@ -75,4 +75,8 @@ void OnboardingFlowState::setEngineSetupSkipped(bool skipped) {
     assign(engineSetupSkipped_, skipped);
 }
 
+void OnboardingFlowState::setVerificationSkipped(bool skipped) {
+    assign(verificationSkipped_, skipped);
+}
+
 } // namespace velmora

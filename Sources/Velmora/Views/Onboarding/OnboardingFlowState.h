@@ -68,6 +68,9 @@ public:
     // could not run): the run may finish without a usable engine.
     bool engineSetupSkipped() const { return engineSetupSkipped_; }
     void setEngineSetupSkipped(bool skipped);
+    // The test dictation was skipped this run; the setting stays as it was.
+    bool verificationSkipped() const { return verificationSkipped_; }
+    void setVerificationSkipped(bool skipped);
     void setSelectedOnboardingMode(const QUuid& mode);
 
 Q_SIGNALS:
@@ -103,6 +106,7 @@ private:
     bool isCompletingOnboarding_ = false;
     QUuid selectedOnboardingMode_;
     bool engineSetupSkipped_ = false;
+    bool verificationSkipped_ = false;
 };
 
 } // namespace velmora

@@ -26,6 +26,12 @@
 namespace velmora {
 namespace {
 
+const QString allSetTitle = QStringLiteral("You're all set!");
+const QString notReadyTitle = QStringLiteral("Nothing can transcribe yet");
+const QString offlineSentence =
+    QStringLiteral(" This computer cannot reach the model hub now: finish without an engine, "
+                   "and the home screen offers the download when you are back online.");
+
 VLLabel* centredLine(const QString& text, int size, const char* name, QWidget* parent) {
     auto* label = new VLLabel(text, VLFont::font(size), VLColor::textTertiary(), parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -43,8 +49,8 @@ OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::xLarge);
-    header_ = new OnboardingStepHeader(context, SonarMarkState::awake(),
-                                       QStringLiteral("You're all set!"), QString(), true, this);
+    header_ = new OnboardingStepHeader(context, SonarMarkState::awake(), allSetTitle, QString(),
+                                       true, this);
     column->addWidget(header_);
 
     recap_ = new FirstDictationRecap(this);
@@ -78,6 +84,10 @@ OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, Q
             &OnboardingReadyStep::render);
     connect(&context.modelManager, &WhisperModelManager::downloadedModelsChanged, this,
             &OnboardingReadyStep::render);
+    connect(&context.modelManager, &WhisperModelManager::downloadProgressChanged, this,
+            &OnboardingReadyStep::render);
+    connect(&context.modelManager, &WhisperModelManager::downloadErrorChanged, this,
+            &OnboardingReadyStep::render);
     connect(&context.state, &OnboardingFlowState::changed, this, &OnboardingReadyStep::render);
 }
 
@@ -90,8 +100,19 @@ void OnboardingReadyStep::render() {
         permissions.inputMonitoringStatus() == PermissionStatus::granted;
     const QString hotkey = AppPreferences::hotkeyDisplayString(preferences.defaults());
 
-    header_->body()->setText(AppEntryPointPolicy::fromPreferences(preferences)
-                                 .readyStepMessage(inputMonitoringGranted, hotkey));
+    // "All set" only when the chosen engine can transcribe now; else what
+    // is missing, and the footer offers the one action that fixes it.
+    const DictationEngineReadiness engine = context_.chosenEngineReadiness();
+    if (engine.canTranscribe()) {
+        header_->title().setText(allSetTitle);
+        header_->body()->setText(AppEntryPointPolicy::fromPreferences(preferences)
+                                     .readyStepMessage(inputMonitoringGranted, hotkey));
+    } else {
+        const bool offline = engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
+                             context_.modelManager.downloadErrorNeedsNetwork();
+        header_->title().setText(notReadyTitle);
+        header_->body()->setText(engine.detail() + (offline ? offlineSentence : QString()));
+    }
     const std::optional<QString> preview =
         OnboardingReadyRules::firstDictationPreview(context_.state.verifiedFirstDictationPreview());
     recap_->setPreview(preview.value_or(QString()));
@@ -100,7 +121,9 @@ void OnboardingReadyStep::render() {
                                                context_.state.selectedOnboardingMode()));
     insertionNotice_->setVisible(!accessibilityGranted);
     inputMonitoringLine_->setVisible(!inputMonitoringGranted);
-    modelTip_->setVisible(context_.modelManager.downloadedModels().isEmpty());
+    // Where the missing engine is the local model, the header already says so.
+    modelTip_->setVisible(!engine.needsLocalModel() &&
+                          context_.modelManager.downloadedModels().isEmpty());
 }
 
 void OnboardingReadyStep::showPills(const QList<OnboardingReadyRules::Pill>& pills) {

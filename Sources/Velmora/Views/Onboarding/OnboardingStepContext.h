@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 
 #include <functional>
 
@@ -25,6 +26,8 @@ struct OnboardingStepContext {
     std::function<void()> skipEngineSetup;
 
     ContinuousClock& clock() const { return *environment.clock; }
+    // Whether the engine the run has chosen can transcribe now.
+    DictationEngineReadiness chosenEngineReadiness() const;
     bool reduceMotion() const { return environment.reduceMotion.value_or(false); }
 };
 

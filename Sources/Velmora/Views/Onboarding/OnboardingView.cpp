@@ -55,11 +55,12 @@ constexpr int microphoneStepIndex = 2;
 constexpr int engineStepIndex = 3;
 constexpr auto completionDelay = 180ms;
 const QString currentInputDevicePhrase = QStringLiteral("current input device");
+const QString finishWithoutEngineLabel = QStringLiteral("Finish without an engine");
 
 std::unique_ptr<OnboardingFlowState> makeState(const AppState& appState) {
     return std::make_unique<OnboardingFlowState>(
         OnboardingFlowRules::initialBackendPreference(appState.selectedBackend()),
-        WhisperModelCatalog::firstRunStarterModel().id, BuiltInModes::smart().id);
+        WhisperModelCatalog::recommendedFirstModel().id, BuiltInModes::smart().id);
 }
 
 OnboardingSetup::StoredAPIKeyCheck keyCheck(const APIKeyManager& keys) {
@@ -126,7 +127,8 @@ void OnboardingView::connectSources() {
     connect(&state, &OnboardingFlowState::changed, this, &OnboardingView::render);
     connect(&state, &OnboardingFlowState::selectedBackendPreferenceChanged, this,
             [this](OnboardingBackendPreference preference) {
-                const WhisperModel starter = WhisperModelCatalog::firstRunStarterModel();
+                const WhisperModel starter =
+                    OnboardingFlowRules::selectedLocalModel(state_->selectedLocalModelID());
                 if (preference == OnboardingBackendPreference::cloud &&
                     !modelManager_.isDownloaded(starter)) {
                     modelManager_.cancelDownload(starter);
@@ -199,7 +201,8 @@ void OnboardingView::handleAppearance() {
     }
     if (OnboardingSetup::shouldStartStarterPredownload(modelManager_.downloadedModels(),
                                                        state.selectedBackendPreference())) {
-        modelManager_.downloadModel(WhisperModelCatalog::firstRunStarterModel());
+        modelManager_.downloadModel(
+            OnboardingFlowRules::selectedLocalModel(state.selectedLocalModelID()));
     }
 }
 
@@ -297,6 +300,26 @@ int OnboardingView::readyStepIndex() const {
 }
 
 QString OnboardingView::primaryButtonLabel() const {
+    if (currentStepKind() == Step::ready) {
+        switch (readyAction()) {
+        case ReadyAction::start:
+            break;
+        case ReadyAction::download:
+            return context_.chosenEngineReadiness().fixTitle();
+        case ReadyAction::downloading:
+            return QStringLiteral("Downloading model…");
+        case ReadyAction::finishWithoutEngine:
+            return finishWithoutEngineLabel;
+        }
+    }
+    if (currentStepKind() == Step::engine && modelManager_.downloadErrorNeedsNetwork() &&
+        modelManager_.downloadedModels().isEmpty() &&
+        !modelManager_.downloadProgress().contains(state_->selectedLocalModelID()) &&
+        state_->selectedBackendPreference() == OnboardingBackendPreference::automatic &&
+        !OnboardingFlowRules::platformRecognizerAvailable()) {
+        // Offline, the button belongs to the card that says so.
+        return QStringLiteral("Retry download");
+    }
     const WhisperModel offered =
         OnboardingFlowRules::selectedLocalModel(state_->selectedLocalModelID());
     return OnboardingFlowRules::primaryButtonLabel({
@@ -315,6 +338,9 @@ QString OnboardingView::primaryButtonLabel() const {
 }
 
 bool OnboardingView::isPrimaryActionDisabled() const {
+    if (currentStepKind() == Step::ready) {
+        return readyAction() == ReadyAction::downloading;
+    }
     return OnboardingFlowRules::isPrimaryActionDisabled({
         .currentStep = state_->currentStep(),
         .guidedVerificationEnabled = guidedVerificationEnabled(),
@@ -395,9 +421,42 @@ void OnboardingView::handlePrimaryAction() {
         handleVerificationStepAction();
         return;
     case Step::ready:
-        finishOnboarding();
+        handleReadyStepAction();
         return;
     case Step::none:
+        return;
+    }
+}
+
+OnboardingView::ReadyAction OnboardingView::readyAction() const {
+    const DictationEngineReadiness engine = context_.chosenEngineReadiness();
+    if (engine.canTranscribe()) {
+        return ReadyAction::start;
+    }
+    if (engine.state == DictationEngineReadiness::State::modelDownloading) {
+        return ReadyAction::downloading;
+    }
+    if (engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
+        !modelManager_.downloadErrorNeedsNetwork()) {
+        return ReadyAction::download;
+    }
+    return ReadyAction::finishWithoutEngine;
+}
+
+void OnboardingView::handleReadyStepAction() {
+    switch (readyAction()) {
+    case ReadyAction::start:
+        finishOnboarding();
+        return;
+    case ReadyAction::download:
+        if (const std::optional<WhisperModel> model = context_.chosenEngineReadiness().model) {
+            modelManager_.downloadModel(*model);
+        }
+        return;
+    case ReadyAction::downloading:
+        return;
+    case ReadyAction::finishWithoutEngine:
+        completeOnboarding();
         return;
     }
 }
@@ -417,18 +476,21 @@ void OnboardingView::goBack() {
     }
     // A test that was never offered is passed over on the way back too.
     const bool cameFromModes = step == readyStepIndex() && stepAfterModes() == step;
-    state_->setCurrentStep(cameFromModes ? OnboardingFlowSupport::modesStepIndex : step - 1);
+    const int previous = cameFromModes ? OnboardingFlowSupport::modesStepIndex : step - 1;
+    if (OnboardingFlowSupport::verificationStepIndex(guidedVerificationEnabled()) == previous) {
+        state_->setVerificationSkipped(false);
+    }
+    state_->setCurrentStep(previous);
 }
 
 void OnboardingView::skipGuidedVerification() {
     if (isTestDictationBusy()) {
         return;
     }
+    // Skipping the test this once changes no setting and no step count.
     state_->setVerificationFailure(std::nullopt);
-    appState_.preferences().setGuidedOnboardingVerificationEnabled(false);
+    state_->setVerificationSkipped(true);
     state_->setCurrentStep(readyStepIndex());
-    // The index may stay the same while the step it names changes.
-    render();
 }
 
 // Step actions
@@ -543,9 +605,16 @@ void OnboardingView::finishOnboarding() {
     // lets the run finish untested.
     const bool skipped = state_->engineSetupSkipped();
     if (!OnboardingFlowSupport::canFinish(
-            guidedVerificationEnabled() && !skipped, state_->hasVerifiedFirstDictation(),
-            state_->selectedBackendPreference(),
+            guidedVerificationEnabled() && !skipped && !state_->verificationSkipped(),
+            state_->hasVerifiedFirstDictation(), state_->selectedBackendPreference(),
             skipped || OnboardingFlowRules::hasUsableLocalEngine(appState_.engineFactory()))) {
+        return;
+    }
+    completeOnboarding();
+}
+
+void OnboardingView::completeOnboarding() {
+    if (state_->isCompletingOnboarding()) {
         return;
     }
     const TranscriptionEnginePreference preference = OnboardingSetup::persist(

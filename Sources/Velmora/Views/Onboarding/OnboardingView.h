@@ -75,7 +75,13 @@ public:
     // cannot reach the network and no other engine is there.
     void skipEngineSetup();
     void handleVerificationStepAction();
+    // Finishes once the engine and the test allow it.
     void finishOnboarding();
+    // The ready step's primary action: start, download the missing model,
+    // wait for it, or finish without an engine.
+    enum class ReadyAction { start, download, downloading, finishWithoutEngine };
+    ReadyAction readyAction() const;
+    void handleReadyStepAction();
 
     // Derived values, read afresh on every call.
     bool guidedVerificationEnabled() const;
@@ -93,6 +99,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Stores the choice and the markers and calls onComplete shortly after.
+    void completeOnboarding();
     void buildLayout();
     void connectSources();
     std::unique_ptr<QWidget> makeStepContent(Step step);

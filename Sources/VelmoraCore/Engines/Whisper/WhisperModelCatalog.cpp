@@ -82,6 +82,25 @@ WhisperModel firstRunStarterModel(const QList<WhisperModel>& models) {
     return models.first();
 }
 
+WhisperModel recommendedFirstModel() {
+    return recommendedFirstModel(SystemCapabilityProfile::current());
+}
+
+WhisperModel recommendedFirstModel(const SystemCapabilityProfile& profile) {
+    const WhisperModel starter = firstRunStarterModel();
+    QList<WhisperModel> noLargerThanStarter;
+    for (const auto& candidate : allModels()) {
+        if (candidate.sizeBytes <= starter.sizeBytes) {
+            noLargerThanStarter.append(candidate);
+        }
+    }
+    return preferredUpgradeModel(profile, noLargerThanStarter);
+}
+
+QString nameWithSize(const WhisperModel& model) {
+    return model.displayName + QStringLiteral(" (") + model.sizeDescription() + QStringLiteral(")");
+}
+
 WhisperModel preferredUpgradeModel() {
     return preferredUpgradeModel(allModels());
 }

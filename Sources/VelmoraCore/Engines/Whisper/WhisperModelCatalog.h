@@ -29,6 +29,17 @@ WhisperModel firstRunStarterModel();
 // list is a programming error and stops the program.
 WhisperModel firstRunStarterModel(const QList<WhisperModel>& models);
 
+// The one model every screen recommends as the first download on this
+// machine: the starter when it fits the memory budget of the upgrade rule,
+// else the best multilingual model that does (and is no larger than the
+// starter). Onboarding, the home screen, the tray popover and the speech
+// settings all name this model, with its size.
+WhisperModel recommendedFirstModel();
+WhisperModel recommendedFirstModel(const SystemCapabilityProfile& profile);
+
+// "Small (466 MB)": the display name and download size of a model.
+QString nameWithSize(const WhisperModel& model);
+
 // The upgrade for this machine's memory over the whole catalogue.
 WhisperModel preferredUpgradeModel();
 // The upgrade for this machine's memory over the given list.

@@ -1,6 +1,7 @@
 #include "DictationReadinessSources.h"
 
 #include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 namespace velmora {
 
@@ -12,6 +13,19 @@ bool DictationReadinessSources::hasUsableLocalModel() const {
     return !LocalModelPickerState(activeModelId, downloadedModels, false).needsDownload();
 }
 
+DictationEngineReadiness DictationReadinessSources::engineReadiness() const {
+    return DictationEngineReadiness::evaluate({
+        .selectedBackend = selectedBackend,
+        .activeModelId = activeModelId,
+        .downloadedModels = downloadedModels,
+        .downloadProgress = downloadProgress,
+        .damagedModelIds = damagedModelIds,
+        .hasCloudKey = hasCloudKey,
+        .isSignedIn = isSignedIn,
+        .recommendedModel = WhisperModelCatalog::recommendedFirstModel(),
+    });
+}
+
 WorkspaceReadiness DictationReadinessSources::readiness() const {
     return WorkspaceReadiness::evaluate({
         .permissionSummary = permissionSummary,
@@ -20,6 +34,7 @@ WorkspaceReadiness DictationReadinessSources::readiness() const {
         .selectedBackendRequiresLocalModel = requiresLocalModel(selectedBackend),
         .hasUsableLocalModel = hasUsableLocalModel(),
         .persistenceIssue = persistenceIssue,
+        .engine = engineReadiness(),
     });
 }
 

@@ -4,9 +4,11 @@
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -24,12 +26,20 @@ struct DictationReadinessSources {
     std::optional<QString> activeModelId;
     QList<WhisperModel> downloadedModels;
     std::optional<QString> persistenceIssue;
+    // Running model downloads, downloaded files that are no usable model,
+    // the chosen cloud provider's key and the account session.
+    QMap<QString, double> downloadProgress{};
+    QStringList damagedModelIds{};
+    bool hasCloudKey = true;
+    bool isSignedIn = true;
 
     // Whisper, Parakeet and the platform recognizer run on this computer;
     // the cloud engines do not.
     static bool isLocalBackend(TranscriptionBackend backend);
     // At least one local model is downloaded.
     bool hasUsableLocalModel() const;
+    // Whether the chosen engine can transcribe now.
+    DictationEngineReadiness engineReadiness() const;
     // The readiness these sources give.
     WorkspaceReadiness readiness() const;
 };

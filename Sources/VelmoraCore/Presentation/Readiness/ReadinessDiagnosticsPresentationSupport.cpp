@@ -208,7 +208,20 @@ ReadinessDiagnosticItem modelMemoryItem(const SummaryInputs& inputs) {
                                  Tone::neutral,
                                  {},
                                  Destination::settings(SettingsWindowTab::voiceSetup)};
-    if (requiresLocalModel(inputs.selectedBackend) || inputs.hasUsableLocalModel) {
+    // The engine's verdict, when known, says whether a model is there at all.
+    if (const std::optional<DictationEngineReadiness>& engine = inputs.readiness.engine;
+        engine && engine->needsLocalModel()) {
+        item.value = engine->statusValue();
+        item.detail = engine->detail();
+        item.tone = Tone::attention;
+        item.actionTitle =
+            engine->fixTitle().isEmpty() ? QStringLiteral("Models") : engine->fixTitle();
+        return item;
+    }
+    const bool modelOnDisk = inputs.readiness.engine ? inputs.hasUsableLocalModel
+                                                     : requiresLocalModel(inputs.selectedBackend) ||
+                                                           inputs.hasUsableLocalModel;
+    if (modelOnDisk) {
         const QString name = shownModelName(inputs.activeOrDownloadedModelName)
                                  .value_or(QStringLiteral("local model"));
         if (inputs.isModelLoaded) {

@@ -29,10 +29,10 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
     const QStringList missingRequired = inputs.permissionSummary.missingRequiredPermissions();
     const QStringList recommended =
         inputs.permissionSummary.missingRecommendedPermissions(inputs.channel);
-    const auto make = [&recommended](State state, QString headline, QString detail,
-                                     bool needsAttention) {
+    const auto make = [&recommended, &inputs](State state, QString headline, QString detail,
+                                              bool needsAttention) {
         return WorkspaceReadiness{std::move(state), std::move(headline), std::move(detail),
-                                  needsAttention, recommended};
+                                  needsAttention,   recommended,         inputs.engine};
     };
 
     if (inputs.persistenceIssue && !inputs.persistenceIssue->trimmed().isEmpty()) {
@@ -45,8 +45,14 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
                     QStringLiteral("Allow microphone to start recording"),
                     PermissionExperienceCopy::microphoneBlockingSummary(recommended), true);
     }
-    if (inputs.selectedBackendIsLocal && inputs.selectedBackendRequiresLocalModel &&
-        !inputs.hasUsableLocalModel) {
+    if (const std::optional<DictationEngineReadiness>& engine = inputs.engine;
+        engine && !engine->canTranscribe()) {
+        return make(engine->needsLocalModel() ? State::localModelRequired()
+                                              : State::engineSetupRequired(),
+                    engine->headline(), engine->detail(), true);
+    }
+    if (!inputs.engine && inputs.selectedBackendIsLocal &&
+        inputs.selectedBackendRequiresLocalModel && !inputs.hasUsableLocalModel) {
         return make(State::localModelRequired(), QStringLiteral("Choose a Whisper model"),
                     QStringLiteral("Download one Whisper model so dictation can start instantly "
                                    "without asking you to switch engines."),

@@ -4,6 +4,7 @@
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Permissions/PermissionSummary.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ struct WorkspaceReadiness {
             persistenceRecovery,
             localModelRequired,
             installWarning,
+            // A cloud engine without its key, or the hosted one signed out.
+            engineSetupRequired,
         };
 
         static State missingPermissions(QStringList missingRequiredPermissions) {
@@ -33,6 +36,7 @@ struct WorkspaceReadiness {
         static State persistenceRecovery() { return State(Kind::persistenceRecovery, {}); }
         static State localModelRequired() { return State(Kind::localModelRequired, {}); }
         static State installWarning() { return State(Kind::installWarning, {}); }
+        static State engineSetupRequired() { return State(Kind::engineSetupRequired, {}); }
 
         Kind kind() const { return kind_; }
         // The missing required permissions of missingPermissions; empty for
@@ -60,6 +64,10 @@ struct WorkspaceReadiness {
         std::optional<QString> persistenceIssue;
         // Decides which recommended permissions count.
         AppDistributionChannel channel = AppDistributionTarget::channel;
+        // Whether the chosen engine can transcribe now; when given, it
+        // decides the engine's verdict and words in place of the local
+        // model flags above.
+        std::optional<DictationEngineReadiness> engine = std::nullopt;
     };
 
     State state = State::ready();
@@ -69,6 +77,8 @@ struct WorkspaceReadiness {
     bool needsAttention = false;
     // The recommended permissions not granted, whatever the state.
     QStringList recommendedPermissions;
+    // The chosen engine's verdict, when the inputs gave one.
+    std::optional<DictationEngineReadiness> engine = std::nullopt;
 
     // The first that applies: a library store in need of repair, a missing
     // microphone, a local engine without its model, an install whose

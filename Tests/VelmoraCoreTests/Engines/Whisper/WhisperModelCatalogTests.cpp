@@ -120,6 +120,23 @@ TEST(WhisperModelCatalogTests, MachineUpgradeUsesThisMachinesMemory) {
               preferredUpgradeModel(SystemCapabilityProfile::current(), allModels()));
 }
 
+TEST(WhisperModelCatalogTests, RecommendedFirstModelIsTheStarterWhereItFitsTheMemory) {
+    const struct {
+        qint64 memoryGB;
+        const char* id;
+    } cases[] = {
+        {4, "ggml-base"},   {7, "ggml-base"},   {8, "ggml-small"},
+        {16, "ggml-small"}, {64, "ggml-small"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.memoryGB);
+        EXPECT_EQ(recommendedFirstModel(machineWith(testCase.memoryGB)).id, testCase.id);
+    }
+    EXPECT_EQ(recommendedFirstModel(), recommendedFirstModel(SystemCapabilityProfile::current()));
+    EXPECT_EQ(nameWithSize(*model("ggml-small")), QStringLiteral("Small (466 MB)"));
+    EXPECT_EQ(nameWithSize(*model("ggml-medium")), QStringLiteral("Medium (1.5 GB)"));
+}
+
 TEST(WhisperModelCatalogTests, FileNameThatDoesNotParseIsPercentEncoded) {
     EXPECT_EQ(downloadURL("ggml-tiny.bin").toString(), huggingFaceBase() + "/ggml-tiny.bin");
     EXPECT_EQ(downloadURL("my model%.bin").toString(QUrl::FullyEncoded),

@@ -172,6 +172,8 @@ protected:
         // so no model is needed to be ready; chosen once the state's own
         // start-up work has run, which would choose again.
         AppStateHarness::settle();
+        // With its key: a cloud engine without one cannot transcribe.
+        harness.storeKey(CloudProvider::openAI);
         state.setSelectedBackend(TranscriptionBackend::cloudOpenAI);
         WhisperModelManager::Environment environment;
         environment.defaults = harness.defaults;

@@ -210,21 +210,25 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
 
 TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuietly) {
     state.setSelectedBackend(TranscriptionBackend::whisperLocal);
+    // The model onboarding and Setup name too, with its size.
+    const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
+    const QString download =
+        QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended);
     MainWindowHomeView& home = show(environment());
     HomeReadinessPanel& panel = home.readinessPanel();
     ASSERT_TRUE(panel.isVisibleTo(&home));
     EXPECT_EQ(panel.stateIcon().symbol(), QStringLiteral("arrow.down.circle.fill"));
     EXPECT_EQ(buttonTexts(panel.actionArea()),
-              (QStringList{QStringLiteral("Download Balanced"), QStringLiteral("Manage models")}));
-    EXPECT_EQ(panel.statusCards().back()->item().value, QStringLiteral("Whisper \u00B7 Not ready"));
+              (QStringList{download, QStringLiteral("Manage models")}));
+    EXPECT_EQ(panel.statusCards().back()->item().value, QStringLiteral("Whisper \u00B7 No model"));
     EXPECT_EQ(panel.statusCards().back()->item().tone, MainWindowTone::warning);
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-required")));
 
     press(panel.actionArea(), QStringLiteral("Manage models"));
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
 
-    press(panel.actionArea(), QStringLiteral("Download Balanced"));
-    const QString target = LocalModelProfile::balanced().preferredModel().id;
+    press(panel.actionArea(), download);
+    const QString target = recommended.id;
     ASSERT_TRUE(runEventLoopUntil([&] {
         return models->downloadProgress().value(target) > 0 &&
                panel.actionArea().progressBar() != nullptr;
@@ -233,7 +237,8 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
     EXPECT_TRUE(buttonTexts(panel.actionArea()).isEmpty());
     const auto* label = panel.actionArea().findChild<VLLabel*>(QStringLiteral("downloadLabel"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("Downloading Balanced..."));
+    EXPECT_EQ(label->text(),
+              QStringLiteral("Downloading ") + recommended.displayName + QStringLiteral("..."));
     EXPECT_EQ(panel.actionArea().progressBar()->value(),
               qRound(models->downloadProgress().value(target) * 1000));
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-downloading")));
@@ -247,7 +252,7 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
         return !models->downloadProgress().contains(target);
     }));
     EXPECT_EQ(buttonTexts(panel.actionArea()),
-              (QStringList{QStringLiteral("Download Balanced"), QStringLiteral("Manage models")}));
+              (QStringList{download, QStringLiteral("Manage models")}));
     for (const VLLabel* text : panel.findChildren<VLLabel*>()) {
         EXPECT_FALSE(text->text().contains(*models->downloadError()))
             << text->objectName().toStdString();

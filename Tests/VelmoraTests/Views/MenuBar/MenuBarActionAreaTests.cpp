@@ -32,6 +32,9 @@ WorkspaceReadiness readiness(Kind kind, QStringList recommended = {}) {
     case Kind::installWarning:
         result.state = WorkspaceReadiness::State::installWarning();
         break;
+    case Kind::engineSetupRequired:
+        result.state = WorkspaceReadiness::State::engineSetupRequired();
+        break;
     }
     result.recommendedPermissions = std::move(recommended);
     result.needsAttention = kind != Kind::ready || !result.recommendedPermissions.isEmpty();

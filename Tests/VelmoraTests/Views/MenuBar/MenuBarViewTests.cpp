@@ -21,6 +21,7 @@
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Permissions/PermissionPollingPolicy.h"
@@ -609,8 +610,9 @@ TEST_F(MenuBarViewTest, AnUnstableCopyRevealsTheInstalledAppOrElseTheRunningBuil
 }
 
 TEST_F(MenuBarViewTest, AMissingModelIsDownloadedWithItsProgressInTheBanner) {
-    const WhisperModel preferred = LocalModelProfile::recommendedProfile(machine).preferredModel();
-    const QString profileName = LocalModelProfile::recommendedProfile(machine).name;
+    // The model the home and onboarding offer, with its size.
+    const WhisperModel preferred = WhisperModelCatalog::recommendedFirstModel(machine);
+    const QString profileName = WhisperModelCatalog::nameWithSize(preferred);
     dantrel::test::LoopbackModelHub hub(
         std::map<std::string, std::string>{{preferred.name.toStdString(), std::string(4096, 'g')}});
     WhisperModelManager::Environment environment;
@@ -628,7 +630,7 @@ TEST_F(MenuBarViewTest, AMissingModelIsDownloadedWithItsProgressInTheBanner) {
 
     ASSERT_TRUE(shows("attentionBanner"));
     EXPECT_EQ(bannerSymbol(), QStringLiteral("arrow.down.circle"));
-    EXPECT_EQ(bannerStatus(), QStringLiteral("Download a voice quality profile"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("Choose a Whisper model"));
     EXPECT_EQ(actionTitles(), QStringList({QStringLiteral("Download ") + profileName}));
     screenshot("menu-bar-banner-download");
 

@@ -2,13 +2,16 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LoopbackModelHub.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/ModelOptionCard.h"
 #include "Velmora/Views/Onboarding/OnboardingEngineStep.h"
+#include "Velmora/Views/Onboarding/OnboardingReadyStep.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -286,7 +289,9 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     EXPECT_TRUE(shown("onboardingRetryDownloadButton"));
     EXPECT_TRUE(shown("onboardingSkipDownloadButton"));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
-    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Retry download"))
+        << "the footer's button belongs to the card that says the network is missing";
+    EXPECT_TRUE(step().errorRow().lastTry().startsWith(QStringLiteral("Last tried at ")));
     screenshot(QStringLiteral("onboarding-engine-step-offline"));
     EXPECT_TRUE(dantrel::test::saveScreenshot(
         step(), QStringLiteral("onboarding-engine-step-offline-whole-step")));
@@ -301,10 +306,21 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     EXPECT_FALSE(find<QPushButton>("onboardingSkipDownloadButton")->visibleRegion().isEmpty())
         << "Skip is within sight";
     screenshot(QStringLiteral("onboarding-engine-step-offline-after-retry"));
+    // Retrying from the card keeps the card in view, saying it is trying,
+    // then shows it again with the time of that try.
     find<QPushButton>("onboardingRetryDownloadButton")->click();
-    EXPECT_FALSE(shown("onboardingDownloadErrorRow"));
-    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    EXPECT_TRUE(shown("onboardingDownloadErrorRow"));
+    EXPECT_TRUE(step().errorRow().isTrying());
+    EXPECT_EQ(step().errorRow().message(), QStringLiteral("Trying to reach the model hub again…"));
+    EXPECT_FALSE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
+    EXPECT_EQ(find<QPushButton>("onboardingRetryDownloadButton")->text(),
+              QStringLiteral("Trying again…"));
+    screenshot(QStringLiteral("onboarding-engine-step-offline-trying"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !step().errorRow().isTrying(); }));
+    EXPECT_TRUE(shown("onboardingDownloadErrorRow"));
     EXPECT_EQ(step().errorRow().message(), offline);
+    EXPECT_TRUE(step().errorRow().lastTry().startsWith(QStringLiteral("Last tried at ")));
+    EXPECT_TRUE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
 
     // Skipping goes on without a model and without a test to run.
     find<QPushButton>("onboardingSkipDownloadButton")->click();
@@ -319,6 +335,13 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     ASSERT_EQ(view->currentStepKind(), Step::modes) << "the test is passed over going back too";
     pressPrimary();
     ASSERT_EQ(view->currentStepKind(), Step::ready);
+    // Nothing can transcribe: the step says so and offers to finish anyway.
+    const auto* ready = view->findChild<OnboardingReadyStep*>();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->header().title().text(), QStringLiteral("Nothing can transcribe yet"));
+    EXPECT_TRUE(ready->header().body()->text().contains(QStringLiteral("Small (466 MB)")));
+    EXPECT_FALSE(shown("onboardingModelTip"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Finish without an engine"));
     pressPrimary();
     EXPECT_EQ(completions, 1);
 
@@ -338,6 +361,9 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     EXPECT_EQ(home.state.kind(), WorkspaceReadiness::State::Kind::localModelRequired)
         << home.headline.toStdString();
     EXPECT_EQ(home.headline, QStringLiteral("Choose a Whisper model"));
+    ASSERT_TRUE(home.engine.has_value());
+    EXPECT_EQ(home.engine->fixTitle(), QStringLiteral("Download Small (466 MB)"))
+        << "the home offers the model onboarding named";
 }
 
 TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIsReported) {

@@ -306,25 +306,37 @@ TEST_F(OnboardingViewTest, TheVerificationStepFollowsTheRecordingAndHoldsBackAnd
     EXPECT_EQ(view->currentStepKind(), Step::ready);
 }
 
-TEST_F(OnboardingViewTest, SkipTurnsTheGuidedTestOffAndShowsTheReadyStepInItsPlace) {
+TEST_F(OnboardingViewTest, SkippingTheTestChangesNoSettingAndKeepsTheStepCount) {
     placeModel();
     open();
     goTo(5);
     find<QPushButton>("onboardingSkipButton")->click();
     settle();
-    EXPECT_FALSE(harness.reopenedSettings()->boolean(
-        QString(AppPreferencesKeys::guidedOnboardingVerificationEnabled)));
-    EXPECT_EQ(view->state().currentStep(), 5);
+    EXPECT_FALSE(harness.reopenedSettings()
+                     ->object(QString(AppPreferencesKeys::guidedOnboardingVerificationEnabled))
+                     .isValid())
+        << "skipping the test once stores no setting";
+    EXPECT_TRUE(harness.preferences.guidedOnboardingVerificationEnabled());
+    EXPECT_EQ(view->state().currentStep(), 6);
     EXPECT_EQ(view->currentStepKind(), Step::ready);
-    EXPECT_EQ(header().segmentCount(), 6);
-    EXPECT_EQ(header().caption(), QStringLiteral("Step 6 of 6"));
+    EXPECT_EQ(header().segmentCount(), 7);
+    EXPECT_EQ(header().caption(), QStringLiteral("Step 7 of 7"));
     EXPECT_EQ(primaryLabel(), QStringLiteral("Start using Dantrel"));
     screenshot(QStringLiteral("onboarding-ready-after-skip"));
 
-    // The next run has six steps from the start.
+    // Back returns to the test; skipping again and finishing completes.
+    find<QPushButton>("onboardingBackButton")->click();
+    settle();
+    EXPECT_EQ(view->currentStepKind(), Step::verification);
+    find<QPushButton>("onboardingSkipButton")->click();
+    settle();
+    pressPrimary();
+    EXPECT_TRUE(view->state().isCompletingOnboarding());
+
+    // The next run still has seven steps.
     open();
     goTo(1);
-    EXPECT_EQ(header().caption(), QStringLiteral("Step 2 of 6"));
+    EXPECT_EQ(header().caption(), QStringLiteral("Step 2 of 7"));
 }
 
 TEST_F(OnboardingViewTest, TheInitialEngineChoiceFollowsTheStateAndFallsBackWhenNotOffered) {

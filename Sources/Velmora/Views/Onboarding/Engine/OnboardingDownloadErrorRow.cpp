@@ -32,6 +32,11 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     column->addWidget(message_);
+    lastTry_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    lastTry_->setObjectName(QStringLiteral("onboardingDownloadLastTry"));
+    lastTry_->hide();
+    column->addWidget(lastTry_);
     retry_ = new OnboardingFooterButton(QStringLiteral("Retry download"),
                                         {.font = VLFont::font(VLTypeSize::body, QFont::DemiBold),
                                          .text = VLColor::primary(),
@@ -64,7 +69,25 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
 }
 
 void OnboardingDownloadErrorRow::setSkipOffered(bool offered) {
-    skip_->setVisible(offered);
+    skipOffered_ = offered;
+    skip_->setVisible(offered && !trying_);
+}
+
+void OnboardingDownloadErrorRow::setTrying(bool trying) {
+    trying_ = trying;
+    retry_->setText(trying ? QStringLiteral("Trying again…") : QStringLiteral("Retry download"));
+    retry_->setEnabled(!trying);
+    skip_->setVisible(skipOffered_ && !trying);
+}
+
+void OnboardingDownloadErrorRow::setLastTry(const QString& time) {
+    lastTry_->setText(
+        time.isEmpty() ? QString() : QStringLiteral("Last tried at ") + time + QStringLiteral("."));
+    lastTry_->setVisible(!time.isEmpty());
+}
+
+QString OnboardingDownloadErrorRow::lastTry() const {
+    return lastTry_->isVisible() ? lastTry_->text() : QString();
 }
 
 void OnboardingDownloadErrorRow::setMessage(const QString& message) {

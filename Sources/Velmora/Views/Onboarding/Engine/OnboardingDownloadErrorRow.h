@@ -23,6 +23,13 @@ public:
     void setMessage(const QString& message);
     QString message() const;
     void setSkipOffered(bool offered);
+    // While a retry runs: "Retry download" reads "Trying again…" and takes
+    // no clicks, and Skip waits.
+    void setTrying(bool trying);
+    bool isTrying() const { return trying_; }
+    // "Last tried at <time>." under the message; nothing when empty.
+    void setLastTry(const QString& time);
+    QString lastTry() const;
 
 Q_SIGNALS:
     void retryRequested();
@@ -30,6 +37,9 @@ Q_SIGNALS:
 
 private:
     VLLabel* message_;
+    VLLabel* lastTry_;
+    bool trying_ = false;
+    bool skipOffered_ = false;
     OnboardingFooterButton* retry_;
     OnboardingFooterButton* skip_;
 };

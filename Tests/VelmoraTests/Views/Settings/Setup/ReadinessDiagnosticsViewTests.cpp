@@ -95,6 +95,8 @@ class ReadinessDiagnosticsViewTest : public testing::Test {
 protected:
     ReadinessDiagnosticsViewTest() {
         test::AppStateHarness::settle();
+        // The cloud engine with its key: ready without a local model.
+        harness.storeKey(CloudProvider::openAI);
         state.setSelectedBackend(TranscriptionBackend::cloudOpenAI);
         system->microphone = MicrophoneAuthorization::authorized;
         system->accessibility = true;

@@ -1,0 +1,162 @@
+// One readiness state for the chosen engine, and every place that speaks of
+// readiness (the home screen, the tray popover, the diagnostics) held to it
+// over the states a new user meets.
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
+#include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
+#include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmora {
+namespace {
+namespace dictationEngineReadinessTests {
+
+using enum PermissionStatus;
+using State = DictationEngineReadiness::State;
+using Kind = WorkspaceReadiness::State::Kind;
+
+WhisperModel catalogued(const char* id) {
+    return *WhisperModelCatalog::model(QString::fromLatin1(id));
+}
+
+DictationReadinessSources sourcesFor(TranscriptionBackend backend) {
+    return {
+        .permissionSummary = {granted, granted, granted},
+        .installContext =
+            AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QStringLiteral("/home/ada"),
+                              CodeSignatureStability::unknown()),
+        .selectedBackend = backend,
+        .activeModelId = std::nullopt,
+        .downloadedModels = {},
+        .persistenceIssue = std::nullopt,
+    };
+}
+
+ReadinessDiagnosticItem modelMemoryRow(const WorkspaceReadiness& readiness,
+                                       const DictationReadinessSources& sources) {
+    const bool hasModel = sources.hasUsableLocalModel();
+    const ReadinessDiagnosticsSummary summary = ReadinessDiagnosticsPresentationSupport::summary({
+        .readiness = readiness,
+        .setupSummary = {},
+        .permissionSummary = sources.permissionSummary,
+        .hotkeyDisplay = QStringLiteral("Alt+Space"),
+        .selectedBackend = sources.selectedBackend,
+        .activeOrDownloadedModelName =
+            hasModel ? std::optional<QString>(sources.downloadedModels.first().displayName)
+                     : std::nullopt,
+        .hasUsableLocalModel = hasModel,
+        .isModelLoaded = false,
+        .activeMode = {},
+        .resolvedAIProvider = std::nullopt,
+        .isAIProviderReady = false,
+        .storageSnapshot = {},
+        .installContext = sources.installContext,
+    });
+    for (const ReadinessDiagnosticItem& item : summary.runtimeItems) {
+        if (item.title == QStringLiteral("Model Memory")) {
+            return item;
+        }
+    }
+    ADD_FAILURE() << "no Model Memory row";
+    return {};
+}
+
+TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
+    const WhisperModel small = catalogued("ggml-small");
+    struct Case {
+        const char* name;
+        TranscriptionBackend backend;
+        std::function<void(DictationReadinessSources&)> arrange;
+        State state;
+        const char* headline;
+        QString fixTitle;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no model", TranscriptionBackend::whisperLocal, [](DictationReadinessSources&) {},
+         State::noModel, "Choose a Whisper model",
+         QStringLiteral("Download ") +
+             WhisperModelCatalog::nameWithSize(WhisperModelCatalog::recommendedFirstModel()),
+         "No model"},
+        {"model downloading", TranscriptionBackend::whisperLocal,
+         [](DictationReadinessSources& s) {
+             s.downloadProgress = {{"ggml-small", 0.4}};
+         },
+         State::modelDownloading, "Downloading Small…", QString(), "Downloading 40%"},
+        {"model present", TranscriptionBackend::whisperLocal,
+         [&](DictationReadinessSources& s) { s.downloadedModels = {small}; }, State::ready,
+         "Ready to capture your voice", QString(), "Ready"},
+        {"model damaged", TranscriptionBackend::whisperLocal,
+         [&](DictationReadinessSources& s) {
+             s.downloadedModels = {small};
+             s.damagedModelIds = {small.id};
+         },
+         State::modelDamaged, "Small would not load", "Download Small again", "Damaged"},
+        {"cloud without key", TranscriptionBackend::cloudOpenAI,
+         [](DictationReadinessSources& s) { s.hasCloudKey = false; }, State::cloudWithoutKey,
+         "OpenAI needs an API key", "Add API key", "Needs API key"},
+        {"signed out", TranscriptionBackend::dantrelCloud,
+         [](DictationReadinessSources& s) { s.isSignedIn = false; }, State::signedOut,
+         "Sign in to use Dantrel Cloud", "Sign in", "Signed out"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        DictationReadinessSources sources = sourcesFor(example.backend);
+        example.arrange(sources);
+        const DictationEngineReadiness engine = sources.engineReadiness();
+        const WorkspaceReadiness readiness = sources.readiness();
+        EXPECT_EQ(engine.state, example.state);
+        EXPECT_EQ(engine.headline(), QString::fromUtf8(example.headline));
+        EXPECT_EQ(engine.fixTitle(), example.fixTitle);
+        EXPECT_EQ(engine.statusValue(), QString::fromUtf8(example.status));
+        ASSERT_EQ(readiness.engine, engine);
+
+        // The home's readiness panel and the popover's banner.
+        const bool ready = engine.canTranscribe();
+        EXPECT_EQ(readiness.state.kind() == Kind::ready, ready);
+        const QString popover =
+            MenuBarPresentationSupport::compactStatus(readiness, CaptureActivity::idle);
+        if (ready) {
+            EXPECT_TRUE(popover.startsWith(QStringLiteral("Ready")));
+        } else {
+            EXPECT_EQ(readiness.headline, engine.headline());
+            EXPECT_EQ(readiness.detail, engine.detail());
+            EXPECT_EQ(popover, engine.headline());
+            EXPECT_TRUE(readiness.needsAttention);
+            EXPECT_EQ(readiness.state.kind(), engine.needsLocalModel() ? Kind::localModelRequired
+                                                                       : Kind::engineSetupRequired);
+        }
+
+        // The diagnostics never call a model downloaded that is not there.
+        const ReadinessDiagnosticItem memory = modelMemoryRow(readiness, sources);
+        if (engine.needsLocalModel()) {
+            EXPECT_EQ(memory.value, engine.statusValue());
+            EXPECT_EQ(memory.detail, engine.detail());
+            EXPECT_EQ(memory.tone, ReadinessDiagnosticTone::attention);
+        } else if (requiresLocalModel(example.backend)) {
+            EXPECT_EQ(memory.value, QStringLiteral("Idle"));
+            EXPECT_EQ(memory.detail,
+                      QStringLiteral("Small is downloaded and will load on demand."));
+        } else {
+            EXPECT_EQ(memory.value, QStringLiteral("No local model"));
+        }
+    }
+}
+
+TEST(DictationEngineReadinessTest, TheNoModelSentenceNamesTheRecommendedModelAndItsSize) {
+    DictationReadinessSources sources = sourcesFor(TranscriptionBackend::whisperLocal);
+    const DictationEngineReadiness engine = sources.engineReadiness();
+    ASSERT_TRUE(engine.model.has_value());
+    EXPECT_EQ(engine.model->id, WhisperModelCatalog::recommendedFirstModel().id);
+    EXPECT_TRUE(engine.detail().contains(
+        WhisperModelCatalog::nameWithSize(WhisperModelCatalog::recommendedFirstModel())));
+    EXPECT_EQ(engine.fix(), DictationEngineReadiness::Fix::downloadModel);
+}
+
+} // namespace dictationEngineReadinessTests
+} // namespace
+} // namespace velmora
