@@ -46,6 +46,8 @@ public:
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(styleName_));
         QApplication::setPalette(palette_);
+        // Check boxes as the other widgets again.
+        QApplication::setPalette(palette_, "QCheckBox");
         QApplication::setFont(font_);
         QIcon::setThemeName(themeName_);
         QIcon::setFallbackThemeName(fallbackThemeName_);
