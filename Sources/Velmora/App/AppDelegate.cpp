@@ -349,9 +349,10 @@ TaskbarEntryState AppDelegate::taskbarEntryState() {
     return TaskbarEntryState{
         .isShown = [self] { return self && self->regularActivationPolicy_; },
         .isKept = [self] { return self && self->keepsTaskbarEntry(); },
-        .apply =
-            [self] {
+        .choose =
+            [self](bool show) {
                 if (self) {
+                    AppPreferences(self->defaults_).setShowDockIcon(show);
                     self->updateDockVisibility();
                 }
             },

@@ -11,10 +11,12 @@
 #include "Velmora/Design/BrandIcon.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/RecordingState.h"
+#include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "Velmora/Views/Settings/SToggle.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QIcon>
 #include <QImage>
@@ -296,6 +299,46 @@ TEST_F(AppDelegateTest, TheMainWindowCarriesTheBrandMarkForTheTaskbar) {
         at += width * height;
     }
     EXPECT_TRUE(sizes.contains(32) && sizes.contains(48)) << "sizes a taskbar asks for";
+}
+
+TEST_F(AppDelegateTest, ShowTaskbarIconReadsAndSetsTheMainWindowsTaskbarEntry) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    ASSERT_TRUE(runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    AppDelegate& app = launch();
+    app.showMainWindow(MainWindowTab::setup);
+    QWidget* main = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        main = app.windowCoordinator().mainWindow();
+        return main != nullptr && main->isVisible();
+    }));
+    auto* view = main->findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    view->navigationEnvironment().showSettingsTab(SettingsWindowTab::general);
+    SToggle* taskbar = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        taskbar = main->findChild<SToggle*>(QStringLiteral("showDockIconToggle"));
+        return taskbar != nullptr && taskbar->isVisible();
+    }));
+    // The open window has its entry, though the setting is off: the switch
+    // says what the taskbar shows.
+    ASSERT_FALSE(harness.preferences.showDockIcon());
+    EXPECT_FALSE(skipsTaskbar(main));
+    EXPECT_TRUE(taskbar->isOn());
+    EXPECT_TRUE(taskbar->checkBox().isEnabled());
+
+    taskbar->checkBox().click();
+    EXPECT_TRUE(runEventLoopUntil([&] { return skipsTaskbar(main); }));
+    EXPECT_FALSE(taskbar->isOn());
+    taskbar->checkBox().click();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !skipsTaskbar(main); }));
+    EXPECT_TRUE(taskbar->isOn());
+    EXPECT_TRUE(harness.preferences.showDockIcon());
 }
 
 TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {

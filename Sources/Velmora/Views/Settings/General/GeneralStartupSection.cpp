@@ -136,14 +136,11 @@ SToggle* GeneralStartupSection::addToggle(const char* objectName, const QString&
                                           const QString& description, const QString& help,
                                           const QString& key, bool fallback) {
     SettingsBinding<bool> binding = PreferenceBinding::boolean(defaults_, key, fallback);
-    if (key == Keys::showDockIcon && taskbarEntry_.isShown) {
-        // The taskbar as it is, and a change applied at once.
+    if (key == Keys::showDockIcon && taskbarEntry_.isShown && taskbarEntry_.choose) {
+        // The taskbar as it is, and a choice the shell applies at once.
         binding = SettingsBinding<bool>{[isShown = taskbarEntry_.isShown] { return isShown(); },
-                                        [this, stored = std::move(binding.set)](const bool& on) {
-                                            stored(on);
-                                            if (taskbarEntry_.apply) {
-                                                taskbarEntry_.apply();
-                                            }
+                                        [this](const bool& on) {
+                                            taskbarEntry_.choose(on);
                                             refreshTaskbarSwitch();
                                         }};
     }

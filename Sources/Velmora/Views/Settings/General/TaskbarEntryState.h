@@ -14,8 +14,9 @@ struct TaskbarEntryState {
     std::function<bool()> isShown;
     // Whether the shell keeps the entry whatever the setting says.
     std::function<bool()> isKept;
-    // Applies the stored setting to the windows now.
-    std::function<void()> apply;
+    // Stores the choice of "Show taskbar icon" and applies it to the
+    // windows now.
+    std::function<void(bool show)> choose;
 };
 
 } // namespace velmora

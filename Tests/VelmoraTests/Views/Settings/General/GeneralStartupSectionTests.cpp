@@ -181,8 +181,12 @@ TEST_F(GeneralStartupSectionTest, TheTaskbarSwitchReadsTheTaskbarAndAppliesAtOnc
     bool shown = true;
     int applied = 0;
     const auto applyStored = [&] {
-        ++applied;
         shown = defaults->object(QString(Keys::showDockIcon)).toBool() || !trayIcon;
+    };
+    const auto choose = [&](bool show) {
+        ++applied;
+        defaults->setBoolean(Keys::showDockIcon, show);
+        applyStored();
     };
     auto section =
         std::make_unique<GeneralStartupSection>([] {}, GeneralStartupSection::Environment{
@@ -192,7 +196,7 @@ TEST_F(GeneralStartupSectionTest, TheTaskbarSwitchReadsTheTaskbarAndAppliesAtOnc
                                                            .taskbarEntry = TaskbarEntryState{
                                                                .isShown = [&] { return shown; },
                                                                .isKept = [&] { return !trayIcon; },
-                                                               .apply = applyStored,
+                                                               .choose = choose,
                                                            },
                                                        });
     section->resize(620, section->sizeHint().height());
@@ -203,7 +207,7 @@ TEST_F(GeneralStartupSectionTest, TheTaskbarSwitchReadsTheTaskbarAndAppliesAtOnc
     EXPECT_TRUE(taskbar.isOn());
     EXPECT_TRUE(taskbar.checkBox().isEnabled());
 
-    // Off: the setting is stored and applied, and the entry has gone.
+    // Off: the shell stores and applies the choice, and the entry has gone.
     taskbar.checkBox().click();
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(defaults->object(QString(Keys::showDockIcon)), QVariant(false));
