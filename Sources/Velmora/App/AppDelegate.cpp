@@ -11,6 +11,7 @@
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
 #include "Velmora/Services/Updates/MessageBoxUpdaterUserDriver.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraApp.h"
 #include "VelmoraCore/Account/AccountManager.h"
@@ -53,11 +54,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorosignal.h>
 
 namespace velmora {
 namespace {
@@ -324,16 +327,35 @@ bool AppDelegate::showsPillDuringRecording() const {
 
 void AppDelegate::updateDockVisibility() {
     const AppPreferences preferences(defaults_);
-    const QWidget* onboarding =
-        windowCoordinator_ ? windowCoordinator_->onboardingWindow() : nullptr;
     // Without a tray to show the icon in, the windows are the only way back:
     // they stay on the taskbar.
-    const bool regular = preferences.showDockIcon() || !preferences.showMenuBarIcon() ||
-                         !QSystemTrayIcon::isSystemTrayAvailable() ||
-                         (onboarding != nullptr && onboarding->isVisible());
+    const bool regular = preferences.showDockIcon() || keepsTaskbarEntry();
     if (regular != regularActivationPolicy_) {
         setActivationPolicy(regular);
     }
+}
+
+bool AppDelegate::keepsTaskbarEntry() const {
+    const AppPreferences preferences(defaults_);
+    const QWidget* onboarding =
+        windowCoordinator_ ? windowCoordinator_->onboardingWindow() : nullptr;
+    return !preferences.showMenuBarIcon() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+           (onboarding != nullptr && onboarding->isVisible());
+}
+
+TaskbarEntryState AppDelegate::taskbarEntryState() {
+    const QPointer self(this);
+    return TaskbarEntryState{
+        .isShown = [self] { return self && self->regularActivationPolicy_; },
+        .isKept = [self] { return self && self->keepsTaskbarEntry(); },
+        .choose =
+            [self](bool show) {
+                if (self) {
+                    AppPreferences(self->defaults_).setShowDockIcon(show);
+                    self->updateDockVisibility();
+                }
+            },
+    };
 }
 
 void AppDelegate::setActivationPolicy(bool regular) {
@@ -422,8 +444,7 @@ VelmoraApp AppDelegate::applicationCommands() {
                           .quit =
                               [self] {
                                   if (self) {
-                                      self->closePopover();
-                                      self->requestTermination();
+                                      self->requestQuit();
                                   }
                               },
                       });
@@ -446,6 +467,61 @@ void AppDelegate::requestTermination() {
         terminationSequence_ = makeTerminationSequence();
     }
     terminationSequence_->requestTermination();
+}
+
+void AppDelegate::requestQuit() {
+    closePopover();
+    const QuitWhileCapturingQuestion::Capture capture =
+        QuitWhileCapturingQuestion::runningCapture(appState_.recordingState(), meetingCaptures());
+    if (capture == QuitWhileCapturingQuestion::Capture::none) {
+        requestTermination();
+        return;
+    }
+    if (quitQuestion_) {
+        quitQuestion_->raise();
+        quitQuestion_->activateWindow();
+        return;
+    }
+    quitQuestion_ = QuitWhileCapturingQuestion::present(capture, [this](bool quits) {
+        // Gone after the event that answered it.
+        quitQuestion_.release()->deleteLater();
+        if (quits) {
+            requestTermination();
+        }
+    });
+}
+
+void AppDelegate::requestTerminationWithoutAsking() {
+    if (!terminationSequence_ || !terminationSequence_->isTerminating()) {
+        keepsDictationOnQuit_ = true;
+    }
+    requestTermination();
+}
+
+bool AppDelegate::meetingCaptures() const {
+    const MeetingLiveCapturePhase phase = meetingCapture_.phase();
+    return phase == MeetingLiveCapturePhase::starting ||
+           phase == MeetingLiveCapturePhase::capturing;
+}
+
+QCoro::Task<> AppDelegate::finishDictationForTermination() {
+    if (!keepsDictationOnQuit_) {
+        co_return;
+    }
+    const QPointer self(this);
+    AppState& state = appState_;
+    const RecordingState::Case now = state.recordingState().stateCase();
+    if (now == RecordingState::Case::recording || now == RecordingState::Case::paused) {
+        state.stopRecording();
+    }
+    // Until the take is transcribed, delivered and in the library.
+    const auto busy = [&state] {
+        return state.isActiveRecording() ||
+               state.recordingState().stateCase() == RecordingState::Case::processing;
+    };
+    while (self && busy()) {
+        co_await qCoro(&state, &AppState::recordingStateChanged);
+    }
 }
 
 void AppDelegate::applicationWillTerminate() {

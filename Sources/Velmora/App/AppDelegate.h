@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
@@ -15,12 +16,14 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -86,8 +89,16 @@ public:
     // The launch sequence, once. The pill is made ready afterwards, at the
     // event loop's first quiet moment (the tray icon docked by then).
     void applicationDidFinishLaunching();
-    // Every way of quitting; the first request runs the quit, later ones join.
+    // Every way of quitting; the first request runs the quit, later ones
+    // join. A dictation still recording then is discarded.
     void requestTermination();
+    // The quit of the tray menu and Ctrl+Q: while a dictation or a meeting
+    // records it asks first, as the popover's Quit does.
+    void requestQuit();
+    // The quit nobody can be asked about (a termination signal, the desktop
+    // session ending): a dictation recording then is stopped and saved
+    // before the quit, as a meeting is.
+    void requestTerminationWithoutAsking();
     // Clicking the taskbar entry or starting the application again.
     void applicationShouldHandleReopen();
     // Links handed to the application (velmora:// and dantrel://), in order.
@@ -146,11 +157,20 @@ private:
     void recordingStateChanged();
     void defaultsChanged();
     void setActivationPolicy(bool regular);
+    // Whether the windows keep their taskbar entry whatever "Show taskbar
+    // icon" says: no tray icon to come back from, or onboarding open.
+    bool keepsTaskbarEntry() const;
+    // The taskbar entry as the settings show it.
+    TaskbarEntryState taskbarEntryState();
     void applyTaskbarState(QWidget& window) const;
     void closePopover();
     void resetStandaloneModifierHotkeyState();
     void applicationWillTerminate();
     bool showsPillDuringRecording() const;
+    bool meetingCaptures() const;
+    // Stops a recording dictation and waits until it is transcribed and
+    // saved, when the quit keeps it.
+    QCoro::Task<> finishDictationForTermination();
 
     const ApplicationServices& services_;
     const Environment environment_;
@@ -182,6 +202,8 @@ private:
     std::unique_ptr<AppBackgroundServicesCoordinator> backgroundServicesCoordinator_;
     std::unique_ptr<RecordingPillWindowController> pillWindowController_;
     std::unique_ptr<AppTerminationSequence> terminationSequence_;
+    // The question of requestQuit(), while it is open.
+    std::unique_ptr<QMessageBox> quitQuestion_;
     std::unique_ptr<AppURLDispatcher> urlDispatcher_;
 
     std::unique_ptr<TrayMenu> statusItemMenu_;
@@ -194,6 +216,8 @@ private:
     bool regularActivationPolicy_ = true;
     bool launched_ = false;
     bool terminated_ = false;
+    // Whether the quit under way keeps a recording dictation.
+    bool keepsDictationOnQuit_ = false;
 };
 
 } // namespace velmora

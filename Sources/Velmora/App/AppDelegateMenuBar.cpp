@@ -48,6 +48,9 @@ void AppDelegate::fillPopoverOnFirstOpen() {
             }
         };
     };
+    const std::function<bool()> ifCaptures = [self] {
+        return self && self->meetingCaptures();
+    };
     auto view = std::make_unique<MenuBarView>(
         appState_,
         MenuBarView::Services{
@@ -62,6 +65,7 @@ void AppDelegate::fillPopoverOnFirstOpen() {
                                 : std::nullopt,
             .revealFile = [desktop = services_.desktop().actions](
                               const std::filesystem::path& file) { desktop->revealFile(file); },
+            .meetingCaptures = ifCaptures,
         },
         MenuBarView::Actions{
             .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),

@@ -188,6 +188,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                             }
                         },
                     .desktop = services.desktop(),
+                    .taskbarEntry = self->taskbarEntryState(),
                 },
                 *self->settingsWindowNavigation_);
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
@@ -388,6 +389,7 @@ std::unique_ptr<AppTerminationSequence> AppDelegate::makeTerminationSequence() {
                 }
             },
             std::move(exit),
+            [this] { return finishDictationForTermination(); },
         },
         clock_);
 }

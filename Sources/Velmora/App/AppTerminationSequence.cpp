@@ -11,6 +11,7 @@ namespace velmora {
 // Shared between the waiting sequence and the shut-downs, which may outlive
 // it when they hang.
 struct AppTerminationSequence::Progress {
+    bool dictationFinished = false;
     bool meetingCaptureFinished = false;
     bool modelUnloaded = false;
     // Requested once both shut-downs are over: ends the wait early.
@@ -40,6 +41,10 @@ QCoro::Task<> AppTerminationSequence::run() {
     const std::stop_token finished = progress->done.get_token();
     const ContinuousClock::Duration limit = shutdownLimit;
     co_await sleepFor(clock, limit, finished);
+    if (!progress->dictationFinished) {
+        qCCritical(lcAppDelegate) << "The dictation did not finish within" << shutdownLimit.count()
+                                  << "s; quitting without it";
+    }
     if (!progress->meetingCaptureFinished) {
         qCCritical(lcAppDelegate) << "The meeting capture did not finish within"
                                   << shutdownLimit.count() << "s; quitting without it";
@@ -61,6 +66,16 @@ QCoro::Task<> AppTerminationSequence::run() {
 
 QCoro::Task<> AppTerminationSequence::shutDownServices(Operations operations,
                                                        std::shared_ptr<Progress> progress) {
+    try {
+        if (operations.finishDictation) {
+            QCoro::Task<> finishing = operations.finishDictation();
+            co_await finishing;
+        }
+    } catch (...) {
+        qCCritical(lcAppDelegate) << "Finishing the dictation failed:"
+                                  << describeException(std::current_exception());
+    }
+    progress->dictationFinished = true;
     try {
         if (operations.finishMeetingCapture) {
             QCoro::Task<> finishing = operations.finishMeetingCapture();

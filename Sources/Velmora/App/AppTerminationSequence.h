@@ -11,9 +11,10 @@
 namespace velmora {
 
 // How the application ends, whatever asked for it (the popover's Quit, a
-// termination signal, the desktop session ending): a live meeting capture
-// is finished and the local model unloaded, then the shell tears down and
-// the process exits. The two shut-downs get ten seconds together; what has
+// termination signal, the desktop session ending): a dictation to be kept
+// is saved, a live meeting capture is finished and the local model
+// unloaded, then the shell tears down and the process exits. The
+// shut-downs get ten seconds together; what has
 // not finished by then is logged and left behind, so one hung service never
 // keeps the application from quitting. Main thread only.
 class AppTerminationSequence {
@@ -27,6 +28,9 @@ public:
         std::function<void()> tearDown;
         // Ends the event loop with status 0.
         std::function<void()> exit;
+        // Before the others: a dictation that is to be kept is stopped and
+        // saved (optional).
+        std::function<QCoro::Task<>()> finishDictation = {};
     };
 
     static constexpr std::chrono::seconds shutdownLimit{10};

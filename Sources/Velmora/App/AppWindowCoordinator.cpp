@@ -1,5 +1,6 @@
 #include "AppWindowCoordinator.h"
 
+#include "Velmora/Design/BrandIcon.h"
 #include "Velmora/Design/ReduceMotion.h"
 #include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLAnimationPreset.h"
@@ -32,6 +33,7 @@ std::unique_ptr<QWidget> makeWindow(const QString& objectName, const QString& ti
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
     window->setObjectName(objectName);
     window->setWindowTitle(title);
+    window->setWindowIcon(BrandIcon::icon());
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     return window;
@@ -230,9 +232,6 @@ QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingF
         window->move(centredOnScreen(window->size()).topLeft());
     }
     window->installEventFilter(this);
-    if (operations_.prepareWindow) {
-        operations_.prepareWindow(*window);
-    }
     mainWindow_ = window.release();
     return *mainWindow_;
 }
@@ -266,9 +265,6 @@ void AppWindowCoordinator::showOnboarding() {
                             ? operations_.buildOnboardingContent(finish)
                             : nullptr);
     window->installEventFilter(this);
-    if (operations_.prepareWindow) {
-        operations_.prepareWindow(*window);
-    }
     onboardingWindow_ = window.release();
     onboardingWindow_->show();
     operations_.activateWindow(*onboardingWindow_);
@@ -359,6 +355,12 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !morph_ &&
         window->isVisible()) {
         saveMainWindowFrame();
+    }
+    if (event->type() == QEvent::Show && (window == mainWindow_ || window == onboardingWindow_) &&
+        operations_.prepareWindow) {
+        // Before the window is mapped: the window manager drops a window's
+        // states when it withdraws it, so they are told again at every show.
+        operations_.prepareWindow(*window);
     }
     if (event->type() != QEvent::Close) {
         return false;

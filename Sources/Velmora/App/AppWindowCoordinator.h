@@ -48,7 +48,7 @@ public:
         std::function<void(SettingsWindowTab)> showSettingsNavigation;
         std::function<void()> ensureRegularActivationPolicy;
         std::function<AppEntryPointPolicy()> currentEntryPointPolicy;
-        // Called on a new window before it is first shown (its taskbar state).
+        // Called on a window before each time it is shown (its taskbar state).
         std::function<void(QWidget&)> prepareWindow;
         // Default: raise the window and ask for the input focus.
         std::function<void(QWidget&)> activateWindow;

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
+    // The project's version, for a build that runs without an installed
+    // bundle description.
+    QApplication::setApplicationVersion(QStringLiteral(DANTREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.dantrel.Dantrel"));
     velmora::applyDesignSystem(application);
     // The app lives in the tray: closing the last window does not end it.
@@ -68,12 +71,13 @@ int main(int argc, char** argv) {
     const velmora::ApplicationServices services;
     velmora::AppDelegate delegate(services);
 
-    // Every way of quitting runs the delegate's one bounded quit.
+    // Every way of quitting runs the delegate's one bounded quit; these ones
+    // have nobody to ask, so a recording dictation is saved first.
     const velmora::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalWatcher, &velmora::UnixSignalWatcher::signalReceived, &delegate,
-                     &velmora::AppDelegate::requestTermination);
+                     &velmora::AppDelegate::requestTerminationWithoutAsking);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
-                     [&delegate](QSessionManager&) { delegate.requestTermination(); });
+                     [&delegate](QSessionManager&) { delegate.requestTerminationWithoutAsking(); });
 
     delegate.applicationDidFinishLaunching();
 

@@ -6,6 +6,7 @@
 #include "VLPalette.h"
 #include "VLStyleSheet.h"
 #include "VLTypeSize.h"
+#include "VLWheelGuard.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -16,12 +17,14 @@ void applyDesignSystem(QApplication& application) {
     SymbolIcon::installFallbackTheme();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(VLPalette::dark());
+    QApplication::setPalette(VLPalette::checkBox(), "QCheckBox");
     QFont font = QApplication::font();
     font.setPixelSize(VLTypeSize::headline);
     QApplication::setFont(font);
     application.setStyleSheet(VLStyleSheet::build());
     VLAlertStyle::install(application);
     VLFocusRing::install(application);
+    VLWheelGuard::install(application);
 }
 
 } // namespace velmora

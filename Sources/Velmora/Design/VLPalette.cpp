@@ -33,4 +33,12 @@ QPalette VLPalette::dark() {
     return palette;
 }
 
+QPalette VLPalette::checkBox() {
+    QPalette palette = dark();
+    palette.setColor(QPalette::Base, VLColor::surfaceRaised());
+    palette.setColor(QPalette::Window, VLColor::textSecondary());
+    palette.setColor(QPalette::Disabled, QPalette::Window, VLColor::textTertiary());
+    return palette;
+}
+
 } // namespace velmora

@@ -1,14 +1,22 @@
 #include "AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Services/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/LogCapture.h"
+#include "Support/PulseTestDevices.h"
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/AppWindowCoordinator.h"
+#include "Velmora/Design/BrandIcon.h"
+#include "Velmora/Models/AppState.h"
+#include "Velmora/Models/RecordingState.h"
+#include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "Velmora/Views/Settings/SToggle.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -16,9 +24,16 @@
 #include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -247,6 +262,85 @@ TEST_F(AppDelegateTest, TheTrayAndTheMainWindowCarryTheApplicationMenu) {
     }));
 }
 
+TEST_F(AppDelegateTest, TheMainWindowCarriesTheBrandMarkForTheTaskbar) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    AppDelegate& app = launch();
+    app.showMainWindow(std::nullopt);
+    QWidget* main = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        main = app.windowCoordinator().mainWindow();
+        return main != nullptr && main->isVisible();
+    }));
+    // _NET_WM_ICON: width, height, then width × height ARGB pixels, per size.
+    const QList<unsigned long> items =
+        dantrel::test::X11TestDisplay().allItems(main->winId(), "_NET_WM_ICON");
+    const QIcon brand = BrandIcon::icon();
+    QList<int> sizes;
+    for (qsizetype at = 0; at + 2 <= items.size();) {
+        const int width = static_cast<int>(items[at]);
+        const int height = static_cast<int>(items[at + 1]);
+        at += 2;
+        ASSERT_LE(at + width * height, items.size());
+        const QImage expected =
+            brand.pixmap(QSize(width, height)).toImage().convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                differing += static_cast<QRgb>(items[at + y * width + x]) != expected.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << width << "x" << height;
+        sizes.append(width);
+        at += width * height;
+    }
+    EXPECT_TRUE(sizes.contains(32) && sizes.contains(48)) << "sizes a taskbar asks for";
+}
+
+TEST_F(AppDelegateTest, ShowTaskbarIconReadsAndSetsTheMainWindowsTaskbarEntry) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    ASSERT_TRUE(runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    AppDelegate& app = launch();
+    app.showMainWindow(MainWindowTab::setup);
+    QWidget* main = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        main = app.windowCoordinator().mainWindow();
+        return main != nullptr && main->isVisible();
+    }));
+    auto* view = main->findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    view->navigationEnvironment().showSettingsTab(SettingsWindowTab::general);
+    SToggle* taskbar = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        taskbar = main->findChild<SToggle*>(QStringLiteral("showDockIconToggle"));
+        return taskbar != nullptr && taskbar->isVisible();
+    }));
+    // The open window has its entry, though the setting is off: the switch
+    // says what the taskbar shows.
+    ASSERT_FALSE(harness.preferences.showDockIcon());
+    EXPECT_FALSE(skipsTaskbar(main));
+    EXPECT_TRUE(taskbar->isOn());
+    EXPECT_TRUE(taskbar->checkBox().isEnabled());
+
+    taskbar->checkBox().click();
+    EXPECT_TRUE(runEventLoopUntil([&] { return skipsTaskbar(main); }));
+    EXPECT_FALSE(taskbar->isOn());
+    taskbar->checkBox().click();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !skipsTaskbar(main); }));
+    EXPECT_TRUE(taskbar->isOn());
+    EXPECT_TRUE(harness.preferences.showDockIcon());
+}
+
 TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {
     AppDelegate& app = launch();
     const double height = app.menuBarPopoverHeight();
@@ -307,6 +401,134 @@ TEST_F(AppDelegateTest, ThePillIsPreparedUnshownOnceTheLaunchIsIdle) {
     ASSERT_NE(app.pillWindowController(), nullptr);
     ASSERT_TRUE(runEventLoopUntil([&] { return app.pillWindowController()->window() != nullptr; }));
     EXPECT_FALSE(app.pillWindowController()->isVisible());
+}
+
+// The open quit question of the shell or of the popover, if any.
+QMessageBox* quitQuestion() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"quitConfirmation" && window->isVisible()) {
+            return qobject_cast<QMessageBox*>(window);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(AppDelegateTest, TheTrayMenuAndCtrlQAskTheQuestionWhileADictationRecords) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    ASSERT_TRUE(runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    AppDelegate& app = launch();
+    ASSERT_NE(app.statusItem(), nullptr);
+    QMenu* trayMenu = app.statusItem()->contextMenu();
+    ASSERT_NE(trayMenu, nullptr);
+    app.showMainWindow(std::nullopt);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return app.windowCoordinator().mainWindow() != nullptr &&
+               app.windowCoordinator().mainWindow()->isVisible();
+    }));
+    auto* windowMenu =
+        app.windowCoordinator().mainWindow()->findChild<QMenu*>(QStringLiteral("applicationMenu"));
+    ASSERT_NE(windowMenu, nullptr);
+    QAction* ctrlQ = windowMenu->findChild<QAction*>(QStringLiteral("quitAction"));
+    ASSERT_NE(ctrlQ, nullptr);
+    EXPECT_EQ(ctrlQ->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    app.appState().setRecordingState(RecordingState::recording());
+    for (QAction* quit : {trayMenu->findChild<QAction*>(QStringLiteral("quitAction")), ctrlQ}) {
+        ASSERT_NE(quit, nullptr);
+        quit->trigger();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(runEventLoopUntil([&] { return (box = quitQuestion()) != nullptr; }));
+        EXPECT_EQ(box->text(), QStringLiteral("Quit While Recording?"));
+        EXPECT_EQ(box->informativeText(),
+                  QStringLiteral("A recording is in progress. Quitting will discard the "
+                                 "current recording."));
+        // Asked again while open: still the one question.
+        quit->trigger();
+        QCoreApplication::processEvents();
+        int open = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            open += window->objectName() == u"quitConfirmation" && window->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(open, 1);
+        box->findChild<QPushButton*>(QStringLiteral("quitCancelButton"))->click();
+        ASSERT_TRUE(runEventLoopUntil([] { return quitQuestion() == nullptr; }));
+        harness.clock.advance(11s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(exits, 0);
+        EXPECT_EQ(app.appState().recordingState(), RecordingState::recording());
+    }
+
+    // Quit, answered: the recording is discarded and the application ends.
+    ctrlQ->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] { return (box = quitQuestion()) != nullptr; }));
+    box->findChild<QPushButton*>(QStringLiteral("quitConfirmButton"))->click();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(1s);
+        return exits > 0;
+    }));
+    EXPECT_FALSE(app.appState().isActiveRecording());
+}
+
+TEST_F(AppDelegateTest, ATerminationSignalSavesTheRecordingDictationBeforeQuitting) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::PulseTestDevices devices;
+    ASSERT_NO_FATAL_FAILURE(harness.useMicrophone(devices.microphoneName()));
+    harness.placeModel(QStringLiteral("ggml-base"));
+    harness.rescan();
+    const QString speech = harness.folder.filePath(QStringLiteral("speech.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
+                                {QStringLiteral("-w"), speech, QStringLiteral("hello")}),
+              0);
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    AppDelegate& app = launch();
+    AppState& state = app.appState();
+    state.startRecording();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return state.recordingState().stateCase() != RecordingState::Case::starting; }));
+    ASSERT_EQ(state.recordingState(), RecordingState::recording());
+    devices.play(speech);
+
+    // As main() reacts to SIGTERM: nobody is asked.
+    app.requestTerminationWithoutAsking();
+    EXPECT_EQ(quitQuestion(), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return exits > 0; }, 60s));
+    EXPECT_EQ(harness.storedRecords().size(), 1) << "the take is in the library";
+}
+
+TEST(QuitWhileCapturingQuestionTests, NamesWhatQuittingWouldEnd) {
+    using Capture = QuitWhileCapturingQuestion::Capture;
+    struct Case {
+        RecordingState recording;
+        bool meeting;
+        Capture expected;
+    };
+    const Case cases[] = {
+        {RecordingState::idle(), false, Capture::none},
+        {RecordingState::complete(), false, Capture::none},
+        {RecordingState::error(RecordingFailure::noAudioRecorded()), false, Capture::none},
+        {RecordingState::idle(), true, Capture::meeting},
+        {RecordingState::starting(), false, Capture::dictation},
+        {RecordingState::recording(), true, Capture::dictation},
+        {RecordingState::paused(), false, Capture::dictation},
+        {RecordingState::processing(), false, Capture::dictation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.recording.stateCase()));
+        EXPECT_EQ(QuitWhileCapturingQuestion::runningCapture(c.recording, c.meeting), c.expected);
+    }
+    EXPECT_EQ(QuitWhileCapturingQuestion::consequence(Capture::meeting),
+              QStringLiteral("A meeting is being recorded. Quitting will stop it and keep what "
+                             "was captured."));
 }
 
 TEST_F(AppDelegateTest, QuittingTearsDownOnceAndExits) {

@@ -3,6 +3,7 @@
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Design/VLAlertStyle.h"
 #include "Velmora/Design/VLFocusRing.h"
+#include "Velmora/Design/VLWheelGuard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,12 +46,15 @@ public:
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(styleName_));
         QApplication::setPalette(palette_);
+        // Check boxes as the other widgets again.
+        QApplication::setPalette(palette_, "QCheckBox");
         QApplication::setFont(font_);
         QIcon::setThemeName(themeName_);
         QIcon::setFallbackThemeName(fallbackThemeName_);
-        // The message-box and focus-ring watchers leave with the look.
+        // The message-box, focus-ring and wheel watchers leave with the look.
         delete qApp->findChild<VLAlertStyle*>(QString(), Qt::FindDirectChildrenOnly);
         delete qApp->findChild<VLFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        delete qApp->findChild<VLWheelGuard*>(QString(), Qt::FindDirectChildrenOnly);
     }
     DesignSystemScope(const DesignSystemScope&) = delete;
     DesignSystemScope& operator=(const DesignSystemScope&) = delete;

@@ -1,19 +1,24 @@
 #include "ComponentTestSupport.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLCard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLStyleSheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace velmora {
@@ -84,6 +89,43 @@ TEST(DesignSystemTests, BorderedButtonsComeInMiniSmallAndTinted) {
     EXPECT_EQ(regular.font().pixelSize(), 12);
     EXPECT_LT(mini.sizeHint().height(), small.sizeHint().height());
     EXPECT_LT(small.sizeHint().height(), regular.sizeHint().height());
+}
+
+TEST(DesignSystemTests, AnUncheckedBoxStandsOutOnEveryCard) {
+    const test::DesignSystemScope designSystem;
+    for (const VLCard::CardElevation elevation :
+         {VLCard::CardElevation::standard, VLCard::CardElevation::raised}) {
+        VLCard card(elevation);
+        auto* column = new QVBoxLayout(&card);
+        column->setContentsMargins(16, 16, 16, 16);
+        auto* unchecked = new QCheckBox(QStringLiteral("Launch at login"), &card);
+        auto* checked = new QCheckBox(QStringLiteral("Show taskbar icon"), &card);
+        checked->setChecked(true);
+        column->addWidget(unchecked);
+        column->addWidget(checked);
+        card.resize(260, 90);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage picture = card.grab().toImage();
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            picture, elevation == VLCard::CardElevation::raised
+                         ? QStringLiteral("design-check-boxes-raised-card")
+                         : QStringLiteral("design-check-boxes-card")));
+
+        QStyleOptionButton option;
+        option.initFrom(unchecked);
+        const QRect box = unchecked->style()
+                              ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, unchecked)
+                              .translated(unchecked->pos());
+        ASSERT_FALSE(box.isEmpty());
+        // The outline against the card around it.
+        const int cardLightness = picture.pixelColor(box.left() - 3, box.center().y()).lightness();
+        int outline = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            outline = std::max(outline, picture.pixelColor(x, box.top()).lightness());
+        }
+        EXPECT_GE(outline - cardLightness, 50)
+            << "outline " << outline << " on a card of " << cardLightness;
+    }
 }
 
 TEST(DesignSystemTests, ScreenshotOfStandardWidgets) {

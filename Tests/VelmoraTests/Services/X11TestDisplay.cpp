@@ -11,6 +11,29 @@ QList<unsigned long> X11TestDisplay::items(unsigned long window, const char* nam
                     : QList<unsigned long>{};
 }
 
+QList<unsigned long> X11TestDisplay::allItems(unsigned long window, const char* name) const {
+    QList<unsigned long> result;
+    if (!isOpen()) {
+        return result;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display_.get(), name, False);
+    if (XGetWindowProperty(display_.get(), window, property, 0, 1L << 24, False, AnyPropertyType,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            result = QList<unsigned long>(values, values + count);
+        }
+        XFree(data);
+    }
+    return result;
+}
+
 QStringList X11TestDisplay::atomNames(unsigned long window, const char* name) const {
     QStringList names;
     for (const unsigned long atom : items(window, name)) {

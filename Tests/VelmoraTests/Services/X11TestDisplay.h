@@ -14,6 +14,9 @@ public:
     bool isOpen() const { return display_.isOpen(); }
     // The 32-bit items of `window`'s property `name` (empty when absent).
     QList<unsigned long> items(unsigned long window, const char* name) const;
+    // The same without a limit on their number, for large properties such
+    // as _NET_WM_ICON.
+    QList<unsigned long> allItems(unsigned long window, const char* name) const;
     // The names of the atoms an atom-list property holds (empty when absent).
     QStringList atomNames(unsigned long window, const char* name) const;
     // _NET_ACTIVE_WINDOW, or 0.

@@ -7,7 +7,7 @@
 namespace velmora {
 
 // What a small floating window (the recording pill) tells the window
-// manager before it is first mapped, and whether a compositing manager
+// manager before each time it is mapped, and whether a compositing manager
 // draws translucent windows (without one they show black where they should
 // be clear). Main thread only.
 class FloatingWindowHints {

@@ -17,6 +17,7 @@
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Models/RecordingStateCaptureActivity.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Selection/WhisperLanguageCatalog.h"
@@ -308,11 +309,10 @@ void MenuBarView::copyLastTranscription() {
 }
 
 void MenuBarView::quit() {
-    const bool capturing =
-        appState_.isActiveRecording() ||
-        appState_.recordingState().stateCase() == RecordingState::Case::processing;
-    if (capturing) {
-        presentQuitConfirmation();
+    const QuitWhileCapturingQuestion::Capture capture = QuitWhileCapturingQuestion::runningCapture(
+        appState_.recordingState(), services_.meetingCaptures && services_.meetingCaptures());
+    if (capture != QuitWhileCapturingQuestion::Capture::none) {
+        presentQuitConfirmation(capture);
         return;
     }
     if (actions_.requestTermination) {
@@ -320,7 +320,7 @@ void MenuBarView::quit() {
     }
 }
 
-void MenuBarView::presentQuitConfirmation() {
+void MenuBarView::presentQuitConfirmation(QuitWhileCapturingQuestion::Capture capture) {
     if (quitConfirmation_) {
         quitConfirmation_->raise();
         quitConfirmation_->activateWindow();
@@ -329,31 +329,13 @@ void MenuBarView::presentQuitConfirmation() {
     // A window of its own, so it stays answerable once the popup has gone;
     // the popup goes first, as it would keep the pointer and keyboard.
     closePopover();
-    quitConfirmation_ = std::make_unique<QMessageBox>();
-    QMessageBox& box = *quitConfirmation_;
-    box.setObjectName(QStringLiteral("quitConfirmation"));
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("Quit While Recording?"));
-    box.setText(QStringLiteral("Quit While Recording?"));
-    box.setInformativeText(
-        QStringLiteral("A recording is in progress. Quitting will discard the current recording."));
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("quitCancelButton"));
-    QPushButton* confirm = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("quitConfirmButton"));
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    connect(&box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-        const bool quits = button == confirm;
+    quitConfirmation_ = QuitWhileCapturingQuestion::present(capture, [this](bool quits) {
         // Gone after the event that answered it.
         quitConfirmation_.release()->deleteLater();
         if (quits && actions_.requestTermination) {
             actions_.requestTermination();
         }
     });
-    box.show();
-    box.raise();
-    box.activateWindow();
 }
 
 void MenuBarView::closePopover() {

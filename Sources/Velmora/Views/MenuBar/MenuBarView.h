@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuBarActionButton.h"
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Presentation/CaptureActivity.h"
@@ -73,6 +74,8 @@ public:
         std::function<void(const std::filesystem::path&)> revealFile = {};
         // The machine the recommended voice quality profile is chosen for.
         SystemCapabilityProfile machine = SystemCapabilityProfile::current();
+        // Whether a meeting's capture starts or runs now (none when empty).
+        std::function<bool()> meetingCaptures = {};
     };
 
     MenuBarView(AppState& appState, Services services, Actions actions, QWidget* parent = nullptr);
@@ -110,7 +113,7 @@ private:
     void connectState();
     void perform(MenuBarActionButton::Action action);
     void downloadRecommendedModel();
-    void presentQuitConfirmation();
+    void presentQuitConfirmation(QuitWhileCapturingQuestion::Capture capture);
     void closePopover();
     void reveal(const std::filesystem::path& file) const;
 

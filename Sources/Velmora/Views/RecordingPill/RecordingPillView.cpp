@@ -22,6 +22,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/CompletionSummary.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
+#include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/RecordingDurationFormatter.h"
@@ -649,13 +650,15 @@ void RecordingPillView::refresh() {
     const bool nearLimit = isApproachingLimit();
     const QString elapsed = RecordingDurationFormatter::format(timer_->elapsedDuration());
     recording_->setLabel(presentation.label);
-    recording_->setLevels(appState_.audioLevels());
+    const std::vector<float> levels =
+        RecordingDisplayMeterScale::displayLevels(appState_.audioLevels());
+    recording_->setLevels(levels);
     recording_->setTimer(timer, nearLimit);
     recording_->setSecondRow(partial, engine ? engine->confirmedText() : QString(),
                              engine ? engine->liveText() : QString(),
                              appState_.engineFallbackNotice());
     notchRecording_->setLabel(presentation.label);
-    notchRecording_->setLevels(appState_.audioLevels());
+    notchRecording_->setLevels(levels);
     notchRecording_->setTimer(timer, nearLimit);
     notchRecording_->setPartialText(partial);
     for (RecordingPillPausedContent* content : {paused_, notchPaused_}) {

@@ -95,6 +95,11 @@ void RecordingPillWindowController::showPill() {
     ++visibilityGeneration_;
     opacity_->jumpTo(1.0);
     window_->setWindowOpacity(1.0);
+    if (!window_->isVisible()) {
+        // The window manager drops a window's states when it withdraws it:
+        // they are told again before every map.
+        environment_.windowHints->describe(window_->winId());
+    }
     window_->show();
     window_->raise();
     qCInfo(lcPillWindow).noquote()
@@ -198,9 +203,8 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     const RecordingDisplayMetrics metrics = RecordingDisplayLayoutMetrics::metrics(style);
     window->resize(static_cast<int>(metrics.windowWidth()),
                    static_cast<int>(metrics.windowHeight()));
-    // The window manager learns what the window is before the first map.
+    // The native window exists from now on; showPill() describes it.
     window->winId();
-    environment_.windowHints->describe(window->winId());
     const bool composited = environment_.hasCompositor ? environment_.hasCompositor()
                                                        : environment_.windowHints->hasCompositor();
     masked_ = !composited;

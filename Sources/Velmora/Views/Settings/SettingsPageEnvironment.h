@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
+#include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
@@ -42,6 +43,9 @@ struct SettingsPageEnvironment {
     // What the sections reach the desktop, the keyboard and the sound server
     // through; this session's unless the program hands its own.
     DesktopEnvironment desktop = DesktopEnvironment::standard();
+    // What the shell says about the windows' taskbar entry (nothing in
+    // previews and tests).
+    TaskbarEntryState taskbarEntry{};
 
     WhisperModelManager& whisperModelManager() const;
     const SettingsSectionRegistry& sectionRegistry() const;

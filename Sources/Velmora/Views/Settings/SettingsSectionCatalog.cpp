@@ -46,7 +46,10 @@ SettingsSectionRegistry makeStandard() {
     SettingsSectionRegistry registry;
     // One line per section: its name and how it is made.
     registry.add(name::generalStartup, [](const SettingsSectionContext& context) {
-        return std::make_unique<GeneralStartupSection>(context.page.onStartOnboarding);
+        GeneralStartupSection::Environment environment;
+        environment.taskbarEntry = context.page.taskbarEntry;
+        return std::make_unique<GeneralStartupSection>(context.page.onStartOnboarding,
+                                                       std::move(environment));
     });
     registry.add(name::generalTextOutput, [](const SettingsSectionContext& context) {
         GeneralTextOutputSection::Environment environment;

@@ -1,12 +1,12 @@
 #include "X11FloatingWindowHints.h"
 
 #include "X11Display.h"
+#include "X11WindowState.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <array>
 #include <vector>
 
 namespace velmora {
@@ -28,12 +28,16 @@ bool X11FloatingWindowHints::apply(unsigned long window, const QString& displayN
     const Atom type = atom(display, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
     XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
-    const std::array<Atom, 4> states{
-        atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_ABOVE"),
-        atom(display, "_NET_WM_STATE_SKIP_TASKBAR"), atom(display, "_NET_WM_STATE_SKIP_PAGER")};
-    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
+    // Added to what the window carries: the toolkit keeps its own states
+    // there, and the window manager drops them all when the window is
+    // withdrawn, so they are set again before every map.
+    if (!X11WindowState(display, window)
+             .change({atom(display, "_NET_WM_STATE_STICKY"), atom(display, "_NET_WM_STATE_ABOVE"),
+                      atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
+                      atom(display, "_NET_WM_STATE_SKIP_PAGER")},
+                     true)) {
+        return false;
+    }
     // Every desktop.
     const unsigned long allDesktops = 0xFFFFFFFFUL;
     XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,

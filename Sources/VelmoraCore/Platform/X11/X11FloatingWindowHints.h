@@ -5,7 +5,7 @@
 namespace velmora {
 
 // What a small floating window (the recording pill) tells the window
-// manager before it is first mapped: it is a notification that never takes
+// manager before each time it is mapped: it is a notification that never takes
 // the input focus, sits above ordinary windows, stays on every desktop and
 // keeps out of the taskbar and the pager. Also answers whether a
 // compositing manager runs, without which translucent windows show black
@@ -14,8 +14,9 @@ class X11FloatingWindowHints {
 public:
     X11FloatingWindowHints() = delete;
 
-    // Sets the properties on `window` (an X window id). False without a
-    // display or when the server refused a request.
+    // Sets the properties on `window` (an X window id), keeping the states
+    // it carries already. False without a display or when the server
+    // refused a request.
     static bool apply(unsigned long window, const QString& displayName = {});
     // Whether some client owns _NET_WM_CM_S<n> for the default screen.
     static bool hasCompositor(const QString& displayName = {});

@@ -326,5 +326,42 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
     EXPECT_NE(QApplication::activeWindow(), controller.window());
 }
 
+// Whether the window manager shows `window` now: it is in the normal
+// state of WM_STATE, as a manager sets it once it has mapped the window.
+bool isShownByManager(unsigned long window) {
+    const QList<unsigned long> state = dantrel::test::X11TestDisplay().items(window, "WM_STATE");
+    return !state.isEmpty() && state.first() == NormalState;
+}
+
+TEST(RecordingPillTaskbar, StaysOutOfTheTaskbarAndPagerAtEveryShow) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    test::AppStateHarness harness;
+    AppState& state = harness.makeState();
+    RecordingPillWindowController::Environment environment;
+    environment.clock = &harness.clock;
+    RecordingPillWindowController controller(state, {}, environment);
+    for (int show = 1; show <= 10; ++show) {
+        SCOPED_TRACE(testing::Message() << "show " << show);
+        state.setRecordingState(RecordingState::starting());
+        controller.showPill();
+        const unsigned long window = controller.window()->winId();
+        ASSERT_TRUE(waitUntil([&] { return isShownByManager(window); }));
+        const QStringList states = atomProperty(window, "_NET_WM_STATE");
+        for (const char* expected :
+             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+            EXPECT_TRUE(states.contains(QLatin1StringView(expected)))
+                << expected << " missing from " << states.join(u' ').toStdString();
+        }
+        // The recording ends; the pill fades and the window manager
+        // withdraws the window before the next show.
+        state.setRecordingState(RecordingState::idle());
+        harness.clock.advance(milliseconds(400));
+        ASSERT_FALSE(controller.isVisible());
+        ASSERT_TRUE(waitUntil([&] { return !isShownByManager(window); }));
+    }
+}
+
 } // namespace
 } // namespace velmora

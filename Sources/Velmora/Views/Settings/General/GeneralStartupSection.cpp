@@ -20,8 +20,10 @@
 #include "VelmoraCore/Settings/General/GeneralStartupPresentationSupport.h"
 #include "VelmoraCore/System/LoginItemManager.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -48,6 +50,7 @@ GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboar
     , loginItems_(environment.loginItems != nullptr ? *environment.loginItems
                                                     : LoginItemManager::shared())
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , taskbarEntry_(std::move(environment.taskbarEntry))
     , launchAtLogin_(loginItems_.isEnabled()) {
     setObjectName(QStringLiteral("generalStartupSection"));
     buildSection();
@@ -80,11 +83,12 @@ void GeneralStartupSection::buildSection() {
               QStringLiteral("Display a status icon in the panel's tray for quick access"),
               QStringLiteral("Display the ") + name + QStringLiteral(" icon in the tray"),
               Keys::showMenuBarIcon, Defaults::showMenuBarIcon);
-    addToggle("showDockIconToggle", QStringLiteral("Show taskbar icon"),
-              QStringLiteral("Show ") + name +
-                  QStringLiteral(" in the taskbar alongside other running apps"),
-              QStringLiteral("Show ") + name + QStringLiteral(" in the taskbar when running"),
-              Keys::showDockIcon, Defaults::showDockIcon);
+    taskbarSwitch_ =
+        addToggle("showDockIconToggle", QStringLiteral("Show taskbar icon"),
+                  QStringLiteral("Show ") + name +
+                      QStringLiteral(" in the taskbar alongside other running apps"),
+                  QStringLiteral("Show ") + name + QStringLiteral(" in the taskbar when running"),
+                  Keys::showDockIcon, Defaults::showDockIcon);
     addToggle("openMainWindowOnLaunchToggle", QStringLiteral("Open main window on launch"),
               QStringLiteral("Automatically show this window when ") + name +
                   QStringLiteral(" starts"),
@@ -131,8 +135,16 @@ void GeneralStartupSection::buildSection() {
 SToggle* GeneralStartupSection::addToggle(const char* objectName, const QString& label,
                                           const QString& description, const QString& help,
                                           const QString& key, bool fallback) {
-    auto* toggle =
-        new SToggle(label, description, PreferenceBinding::boolean(defaults_, key, fallback));
+    SettingsBinding<bool> binding = PreferenceBinding::boolean(defaults_, key, fallback);
+    if (key == Keys::showDockIcon && taskbarEntry_.isShown && taskbarEntry_.choose) {
+        // The taskbar as it is, and a choice the shell applies at once.
+        binding = SettingsBinding<bool>{[isShown = taskbarEntry_.isShown] { return isShown(); },
+                                        [this](const bool& on) {
+                                            taskbarEntry_.choose(on);
+                                            refreshTaskbarSwitch();
+                                        }};
+    }
+    auto* toggle = new SToggle(label, description, std::move(binding));
     toggle->setObjectName(QString::fromLatin1(objectName));
     toggle->setToolTip(help);
     toggle->setProperty("preferenceKey", key);
@@ -159,7 +171,22 @@ void GeneralStartupSection::defaultsChanged(const QString& key) {
     }
     if (key == Keys::showMenuBarIcon || key == Keys::showDockIcon) {
         updateFooter();
+        // After the shell has applied the change.
+        QTimer::singleShot(0, this, &GeneralStartupSection::refreshTaskbarSwitch);
     }
+}
+
+void GeneralStartupSection::refreshTaskbarSwitch() {
+    if (taskbarSwitch_ == nullptr) {
+        return;
+    }
+    taskbarSwitch_->refresh();
+    taskbarSwitch_->checkBox().setEnabled(!(taskbarEntry_.isKept && taskbarEntry_.isKept()));
+}
+
+void GeneralStartupSection::showEvent(QShowEvent* event) {
+    refreshTaskbarSwitch();
+    QWidget::showEvent(event);
 }
 
 void GeneralStartupSection::updateFooter() {

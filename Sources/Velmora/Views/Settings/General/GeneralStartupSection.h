@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskbarEntryState.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
@@ -20,9 +21,11 @@ class UserDefaultsStore;
 // The start-up settings: launch at login, the tray icon, the taskbar entry,
 // the main window at launch, the guided first dictation of onboarding, and
 // "Start Onboarding", which clears the onboarding markers and then runs
-// onboarding again. The tray and taskbar switches only store their
-// settings; the shell applies them. The login item is read once, when the
-// section is made, and written only when the user flips its switch.
+// onboarding again. The tray switch only stores its setting; the shell
+// applies it. Told the taskbar entry's state, the taskbar switch shows
+// whether the windows have an entry now, is off limits while the shell
+// keeps the entry anyway, and has the shell apply a change at once. The login item is read once,
+// when the section is made, and written only when the user flips its switch.
 class GeneralStartupSection : public QWidget {
     Q_OBJECT
 
@@ -33,6 +36,7 @@ public:
         // The application's login item when null.
         LoginItemManager* loginItems = nullptr;
         ContinuousClock* clock = nullptr;
+        TaskbarEntryState taskbarEntry = {};
     };
 
     explicit GeneralStartupSection(std::function<void()> onStartOnboarding,
@@ -49,17 +53,21 @@ private:
                        const QString& help, const QString& key, bool fallback);
     void startOnboarding();
     void defaultsChanged(const QString& key);
+    void refreshTaskbarSwitch();
+    void showEvent(QShowEvent* event) override;
     void updateFooter();
 
     const std::function<void()> onStartOnboarding_;
     const std::shared_ptr<UserDefaultsStore> defaults_;
     LoginItemManager& loginItems_;
     ContinuousClock& clock_;
+    const TaskbarEntryState taskbarEntry_;
     // The login item as the section last knew it: read when the section was
     // made, then what the user chose.
     bool launchAtLogin_;
     SSection* section_ = nullptr;
     QList<SToggle*> storedToggles_;
+    SToggle* taskbarSwitch_ = nullptr;
     QPushButton* startOnboarding_ = nullptr;
 };
 

@@ -142,11 +142,8 @@ AboutSettingsView::AboutSettingsView(Environment environment, QWidget* parent)
 }
 
 QString AboutSettingsView::applicationVersion(const UpdateBundle& bundle) {
-    const QJsonValue version = bundle.object(UpdateBundle::versionKey);
-    if (version.isString() && !version.toString().isEmpty()) {
-        return version.toString();
-    }
-    return QStringLiteral("0.0.0");
+    const QString version = bundle.version();
+    return version.isEmpty() ? QStringLiteral("0.0.0") : version;
 }
 
 QString AboutSettingsView::applicationVersion() const {

@@ -66,7 +66,8 @@ public:
     explicit AboutSettingsView(QWidget* parent = nullptr);
     explicit AboutSettingsView(Environment environment, QWidget* parent = nullptr);
 
-    // The bundle's version entry, else "0.0.0".
+    // The bundle's version entry, else the application's version (the
+    // project's, as the program sets it), else "0.0.0".
     static QString applicationVersion(const UpdateBundle& bundle);
     QString applicationVersion() const;
 

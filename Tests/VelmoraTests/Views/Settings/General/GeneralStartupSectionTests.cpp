@@ -19,6 +19,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -171,6 +172,63 @@ TEST_F(GeneralStartupSectionTest, EachSwitchWritesItsKeyAndTheFooterWarnsWhenBot
     EXPECT_EQ(reopened->object(QString(Keys::openMainWindowOnLaunch)), QVariant(true));
     EXPECT_EQ(reopened->object(QString(Keys::guidedOnboardingVerificationEnabled)),
               QVariant(false));
+}
+
+TEST_F(GeneralStartupSectionTest, TheTaskbarSwitchReadsTheTaskbarAndAppliesAtOnce) {
+    // A shell whose windows have an entry while one is open, kept while it
+    // has no tray icon to come back from.
+    bool trayIcon = true;
+    bool shown = true;
+    int applied = 0;
+    const auto applyStored = [&] {
+        shown = defaults->object(QString(Keys::showDockIcon)).toBool() || !trayIcon;
+    };
+    const auto choose = [&](bool show) {
+        ++applied;
+        defaults->setBoolean(Keys::showDockIcon, show);
+        applyStored();
+    };
+    auto section =
+        std::make_unique<GeneralStartupSection>([] {}, GeneralStartupSection::Environment{
+                                                           .defaults = defaults,
+                                                           .loginItems = &loginItems,
+                                                           .clock = &clock,
+                                                           .taskbarEntry = TaskbarEntryState{
+                                                               .isShown = [&] { return shown; },
+                                                               .isKept = [&] { return !trayIcon; },
+                                                               .choose = choose,
+                                                           },
+                                                       });
+    section->resize(620, section->sizeHint().height());
+    section->show();
+    SToggle& taskbar = toggle(*section, "showDockIconToggle");
+    // Opening the window gave it an entry: the switch says so, though the
+    // setting is off.
+    EXPECT_TRUE(taskbar.isOn());
+    EXPECT_TRUE(taskbar.checkBox().isEnabled());
+
+    // Off: the shell stores and applies the choice, and the entry has gone.
+    taskbar.checkBox().click();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(defaults->object(QString(Keys::showDockIcon)), QVariant(false));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(taskbar.isOn());
+    taskbar.checkBox().click();
+    EXPECT_EQ(applied, 2);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(taskbar.isOn());
+
+    // Without the tray icon the shell keeps the entry: on, and not to be
+    // switched off here.
+    defaults->setBoolean(Keys::showDockIcon, false);
+    trayIcon = false;
+    applyStored();
+    defaults->setBoolean(Keys::showMenuBarIcon, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(taskbar.isOn());
+    EXPECT_FALSE(taskbar.checkBox().isEnabled());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*section,
+                                              QStringLiteral("GeneralStartupSectionTaskbarKept")));
 }
 
 TEST_F(GeneralStartupSectionTest, StartOnboardingClearsTheMarkersBeforeOpeningIt) {

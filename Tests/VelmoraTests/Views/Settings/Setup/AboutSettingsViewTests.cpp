@@ -15,6 +15,7 @@
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -253,6 +254,16 @@ TEST_F(AboutSettingsViewTest, IdentityTechnologyAndLinks) {
     whisper->click();
     EXPECT_EQ(opened, (QList<QUrl>{AppBranding::websiteURL(),
                                    QUrl(AboutSettingsView::whisperCppProjectURL)}));
+}
+
+TEST_F(AboutSettingsViewTest, WithoutABundleShowsTheVersionTheProgramSets) {
+    // The program sets the project's version at start, as main() does.
+    const QString earlier = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    const auto view = make();
+    const QString shown = view->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text();
+    QCoreApplication::setApplicationVersion(earlier);
+    EXPECT_EQ(shown, QStringLiteral("v0.1.0"));
 }
 
 TEST_F(AboutSettingsViewTest, TheSnapshotProposesItsDatedNameAndIsWrittenWhole) {

@@ -1,0 +1,61 @@
+#include "QuitWhileCapturingQuestion.h"
+
+#include "Velmora/Models/RecordingState.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace velmora {
+
+QuitWhileCapturingQuestion::Capture
+QuitWhileCapturingQuestion::runningCapture(const RecordingState& recording, bool meetingCaptures) {
+    if (recording.isActiveRecording() ||
+        recording.stateCase() == RecordingState::Case::processing) {
+        return Capture::dictation;
+    }
+    return meetingCaptures ? Capture::meeting : Capture::none;
+}
+
+QString QuitWhileCapturingQuestion::consequence(Capture capture) {
+    switch (capture) {
+    case Capture::meeting:
+        return QStringLiteral(
+            "A meeting is being recorded. Quitting will stop it and keep what was captured.");
+    case Capture::dictation:
+    case Capture::none:
+        break;
+    }
+    return QStringLiteral(
+        "A recording is in progress. Quitting will discard the current recording.");
+}
+
+std::unique_ptr<QMessageBox>
+QuitWhileCapturingQuestion::present(Capture capture, std::function<void(bool quits)> answered) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setObjectName(QStringLiteral("quitConfirmation"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Quit While Recording?"));
+    box->setText(QStringLiteral("Quit While Recording?"));
+    box->setInformativeText(consequence(capture));
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("quitCancelButton"));
+    QPushButton* confirm = box->addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("quitConfirmButton"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box.get(), &QMessageBox::buttonClicked, box.get(),
+                     [confirm, answered = std::move(answered)](QAbstractButton* button) {
+                         if (answered) {
+                             answered(button == confirm);
+                         }
+                     });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
+}
+
+} // namespace velmora
