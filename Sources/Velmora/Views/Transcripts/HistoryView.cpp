@@ -35,6 +35,14 @@
 
 namespace velmora {
 
+namespace {
+
+// Every section (heading, search field, totals, chips, the list) keeps this
+// far from the workspace's sides, so all of them start at one left edge.
+constexpr int sectionInset = VLSpacing::medium;
+
+} // namespace
+
 HistoryView::HistoryView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , environment_(std::move(environment))
@@ -46,10 +54,10 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     column_->setSpacing(0);
 
     buildHeader();
-    importHolder_ = addHolder(QMargins(12, 0, 12, 8));
+    importHolder_ = addHolder(QMargins(sectionInset, 0, sectionInset, 8));
     importHolder_->hide();
     buildSearchBar();
-    bannerHolder_ = addHolder(QMargins(12, 8, 12, 0));
+    bannerHolder_ = addHolder(QMargins(sectionInset, 8, sectionInset, 0));
     bannerHolder_->hide();
     buildStatsBar();
     buildFilterChips();
@@ -109,7 +117,7 @@ void HistoryView::buildHeader() {
                        }
                    },
                    this),
-               QMargins(12, 24, 12, 12));
+               QMargins(sectionInset, 24, sectionInset, 12));
 }
 
 void HistoryView::buildSearchBar() {
@@ -117,7 +125,7 @@ void HistoryView::buildSearchBar() {
     searchBar_ = new HistorySearchBar(
         manager.searchQuery(), [&manager](const QString& query) { manager.setSearchQuery(query); },
         this);
-    addSection(searchBar_, QMargins(0, 4, 0, 0));
+    addSection(searchBar_, QMargins(sectionInset, 4, sectionInset, 0));
 }
 
 void HistoryView::buildStatsBar() {
@@ -128,7 +136,7 @@ void HistoryView::buildStatsBar() {
         },
         environment_.historyManager.totalRecordings(), environment_.historyManager.totalWords(),
         formatDuration(environment_.historyManager.totalDuration()), this);
-    statsHolder_ = addSection(statsBar_, QMargins(16, 12, 16, 12));
+    statsHolder_ = addSection(statsBar_, QMargins(sectionInset, 12, sectionInset, 12));
     statsTransition_ = new VLAnimatedVisibility(*statsHolder_, VLTransition::opacity(),
                                                 !environment_.historyManager.records().isEmpty(),
                                                 environment_.clock);
@@ -139,7 +147,7 @@ void HistoryView::buildFilterChips() {
         dateFilter_, showFavoritesOnly_,
         [this](HistoryDateFilter filter) { setDateFilter(filter); },
         [this](bool favoritesOnly) { setShowFavoritesOnly(favoritesOnly); }, this);
-    chipsHolder_ = addSection(filterChips_, QMargins(0, 0, 0, 4));
+    chipsHolder_ = addSection(filterChips_, QMargins(sectionInset, 0, sectionInset, 4));
     // The chips come down from the top; under reduced motion they only fade.
     chipsTransition_ = new VLAnimatedVisibility(*chipsHolder_,
                                                 VLTransition::moveAndFade(VLTransition::Edge::top)
@@ -163,7 +171,7 @@ void HistoryView::buildContent() {
         contentHolder_);
     listHolder_ = new QWidget(contentHolder_);
     auto* row = new QHBoxLayout(listHolder_);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(sectionInset, 8, sectionInset, 8);
     row->setSpacing(0);
     row->addStretch(0);
     row->addWidget(list_, 1);
