@@ -5,6 +5,10 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
+#include "Velmora/Views/Settings/SettingsTabDetailContent.h"
+#include "Velmora/Views/Settings/SetupSectionPicker.h"
+#include "Velmora/Views/Settings/SetupTabChip.h"
+#include "Velmora/Views/Settings/SetupWorkspaceView.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
@@ -53,6 +57,17 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
             navigation.showSettingsTab(page);
             look(window, "setup-" + toRawValue(page) + suffix);
         }
+        // Setup's Audio Devices chip shows the devices under the chip bar.
+        navigation.navigateToMainTab(MainWindowTab::setup);
+        auto* setup = window.findChild<SetupWorkspaceView*>();
+        ASSERT_NE(setup, nullptr);
+        SetupTabChip* audioChip = setup->sectionPicker().chip(SettingsWindowTab::audio);
+        ASSERT_NE(audioChip, nullptr);
+        audioChip->click();
+        look(window, "setup-audio-chip" + suffix);
+        EXPECT_TRUE(setup->isVisible() && setup->sectionPicker().isVisible())
+            << suffix.toStdString();
+        EXPECT_EQ(setup->page().tab(), SettingsWindowTab::audio);
         // A mode chosen on the AI & Modes page shows its detail in the page.
         navigation.showSettingsTab(SettingsWindowTab::aiModes);
         auto* editor = window.findChild<QWidget*>(QStringLiteral("modeEditor"));
