@@ -141,12 +141,13 @@ TEST_F(SymbolIconTests, EveryRowDrawsInTheTokenColour) {
     }
 }
 
-// The box around every pixel a symbol draws (faint edge pixels aside).
+// The box around every pixel a symbol draws (the faintest edge pixels
+// aside; theme icons draw some of their shape at a third of full opacity).
 QRect inkBounds(const QImage& image) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).alpha() >= 96) {
+            if (image.pixelColor(x, y).alpha() >= 48) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }

@@ -16,6 +16,7 @@
 #include "TranscriptImportProgressCard.h"
 #include "Velmora/Design/VLAnimatedVisibility.h"
 #include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLBlockColumn.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSheet.h"
@@ -52,6 +53,7 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
+    VLBlockColumn::mark(*this);
 
     buildHeader();
     importHolder_ = addHolder(QMargins(sectionInset, 0, sectionInset, 8));

@@ -1,6 +1,8 @@
 #include "LayoutAudit.h"
 
+#include "Velmora/Design/VLBlockColumn.h"
 #include "Velmora/Design/VLCard.h"
+#include "Velmora/Design/VLCardShadow.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 
@@ -69,9 +71,9 @@ bool scrolls(const QScrollArea& area, Qt::Orientation orientation) {
     return policy != Qt::ScrollBarAlwaysOff;
 }
 
-// Blocks of one column whose left edges differ by more than this are laid
-// out apart on purpose (a centred notice, an indented group); closer ones
-// read as one edge missed.
+// Blocks of a marked column whose left edges differ by more than this are
+// laid out apart on purpose (a centred notice in place of the list); closer
+// ones read as one edge missed.
 constexpr int nearMiss = 24;
 
 // Whether a reader sees `widget` itself: text, an icon, a field or a
@@ -96,7 +98,8 @@ std::optional<int> visibleLeftEdge(const QWidget& block, const QWidget& column) 
     std::optional<int> leftmost;
     bool holdsWidgets = false;
     for (const QWidget* child : block.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow()) {
+        // A card's shadow is a soft edge around it, not where it starts.
+        if (child->isWindow() || qobject_cast<const VLCardShadow*>(child) != nullptr) {
             continue;
         }
         holdsWidgets = holdsWidgets || isShown(*child);
@@ -252,7 +255,8 @@ void LayoutAudit::auditSidewaysCut(const QWidget& widget, QStringList& findings)
 
 void LayoutAudit::auditLeftEdges(const QWidget& column, QStringList& findings) {
     const auto* layout = qobject_cast<const QBoxLayout*>(column.layout());
-    if (layout == nullptr || layout->direction() != QBoxLayout::TopToBottom) {
+    if (!VLBlockColumn::isMarked(column) || layout == nullptr ||
+        layout->direction() != QBoxLayout::TopToBottom) {
         return;
     }
     QList<std::pair<const QWidget*, int>> blocks;

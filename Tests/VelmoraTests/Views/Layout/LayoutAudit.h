@@ -13,8 +13,9 @@ namespace velmora::test {
 // ellipsis), a widget that spills out of the widget it sits in, two widgets
 // of one layout drawn over each other, a scroll area inside another that
 // scrolls the same way, a row whose scroll area hides its end past the
-// right edge, and the blocks of one column that start a few pixels apart
-// (a page's heading, search field and chips meant to share one left edge).
+// right edge, and the blocks of a column marked as sharing one left edge
+// (VLBlockColumn: a page's heading, search field and chips) that start a
+// few pixels apart.
 // Each finding names the widget by its path of object names and classes,
 // and what it shows.
 class LayoutAudit {

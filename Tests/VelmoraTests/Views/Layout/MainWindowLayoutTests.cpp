@@ -19,6 +19,8 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -53,6 +55,17 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
             navigation.navigateToMainTab(tab);
             look(window, toRawValue(tab) + suffix);
         }
+        // The home further down: the mode guide's cards and the chips of
+        // what Dantrel can do.
+        navigation.navigateToMainTab(MainWindowTab::home);
+        auto* homeScroll = window.findChild<QScrollArea*>(QStringLiteral("homeScroll"));
+        auto* guide = window.findChild<QWidget*>(QStringLiteral("modeGuide"));
+        ASSERT_NE(homeScroll, nullptr);
+        ASSERT_NE(guide, nullptr);
+        settle();
+        homeScroll->verticalScrollBar()->setValue(guide->mapTo(homeScroll->widget(), QPoint()).y());
+        look(window, "home-mode-guide" + suffix);
+        homeScroll->verticalScrollBar()->setValue(0);
         for (const SettingsWindowTab page : allSettingsWindowTabs) {
             navigation.showSettingsTab(page);
             look(window, "setup-" + toRawValue(page) + suffix);
