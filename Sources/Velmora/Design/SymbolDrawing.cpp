@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <array>
 #include <cmath>
@@ -299,6 +300,22 @@ void SymbolDrawing::rectangleSplit3x1(QPainter& painter) {
     painter.restore();
     painter.drawLine(QPointF(5.8, 3.5), QPointF(5.8, 12.5));
     painter.drawLine(QPointF(10.2, 3.5), QPointF(10.2, 12.5));
+}
+
+void SymbolDrawing::macwindow(QPainter& painter) {
+    // A window: its frame, and the title bar drawn as a band across the top.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    painter.restore();
+    painter.drawLine(QPointF(1.5, 5.8), QPointF(14.5, 5.8));
+}
+
+void SymbolDrawing::chevronDown(QPainter& painter) {
+    QPen stroke = painter.pen();
+    stroke.setWidthF(2);
+    painter.setPen(stroke);
+    painter.drawPolyline(QPolygonF{QPointF(2.5, 5.5), QPointF(8, 11), QPointF(13.5, 5.5)});
 }
 
 void SymbolDrawing::textCursor(QPainter& painter) {

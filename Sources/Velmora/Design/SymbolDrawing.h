@@ -41,6 +41,8 @@ public:
     static void starSlash(QPainter& painter);
     static void sliderHorizontal3(QPainter& painter);
     static void rectangleSplit3x1(QPainter& painter);
+    static void macwindow(QPainter& painter);
+    static void chevronDown(QPainter& painter);
     static void textCursor(QPainter& painter);
     static void questionmarkSquareDashed(QPainter& painter);
 };

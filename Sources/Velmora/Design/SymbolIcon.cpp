@@ -154,7 +154,7 @@ const std::map<QString, Source>& table() {
         {u"arrow.up.circle"_s, "software-update-available-symbolic"_L1},
         {u"arrow.down.circle"_s, "folder-download-symbolic"_L1},
         {u"hand.raised"_s, "preferences-system-privacy-symbolic"_L1},
-        {u"macwindow"_s, "window-restore-symbolic"_L1},
+        {u"macwindow"_s, &SymbolDrawing::macwindow},
         // Local model server panel.
         {u"arrow.clockwise"_s, "view-refresh-symbolic"_L1},
         // AI providers page.
@@ -184,6 +184,8 @@ const std::map<QString, Source>& table() {
         // Onboarding engine and ready steps.
         {u"cloud.fill"_s, "weather-overcast-symbolic"_L1},
         {u"chevron.up.chevron.down"_s, "pan-down-symbolic"_L1},
+        // Menu buttons.
+        {u"chevron.down"_s, &SymbolDrawing::chevronDown},
         {u"menubar.rectangle"_s, "open-menu-symbolic"_L1},
     };
     return symbols;

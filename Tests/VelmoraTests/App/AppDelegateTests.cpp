@@ -30,6 +30,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -345,15 +346,36 @@ TEST_F(AppDelegateTest, ThePopoverGrowsWithARecentTranscription) {
     AppDelegate& app = launch();
     const double height = app.menuBarPopoverHeight();
     EXPECT_TRUE(height == 136 || height == 216) << height;
-    app.togglePopover();
-    EXPECT_EQ(app.popover()->size(), QSize(320, static_cast<int>(height)));
+    // The popover opens as tall as its content needs, which leaves no empty
+    // band under the cards. Without a tray icon to open it by, it opens at
+    // the pointer.
+    const auto open = [&app] {
+        app.togglePopover();
+        if (!app.popover()->isVisible()) {
+            app.popover()->showRelativeTo(QRect());
+        }
+    };
+    const auto fitsItsContent = [&app] {
+        const MenuBarPopover& popover = *app.popover();
+        const QLayout& content = *popover.layout();
+        const int need = content.hasHeightForWidth()
+                             ? content.totalHeightForWidth(MenuBarPopover::width)
+                             : content.totalSizeHint().height();
+        return popover.size() == QSize(MenuBarPopover::width, need);
+    };
+    open();
+    ASSERT_TRUE(runEventLoopUntil(fitsItsContent));
+    const int withoutResult = app.popover()->height();
     app.togglePopover();
     EXPECT_FALSE(app.popover()->isVisible());
 
     app.appState().setLastTranscription(QStringLiteral("Meet me at noon."));
     EXPECT_EQ(app.menuBarPopoverHeight(), height + 100);
-    app.togglePopover();
-    EXPECT_EQ(app.popover()->size(), QSize(320, static_cast<int>(height) + 100));
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return fitsItsContent() && app.popover()->height() > withoutResult;
+    })) << app.popover()->height()
+        << " px with the result, " << withoutResult << " px without";
 }
 
 TEST_F(AppDelegateTest, ATrayThatStartsAfterTheLaunchGetsTheIcon) {

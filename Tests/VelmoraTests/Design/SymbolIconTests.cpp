@@ -141,6 +141,33 @@ TEST_F(SymbolIconTests, EveryRowDrawsInTheTokenColour) {
     }
 }
 
+// The box around every pixel a symbol draws (the faintest edge pixels
+// aside; theme icons draw some of their shape at a third of full opacity).
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() >= 48) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+// A symbol reads at the size of the text beside it only when it fills its
+// box: a theme icon that draws a dot or a small square in the middle of its
+// box (the theme's "restore" square for a window) looks like a stray mark.
+TEST_F(SymbolIconTests, EverySymbolFillsMostOfItsBox) {
+    constexpr int side = 32;
+    for (const QString& name : SymbolIcon::names()) {
+        const QRect ink = inkBounds(SymbolIcon::pixmap(name, VLColor::accent(), side).toImage());
+        EXPECT_GE(std::max(ink.width(), ink.height()), side * 5 / 8)
+            << name.toStdString() << " draws only " << ink.width() << "x" << ink.height() << " of "
+            << side << "x" << side;
+    }
+}
+
 TEST_F(SymbolIconTests, AnIconRendersAtTheSizeItIsAskedFor) {
     const QIcon icon = SymbolIcon::icon(QStringLiteral("doc.on.doc"), VLColor::primary(), 13);
     ASSERT_FALSE(icon.isNull());

@@ -72,10 +72,12 @@ AudioSourcesWorkspaceView::Environment::standard(const DesktopEnvironment& deskt
 }
 
 AudioSourcesWorkspaceView::AudioSourcesWorkspaceView(AppPreferences preferences,
-                                                     Environment environment, QWidget* parent)
+                                                     Environment environment, QWidget* parent,
+                                                     Placement placement)
     : QWidget(parent)
     , preferences_(std::move(preferences))
     , environment_(std::move(environment))
+    , placement_(placement)
     , diagnosticsSession_(std::make_unique<AudioSourceDiagnosticsSession>(
           testCaptureSeconds, *environment_.clock, environment_.makeEngine,
           environment_.availableInputSources))
@@ -104,6 +106,11 @@ bool AudioSourcesWorkspaceView::isPresetGridHorizontal() const {
 // Building
 
 void AudioSourcesWorkspaceView::buildPage() {
+    if (placement_ == Placement::setupPage) {
+        buildContent(*this);
+        stack(this, 0)->addWidget(content_);
+        return;
+    }
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("workspaceScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -121,19 +128,26 @@ void AudioSourcesWorkspaceView::buildPage() {
     pageLayout->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
                                    VLSpacing::xxLarge);
 
-    content_ = new QWidget(page);
+    buildContent(*page);
+    pageLayout->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
+    pageLayout->addStretch(1);
+    scroll->setWidget(page);
+}
+
+void AudioSourcesWorkspaceView::buildContent(QWidget& owner) {
+    content_ = new QWidget(&owner);
     content_->setObjectName(QStringLiteral("workspaceContent"));
     auto* column = stack(content_, VLSpacing::xxLarge);
-    column->addWidget(buildHeader());
+    // On a Setup page the page's header names the devices already.
+    if (placement_ == Placement::workspace) {
+        column->addWidget(buildHeader());
+    }
     column->addWidget(buildPermissionStrip());
     column->addWidget(buildPresetGrid());
     column->addWidget(buildDetectedInputs());
     if (supportsSystemAudio()) {
         column->addWidget(buildMeetings());
     }
-    pageLayout->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
-    pageLayout->addStretch(1);
-    scroll->setWidget(page);
 }
 
 QWidget* AudioSourcesWorkspaceView::buildHeader() {
@@ -468,8 +482,14 @@ void AudioSourcesWorkspaceView::resizeEvent(QResizeEvent* event) {
 }
 
 void AudioSourcesWorkspaceView::applyWidth(double availableWidth) {
-    contentWidth_ = WorkspaceLayoutMetrics::contentWidth(availableWidth);
-    content_->setFixedWidth(static_cast<int>(contentWidth_));
+    // Setup gives its page the width of its form; the workspace takes its
+    // content width from the room it has.
+    contentWidth_ = placement_ == Placement::setupPage
+                        ? availableWidth
+                        : WorkspaceLayoutMetrics::contentWidth(availableWidth);
+    if (placement_ == Placement::workspace) {
+        content_->setFixedWidth(static_cast<int>(contentWidth_));
+    }
     presetGrid_->setDirection(contentWidth_ < presetGridBreakpoint ? QBoxLayout::TopToBottom
                                                                    : QBoxLayout::LeftToRight);
     if (const int columns = detectedInputColumns(contentWidth_); columns != detectedInputColumns_) {

@@ -39,6 +39,11 @@ class AudioSourcesWorkspaceView : public QWidget {
     Q_OBJECT
 
 public:
+    // Where the view sits: as the main window's workspace it scrolls and
+    // heads itself; as a Setup page it is one block of Setup's scrolling
+    // column under the page's own header, as wide as Setup's form.
+    enum class Placement { workspace, setupPage };
+
     // What the workspace reads, asks and records with.
     struct Environment {
         PermissionsManager* permissions;
@@ -61,7 +66,8 @@ public:
     static constexpr int detectedInputMinimumWidth = 260;
 
     AudioSourcesWorkspaceView(AppPreferences preferences, Environment environment,
-                              QWidget* parent = nullptr);
+                              QWidget* parent = nullptr,
+                              Placement placement = Placement::workspace);
     ~AudioSourcesWorkspaceView() override;
 
     const QList<AudioInputSourceDevice>& devices() const { return devices_; }
@@ -106,6 +112,7 @@ protected:
 
 private:
     void buildPage();
+    void buildContent(QWidget& owner);
     QWidget* buildHeader();
     QWidget* buildPermissionStrip();
     QWidget* buildPresetGrid();
@@ -122,6 +129,7 @@ private:
 
     AppPreferences preferences_;
     const Environment environment_;
+    const Placement placement_;
     std::unique_ptr<AudioSourceDiagnosticsSession> diagnosticsSession_;
     QList<AudioInputSourceDevice> devices_;
     AudioSourceConfiguration dictation_;

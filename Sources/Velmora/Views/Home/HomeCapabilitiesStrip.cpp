@@ -1,6 +1,5 @@
 #include "HomeCapabilitiesStrip.h"
 
-#include "HomeHorizontalScroll.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
@@ -8,6 +7,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Meetings/FlowLayout.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -94,17 +94,16 @@ HomeCapabilitiesStrip::HomeCapabilitiesStrip(QWidget* parent) : QWidget(parent) 
         new VLLabel(QStringLiteral("What you can do"),
                     VLFont::font(VLTypeSize::title, QFont::DemiBold, VLFont::Design::rounded),
                     VLColor::textPrimary(), this));
-    auto* row = new QWidget;
-    auto* pills = new QHBoxLayout(row);
-    pills->setContentsMargins(VLSpacing::xxSmall, 0, VLSpacing::xxSmall, 0);
-    pills->setSpacing(VLSpacing::small);
+    // The pills wrap to further lines rather than run past the edge.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("capabilityPills"));
+    auto* pills = new FlowLayout(VLSpacing::small, row);
     for (const Item& item : capabilityItems()) {
         auto* pill = new CapabilityPill(item, row);
         pills_.append(pill);
         pills->addWidget(pill);
     }
-    pills->addStretch(1);
-    layout->addWidget(HomeHorizontalScroll::make(row, this));
+    layout->addWidget(row);
 }
 
 } // namespace velmora

@@ -1,6 +1,5 @@
 #include "HomeModeControlCard.h"
 
-#include "HomeHorizontalScroll.h"
 #include "HomeModeSymbol.h"
 #include "HomeSymbolTile.h"
 #include "Velmora/Design/HoverChip.h"
@@ -15,13 +14,13 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Meetings/FlowLayout.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace velmora {
 
@@ -53,8 +52,8 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     , activeRowTransition_(
           new VLAnimatedVisibility(*activeRow_, VLTransition::opacity(), true, clock))
     , hintsTransition_(new VLAnimatedVisibility(*hints_, VLTransition::opacity(), true, clock))
-    , chipRow_(new QWidget)
-    , chipLayout_(new QHBoxLayout(chipRow_)) {
+    , chipRow_(new QWidget(this))
+    , chipLayout_(new FlowLayout(VLSpacing::small, chipRow_)) {
     setObjectName(QStringLiteral("modeControlCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(VLSpacing::xxLarge, VLSpacing::xxLarge, VLSpacing::xxLarge,
@@ -94,11 +93,9 @@ HomeModeControlCard::HomeModeControlCard(ModeManager& modes, const AppState& app
     active->addLayout(texts, 1);
     layout->addWidget(activeRow_);
 
-    chipLayout_->setContentsMargins(0, 0, 0, 0);
-    chipLayout_->setSpacing(VLSpacing::small);
-    QScrollArea* scroll = HomeHorizontalScroll::make(chipRow_, this);
-    scroll->setObjectName(QStringLiteral("modeChips"));
-    layout->addWidget(scroll);
+    // The chips wrap to further lines rather than run past the card's edge.
+    chipRow_->setObjectName(QStringLiteral("modeChips"));
+    layout->addWidget(chipRow_);
 
     hints_->setObjectName(QStringLiteral("modeHints"));
     hints_->setWordWrap(true);
@@ -149,7 +146,6 @@ void HomeModeControlCard::rebuildChips() {
         chips_.append(chip);
         chipLayout_->addWidget(chip);
     }
-    chipLayout_->addStretch(1);
 }
 
 } // namespace velmora

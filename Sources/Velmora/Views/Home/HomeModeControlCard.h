@@ -8,10 +8,11 @@
 
 #include <memory>
 
-class QHBoxLayout;
 class QPushButton;
 
 namespace velmora {
+
+class FlowLayout;
 
 class AppState;
 class HomeSymbolTile;
@@ -63,7 +64,7 @@ private:
     VLAnimatedVisibility* hintsTransition_;
     QUuid shownModeId_;
     QWidget* chipRow_;
-    QHBoxLayout* chipLayout_;
+    FlowLayout* chipLayout_;
     QList<HoverChip*> chips_;
 };
 

@@ -1,8 +1,8 @@
 #include "HomeModeGuide.h"
 
-#include "HomeHorizontalScroll.h"
 #include "HomeModeSymbol.h"
 #include "HomeSymbolTile.h"
+#include "Velmora/Design/VLCardGrid.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -40,9 +40,9 @@ public:
         setObjectName(QStringLiteral("modeGuideCard"));
         setCheckable(true);
         setAccessibleName(mode.name);
-        setFixedWidth(HomeModeGuide::guideCardWidth + VLSpacing::medium * 2);
-        // As tall as the row, which is as tall as its tallest card.
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // As wide as its column and as tall as its row, which is as tall as
+        // its tallest card.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         VLPointerStyle::apply(*this);
         symbol_ = HomeModeSymbol::forIcon(mode.icon);
         auto* layout = new QVBoxLayout(this);
@@ -150,20 +150,18 @@ HomeModeGuide::HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsSto
     header->addWidget(hide_);
     layout->addLayout(header);
 
-    auto* row = new QWidget;
-    auto* cards = new QHBoxLayout(row);
-    cards->setContentsMargins(VLSpacing::xxSmall, 0, VLSpacing::xxSmall, 0);
-    cards->setSpacing(VLSpacing::medium);
+    // As many cards to a row as the card's width allows; the others wrap
+    // to the next rows, so none is cut at the card's right edge.
+    auto* grid = new VLCardGrid(guideCardWidth + VLSpacing::medium * 2, VLSpacing::medium, this);
+    grid->setObjectName(QStringLiteral("modeGuideGrid"));
     for (const TranscriptionMode& mode : BuiltInModes::allBuiltIn()) {
-        auto* card = new GuideCard(mode, row);
+        auto* card = new GuideCard(mode, grid);
         cards_.append(card);
-        // Every card as tall as the tallest.
-        cards->addWidget(card);
+        grid->addCard(card);
         // The alignment haptic of other platforms has no counterpart here.
         connect(card, &QPushButton::clicked, this, [this, mode] { modes_.setActiveMode(mode); });
     }
-    cards->addStretch(1);
-    layout->addWidget(HomeHorizontalScroll::make(row, this));
+    layout->addWidget(grid);
 
     connect(hide_, &QPushButton::clicked, this,
             [this] { defaults_->setBoolean(AppPreferencesKeys::modeGuideCollapsed, true); });

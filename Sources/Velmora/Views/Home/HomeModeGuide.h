@@ -15,13 +15,15 @@ class UserDefaultsStore;
 
 // "How Modes Work" on the Dictation home: a small card per built-in mode
 // (icon, name, what it does, its first example struck through over what it
-// becomes), the active one drawn selected; a card makes its mode active.
+// becomes) in as many columns as the width allows, the active one drawn
+// selected; a card makes its mode active.
 // "Hide" removes the guide for good (the setting "modeGuideCollapsed");
 // the home shows or hides the card as that setting says.
 class HomeModeGuide : public VLCard {
     Q_OBJECT
 
 public:
+    // The narrowest a card's content gets.
     static constexpr int guideCardWidth = 200;
 
     HomeModeGuide(ModeManager& modes, std::shared_ptr<UserDefaultsStore> defaults,

@@ -44,7 +44,11 @@ int MenuBarPopover::contentNeed() const {
 }
 
 void MenuBarPopover::fitContent() {
-    const QSize fitted(width, std::max(requestedHeight_, contentNeed()));
+    // As tall as the content needs once it is laid out: taller would leave
+    // an empty band between the cards and the bottom bar, shorter would cut
+    // the bar off.
+    const int need = contentNeed();
+    const QSize fitted(width, need > 0 ? need : requestedHeight_);
     if (fitted != size() || minimumSize() != fitted || maximumSize() != fitted) {
         setFixedSize(fitted);
     }

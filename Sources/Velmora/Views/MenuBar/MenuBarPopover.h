@@ -21,8 +21,10 @@ public:
 
     // The view shown; the popover owns it.
     void setContent(std::unique_ptr<QWidget> content);
-    // The height asked for; the popover grows beyond it when its content
-    // needs more, so nothing is ever cut off at the bottom.
+    // The height planned for what the popover shows; it stands until the
+    // content is laid out. From then on the popover is exactly as tall as
+    // its content needs: nothing is cut off at the bottom, and no empty
+    // band is left between the cards and the bottom bar.
     void setContentHeight(double height);
     // Opens next to `anchor` (global coordinates), or at the pointer when it
     // is empty.

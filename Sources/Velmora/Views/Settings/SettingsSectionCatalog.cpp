@@ -65,7 +65,8 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()),
-            AudioSourcesWorkspaceView::Environment::standard(context.page.desktop));
+            AudioSourcesWorkspaceView::Environment::standard(context.page.desktop), nullptr,
+            AudioSourcesWorkspaceView::Placement::setupPage);
     });
     registry.add(name::modeEditor,
                  [](const SettingsSectionContext&) { return std::make_unique<ModeEditorView>(); });

@@ -5,6 +5,7 @@
 #include "SettingsPageHeader.h"
 #include "SettingsSectionName.h"
 #include "SettingsSectionRegistry.h"
+#include "Velmora/Design/VLBlockColumn.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"
 
 #include <QVBoxLayout>
@@ -101,6 +102,8 @@ SettingsTabDetailContent::SettingsTabDetailContent(SettingsPageEnvironment envir
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
+    // The page's header and its section groups start at one left edge.
+    VLBlockColumn::mark(*this);
 
     const QList<SettingsWindowSectionGroup> groups = environment_.groupsFor(tab);
     const Header words = header(tab, environment_.channel);

@@ -9,7 +9,6 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLHeadingLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
-#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
 
@@ -115,10 +114,7 @@ int SetupWorkspaceView::formWidth() const {
 }
 
 void SetupWorkspaceView::showTab(SettingsWindowTab tab) {
-    if (tab == SettingsWindowTab::audio) {
-        NavigationEnvironment::of(*this).navigateToMainTab(MainWindowTab::audioSources);
-        return;
-    }
+    // Every chip, Audio Devices too, shows its page here under the chip bar.
     navigation_.show(tab, std::nullopt);
 }
 

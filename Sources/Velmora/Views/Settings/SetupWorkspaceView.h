@@ -27,7 +27,8 @@ class VLLabel;
 // settings navigation model's; the view stores nothing. A requested section
 // is scrolled to the top on the next turn of the event loop and the request
 // then cleared; one made while the workspace is hidden waits for it to
-// show. The Audio Devices chip opens that workspace of the main window.
+// show. The Audio Devices chip shows the devices as a page of Setup, under
+// the chip bar, like every other chip.
 class SetupWorkspaceView : public QWidget {
     Q_OBJECT
 

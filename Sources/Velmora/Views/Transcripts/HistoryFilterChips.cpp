@@ -32,7 +32,8 @@ HistoryFilterChips::HistoryFilterChips(HistoryDateFilter dateFilter, bool showFa
     auto* content = new QWidget(this);
     content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(VLSpacing::large, 0, VLSpacing::large, 0);
+    // The workspace insets the row to the edge its other sections start at.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(VLSpacing::small);
     for (const HistoryDateFilter filter : allHistoryDateFilters) {
         const QString label = chipLabel(filter);

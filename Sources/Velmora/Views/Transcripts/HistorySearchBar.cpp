@@ -27,9 +27,10 @@ HistorySearchBar::HistorySearchBar(const QString& query,
                                    QWidget* parent, Appearance appearance)
     : QWidget(parent), onQueryChanged_(std::move(onQueryChanged)), outlined_(appearance.outlined) {
     setObjectName(appearance.objectName);
+    // The workspace places the field: it starts at the edge its other
+    // sections start at.
     auto* outer = new QHBoxLayout(this);
-    const int sideMargin = outlined_ ? 0 : VLSpacing::medium;
-    outer->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    outer->setContentsMargins(0, 0, 0, 0);
 
     auto* panel =
         new VLTintedPanel(outlined_ ? VLColor::withOpacity(VLColor::surfaceElevated(), 0.5)

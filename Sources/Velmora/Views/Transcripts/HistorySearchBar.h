@@ -24,8 +24,8 @@ public:
         QString placeholder = QStringLiteral("Search transcriptions...");
         QString objectName = QStringLiteral("historySearchBar");
         QString fieldObjectName = QStringLiteral("historySearchField");
-        // Half-transparent, without side margins, with an outline in the
-        // brand colour while the field has focus.
+        // Half-transparent, with an outline in the brand colour while the
+        // field has focus.
         bool outlined = false;
     };
 

@@ -16,6 +16,7 @@
 #include "TranscriptImportProgressCard.h"
 #include "Velmora/Design/VLAnimatedVisibility.h"
 #include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/VLBlockColumn.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSheet.h"
@@ -35,6 +36,14 @@
 
 namespace velmora {
 
+namespace {
+
+// Every section (heading, search field, totals, chips, the list) keeps this
+// far from the workspace's sides, so all of them start at one left edge.
+constexpr int sectionInset = VLSpacing::medium;
+
+} // namespace
+
 HistoryView::HistoryView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , environment_(std::move(environment))
@@ -44,12 +53,13 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
+    VLBlockColumn::mark(*this);
 
     buildHeader();
-    importHolder_ = addHolder(QMargins(12, 0, 12, 8));
+    importHolder_ = addHolder(QMargins(sectionInset, 0, sectionInset, 8));
     importHolder_->hide();
     buildSearchBar();
-    bannerHolder_ = addHolder(QMargins(12, 8, 12, 0));
+    bannerHolder_ = addHolder(QMargins(sectionInset, 8, sectionInset, 0));
     bannerHolder_->hide();
     buildStatsBar();
     buildFilterChips();
@@ -109,7 +119,7 @@ void HistoryView::buildHeader() {
                        }
                    },
                    this),
-               QMargins(12, 24, 12, 12));
+               QMargins(sectionInset, 24, sectionInset, 12));
 }
 
 void HistoryView::buildSearchBar() {
@@ -117,7 +127,7 @@ void HistoryView::buildSearchBar() {
     searchBar_ = new HistorySearchBar(
         manager.searchQuery(), [&manager](const QString& query) { manager.setSearchQuery(query); },
         this);
-    addSection(searchBar_, QMargins(0, 4, 0, 0));
+    addSection(searchBar_, QMargins(sectionInset, 4, sectionInset, 0));
 }
 
 void HistoryView::buildStatsBar() {
@@ -128,7 +138,7 @@ void HistoryView::buildStatsBar() {
         },
         environment_.historyManager.totalRecordings(), environment_.historyManager.totalWords(),
         formatDuration(environment_.historyManager.totalDuration()), this);
-    statsHolder_ = addSection(statsBar_, QMargins(16, 12, 16, 12));
+    statsHolder_ = addSection(statsBar_, QMargins(sectionInset, 12, sectionInset, 12));
     statsTransition_ = new VLAnimatedVisibility(*statsHolder_, VLTransition::opacity(),
                                                 !environment_.historyManager.records().isEmpty(),
                                                 environment_.clock);
@@ -139,7 +149,7 @@ void HistoryView::buildFilterChips() {
         dateFilter_, showFavoritesOnly_,
         [this](HistoryDateFilter filter) { setDateFilter(filter); },
         [this](bool favoritesOnly) { setShowFavoritesOnly(favoritesOnly); }, this);
-    chipsHolder_ = addSection(filterChips_, QMargins(0, 0, 0, 4));
+    chipsHolder_ = addSection(filterChips_, QMargins(sectionInset, 0, sectionInset, 4));
     // The chips come down from the top; under reduced motion they only fade.
     chipsTransition_ = new VLAnimatedVisibility(*chipsHolder_,
                                                 VLTransition::moveAndFade(VLTransition::Edge::top)
@@ -163,7 +173,7 @@ void HistoryView::buildContent() {
         contentHolder_);
     listHolder_ = new QWidget(contentHolder_);
     auto* row = new QHBoxLayout(listHolder_);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(sectionInset, 8, sectionInset, 8);
     row->setSpacing(0);
     row->addStretch(0);
     row->addWidget(list_, 1);

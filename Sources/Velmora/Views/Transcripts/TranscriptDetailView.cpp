@@ -6,6 +6,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLMenuButton.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSheet.h"
@@ -42,12 +43,8 @@ QPushButton* borderedButton(const QString& objectName, const QString& title, QWi
 }
 
 QToolButton* menuButton(const QString& objectName, const QString& title, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new VLMenuButton(title, parent);
     button->setObjectName(objectName);
-    button->setText(title);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    VLPointerStyle::apply(*button);
     return button;
 }
 

@@ -1,13 +1,23 @@
 #include "LayoutAudit.h"
 
+#include "Velmora/Design/VLBlockColumn.h"
+#include "Velmora/Design/VLCard.h"
+#include "Velmora/Design/VLCardShadow.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLTintedPanel.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -61,6 +71,49 @@ bool scrolls(const QScrollArea& area, Qt::Orientation orientation) {
     return policy != Qt::ScrollBarAlwaysOff;
 }
 
+// Blocks of a marked column whose left edges differ by more than this are
+// laid out apart on purpose (a centred notice in place of the list); closer
+// ones read as one edge missed.
+constexpr int nearMiss = 24;
+
+// Whether a reader sees `widget` itself: text, an icon, a field or a
+// surface, rather than only the widgets it holds.
+bool draws(const QWidget& widget) {
+    return qobject_cast<const QLabel*>(&widget) != nullptr ||
+           qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
+           qobject_cast<const QLineEdit*>(&widget) != nullptr ||
+           qobject_cast<const VLTintedPanel*>(&widget) != nullptr ||
+           qobject_cast<const VLCard*>(&widget) != nullptr || widget.autoFillBackground();
+}
+
+// Where the first thing a reader sees of `block` starts, in `column`'s
+// coordinates; none when it shows nothing.
+std::optional<int> visibleLeftEdge(const QWidget& block, const QWidget& column) {
+    if (!isShown(block)) {
+        return std::nullopt;
+    }
+    if (draws(block)) {
+        return block.mapTo(&column, QPoint()).x();
+    }
+    std::optional<int> leftmost;
+    bool holdsWidgets = false;
+    for (const QWidget* child : block.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // A card's shadow is a soft edge around it, not where it starts.
+        if (child->isWindow() || qobject_cast<const VLCardShadow*>(child) != nullptr) {
+            continue;
+        }
+        holdsWidgets = holdsWidgets || isShown(*child);
+        if (const std::optional<int> edge = visibleLeftEdge(*child, column)) {
+            leftmost = leftmost ? std::min(*leftmost, *edge) : *edge;
+        }
+    }
+    if (!holdsWidgets) {
+        // A widget of its own drawing (a chip, a badge).
+        return block.mapTo(&column, QPoint()).x();
+    }
+    return leftmost;
+}
+
 } // namespace
 
 QStringList LayoutAudit::findings(const QWidget& window) {
@@ -77,6 +130,8 @@ QStringList LayoutAudit::findings(const QWidget& window) {
         auditBounds(*widget, found);
         auditOverlaps(*widget, found);
         auditNestedScrolling(*widget, found);
+        auditSidewaysCut(*widget, found);
+        auditLeftEdges(*widget, found);
     }
     return found;
 }
@@ -180,6 +235,67 @@ void LayoutAudit::auditNestedScrolling(const QWidget& widget, QStringList& findi
             }
         }
         return;
+    }
+}
+
+void LayoutAudit::auditSidewaysCut(const QWidget& widget, QStringList& findings) {
+    const auto* area = qobject_cast<const QScrollArea*>(&widget);
+    if (area == nullptr || area->widget() == nullptr || !scrolls(*area, Qt::Horizontal)) {
+        return;
+    }
+    // Only a thin scroll bar tells that a row cut at the edge goes on.
+    const QScrollBar& bar = *area->horizontalScrollBar();
+    if (bar.maximum() > tolerance) {
+        findings.append(QStringLiteral("%1 cuts %2 px of %3 at its right edge")
+                            .arg(describe(widget))
+                            .arg(bar.maximum())
+                            .arg(describe(*area->widget())));
+    }
+}
+
+void LayoutAudit::auditLeftEdges(const QWidget& column, QStringList& findings) {
+    const auto* layout = qobject_cast<const QBoxLayout*>(column.layout());
+    if (!VLBlockColumn::isMarked(column) || layout == nullptr ||
+        layout->direction() != QBoxLayout::TopToBottom) {
+        return;
+    }
+    QList<std::pair<const QWidget*, int>> blocks;
+    for (int index = 0; index < layout->count(); ++index) {
+        const QWidget* block = layout->itemAt(index)->widget();
+        if (block == nullptr || block->isWindow()) {
+            continue;
+        }
+        if (const std::optional<int> edge = visibleLeftEdge(*block, column)) {
+            blocks.append({block, *edge});
+        }
+    }
+    // The edge most blocks start at (the leftmost among equals, and the
+    // leftmost of all when no two agree) is the column's; a block a few
+    // pixels off it missed it.
+    std::optional<int> shared;
+    qsizetype sharedBy = 0;
+    for (const auto& [block, edge] : blocks) {
+        const auto at = std::count_if(blocks.begin(), blocks.end(),
+                                      [edge](const auto& other) { return other.second == edge; });
+        if (at > sharedBy || (at == sharedBy && shared && edge < *shared)) {
+            shared = edge;
+            sharedBy = at;
+        }
+    }
+    if (blocks.size() < 2) {
+        return;
+    }
+    for (const auto& [block, edge] : blocks) {
+        const int off = std::abs(edge - *shared);
+        if (off > tolerance && off <= nearMiss) {
+            findings.append(QStringLiteral("%1 starts at %2 px, %3 px off the left edge (%4 px) "
+                                           "of the other blocks of %5")
+                                .arg(describe(*block))
+                                .arg(edge)
+                                .arg(off)
+                                .arg(*shared)
+                                .arg(describe(column)));
+        }
     }
 }
 

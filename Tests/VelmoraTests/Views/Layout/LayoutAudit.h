@@ -11,9 +11,13 @@ namespace velmora::test {
 // what reads as broken: a button, label or chip cut short of its text
 // (narrower or lower than its size hint while the text does not end in an
 // ellipsis), a widget that spills out of the widget it sits in, two widgets
-// of one layout drawn over each other, and a scroll area inside another that
-// scrolls the same way. Each finding names the widget by its path of object
-// names and classes, and what it shows.
+// of one layout drawn over each other, a scroll area inside another that
+// scrolls the same way, a row whose scroll area hides its end past the
+// right edge, and the blocks of a column marked as sharing one left edge
+// (VLBlockColumn: a page's heading, search field and chips) that start a
+// few pixels apart.
+// Each finding names the widget by its path of object names and classes,
+// and what it shows.
 class LayoutAudit {
 public:
     static QStringList findings(const QWidget& window);
@@ -23,6 +27,8 @@ private:
     static void auditBounds(const QWidget& widget, QStringList& findings);
     static void auditOverlaps(const QWidget& parent, QStringList& findings);
     static void auditNestedScrolling(const QWidget& widget, QStringList& findings);
+    static void auditSidewaysCut(const QWidget& widget, QStringList& findings);
+    static void auditLeftEdges(const QWidget& column, QStringList& findings);
     static QString describe(const QWidget& widget);
 };
 

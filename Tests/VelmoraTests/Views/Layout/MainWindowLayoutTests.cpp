@@ -5,6 +5,10 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
+#include "Velmora/Views/Settings/SettingsTabDetailContent.h"
+#include "Velmora/Views/Settings/SetupSectionPicker.h"
+#include "Velmora/Views/Settings/SetupTabChip.h"
+#include "Velmora/Views/Settings/SetupWorkspaceView.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
@@ -15,6 +19,8 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -49,10 +55,32 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
             navigation.navigateToMainTab(tab);
             look(window, toRawValue(tab) + suffix);
         }
+        // The home further down: the mode guide's cards and the chips of
+        // what Dantrel can do.
+        navigation.navigateToMainTab(MainWindowTab::home);
+        auto* homeScroll = window.findChild<QScrollArea*>(QStringLiteral("homeScroll"));
+        auto* guide = window.findChild<QWidget*>(QStringLiteral("modeGuide"));
+        ASSERT_NE(homeScroll, nullptr);
+        ASSERT_NE(guide, nullptr);
+        settle();
+        homeScroll->verticalScrollBar()->setValue(guide->mapTo(homeScroll->widget(), QPoint()).y());
+        look(window, "home-mode-guide" + suffix);
+        homeScroll->verticalScrollBar()->setValue(0);
         for (const SettingsWindowTab page : allSettingsWindowTabs) {
             navigation.showSettingsTab(page);
             look(window, "setup-" + toRawValue(page) + suffix);
         }
+        // Setup's Audio Devices chip shows the devices under the chip bar.
+        navigation.navigateToMainTab(MainWindowTab::setup);
+        auto* setup = window.findChild<SetupWorkspaceView*>();
+        ASSERT_NE(setup, nullptr);
+        SetupTabChip* audioChip = setup->sectionPicker().chip(SettingsWindowTab::audio);
+        ASSERT_NE(audioChip, nullptr);
+        audioChip->click();
+        look(window, "setup-audio-chip" + suffix);
+        EXPECT_TRUE(setup->isVisible() && setup->sectionPicker().isVisible())
+            << suffix.toStdString();
+        EXPECT_EQ(setup->page().tab(), SettingsWindowTab::audio);
         // A mode chosen on the AI & Modes page shows its detail in the page.
         navigation.showSettingsTab(SettingsWindowTab::aiModes);
         auto* editor = window.findChild<QWidget*>(QStringLiteral("modeEditor"));

@@ -1,14 +1,17 @@
 #include "ProgramWindowLayoutFixture.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Velmora/Design/VLCardShadow.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/RecordingState.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
+#include "Velmora/Views/MenuBar/MenuBarView.h"
 
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velmora {
@@ -33,6 +36,20 @@ protected:
         ASSERT_NE(quit, nullptr);
         const int below = popover->height() - quit->mapTo(popover, QPoint(0, quit->height())).y();
         EXPECT_LE(below, 16) << name.toStdString() << ": room under the bottom bar";
+        // And the cards keep to the bar: no empty band between the lowest
+        // card and the bar above the popover's bottom edge.
+        const auto* view = popover->findChild<MenuBarView*>();
+        ASSERT_NE(view, nullptr);
+        int cardsBottom = 0;
+        for (const QWidget* card : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (card->isVisible() && card->geometry().bottom() < quit->y() &&
+                qobject_cast<const VLCardShadow*>(card) == nullptr) {
+                cardsBottom = std::max(cardsBottom, card->geometry().bottom());
+            }
+        }
+        const int barTop = quit->mapTo(popover, QPoint()).y();
+        EXPECT_LE(barTop - view->mapTo(popover, QPoint(0, cardsBottom)).y(), 32)
+            << name.toStdString() << ": empty band under the cards";
         EXPECT_TRUE(popover->isVisible()) << name.toStdString() << ": closed by itself";
         delegate->togglePopover();
         ASSERT_TRUE(runEventLoopUntil([&] { return !popover->isVisible(); }));

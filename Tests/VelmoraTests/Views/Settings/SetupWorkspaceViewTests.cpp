@@ -177,22 +177,26 @@ TEST_F(SetupWorkspaceViewTests, AStoredNameOfNoTabFallsBackToDictation) {
     EXPECT_EQ(storedTab(), QStringLiteral("Diagnostics"));
 }
 
-TEST_F(SetupWorkspaceViewTests, TheAudioChipOpensTheAudioWorkspaceAndStoresNothing) {
+TEST_F(SetupWorkspaceViewTests, TheAudioChipShowsTheDevicesPageInSetupUnderTheChipBar) {
     defaults->setString(SettingsWindowNavigationModel::lastSelectedSettingsTabKey,
                         QStringLiteral("aiModes"));
     open();
     navigation->show(SettingsWindowTab::aiModes, SettingsWindowSectionTarget::speechEngine);
     chip(SettingsWindowTab::audio).click();
-    EXPECT_EQ(mainTabs, QList<MainWindowTab>{MainWindowTab::audioSources});
-    EXPECT_EQ(navigation->selectedTab(), SettingsWindowTab::aiModes);
-    EXPECT_EQ(storedTab(), QStringLiteral("aiModes"));
-    EXPECT_FALSE(chip(SettingsWindowTab::audio).isSelected());
-
-    // Selected elsewhere, the audio tab is drawn selected with its page.
-    navigation->show(SettingsWindowTab::audio);
+    // The main window stays on Setup: no other workspace is asked for.
+    EXPECT_TRUE(mainTabs.isEmpty());
+    EXPECT_EQ(navigation->selectedTab(), SettingsWindowTab::audio);
+    EXPECT_EQ(navigation->requestedSectionTarget(), std::nullopt);
+    EXPECT_EQ(storedTab(), QStringLiteral("audio"));
     EXPECT_TRUE(chip(SettingsWindowTab::audio).isSelected());
+    EXPECT_FALSE(chip(SettingsWindowTab::aiModes).isSelected());
     EXPECT_EQ(view->page().tab(), SettingsWindowTab::audio);
-    EXPECT_EQ(mainTabs.size(), 1);
+    EXPECT_TRUE(view->sectionPicker().isVisible());
+
+    // Another chip leaves the devices page for its own, still in Setup.
+    chip(SettingsWindowTab::general).click();
+    EXPECT_TRUE(mainTabs.isEmpty());
+    EXPECT_EQ(view->page().tab(), SettingsWindowTab::general);
 }
 
 TEST_F(SetupWorkspaceViewTests, ChoosingTheSelectedChipStoresItAgainAndDropsAPendingRequest) {

@@ -42,8 +42,7 @@ ShortcutsTipsSection::ShortcutsTipsSection(SettingsBinding<bool> externalURLReco
     urlToggle_ = new SToggle(
         QStringLiteral("Allow URL links to start recording"),
         QStringLiteral("When enabled, dantrel://record can start microphone capture from another "
-                       "app. dantrel://stop can still end an active recording. (velmora://record "
-                       "and velmora://stop still work as a legacy alias.)"),
+                       "app. dantrel://stop can still end an active recording."),
         std::move(externalURLRecordingEnabled));
     urlToggle_->setObjectName(QStringLiteral("urlRecordingToggle"));
     urlToggle_->descriptionLabel().setWordWrap(true);
@@ -59,18 +58,17 @@ QWidget* ShortcutsTipsSection::buildExamples() {
     auto* lines = new QVBoxLayout(examples);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(lineSpacing);
-    auto* heading = new VLLabel(QStringLiteral("Direct edition automation examples"),
+    auto* heading = new VLLabel(QStringLiteral("Automation examples"),
                                 VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
     lines->addWidget(heading);
     lines->addWidget(wrappedCaption(
         QStringLiteral("A desktop launcher, a custom keyboard shortcut of your desktop, or a "
-                       "script can run xdg-open 'dantrel://record' — xdg-open "
-                       "'velmora://record' still works identically as a legacy alias."),
+                       "script can run xdg-open 'dantrel://record'."),
         "automationExample"));
     lines->addWidget(wrappedCaption(
         QStringLiteral("Actions: dantrel://record, dantrel://stop, dantrel://mode/<name>, "
-                       "dantrel://transcribe?file=<file-url>. The velmora:// scheme still works "
-                       "identically, e.g. velmora://transcribe?file=<file-url>."),
+                       "dantrel://transcribe?file=<file-url>. Links written with the older "
+                       "velmora:// name, such as velmora://record, work the same way."),
         "automationActions"));
     return examples;
 }
@@ -89,9 +87,7 @@ QWidget* ShortcutsTipsSection::buildTips(AppDistributionChannel channel) {
         tips.append({"sparkles", QStringLiteral("Say \"hey whisper\" + command in Agent mode")});
     }
     if (supports(channel, AppDistributionCapability::urlAutomation)) {
-        tips.append(
-            {"link", QStringLiteral("Use dantrel:// URL scheme for automation (velmora:// also "
-                                    "works)")});
+        tips.append({"link", QStringLiteral("Use dantrel:// URL scheme for automation")});
     }
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("tipsList"));

@@ -120,8 +120,8 @@ QString ModelSettingsView::activeModelSummary(const LocalModelPickerState& state
 
 QString ModelSettingsView::libraryFooter() {
     return QStringLiteral("Raw whisper.cpp models behind the curated profiles. The Parakeet "
-                          "(TorchScript) engine is set up separately under Settings → Speech "
-                          "Engine.");
+                          "(TorchScript) engine is set up separately under Setup › Dictation › "
+                          "Speech Engine.");
 }
 
 QWidget* ModelSettingsView::buildBanner() {

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QList>
-#include <QWidget>
-
-class QGridLayout;
+#include "Velmora/Design/VLCardGrid.h"
 
 namespace velmora {
 
 // The voice-quality cards side by side in as many columns, 260 to 400
 // wide and 12 apart, as the width allows (at least one), and 12 between
 // rows.
-class ProfileCardGrid final : public QWidget {
+class ProfileCardGrid final : public VLCardGrid {
     Q_OBJECT
 
 public:
@@ -22,20 +19,9 @@ public:
 
     // The columns that fit `width`.
     static int columnCount(int width);
-    int columns() const { return columns_; }
 
-    // Places the card after the previous one.
+    // Places the card after the previous one, at most 400 wide.
     void addCard(QWidget* card);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void arrange(int columns);
-
-    QList<QWidget*> cards_;
-    QGridLayout* grid_ = nullptr;
-    int columns_ = 1;
 };
 
 } // namespace velmora

@@ -109,7 +109,7 @@ TEST_F(ShortcutsSettingsViewTest, AFreshPageShowsTheDefaultsInEightSections) {
                         "arrow.2.squarepath|Click mode icon in pill to cycle modes",
                         "doc.badge.plus|Drop audio/video files in menu to transcribe",
                         "sparkles|Say \"hey whisper\" + command in Agent mode",
-                        "link|Use dantrel:// URL scheme for automation (velmora:// also works)",
+                        "link|Use dantrel:// URL scheme for automation",
                     }));
     // Nothing is written until the user changes something.
     EXPECT_FALSE(fixture.defaults->object(Keys::hotkeyInteractionBehavior).isValid());
