@@ -37,9 +37,7 @@
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppPermissionRecoveryCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChordSet.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -93,59 +91,54 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
           [this] { appState_.stopRecording(); }, [this] { appState_.cancelRecording(true); },
           ScheduledHandle::delayedMainActorTask(clock_))
     , standalone_(interaction_, clock_)
-    , router_(AppHotkeyEventRouter::Operations{
-                  {},
-                  [this](const AppHotkeyEventRouter::Match& match) {
+    , hotkeyRoad_(environment_.hotkeyRoad.value_or(
+          DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
+    , compositorHotkeySource_(std::make_shared<CompositorCommandHotkeySource>([this] {
+        const ShortcutConfiguration recording = hotkeys_.coordinator()->recordingConfig();
+        return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
+    }))
+    , hotkeys_(
+          HotkeyService::Roads{
+              hotkeyInstallation(),
+              HotkeyService::x11GlobalMonitor(environment_.hotkeyDisplayName,
+                                              &ApplicationKeyMonitor::isApplicationActive),
+              ApplicationKeyMonitor::localMonitor(),
+              HotkeyService::repeatingTimer(clock_),
+              HotkeyService::defaultMaxInstallationRetries,
+          },
+          HotkeyService::Operations{
+              .postToMain = {},
+              .executeShortcut =
+                  [this](const HotkeyService::Match& match) {
                       shortcutExecutionCoordinator().execute(match);
                   },
-                  [this] { appState_.cancelRecording(false); },
-                  [this] { return appState_.isActiveRecording(); },
+              .cancelRecording = [this] { appState_.cancelRecording(false); },
+              .isActiveRecording = [this] { return appState_.isActiveRecording(); },
+              .isProcessing =
                   [this] {
                       return appState_.recordingState().stateCase() ==
                              RecordingState::Case::processing;
                   },
-                  [defaults = defaults_] {
-                      return AppHotkeyShortcutRoutingCoordinator::make(defaults);
-                  },
-              },
-              interaction_, standalone_)
-    , hotkeyRoad_(environment_.hotkeyRoad.value_or(
-          DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
-    , compositorHotkeySource_(std::make_shared<CompositorCommandHotkeySource>([this] {
-        const ShortcutConfiguration recording = router_.coordinator()->recordingConfig();
-        return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
-    }))
-    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries, hotkeyInstallation())
-    , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(
-                    environment_.hotkeyDisplayName, &ApplicationKeyMonitor::isApplicationActive),
-                ApplicationKeyMonitor::localMonitor(),
-                AppHotkeyMonitorCoordinator::repeatingTimer(clock_))
-    , hotkeySetup_(
-          tap_, monitors_, router_,
-          AppGlobalHotkeySetup::Operations{
-              [this] {
-                  return GlobalHotkeyChordSet::current(*router_.coordinator(), *defaults_,
-                                                       router_.isRecordingOrProcessing());
-              },
-              [this] { resetStandaloneModifierHotkeyState(); },
-              [this](const QString& message) { services_.notifications().sendError(message); },
-              {},
-              {},
+              .sendError =
+                  [this](const QString& message) { services_.notifications().sendError(message); },
+              .currentChords = {},
+              .accessibilityTrusted = {},
+              .inputMonitoringGranted = {},
           },
-          clock_) {
+          defaults_, interaction_, standalone_, clock_) {
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
 }
 
-AppHotkeyEventTapCoordinator::CreateInstallation AppDelegate::hotkeyInstallation() const {
+HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() const {
     qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(hotkeyRoad_)));
     if (hotkeyRoad_ == HotkeyRoad::compositorKeyBinding) {
-        return AppHotkeyEventTapCoordinator::sourceInstallation(
+        return HotkeyService::sourceInstallation(
             [source = compositorHotkeySource_] { return source; });
     }
-    return AppHotkeyEventTapCoordinator::x11Installation(environment_.hotkeyDisplayName);
+    return HotkeyService::x11Installation(environment_.hotkeyDisplayName);
 }
 
 bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
@@ -195,7 +188,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupPillWindow();
 
     services_.permissions().syncAll();
-    permissionRecoveryCoordinator_ = std::make_unique<AppPermissionRecoveryCoordinator>(
+    hotkeys_.startPermissionRecovery(
         [this](std::function<void(PermissionStatus)> handler) {
             return connect(&services_.permissions(),
                            &PermissionsManager::inputMonitoringStatusChanged, this,
@@ -210,13 +203,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (popover_) {
                 popover_->setContentHeight(menuBarPopoverHeight());
             }
-        },
-        [this] { return tap_.hasInstallation(); }, [this] { hotkeySetup_.resetRetryCount(); },
-        [this] { hotkeySetup_.setupGlobalHotkey(); },
-        [](const QString& reason) { qCInfo(lcAppDelegate, "%s", qUtf8Printable(reason)); });
-    permissionRecoveryCoordinator_->start();
-
-    hotkeySetup_.setupGlobalHotkey();
+        });
+    hotkeys_.setupGlobalHotkey();
 
     const QPointer self(this);
     appState_.onStopRecording = [self] {
@@ -285,8 +273,8 @@ void AppDelegate::recordingStateChanged() {
     const bool isRecording = phase == RecordingState::Case::starting ||
                              phase == RecordingState::Case::recording ||
                              phase == RecordingState::Case::paused;
-    hotkeySetup_.recordingStateChanged(isRecording,
-                                       isRecording || phase == RecordingState::Case::processing);
+    hotkeys_.recordingStateChanged(isRecording,
+                                   isRecording || phase == RecordingState::Case::processing);
     recordingActionCoordinator().recordingStateChanged(state.stateCase());
     updateMenuBarIcon(state);
     if (popover_) {
@@ -307,7 +295,7 @@ void AppDelegate::defaultsChanged() {
 void AppDelegate::handlePreferencesChanged() {
     qCInfo(lcAppDelegate, "Applying changed settings");
     appState_.setSelectedBackend(appState_.resolvedBackendForCurrentConfiguration());
-    hotkeySetup_.preferencesChanged();
+    hotkeys_.preferencesChanged();
     resetStandaloneModifierHotkeyState();
     const AppPreferences preferences(defaults_);
     standalone_.refresh(preferences.hotkeyInteractionBehavior());
@@ -529,10 +517,7 @@ void AppDelegate::applicationWillTerminate() {
     if (appState_.isActiveRecording()) {
         appState_.cancelRecording(false);
     }
-    hotkeySetup_.tearDown();
-    if (permissionRecoveryCoordinator_) {
-        permissionRecoveryCoordinator_->stop();
-    }
+    hotkeys_.tearDown();
     disconnect(defaults_.get(), &UserDefaultsStore::valueChanged, this,
                &AppDelegate::defaultsChanged);
     watchFolder_.setOnFileDetected({});

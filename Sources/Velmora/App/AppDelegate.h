@@ -3,14 +3,11 @@
 #include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 
 #include <QList>
@@ -30,7 +27,6 @@ class QWidget;
 namespace velmora {
 
 class AppBackgroundServicesCoordinator;
-class AppPermissionRecoveryCoordinator;
 class ApplicationServices;
 class AppRecordingActionCoordinator;
 class AccountManager;
@@ -134,14 +130,14 @@ public:
     RecordingPillWindowController* pillWindowController() const {
         return pillWindowController_.get();
     }
-    AppHotkeyEventTapCoordinator& hotkeyEventTapCoordinator() { return tap_; }
+    HotkeyService& hotkeyService() { return hotkeys_; }
     HotkeyRoad hotkeyRoad() const { return hotkeyRoad_; }
     // True while the windows have a taskbar entry.
     bool usesRegularActivationPolicy() const { return regularActivationPolicy_; }
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
-    AppHotkeyEventTapCoordinator::CreateInstallation hotkeyInstallation() const;
+    HotkeyService::CreateInstallation hotkeyInstallation() const;
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
@@ -184,20 +180,16 @@ private:
     PreferencesChangeDetector& preferencesChangeDetector_;
     AppHotkeyInteractionCoordinator interaction_;
     StandaloneModifierHotkeyCoordinator standalone_;
-    AppHotkeyEventRouter router_;
     const HotkeyRoad hotkeyRoad_;
     // The source of the compositor's key binding, fed by later launches.
     const std::shared_ptr<CompositorCommandHotkeySource> compositorHotkeySource_;
-    AppHotkeyEventTapCoordinator tap_;
-    AppHotkeyMonitorCoordinator monitors_;
-    AppGlobalHotkeySetup hotkeySetup_;
+    HotkeyService hotkeys_;
 
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;
     std::unique_ptr<SettingsWindowNavigationModel> settingsWindowNavigation_;
 
     std::unique_ptr<AppRecordingActionCoordinator> recordingActionCoordinator_;
     std::optional<AppShortcutExecutionCoordinator> shortcutExecutionCoordinator_;
-    std::unique_ptr<AppPermissionRecoveryCoordinator> permissionRecoveryCoordinator_;
     std::unique_ptr<AppWindowCoordinator> windowCoordinator_;
     std::unique_ptr<AppBackgroundServicesCoordinator> backgroundServicesCoordinator_;
     std::unique_ptr<RecordingPillWindowController> pillWindowController_;

@@ -222,7 +222,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
         .setOnboardingVisible =
             [self](bool visible) {
                 if (self) {
-                    self->router_.setOnboardingVisible(visible);
+                    self->hotkeys_.setOnboardingVisible(visible);
                 }
             },
         .updateDockVisibility =

@@ -1,8 +1,8 @@
 #include "X11ShortcutCaptureMonitors.h"
 
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 
 #include <QCoreApplication>
@@ -98,9 +98,9 @@ private:
         Coordinator::LocalHandler handler;
     };
 
-    AppHotkeyMonitorCoordinator::MonitorToken startGlobalSource() {
+    HotkeyService::MonitorToken startGlobalSource() {
         const QPointer<CaptureMonitorHub> self(this);
-        return AppHotkeyMonitorCoordinator::x11GlobalMonitor(displayName_)({
+        return HotkeyService::x11GlobalMonitor(displayName_)({
             [self](const HotkeyKeyEvent& event) {
                 if (self && !event.isRepeat) {
                     self->deliveringKeyDown_ = event;
@@ -252,7 +252,7 @@ private:
     int nextId_ = 1;
     std::map<int, Global> globals_;
     std::map<int, Local> locals_;
-    AppHotkeyMonitorCoordinator::MonitorToken globalSource_;
+    HotkeyService::MonitorToken globalSource_;
     bool filterInstalled_ = false;
     // Modifier keys held, as the program's windows saw them.
     std::set<qint64> modifiersHeld_;

@@ -108,7 +108,7 @@ TEST(HotkeyRoadTest, EachRoadHasItsTitle) {
 // source: the commands drive the same rules as the keys of the X11 grab.
 class CompositorHotkeyStackTest : public testing::Test {
 protected:
-    CompositorHotkeyStackTest() { stack_.setup().setupGlobalHotkey(); }
+    CompositorHotkeyStackTest() { stack_.service().setupGlobalHotkey(); }
 
     bool send(HotkeyCommand command) {
         const bool taken = source_->receive(command);
@@ -118,12 +118,12 @@ protected:
 
     std::shared_ptr<CompositorCommandHotkeySource> source_ =
         std::make_shared<CompositorCommandHotkeySource>([] { return optionSpace; });
-    GlobalHotkeyStack stack_{
-        QString(), AppHotkeyEventTapCoordinator::sourceInstallation([this] { return source_; })};
+    GlobalHotkeyStack stack_{QString(),
+                             HotkeyService::sourceInstallation([this] { return source_; })};
 };
 
 TEST_F(CompositorHotkeyStackTest, ATapTogglesAndAHoldRecordsUntilTheRelease) {
-    ASSERT_TRUE(stack_.tap().hasInstallation());
+    ASSERT_TRUE(stack_.service().hasInstallation());
     EXPECT_TRUE(send(HotkeyCommand::tap));
     EXPECT_EQ(stack_.calls, QStringList{"toggle"});
     EXPECT_TRUE(stack_.recording());

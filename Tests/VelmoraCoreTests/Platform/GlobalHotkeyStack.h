@@ -4,12 +4,8 @@
 #include "Support/ManualClock.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChordSet.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Shortcuts/ModeShortcut.h"
 
@@ -31,9 +27,8 @@ namespace velmora::test {
 // "cancelRecording", "shortcut:home").
 class GlobalHotkeyStack {
 public:
-    explicit GlobalHotkeyStack(
-        const QString& displayName,
-        AppHotkeyEventTapCoordinator::CreateInstallation createInstallation = {})
+    explicit GlobalHotkeyStack(const QString& displayName,
+                               HotkeyService::CreateInstallation createInstallation = {})
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , interaction_(
               HotkeyInteractionBehavior::automatic, [this] { return recording_; },
@@ -41,44 +36,34 @@ public:
               [this] { record("stop", false); }, [this] { record("cancel", false); },
               ScheduledHandle::delayedMainActorTask(clock_))
         , standalone_(interaction_, clock_)
-        , router_(AppHotkeyEventRouter::Operations{
-                      {},
-                      [this](const AppHotkeyEventRouter::Match& match) {
-                          calls.append(describe(match));
-                      },
-                      [this] { record("cancelRecording", false); },
-                      [this] { return recording_; },
-                      [] { return false; },
-                      [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
-                  },
-                  interaction_, standalone_)
-        , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
-               countAttempts(createInstallation
-                                 ? std::move(createInstallation)
-                                 : AppHotkeyEventTapCoordinator::x11Installation(displayName)))
-        , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(displayName), {},
-                    AppHotkeyMonitorCoordinator::repeatingTimer(clock_))
-        , setup_(tap_, monitors_, router_,
-                 AppGlobalHotkeySetup::Operations{
-                     [this] {
-                         return GlobalHotkeyChordSet::current(*router_.coordinator(), *defaults_,
-                                                              router_.isRecordingOrProcessing());
-                     },
-                     [this] { standalone_.resetStandaloneModifierHotkeyState(); },
-                     [this](const QString& message) { notifications.append(message); },
-                     {},
-                     {},
-                 },
-                 clock_) {}
+        , service_(
+              HotkeyService::Roads{
+                  countAttempts(createInstallation ? std::move(createInstallation)
+                                                   : HotkeyService::x11Installation(displayName)),
+                  HotkeyService::x11GlobalMonitor(displayName),
+                  {},
+                  HotkeyService::repeatingTimer(clock_),
+                  HotkeyService::defaultMaxInstallationRetries,
+              },
+              HotkeyService::Operations{
+                  .postToMain = {},
+                  .executeShortcut =
+                      [this](const HotkeyService::Match& match) { calls.append(describe(match)); },
+                  .cancelRecording = [this] { record("cancelRecording", false); },
+                  .isActiveRecording = [this] { return recording_; },
+                  .isProcessing = [] { return false; },
+                  .sendError = [this](const QString& message) { notifications.append(message); },
+                  .currentChords = {},
+                  .accessibilityTrusted = {},
+                  .inputMonitoringGranted = {},
+              },
+              defaults_, interaction_, standalone_, clock_) {}
 
-    ~GlobalHotkeyStack() { setup_.tearDown(); }
+    ~GlobalHotkeyStack() { service_.tearDown(); }
 
     dantrel::test::ManualClock& clock() { return clock_; }
     UserDefaultsStore& defaults() { return *defaults_; }
-    AppHotkeyEventRouter& router() { return router_; }
-    AppHotkeyEventTapCoordinator& tap() { return tap_; }
-    AppHotkeyMonitorCoordinator& monitors() { return monitors_; }
-    AppGlobalHotkeySetup& setup() { return setup_; }
+    HotkeyService& service() { return service_; }
     const AppHotkeyInteractionCoordinator& interaction() const { return interaction_; }
     bool recording() const { return recording_; }
     int attempts() const { return *attempts_; }
@@ -87,7 +72,7 @@ public:
     // follow the state.
     void setRecording(bool recording) {
         recording_ = recording;
-        setup_.recordingStateChanged(recording, recording);
+        service_.recordingStateChanged(recording, recording);
     }
 
     // As the settings do when a chord is saved.
@@ -98,7 +83,7 @@ public:
         }
         shortcuts.insert(name, shortcut);
         defaults_->setData(QString(storageKey), encodeModeShortcutMap(shortcuts));
-        setup_.preferencesChanged();
+        service_.preferencesChanged();
     }
 
     // Runs what the hotkey thread posted so far: a marker posted now runs
@@ -114,7 +99,7 @@ public:
     QStringList notifications;
 
 private:
-    static QString describe(const AppHotkeyEventRouter::Match& match) {
+    static QString describe(const HotkeyService::Match& match) {
         return std::visit(
             [](const auto& matched) -> QString {
                 using Matched = std::decay_t<decltype(matched)>;
@@ -130,11 +115,9 @@ private:
             match);
     }
 
-    AppHotkeyEventTapCoordinator::CreateInstallation
-    countAttempts(AppHotkeyEventTapCoordinator::CreateInstallation create) {
-        return [create = std::move(create),
-                attempts = attempts_](AppHotkeyEventTapCoordinator::EventHandlers handlers,
-                                      std::vector<GlobalHotkeyChord> chords) {
+    HotkeyService::CreateInstallation countAttempts(HotkeyService::CreateInstallation create) {
+        return [create = std::move(create), attempts = attempts_](
+                   HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
             ++*attempts;
             return create(std::move(handlers), std::move(chords));
         };
@@ -152,10 +135,7 @@ private:
     std::shared_ptr<int> attempts_ = std::make_shared<int>(0);
     AppHotkeyInteractionCoordinator interaction_;
     StandaloneModifierHotkeyCoordinator standalone_;
-    AppHotkeyEventRouter router_;
-    AppHotkeyEventTapCoordinator tap_;
-    AppHotkeyMonitorCoordinator monitors_;
-    AppGlobalHotkeySetup setup_;
+    HotkeyService service_;
 };
 
 } // namespace velmora::test

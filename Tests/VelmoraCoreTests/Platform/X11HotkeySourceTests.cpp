@@ -2,7 +2,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "X11KeyboardSession.h"
 
@@ -33,8 +32,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server_.isRunning());
         ASSERT_TRUE(keyboard_.isOpen());
-        stack_.setup().setupGlobalHotkey();
-        ASSERT_TRUE(stack_.tap().hasInstallation());
+        stack_.service().setupGlobalHotkey();
+        ASSERT_TRUE(stack_.service().hasInstallation());
     }
 
     // Taps the sentinel key and waits until the window has it: every key
@@ -170,12 +169,12 @@ TEST_F(GlobalHotkeyTest, AHeldShortcutActsOnceAndItsRepeatsReachTheWindow) {
 }
 
 TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem) {
-    stack_.router().setOnboardingVisible(true);
+    stack_.service().setOnboardingVisible(true);
     keyboard_.tapChord({"Alt_L", "space"});
     sync();
     EXPECT_TRUE(stack_.calls.isEmpty());
     EXPECT_FALSE(windowGot("press space"));
-    stack_.router().setOnboardingVisible(false);
+    stack_.service().setOnboardingVisible(false);
 
     ShortcutCaptureState::setCapturing(true);
     keyboard_.tapChord({"Alt_L", "space"});
@@ -240,7 +239,7 @@ TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempt
     GlobalHotkeyStack stack(server.displayName());
 
     const auto start = stack.clock().now();
-    stack.setup().setupGlobalHotkey();
+    stack.service().setupGlobalHotkey();
     int expected = 1;
     EXPECT_EQ(stack.attempts(), expected);
     // Attempts at 0, 1, 3, 6, 10 and 15 s.
@@ -251,11 +250,10 @@ TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempt
         EXPECT_EQ(stack.attempts(), ++expected) << "at " << second << " s";
     }
     EXPECT_EQ(stack.attempts(), 6);
-    EXPECT_FALSE(stack.tap().hasInstallation());
-    EXPECT_TRUE(stack.monitors().hasFallbackMonitors());
-    EXPECT_FALSE(stack.monitors().hasTapHealthTimer());
-    EXPECT_EQ(stack.notifications,
-              QStringList{HotkeyCompatibilityModeCopy::fallbackNotification()});
+    EXPECT_FALSE(stack.service().hasInstallation());
+    EXPECT_TRUE(stack.service().hasFallbackMonitors());
+    EXPECT_FALSE(stack.service().hasTapHealthTimer());
+    EXPECT_EQ(stack.notifications, QStringList{HotkeyService::fallbackNotification()});
     stack.clock().advance(60s);
     EXPECT_EQ(stack.attempts(), 6);
 
@@ -270,15 +268,15 @@ TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempt
 
 TEST(GlobalHotkeyCompatibilityTest, WithoutADisplayInAppShortcutsStillWork) {
     GlobalHotkeyStack stack(QStringLiteral(":4093"));
-    stack.setup().setupGlobalHotkey();
+    stack.service().setupGlobalHotkey();
     stack.clock().advance(20s);
     EXPECT_EQ(stack.attempts(), 6);
     EXPECT_EQ(stack.notifications.size(), 1);
 
     // The local monitor's handlers still route keys pressed in the
     // program's own windows.
-    EXPECT_TRUE(stack.router().handleKeyDown({49, 0x80000, false}));
-    EXPECT_TRUE(stack.router().handleKeyUp({49, 0x80000, false}));
+    EXPECT_TRUE(stack.service().handleKeyDown({49, 0x80000, false}));
+    EXPECT_TRUE(stack.service().handleKeyUp({49, 0x80000, false}));
     EXPECT_EQ(stack.calls, QStringList{"toggle"});
 }
 

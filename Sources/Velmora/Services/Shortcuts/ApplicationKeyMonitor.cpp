@@ -31,7 +31,7 @@ quint64 storedFlags(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
-ApplicationKeyMonitor::ApplicationKeyMonitor(AppHotkeyMonitorCoordinator::MonitorHandlers handlers,
+ApplicationKeyMonitor::ApplicationKeyMonitor(HotkeyService::MonitorHandlers handlers,
                                              QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -43,9 +43,8 @@ ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     }
 }
 
-AppHotkeyMonitorCoordinator::AddMonitor ApplicationKeyMonitor::localMonitor() {
-    return [](AppHotkeyMonitorCoordinator::MonitorHandlers handlers)
-               -> AppHotkeyMonitorCoordinator::MonitorToken {
+HotkeyService::AddMonitor ApplicationKeyMonitor::localMonitor() {
+    return [](HotkeyService::MonitorHandlers handlers) -> HotkeyService::MonitorToken {
         return std::make_shared<ApplicationKeyMonitor>(std::move(handlers));
     };
 }

@@ -1,8 +1,5 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppGlobalHotkeySetup.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppPermissionRecoveryCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
@@ -17,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // An installation that holds its grabs until told to lose them.
-class FakeInstallation final : public AppHotkeyEventTapCoordinator::Installation {
+class FakeInstallation final : public HotkeyService::Installation {
 public:
     bool isEnabled() const override { return enabled; }
     void reenable() override {
@@ -43,48 +40,44 @@ protected:
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , script_(HotkeyInteractionBehavior::automatic)
         , standalone_(script_.interaction(), script_.clock())
-        , router_(AppHotkeyEventRouter::Operations{
-                      [](std::function<void()> work) { work(); },
-                      [](const AppHotkeyEventRouter::Match&) {},
-                      [] {},
-                      [] { return false; },
-                      [] { return false; },
-                      [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
+        , service_(
+              HotkeyService::Roads{
+                  [this](HotkeyService::EventHandlers, std::vector<GlobalHotkeyChord> chords)
+                      -> std::shared_ptr<HotkeyService::Installation> {
+                      attemptTimes_.push_back(elapsedSeconds());
+                      if (!grabsAvailable_) {
+                          return nullptr;
+                      }
+                      installation_ = std::make_shared<FakeInstallation>();
+                      installation_->chords = std::move(chords);
+                      return installation_;
                   },
-                  script_.interaction(), standalone_)
-        , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
-               [this](AppHotkeyEventTapCoordinator::EventHandlers,
-                      std::vector<GlobalHotkeyChord> chords)
-                   -> std::shared_ptr<AppHotkeyEventTapCoordinator::Installation> {
-                   attemptTimes_.push_back(elapsedSeconds());
-                   if (!grabsAvailable_) {
-                       return nullptr;
-                   }
-                   installation_ = std::make_shared<FakeInstallation>();
-                   installation_->chords = std::move(chords);
-                   return installation_;
-               })
-        , monitors_(
-              [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
-                  globalMonitors_ += 1;
-                  return std::make_shared<int>(0);
+                  [this](HotkeyService::MonitorHandlers) {
+                      globalMonitors_ += 1;
+                      return std::make_shared<int>(0);
+                  },
+                  [this](HotkeyService::MonitorHandlers) {
+                      localMonitors_ += 1;
+                      return std::make_shared<int>(0);
+                  },
+                  HotkeyService::repeatingTimer(script_.clock()),
+                  HotkeyService::defaultMaxInstallationRetries,
               },
-              [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
-                  localMonitors_ += 1;
-                  return std::make_shared<int>(0);
+              HotkeyService::Operations{
+                  .postToMain = [](std::function<void()> work) { work(); },
+                  .executeShortcut = [](const HotkeyService::Match&) {},
+                  .cancelRecording = [] {},
+                  .isActiveRecording = [] { return false; },
+                  .isProcessing = [] { return false; },
+                  .sendError = [this](const QString& message) { notifications_.append(message); },
+                  .currentChords =
+                      [] {
+                          return std::vector<GlobalHotkeyChord>{{49, 0x80000, false}};
+                      },
+                  .accessibilityTrusted = {},
+                  .inputMonitoringGranted = {},
               },
-              AppHotkeyMonitorCoordinator::repeatingTimer(script_.clock()))
-        , setup_(tap_, monitors_, router_,
-                 AppGlobalHotkeySetup::Operations{
-                     [] {
-                         return std::vector<GlobalHotkeyChord>{{49, 0x80000, false}};
-                     },
-                     [] {},
-                     [this](const QString& message) { notifications_.append(message); },
-                     {},
-                     {},
-                 },
-                 script_.clock())
+              defaults_, script_.interaction(), standalone_, script_.clock())
         , start_(script_.clock().now()) {}
 
     double elapsedSeconds() {
@@ -96,50 +89,47 @@ protected:
     std::shared_ptr<UserDefaultsStore> defaults_;
     test::RecordingScript script_;
     StandaloneModifierHotkeyCoordinator standalone_;
-    AppHotkeyEventRouter router_;
     bool grabsAvailable_ = false;
     std::vector<double> attemptTimes_;
     std::shared_ptr<FakeInstallation> installation_;
     int globalMonitors_ = 0;
     int localMonitors_ = 0;
     QStringList notifications_;
-    AppHotkeyEventTapCoordinator tap_;
-    AppHotkeyMonitorCoordinator monitors_;
-    AppGlobalHotkeySetup setup_;
+    HotkeyService service_;
     ContinuousClock::Instant start_;
 };
 
 TEST_F(AppGlobalHotkeySetupTest, FailedAttemptsRetryThenFallBackOnceAndAGrantStartsOver) {
-    setup_.setupGlobalHotkey();
+    service_.setupGlobalHotkey();
     advance(60s);
     EXPECT_EQ(attemptTimes_, (std::vector<double>{0, 1, 3, 6, 10, 15}));
     EXPECT_EQ(globalMonitors_, 1);
     EXPECT_EQ(localMonitors_, 1);
-    EXPECT_FALSE(monitors_.hasTapHealthTimer());
-    EXPECT_EQ(notifications_, QStringList{HotkeyCompatibilityModeCopy::fallbackNotification()});
+    EXPECT_FALSE(service_.hasTapHealthTimer());
+    EXPECT_EQ(notifications_, QStringList{HotkeyService::fallbackNotification()});
 
     // A permission grant: the count starts over, the monitors go and the
     // grabs are tried at once.
     grabsAvailable_ = true;
-    setup_.resetRetryCount();
-    setup_.setupGlobalHotkey();
+    service_.resetRetryCount();
+    service_.setupGlobalHotkey();
     EXPECT_EQ(attemptTimes_.size(), 7u);
-    EXPECT_TRUE(tap_.hasInstallation());
-    EXPECT_FALSE(monitors_.hasFallbackMonitors());
-    EXPECT_TRUE(monitors_.hasTapHealthTimer());
+    EXPECT_TRUE(service_.hasInstallation());
+    EXPECT_FALSE(service_.hasFallbackMonitors());
+    EXPECT_TRUE(service_.hasTapHealthTimer());
     EXPECT_EQ(notifications_.size(), 1);
 }
 
 TEST_F(AppGlobalHotkeySetupTest, ASuccessDuringTheRetriesEndsThemAndASecondSetupChangesNothing) {
-    setup_.setupGlobalHotkey();
+    service_.setupGlobalHotkey();
     advance(1s);
     grabsAvailable_ = true;
-    setup_.resetRetryCount();
-    setup_.setupGlobalHotkey();
-    EXPECT_EQ(tap_.installationRetryCount(), 0);
+    service_.resetRetryCount();
+    service_.setupGlobalHotkey();
+    EXPECT_EQ(service_.installationRetryCount(), 0);
     const std::shared_ptr<FakeInstallation> installed = installation_;
 
-    setup_.setupGlobalHotkey();
+    service_.setupGlobalHotkey();
     advance(60s);
     EXPECT_EQ(attemptTimes_.size(), 3u);
     EXPECT_EQ(installation_, installed);
@@ -149,7 +139,7 @@ TEST_F(AppGlobalHotkeySetupTest, ASuccessDuringTheRetriesEndsThemAndASecondSetup
 
 TEST_F(AppGlobalHotkeySetupTest, TheHealthCheckTakesLostGrabsAgainEveryFiveSeconds) {
     grabsAvailable_ = true;
-    setup_.setupGlobalHotkey();
+    service_.setupGlobalHotkey();
     advance(5s);
     EXPECT_EQ(installation_->reenables, 0);
     installation_->enabled = false;
@@ -162,22 +152,22 @@ TEST_F(AppGlobalHotkeySetupTest, TheHealthCheckTakesLostGrabsAgainEveryFiveSecon
 
     // Torn down, nothing is installed and the check stops.
     const std::shared_ptr<FakeInstallation> lost = installation_;
-    setup_.tearDown();
+    service_.tearDown();
     lost->enabled = false;
     advance(10s);
     EXPECT_EQ(lost->reenables, 1);
-    EXPECT_EQ(tap_.tapIsEnabled(), std::nullopt);
+    EXPECT_EQ(service_.tapIsEnabled(), std::nullopt);
 }
 
 TEST_F(AppGlobalHotkeySetupTest, ChordChangesAndCapturesReachTheInstallation) {
     grabsAvailable_ = true;
-    setup_.setupGlobalHotkey();
+    service_.setupGlobalHotkey();
     installation_->chords.clear();
-    setup_.refreshChords();
+    service_.refreshChords();
     EXPECT_EQ(installation_->chords, (std::vector<GlobalHotkeyChord>{{49, 0x80000, false}}));
-    setup_.setCapturing(true);
+    service_.setCapturing(true);
     EXPECT_TRUE(installation_->suspended);
-    setup_.setCapturing(false);
+    service_.setCapturing(false);
     EXPECT_FALSE(installation_->suspended);
 }
 
@@ -186,7 +176,7 @@ class StatusSource : public QObject {
     Q_OBJECT
 
 public:
-    AppPermissionRecoveryCoordinator::StatusSubscription subscription() {
+    HotkeyService::PermissionRecovery::StatusSubscription subscription() {
         return [this](std::function<void(PermissionStatus)> handler) {
             return QObject::connect(this, &StatusSource::changed, handler);
         };
@@ -201,7 +191,7 @@ TEST(AppPermissionRecoveryCoordinatorTest, AGrantWithoutGrabsInstallsTheHotkeyAg
     StatusSource accessibility;
     bool hasTap = false;
     QStringList calls;
-    AppPermissionRecoveryCoordinator coordinator(
+    HotkeyService::PermissionRecovery coordinator(
         inputMonitoring.subscription(), accessibility.subscription(),
         [&] { calls.append("resize"); }, [&] { return hasTap; }, [&] { calls.append("reset"); },
         [&] { calls.append("setup"); }, [&](const QString& text) { calls.append(text); });

@@ -1,6 +1,6 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventRouter.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Shortcuts/ModeShortcut.h"
@@ -36,16 +36,24 @@ protected:
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , script_(HotkeyInteractionBehavior::automatic)
         , standalone_(script_.interaction(), script_.clock())
-        , router_(
-              AppHotkeyEventRouter::Operations{
-                  [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
-                  [this](const AppHotkeyEventRouter::Match& match) { matches_.push_back(match); },
-                  [this] { cancels_ += 1; },
-                  [this] { return script_.recording(); },
-                  [] { return false; },
-                  [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
-              },
-              script_.interaction(), standalone_) {}
+        , router_({}, operations(), defaults_, script_.interaction(), standalone_,
+                  script_.clock()) {}
+
+    HotkeyService::Operations operations() {
+        return {
+            .postToMain =
+                [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
+            .executeShortcut =
+                [this](const HotkeyService::Match& match) { matches_.push_back(match); },
+            .cancelRecording = [this] { cancels_ += 1; },
+            .isActiveRecording = [this] { return script_.recording(); },
+            .isProcessing = [] { return false; },
+            .sendError = {},
+            .currentChords = {},
+            .accessibilityTrusted = {},
+            .inputMonitoringGranted = {},
+        };
+    }
 
     void runPosted() {
         while (!posted_.empty()) {
@@ -68,15 +76,15 @@ protected:
     std::shared_ptr<UserDefaultsStore> defaults_;
     test::RecordingScript script_;
     StandaloneModifierHotkeyCoordinator standalone_;
-    AppHotkeyEventRouter router_;
+    HotkeyService router_;
     std::deque<std::function<void()>> posted_;
-    std::vector<AppHotkeyEventRouter::Match> matches_;
+    std::vector<HotkeyService::Match> matches_;
     int cancels_ = 0;
 };
 
 TEST_F(AppHotkeyEventRouterTest, EscapeIsTakenOnlyWhileARecordingRunsOrProcesses) {
     EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
-    router_.setRecordingFlags(false, true);
+    router_.recordingStateChanged(false, true);
     EXPECT_TRUE(router_.handleGrabbedKeyDown(escape, command, false));
     EXPECT_EQ(cancels_, 0) << "nothing acts before the main thread's turn";
     runPosted();
@@ -103,7 +111,7 @@ TEST_F(AppHotkeyEventRouterTest, AShortcutOnTheHotkeyChordWinsAndWorkspaceBeatsM
     EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
     runPosted();
     ASSERT_EQ(matches_.size(), 1u);
-    EXPECT_EQ(matches_[0], AppHotkeyEventRouter::Match(WorkspaceShortcutAction::history));
+    EXPECT_EQ(matches_[0], HotkeyService::Match(WorkspaceShortcutAction::history));
     EXPECT_TRUE(script_.calls().isEmpty());
     // A repeat never runs a shortcut; it is not the hotkey either.
     bind(AppPreferencesKeys::workspaceShortcuts, "home", {keyH, command, "⌘H"});
@@ -123,7 +131,7 @@ TEST_F(AppHotkeyEventRouterTest, ARefreshForgetsTheHeldKey) {
     EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
     runPosted();
     defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), keyH);
-    router_.refreshShortcutRoutingCoordinator();
+    router_.preferencesChanged();
     EXPECT_EQ(router_.keyTracker().matchedKeyDownKeyCode(), std::nullopt);
     // The release of the old hotkey is no release any more; one of the new
     // hotkey is.
@@ -133,7 +141,7 @@ TEST_F(AppHotkeyEventRouterTest, ARefreshForgetsTheHeldKey) {
 
 TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegularKey) {
     defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), 61);
-    router_.refreshShortcutRoutingCoordinator();
+    router_.preferencesChanged();
     // The left Option key is not the right one.
     router_.handleGrabbedFlagsChanged(58, option | leftOption);
     runPosted();
@@ -148,7 +156,7 @@ TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegula
 
 TEST_F(AppHotkeyEventRouterTest, NothingIsRoutedWhileAChordIsCaptured) {
     ShortcutCaptureState::setCapturing(true);
-    router_.setRecordingFlags(true, true);
+    router_.recordingStateChanged(true, true);
     EXPECT_FALSE(router_.handleGrabbedKeyDown(space, option, false));
     EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
     EXPECT_FALSE(router_.handleKeyDown({space, option, false}));
@@ -167,17 +175,10 @@ TEST_F(AppHotkeyEventRouterTest, MonitorsRouteEscapeLikeAnyKeyWhileIdle) {
 }
 
 TEST_F(AppHotkeyEventRouterTest, PostedWorkIsDroppedOnceTheRouterIsGone) {
-    auto router = std::make_unique<AppHotkeyEventRouter>(
-        AppHotkeyEventRouter::Operations{
-            [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
-            [this](const AppHotkeyEventRouter::Match& match) { matches_.push_back(match); },
-            [this] { cancels_ += 1; },
-            [] { return false; },
-            [] { return false; },
-            [this] { return AppHotkeyShortcutRoutingCoordinator::make(defaults_); },
-        },
-        script_.interaction(), standalone_);
-    router->setRecordingFlags(true, true);
+    auto router =
+        std::make_unique<HotkeyService>(HotkeyService::Roads{}, operations(), defaults_,
+                                        script_.interaction(), standalone_, script_.clock());
+    router->recordingStateChanged(true, true);
     EXPECT_TRUE(router->handleGrabbedKeyDown(escape, 0, false));
     router.reset();
     runPosted();

@@ -101,7 +101,7 @@ public:
                 if (!detector.changedKeys().isEmpty()) {
                     reapplied.append({stack.defaults().integer(Keys::hotkeyKeyCode),
                                       stack.defaults().integer(Keys::hotkeyModifiers)});
-                    stack.setup().preferencesChanged();
+                    stack.service().preferencesChanged();
                 }
             },
             Qt::QueuedConnection);
@@ -186,8 +186,8 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, WhileArmedTheHotkeyStartsNothingAndThe
     shell.stack.defaults().setInteger(Keys::hotkeyKeyCode, 15);
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
     test::GlobalHotkeyStack::settle();
-    shell.stack.setup().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.tap().hasInstallation());
+    shell.stack.service().setupGlobalHotkey();
+    ASSERT_TRUE(shell.stack.service().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());
@@ -254,8 +254,8 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, AChordIsGrabbedOnlyWhenWhollyWritten) 
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 524288);
     test::GlobalHotkeyStack::settle();
     shell.reapplied.clear();
-    shell.stack.setup().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.tap().hasInstallation());
+    shell.stack.service().setupGlobalHotkey();
+    ASSERT_TRUE(shell.stack.service().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());
@@ -267,7 +267,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, AChordIsGrabbedOnlyWhenWhollyWritten) 
     test::GlobalHotkeyStack::settle();
     EXPECT_EQ(shell.reapplied, (QList<std::pair<qint64, qint64>>{{2, 786432}}));
     shell.stack.clock().advance(30s);
-    EXPECT_TRUE(shell.stack.tap().hasInstallation());
+    EXPECT_TRUE(shell.stack.service().hasInstallation());
     EXPECT_EQ(shell.stack.notifications, QStringList());
 }
 
@@ -279,8 +279,8 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, LeavingThePageWhileArmedGivesTheHotkey
     shell.stack.defaults().setInteger(Keys::hotkeyKeyCode, 15);
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
     test::GlobalHotkeyStack::settle();
-    shell.stack.setup().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.tap().hasInstallation());
+    shell.stack.service().setupGlobalHotkey();
+    ASSERT_TRUE(shell.stack.service().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());

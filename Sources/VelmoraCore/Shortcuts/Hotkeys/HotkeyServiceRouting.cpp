@@ -1,5 +1,4 @@
-#include "AppHotkeyEventRouter.h"
-
+#include "HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
@@ -10,6 +9,9 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+// The routing half of HotkeyService: which key event belongs to the
+// program, decided on the source's thread or in the monitors.
+
 namespace velmora {
 namespace {
 
@@ -18,41 +20,47 @@ Q_LOGGING_CATEGORY(hotkeyRoutingLog, "com.dantrel.AppDelegate")
 using ShortcutStoreLookup::normalizedModifiers;
 using ShortcutStoreLookup::relevantModifierMask;
 
-void postToApplication(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
 bool isSupportedModifierOnlyKey(quint16 keyCode) {
     return AppStoreHotkeyTranslation::isSupportedStandaloneModifierKeyCode(keyCode);
 }
 
 } // namespace
 
-AppHotkeyEventRouter::AppHotkeyEventRouter(Operations operations,
-                                           AppHotkeyInteractionCoordinator& interaction,
-                                           StandaloneModifierHotkeyCoordinator& standalone)
-    : operations_(std::move(operations))
-    , interaction_(interaction)
-    , standalone_(standalone)
-    , store_(operations_.makeCoordinator()) {}
-
-AppHotkeyEventRouter::~AppHotkeyEventRouter() = default;
-
-void AppHotkeyEventRouter::refreshShortcutRoutingCoordinator() {
-    store_.replace(operations_.makeCoordinator());
-    keyTracker_.clear();
+std::optional<quint16> HotkeyService::RecordingHotkeyKeyTracker::matchedKeyDownKeyCode() const {
+    const std::lock_guard guard(lock_);
+    return matchedKeyDownKeyCode_;
 }
 
-void AppHotkeyEventRouter::setOnboardingVisible(bool visible) {
-    store_.setOnboardingVisible(visible);
+void HotkeyService::RecordingHotkeyKeyTracker::track(quint16 keyCode) {
+    const std::lock_guard guard(lock_);
+    matchedKeyDownKeyCode_ = keyCode;
 }
 
-void AppHotkeyEventRouter::setRecordingFlags(bool isRecording, bool isRecordingOrProcessing) {
-    isRecordingAtomic_.store(isRecording);
-    isRecordingOrProcessingAtomic_.store(isRecordingOrProcessing);
+void HotkeyService::RecordingHotkeyKeyTracker::clear() {
+    const std::lock_guard guard(lock_);
+    matchedKeyDownKeyCode_.reset();
 }
 
-void AppHotkeyEventRouter::post(std::function<void()> work) {
+bool HotkeyService::RecordingHotkeyKeyTracker::releaseIfTracked(quint16 keyCode) {
+    const std::lock_guard guard(lock_);
+    if (matchedKeyDownKeyCode_ != keyCode) {
+        return false;
+    }
+    matchedKeyDownKeyCode_.reset();
+    return true;
+}
+
+std::shared_ptr<const AppHotkeyShortcutRoutingCoordinator> HotkeyService::coordinator() const {
+    const std::lock_guard guard(coordinatorLock_);
+    return coordinator_;
+}
+
+void HotkeyService::setOnboardingVisible(bool visible) {
+    const std::lock_guard guard(coordinatorLock_);
+    coordinator_->setOnboardingVisible(visible);
+}
+
+void HotkeyService::post(std::function<void()> work) {
     const std::weak_ptr<int> alive = lifetime_;
     auto guarded = [alive, work = std::move(work)] {
         if (alive.lock()) {
@@ -62,31 +70,24 @@ void AppHotkeyEventRouter::post(std::function<void()> work) {
     if (operations_.postToMain) {
         operations_.postToMain(std::move(guarded));
     } else {
-        postToApplication(std::move(guarded));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(guarded),
+                                  Qt::QueuedConnection);
     }
 }
 
-bool AppHotkeyEventRouter::modifierOnlyHotkeyIsDown(quint16 recordingKeyCode, quint64 flags) const {
+bool HotkeyService::modifierOnlyHotkeyIsDown(quint16 recordingKeyCode, quint64 flags) const {
     return isSupportedModifierOnlyKey(recordingKeyCode) &&
            AppStoreHotkeyTranslation::isStandaloneModifierDown(recordingKeyCode, flags)
                .value_or(false);
 }
 
-void AppHotkeyEventRouter::cancelFromEscape() {
+void HotkeyService::cancelFromEscape() {
     keyTracker_.clear();
     interaction_.reset();
     operations_.cancelRecording();
 }
 
-void AppHotkeyEventRouter::recordingKeyDown() {
-    interaction_.keyDown(false);
-}
-
-void AppHotkeyEventRouter::recordingKeyUp() {
-    interaction_.keyUp();
-}
-
-bool AppHotkeyEventRouter::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, bool isRepeat) {
+bool HotkeyService::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, bool isRepeat) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
@@ -97,17 +98,17 @@ bool AppHotkeyEventRouter::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, 
         post([this] { cancelFromEscape(); });
         return true;
     }
-    const auto coordinator = store_.coordinator();
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const auto snapshot = coordinator();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     if (modifierOnlyHotkeyIsDown(recording.keyCode, flags)) {
         post([this] { standalone_.noteRegularKeyDuringStandaloneModifierHold(); });
     }
     const quint64 modifiers = AppHotkeyShortcutRoutingCoordinator::modifiersFromEventFlags(flags);
-    if (coordinator->shouldConsumeShortcutWhileOnboarding(keyCode, modifiers)) {
+    if (snapshot->shouldConsumeShortcutWhileOnboarding(keyCode, modifiers)) {
         return true;
     }
     if (!isRepeat) {
-        if (const auto match = coordinator->match(keyCode, modifiers)) {
+        if (const auto match = snapshot->match(keyCode, modifiers)) {
             post([this, match = *match] { operations_.executeShortcut(match); });
             return true;
         }
@@ -120,20 +121,20 @@ bool AppHotkeyEventRouter::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, 
         return true;
     }
     keyTracker_.track(keyCode);
-    post([this] { recordingKeyDown(); });
+    post([this] { interaction_.keyDown(false); });
     return true;
 }
 
-bool AppHotkeyEventRouter::handleGrabbedKeyUp(quint16 keyCode, quint64 flags) {
+bool HotkeyService::handleGrabbedKeyUp(quint16 keyCode, quint64 flags) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
-    const auto coordinator = store_.coordinator();
-    if (coordinator->shouldConsumeShortcutWhileOnboarding(
+    const auto snapshot = coordinator();
+    if (snapshot->shouldConsumeShortcutWhileOnboarding(
             keyCode, AppHotkeyShortcutRoutingCoordinator::modifiersFromEventFlags(flags))) {
         return true;
     }
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     const bool isRecording = isRecordingAtomic_.load();
     if (!keyTracker_.releaseIfTracked(keyCode)) {
         if (keyCode != recording.keyCode) {
@@ -143,16 +144,16 @@ bool AppHotkeyEventRouter::handleGrabbedKeyUp(quint16 keyCode, quint64 flags) {
             return false;
         }
     }
-    post([this] { recordingKeyUp(); });
+    post([this] { interaction_.keyUp(); });
     return true;
 }
 
-void AppHotkeyEventRouter::handleGrabbedFlagsChanged(quint16 keyCode, quint64 flags) {
-    const auto coordinator = store_.coordinator();
-    if (ShortcutCaptureState::isCapturing() || coordinator->isOnboardingVisible()) {
+void HotkeyService::handleGrabbedFlagsChanged(quint16 keyCode, quint64 flags) {
+    const auto snapshot = coordinator();
+    if (ShortcutCaptureState::isCapturing() || snapshot->isOnboardingVisible()) {
         return;
     }
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     if (keyCode == recording.keyCode && isSupportedModifierOnlyKey(keyCode)) {
         const bool isDown =
             AppStoreHotkeyTranslation::isStandaloneModifierDown(keyCode, flags).value_or(false);
@@ -170,25 +171,25 @@ void AppHotkeyEventRouter::handleGrabbedFlagsChanged(quint16 keyCode, quint64 fl
     }
 }
 
-void AppHotkeyEventRouter::handleObservedRegularKeyDown(quint16 /*keyCode*/, quint64 flags) {
+void HotkeyService::handleObservedRegularKeyDown(quint16 /*keyCode*/, quint64 flags) {
     if (ShortcutCaptureState::isCapturing()) {
         return;
     }
-    if (modifierOnlyHotkeyIsDown(store_.coordinator()->recordingConfig().keyCode, flags)) {
+    if (modifierOnlyHotkeyIsDown(coordinator()->recordingConfig().keyCode, flags)) {
         post([this] { standalone_.noteRegularKeyDuringStandaloneModifierHold(); });
     }
 }
 
-bool AppHotkeyEventRouter::isHotkeyEvent(const HotkeyKeyEvent& event) const {
-    return store_.coordinator()->isRecordingHotkey(event.keyCode, event.modifierFlags);
+bool HotkeyService::isHotkeyEvent(const HotkeyKeyEvent& event) const {
+    return coordinator()->isRecordingHotkey(event.keyCode, event.modifierFlags);
 }
 
-bool AppHotkeyEventRouter::handleKeyDown(const HotkeyKeyEvent& event) {
+bool HotkeyService::handleKeyDown(const HotkeyKeyEvent& event) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
-    const auto coordinator = store_.coordinator();
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const auto snapshot = coordinator();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     qCDebug(hotkeyRoutingLog, "keyDown: code=%hu mods=%llu configured=%hu/%llu", event.keyCode,
             static_cast<unsigned long long>(event.modifierFlags), recording.keyCode,
             static_cast<unsigned long long>(recording.modifiers));
@@ -202,35 +203,35 @@ bool AppHotkeyEventRouter::handleKeyDown(const HotkeyKeyEvent& event) {
         cancelFromEscape();
         return true;
     }
-    if (coordinator->shouldConsumeShortcutWhileOnboarding(event.keyCode, event.modifierFlags)) {
+    if (snapshot->shouldConsumeShortcutWhileOnboarding(event.keyCode, event.modifierFlags)) {
         return true;
     }
     if (!event.isRepeat) {
-        if (const auto match = coordinator->match(event.keyCode, event.modifierFlags)) {
+        if (const auto match = snapshot->match(event.keyCode, event.modifierFlags)) {
             operations_.executeShortcut(*match);
             return true;
         }
     }
-    if (!coordinator->isRecordingHotkey(event.keyCode, event.modifierFlags)) {
+    if (!snapshot->isRecordingHotkey(event.keyCode, event.modifierFlags)) {
         return false;
     }
     if (event.isRepeat) {
         return true;
     }
     keyTracker_.track(event.keyCode);
-    recordingKeyDown();
+    interaction_.keyDown(false);
     return true;
 }
 
-bool AppHotkeyEventRouter::handleKeyUp(const HotkeyKeyEvent& event) {
+bool HotkeyService::handleKeyUp(const HotkeyKeyEvent& event) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
-    const auto coordinator = store_.coordinator();
-    if (coordinator->shouldConsumeShortcutWhileOnboarding(event.keyCode, event.modifierFlags)) {
+    const auto snapshot = coordinator();
+    if (snapshot->shouldConsumeShortcutWhileOnboarding(event.keyCode, event.modifierFlags)) {
         return true;
     }
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     if (!keyTracker_.releaseIfTracked(event.keyCode)) {
         if (event.keyCode != recording.keyCode) {
             return false;
@@ -243,16 +244,16 @@ bool AppHotkeyEventRouter::handleKeyUp(const HotkeyKeyEvent& event) {
             return false;
         }
     }
-    recordingKeyUp();
+    interaction_.keyUp();
     return true;
 }
 
-void AppHotkeyEventRouter::handleFlagsChanged(const HotkeyKeyEvent& event) {
-    const auto coordinator = store_.coordinator();
-    if (ShortcutCaptureState::isCapturing() || coordinator->isOnboardingVisible()) {
+void HotkeyService::handleFlagsChanged(const HotkeyKeyEvent& event) {
+    const auto snapshot = coordinator();
+    if (ShortcutCaptureState::isCapturing() || snapshot->isOnboardingVisible()) {
         return;
     }
-    const ShortcutConfiguration recording = coordinator->recordingConfig();
+    const ShortcutConfiguration recording = snapshot->recordingConfig();
     if (event.keyCode == recording.keyCode) {
         if (const auto isDown = AppStoreHotkeyTranslation::isStandaloneModifierDown(
                 event.keyCode, event.modifierFlags)) {
