@@ -6,6 +6,7 @@
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
 #include "ApplicationServices.h"
+#include "DesktopInputServices.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
@@ -26,6 +27,8 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
+#include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
 #include "VelmoraCore/Platform/Process/ProcessHeap.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
@@ -58,6 +61,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -108,11 +113,14 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
               interaction_, standalone_)
     , hotkeyRoad_(environment_.hotkeyRoad.value_or(
           DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
-    , compositorHotkeySource_(std::make_shared<CompositorCommandHotkeySource>([this] {
-        const ShortcutConfiguration recording = router_.coordinator()->recordingConfig();
-        return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
-    }))
-    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries, hotkeyInstallation())
+    , compositorHotkeySource_(
+          std::make_shared<CompositorCommandHotkeySource>([this] { return recordingChord(); }))
+    // The road is chosen at launch; each installation takes the one chosen.
+    , tap_(AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
+           [this](AppHotkeyEventTapCoordinator::EventHandlers handlers,
+                  std::vector<GlobalHotkeyChord> chords) {
+               return hotkeyInstallation()(std::move(handlers), std::move(chords));
+           })
     , monitors_(AppHotkeyMonitorCoordinator::x11GlobalMonitor(
                     environment_.hotkeyDisplayName, &ApplicationKeyMonitor::isApplicationActive),
                 ApplicationKeyMonitor::localMonitor(),
@@ -136,16 +144,76 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
 }
 
-AppHotkeyEventTapCoordinator::CreateInstallation AppDelegate::hotkeyInstallation() const {
-    qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(hotkeyRoad_)));
-    if (hotkeyRoad_ == HotkeyRoad::compositorKeyBinding) {
+GlobalHotkeyChord AppDelegate::recordingChord() const {
+    const ShortcutConfiguration recording = router_.coordinator()->recordingConfig();
+    return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
+}
+
+AppHotkeyEventTapCoordinator::CreateInstallation AppDelegate::hotkeyInstallation() {
+    switch (hotkeyRoad_) {
+    case HotkeyRoad::compositorKeyBinding:
         return AppHotkeyEventTapCoordinator::sourceInstallation(
             [source = compositorHotkeySource_] { return source; });
+    case HotkeyRoad::desktopShortcutPortal:
+        if (!portalHotkeySource_) {
+            DesktopInputServices* const desktopInput = services_.desktopInput();
+            DesktopPortalFrontend* const portal =
+                desktopInput != nullptr ? desktopInput->portal() : nullptr;
+            if (portal == nullptr) {
+                return AppHotkeyEventTapCoordinator::sourceInstallation({});
+            }
+            portalHotkeySource_ = std::make_shared<GlobalShortcutsHotkeySource>(
+                *portal, clock_, [this] { return recordingChord(); },
+                [this](const QString& message) { services_.notifications().sendError(message); },
+                GlobalShortcutsHotkeySource::Config{});
+        }
+        return AppHotkeyEventTapCoordinator::sourceInstallation(
+            [source = portalHotkeySource_] { return source; });
+    case HotkeyRoad::x11KeyGrab:
+        break;
     }
     return AppHotkeyEventTapCoordinator::x11Installation(environment_.hotkeyDisplayName);
 }
 
+void AppDelegate::chooseHotkeyRoadAndSetUp() {
+    const auto useRoad = [this](HotkeyRoad road) {
+        qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(road)));
+        if (road != hotkeyRoad_ && tap_.hasInstallation()) {
+            // Set up meanwhile on the first guess (a permission came back).
+            hotkeySetup_.tearDown();
+        }
+        hotkeyRoad_ = road;
+        hotkeyRoadChosen_ = true;
+        hotkeySetup_.setupGlobalHotkey();
+        for (const HotkeyCommand command : std::exchange(commandsBeforeRoadChosen_, {})) {
+            if (!compositorHotkeySource_->receive(command)) {
+                qCWarning(lcAppDelegate, "A hotkey command came, but the hotkey road is %s",
+                          qUtf8Printable(title(road)));
+            }
+        }
+    };
+    if (environment_.hotkeyRoad) {
+        useRoad(*environment_.hotkeyRoad);
+        return;
+    }
+    DesktopInputServices* const desktopInput = services_.desktopInput();
+    const QPointer self(this);
+    HotkeyRoadChoice::choose(DesktopSession::isWayland(),
+                             desktopInput != nullptr ? desktopInput->portal() : nullptr,
+                             [self, useRoad](HotkeyRoad road) {
+                                 if (self && !self->terminated_) {
+                                     useRoad(road);
+                                 }
+                             });
+}
+
 bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
+    if (launched_ && !hotkeyRoadChosen_) {
+        // The launch is still asking the portal; the command waits for the
+        // road.
+        commandsBeforeRoadChosen_.push_back(command);
+        return true;
+    }
     return compositorHotkeySource_->receive(command);
 }
 
@@ -213,7 +281,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         [](const QString& reason) { qCInfo(lcAppDelegate, "%s", qUtf8Printable(reason)); });
     permissionRecoveryCoordinator_->start();
 
-    hotkeySetup_.setupGlobalHotkey();
+    chooseHotkeyRoadAndSetUp();
 
     const QPointer self(this);
     appState_.onStopRecording = [self] {
