@@ -32,8 +32,8 @@ struct HotkeyRoadGuide {
         QStringLiteral("Escape cancels a recording only while one runs, where the desktop allows "
                        "it; otherwise use Cancel on the recording pill or in the tray menu.");
     static inline const QString kdeLegacyX11Note = QStringLiteral(
-        "On KDE Plasma, System Settings → \"Legacy X11 App Support: Only Meta, Control, Alt and "
-        "Shift keys\" lets Dantrel see a modifier on its own.");
+        "On KDE Plasma, the system settings' \"Legacy X11 App Support: Only Meta, Control, Alt "
+        "and Shift keys\" lets Dantrel see a modifier on its own.");
 
     HotkeyRoad road = HotkeyRoad::x11KeyGrab;
     // "X11 key grab", "Desktop shortcut (portal)", "Compositor key binding".
