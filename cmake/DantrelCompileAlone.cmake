@@ -89,8 +89,6 @@ set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/System/Diagnostics/AnalyticsManager.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperLocalEngine.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperModelManager.cpp
-    # plannerFor, as AppHotkeyInteractionCoordinator's.
-    Sources/VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.cpp
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests

@@ -39,8 +39,6 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -89,13 +87,15 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
     , watchFolder_(services.watchFolder())
     , updateManager_(services.updateManager())
     , preferencesChangeDetector_(services.preferencesChangeDetector())
-    , interaction_(
-          HotkeyInteractionBehavior::automatic, [this] { return appState_.isActiveRecording(); },
-          [this] { recordingActionCoordinator().toggle(); },
-          [this] { recordingActionCoordinator().beginRecording(); },
-          [this] { appState_.stopRecording(); }, [this] { appState_.cancelRecording(true); },
-          ScheduledHandle::delayedMainActorTask(clock_))
-    , standalone_(interaction_, clock_)
+    , recordingActions_(
+          appState_, [this] { return showsPillDuringRecording(); }, [this] { closePopover(); },
+          [this] {
+              if (pillWindowController_) {
+                  pillWindowController_->showPill();
+              }
+          })
+    , interaction_(HotkeyInteractionBehavior::automatic, recordingActions_,
+                   ScheduledHandle::delayedMainActorTask(clock_))
     , hotkeyRoad_(environment_.hotkeyRoad.value_or(
           DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
     , compositorHotkeySource_(
@@ -118,20 +118,13 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
                   [this](const HotkeyService::Match& match) {
                       shortcutExecutionCoordinator().execute(match);
                   },
-              .cancelRecording = [this] { appState_.cancelRecording(false); },
-              .isActiveRecording = [this] { return appState_.isActiveRecording(); },
-              .isProcessing =
-                  [this] {
-                      return appState_.recordingState().stateCase() ==
-                             RecordingState::Case::processing;
-                  },
               .sendError =
                   [this](const QString& message) { services_.notifications().sendError(message); },
               .currentChords = {},
               .accessibilityTrusted = {},
               .inputMonitoringGranted = {},
           },
-          defaults_, interaction_, standalone_, clock_) {
+          defaults_, interaction_, clock_) {
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
@@ -139,7 +132,7 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
 }
 
 GlobalHotkeyChord AppDelegate::recordingChord() const {
-    const ShortcutConfiguration recording = hotkeys_.coordinator()->recordingConfig();
+    const ShortcutConfiguration recording = hotkeys_.routing()->recordingConfig();
     return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
 }
 
@@ -230,7 +223,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     regularActivationPolicy_ = !(preferences.showMenuBarIcon() && !preferences.showDockIcon());
 
     resetStandaloneModifierHotkeyState();
-    standalone_.refresh(preferences.hotkeyInteractionBehavior());
     interaction_.refresh(preferences.hotkeyInteractionBehavior());
 
     services_.crashReporter().initialize();
@@ -363,7 +355,6 @@ void AppDelegate::handlePreferencesChanged() {
     hotkeys_.preferencesChanged();
     resetStandaloneModifierHotkeyState();
     const AppPreferences preferences(defaults_);
-    standalone_.refresh(preferences.hotkeyInteractionBehavior());
     interaction_.refresh(preferences.hotkeyInteractionBehavior());
     updateMenuBarVisibility();
     updateDockVisibility();
@@ -512,7 +503,7 @@ AppEntryPointPolicy AppDelegate::entryPointPolicy() const {
 }
 
 void AppDelegate::resetStandaloneModifierHotkeyState() {
-    standalone_.resetStandaloneModifierHotkeyState();
+    interaction_.resetStandaloneModifierHotkeyState();
 }
 
 void AppDelegate::requestTermination() {

@@ -4,11 +4,11 @@
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +29,6 @@ namespace velmora {
 
 class AppBackgroundServicesCoordinator;
 class ApplicationServices;
-class AppRecordingActionCoordinator;
 class AccountManager;
 class AppState;
 class AppTerminationSequence;
@@ -150,7 +149,7 @@ private:
     // log, and sets the global hotkey up on it.
     void chooseHotkeyRoadAndSetUp();
     GlobalHotkeyChord recordingChord() const;
-    AppRecordingActionCoordinator& recordingActionCoordinator();
+    AppRecordingActionCoordinator& recordingActionCoordinator() { return recordingActions_; }
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
@@ -190,8 +189,9 @@ private:
     WatchFolderManager& watchFolder_;
     UpdateManager& updateManager_;
     PreferencesChangeDetector& preferencesChangeDetector_;
+    // The hotkey's intents reach the application state through these.
+    AppRecordingActionCoordinator recordingActions_;
     AppHotkeyInteractionCoordinator interaction_;
-    StandaloneModifierHotkeyCoordinator standalone_;
     HotkeyRoad hotkeyRoad_;
     // The source of the compositor's key binding, fed by later launches.
     const std::shared_ptr<CompositorCommandHotkeySource> compositorHotkeySource_;
@@ -205,7 +205,6 @@ private:
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;
     std::unique_ptr<SettingsWindowNavigationModel> settingsWindowNavigation_;
 
-    std::unique_ptr<AppRecordingActionCoordinator> recordingActionCoordinator_;
     std::optional<AppShortcutExecutionCoordinator> shortcutExecutionCoordinator_;
     std::unique_ptr<AppWindowCoordinator> windowCoordinator_;
     std::unique_ptr<AppBackgroundServicesCoordinator> backgroundServicesCoordinator_;

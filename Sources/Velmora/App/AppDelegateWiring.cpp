@@ -29,7 +29,6 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 
@@ -64,45 +63,6 @@ QCoro::Task<> stopMeeting(MeetingLiveCaptureSession& session) {
 }
 
 } // namespace
-
-AppRecordingActionCoordinator& AppDelegate::recordingActionCoordinator() {
-    if (!recordingActionCoordinator_) {
-        const QPointer self(this);
-        recordingActionCoordinator_ = std::make_unique<AppRecordingActionCoordinator>(
-            [self] { return self && self->appState_.isActiveRecording(); },
-            [self] {
-                return self && self->appState_.recordingState().stateCase() ==
-                                   RecordingState::Case::processing;
-            },
-            [self] { return !self || self->showsPillDuringRecording(); },
-            [self] {
-                if (self) {
-                    self->closePopover();
-                }
-            },
-            [self] {
-                if (self) {
-                    self->appState_.startRecording();
-                }
-            },
-            [self] {
-                if (self) {
-                    self->appState_.stopRecording();
-                }
-            },
-            [self] {
-                if (self) {
-                    self->appState_.cancelRecording(true);
-                }
-            },
-            [self] {
-                if (self && self->pillWindowController_) {
-                    self->pillWindowController_->showPill();
-                }
-            });
-    }
-    return *recordingActionCoordinator_;
-}
 
 const AppShortcutExecutionCoordinator& AppDelegate::shortcutExecutionCoordinator() {
     if (!shortcutExecutionCoordinator_) {

@@ -31,6 +31,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Providers/AIProvider.h"
 #include "VelmoraCore/Providers/CloudProvider.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Text/Insertion/AIContext.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
@@ -82,7 +83,7 @@ class TranscriptionHistoryManager;
 // emitted on every assignment; capture and network callbacks reach it on the
 // main thread and never keep it alive. Work that outlives a suspension checks
 // the gate or generation of its session before it touches the state again.
-class AppState final : public QObject {
+class AppState final : public QObject, public RecordingActions {
     Q_OBJECT
     Q_PROPERTY(velmora::RecordingState recordingState READ recordingState WRITE setRecordingState
                    NOTIFY recordingStateChanged)
@@ -221,7 +222,10 @@ public:
     // Stores the map as the cloud-model selections.
     void setSelectedCloudModel(CloudModelMap models);
 
-    bool isActiveRecording() const { return recordingState_.isActiveRecording(); }
+    bool isActiveRecording() const override { return recordingState_.isActiveRecording(); }
+    bool isProcessing() const override {
+        return recordingState_.stateCase() == RecordingState::Case::processing;
+    }
 
     // Workflow state shared by the recording operations.
     const AppPreferences& preferences() const { return preferences_; }
@@ -296,12 +300,13 @@ public:
     // engine, refuses with a failure when something it needs is missing,
     // then moves to starting and leaves the capture to the start-up task,
     // which moves to recording once the microphone runs.
-    void startRecording();
+    void startRecording() override;
     // Ends the capture of a recording or paused dictation and transcribes it
     // in transcriptionTask; a stop while starting cancels instead. The
     // message, when given, is the stage shown while validating and
     // transcribing.
-    void stopRecording(std::optional<QString> interruptionMessage = std::nullopt);
+    void stopRecording(std::optional<QString> interruptionMessage);
+    void stopRecording() override { stopRecording(std::nullopt); }
     // True when a cloud backend has no network: the dictation then ends in
     // networkUnavailable with a retryable record and its file deleted.
     bool handleCloudTranscriptionPreflightNetworkLoss(const std::filesystem::path& audioURL);
@@ -477,7 +482,7 @@ public:
     // Ends a start, recording or transcription without a result. Without
     // force, a recording captured for 30 s or more only asks for
     // confirmation.
-    void cancelRecording(bool force = false);
+    void cancelRecording(bool force = false) override;
     // Deletes a temporary recording; a failure is only logged.
     static void cleanupAudioFile(const std::filesystem::path& file);
 

@@ -40,12 +40,8 @@ namespace {
 
 constexpr qint64 bytesPerMegabyte = 1'048'576;
 
-bool isProcessing(const AppState& state) {
-    return state.recordingState().stateCase() == RecordingState::Case::processing;
-}
-
 bool isBusy(const AppState& state) {
-    return state.isActiveRecording() || isProcessing(state);
+    return state.isActiveRecording() || state.isProcessing();
 }
 
 // The failure of a file too large for backend; none when size fits.
@@ -117,9 +113,9 @@ bool AppState::transcribeFile(const fs::path& url) {
 }
 
 void AppState::notifyBlockedFileImport() {
-    const QString& message = isActiveRecording()   ? importBlockedWhileRecordingMessage
-                             : isProcessing(*this) ? importBlockedWhileProcessingMessage
-                                                   : importBlockedMessage;
+    const QString& message = isActiveRecording() ? importBlockedWhileRecordingMessage
+                             : isProcessing()    ? importBlockedWhileProcessingMessage
+                                                 : importBlockedMessage;
     qCInfo(lcAppState, "File transcription blocked: %s", qUtf8Printable(message));
     notificationManager_.sendError(message);
 }
@@ -264,7 +260,7 @@ QCoro::Task<> AppState::failFileTranscription(std::exception_ptr error, quint64 
         co_return;
     }
     if (cancelled) {
-        if (isProcessing(*this)) {
+        if (isProcessing()) {
             setRecordingState(RecordingState::idle());
         }
         if (manual) {

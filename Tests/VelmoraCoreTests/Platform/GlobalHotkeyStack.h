@@ -6,8 +6,8 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Shortcuts/ModeShortcut.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -30,12 +30,10 @@ public:
     explicit GlobalHotkeyStack(const QString& displayName,
                                HotkeyService::CreateInstallation createInstallation = {})
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
-        , interaction_(
-              HotkeyInteractionBehavior::automatic, [this] { return recording_; },
-              [this] { record("toggle", !recording_); }, [this] { record("start", true); },
-              [this] { record("stop", false); }, [this] { record("cancel", false); },
-              ScheduledHandle::delayedMainActorTask(clock_))
-        , standalone_(interaction_, clock_)
+        , actions_([this] { return recording_; },
+                   [this](const char* call, bool recordingAfter) { record(call, recordingAfter); })
+        , interaction_(HotkeyInteractionBehavior::automatic, actions_,
+                       ScheduledHandle::delayedMainActorTask(clock_))
         , service_(
               HotkeyService::Roads{
                   countAttempts(createInstallation ? std::move(createInstallation)
@@ -49,15 +47,12 @@ public:
                   .postToMain = {},
                   .executeShortcut =
                       [this](const HotkeyService::Match& match) { calls.append(describe(match)); },
-                  .cancelRecording = [this] { record("cancelRecording", false); },
-                  .isActiveRecording = [this] { return recording_; },
-                  .isProcessing = [] { return false; },
                   .sendError = [this](const QString& message) { notifications.append(message); },
                   .currentChords = {},
                   .accessibilityTrusted = {},
                   .inputMonitoringGranted = {},
               },
-              defaults_, interaction_, standalone_, clock_) {}
+              defaults_, interaction_, clock_) {}
 
     ~GlobalHotkeyStack() { service_.tearDown(); }
 
@@ -71,7 +66,6 @@ public:
     // As the settings do when the hotkey's behaviour is chosen.
     void setBehavior(HotkeyInteractionBehavior behavior) {
         interaction_.refresh(behavior);
-        standalone_.refresh(behavior);
     }
 
     // As the recording-state subscriber does: the flags and the grabs
@@ -139,8 +133,8 @@ private:
     std::shared_ptr<UserDefaultsStore> defaults_;
     bool recording_ = false;
     std::shared_ptr<int> attempts_ = std::make_shared<int>(0);
+    RecordedRecordingActions actions_;
     AppHotkeyInteractionCoordinator interaction_;
-    StandaloneModifierHotkeyCoordinator standalone_;
     HotkeyService service_;
 };
 

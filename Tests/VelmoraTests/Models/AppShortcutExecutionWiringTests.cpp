@@ -12,7 +12,23 @@
 namespace velmora {
 namespace {
 
-using Match = AppHotkeyShortcutRoutingCoordinator::Match;
+using Match = HotkeyService::Match;
+
+// The application state's answers, with the starts counted instead of run.
+class CountedStarts final : public RecordingActions {
+public:
+    explicit CountedStarts(const AppState& state) : state_(state) {}
+    bool isActiveRecording() const override { return state_.isActiveRecording(); }
+    bool isProcessing() const override { return false; }
+    void startRecording() override { starts += 1; }
+    void stopRecording() override {}
+    void cancelRecording(bool /*force*/) override {}
+
+    int starts = 0;
+
+private:
+    const AppState& state_;
+};
 
 // The shortcuts wired to a real application state, its modes and command
 // sessions, the main window's navigation and the live meeting capture.
@@ -20,9 +36,9 @@ class AppShortcutExecutionWiringTest : public testing::Test {
 protected:
     AppShortcutExecutionWiringTest()
         : state_(harness_.makeState())
-        , recordingActions_([this] { return state_.isActiveRecording(); }, [] { return false; },
-                            [] { return true; }, [] {}, [this] { starts_ += 1; }, [] {}, [] {},
-                            [] {})
+        , applicationState_(state_)
+        , recordingActions_(
+              applicationState_, [] { return true; }, [] {}, [] {})
         , navigation_(MainWindowTab::home, harness_.defaults)
         , coordinator_(makeAppShortcutExecutionCoordinator({
               state_,
@@ -38,7 +54,7 @@ protected:
 
     test::AppStateHarness harness_;
     AppState& state_;
-    int starts_ = 0;
+    CountedStarts applicationState_;
     int imports_ = 0;
     int meetingStarts_ = 0;
     AppRecordingActionCoordinator recordingActions_;
@@ -48,10 +64,10 @@ protected:
 };
 
 TEST_F(AppShortcutExecutionWiringTest, CommandModeStartsARecordingInTheCommandMode) {
-    coordinator_.execute(AppHotkeyShortcutRoutingCoordinator::CommandMode{});
+    coordinator_.execute(HotkeyService::CommandMode{});
     EXPECT_TRUE(harness_.commandModes->isActive());
     EXPECT_EQ(harness_.modes->activeModeId(), BuiltInModes::command().id);
-    EXPECT_EQ(starts_, 1);
+    EXPECT_EQ(applicationState_.starts, 1);
     EXPECT_TRUE(recordingActions_.isWaitingForRecordingDisplay());
 }
 
@@ -73,7 +89,7 @@ TEST_F(AppShortcutExecutionWiringTest, ModeAndWorkspaceShortcutsActOnlyWhileNotR
     coordinator_.execute(Match(WorkspaceShortcutAction::history));
     EXPECT_EQ(harness_.modes->activeModeId(), email.id);
     EXPECT_EQ(navigation_.selectedTab(), MainWindowTab::history);
-    EXPECT_EQ(starts_, 0);
+    EXPECT_EQ(applicationState_.starts, 0);
 }
 
 TEST_F(AppShortcutExecutionWiringTest, TheMeetingShortcutWaitsForALiveCaptureThatCanStart) {

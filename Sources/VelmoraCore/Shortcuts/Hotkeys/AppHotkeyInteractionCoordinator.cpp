@@ -1,36 +1,48 @@
 #include "AppHotkeyInteractionCoordinator.h"
 
+#include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
+
+#include <QLoggingCategory>
+
 #include <utility>
 
 namespace velmora {
 
 namespace {
 
+Q_LOGGING_CATEGORY(hotkeyInteractionLog, "com.dantrel.AppDelegate")
+
 HotkeyInteractionPlanner plannerFor(HotkeyInteractionBehavior behavior) {
     return {behavior, HotkeyInteractionPlanner::defaultHoldThreshold,
             HotkeyInteractionPlanner::defaultDoubleTapWindow};
 }
 
+StandaloneModifierHotkeyPlanner modifierPlannerFor(HotkeyInteractionBehavior behavior) {
+    return {behavior, StandaloneModifierHotkeyPlanner::defaultActivationDelay};
+}
+
 } // namespace
 
 using Action = HotkeyInteractionPlanner::Action;
+using Outcome = StandaloneModifierHotkeyPlanner::Outcome;
 
 AppHotkeyInteractionCoordinator::AppHotkeyInteractionCoordinator(
-    HotkeyInteractionBehavior behavior, std::function<bool()> isRecordingActive,
-    Operation toggleRecording, Operation startPushToTalk, Operation stopPushToTalk,
-    Operation cancelPushToTalk, ScheduledHandle::ScheduleAfter scheduleAfter)
-    : isRecordingActive_(std::move(isRecordingActive))
-    , toggleRecording_(std::move(toggleRecording))
-    , startPushToTalk_(std::move(startPushToTalk))
-    , stopPushToTalk_(std::move(stopPushToTalk))
-    , cancelPushToTalk_(std::move(cancelPushToTalk))
+    HotkeyInteractionBehavior behavior, RecordingActions& actions,
+    ScheduledHandle::ScheduleAfter scheduleAfter)
+    : actions_(actions)
     , scheduleAfter_(scheduleAfter ? std::move(scheduleAfter)
                                    : ScheduledHandle::delayedMainActorTask())
-    , planner_(plannerFor(behavior)) {}
+    , planner_(plannerFor(behavior))
+    , modifierPlanner_(modifierPlannerFor(HotkeyInteractionBehavior::automatic)) {}
 
 AppHotkeyInteractionCoordinator::~AppHotkeyInteractionCoordinator() {
     // The scheduled work refers to this coordinator.
     cancelPendingPushStartTask();
+    cancelActivationTask();
+}
+
+bool AppHotkeyInteractionCoordinator::isRecordingActive() const {
+    return actions_.isActiveRecording();
 }
 
 void AppHotkeyInteractionCoordinator::keyDown(bool isRepeat) {
@@ -54,18 +66,18 @@ void AppHotkeyInteractionCoordinator::execute(const Action& action) {
         return;
     case Action::Kind::toggleRecording:
         cancelPendingPushStartTask();
-        toggleRecording_();
+        actions_.toggleRecording();
         return;
     case Action::Kind::startPushToTalk:
         cancelPendingPushStartTask();
         if (!isRecordingActive()) {
-            startPushToTalk_();
+            actions_.startRecording();
         }
         return;
     case Action::Kind::stopPushToTalk:
         clearHoldState();
         if (isRecordingActive()) {
-            stopPushToTalk_();
+            actions_.stopRecording();
         }
         return;
     }
@@ -75,7 +87,7 @@ void AppHotkeyInteractionCoordinator::handleModifierRelease() {
     if (standaloneModifierHoldIsActive_) {
         standaloneModifierHoldIsActive_ = false;
         if (isRecordingActive()) {
-            stopPushToTalk_();
+            actions_.stopRecording();
         }
         return;
     }
@@ -84,7 +96,7 @@ void AppHotkeyInteractionCoordinator::handleModifierRelease() {
     }
     clearHoldState();
     if (isRecordingActive()) {
-        stopPushToTalk_();
+        actions_.stopRecording();
     }
 }
 
@@ -96,7 +108,7 @@ void AppHotkeyInteractionCoordinator::beginStandaloneModifierHold() {
         return;
     }
     standaloneModifierHoldIsActive_ = true;
-    startPushToTalk_();
+    actions_.startRecording();
 }
 
 void AppHotkeyInteractionCoordinator::cancelStandaloneModifierHold() {
@@ -104,14 +116,16 @@ void AppHotkeyInteractionCoordinator::cancelStandaloneModifierHold() {
     const bool wasRecording = holdMayRecord && isRecordingActive();
     clearHoldState();
     if (wasRecording) {
-        cancelPushToTalk_();
+        actions_.cancelRecording(true);
     }
 }
 
 void AppHotkeyInteractionCoordinator::refresh(HotkeyInteractionBehavior behavior) {
     cancelPendingPushStartTask();
+    cancelActivationTask();
     standaloneModifierHoldIsActive_ = false;
     planner_ = plannerFor(behavior);
+    modifierPlanner_ = modifierPlannerFor(behavior);
 }
 
 void AppHotkeyInteractionCoordinator::reset() {
@@ -136,6 +150,66 @@ void AppHotkeyInteractionCoordinator::cancelPendingPushStartTask() {
     }
     // Taken out first: cancelling may release work that is running now.
     std::optional<ScheduledHandle> pending = std::exchange(pendingPushStartTask_, std::nullopt);
+    pending->cancel();
+}
+
+void AppHotkeyInteractionCoordinator::handleStandaloneModifierFlagsChanged(bool isDown) {
+    act(modifierPlanner_.modifierStateChanged(isDown));
+}
+
+void AppHotkeyInteractionCoordinator::noteRegularKeyDuringStandaloneModifierHold() {
+    act(modifierPlanner_.regularKeyDown());
+}
+
+void AppHotkeyInteractionCoordinator::resetStandaloneModifierHotkeyState() {
+    cancelActivationTask();
+    modifierPlanner_.reset();
+}
+
+void AppHotkeyInteractionCoordinator::act(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::none:
+    case Outcome::activateHold:
+        return;
+    case Outcome::scheduleActivation:
+        cancelActivationTask();
+        standaloneActivationTask_.emplace(
+            scheduleAfter_(ContinuousClock::durationFromSeconds(modifierPlanner_.activationDelay),
+                           [this] { activationDelayElapsed(); }));
+        return;
+    case Outcome::cancelActivation:
+        cancelActivationTask();
+        return;
+    case Outcome::cancelActiveHold:
+        cancelActivationTask();
+        cancelStandaloneModifierHold();
+        return;
+    case Outcome::activateTap:
+        cancelActivationTask();
+        qCInfo(hotkeyInteractionLog) << "Standalone modifier hotkey tapped — activating recording";
+        keyDown(false);
+        keyUp();
+        return;
+    case Outcome::deactivate:
+        cancelActivationTask();
+        handleModifierRelease();
+        return;
+    }
+}
+
+void AppHotkeyInteractionCoordinator::activationDelayElapsed() {
+    if (modifierPlanner_.activationDelayElapsed() != Outcome::activateHold) {
+        return;
+    }
+    qCInfo(hotkeyInteractionLog) << "Standalone modifier hotkey held — activating recording";
+    beginStandaloneModifierHold();
+}
+
+void AppHotkeyInteractionCoordinator::cancelActivationTask() {
+    if (!standaloneActivationTask_) {
+        return;
+    }
+    std::optional<ScheduledHandle> pending = std::exchange(standaloneActivationTask_, std::nullopt);
     pending->cancel();
 }
 

@@ -4,38 +4,27 @@
 
 namespace velmora {
 
-AppRecordingActionCoordinator::AppRecordingActionCoordinator(
-    Query isRecordingActive, Query isProcessing, Query shouldShowRecordingDisplay,
-    Operation closePopover, Operation startRecording, Operation stopRecording,
-    Operation cancelProcessing, Operation showRecordingDisplay)
-    : isRecordingActive_(std::move(isRecordingActive))
-    , isProcessing_(std::move(isProcessing))
+AppRecordingActionCoordinator::AppRecordingActionCoordinator(RecordingActions& applicationState,
+                                                             Query shouldShowRecordingDisplay,
+                                                             Operation closePopover,
+                                                             Operation showRecordingDisplay)
+    : applicationState_(applicationState)
     , shouldShowRecordingDisplay_(std::move(shouldShowRecordingDisplay))
     , closePopover_(std::move(closePopover))
-    , startRecording_(std::move(startRecording))
-    , stopRecording_(std::move(stopRecording))
-    , cancelProcessing_(std::move(cancelProcessing))
     , showRecordingDisplay_(std::move(showRecordingDisplay)) {}
 
 void AppRecordingActionCoordinator::toggle() {
     closePopover_();
-    if (isRecordingActive_()) {
-        stopRecording_();
-    } else if (isProcessing_()) {
-        cancelProcessing_();
-    } else {
-        start();
+    if (!applicationState_.isActiveRecording() && !applicationState_.isProcessing()) {
+        isWaitingForRecordingDisplay_ = shouldShowRecordingDisplay_();
     }
+    applicationState_.toggleRecording();
 }
 
 void AppRecordingActionCoordinator::beginRecording() {
     closePopover_();
-    start();
-}
-
-void AppRecordingActionCoordinator::start() {
     isWaitingForRecordingDisplay_ = shouldShowRecordingDisplay_();
-    startRecording_();
+    applicationState_.startRecording();
 }
 
 void AppRecordingActionCoordinator::recordingStateChanged(RecordingStateCase state) {

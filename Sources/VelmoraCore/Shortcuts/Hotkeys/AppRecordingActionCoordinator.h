@@ -1,17 +1,17 @@
 #pragma once
 
 #include "VelmoraCore/Presentation/CaptureActivity.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 
 #include <functional>
 
 namespace velmora {
 
-// Starting, stopping and toggling a recording from the hotkey, the menu bar
-// or a URL: closes the menu-bar popover, talks to the application state
-// through the given operations, and asks for the recording pill once, on the
-// first state change after a start, unless the user turned the pill off.
-// Main thread only.
-class AppRecordingActionCoordinator {
+// The recording actions of the hotkey, the menu bar and URLs, over the
+// application state's: a start or toggle first closes the menu-bar popover,
+// and a start asks for the recording pill once, on the first state change
+// after it, unless the user turned the pill off. Main thread only.
+class AppRecordingActionCoordinator final : public RecordingActions {
 public:
     using Operation = std::function<void()>;
     using Query = std::function<bool()>;
@@ -20,12 +20,12 @@ public:
     // it.
     using RecordingStateCase = CaptureActivity;
 
+    // `applicationState` must outlive the coordinator;
     // shouldShowRecordingDisplay is normally
     // AppPreferences::showPillDuringRecording.
-    AppRecordingActionCoordinator(Query isRecordingActive, Query isProcessing,
+    AppRecordingActionCoordinator(RecordingActions& applicationState,
                                   Query shouldShowRecordingDisplay, Operation closePopover,
-                                  Operation startRecording, Operation stopRecording,
-                                  Operation cancelProcessing, Operation showRecordingDisplay);
+                                  Operation showRecordingDisplay);
 
     bool isWaitingForRecordingDisplay() const { return isWaitingForRecordingDisplay_; }
 
@@ -36,16 +36,17 @@ public:
     // Every published recording state, in order.
     void recordingStateChanged(RecordingStateCase state);
 
-private:
-    void start();
+    bool isActiveRecording() const override { return applicationState_.isActiveRecording(); }
+    bool isProcessing() const override { return applicationState_.isProcessing(); }
+    void startRecording() override { beginRecording(); }
+    void stopRecording() override { applicationState_.stopRecording(); }
+    void cancelRecording(bool force) override { applicationState_.cancelRecording(force); }
+    void toggleRecording() override { toggle(); }
 
-    const Query isRecordingActive_;
-    const Query isProcessing_;
+private:
+    RecordingActions& applicationState_;
     const Query shouldShowRecordingDisplay_;
     const Operation closePopover_;
-    const Operation startRecording_;
-    const Operation stopRecording_;
-    const Operation cancelProcessing_;
     const Operation showRecordingDisplay_;
     bool isWaitingForRecordingDisplay_ = false;
 };

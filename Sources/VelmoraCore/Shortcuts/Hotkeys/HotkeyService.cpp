@@ -5,9 +5,9 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Shortcuts/ModeShortcut.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 #include "VelmoraCore/Support/JsonReadError.h"
@@ -259,16 +259,16 @@ HotkeyService::MakeRepeatingTimer HotkeyService::repeatingTimer(ContinuousClock&
     };
 }
 
-std::vector<GlobalHotkeyChord>
-HotkeyService::chordsToWatch(const AppHotkeyShortcutRoutingCoordinator& coordinator,
-                             const UserDefaultsStore& defaults, bool isRecordingOrProcessing) {
+std::vector<GlobalHotkeyChord> HotkeyService::chordsToWatch(const ShortcutRouting& routing,
+                                                            const UserDefaultsStore& defaults,
+                                                            bool isRecordingOrProcessing) {
     std::vector<GlobalHotkeyChord> chords;
-    const ShortcutConfiguration recording = coordinator.recordingConfig();
+    const ShortcutConfiguration recording = routing.recordingConfig();
     if (!AppStoreHotkeyTranslation::modifierVirtualKeyCodes().contains(recording.keyCode)) {
         addChord(chords, {recording.keyCode,
                           ShortcutStoreLookup::normalizedModifiers(recording.modifiers)});
     }
-    const ShortcutConfiguration command = coordinator.commandModeConfig();
+    const ShortcutConfiguration command = routing.commandModeConfig();
     addChord(chords,
              {command.keyCode, ShortcutStoreLookup::normalizedModifiers(command.modifiers)});
     addStoredChords(chords, defaults, AppPreferencesKeys::workflowShortcuts);
@@ -282,16 +282,13 @@ HotkeyService::chordsToWatch(const AppHotkeyShortcutRoutingCoordinator& coordina
 
 HotkeyService::HotkeyService(Roads roads, Operations operations,
                              std::shared_ptr<const UserDefaultsStore> defaults,
-                             AppHotkeyInteractionCoordinator& interaction,
-                             StandaloneModifierHotkeyCoordinator& standalone,
-                             ContinuousClock& clock)
+                             AppHotkeyInteractionCoordinator& interaction, ContinuousClock& clock)
     : defaults_(std::move(defaults))
     , roads_(std::move(roads))
     , operations_(std::move(operations))
     , interaction_(interaction)
-    , standalone_(standalone)
     , clock_(clock)
-    , coordinator_(AppHotkeyShortcutRoutingCoordinator::make(defaults_))
+    , routing_(ShortcutRouting::make(defaults_))
     , captureObserver_(
           ShortcutCaptureState::addObserver([this](bool capturing) { setCapturing(capturing); })) {}
 
@@ -356,7 +353,7 @@ void HotkeyService::setupGlobalHotkey() {
     }
     retryTask_.cancel();
     removeAllEventMonitors();
-    standalone_.resetStandaloneModifierHotkeyState();
+    interaction_.resetStandaloneModifierHotkeyState();
     qCCritical(hotkeyServiceLog,
                "Setting up global hotkey (attempt %d). AXTrusted=%d CGPreflight=%d",
                installationRetryCount_ + 1, ask(operations_.accessibilityTrusted),
@@ -366,7 +363,7 @@ void HotkeyService::setupGlobalHotkey() {
     std::vector<GlobalHotkeyChord> chords =
         operations_.currentChords
             ? operations_.currentChords()
-            : chordsToWatch(*coordinator(), *defaults_, isRecordingOrProcessing());
+            : chordsToWatch(*routing(), *defaults_, isRecordingOrProcessing());
     if (auto installation = create(grabHandlers(), std::move(chords))) {
         installed(std::move(installation));
         installationRetryCount_ = 0;
@@ -444,11 +441,11 @@ void HotkeyService::recordingStateChanged(bool isRecording, bool isRecordingOrPr
 }
 
 void HotkeyService::preferencesChanged() {
-    auto fresh = AppHotkeyShortcutRoutingCoordinator::make(defaults_);
+    auto fresh = ShortcutRouting::make(defaults_);
     {
-        const std::lock_guard guard(coordinatorLock_);
-        fresh->setOnboardingVisible(coordinator_->isOnboardingVisible());
-        coordinator_ = std::move(fresh);
+        const std::lock_guard guard(routingLock_);
+        fresh->setOnboardingVisible(routing_->isOnboardingVisible());
+        routing_ = std::move(fresh);
     }
     keyTracker_.clear();
     refreshChords();
@@ -459,7 +456,7 @@ void HotkeyService::refreshChords() {
         installation->setChords(
             operations_.currentChords
                 ? operations_.currentChords()
-                : chordsToWatch(*coordinator(), *defaults_, isRecordingOrProcessing()));
+                : chordsToWatch(*routing(), *defaults_, isRecordingOrProcessing()));
     }
 }
 

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "VelmoraCore/Permissions/PermissionStatus.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
+#include "VelmoraCore/Shortcuts/ShortcutConfiguration.h"
+#include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
+#include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QMetaObject>
 #include <QString>
+#include <QUuid>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace velmora {
@@ -21,7 +25,6 @@ namespace velmora {
 class AppHotkeyInteractionCoordinator;
 class ContinuousClock;
 class HotkeySource;
-class StandaloneModifierHotkeyCoordinator;
 class UserDefaultsStore;
 
 // The program's global hotkey: owns the chosen HotkeySource and everything
@@ -51,7 +54,74 @@ class UserDefaultsStore;
 // destruction is dropped.
 class HotkeyService {
 public:
-    using Match = AppHotkeyShortcutRoutingCoordinator::Match;
+    // A snapshot of what the key events are routed to: the recording
+    // hotkey, the command-mode chord and the lookups of the stored
+    // workflow, workspace and mode chords (which read the settings on every
+    // call, so a chord saved in the settings counts from the next key
+    // press). Rebuilt whenever the settings change; read from the source's
+    // thread and the main thread.
+    class ShortcutRouting {
+    public:
+        // (key code, normalised modifiers) -> the bound action, if any.
+        template <typename Action>
+        using Lookup = std::function<std::optional<Action>(quint16 keyCode, quint64 modifiers)>;
+
+        struct CommandMode {
+            bool operator==(const CommandMode&) const = default;
+        };
+        // What a pressed chord is bound to, tried in this order: command
+        // mode, workflow, workspace, mode.
+        using Match =
+            std::variant<WorkflowShortcutAction, WorkspaceShortcutAction, QUuid, CommandMode>;
+
+        static constexpr quint16 defaultRecordingKeyCode = 49;
+        static constexpr quint64 defaultRecordingModifiers = 0x80000;
+        static constexpr quint16 defaultCommandModeKeyCode = 8;
+        static constexpr quint64 defaultCommandModeModifiers = 0x180000;
+
+        ShortcutRouting(ShortcutConfiguration commandModeConfig,
+                        ShortcutConfiguration recordingConfig,
+                        Lookup<WorkflowShortcutAction> matchedWorkflowShortcutAction,
+                        Lookup<WorkspaceShortcutAction> matchedWorkspaceShortcutAction,
+                        Lookup<QUuid> matchedModeShortcutID);
+
+        // From the settings: "hotkeyKeyCode" and "hotkeyModifiers" (0,
+        // absent or out of range: Space and Option), "commandModeKeyCode"
+        // and "commandModeModifiers" (likewise: C and Command+Option), and
+        // lookups over "workflowShortcuts", "workspaceShortcuts" and
+        // "modeShortcuts".
+        static std::shared_ptr<ShortcutRouting>
+        make(std::shared_ptr<const UserDefaultsStore> defaults);
+
+        const ShortcutConfiguration& commandModeConfig() const { return commandModeConfig_; }
+        const ShortcutConfiguration& recordingConfig() const { return recordingConfig_; }
+
+        bool isOnboardingVisible() const { return isOnboardingVisible_.load(); }
+        void setOnboardingVisible(bool visible) { isOnboardingVisible_.store(visible); }
+
+        // Keeps the shift, control, option and command bits of an event's
+        // flags.
+        static quint64 modifiersFromEventFlags(quint64 flags);
+
+        // The shortcut bound to the chord; a shortcut on the recording
+        // hotkey's chord wins over the hotkey.
+        std::optional<Match> match(quint16 keyCode, quint64 modifiers) const;
+        bool isRecordingHotkey(quint16 keyCode, quint64 modifiers) const;
+        // While onboarding is shown, every configured chord is swallowed
+        // without effect.
+        bool shouldConsumeShortcutWhileOnboarding(quint16 keyCode, quint64 modifiers) const;
+
+    private:
+        const ShortcutConfiguration commandModeConfig_;
+        const ShortcutConfiguration recordingConfig_;
+        const Lookup<WorkflowShortcutAction> matchedWorkflowShortcutAction_;
+        const Lookup<WorkspaceShortcutAction> matchedWorkspaceShortcutAction_;
+        const Lookup<QUuid> matchedModeShortcutID_;
+        std::atomic<bool> isOnboardingVisible_{false};
+    };
+
+    using Match = ShortcutRouting::Match;
+    using CommandMode = ShortcutRouting::CommandMode;
 
     // The handlers an installation calls on its source's thread; they
     // answer at once.
@@ -186,12 +256,6 @@ public:
         std::function<void(std::function<void()>)> postToMain;
         // Runs a matched shortcut.
         std::function<void(const Match&)> executeShortcut;
-        // The application state's cancel without force.
-        std::function<void()> cancelRecording;
-        // The application state is starting, recording or paused.
-        std::function<bool()> isActiveRecording;
-        // The application state is processing.
-        std::function<bool()> isProcessing;
         // Sends the fall-back notification (NotificationManager::sendError).
         std::function<void(const QString&)> sendError;
         // The chords to watch now (default: chordsToWatch over the current
@@ -234,16 +298,15 @@ public:
     // with any modifiers while a recording starts, runs, pauses or
     // processes. Stored chords that do not decode or whose key code is out
     // of range are left out.
-    static std::vector<GlobalHotkeyChord>
-    chordsToWatch(const AppHotkeyShortcutRoutingCoordinator& coordinator,
-                  const UserDefaultsStore& defaults, bool isRecordingOrProcessing);
+    static std::vector<GlobalHotkeyChord> chordsToWatch(const ShortcutRouting& routing,
+                                                        const UserDefaultsStore& defaults,
+                                                        bool isRecordingOrProcessing);
 
     // The routing snapshot is built from `defaults`; the coordinators and
     // the clock must outlive the service.
     HotkeyService(Roads roads, Operations operations,
                   std::shared_ptr<const UserDefaultsStore> defaults,
-                  AppHotkeyInteractionCoordinator& interaction,
-                  StandaloneModifierHotkeyCoordinator& standalone, ContinuousClock& clock);
+                  AppHotkeyInteractionCoordinator& interaction, ContinuousClock& clock);
     ~HotkeyService();
     HotkeyService(const HotkeyService&) = delete;
     HotkeyService& operator=(const HotkeyService&) = delete;
@@ -279,7 +342,7 @@ public:
     void tearDown();
 
     // The routing.
-    std::shared_ptr<const AppHotkeyShortcutRoutingCoordinator> coordinator() const;
+    std::shared_ptr<const ShortcutRouting> routing() const;
     const RecordingHotkeyKeyTracker& keyTracker() const { return keyTracker_; }
     void setOnboardingVisible(bool visible);
     bool isRecordingOrProcessing() const { return isRecordingOrProcessingAtomic_.load(); }
@@ -315,13 +378,12 @@ private:
     const Roads roads_;
     const Operations operations_;
     AppHotkeyInteractionCoordinator& interaction_;
-    StandaloneModifierHotkeyCoordinator& standalone_;
     ContinuousClock& clock_;
 
     // The routing snapshot, swapped whole; readers copy the pointer under
     // the lock and work on their copy.
-    mutable std::mutex coordinatorLock_;
-    std::shared_ptr<AppHotkeyShortcutRoutingCoordinator> coordinator_;
+    mutable std::mutex routingLock_;
+    std::shared_ptr<ShortcutRouting> routing_;
     RecordingHotkeyKeyTracker keyTracker_;
     std::atomic<bool> isRecordingAtomic_{false};
     std::atomic<bool> isRecordingOrProcessingAtomic_{false};

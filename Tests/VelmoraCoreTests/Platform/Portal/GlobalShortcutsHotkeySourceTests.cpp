@@ -182,7 +182,7 @@ protected:
     }
 
     std::shared_ptr<GlobalShortcutsHotkeySource> source = makeSource([this] {
-        const ShortcutConfiguration recording = stack.service().coordinator()->recordingConfig();
+        const ShortcutConfiguration recording = stack.service().routing()->recordingConfig();
         return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
     });
     GlobalHotkeyStack stack{QString(),

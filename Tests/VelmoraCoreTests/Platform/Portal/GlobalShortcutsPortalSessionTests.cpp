@@ -7,6 +7,7 @@
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsPortalSession.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QStringList>
 
@@ -334,25 +335,13 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
         SCOPED_TRACE(testCase.name);
         QStringList calls;
         bool recording = false;
-        AppHotkeyInteractionCoordinator interaction(
-            testCase.behavior, [&] { return recording; },
-            [&] {
-                calls.append("toggle");
-                recording = !recording;
-            },
-            [&] {
-                calls.append("start");
-                recording = true;
-            },
-            [&] {
-                calls.append("stop");
-                recording = false;
-            },
-            [&] {
-                calls.append("cancel");
-                recording = false;
-            },
-            ScheduledHandle::delayedMainActorTask(clock));
+        test::RecordedRecordingActions actions([&] { return recording; },
+                                               [&](const char* call, bool recordingAfter) {
+                                                   calls.append(QLatin1String(call));
+                                                   recording = recordingAfter;
+                                               });
+        AppHotkeyInteractionCoordinator interaction(testCase.behavior, actions,
+                                                    ScheduledHandle::delayedMainActorTask(clock));
         AppStoreHotkeyCoordinator coordinator(
             {[&](std::uint64_t, bool isRepeat) { interaction.keyDown(isRepeat); },
              [&](std::uint64_t) { interaction.keyUp(); },

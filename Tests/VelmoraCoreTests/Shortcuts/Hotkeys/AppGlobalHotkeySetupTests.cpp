@@ -1,6 +1,5 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QObject>
@@ -39,7 +38,6 @@ protected:
     AppGlobalHotkeySetupTest()
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , script_(HotkeyInteractionBehavior::automatic)
-        , standalone_(script_.interaction(), script_.clock())
         , service_(
               HotkeyService::Roads{
                   [this](HotkeyService::EventHandlers, std::vector<GlobalHotkeyChord> chords)
@@ -66,9 +64,6 @@ protected:
               HotkeyService::Operations{
                   .postToMain = [](std::function<void()> work) { work(); },
                   .executeShortcut = [](const HotkeyService::Match&) {},
-                  .cancelRecording = [] {},
-                  .isActiveRecording = [] { return false; },
-                  .isProcessing = [] { return false; },
                   .sendError = [this](const QString& message) { notifications_.append(message); },
                   .currentChords =
                       [] {
@@ -77,7 +72,7 @@ protected:
                   .accessibilityTrusted = {},
                   .inputMonitoringGranted = {},
               },
-              defaults_, script_.interaction(), standalone_, script_.clock())
+              defaults_, script_.interaction(), script_.clock())
         , start_(script_.clock().now()) {}
 
     double elapsedSeconds() {
@@ -88,7 +83,6 @@ protected:
     QTemporaryDir folder_;
     std::shared_ptr<UserDefaultsStore> defaults_;
     test::RecordingScript script_;
-    StandaloneModifierHotkeyCoordinator standalone_;
     bool grabsAvailable_ = false;
     std::vector<double> attemptTimes_;
     std::shared_ptr<FakeInstallation> installation_;

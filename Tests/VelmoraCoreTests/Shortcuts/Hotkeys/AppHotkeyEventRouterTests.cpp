@@ -2,7 +2,6 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Shortcuts/ModeShortcut.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
@@ -35,9 +34,7 @@ protected:
     AppHotkeyEventRouterTest()
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , script_(HotkeyInteractionBehavior::automatic)
-        , standalone_(script_.interaction(), script_.clock())
-        , router_({}, operations(), defaults_, script_.interaction(), standalone_,
-                  script_.clock()) {}
+        , router_({}, operations(), defaults_, script_.interaction(), script_.clock()) {}
 
     HotkeyService::Operations operations() {
         return {
@@ -45,9 +42,6 @@ protected:
                 [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
             .executeShortcut =
                 [this](const HotkeyService::Match& match) { matches_.push_back(match); },
-            .cancelRecording = [this] { cancels_ += 1; },
-            .isActiveRecording = [this] { return script_.recording(); },
-            .isProcessing = [] { return false; },
             .sendError = {},
             .currentChords = {},
             .accessibilityTrusted = {},
@@ -75,20 +69,18 @@ protected:
     QTemporaryDir folder_;
     std::shared_ptr<UserDefaultsStore> defaults_;
     test::RecordingScript script_;
-    StandaloneModifierHotkeyCoordinator standalone_;
     HotkeyService router_;
     std::deque<std::function<void()>> posted_;
     std::vector<HotkeyService::Match> matches_;
-    int cancels_ = 0;
 };
 
 TEST_F(AppHotkeyEventRouterTest, EscapeIsTakenOnlyWhileARecordingRunsOrProcesses) {
     EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
     router_.recordingStateChanged(false, true);
     EXPECT_TRUE(router_.handleGrabbedKeyDown(escape, command, false));
-    EXPECT_EQ(cancels_, 0) << "nothing acts before the main thread's turn";
+    EXPECT_EQ(script_.cancelsWithoutForce(), 0) << "nothing acts before the main thread's turn";
     runPosted();
-    EXPECT_EQ(cancels_, 1);
+    EXPECT_EQ(script_.cancelsWithoutForce(), 1);
 }
 
 TEST_F(AppHotkeyEventRouterTest, OnlyTheExactHotkeyChordIsTaken) {
@@ -145,13 +137,13 @@ TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegula
     // The left Option key is not the right one.
     router_.handleGrabbedFlagsChanged(58, option | leftOption);
     runPosted();
-    EXPECT_FALSE(standalone_.planner().isPressed);
+    EXPECT_FALSE(script_.interaction().modifierPlanner().isPressed);
     router_.handleGrabbedFlagsChanged(61, option | rightOption);
     runPosted();
-    EXPECT_TRUE(standalone_.planner().isPressed);
+    EXPECT_TRUE(script_.interaction().modifierPlanner().isPressed);
     router_.handleObservedRegularKeyDown(keyH, option | rightOption);
     runPosted();
-    EXPECT_TRUE(standalone_.planner().regularKeyObservedWhilePressed);
+    EXPECT_TRUE(script_.interaction().modifierPlanner().regularKeyObservedWhilePressed);
 }
 
 TEST_F(AppHotkeyEventRouterTest, NothingIsRoutedWhileAChordIsCaptured) {
@@ -170,19 +162,18 @@ TEST_F(AppHotkeyEventRouterTest, MonitorsRouteEscapeLikeAnyKeyWhileIdle) {
     EXPECT_EQ(matches_.size(), 1u);
     script_.setRecording(true);
     EXPECT_TRUE(router_.handleKeyDown({escape, 0, false}));
-    EXPECT_EQ(cancels_, 1);
+    EXPECT_EQ(script_.cancelsWithoutForce(), 1);
     EXPECT_EQ(matches_.size(), 1u);
 }
 
 TEST_F(AppHotkeyEventRouterTest, PostedWorkIsDroppedOnceTheRouterIsGone) {
-    auto router =
-        std::make_unique<HotkeyService>(HotkeyService::Roads{}, operations(), defaults_,
-                                        script_.interaction(), standalone_, script_.clock());
+    auto router = std::make_unique<HotkeyService>(HotkeyService::Roads{}, operations(), defaults_,
+                                                  script_.interaction(), script_.clock());
     router->recordingStateChanged(true, true);
     EXPECT_TRUE(router->handleGrabbedKeyDown(escape, 0, false));
     router.reset();
     runPosted();
-    EXPECT_EQ(cancels_, 0);
+    EXPECT_EQ(script_.cancelsWithoutForce(), 0);
 }
 
 } // namespace

@@ -13,24 +13,42 @@ namespace {
 
 using State = AppRecordingActionCoordinator::RecordingStateCase;
 
+// An application state that writes down what it is asked to do.
+class RecordedApplicationState final : public RecordingActions {
+public:
+    RecordedApplicationState(const bool& recording, const bool& processing, QStringList& calls)
+        : recording_(recording), processing_(processing), calls_(calls) {}
+    bool isActiveRecording() const override { return recording_; }
+    bool isProcessing() const override { return processing_; }
+    void startRecording() override { calls_.append("start"); }
+    void stopRecording() override { calls_.append("stop"); }
+    void cancelRecording(bool force) override {
+        calls_.append(force ? "cancelProcessing" : "cancel");
+    }
+
+private:
+    const bool& recording_;
+    const bool& processing_;
+    QStringList& calls_;
+};
+
 // The coordinator over a recorded application state and a real preferences
 // file.
 class AppRecordingActionCoordinatorTest : public testing::Test {
 protected:
     AppRecordingActionCoordinatorTest()
         : preferences_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
-        , coordinator_([this] { return recording_; }, [this] { return processing_; },
-                       [this] { return preferences_.showPillDuringRecording(); },
-                       [this] { calls_.append("closePopover"); },
-                       [this] { calls_.append("start"); }, [this] { calls_.append("stop"); },
-                       [this] { calls_.append("cancelProcessing"); },
-                       [this] { calls_.append("showPill"); }) {}
+        , applicationState_(recording_, processing_, calls_)
+        , coordinator_(
+              applicationState_, [this] { return preferences_.showPillDuringRecording(); },
+              [this] { calls_.append("closePopover"); }, [this] { calls_.append("showPill"); }) {}
 
     QTemporaryDir folder_;
     AppPreferences preferences_;
     bool recording_ = false;
     bool processing_ = false;
     QStringList calls_;
+    RecordedApplicationState applicationState_;
     AppRecordingActionCoordinator coordinator_;
 };
 

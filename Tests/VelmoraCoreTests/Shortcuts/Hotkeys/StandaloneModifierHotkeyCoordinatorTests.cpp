@@ -1,6 +1,5 @@
 #include "Support/LogCapture.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyCoordinator.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
@@ -20,15 +19,11 @@ using Behavior = HotkeyInteractionBehavior;
 // clock, the way the hotkey handlers wire them.
 class ModifierHotkeyScript : public RecordingScript {
 public:
-    explicit ModifierHotkeyScript(Behavior behavior)
-        : RecordingScript(behavior), modifier_(interaction(), clock()) {
-        modifier_.refresh(behavior);
+    explicit ModifierHotkeyScript(Behavior behavior) : RecordingScript(behavior) {
+        interaction().refresh(behavior);
     }
 
-    StandaloneModifierHotkeyCoordinator& modifier() { return modifier_; }
-
-private:
-    StandaloneModifierHotkeyCoordinator modifier_;
+    AppHotkeyInteractionCoordinator& modifier() { return interaction(); }
 };
 
 struct ModifierEvent {
@@ -204,7 +199,7 @@ TEST(StandaloneModifierHotkeyCoordinatorTest, ResetDropsThePendingActivation) {
     script.at(500);
     script.modifier().handleStandaloneModifierFlagsChanged(false); // not pressed any more
     EXPECT_TRUE(script.calls().isEmpty());
-    EXPECT_EQ(script.modifier().planner(),
+    EXPECT_EQ(script.modifier().modifierPlanner(),
               (StandaloneModifierHotkeyPlanner{Behavior::automatic, 0.09}));
 }
 
