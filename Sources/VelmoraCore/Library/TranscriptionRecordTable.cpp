@@ -5,6 +5,7 @@
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Library/LibraryStoreValues.h"
+#include "VelmoraCore/Library/NewestRowsWindow.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
@@ -133,11 +134,13 @@ struct FetchOf {
     const std::stop_token& stop;
 };
 
-// A search by the transcript text, through the trigram index.
-LibrarySearchFilter filterFor(const QString& query) {
+// A search by the transcript text, through the trigram index (from
+// lowestRowKey up when given).
+LibrarySearchFilter filterFor(const QString& query,
+                              std::optional<qint64> lowestRowKey = std::nullopt) {
     return LibrarySearchFilter::matching(
         query, layout().foldedColumn(),
-        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex));
+        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex), lowestRowKey);
 }
 
 RowsRead readRows(const SqliteDatabase& database, const FetchOf& reading) {
@@ -232,31 +235,34 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
 
 NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
                                        int scannedRows, int limit, LibraryRecordForm form) {
-    const LibrarySearchFilter filter = filterFor(query);
-    const QString table = layout().table();
-    const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
-    // The inner selection walks the date index from its end; SQLite puts
-    // missing dates first there, so they come last, as in fetch().
-    QString condition =
-        QStringLiteral("rowKey IN (SELECT rowKey FROM %1 %2 LIMIT ?)").arg(table, newestFirst);
-    if (!filter.condition.isEmpty()) {
-        condition += QStringLiteral(" AND (%1)").arg(filter.condition);
+    const NewestRowsWindow window = NewestRowsWindow::of(database, layout().table(), scannedRows);
+    const LibrarySearchFilter filter = filterFor(query, window.lowestRowKey);
+    QStringList conditions;
+    QVariantList values;
+    if (!window.condition.isEmpty()) {
+        conditions.append(window.condition);
+        values += window.values;
     }
-    condition += QStringLiteral(" %1 LIMIT ?").arg(newestFirst);
-    SqliteStatementReader rows =
-        database.read(selectStatement(form, condition),
-                      QVariantList{scannedRows} + filter.values + QVariantList{limit});
+    if (!filter.condition.isEmpty()) {
+        conditions.append(QStringLiteral("(%1)").arg(filter.condition));
+        values += filter.values;
+    }
+    values.append(limit);
+    // Walks the date index from its newest end, so the reading stops at the
+    // limit-th match or at the window's last row, whichever comes first.
+    QString statement = selectStatement(form, QString()) +
+                        QStringLiteral(" INDEXED BY %1_createdAt").arg(layout().table());
+    if (!conditions.isEmpty()) {
+        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    statement += QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC LIMIT ?");
+    SqliteStatementReader rows = database.read(statement, values);
     NewestTranscriptionRecords newest;
     TextInterner interner;
     while (rows.next()) {
         newest.records.append(recordFrom(rows, interner, form));
     }
-    if (newest.records.size() < limit) {
-        SqliteStatementReader count = database.read(
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
-            {qint64(scannedRows) + 1});
-        newest.isComplete = count.next() && count.integer(0) <= scannedRows;
-    }
+    newest.isComplete = window.holdsWholeTable && newest.records.size() < limit;
     return newest;
 }
 
