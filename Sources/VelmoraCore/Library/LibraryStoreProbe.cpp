@@ -172,9 +172,8 @@ Result check(const fs::path& file) {
         // Nothing writes the store while it is probed: the app opens its
         // own writer afterwards, and a second instance hands over to the
         // first.
-        result.records = TranscriptionRecordTable::fetch(
-            database, QString(), [&file] { return openCheckingReader(file); },
-            LibraryRecordForm::listing);
+        result.entries = TranscriptionRecordTable::fetchListEntries(
+            database, QString(), [&file] { return openCheckingReader(file); });
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;

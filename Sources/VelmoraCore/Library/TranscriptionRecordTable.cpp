@@ -109,28 +109,65 @@ constexpr quint64 rowsPerExtraReader = 8192;
 constexpr unsigned maximumReaders = 4;
 constexpr quint64 maximumReservedRows = 1 << 18;
 
-using RowsRead = LibraryRecordOrdering::RowsRead<TranscriptionRecord>;
+// How a fetch reads rows into values: the statement of its columns for a
+// condition, where createdAt and rowKey are among them, and the value of a
+// row.
+template <typename Value>
+struct RowReading {
+    std::function<QString(const QString& condition)> statement;
+    std::function<Value(const SqliteStatementReader&, TextInterner&)> make;
+    int createdAtColumn;
+    int rowKeyColumn;
+};
 
-RowsRead readRows(SqliteStatementReader rows, LibraryRecordForm form, std::size_t expectedRows = 0,
-                  const std::stop_token& stop = {}) {
+RowReading<TranscriptionRecord> recordsIn(LibraryRecordForm form) {
+    return {[form](const QString& condition) { return selectStatement(form, condition); },
+            [form](const SqliteStatementReader& row, TextInterner& interner) {
+                return recordFrom(row, interner, form);
+            },
+            createdAtColumn, layout().rowKeyColumn()};
+}
+
+// The columns of a list entry.
+RowReading<TranscriptionRecordListEntry> listEntries() {
+    return {[](const QString& condition) {
+                return layout().selectStatement(
+                    {QStringLiteral("id"), QStringLiteral("createdAt"), QStringLiteral("duration"),
+                     QStringLiteral("wordCount"), QStringLiteral("isFavorite"),
+                     QStringLiteral("rowKey")},
+                    condition);
+            },
+            [](const SqliteStatementReader& row, TextInterner&) {
+                return TranscriptionRecordListEntry{
+                    uuidFrom(row, 0), dateFrom(row, 1).toMSecsSinceEpoch(), row.real(2),
+                    row.integer(3), row.integer(4) != 0};
+            },
+            1, 5};
+}
+
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value>
+readRows(SqliteStatementReader rows, const RowReading<Value>& reading, std::size_t expectedRows = 0,
+         const std::stop_token& stop = {}) {
     TextInterner interner;
     return LibraryRecordOrdering::readRows(
-        std::move(rows), createdAtColumn, layout().rowKeyColumn(),
-        [&interner, form](const SqliteStatementReader& row) {
-            return recordFrom(row, interner, form);
+        std::move(rows), reading.createdAtColumn, reading.rowKeyColumn,
+        [&interner, &reading](const SqliteStatementReader& row) {
+            return reading.make(row, interner);
         },
         expectedRows, stop);
 }
 
 QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
     return LibraryRecordOrdering::newestFirst(
-        readRows(std::move(rows), LibraryRecordForm::complete));
+        readRows(std::move(rows), recordsIn(LibraryRecordForm::complete)));
 }
 
-// What one fetch reads: the rows of filter in form, until stop.
+// What one fetch reads: the rows of filter, read by reading, until stop.
+template <typename Value>
 struct FetchOf {
     const LibrarySearchFilter& filter;
-    LibraryRecordForm form;
+    const RowReading<Value>& reading;
     const std::stop_token& stop;
 };
 
@@ -143,30 +180,33 @@ LibrarySearchFilter filterFor(const QString& query,
         QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex), lowestRowKey);
 }
 
-RowsRead readRows(const SqliteDatabase& database, const FetchOf& reading) {
-    return readRows(database.read(selectStatement(reading.form, reading.filter.condition),
-                                  reading.filter.values),
-                    reading.form, 0, reading.stop);
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value> readRows(const SqliteDatabase& database,
+                                                const FetchOf<Value>& fetch) {
+    return readRows(
+        database.read(fetch.reading.statement(fetch.filter.condition), fetch.filter.values),
+        fetch.reading, 0, fetch.stop);
 }
 
 // The rows of the fetch with rowKey from first to last.
-RowsRead readRowKeys(const SqliteDatabase& database, const FetchOf& reading, qint64 first,
-                     qint64 last) {
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value> readRowKeys(const SqliteDatabase& database,
+                                                   const FetchOf<Value>& fetch, qint64 first,
+                                                   qint64 last) {
     const QString range = QStringLiteral("rowKey BETWEEN ? AND ?");
-    const LibrarySearchFilter& filter = reading.filter;
+    const LibrarySearchFilter& filter = fetch.filter;
     if (!filter.condition.isEmpty()) {
         return readRows(
             database.read(
-                selectStatement(reading.form,
-                                QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
+                fetch.reading.statement(QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
                 filter.values + QVariantList{first, last}),
-            reading.form, 0, reading.stop);
+            fetch.reading, 0, fetch.stop);
     }
     // At most one row per key; a sparse range only makes room it never uses.
     const std::size_t keys =
         std::min<quint64>(quint64(last) - quint64(first) + 1, maximumReservedRows);
-    return readRows(database.read(selectStatement(reading.form, range), {first, last}),
-                    reading.form, keys, reading.stop);
+    return readRows(database.read(fetch.reading.statement(range), {first, last}), fetch.reading,
+                    keys, fetch.stop);
 }
 
 int readerCount(quint64 rowKeySpan) {
@@ -190,11 +230,14 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
     database.execute(layout().deleteStatement(), {uuidValue(id)});
 }
 
-QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
-                                 const std::function<SqliteDatabase()>& openReader,
-                                 LibraryRecordForm form, const std::stop_token& stop) {
+namespace {
+
+template <typename Value>
+QList<Value> fetchRows(const SqliteDatabase& database, const QString& query,
+                       const std::function<SqliteDatabase()>& openReader,
+                       const RowReading<Value>& rowReading, const std::stop_token& stop) {
     const LibrarySearchFilter filter = filterFor(query);
-    const FetchOf reading{filter, form, stop};
+    const FetchOf<Value> reading{filter, rowReading, stop};
     if (!openReader || !filter.readsEveryRow) {
         return LibraryRecordOrdering::newestFirst(readRows(database, reading));
     }
@@ -216,7 +259,7 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
         return reader == readers - 1 ? last : rangeStart(reader + 1) - 1;
     };
     // Futures join when destroyed, also when a read throws.
-    std::vector<std::future<RowsRead>> others;
+    std::vector<std::future<LibraryRecordOrdering::RowsRead<Value>>> others;
     for (int reader = 1; reader < readers; ++reader) {
         const auto readRange = [&openReader, &reading, from = rangeStart(reader),
                                 to = rangeEnd(reader)] {
@@ -225,12 +268,46 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
         };
         others.push_back(std::async(std::launch::async, readRange));
     }
-    std::vector<RowsRead> parts;
+    std::vector<LibraryRecordOrdering::RowsRead<Value>> parts;
     parts.push_back(readRowKeys(database, reading, first, rangeEnd(0)));
-    for (std::future<RowsRead>& other : others) {
+    for (std::future<LibraryRecordOrdering::RowsRead<Value>>& other : others) {
         parts.push_back(other.get());
     }
     return LibraryRecordOrdering::newestFirst(std::move(parts));
+}
+
+} // namespace
+
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
+                                 const std::function<SqliteDatabase()>& openReader,
+                                 LibraryRecordForm form, const std::stop_token& stop) {
+    return fetchRows(database, query, openReader, recordsIn(form), stop);
+}
+
+QList<TranscriptionRecordListEntry>
+fetchListEntries(const SqliteDatabase& database, const QString& query,
+                 const std::function<SqliteDatabase()>& openReader, const std::stop_token& stop) {
+    return fetchRows(database, query, openReader, listEntries(), stop);
+}
+
+QList<TranscriptionRecord> fetchListed(const SqliteDatabase& database, const QList<QUuid>& ids) {
+    QVariantList values;
+    values.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        values.append(uuidValue(id));
+    }
+    QStringList placeholders(ids.size(), QStringLiteral("?"));
+    SqliteStatementReader rows =
+        database.read(selectStatement(LibraryRecordForm::listing,
+                                      QStringLiteral("id IN (%1)").arg(placeholders.join(u','))),
+                      values);
+    QList<TranscriptionRecord> records;
+    records.reserve(ids.size());
+    TextInterner interner;
+    while (rows.next()) {
+        records.append(recordFrom(rows, interner, LibraryRecordForm::listing));
+    }
+    return records;
 }
 
 NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
