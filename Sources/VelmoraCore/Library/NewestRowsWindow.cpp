@@ -2,8 +2,6 @@
 
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
-#include <algorithm>
-
 namespace velmora {
 
 NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QString& table,
@@ -11,30 +9,27 @@ NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QStr
     if (rowCount <= 0) {
         return {QStringLiteral("0"), {}, false, std::nullopt};
     }
-    // One row more than the window, to tell whether the window ends
-    // before the table does.
-    SqliteStatementReader rows = database.read(
-        QStringLiteral("SELECT createdAt, rowKey FROM %1 ORDER BY createdAt DESC, rowKey DESC "
-                       "LIMIT ?")
-            .arg(table),
-        {qint64(rowCount) + 1});
+    // The window's last row, the row after it if any, and the smallest
+    // rowKey of the window, all from the index alone.
+    const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
+    SqliteStatementReader edge = database.read(
+        QStringLiteral("SELECT createdAt, rowKey, (SELECT min(rowKey) FROM (SELECT rowKey FROM %1 "
+                       "%2 LIMIT ?)) FROM %1 %2 LIMIT 2 OFFSET ?")
+            .arg(table, newestFirst),
+        {rowCount, rowCount - 1});
     NewestRowsWindow window;
-    bool lastMissesDate = false;
-    double lastCreatedAt = 0.0;
-    qint64 lastRowKey = 0;
-    for (int row = 0; rows.next(); ++row) {
-        if (row == rowCount) {
-            window.holdsWholeTable = false;
-            break;
-        }
-        lastMissesDate = rows.isNull(0);
-        lastCreatedAt = lastMissesDate ? 0.0 : rows.real(0);
-        lastRowKey = rows.integer(1);
-        window.lowestRowKey = std::min(window.lowestRowKey.value_or(lastRowKey), lastRowKey);
-    }
-    if (window.holdsWholeTable) {
+    if (!edge.next()) {
         return window;
     }
+    const bool lastMissesDate = edge.isNull(0);
+    const double lastCreatedAt = lastMissesDate ? 0.0 : edge.real(0);
+    const qint64 lastRowKey = edge.integer(1);
+    const qint64 lowestRowKey = edge.integer(2);
+    if (!edge.next()) {
+        return window;
+    }
+    window.holdsWholeTable = false;
+    window.lowestRowKey = lowestRowKey;
     if (lastMissesDate) {
         // Every dated row, then the undated ones from the last rowKey up.
         window.condition = QStringLiteral("(createdAt IS NOT NULL OR rowKey >= ?)");

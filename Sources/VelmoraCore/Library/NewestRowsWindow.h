@@ -20,11 +20,12 @@ struct NewestRowsWindow {
     QVariantList values;
     // True when the table holds no more than the window's rows.
     bool holdsWholeTable = true;
-    // The smallest rowKey in the window; none when it is empty.
+    // The smallest rowKey in the window; none when it holds the whole
+    // table.
     std::optional<qint64> lowestRowKey;
 
-    // The newest rowCount rows of table, found through an index-only walk
-    // of rowCount entries of its index on (createdAt, rowKey). Throws
+    // The newest rowCount rows of table, found through index-only walks of
+    // rowCount entries of its index on (createdAt, rowKey). Throws
     // PlatformError.
     static NewestRowsWindow of(const SqliteDatabase& database, const QString& table, int rowCount);
 };

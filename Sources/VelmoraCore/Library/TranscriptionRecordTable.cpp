@@ -325,10 +325,14 @@ NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QSt
         values += filter.values;
     }
     values.append(limit);
-    // Walks the date index from its newest end, so the reading stops at the
-    // limit-th match or at the window's last row, whichever comes first.
-    QString statement = selectStatement(form, QString()) +
-                        QStringLiteral(" INDEXED BY %1_createdAt").arg(layout().table());
+    // Without the trigram index, the date index is walked from its newest
+    // end, so the reading stops at the limit-th match or at the window's
+    // last row, whichever comes first. With it, SQLite reads the index's
+    // few matches in the window's part of the table, then sorts them.
+    QString statement = selectStatement(form, QString());
+    if (filter.readsEveryRow) {
+        statement += QStringLiteral(" INDEXED BY %1_createdAt").arg(layout().table());
+    }
     if (!conditions.isEmpty()) {
         statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
