@@ -5,18 +5,23 @@
 namespace velmora {
 
 NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QString& table,
-                                      int rowCount) {
+                                      int rowCount, bool findLowestRowKey) {
     if (rowCount <= 0) {
         return {QStringLiteral("0"), {}, false, std::nullopt};
     }
     // The window's last row, the row after it if any, and the smallest
     // rowKey of the window, all from the index alone.
     const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
-    SqliteStatementReader edge = database.read(
-        QStringLiteral("SELECT createdAt, rowKey, (SELECT min(rowKey) FROM (SELECT rowKey FROM %1 "
-                       "%2 LIMIT ?)) FROM %1 %2 LIMIT 2 OFFSET ?")
-            .arg(table, newestFirst),
-        {rowCount, rowCount - 1});
+    const QString lowest =
+        findLowestRowKey
+            ? QStringLiteral("(SELECT min(rowKey) FROM (SELECT rowKey FROM %1 %2 LIMIT %3))")
+                  .arg(table, newestFirst)
+                  .arg(rowCount)
+            : QStringLiteral("NULL");
+    SqliteStatementReader edge =
+        database.read(QStringLiteral("SELECT createdAt, rowKey, %3 FROM %1 %2 LIMIT 2 OFFSET ?")
+                          .arg(table, newestFirst, lowest),
+                      {rowCount - 1});
     NewestRowsWindow window;
     if (!edge.next()) {
         return window;
@@ -24,7 +29,8 @@ NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QStr
     const bool lastMissesDate = edge.isNull(0);
     const double lastCreatedAt = lastMissesDate ? 0.0 : edge.real(0);
     const qint64 lastRowKey = edge.integer(1);
-    const qint64 lowestRowKey = edge.integer(2);
+    const std::optional<qint64> lowestRowKey =
+        edge.isNull(2) ? std::nullopt : std::optional(edge.integer(2));
     if (!edge.next()) {
         return window;
     }

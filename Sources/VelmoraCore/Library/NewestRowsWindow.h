@@ -20,14 +20,15 @@ struct NewestRowsWindow {
     QVariantList values;
     // True when the table holds no more than the window's rows.
     bool holdsWholeTable = true;
-    // The smallest rowKey in the window; none when it holds the whole
-    // table.
+    // The smallest rowKey in the window, when asked for; none when the
+    // window holds the whole table.
     std::optional<qint64> lowestRowKey;
 
-    // The newest rowCount rows of table, found through index-only walks of
-    // rowCount entries of its index on (createdAt, rowKey). Throws
-    // PlatformError.
-    static NewestRowsWindow of(const SqliteDatabase& database, const QString& table, int rowCount);
+    // The newest rowCount rows of table, found through an index-only walk
+    // of rowCount entries of its index on (createdAt, rowKey), and another
+    // for the lowest rowKey when findLowestRowKey. Throws PlatformError.
+    static NewestRowsWindow of(const SqliteDatabase& database, const QString& table, int rowCount,
+                               bool findLowestRowKey);
 };
 
 } // namespace velmora

@@ -312,7 +312,11 @@ QList<TranscriptionRecord> fetchListed(const SqliteDatabase& database, const QLi
 
 NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
                                        int scannedRows, int limit, LibraryRecordForm form) {
-    const NewestRowsWindow window = NewestRowsWindow::of(database, layout().table(), scannedRows);
+    // Only a search through the trigram index reads the window's part of
+    // that index, from the window's lowest rowKey up.
+    const bool throughSearchIndex = !filterFor(query).readsEveryRow;
+    const NewestRowsWindow window =
+        NewestRowsWindow::of(database, layout().table(), scannedRows, throughSearchIndex);
     const LibrarySearchFilter filter = filterFor(query, window.lowestRowKey);
     QStringList conditions;
     QVariantList values;
