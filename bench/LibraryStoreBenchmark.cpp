@@ -1,10 +1,16 @@
-// The library store at the size of a long-used installation: 100,000
-// transcription records of 200 words each. Adding a record must stay under
-// 5 ms, opening the library (check, load, list) under 500 ms, and the
-// loaded library under 200 MB of memory. A search, two letters typed
-// included, must list its first records in under 100 ms; the rest follows
-// on another thread (measured too, as is the whole search read at once, the
-// way the library searched before).
+// The library store at the sizes of long-used installations: 10,000,
+// 100,000 and 300,000 transcription records of 200 words each (the record
+// count is each benchmark's argument). Adding a record must stay under 5 ms,
+// opening a library of 100,000 records in a fresh process at most 300 ms,
+// and the memory a library of 300,000 records holds at most 60 MB. The
+// first records of a search, two letters typed included, must arrive within
+// twice the time the sqlite3 shell takes to answer the same question on the
+// same file (the floor_ms counter beside each); the rest follows on another
+// thread (measured too, as is the whole search read at once).
+//
+// The libraries are written once per run into a temporary folder, or, when
+// DANTREL_BENCH_LIBRARY_DIR names a folder, once into it and kept there for
+// the next run (of this build or another one).
 
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
@@ -16,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
@@ -25,12 +32,18 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,7 +52,15 @@ using velmora::LibraryStore;
 using velmora::TranscriptionHistoryManager;
 using velmora::TranscriptionRecord;
 
+// The sizes measured, and the one the benchmarks without a size use.
 constexpr int recordCount = 100'000;
+void recordCounts(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("records")->Arg(10'000)->Arg(100'000)->Arg(300'000);
+}
+// The library manager's window of first records: the matches among this
+// many newest records, at most so many of them.
+constexpr int firstRecordsScanned = 2048;
+constexpr int firstRecordsListed = 200;
 // Appears in every 10,000th record only: a search with few hits.
 const QString rareWord = QStringLiteral("zebrafinch");
 
@@ -74,54 +95,77 @@ TranscriptionRecord makeRecord(int number, const QStringList& words, QRandomGene
         QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(qint64(number) * 60));
 }
 
-// A saved store of 100,000 records, written once per run: of 200 words
-// each, or of 30 (a typical dictation).
+// A saved store of so many records of wordsPerRecord words (200, or 30
+// for a typical dictation), written once per run.
 class LargeLibrary {
 public:
-    static LargeLibrary& shared() {
-        static LargeLibrary library(200);
-        return library;
+    static LargeLibrary& of(int records, int wordsPerRecord = 200) {
+        static std::map<std::pair<int, int>, std::unique_ptr<LargeLibrary>> libraries;
+        std::unique_ptr<LargeLibrary>& library = libraries[{records, wordsPerRecord}];
+        if (!library) {
+            library.reset(new LargeLibrary(records, wordsPerRecord));
+        }
+        return *library;
     }
-    static LargeLibrary& ofShortDictations() {
-        static LargeLibrary library(30);
-        return library;
-    }
-    fs::path supportFolder() const { return fs::path(folder_.path().toStdString()); }
+    static LargeLibrary& shared() { return of(recordCount); }
+    static LargeLibrary& ofShortDictations() { return of(recordCount, 30); }
+    int size() const { return size_; }
+    fs::path supportFolder() const { return folder_; }
     fs::path storeFile() const { return supportFolder() / "VelmoraHistory.store"; }
 
 private:
     // Written by a child process: the memory the writing allocates and frees
     // would otherwise stay in this process's heap and be reused when a
     // library loads, which a freshly started app cannot do.
-    explicit LargeLibrary(int wordsPerRecord) {
+    LargeLibrary(int records, int wordsPerRecord) : size_(records) {
+        const QByteArray kept = qgetenv("DANTREL_BENCH_LIBRARY_DIR");
+        const QString name =
+            QStringLiteral("library-%1-of-%2-words").arg(records).arg(wordsPerRecord);
+        if (kept.isEmpty()) {
+            temporary_ = std::make_unique<QTemporaryDir>();
+            folder_ = fs::path(temporary_->path().toStdString());
+        } else {
+            folder_ = fs::path(kept.toStdString()) / name.toStdString();
+            // A folder whose writing was completed holds this mark.
+            if (fs::exists(folder_ / "complete")) {
+                return;
+            }
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+        }
         const pid_t writer = fork();
         if (writer == 0) {
-            write(wordsPerRecord);
+            write(records, wordsPerRecord);
             std::_Exit(0);
         }
         int status = 0;
         if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "the library of %d words per record was not written\n",
+            std::fprintf(stderr, "the library of %d records of %d words was not written\n", records,
                          wordsPerRecord);
             std::abort();
         }
+        if (!kept.isEmpty()) {
+            std::ofstream(folder_ / "complete") << records << '\n';
+        }
     }
 
-    void write(int wordsPerRecord) const {
+    void write(int records, int wordsPerRecord) const {
         velmora::SqliteDatabase database =
             velmora::SqliteDatabase::openFile(QString::fromStdString(storeFile().string()));
         velmora::VelmoraMigrationPlan::migrate(database);
         const QStringList words = vocabulary();
         QRandomGenerator generator(7);
         database.inTransaction([&] {
-            for (int number = 0; number < recordCount; ++number) {
+            for (int number = 0; number < records; ++number) {
                 velmora::TranscriptionRecordTable::insert(
                     database, makeRecord(number, words, generator, wordsPerRecord));
             }
         });
     }
-    QTemporaryDir folder_;
+    int size_;
+    std::unique_ptr<QTemporaryDir> temporary_;
+    fs::path folder_;
 };
 
 std::unique_ptr<TranscriptionHistoryManager> openManager(const fs::path& supportFolder) {
@@ -138,6 +182,11 @@ double residentMegabytes() {
     long resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The growth of the process while a library loads, and its whole size then.
@@ -159,21 +208,24 @@ void BM_MemoryOf100kRecordsOf30Words(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryOf100kRecordsOf30Words)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MemoryOf100kRecordsOf200Words(benchmark::State& state) {
-    memoryBenchmark(state, LargeLibrary::shared());
+void BM_MemoryOfRecordsOf200Words(benchmark::State& state) {
+    memoryBenchmark(state, LargeLibrary::of(int(state.range(0))));
 }
-BENCHMARK(BM_MemoryOf100kRecordsOf200Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryOfRecordsOf200Words)
+    ->Apply(recordCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-void BM_OpenLibraryOf100kRecords(benchmark::State& state) {
-    const fs::path folder = LargeLibrary::shared().supportFolder();
+void BM_OpenLibrary(benchmark::State& state) {
+    const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
     double loadedMegabytes = 0.0;
     for (auto _ : state) {
         const double before = residentMegabytes();
-        std::unique_ptr<TranscriptionHistoryManager> manager = openManager(folder);
+        std::unique_ptr<TranscriptionHistoryManager> manager = openManager(library.supportFolder());
         state.PauseTiming();
         loadedMegabytes = std::max(loadedMegabytes, residentMegabytes() - before);
-        if (manager->records().size() != recordCount) {
-            state.SkipWithError("the library did not load every record");
+        if (manager->totalRecordings() != library.size()) {
+            state.SkipWithError("the library did not list every record");
         }
         manager.reset();
         state.ResumeTiming();
@@ -181,7 +233,57 @@ void BM_OpenLibraryOf100kRecords(benchmark::State& state) {
     // The growth of the process while the first library loaded.
     state.counters["loaded_MB"] = loadedMegabytes;
 }
-BENCHMARK(BM_OpenLibraryOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenLibrary)->Apply(recordCounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a fresh process of this program reports after opening a library: the
+// time the manager took to open it, the growth of the process meanwhile, and
+// how many records it lists.
+constexpr char openLibraryFlag[] = "--open-library-in-this-process=";
+
+int openLibraryAndReport(const fs::path& supportFolder) {
+    const double before = residentMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<TranscriptionHistoryManager> manager = openManager(supportFolder);
+    const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%f %f %lld\n", milliseconds, residentMegabytes() - before,
+                static_cast<long long>(manager->totalRecordings()));
+    return 0;
+}
+
+// Opening a library in a fresh process of this program, as the app opens
+// it at start; wall time measured by the process itself. Beside it, as the
+// anchor, the sqlite3 shell started fresh on the same file to read the
+// date of every record.
+void BM_OpenLibraryInAFreshProcess(benchmark::State& state) {
+    const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
+    std::vector<double> milliseconds;
+    double loadedMegabytes = 0.0;
+    for (auto _ : state) {
+        QProcess opening;
+        opening.start(QCoreApplication::applicationFilePath(),
+                      {QLatin1String(openLibraryFlag) +
+                       QString::fromStdString(library.supportFolder().string())});
+        if (!opening.waitForFinished(120'000) || opening.exitCode() != 0) {
+            state.SkipWithError("the fresh process did not open the library");
+            return;
+        }
+        const QStringList reported = QString::fromUtf8(opening.readAllStandardOutput()).split(u' ');
+        if (reported.size() != 3 || reported[2].trimmed().toInt() != library.size()) {
+            state.SkipWithError("the fresh process did not list every record");
+            return;
+        }
+        milliseconds.push_back(reported[0].toDouble());
+        loadedMegabytes = std::max(loadedMegabytes, reported[1].toDouble());
+    }
+    state.counters["open_median_ms"] = median(milliseconds);
+    state.counters["open_min_ms"] = *std::min_element(milliseconds.begin(), milliseconds.end());
+    state.counters["loaded_MB"] = loadedMegabytes;
+}
+BENCHMARK(BM_OpenLibraryInAFreshProcess)
+    ->Apply(recordCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The reading that opening does, through fresh read-only connections:
 // without (0) and with (1) SQLite checking the layout of every page it loads,
@@ -262,20 +364,163 @@ void BM_SearchTwoLettersIn100kRecordsListingForm(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchTwoLettersIn100kRecordsListingForm)->Unit(benchmark::kMillisecond);
 
-// The first records a search lists, with the library manager's limits.
-void BM_FirstRecordsOfTwoLettersIn100kRecords(benchmark::State& state) {
+// A statement with its values written into it, for the sqlite3 shell.
+QString withValuesWritten(const QString& statement, const QVariantList& values) {
+    QString written;
+    qsizetype next = 0;
+    for (const QChar character : statement) {
+        if (character != u'?') {
+            written.append(character);
+            continue;
+        }
+        const QVariant& value = values.at(next++);
+        if (value.typeId() == QMetaType::QString) {
+            written.append(u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
+        } else {
+            written.append(value.toString());
+        }
+    }
+    return written;
+}
+
+// The columns the library's list reads: every attribute, the text only as
+// far as a preview needs, then rowKey and whether the text was shortened.
+QString listingColumns() {
+    QStringList columns;
+    for (const velmora::SchemaAttribute& attribute : TranscriptionRecord::schemaMetadata()) {
+        columns.append(attribute.name == QLatin1String("text")
+                           ? QStringLiteral("CASE WHEN length(text) <= 400 THEN text ELSE "
+                                            "substr(ltrim(text, char(32, 9, 10, 11, 12, 13)), 1, "
+                                            "400) END")
+                           : attribute.name);
+    }
+    columns.append({QStringLiteral("rowKey"), QStringLiteral("length(text) > 400")});
+    return columns.join(QStringLiteral(", "));
+}
+
+// The time the sqlite3 shell takes for one statement: its own timer's
+// medians over repeated runs, of wall time (to the millisecond) and of
+// processor time (user and system, to the microsecond).
+struct ShellTime {
+    double realMilliseconds = 0.0;
+    double processorMilliseconds = 0.0;
+};
+
+double threadProcessorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The sqlite3 shell's answer to "the newest matches of query among the
+// newest records, at most so many": one statement over the window, written
+// so the scan stops at the last match wanted; none without a shell.
+std::optional<ShellTime> sqliteShellFloor(const fs::path& file, const QString& query, int runs) {
+    const velmora::LibrarySearchFilter filter = velmora::LibrarySearchFilter::matching(
+        query, QStringLiteral("textFolded"), QStringLiteral("TranscriptionRecordSearchIndex"));
+    QString statement =
+        QStringLiteral("SELECT %1 FROM TranscriptionRecord WHERE (createdAt, rowKey) >= (SELECT "
+                       "createdAt, rowKey FROM TranscriptionRecord ORDER BY createdAt DESC, rowKey "
+                       "DESC LIMIT 1 OFFSET %2)")
+            .arg(listingColumns())
+            .arg(firstRecordsScanned - 1);
+    if (!filter.condition.isEmpty()) {
+        statement +=
+            QStringLiteral(" AND (%1)").arg(withValuesWritten(filter.condition, filter.values));
+    }
+    statement +=
+        QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC LIMIT %1;\n").arg(firstRecordsListed);
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-readonly"), QString::fromStdString(file.string())});
+    if (!shell.waitForStarted()) {
+        return std::nullopt;
+    }
+    shell.write(QStringLiteral(".output /dev/null\n.timer on\n").toUtf8() +
+                statement.repeated(runs).toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(120'000)) {
+        return std::nullopt;
+    }
+    // "Run Time: real 0.002 user 0.001795 sys 0.000000" per statement.
+    std::vector<double> real;
+    std::vector<double> processor;
+    for (const QString& line : QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n')) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() >= 8 && fields[0] == QLatin1String("Run")) {
+            real.push_back(fields[3].toDouble() * 1e3);
+            processor.push_back((fields[5].toDouble() + fields[7].toDouble()) * 1e3);
+        }
+    }
+    if (real.size() != std::size_t(runs)) {
+        return std::nullopt;
+    }
+    return ShellTime{median(real), median(processor)};
+}
+
+// The first records a search lists, with the library manager's window,
+// beside the sqlite3 shell's floor for the same question on the same file:
+// medians of wall and processor time, and the processor time as a multiple
+// of the shell's (x_floor).
+void firstRecordsBenchmark(benchmark::State& state, const QString& query) {
+    const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
     const std::shared_ptr<LibraryStore> store =
-        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+        LibraryStore::openPersistent(library.storeFile()).store;
     qsizetype listed = 0;
+    std::vector<double> milliseconds;
+    std::vector<double> processorMilliseconds;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double processorStart = threadProcessorMilliseconds();
         listed = store
-                     ->fetchNewestRecords(QStringLiteral("qz"), 2048, 200,
+                     ->fetchNewestRecords(query, firstRecordsScanned, firstRecordsListed,
                                           velmora::LibraryRecordForm::listing)
                      .records.size();
+        processorMilliseconds.push_back(threadProcessorMilliseconds() - processorStart);
+        milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["listed"] = double(listed);
+    state.counters["median_ms"] = median(milliseconds);
+    state.counters["cpu_ms"] = median(processorMilliseconds);
+    const std::optional<ShellTime> floor = sqliteShellFloor(library.storeFile(), query, 31);
+    if (!floor) {
+        state.SkipWithError("the sqlite3 shell gave no floor");
+        return;
+    }
+    state.counters["floor_ms"] = floor->realMilliseconds;
+    state.counters["floor_cpu_ms"] = floor->processorMilliseconds;
+    state.counters["x_floor"] = floor->processorMilliseconds > 0.0
+                                    ? median(processorMilliseconds) / floor->processorMilliseconds
+                                    : 0.0;
 }
-BENCHMARK(BM_FirstRecordsOfTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRecordsOfNoSearch(benchmark::State& state) {
+    firstRecordsBenchmark(state, QString());
+}
+BENCHMARK(BM_FirstRecordsOfNoSearch)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRecordsOfTwoLetters(benchmark::State& state) {
+    firstRecordsBenchmark(state, QStringLiteral("qz"));
+}
+BENCHMARK(BM_FirstRecordsOfTwoLetters)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRecordsOfRareWord(benchmark::State& state) {
+    firstRecordsBenchmark(state, rareWord);
+}
+BENCHMARK(BM_FirstRecordsOfRareWord)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRecordsOfTwoWordPhrase(benchmark::State& state) {
+    firstRecordsBenchmark(state, QStringLiteral("ZEBRAFINCH "));
+}
+BENCHMARK(BM_FirstRecordsOfTwoWordPhrase)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
+
+// Three letters common to a few percent of the records: the trigram index
+// holds many of them.
+void BM_FirstRecordsOfCommonTrigram(benchmark::State& state) {
+    firstRecordsBenchmark(state, QStringLiteral("abc"));
+}
+BENCHMARK(BM_FirstRecordsOfCommonTrigram)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
 
 // Typing two letters into the Transcripts search, as the window sees it:
 // the time until the list shows its first records (the window is busy only
@@ -363,6 +608,9 @@ BENCHMARK(BM_AddRecordTo100kLibrary)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
+    if (argc == 2 && std::strncmp(argv[1], openLibraryFlag, std::strlen(openLibraryFlag)) == 0) {
+        return openLibraryAndReport(fs::path(argv[1] + std::strlen(openLibraryFlag)));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,8 @@
 namespace velmora {
 
 LibrarySearchFilter LibrarySearchFilter::matching(const QString& query, const QString& foldedColumn,
-                                                  const QString& searchIndex) {
+                                                  const QString& searchIndex,
+                                                  std::optional<qint64> lowestRowKey) {
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
         return {};
@@ -17,11 +18,16 @@ LibrarySearchFilter LibrarySearchFilter::matching(const QString& query, const QS
     if (!trigrams) {
         return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(foldedColumn), {pattern}};
     }
-    return {QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) "
+    QVariantList values{*trigrams};
+    if (lowestRowKey) {
+        values.append(*lowestRowKey);
+    }
+    values.append(pattern);
+    const QString fromLowestRowKey = lowestRowKey ? QStringLiteral(" AND rowid >= ?") : QString();
+    return {QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?%3) "
                            "AND %1 LIKE ? ESCAPE '\\'")
-                .arg(foldedColumn, searchIndex),
-            {*trigrams, pattern},
-            false};
+                .arg(foldedColumn, searchIndex, fromLowestRowKey),
+            values, false};
 }
 
 } // namespace velmora

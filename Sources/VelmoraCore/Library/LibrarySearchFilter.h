@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace velmora {
 
 // Which rows of a record table a search returns: an SQL condition on the
@@ -20,9 +22,12 @@ struct LibrarySearchFilter {
     bool readsEveryRow = true;
 
     // foldedColumn is the table's folded text, searchIndex the trigram
-    // index over it (rowid = the table's rowKey).
+    // index over it (rowid = the table's rowKey). With lowestRowKey, for a
+    // caller that reads only rows from that rowKey up, the index is read
+    // only from there too.
     static LibrarySearchFilter matching(const QString& query, const QString& foldedColumn,
-                                        const QString& searchIndex);
+                                        const QString& searchIndex,
+                                        std::optional<qint64> lowestRowKey = std::nullopt);
 };
 
 } // namespace velmora

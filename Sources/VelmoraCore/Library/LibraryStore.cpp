@@ -44,9 +44,11 @@ LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& 
     std::shared_ptr<LibraryStore> store(new LibraryStore(
         std::move(database), [path] { return SqliteDatabase::openFileReadOnly(path); }));
     if (checked.storeVersion != VelmoraMigrationPlan::currentStoreVersion) {
-        checked.records = store->fetchRecords(QString(), LibraryRecordForm::listing);
+        checked.entries = TranscriptionRecordTable::fetchListEntries(store->database_, QString(),
+                                                                     store->openReader_);
     }
-    return Opening{std::move(store), std::move(checked.records)};
+    TranscriptionRecordList records = store->listOf(std::move(checked.entries));
+    return Opening{std::move(store), std::move(records)};
 }
 
 std::shared_ptr<LibraryStore> LibraryStore::openInMemory() {
@@ -106,6 +108,43 @@ LibraryStore::DetachedFetch LibraryStore::detachedFetch(const QString& query,
         const SqliteDatabase database = openReader();
         return TranscriptionRecordTable::fetch(database, query, openReader, form, stop);
     };
+}
+
+TranscriptionRecordList LibraryStore::fetchList(const QString& query) const {
+    return listOf(TranscriptionRecordTable::fetchListEntries(database_, query, openReader_));
+}
+
+LibraryStore::DetachedListFetch LibraryStore::detachedListFetch(const QString& query) const {
+    if (!openReader_) {
+        return {};
+    }
+    return [openReader = openReader_, query](const std::stop_token& stop) {
+        // Every connection is opened on the thread that uses it.
+        const SqliteDatabase database = openReader();
+        return TranscriptionRecordTable::fetchListEntries(database, query, openReader, stop);
+    };
+}
+
+namespace {
+
+TranscriptionRecordList::ReadListed readListedFrom(std::shared_ptr<const LibraryStore> store) {
+    return [store = std::move(store)](const QList<QUuid>& ids) {
+        return store->listedRecords(ids);
+    };
+}
+
+} // namespace
+
+TranscriptionRecordList LibraryStore::listOf(QList<TranscriptionRecordListEntry> entries) const {
+    return TranscriptionRecordList(std::move(entries), readListedFrom(shared_from_this()));
+}
+
+TranscriptionRecordList LibraryStore::listOf(const QList<TranscriptionRecord>& records) const {
+    return TranscriptionRecordList(records, readListedFrom(shared_from_this()));
+}
+
+QList<TranscriptionRecord> LibraryStore::listedRecords(const QList<QUuid>& ids) const {
+    return TranscriptionRecordTable::fetchListed(database_, ids);
 }
 
 std::optional<TranscriptionRecord> LibraryStore::record(const QUuid& id) const {

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Library/NewestTranscriptionRecords.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordList.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
 #include <QList>
@@ -24,13 +25,14 @@ namespace velmora {
 // the meeting store works on the same instance. Every write is one
 // transaction; every failure throws PlatformError and leaves the stored
 // data as it was. Main thread only.
-class LibraryStore {
+class LibraryStore : public std::enable_shared_from_this<LibraryStore> {
 public:
     struct Opening {
         std::shared_ptr<LibraryStore> store;
         // Every transcription record in the listing form, newest first, as
-        // read while the store was checked.
-        QList<TranscriptionRecord> records;
+        // listed while the store was checked; read from the store when
+        // needed.
+        TranscriptionRecordList records;
     };
 
     // Checks the saved store (see LibraryStoreProbe), then opens it for
@@ -71,7 +73,22 @@ public:
     // other connections cannot read.
     using DetachedFetch = std::function<QList<TranscriptionRecord>(const std::stop_token&)>;
     DetachedFetch detachedFetch(const QString& query, LibraryRecordForm form) const;
+    // The list of fetchRecords(query, LibraryRecordForm::listing): its
+    // entries read now, the records read from this store when needed.
+    TranscriptionRecordList fetchList(const QString& query) const;
+    // The entries of that list to be read on another thread, as
+    // detachedFetch(); none for a store in memory.
+    using DetachedListFetch =
+        std::function<QList<TranscriptionRecordListEntry>(const std::stop_token&)>;
+    DetachedListFetch detachedListFetch(const QString& query) const;
+    // A list of these entries (or records, in the listing form), reading
+    // the records from this store when needed.
+    TranscriptionRecordList listOf(QList<TranscriptionRecordListEntry> entries) const;
+    TranscriptionRecordList listOf(const QList<TranscriptionRecord>& records) const;
     std::optional<TranscriptionRecord> record(const QUuid& id) const;
+    // The listing form of the records with these ids, in any order; those
+    // not stored left out.
+    QList<TranscriptionRecord> listedRecords(const QList<QUuid>& ids) const;
 
     void insertMeeting(const MeetingCaptureRecord& meeting);
     // Rewrites each stored meeting with the same id, all or none.

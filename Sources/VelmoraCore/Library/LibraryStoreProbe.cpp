@@ -91,10 +91,13 @@ void checkWritable(const fs::path& file) {
 // A read-only connection on which SQLite checks the layout of every page it
 // loads (cells within the page, free space) before using it, so reading both
 // tables through to the end also finds damaged pages among theirs, as
-// SQLite's "database disk image is malformed".
+// SQLite's "database disk image is malformed". The file is mapped into
+// memory for that reading, which then copies no page out of the file cache;
+// the mapping ends with the connection.
 SqliteDatabase openCheckingReader(const fs::path& file) {
     SqliteDatabase database = SqliteDatabase::openFileReadOnly(pathText(file));
     database.execute(QStringLiteral("PRAGMA cell_size_check = ON"));
+    database.execute(QStringLiteral("PRAGMA mmap_size = 2147418112"));
     return database;
 }
 
@@ -172,9 +175,8 @@ Result check(const fs::path& file) {
         // Nothing writes the store while it is probed: the app opens its
         // own writer afterwards, and a second instance hands over to the
         // first.
-        result.records = TranscriptionRecordTable::fetch(
-            database, QString(), [&file] { return openCheckingReader(file); },
-            LibraryRecordForm::listing);
+        result.entries = TranscriptionRecordTable::fetchListEntries(
+            database, QString(), [&file] { return openCheckingReader(file); });
         MeetingCaptureRecordTable::fetch(database, QString());
     }
     return result;

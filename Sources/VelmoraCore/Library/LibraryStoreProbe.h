@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordListEntry.h"
 
 #include <QList>
 
@@ -19,10 +19,9 @@ namespace velmora::LibraryStoreProbe {
 struct Result {
     // PRAGMA user_version of the file; 0 for a missing or empty file.
     int storeVersion = 0;
-    // Every transcription record in the listing form (LibraryRecordForm),
-    // newest first, when the file is at the current layout version; empty
-    // otherwise.
-    QList<TranscriptionRecord> records;
+    // The list entry of every transcription record, newest first, when the
+    // file is at the current layout version; empty otherwise.
+    QList<TranscriptionRecordListEntry> entries;
 };
 
 // Checks the store at file; a missing file passes as an empty store.

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,8 +33,6 @@ constexpr int firstRecordsListed = 200;
 // Up to this many abbreviated records are completed one by one; more read
 // the whole list once.
 constexpr qsizetype recordsCompletedOneByOne = 64;
-// A replaced list longer than this is freed on another thread.
-constexpr qsizetype recordsFreedInPlace = 2000;
 
 void logFetchFailure(const QString& description) {
     qCCritical(historyLog).noquote()
@@ -144,7 +143,7 @@ void TranscriptionHistoryManager::open(const PersistentStoreBootstrap& bootstrap
     } catch (const std::exception& error) {
         stopWithoutInMemoryStore(error);
     }
-    records_.clear();
+    records_ = TranscriptionRecordList();
     lastFetchedQuery_.reset();
     fetchRecords();
 }
@@ -192,7 +191,7 @@ void TranscriptionHistoryManager::fetchRecords() {
         NewestTranscriptionRecords newest = store_->fetchNewestRecords(
             query, firstRecordsScanned, firstRecordsListed, LibraryRecordForm::listing);
         supersedeFetchBehind();
-        replaceList(std::move(newest.records));
+        replaceList(store_->listOf(newest.records));
         listComplete_ = newest.isComplete;
         Q_EMIT recordsChanged();
         if (!listComplete_) {
@@ -203,13 +202,8 @@ void TranscriptionHistoryManager::fetchRecords() {
     }
 }
 
-void TranscriptionHistoryManager::replaceList(QList<TranscriptionRecord> records) {
-    QList<TranscriptionRecord> previous = std::exchange(records_, std::move(records));
-    // Freeing a list of the whole library takes longer than the newest
-    // records take to read; another thread does it.
-    if (previous.size() > recordsFreedInPlace) {
-        (void)QtConcurrent::run([discarded = std::move(previous)] {});
-    }
+void TranscriptionHistoryManager::replaceList(TranscriptionRecordList records) {
+    records_ = std::move(records);
 }
 
 void TranscriptionHistoryManager::supersedeFetchBehind() {
@@ -219,7 +213,7 @@ void TranscriptionHistoryManager::supersedeFetchBehind() {
 }
 
 void TranscriptionHistoryManager::fetchRestBehind(const QString& query) {
-    LibraryStore::DetachedFetch fetch = store_->detachedFetch(query, LibraryRecordForm::listing);
+    LibraryStore::DetachedListFetch fetch = store_->detachedListFetch(query);
     if (!fetch) {
         completeList();
         return;
@@ -228,9 +222,9 @@ void TranscriptionHistoryManager::fetchRestBehind(const QString& query) {
     fetchesBehind_.append(
         QtConcurrent::run([this, fetch = std::move(fetch), stop = fetchBehindStop_.get_token(),
                            generation = fetchGeneration_] {
-            QList<TranscriptionRecord> records;
+            QList<TranscriptionRecordListEntry> entries;
             try {
-                records = fetch(stop);
+                entries = fetch(stop);
             } catch (const std::exception& error) {
                 logFetchFailure(descriptionOf(error));
                 return;
@@ -242,19 +236,19 @@ void TranscriptionHistoryManager::fetchRestBehind(const QString& query) {
             // delivery that arrives after it.
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, records = std::move(records)]() mutable {
-                    takeFetchedRest(generation, std::move(records));
+                [this, generation, entries = std::move(entries)]() mutable {
+                    takeFetchedRest(generation, std::move(entries));
                 },
                 Qt::QueuedConnection);
         }));
 }
 
 void TranscriptionHistoryManager::takeFetchedRest(quint64 generation,
-                                                  QList<TranscriptionRecord> records) {
+                                                  QList<TranscriptionRecordListEntry> entries) {
     if (generation != fetchGeneration_) {
         return;
     }
-    replaceList(std::move(records));
+    replaceList(store_->listOf(std::move(entries)));
     listComplete_ = true;
     Q_EMIT recordsChanged();
 }
@@ -264,8 +258,7 @@ void TranscriptionHistoryManager::completeList() {
         return;
     }
     try {
-        QList<TranscriptionRecord> records =
-            store_->fetchRecords(lastFetchedQuery_.value_or(QString()), LibraryRecordForm::listing);
+        TranscriptionRecordList records = store_->fetchList(lastFetchedQuery_.value_or(QString()));
         supersedeFetchBehind();
         replaceList(std::move(records));
         listComplete_ = true;
@@ -346,7 +339,7 @@ void TranscriptionHistoryManager::enterRecoveryMode(const QString& description) 
         stopWithoutInMemoryStore(error);
     }
     persistenceMode_ = HistoryPersistenceMode::temporaryRecovery(description);
-    records_.clear();
+    records_ = TranscriptionRecordList();
     lastFetchedQuery_.reset();
     fetchRecords();
     Q_EMIT persistenceModeChanged();
@@ -356,32 +349,36 @@ void TranscriptionHistoryManager::showInList(const TranscriptionRecord& record) 
     if (!LibrarySearchText::matches(record.text, lastFetchedQuery_.value_or(QString()))) {
         return;
     }
-    const auto position = std::find_if(records_.begin(), records_.end(),
-                                       [&record](const TranscriptionRecord& listed) {
-                                           return listed.createdAt <= record.createdAt;
+    const qint64 createdAt = record.createdAt.toMSecsSinceEpoch();
+    const QList<TranscriptionRecordListEntry>& entries = records_.entries();
+    const auto position = std::find_if(entries.begin(), entries.end(),
+                                       [createdAt](const TranscriptionRecordListEntry& listed) {
+                                           return listed.createdAtMSecs <= createdAt;
                                        });
-    records_.insert(position, listingFormOf(record));
+    records_.insert(position - entries.begin(), record);
     Q_EMIT recordsChanged();
 }
 
 void TranscriptionHistoryManager::replaceInList(const TranscriptionRecord& record) {
-    const auto listed = std::find_if(
-        records_.begin(), records_.end(),
-        [&record](const TranscriptionRecord& candidate) { return candidate.id == record.id; });
-    if (listed == records_.end()) {
+    const qsizetype listed = records_.indexOf(record.id);
+    if (listed < 0) {
         return;
     }
     if (LibrarySearchText::matches(record.text, lastFetchedQuery_.value_or(QString()))) {
-        *listed = listingFormOf(record);
+        records_.replace(listed, record);
     } else {
-        records_.erase(listed);
+        records_.removeIf(
+            [&record](const TranscriptionRecordListEntry& entry) { return entry.id == record.id; });
     }
     Q_EMIT recordsChanged();
 }
 
 void TranscriptionHistoryManager::removeFromList(const QList<QUuid>& ids) {
-    const qsizetype removed = records_.removeIf(
-        [&ids](const TranscriptionRecord& record) { return ids.contains(record.id); });
+    const QSet<QUuid> removedIds(ids.begin(), ids.end());
+    const qsizetype removed =
+        records_.removeIf([&removedIds](const TranscriptionRecordListEntry& entry) {
+            return removedIds.contains(entry.id);
+        });
     if (removed > 0) {
         Q_EMIT recordsChanged();
     }
@@ -417,13 +414,12 @@ std::optional<TranscriptionRecord> TranscriptionHistoryManager::addFailedRecord(
 }
 
 std::optional<TranscriptionRecord> TranscriptionHistoryManager::record(const QUuid& id) const {
-    const auto listed =
-        std::find_if(records_.begin(), records_.end(),
-                     [&id](const TranscriptionRecord& record) { return record.id == id; });
-    if (listed != records_.end() && !listed->isTextAbbreviated) {
-        return *listed;
-    }
     try {
+        if (const qsizetype listed = records_.indexOf(id); listed >= 0) {
+            if (TranscriptionRecord found = records_.at(listed); !found.isTextAbbreviated) {
+                return found;
+            }
+        }
         return store_->record(id);
     } catch (const std::exception& error) {
         qCCritical(historyLog).noquote()
@@ -489,7 +485,13 @@ void TranscriptionHistoryManager::deleteAll() {
     if (!listComplete_) {
         return;
     }
-    const QList<TranscriptionRecord> listed = records_;
+    QList<TranscriptionRecord> listed;
+    try {
+        listed = records_.toList();
+    } catch (const std::exception& error) {
+        logFetchFailure(descriptionOf(error));
+        return;
+    }
     QList<QUuid> ids;
     for (const TranscriptionRecord& record : listed) {
         ids.append(record.id);
@@ -547,16 +549,16 @@ qint64 TranscriptionHistoryManager::totalRecordings() const {
 
 qint64 TranscriptionHistoryManager::totalWords() const {
     qint64 total = 0;
-    for (const TranscriptionRecord& record : records_) {
-        total += record.wordCount;
+    for (const TranscriptionRecordListEntry& entry : records_.entries()) {
+        total += entry.wordCount;
     }
     return total;
 }
 
 double TranscriptionHistoryManager::totalDuration() const {
     double total = 0.0;
-    for (const TranscriptionRecord& record : records_) {
-        total += record.duration;
+    for (const TranscriptionRecordListEntry& entry : records_.entries()) {
+        total += entry.duration;
     }
     return total;
 }

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Library/TranscriptionRecordEditor.h"
+#include "VelmoraCore/Library/TranscriptionRecordList.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
@@ -29,8 +30,9 @@ namespace velmora {
 
 // The library: the one library store, opened at creation, and the list of
 // records the views show (newest first, narrowed by the search query), in
-// the listing form (LibraryRecordForm): a long text is kept only as far as a
-// preview needs, so a library of 100,000 long records stays small. A fetch
+// the listing form (LibraryRecordForm): the list keeps a few fields of each
+// record and reads the rest from the store when needed, so a library of
+// 300,000 long records stays small. A fetch
 // lists the newest matches at once and reads the rest on another thread, so
 // a search never holds up the window; a newer fetch or a change supersedes
 // one still being read. Every
@@ -82,8 +84,10 @@ public:
     // temporary recovery for the rest of the run.
     const HistoryPersistenceMode& persistenceMode() const { return persistenceMode_; }
     // The result of the last fetch, kept in step with every change since:
-    // only its newest records while isListComplete() is false.
-    const QList<TranscriptionRecord>& records() const { return records_; }
+    // only its newest records while isListComplete() is false. Each record
+    // is read from the store when first asked for (see
+    // TranscriptionRecordList).
+    const TranscriptionRecordList& records() const { return records_; }
     // False while the rest of the list is still being read; records()
     // changes (recordsChanged()) when it arrives.
     bool isListComplete() const { return listComplete_; }
@@ -177,14 +181,14 @@ Q_SIGNALS:
 private:
     void open(const PersistentStoreBootstrap& bootstrap);
     void scheduleFetchRecords();
-    void replaceList(QList<TranscriptionRecord> records);
+    void replaceList(TranscriptionRecordList records);
     // Stops the reading of the rest of the list, if any; its result, should
     // it still arrive, is dropped.
     void supersedeFetchBehind();
     // Reads the list of query on another thread (at once for a store in
     // memory); it replaces records_ when it arrives unless superseded.
     void fetchRestBehind(const QString& query);
-    void takeFetchedRest(quint64 generation, QList<TranscriptionRecord> records);
+    void takeFetchedRest(quint64 generation, QList<TranscriptionRecordListEntry> entries);
     // After a change written to the store: a list still being read is read
     // again, as the reading under way may not see the change.
     void refetchRestAfterChange();
@@ -214,7 +218,7 @@ private:
     DelayedMainActorTask::Handle searchTask_;
     std::optional<QString> lastFetchedQuery_;
     HistoryPersistenceMode persistenceMode_;
-    QList<TranscriptionRecord> records_;
+    TranscriptionRecordList records_;
     bool listComplete_ = true;
     QString searchQuery_;
     // Told apart by generation: only the latest fetch behind may deliver.

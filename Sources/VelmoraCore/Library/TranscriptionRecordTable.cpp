@@ -5,6 +5,7 @@
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Library/LibraryStoreValues.h"
+#include "VelmoraCore/Library/NewestRowsWindow.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 
@@ -108,62 +109,104 @@ constexpr quint64 rowsPerExtraReader = 8192;
 constexpr unsigned maximumReaders = 4;
 constexpr quint64 maximumReservedRows = 1 << 18;
 
-using RowsRead = LibraryRecordOrdering::RowsRead<TranscriptionRecord>;
+// How a fetch reads rows into values: the statement of its columns for a
+// condition, where createdAt and rowKey are among them, and the value of a
+// row.
+template <typename Value>
+struct RowReading {
+    std::function<QString(const QString& condition)> statement;
+    std::function<Value(const SqliteStatementReader&, TextInterner&)> make;
+    int createdAtColumn;
+    int rowKeyColumn;
+};
 
-RowsRead readRows(SqliteStatementReader rows, LibraryRecordForm form, std::size_t expectedRows = 0,
-                  const std::stop_token& stop = {}) {
+RowReading<TranscriptionRecord> recordsIn(LibraryRecordForm form) {
+    return {[form](const QString& condition) { return selectStatement(form, condition); },
+            [form](const SqliteStatementReader& row, TextInterner& interner) {
+                return recordFrom(row, interner, form);
+            },
+            createdAtColumn, layout().rowKeyColumn()};
+}
+
+// The columns of a list entry.
+RowReading<TranscriptionRecordListEntry> listEntries() {
+    return {[](const QString& condition) {
+                return layout().selectStatement(
+                    {QStringLiteral("id"), QStringLiteral("createdAt"), QStringLiteral("duration"),
+                     QStringLiteral("wordCount"), QStringLiteral("isFavorite"),
+                     QStringLiteral("rowKey")},
+                    condition);
+            },
+            [](const SqliteStatementReader& row, TextInterner&) {
+                return TranscriptionRecordListEntry{
+                    uuidFrom(row, 0), dateFrom(row, 1).toMSecsSinceEpoch(), row.real(2),
+                    row.integer(3), row.integer(4) != 0};
+            },
+            1, 5};
+}
+
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value>
+readRows(SqliteStatementReader rows, const RowReading<Value>& reading, std::size_t expectedRows = 0,
+         const std::stop_token& stop = {}) {
     TextInterner interner;
     return LibraryRecordOrdering::readRows(
-        std::move(rows), createdAtColumn, layout().rowKeyColumn(),
-        [&interner, form](const SqliteStatementReader& row) {
-            return recordFrom(row, interner, form);
+        std::move(rows), reading.createdAtColumn, reading.rowKeyColumn,
+        [&interner, &reading](const SqliteStatementReader& row) {
+            return reading.make(row, interner);
         },
         expectedRows, stop);
 }
 
 QList<TranscriptionRecord> recordsFrom(SqliteStatementReader rows) {
     return LibraryRecordOrdering::newestFirst(
-        readRows(std::move(rows), LibraryRecordForm::complete));
+        readRows(std::move(rows), recordsIn(LibraryRecordForm::complete)));
 }
 
-// What one fetch reads: the rows of filter in form, until stop.
+// What one fetch reads: the rows of filter, read by reading, until stop.
+template <typename Value>
 struct FetchOf {
     const LibrarySearchFilter& filter;
-    LibraryRecordForm form;
+    const RowReading<Value>& reading;
     const std::stop_token& stop;
 };
 
-// A search by the transcript text, through the trigram index.
-LibrarySearchFilter filterFor(const QString& query) {
+// A search by the transcript text, through the trigram index (from
+// lowestRowKey up when given).
+LibrarySearchFilter filterFor(const QString& query,
+                              std::optional<qint64> lowestRowKey = std::nullopt) {
     return LibrarySearchFilter::matching(
         query, layout().foldedColumn(),
-        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex));
+        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex), lowestRowKey);
 }
 
-RowsRead readRows(const SqliteDatabase& database, const FetchOf& reading) {
-    return readRows(database.read(selectStatement(reading.form, reading.filter.condition),
-                                  reading.filter.values),
-                    reading.form, 0, reading.stop);
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value> readRows(const SqliteDatabase& database,
+                                                const FetchOf<Value>& fetch) {
+    return readRows(
+        database.read(fetch.reading.statement(fetch.filter.condition), fetch.filter.values),
+        fetch.reading, 0, fetch.stop);
 }
 
 // The rows of the fetch with rowKey from first to last.
-RowsRead readRowKeys(const SqliteDatabase& database, const FetchOf& reading, qint64 first,
-                     qint64 last) {
+template <typename Value>
+LibraryRecordOrdering::RowsRead<Value> readRowKeys(const SqliteDatabase& database,
+                                                   const FetchOf<Value>& fetch, qint64 first,
+                                                   qint64 last) {
     const QString range = QStringLiteral("rowKey BETWEEN ? AND ?");
-    const LibrarySearchFilter& filter = reading.filter;
+    const LibrarySearchFilter& filter = fetch.filter;
     if (!filter.condition.isEmpty()) {
         return readRows(
             database.read(
-                selectStatement(reading.form,
-                                QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
+                fetch.reading.statement(QStringLiteral("(%1) AND %2").arg(filter.condition, range)),
                 filter.values + QVariantList{first, last}),
-            reading.form, 0, reading.stop);
+            fetch.reading, 0, fetch.stop);
     }
     // At most one row per key; a sparse range only makes room it never uses.
     const std::size_t keys =
         std::min<quint64>(quint64(last) - quint64(first) + 1, maximumReservedRows);
-    return readRows(database.read(selectStatement(reading.form, range), {first, last}),
-                    reading.form, keys, reading.stop);
+    return readRows(database.read(fetch.reading.statement(range), {first, last}), fetch.reading,
+                    keys, fetch.stop);
 }
 
 int readerCount(quint64 rowKeySpan) {
@@ -187,11 +230,14 @@ void remove(const SqliteDatabase& database, const QUuid& id) {
     database.execute(layout().deleteStatement(), {uuidValue(id)});
 }
 
-QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
-                                 const std::function<SqliteDatabase()>& openReader,
-                                 LibraryRecordForm form, const std::stop_token& stop) {
+namespace {
+
+template <typename Value>
+QList<Value> fetchRows(const SqliteDatabase& database, const QString& query,
+                       const std::function<SqliteDatabase()>& openReader,
+                       const RowReading<Value>& rowReading, const std::stop_token& stop) {
     const LibrarySearchFilter filter = filterFor(query);
-    const FetchOf reading{filter, form, stop};
+    const FetchOf<Value> reading{filter, rowReading, stop};
     if (!openReader || !filter.readsEveryRow) {
         return LibraryRecordOrdering::newestFirst(readRows(database, reading));
     }
@@ -213,7 +259,7 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
         return reader == readers - 1 ? last : rangeStart(reader + 1) - 1;
     };
     // Futures join when destroyed, also when a read throws.
-    std::vector<std::future<RowsRead>> others;
+    std::vector<std::future<LibraryRecordOrdering::RowsRead<Value>>> others;
     for (int reader = 1; reader < readers; ++reader) {
         const auto readRange = [&openReader, &reading, from = rangeStart(reader),
                                 to = rangeEnd(reader)] {
@@ -222,41 +268,86 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
         };
         others.push_back(std::async(std::launch::async, readRange));
     }
-    std::vector<RowsRead> parts;
+    std::vector<LibraryRecordOrdering::RowsRead<Value>> parts;
     parts.push_back(readRowKeys(database, reading, first, rangeEnd(0)));
-    for (std::future<RowsRead>& other : others) {
+    for (std::future<LibraryRecordOrdering::RowsRead<Value>>& other : others) {
         parts.push_back(other.get());
     }
     return LibraryRecordOrdering::newestFirst(std::move(parts));
 }
 
+} // namespace
+
+QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& query,
+                                 const std::function<SqliteDatabase()>& openReader,
+                                 LibraryRecordForm form, const std::stop_token& stop) {
+    return fetchRows(database, query, openReader, recordsIn(form), stop);
+}
+
+QList<TranscriptionRecordListEntry>
+fetchListEntries(const SqliteDatabase& database, const QString& query,
+                 const std::function<SqliteDatabase()>& openReader, const std::stop_token& stop) {
+    return fetchRows(database, query, openReader, listEntries(), stop);
+}
+
+QList<TranscriptionRecord> fetchListed(const SqliteDatabase& database, const QList<QUuid>& ids) {
+    QVariantList values;
+    values.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        values.append(uuidValue(id));
+    }
+    QStringList placeholders(ids.size(), QStringLiteral("?"));
+    SqliteStatementReader rows =
+        database.read(selectStatement(LibraryRecordForm::listing,
+                                      QStringLiteral("id IN (%1)").arg(placeholders.join(u','))),
+                      values);
+    QList<TranscriptionRecord> records;
+    records.reserve(ids.size());
+    TextInterner interner;
+    while (rows.next()) {
+        records.append(recordFrom(rows, interner, LibraryRecordForm::listing));
+    }
+    return records;
+}
+
 NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
                                        int scannedRows, int limit, LibraryRecordForm form) {
-    const LibrarySearchFilter filter = filterFor(query);
-    const QString table = layout().table();
-    const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
-    // The inner selection walks the date index from its end; SQLite puts
-    // missing dates first there, so they come last, as in fetch().
-    QString condition =
-        QStringLiteral("rowKey IN (SELECT rowKey FROM %1 %2 LIMIT ?)").arg(table, newestFirst);
-    if (!filter.condition.isEmpty()) {
-        condition += QStringLiteral(" AND (%1)").arg(filter.condition);
+    // Only a search through the trigram index reads the window's part of
+    // that index, from the window's lowest rowKey up.
+    const bool throughSearchIndex = !filterFor(query).readsEveryRow;
+    const NewestRowsWindow window =
+        NewestRowsWindow::of(database, layout().table(), scannedRows, throughSearchIndex);
+    const LibrarySearchFilter filter = filterFor(query, window.lowestRowKey);
+    QStringList conditions;
+    QVariantList values;
+    if (!window.condition.isEmpty()) {
+        conditions.append(window.condition);
+        values += window.values;
     }
-    condition += QStringLiteral(" %1 LIMIT ?").arg(newestFirst);
-    SqliteStatementReader rows =
-        database.read(selectStatement(form, condition),
-                      QVariantList{scannedRows} + filter.values + QVariantList{limit});
+    if (!filter.condition.isEmpty()) {
+        conditions.append(QStringLiteral("(%1)").arg(filter.condition));
+        values += filter.values;
+    }
+    values.append(limit);
+    // Without the trigram index, the date index is walked from its newest
+    // end, so the reading stops at the limit-th match or at the window's
+    // last row, whichever comes first. With it, SQLite reads the index's
+    // few matches in the window's part of the table, then sorts them.
+    QString statement = selectStatement(form, QString());
+    if (filter.readsEveryRow) {
+        statement += QStringLiteral(" INDEXED BY %1_createdAt").arg(layout().table());
+    }
+    if (!conditions.isEmpty()) {
+        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    statement += QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC LIMIT ?");
+    SqliteStatementReader rows = database.read(statement, values);
     NewestTranscriptionRecords newest;
     TextInterner interner;
     while (rows.next()) {
         newest.records.append(recordFrom(rows, interner, form));
     }
-    if (newest.records.size() < limit) {
-        SqliteStatementReader count = database.read(
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
-            {qint64(scannedRows) + 1});
-        newest.isComplete = count.next() && count.integer(0) <= scannedRows;
-    }
+    newest.isComplete = window.holdsWholeTable && newest.records.size() < limit;
     return newest;
 }
 

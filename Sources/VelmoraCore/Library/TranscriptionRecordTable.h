@@ -3,6 +3,7 @@
 #include "VelmoraCore/Library/LibraryRecordForm.h"
 #include "VelmoraCore/Library/NewestTranscriptionRecords.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordListEntry.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,16 @@ QList<TranscriptionRecord> fetch(const SqliteDatabase& database, const QString& 
                                  const std::function<SqliteDatabase()>& openReader = {},
                                  LibraryRecordForm form = LibraryRecordForm::complete,
                                  const std::stop_token& stop = {});
+
+// The list entries of fetch(database, query, openReader, form, stop), in
+// its order: only a few columns of each row are read.
+QList<TranscriptionRecordListEntry>
+fetchListEntries(const SqliteDatabase& database, const QString& query,
+                 const std::function<SqliteDatabase()>& openReader = {},
+                 const std::stop_token& stop = {});
+// The listing form of the records with these ids, in any order; ids the
+// table does not hold are left out.
+QList<TranscriptionRecord> fetchListed(const SqliteDatabase& database, const QList<QUuid>& ids);
 
 // The first matches of fetch(database, query) among the newest
 // scannedRows records, at most limit of them: quick whatever the query, as

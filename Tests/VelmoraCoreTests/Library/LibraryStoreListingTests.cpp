@@ -1,4 +1,5 @@
 #include "VelmoraCore/Library/LibraryRecordForm.h"
+#include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
@@ -138,6 +139,73 @@ TEST_F(LibraryStoreListingTest, NewestRecordsAreTheStartOfTheWholeResult) {
             EXPECT_EQ(newest.isComplete,
                       limits.scannedRows >= recordCount && expected.size() < limits.limit)
                 << label;
+        }
+    }
+}
+
+// The newest records are the rows the windowed statement they replace
+// lists (the matches among the newest rows, read whole and sorted), for
+// every kind of search: none, two letters (no trigram), a word and a phrase
+// through the trigram index, folded case and accents, LIKE's own
+// characters, no match; over windows that end inside runs of equal dates,
+// in a library written out of date order.
+TEST_F(LibraryStoreListingTest, NewestRecordsListWhatTheWindowedStatementListed) {
+    const QStringList words{QStringLiteral("Café"),    QStringLiteral("straße"),
+                            QStringLiteral("50%_off"), QStringLiteral("a\\b"),
+                            QStringLiteral("quartz"),  QStringLiteral("zebra finch"),
+                            QStringLiteral("ab"),      QStringLiteral("note")};
+    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    QRandomGenerator generator(5);
+    for (int number = 0; number < 1500; ++number) {
+        QStringList text{QString::number(number)};
+        for (int word = 0; word < 3; ++word) {
+            text.append(words[int(generator.bounded(qsizetype(words.size())))]);
+        }
+        store->insertRecord(record(text.join(u' '), minute(int(generator.bounded(300)))));
+    }
+    const SqliteDatabase reader =
+        SqliteDatabase::openFileReadOnly(QString::fromStdString(file_.string()));
+    const QString table = QLatin1String(VelmoraMigrationPlan::transcriptionRecordTable);
+    const auto windowedStatement = [&](const QString& query, int scannedRows, int limit) {
+        const LibrarySearchFilter filter = LibrarySearchFilter::matching(
+            query, QLatin1String(VelmoraMigrationPlan::transcriptionFoldedTextColumn),
+            QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex));
+        QString statement =
+            QStringLiteral("SELECT id FROM %1 WHERE rowKey IN (SELECT rowKey FROM %1 ORDER BY "
+                           "createdAt DESC, rowKey DESC LIMIT ?)")
+                .arg(table);
+        if (!filter.condition.isEmpty()) {
+            statement += QStringLiteral(" AND (%1)").arg(filter.condition);
+        }
+        statement += QStringLiteral(" ORDER BY createdAt DESC, rowKey DESC LIMIT ?");
+        SqliteStatementReader rows =
+            reader.read(statement, QVariantList{scannedRows} + filter.values + QVariantList{limit});
+        QList<QUuid> ids;
+        while (rows.next()) {
+            ids.append(QUuid::fromString(rows.text(0)));
+        }
+        return ids;
+    };
+    struct Window {
+        int scannedRows;
+        int limit;
+    };
+    for (const QString& query :
+         {QString(), QStringLiteral("ab"), QStringLiteral("QUARTZ"), QStringLiteral("cafe"),
+          QStringLiteral("STRASSE"), QStringLiteral("zebra finch 1"), QStringLiteral("%_o"),
+          QStringLiteral("a\\"), QStringLiteral("no such words"), QStringLiteral("1")}) {
+        for (const Window window : {Window{1, 200}, Window{333, 200}, Window{777, 20},
+                                    Window{1499, 5000}, Window{1500, 5000}, Window{4000, 7}}) {
+            QList<QUuid> listed;
+            for (const TranscriptionRecord& item :
+                 store
+                     ->fetchNewestRecords(query, window.scannedRows, window.limit,
+                                          LibraryRecordForm::listing)
+                     .records) {
+                listed.append(item.id);
+            }
+            EXPECT_EQ(listed, windowedStatement(query, window.scannedRows, window.limit))
+                << query.toStdString() << " " << window.scannedRows << " " << window.limit;
         }
     }
 }

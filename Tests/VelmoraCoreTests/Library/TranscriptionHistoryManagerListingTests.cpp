@@ -125,6 +125,38 @@ TEST_F(TranscriptionHistoryManagerListingTest, SearchListsTheNewestMatchesAtOnce
     }
 }
 
+// The list holds every record of the library, or of a search, whatever its
+// size: its count and statistics are the sums over every stored match,
+// also after records were added, changed and deleted.
+TEST_F(TranscriptionHistoryManagerListingTest, CountsAndStatisticsCoverEveryMatch) {
+    const auto expectTotalsOf = [this](const QString& query) {
+        const QList<TranscriptionRecord> whole = wholeList(query);
+        qint64 words = 0;
+        double duration = 0.0;
+        for (const TranscriptionRecord& item : whole) {
+            words += item.wordCount;
+            duration += item.duration;
+        }
+        EXPECT_EQ(manager_->totalRecordings(), whole.size()) << query.toStdString();
+        EXPECT_EQ(manager_->totalWords(), words) << query.toStdString();
+        EXPECT_DOUBLE_EQ(manager_->totalDuration(), duration) << query.toStdString();
+        EXPECT_EQ(manager_->records(), whole) << query.toStdString();
+    };
+    expectTotalsOf(QString());
+    manager_->addRecord(QStringLiteral("one two three ab"), std::nullopt, std::nullopt, 12.5,
+                        QStringLiteral("Local (whisper.cpp)"), std::nullopt, std::nullopt,
+                        TranscriptQualityState::good, std::nullopt, std::nullopt, std::nullopt,
+                        false, minute(5000));
+    manager_->deleteRecord(manager_->records()[1]);
+    manager_->updateRecord(manager_->records()[recordCount - 1], QStringLiteral("short now ab"));
+    expectTotalsOf(QString());
+    for (const QString& query : {QStringLiteral("ab"), QStringLiteral("so on")}) {
+        search(query);
+        ASSERT_TRUE(waitForCompleteList()) << query.toStdString();
+        expectTotalsOf(query);
+    }
+}
+
 // While typing, each query supersedes the one before: the list never shows
 // an older query's matches after a newer one was fetched, and a reading
 // still under way when the manager goes is stopped.

@@ -444,7 +444,7 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
     if (entry.sectionTitle) {
         return new HistorySectionHeader(*entry.sectionTitle, parent);
     }
-    const TranscriptionRecord& record = environment_.historyManager.records()[entry.recordPosition];
+    const TranscriptionRecord record = environment_.historyManager.records()[entry.recordPosition];
     const QUuid id = record.id;
     HistoryRow::Inputs inputs{
         record,
@@ -505,7 +505,7 @@ int HistoryView::listEntryHeight(const HistoryListEntry& entry, int width) const
 }
 
 QList<TranscriptionRecord> HistoryView::filteredRecords() const {
-    const QList<TranscriptionRecord>& records = environment_.historyManager.records();
+    const TranscriptionRecordList& records = environment_.historyManager.records();
     QList<TranscriptionRecord> kept;
     for (const qsizetype position :
          HistoryWorkspaceListing::filteredRecords(records, dateFilter_, showFavoritesOnly_,
@@ -519,7 +519,7 @@ QList<TranscriptionRecord> HistoryView::recordsForExport() const {
     environment_.historyManager.completeList();
     if (dateFilter_ == HistoryDateFilter::all && !showFavoritesOnly_ &&
         environment_.historyManager.searchQuery().isEmpty()) {
-        return environment_.historyManager.records();
+        return environment_.historyManager.records().toList();
     }
     return filteredRecords();
 }

@@ -40,18 +40,22 @@ double contentWidth(double availableWidth) {
     return std::min(std::max(availableWidth - inset, 320.0), 1120.0);
 }
 
-QList<qsizetype> filteredRecords(const QList<TranscriptionRecord>& records,
-                                 HistoryDateFilter dateFilter, bool favoritesOnly,
-                                 const Calendar& calendar) {
+namespace {
+
+// The filters and groups over any list whose records (or entries) tell
+// their creation as milliseconds since the epoch and whether they are
+// favourites.
+template <typename Records, typename CreatedAt, typename IsFavorite>
+QList<qsizetype> filtered(const Records& records, HistoryDateFilter dateFilter, bool favoritesOnly,
+                          const Calendar& calendar, CreatedAt createdAt, IsFavorite isFavorite) {
     const Bounds bounds(calendar);
     QList<qsizetype> kept;
     kept.reserve(records.size());
     for (qsizetype position = 0; position < records.size(); ++position) {
-        const TranscriptionRecord& record = records[position];
-        if (favoritesOnly && !record.isFavorite) {
+        if (favoritesOnly && !isFavorite(records[position])) {
             continue;
         }
-        const qint64 created = record.createdAt.toMSecsSinceEpoch();
+        const qint64 created = createdAt(records[position]);
         bool passes = true;
         switch (dateFilter) {
         case HistoryDateFilter::all:
@@ -73,8 +77,9 @@ QList<qsizetype> filteredRecords(const QList<TranscriptionRecord>& records,
     return kept;
 }
 
-QList<DayGroup> groupedRecords(const QList<TranscriptionRecord>& records,
-                               const QList<qsizetype>& positions, const Calendar& calendar) {
+template <typename Records, typename CreatedAt>
+QList<DayGroup> grouped(const Records& records, const QList<qsizetype>& positions,
+                        const Calendar& calendar, CreatedAt createdAt) {
     const Bounds bounds(calendar);
     std::array<DayGroup, 4> groups{
         DayGroup{todayLabel, {}},
@@ -83,7 +88,7 @@ QList<DayGroup> groupedRecords(const QList<TranscriptionRecord>& records,
         DayGroup{earlierLabel, {}},
     };
     for (const qsizetype position : positions) {
-        const qint64 created = records[position].createdAt.toMSecsSinceEpoch();
+        const qint64 created = createdAt(records[position]);
         if (bounds.isToday(created)) {
             groups[0].records.append(position);
         } else if (bounds.isYesterday(created)) {
@@ -101,6 +106,45 @@ QList<DayGroup> groupedRecords(const QList<TranscriptionRecord>& records,
         }
     }
     return result;
+}
+
+qint64 recordCreatedAt(const TranscriptionRecord& record) {
+    return record.createdAt.toMSecsSinceEpoch();
+}
+bool recordIsFavorite(const TranscriptionRecord& record) {
+    return record.isFavorite;
+}
+qint64 entryCreatedAt(const TranscriptionRecordListEntry& entry) {
+    return entry.createdAtMSecs;
+}
+bool entryIsFavorite(const TranscriptionRecordListEntry& entry) {
+    return entry.isFavorite;
+}
+
+} // namespace
+
+QList<qsizetype> filteredRecords(const QList<TranscriptionRecord>& records,
+                                 HistoryDateFilter dateFilter, bool favoritesOnly,
+                                 const Calendar& calendar) {
+    return filtered(records, dateFilter, favoritesOnly, calendar, recordCreatedAt,
+                    recordIsFavorite);
+}
+
+QList<qsizetype> filteredRecords(const TranscriptionRecordList& records,
+                                 HistoryDateFilter dateFilter, bool favoritesOnly,
+                                 const Calendar& calendar) {
+    return filtered(records.entries(), dateFilter, favoritesOnly, calendar, entryCreatedAt,
+                    entryIsFavorite);
+}
+
+QList<DayGroup> groupedRecords(const QList<TranscriptionRecord>& records,
+                               const QList<qsizetype>& positions, const Calendar& calendar) {
+    return grouped(records, positions, calendar, recordCreatedAt);
+}
+
+QList<DayGroup> groupedRecords(const TranscriptionRecordList& records,
+                               const QList<qsizetype>& positions, const Calendar& calendar) {
+    return grouped(records.entries(), positions, calendar, entryCreatedAt);
 }
 
 } // namespace velmora::HistoryWorkspaceListing

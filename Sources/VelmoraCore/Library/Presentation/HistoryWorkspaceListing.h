@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
+#include "VelmoraCore/Library/TranscriptionRecordList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,11 +44,17 @@ double contentWidth(double availableWidth);
 QList<qsizetype> filteredRecords(const QList<TranscriptionRecord>& records,
                                  HistoryDateFilter dateFilter, bool favoritesOnly,
                                  const Calendar& calendar);
+// The same over the library's list, from its entries: no record is read.
+QList<qsizetype> filteredRecords(const TranscriptionRecordList& records,
+                                 HistoryDateFilter dateFilter, bool favoritesOnly,
+                                 const Calendar& calendar);
 
 // `positions` split into Today, Yesterday, This Week (the seven days before
 // now, less today and yesterday) and Earlier, in that order, empty groups
 // left out.
 QList<DayGroup> groupedRecords(const QList<TranscriptionRecord>& records,
+                               const QList<qsizetype>& positions, const Calendar& calendar);
+QList<DayGroup> groupedRecords(const TranscriptionRecordList& records,
                                const QList<qsizetype>& positions, const Calendar& calendar);
 
 } // namespace velmora::HistoryWorkspaceListing
