@@ -1,14 +1,20 @@
 #include "TranscriptionRecordList.h"
 
 #include "VelmoraCore/Library/LibraryRecordForm.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <deque>
 
 namespace velmora {
+
+namespace {
+Q_LOGGING_CATEGORY(recordListLog, "com.dantrel.History")
+} // namespace
 
 namespace {
 
@@ -109,7 +115,16 @@ TranscriptionRecord TranscriptionRecordList::at(qsizetype position) const {
             missing.append(entry(neighbour).id);
         }
     }
-    cache_->read(missing);
+    try {
+        cache_->read(missing);
+    } catch (const PlatformError& error) {
+        // The views ask while they draw: a store that cannot be read now
+        // shows the fields the list holds, and is asked again next time.
+        // Nothing read this way is ever written back (edits and exports
+        // read the complete record from the store).
+        qCWarning(recordListLog) << "The library could not read records to show:"
+                                 << error.description();
+    }
     const TranscriptionRecord* read = cache_->find(wanted.id);
     return read ? *read : recordOf(wanted);
 }

@@ -18,8 +18,10 @@ namespace velmora {
 // of each (TranscriptionRecordListEntry); a record as a whole is read from
 // the store when asked for, a block of neighbours at once, and kept in a
 // cache of bounded size that the copies of a list share. So the memory a
-// list holds grows by a few dozen bytes per record. Reading from the store
-// throws PlatformError. Main thread only, as the store it reads.
+// list holds grows by a few dozen bytes per record. A record the store
+// cannot be read for now comes with the list's own fields only (its id,
+// time, duration, word count and favourite mark). Main thread only, as the
+// store it reads.
 class TranscriptionRecordList {
 public:
     // The listing form of the records with these ids, in any order; those

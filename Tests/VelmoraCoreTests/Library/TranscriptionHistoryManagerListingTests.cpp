@@ -2,8 +2,10 @@
 #include "Support/ManualClock.h"
 #include "VelmoraCore/Library/LibraryRecordForm.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Library/TranscriptionRecordList.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/PlatformError.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -264,6 +266,34 @@ TEST_F(TranscriptionHistoryManagerListingTest, AbbreviatedTextsAreCompletedWhere
     EXPECT_TRUE(manager_->records().isEmpty());
     EXPECT_TRUE(wholeList(QStringLiteral("cd")).isEmpty());
     EXPECT_EQ(wholeList(QString()).size(), recordCount - matching);
+}
+
+// The views read the list while they draw: a store that cannot be read
+// then gives the list's own fields, never an exception, and is asked again.
+TEST(TranscriptionRecordListTest, AStoreThatCannotBeReadGivesTheListsOwnFieldsAndIsAskedAgain) {
+    const TranscriptionRecord stored = record(QStringLiteral("kept in the store"), 3);
+    int reads = 0;
+    bool readable = false;
+    const TranscriptionRecordList list(
+        QList<TranscriptionRecordListEntry>{{stored.id, stored.createdAt.toMSecsSinceEpoch(),
+                                             stored.duration, stored.wordCount, true}},
+        [&](const QList<QUuid>&) {
+            ++reads;
+            if (!readable) {
+                throw PlatformError(QStringLiteral("SQLite"), 10, QStringLiteral("disk I/O error"));
+            }
+            return QList<TranscriptionRecord>{stored};
+        });
+
+    const TranscriptionRecord shown = list.at(0);
+    EXPECT_EQ(shown.id, stored.id);
+    EXPECT_EQ(shown.createdAt, stored.createdAt);
+    EXPECT_TRUE(shown.isFavorite);
+    EXPECT_TRUE(shown.text.isEmpty());
+
+    readable = true;
+    EXPECT_EQ(list.at(0).text, QStringLiteral("kept in the store"));
+    EXPECT_EQ(reads, 2);
 }
 
 } // namespace transcriptionHistoryManagerListingTests
