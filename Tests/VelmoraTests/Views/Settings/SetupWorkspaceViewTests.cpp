@@ -13,6 +13,7 @@
 #include "Velmora/Views/Settings/SetupSectionPicker.h"
 #include "Velmora/Views/Settings/SetupTabChip.h"
 #include "Velmora/Views/Settings/SetupWorkspaceView.h"
+#include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
@@ -266,6 +267,34 @@ TEST_F(SetupWorkspaceViewTests, ARequestedSectionIsScrolledToTheTopOnceAndCleare
     EXPECT_EQ(scrollValue(), top);
     EXPECT_EQ(clusterTop(QStringLiteral("speech-engine")) - scrollValue(), 0);
     EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("setup-speech-engine")));
+}
+
+TEST_F(SetupWorkspaceViewTests, AModelRowRequestScrollsToThatRowAndMarksItAlone) {
+    open({1000, 480});
+    navigation->show(SettingsWindowTab::general);
+    QCoreApplication::processEvents();
+
+    navigation->showModelRow(QStringLiteral("ggml-small"));
+    EXPECT_EQ(navigation->selectedTab(), SettingsWindowTab::voiceSetup);
+    EXPECT_EQ(navigation->requestedSectionTarget(), SettingsWindowSectionTarget::localModels);
+    QCoreApplication::processEvents();
+    clock.advance(3s);
+    EXPECT_EQ(navigation->requestedSectionTarget(), std::nullopt);
+    EXPECT_EQ(navigation->requestedModelRowId(), std::nullopt);
+
+    const auto* row = view->page().findChild<ModelRow*>(QStringLiteral("modelRow_ggml-small"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isMarked());
+    for (const ModelRow* other : view->page().findChildren<ModelRow*>()) {
+        EXPECT_EQ(other->isMarked(), other == row) << other->objectName().toStdString();
+    }
+    const QScrollBar& bar = *view->scrollArea().verticalScrollBar();
+    const int top = row->mapTo(view->scrollArea().widget(), QPoint()).y();
+    EXPECT_EQ(scrollValue(), std::clamp(top, bar.minimum(), bar.maximum()));
+    const int visibleTop = row->mapTo(&view->scrollArea(), QPoint()).y();
+    EXPECT_GE(visibleTop, 0);
+    EXPECT_LT(visibleTop, view->scrollArea().height());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("setup-model-row-marked")));
 }
 
 TEST_F(SetupWorkspaceViewTests, ARequestFromAnotherTabOpensThatPageAndScrollsThere) {
