@@ -194,9 +194,12 @@ void SetupWorkspaceView::scrollToRequestedSection() {
 void SetupWorkspaceView::scrollTo(SettingsWindowSectionTarget target) {
     // The page of a tab chosen just now may not be laid out yet.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QWidget* destination = target == SettingsWindowSectionTarget::localModels
-                               ? markedModelRow()
-                               : SettingsFeatureCluster::find(*page_, toRawValue(target));
+    QWidget* destination = nullptr;
+    if (target == SettingsWindowSectionTarget::localModels) {
+        destination = markedModelRow();
+    } else {
+        destination = SettingsFeatureCluster::find(*page_, toRawValue(target));
+    }
     if (destination == nullptr) {
         return;
     }
