@@ -108,6 +108,7 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Platform/Portal/DesktopPortalFrontendTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/FakeGlobalShortcutsBackend.cpp
     Tests/VelmoraCoreTests/Platform/Portal/FakeRemoteDesktopBackend.cpp
+    Tests/VelmoraCoreTests/Platform/Portal/GlobalShortcutsHotkeySourceTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/GlobalShortcutsPortalSessionTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/PrivatePortalBus.cpp
     Tests/VelmoraCoreTests/Platform/Portal/RemoteDesktopPortalRoadTests.cpp

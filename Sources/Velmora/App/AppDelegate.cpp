@@ -6,6 +6,7 @@
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
 #include "ApplicationServices.h"
+#include "DesktopInputServices.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
@@ -27,6 +28,8 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
+#include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
 #include "VelmoraCore/Platform/Process/ProcessHeap.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
@@ -59,6 +62,8 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
+
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -93,13 +98,14 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
     , standalone_(interaction_, clock_)
     , hotkeyRoad_(environment_.hotkeyRoad.value_or(
           DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
-    , compositorHotkeySource_(std::make_shared<CompositorCommandHotkeySource>([this] {
-        const ShortcutConfiguration recording = hotkeys_.coordinator()->recordingConfig();
-        return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
-    }))
+    , compositorHotkeySource_(
+          std::make_shared<CompositorCommandHotkeySource>([this] { return recordingChord(); }))
+    // The road is chosen at launch; each installation takes the one chosen.
     , hotkeys_(
           HotkeyService::Roads{
-              hotkeyInstallation(),
+              [this](HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
+                  return hotkeyInstallation()(std::move(handlers), std::move(chords));
+              },
               HotkeyService::x11GlobalMonitor(environment_.hotkeyDisplayName,
                                               &ApplicationKeyMonitor::isApplicationActive),
               ApplicationKeyMonitor::localMonitor(),
@@ -132,16 +138,75 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
 }
 
-HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() const {
-    qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(hotkeyRoad_)));
-    if (hotkeyRoad_ == HotkeyRoad::compositorKeyBinding) {
+GlobalHotkeyChord AppDelegate::recordingChord() const {
+    const ShortcutConfiguration recording = hotkeys_.coordinator()->recordingConfig();
+    return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
+}
+
+HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() {
+    switch (hotkeyRoad_) {
+    case HotkeyRoad::compositorKeyBinding:
         return HotkeyService::sourceInstallation(
             [source = compositorHotkeySource_] { return source; });
+    case HotkeyRoad::desktopShortcutPortal:
+        if (!portalHotkeySource_) {
+            DesktopInputServices* const desktopInput = services_.desktopInput();
+            DesktopPortalFrontend* const portal =
+                desktopInput != nullptr ? desktopInput->portal() : nullptr;
+            if (portal == nullptr) {
+                return HotkeyService::sourceInstallation({});
+            }
+            portalHotkeySource_ = std::make_shared<GlobalShortcutsHotkeySource>(
+                *portal, clock_, [this] { return recordingChord(); },
+                [this](const QString& message) { services_.notifications().sendError(message); },
+                GlobalShortcutsHotkeySource::Config{});
+        }
+        return HotkeyService::sourceInstallation([source = portalHotkeySource_] { return source; });
+    case HotkeyRoad::x11KeyGrab:
+        break;
     }
     return HotkeyService::x11Installation(environment_.hotkeyDisplayName);
 }
 
+void AppDelegate::chooseHotkeyRoadAndSetUp() {
+    const auto useRoad = [this](HotkeyRoad road) {
+        qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(road)));
+        if (road != hotkeyRoad_ && hotkeys_.hasInstallation()) {
+            // Set up meanwhile on the first guess (a permission came back).
+            hotkeys_.tearDown();
+        }
+        hotkeyRoad_ = road;
+        hotkeyRoadChosen_ = true;
+        hotkeys_.setupGlobalHotkey();
+        for (const HotkeyCommand command : std::exchange(commandsBeforeRoadChosen_, {})) {
+            if (!compositorHotkeySource_->receive(command)) {
+                qCWarning(lcAppDelegate, "A hotkey command came, but the hotkey road is %s",
+                          qUtf8Printable(title(road)));
+            }
+        }
+    };
+    if (environment_.hotkeyRoad) {
+        useRoad(*environment_.hotkeyRoad);
+        return;
+    }
+    DesktopInputServices* const desktopInput = services_.desktopInput();
+    const QPointer self(this);
+    HotkeyRoadChoice::choose(DesktopSession::isWayland(),
+                             desktopInput != nullptr ? desktopInput->portal() : nullptr,
+                             [self, useRoad](HotkeyRoad road) {
+                                 if (self && !self->terminated_) {
+                                     useRoad(road);
+                                 }
+                             });
+}
+
 bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
+    if (launched_ && !hotkeyRoadChosen_) {
+        // The launch is still asking the portal; the command waits for the
+        // road.
+        commandsBeforeRoadChosen_.push_back(command);
+        return true;
+    }
     return compositorHotkeySource_->receive(command);
 }
 
@@ -204,7 +269,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                 popover_->setContentHeight(menuBarPopoverHeight());
             }
         });
-    hotkeys_.setupGlobalHotkey();
+    chooseHotkeyRoadAndSetUp();
 
     const QPointer self(this);
     appState_.onStopRecording = [self] {

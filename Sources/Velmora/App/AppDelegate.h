@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QMessageBox;
@@ -35,6 +36,7 @@ class AppTerminationSequence;
 class AppURLDispatcher;
 class AppWindowCoordinator;
 class CompositorCommandHotkeySource;
+class GlobalShortcutsHotkeySource;
 class ContinuousClock;
 class MainWindowNavigationModel;
 class MeetingLiveCaptureSession;
@@ -72,8 +74,9 @@ public:
         // Ends the event loop (QCoreApplication::exit(0) when empty).
         std::function<void()> exit;
         // Where the global hotkey's key presses come from (by the session
-        // when empty: the compositor's key binding on Wayland, the X11 key
-        // grab otherwise).
+        // when empty: on Wayland the desktop's GlobalShortcuts portal where
+        // it answers, else the compositor's key binding; the X11 key grab
+        // otherwise).
         std::optional<HotkeyRoad> hotkeyRoad;
     };
 
@@ -131,13 +134,22 @@ public:
         return pillWindowController_.get();
     }
     HotkeyService& hotkeyService() { return hotkeys_; }
+    // The road in use; until the launch has chosen it, the session's first
+    // guess.
     HotkeyRoad hotkeyRoad() const { return hotkeyRoad_; }
+    // The portal's source while the hotkey comes through the portal; null
+    // otherwise.
+    GlobalShortcutsHotkeySource* portalHotkeySource() const { return portalHotkeySource_.get(); }
     // True while the windows have a taskbar entry.
     bool usesRegularActivationPolicy() const { return regularActivationPolicy_; }
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
-    HotkeyService::CreateInstallation hotkeyInstallation() const;
+    HotkeyService::CreateInstallation hotkeyInstallation();
+    // Chooses the road by the session and what answers, says which in the
+    // log, and sets the global hotkey up on it.
+    void chooseHotkeyRoadAndSetUp();
+    GlobalHotkeyChord recordingChord() const;
     AppRecordingActionCoordinator& recordingActionCoordinator();
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
@@ -180,9 +192,14 @@ private:
     PreferencesChangeDetector& preferencesChangeDetector_;
     AppHotkeyInteractionCoordinator interaction_;
     StandaloneModifierHotkeyCoordinator standalone_;
-    const HotkeyRoad hotkeyRoad_;
+    HotkeyRoad hotkeyRoad_;
     // The source of the compositor's key binding, fed by later launches.
     const std::shared_ptr<CompositorCommandHotkeySource> compositorHotkeySource_;
+    // The desktop portal's source, made when the portal road is chosen.
+    std::shared_ptr<GlobalShortcutsHotkeySource> portalHotkeySource_;
+    bool hotkeyRoadChosen_ = false;
+    // Hotkey commands that came while the road was being chosen.
+    std::vector<HotkeyCommand> commandsBeforeRoadChosen_;
     HotkeyService hotkeys_;
 
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;

@@ -62,6 +62,8 @@ public:
     // Whether some road may carry a keystroke to another application:
     // XTest for X11 windows, or a road into native Wayland windows.
     bool canType() const;
+    // The desktop portal frontend on a Wayland session; null elsewhere.
+    DesktopPortalFrontend* portal() const { return portal_.get(); }
     // The portal road on a Wayland session; null elsewhere.
     RemoteDesktopPortalRoad* remoteDesktopRoad() const { return portalRoad_.get(); }
     // The focused native Wayland window, where the compositor names it (its

@@ -68,6 +68,12 @@ public:
     bool recording() const { return recording_; }
     int attempts() const { return *attempts_; }
 
+    // As the settings do when the hotkey's behaviour is chosen.
+    void setBehavior(HotkeyInteractionBehavior behavior) {
+        interaction_.refresh(behavior);
+        standalone_.refresh(behavior);
+    }
+
     // As the recording-state subscriber does: the flags and the grabs
     // follow the state.
     void setRecording(bool recording) {

@@ -14,4 +14,12 @@ QString title(HotkeyRoad road) {
     return QStringLiteral("Compositor key binding");
 }
 
+HotkeyRoad hotkeyRoadFor(bool waylandSession, bool portalOffersGlobalShortcuts) {
+    if (!waylandSession) {
+        return HotkeyRoad::x11KeyGrab;
+    }
+    return portalOffersGlobalShortcuts ? HotkeyRoad::desktopShortcutPortal
+                                       : HotkeyRoad::compositorKeyBinding;
+}
+
 } // namespace velmora

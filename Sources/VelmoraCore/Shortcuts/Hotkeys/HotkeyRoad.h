@@ -17,4 +17,8 @@ enum class HotkeyRoad {
 // "X11 key grab", "Desktop shortcut (portal)", "Compositor key binding".
 QString title(HotkeyRoad road);
 
+// The road for this session: on X11 the key grab; on Wayland the portal
+// where it offers GlobalShortcuts, else the compositor's own binding.
+HotkeyRoad hotkeyRoadFor(bool waylandSession, bool portalOffersGlobalShortcuts);
+
 } // namespace velmora
