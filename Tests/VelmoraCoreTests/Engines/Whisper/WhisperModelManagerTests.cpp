@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorofuture.h>
@@ -312,7 +311,9 @@ TEST_F(WhisperModelManagerTest, AFileThatWouldNotLoadIsRememberedUntilItLoadsOrI
     placeModel("ggml-tiny");
     placeFile(QStringLiteral("ggml-base.bin"), QByteArray(4096, '\x5a'));
     const auto manager = makeManager();
-    QSignalSpy changes(manager.get(), &WhisperModelManager::damagedModelIdsChanged);
+    int changes = 0;
+    QObject::connect(manager.get(), &WhisperModelManager::damagedModelIdsChanged,
+                     [&changes] { ++changes; });
     const auto load = [&](const char* id) {
         try {
             dantrel::test::runTask(manager->loadModel(catalogued(id)));
@@ -324,7 +325,7 @@ TEST_F(WhisperModelManagerTest, AFileThatWouldNotLoadIsRememberedUntilItLoadsOrI
     load("ggml-base");
     EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-base")});
     EXPECT_TRUE(manager->isDamaged(catalogued("ggml-base")));
-    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes, 1);
     load("ggml-tiny");
     EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-base")});
 
@@ -340,7 +341,7 @@ TEST_F(WhisperModelManagerTest, AFileThatWouldNotLoadIsRememberedUntilItLoadsOrI
     EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-small")});
     dantrel::test::runTask(manager->deleteModel(catalogued("ggml-small")));
     EXPECT_TRUE(manager->damagedModelIds().isEmpty());
-    EXPECT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(WhisperModelManagerTest, ReleasesTheContextAfterFiveIdleMinutes) {

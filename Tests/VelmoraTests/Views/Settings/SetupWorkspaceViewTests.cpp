@@ -2,6 +2,7 @@
 #include "SettingsViewTestSupport.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/RunTask.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -14,12 +15,18 @@
 #include "Velmora/Views/Settings/SetupTabChip.h"
 #include "Velmora/Views/Settings/SetupWorkspaceView.h"
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
+#include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -270,6 +277,22 @@ TEST_F(SetupWorkspaceViewTests, ARequestedSectionIsScrolledToTheTopOnceAndCleare
 }
 
 TEST_F(SetupWorkspaceViewTests, AModelRowRequestScrollsToThatRowAndMarksItAlone) {
+    // The real model list, after Small's file would not load.
+    stub.registry.add(SettingsSectionName::modelSettings,
+                      [this](const SettingsSectionContext& context) {
+                          return std::make_unique<ModelSettingsView>(
+                              context.page.whisperModelManager(),
+                              ModelSettingsView::Environment{.clock = &clock});
+                      });
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    QDir().mkpath(models.modelsFolder());
+    QFile file(models.modelsFolder() + QLatin1Char('/') + small.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    models.manager->loadAvailableModels();
+    EXPECT_THROW(dantrel::test::runTask(models.manager->loadModel(small)), WhisperError);
+    ASSERT_TRUE(models.manager->isDamaged(small));
     open({1000, 480});
     navigation->show(SettingsWindowTab::general);
     QCoreApplication::processEvents();
@@ -285,6 +308,7 @@ TEST_F(SetupWorkspaceViewTests, AModelRowRequestScrollsToThatRowAndMarksItAlone)
     const auto* row = view->page().findChild<ModelRow*>(QStringLiteral("modelRow_ggml-small"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->isMarked());
+    EXPECT_EQ(row->actionState(), ModelRow::ActionState::damaged);
     for (const ModelRow* other : view->page().findChildren<ModelRow*>()) {
         EXPECT_EQ(other->isMarked(), other == row) << other->objectName().toStdString();
     }
