@@ -387,6 +387,14 @@ void AppDelegate::setupPillWindow() {
                     self->showMainWindow(tab);
                 }
             },
+            [self](const QString& modelId) {
+                if (!self) {
+                    return;
+                }
+                self->windowCoordinator().showSetup(SettingsWindowTab::voiceSetup,
+                                                    self->entryPointPolicy());
+                self->settingsWindowNavigation_->showModelRow(modelId);
+            },
         },
         std::move(pill));
 }

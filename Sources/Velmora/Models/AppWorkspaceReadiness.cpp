@@ -24,6 +24,7 @@ WorkspaceReadiness evaluate(const Sources& sources) {
         .downloadedModels = sources.modelManager.downloadedModels(),
         .persistenceIssue = sources.history.persistenceIssueMessage(),
         .downloadProgress = sources.modelManager.downloadProgress(),
+        .damagedModelIds = sources.modelManager.damagedModelIds(),
         .hasCloudKey = sources.appState.hasKeyForSelectedBackend(),
         .isSignedIn = sources.appState.isSignedIn(),
     }

@@ -44,4 +44,9 @@ void MainWindowRouting::showSettingsSection(SettingsWindowTab tab,
     navigation_.show(mainWindowTab(tab));
 }
 
+void MainWindowRouting::showModelRow(const QString& modelId) const {
+    setupNavigation_.showModelRow(modelId);
+    navigation_.show(mainWindowTab(SettingsWindowTab::voiceSetup));
+}
+
 } // namespace velmora

@@ -34,6 +34,8 @@ public:
     void showSettingsTab(SettingsWindowTab tab) const;
     // As showSettingsTab, scrolled to one of the page's sections.
     void showSettingsSection(SettingsWindowTab tab, SettingsWindowSectionTarget section) const;
+    // Dictation Settings at a Whisper model's row.
+    void showModelRow(const QString& modelId) const;
 
 private:
     MainWindowNavigationModel& navigation_;

@@ -27,6 +27,8 @@ MainWindowView::MainWindowView(Environment environment, QWidget* parent)
               [routing = routing_](SettingsWindowTab tab, SettingsWindowSectionTarget section) {
                   routing.showSettingsSection(tab, section);
               },
+          .showModelRow = [routing =
+                               routing_](const QString& modelId) { routing.showModelRow(modelId); },
       } {
     setObjectName(QStringLiteral("mainWindowView"));
     setMinimumSize(minimumWindowSize);

@@ -33,22 +33,32 @@ RecordingRecoveryAction openSpeechEngine() {
             SettingsWindowSectionTarget::speechEngine, std::nullopt};
 }
 
-// The catalogue's name for a model file ("Small" for …/ggml-small.bin);
-// "Whisper" for a file the catalogue does not list.
-QString whisperModelName(const QString& path) {
+// The catalogue's model of a file (Small for …/ggml-small.bin); none for a
+// file the catalogue does not list.
+std::optional<WhisperModel> catalogueModel(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
     for (const WhisperModel& model : WhisperModelCatalog::allModels()) {
         if (model.name == fileName) {
-            return model.displayName;
+            return model;
         }
     }
-    return QStringLiteral("Whisper");
+    return std::nullopt;
+}
+
+// Dictation Settings at the model's row of the local models.
+RecordingRecoveryAction openModelRow(const WhisperModel& model) {
+    RecordingRecoveryAction action = openDictationSettings();
+    action.sectionTarget = SettingsWindowSectionTarget::localModels;
+    action.modelId = model.id;
+    return action;
 }
 
 RecordingFailure whisperModelNotLoaded(const QString& path) {
-    return RecordingFailure::generic(QStringLiteral("The ") + whisperModelName(path) +
+    const std::optional<WhisperModel> model = catalogueModel(path);
+    const QString name = model ? model->displayName : QStringLiteral("Whisper");
+    return RecordingFailure::generic(QStringLiteral("The ") + name +
                                          QStringLiteral(" model could not be loaded."),
-                                     openDictationSettings());
+                                     model ? openModelRow(*model) : openDictationSettings());
 }
 
 RecordingFailure whisperModelNotOffered(const QString&) {

@@ -20,6 +20,9 @@ struct RecordingRecoveryAction {
     std::optional<SettingsWindowSectionTarget> sectionTarget;
     // A main-window workspace to show instead.
     std::optional<MainWindowTab> mainWindowTab;
+    // A Whisper model whose row in the local models is scrolled to and
+    // marked (with sectionTarget localModels).
+    std::optional<QString> modelId{};
 
     bool operator==(const RecordingRecoveryAction&) const = default;
 };

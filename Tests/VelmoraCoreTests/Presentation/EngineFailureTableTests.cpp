@@ -27,6 +27,14 @@ const RecordingRecoveryAction openDictation =
 const RecordingRecoveryAction openSpeechEngine = settings(
     "Open Speech Engine", SettingsWindowTab::voiceSetup, SettingsWindowSectionTarget::speechEngine);
 
+RecordingRecoveryAction modelRow(const char* modelId) {
+    RecordingRecoveryAction action =
+        settings("Open Dictation Settings", SettingsWindowTab::voiceSetup,
+                 SettingsWindowSectionTarget::localModels);
+    action.modelId = QString::fromUtf8(modelId);
+    return action;
+}
+
 const QString smallModelFile =
     QStringLiteral("/home/ada/.local/share/Dantrel/Models/ggml-small.bin");
 
@@ -66,7 +74,7 @@ TEST(EngineFailureTableTests, EngineErrorsReadAsASentenceWithTheActionThatFixesT
     const kestrune::ASRError notLoaded(kestrune::ASRError::Case::modelLoadFailed);
     const FailureCase cases[] = {
         {"whisper model that will not load", thrown(WhisperError::modelLoadFailed(smallModelFile)),
-         "The Small model could not be loaded.", openDictation,
+         "The Small model could not be loaded.", modelRow("ggml-small"),
          "Failed to load whisper model at: " + smallModelFile},
         {"whisper file the catalogue does not list",
          thrown(WhisperError::modelLoadFailed("/tmp/custom.bin")),

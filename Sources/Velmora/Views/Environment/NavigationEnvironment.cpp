@@ -13,6 +13,7 @@ namespace {
 constexpr const char* navigateToMainTabKey = "dantrel.navigation.navigateToMainTab";
 constexpr const char* showSettingsTabKey = "dantrel.navigation.showSettingsTab";
 constexpr const char* showSettingsSectionKey = "dantrel.navigation.showSettingsSection";
+constexpr const char* showModelRowKey = "dantrel.navigation.showModelRow";
 
 template <typename Closure>
 void store(QWidget& root, const char* key, const Closure& closure) {
@@ -40,6 +41,7 @@ void NavigationEnvironment::install(QWidget& root, const NavigationEnvironment& 
     store(root, navigateToMainTabKey, environment.navigateToMainTab);
     store(root, showSettingsTabKey, environment.showSettingsTab);
     store(root, showSettingsSectionKey, environment.showSettingsSection);
+    store(root, showModelRowKey, environment.showModelRow);
 }
 
 NavigationEnvironment NavigationEnvironment::of(const QWidget& view) {
@@ -47,12 +49,15 @@ NavigationEnvironment NavigationEnvironment::of(const QWidget& view) {
     lookUp(view, navigateToMainTabKey, environment.navigateToMainTab);
     lookUp(view, showSettingsTabKey, environment.showSettingsTab);
     lookUp(view, showSettingsSectionKey, environment.showSettingsSection);
+    lookUp(view, showModelRowKey, environment.showModelRow);
     return environment;
 }
 
 void NavigationEnvironment::open(const RecordingRecoveryAction& action) const {
     if (action.mainWindowTab) {
         navigateToMainTab(*action.mainWindowTab);
+    } else if (action.modelId) {
+        showModelRow(*action.modelId);
     } else if (action.sectionTarget) {
         showSettingsSection(action.settingsTab, *action.sectionTarget);
     } else {

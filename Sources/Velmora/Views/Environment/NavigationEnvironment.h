@@ -25,6 +25,9 @@ struct NavigationEnvironment {
     std::function<void(SettingsWindowTab, SettingsWindowSectionTarget)> showSettingsSection =
         [](SettingsWindowTab, SettingsWindowSectionTarget) {
         };
+    // Dictation Settings at a Whisper model's row of the local models.
+    std::function<void(const QString& modelId)> showModelRow = [](const QString&) {
+    };
 
     // Follows a failure's recovery button: its main-window workspace when it
     // names one, otherwise its settings page, at its section when it names

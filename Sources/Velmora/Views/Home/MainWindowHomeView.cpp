@@ -275,6 +275,7 @@ void MainWindowHomeView::connectSources() {
     connect(&models, &WhisperModelManager::downloadedModelsChanged, this, redrawHero);
     connect(&models, &WhisperModelManager::downloadProgressChanged, this, redrawHero);
     connect(&models, &WhisperModelManager::activeModelIdChanged, this, redrawHero);
+    connect(&models, &WhisperModelManager::damagedModelIdsChanged, this, redrawHero);
     connect(&environment_.history, &TranscriptionHistoryManager::persistenceModeChanged, this,
             redrawHero);
     if (environment_.defaults) {

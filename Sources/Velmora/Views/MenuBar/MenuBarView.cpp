@@ -157,9 +157,10 @@ void MenuBarView::connectState() {
         connect(permissions, signal, this, &MenuBarView::refresh);
     }
     WhisperModelManager* models = &services_.modelManager;
-    for (const auto signal : {&WhisperModelManager::downloadedModelsChanged,
-                              &WhisperModelManager::downloadProgressChanged,
-                              &WhisperModelManager::activeModelIdChanged}) {
+    for (const auto signal :
+         {&WhisperModelManager::downloadedModelsChanged,
+          &WhisperModelManager::downloadProgressChanged, &WhisperModelManager::activeModelIdChanged,
+          &WhisperModelManager::damagedModelIdsChanged}) {
         connect(models, signal, this, &MenuBarView::refresh);
     }
     connect(&appState_.historyManager(), &TranscriptionHistoryManager::persistenceModeChanged, this,

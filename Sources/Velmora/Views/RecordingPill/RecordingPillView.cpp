@@ -475,6 +475,10 @@ void RecordingPillView::openRecovery(const RecordingRecoveryAction& action) {
         }
         return;
     }
+    if (action.modelId && settings_.onOpenModelRow) {
+        settings_.onOpenModelRow(*action.modelId);
+        return;
+    }
     if (settings_.onOpenSettingsTab) {
         settings_.onOpenSettingsTab(action.settingsTab, action.sectionTarget);
     }

@@ -70,6 +70,9 @@ public:
         std::function<void(SettingsWindowTab, std::optional<SettingsWindowSectionTarget>)>
             onOpenSettingsTab;
         std::function<void(MainWindowTab)> onOpenMainTab;
+        // Opens Dictation Settings at a Whisper model's row; a recovery that
+        // names a model goes to onOpenSettingsTab when empty.
+        std::function<void(const QString& modelId)> onOpenModelRow;
         // Shows a file in the file manager (the desktop's file manager when
         // empty).
         std::function<void(const std::filesystem::path&)> revealFile;

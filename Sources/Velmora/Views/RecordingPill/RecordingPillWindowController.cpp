@@ -191,6 +191,7 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     settings.onOpenHistory = callbacks_.onOpenHistory;
     settings.onOpenSettingsTab = callbacks_.onOpenSettingsTab;
     settings.onOpenMainTab = callbacks_.onOpenMainTab;
+    settings.onOpenModelRow = callbacks_.onOpenModelRow;
     settings.revealFile = [desktop = environment_.desktop](const std::filesystem::path& file) {
         desktop->revealFile(file);
     };

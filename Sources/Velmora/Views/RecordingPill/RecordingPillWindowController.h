@@ -48,6 +48,8 @@ public:
         std::function<void(SettingsWindowTab, std::optional<SettingsWindowSectionTarget>)>
             onOpenSettingsTab;
         std::function<void(MainWindowTab)> onOpenMainTab;
+        // Opens Dictation Settings at a Whisper model's row.
+        std::function<void(const QString& modelId)> onOpenModelRow{};
     };
 
     // What the controller reads from the desktop; tests replace them.

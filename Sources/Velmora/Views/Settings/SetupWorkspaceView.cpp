@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLHeadingLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
 
@@ -193,13 +194,31 @@ void SetupWorkspaceView::scrollToRequestedSection() {
 void SetupWorkspaceView::scrollTo(SettingsWindowSectionTarget target) {
     // The page of a tab chosen just now may not be laid out yet.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    SettingsFeatureCluster* cluster = SettingsFeatureCluster::find(*page_, toRawValue(target));
-    if (cluster == nullptr) {
+    QWidget* destination = nullptr;
+    if (target == SettingsWindowSectionTarget::localModels) {
+        destination = markedModelRow();
+    } else {
+        destination = SettingsFeatureCluster::find(*page_, toRawValue(target));
+    }
+    if (destination == nullptr) {
         return;
     }
-    scrollTarget_ = cluster;
+    scrollTarget_ = destination;
     scrollStart_ = scrollArea_->verticalScrollBar()->value();
     scrollDriver_->animate(0.0, 1.0, VLAnimation::standard());
+}
+
+ModelRow* SetupWorkspaceView::markedModelRow() const {
+    const std::optional<QString>& modelId = navigation_.requestedModelRowId();
+    ModelRow* marked = nullptr;
+    for (ModelRow* row : page_->findChildren<ModelRow*>()) {
+        const bool isRequested = modelId == row->model().id;
+        row->setMarked(isRequested);
+        if (isRequested) {
+            marked = row;
+        }
+    }
+    return marked;
 }
 
 void SetupWorkspaceView::followScroll(double progress) {

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class ModelRow;
 class SettingsFeatureCluster;
 class SettingsTabDetailContent;
 class SettingsWindowNavigationModel;
@@ -75,6 +76,9 @@ private:
     void applyFormWidth();
     void scrollToRequestedSection();
     void scrollTo(SettingsWindowSectionTarget target);
+    // Marks the row of the requested Whisper model (and unmarks the others);
+    // that row, or null.
+    ModelRow* markedModelRow() const;
     void followScroll(double progress);
 
     const SettingsPageEnvironment environment_;
@@ -86,10 +90,10 @@ private:
     QScrollArea* scrollArea_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     SettingsTabDetailContent* page_ = nullptr;
-    // The cluster being scrolled to and where the scroll began; the cluster
-    // is measured again at every step, so a layout that settles meanwhile
-    // still ends with it at the top.
-    QPointer<SettingsFeatureCluster> scrollTarget_;
+    // The cluster (or model row) being scrolled to and where the scroll
+    // began; it is measured again at every step, so a layout that settles
+    // meanwhile still ends with it at the top.
+    QPointer<QWidget> scrollTarget_;
     int scrollStart_ = 0;
 };
 

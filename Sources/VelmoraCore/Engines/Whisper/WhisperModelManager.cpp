@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <stdexcept>
@@ -135,6 +136,13 @@ void WhisperModelManager::loadAvailableModels() {
     for (const WhisperModel& model : WhisperModelCatalog::allModels()) {
         if (fileNames.contains(model.name)) {
             downloaded.append(model);
+        }
+    }
+    for (const QString& damagedId : QStringList(damagedModelIds_)) {
+        const bool present = std::any_of(downloaded.cbegin(), downloaded.cend(),
+                                         [&](const WhisperModel& m) { return m.id == damagedId; });
+        if (!present) {
+            setDamaged(damagedId, false);
         }
     }
     setDownloadedModels(std::move(downloaded));
@@ -296,6 +304,7 @@ void WhisperModelManager::finishDownload(const WhisperModel& model,
         return;
     }
 
+    setDamaged(model.id, false);
     setDownloadProgress(model.id, 1.0);
     loadAvailableModels();
     keepFinishedProgressBriefly(model.id);
@@ -413,8 +422,11 @@ QCoro::Task<> WhisperModelManager::loadModel(WhisperModel model) {
     std::shared_ptr<WhisperContext> context;
     try {
         context = co_await WhisperContext::createContext(path);
-    } catch (const WhisperError&) {
+    } catch (const WhisperError& error) {
         if (!alive.expired()) {
+            if (error.errorCase() == WhisperError::Case::modelLoadFailed) {
+                setDamaged(model.id, true);
+            }
             setLoadingModel(std::nullopt);
             // The earlier context is gone: say so rather than keep naming it.
             if (previous && whisperContext_ == previous) {
@@ -427,6 +439,7 @@ QCoro::Task<> WhisperModelManager::loadModel(WhisperModel model) {
         co_return;
     }
 
+    setDamaged(model.id, false);
     setLoadedModel(model.id, std::move(context));
     setActiveModelId(model.id);
     storeActiveModelId(model.id);
@@ -510,6 +523,18 @@ WhisperModelManager::TranscriptionActivity::~TranscriptionActivity() {
     if (manager_) {
         manager_->changeRunningTranscriptions(-1);
     }
+}
+
+void WhisperModelManager::setDamaged(const QString& modelId, bool damaged) {
+    if (damagedModelIds_.contains(modelId) == damaged) {
+        return;
+    }
+    if (damaged) {
+        damagedModelIds_.append(modelId);
+    } else {
+        damagedModelIds_.removeAll(modelId);
+    }
+    Q_EMIT damagedModelIdsChanged();
 }
 
 void WhisperModelManager::changeRunningTranscriptions(int delta) {

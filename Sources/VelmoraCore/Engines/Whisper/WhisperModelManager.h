@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -93,6 +94,11 @@ public:
     const std::optional<WhisperModel>& loadingModel() const { return loadingModel_; }
     bool isModelLoaded() const { return isModelLoaded_; }
     bool isTranscribing() const { return runningTranscriptions_ > 0; }
+    // Downloaded models whisper.cpp would not load, in the order they
+    // failed; a model leaves the list when it loads, is downloaded again or
+    // its file is gone.
+    const QStringList& damagedModelIds() const { return damagedModelIds_; }
+    bool isDamaged(const WhisperModel& model) const { return damagedModelIds_.contains(model.id); }
 
     // The models folder, created (with its parents) when missing; a failure
     // to create it is ignored.
@@ -121,7 +127,7 @@ public:
     // Makes this model's context the loaded one, creating it off the main
     // thread. Throws WhisperError: modelNotFound (the file name) when the
     // file is missing, modelLoadFailed (the path) when whisper.cpp cannot
-    // load it.
+    // load it; the model is then remembered as damaged.
     QCoro::Task<> loadModel(WhisperModel model);
     // Releases the loaded context, unless a transcription is running: then
     // the automatic unload starts over.
@@ -168,6 +174,7 @@ Q_SIGNALS:
     void loadingModelChanged();
     void isModelLoadedChanged();
     void isTranscribingChanged();
+    void damagedModelIdsChanged();
 
 private:
     // Marks a guarded transcription as running while it exists.
@@ -203,6 +210,7 @@ private:
     void setLoadingModel(std::optional<WhisperModel> model);
     void storeActiveModelId(const QString& modelId);
     void changeRunningTranscriptions(int delta);
+    void setDamaged(const QString& modelId, bool damaged);
 
     const std::shared_ptr<UserDefaultsStore> defaults_;
     const std::optional<QString> customModelsDirectory_;
@@ -222,6 +230,7 @@ private:
     std::optional<WhisperModel> loadingModel_;
     bool isModelLoaded_ = false;
     int runningTranscriptions_ = 0;
+    QStringList damagedModelIds_;
     std::shared_ptr<WhisperContext> whisperContext_;
 
     std::map<QString, std::shared_ptr<WhisperModelDownload>> downloadTasks_;

@@ -23,11 +23,26 @@ SettingsWindowNavigationModel::SettingsWindowNavigationModel(
 
 void SettingsWindowNavigationModel::show(SettingsWindowTab tab,
                                          std::optional<SettingsWindowSectionTarget> sectionTarget) {
+    selectTab(tab);
+    requestedModelRowId_.reset();
+    setRequestedSectionTarget(sectionTarget);
+}
+
+void SettingsWindowNavigationModel::showModelRow(const QString& modelId) {
+    selectTab(SettingsWindowTab::voiceSetup);
+    requestedModelRowId_ = modelId;
+    if (requestedSectionTarget_ == SettingsWindowSectionTarget::localModels) {
+        Q_EMIT requestedSectionTargetChanged();
+    } else {
+        setRequestedSectionTarget(SettingsWindowSectionTarget::localModels);
+    }
+}
+
+void SettingsWindowNavigationModel::selectTab(SettingsWindowTab tab) {
     if (tab != selectedTab_) {
         selectedTab_ = tab;
         Q_EMIT selectedTabChanged(selectedTab_);
     }
-    setRequestedSectionTarget(sectionTarget);
     defaults_->setString(lastSelectedSettingsTabKey, toRawValue(tab));
 }
 
@@ -38,6 +53,7 @@ void SettingsWindowNavigationModel::showPrimaryLandingTab() {
 void SettingsWindowNavigationModel::clearRequestedSectionTarget(
     SettingsWindowSectionTarget target) {
     if (requestedSectionTarget_ == target) {
+        requestedModelRowId_.reset();
         setRequestedSectionTarget(std::nullopt);
     }
 }

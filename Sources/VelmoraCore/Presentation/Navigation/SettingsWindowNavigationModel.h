@@ -33,6 +33,9 @@ public:
     std::optional<SettingsWindowSectionTarget> requestedSectionTarget() const {
         return requestedSectionTarget_;
     }
+    // The Whisper model whose row the local models section is asked to
+    // scroll to and mark; none unless showModelRow asked for one.
+    const std::optional<QString>& requestedModelRowId() const { return requestedModelRowId_; }
 
     // Selects the tab, replaces the section request (a call without a target
     // cancels one still pending) and stores the tab.
@@ -40,6 +43,10 @@ public:
               std::optional<SettingsWindowSectionTarget> sectionTarget = std::nullopt);
     // show(voiceSetup) without a section.
     void showPrimaryLandingTab();
+    // Selects voiceSetup and asks for the local models section, at the row
+    // of the model with this id; announced even when the same row was asked
+    // for before.
+    void showModelRow(const QString& modelId);
     // Called once the view has scrolled to target: drops the request when it
     // is still the pending one, so a newer request survives.
     void clearRequestedSectionTarget(SettingsWindowSectionTarget target);
@@ -49,11 +56,13 @@ Q_SIGNALS:
     void requestedSectionTargetChanged();
 
 private:
+    void selectTab(SettingsWindowTab tab);
     void setRequestedSectionTarget(std::optional<SettingsWindowSectionTarget> target);
 
     const std::shared_ptr<UserDefaultsStore> defaults_;
     SettingsWindowTab selectedTab_;
     std::optional<SettingsWindowSectionTarget> requestedSectionTarget_;
+    std::optional<QString> requestedModelRowId_;
 };
 
 } // namespace velmora

@@ -8,6 +8,8 @@ QString toRawValue(SettingsWindowSectionTarget target) {
     switch (target) {
     case SettingsWindowSectionTarget::speechEngine:
         return QStringLiteral("speech-engine");
+    case SettingsWindowSectionTarget::localModels:
+        return QStringLiteral("local-models");
     }
     Q_UNREACHABLE();
     return {};

@@ -12,13 +12,16 @@ namespace velmora {
 enum class SettingsWindowSectionTarget {
     // The speech-engine section of the voiceSetup tab.
     speechEngine,
+    // The local Whisper models of the voiceSetup tab.
+    localModels,
 };
 
 inline constexpr std::array allSettingsWindowSectionTargets{
     SettingsWindowSectionTarget::speechEngine,
+    SettingsWindowSectionTarget::localModels,
 };
 
-// "speech-engine".
+// "speech-engine", "local-models".
 QString toRawValue(SettingsWindowSectionTarget target);
 std::optional<SettingsWindowSectionTarget>
 settingsWindowSectionTargetFromRawValue(const QString& rawValue);

@@ -307,6 +307,43 @@ TEST_F(WhisperModelManagerTest, LoadingAMissingOrDamagedFileFailsWithoutLeavingA
     EXPECT_EQ(manager->activeModelId(), QStringLiteral("ggml-tiny"));
 }
 
+TEST_F(WhisperModelManagerTest, AFileThatWouldNotLoadIsRememberedUntilItLoadsOrIsGone) {
+    placeModel("ggml-tiny");
+    placeFile(QStringLiteral("ggml-base.bin"), QByteArray(4096, '\x5a'));
+    const auto manager = makeManager();
+    int changes = 0;
+    QObject::connect(manager.get(), &WhisperModelManager::damagedModelIdsChanged,
+                     [&changes] { ++changes; });
+    const auto load = [&](const char* id) {
+        try {
+            dantrel::test::runTask(manager->loadModel(catalogued(id)));
+        } catch (const WhisperError&) {
+        }
+    };
+
+    load("ggml-small"); // missing: not damaged
+    load("ggml-base");
+    EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-base")});
+    EXPECT_TRUE(manager->isDamaged(catalogued("ggml-base")));
+    EXPECT_EQ(changes, 1);
+    load("ggml-tiny");
+    EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-base")});
+
+    // A good file under the damaged name loads and is no longer damaged.
+    placeModel("ggml-base");
+    load("ggml-base");
+    EXPECT_TRUE(manager->damagedModelIds().isEmpty());
+
+    // Deleting a damaged file forgets it.
+    placeFile(QStringLiteral("ggml-small.bin"), QByteArray(4096, '\x5a'));
+    manager->loadAvailableModels();
+    load("ggml-small");
+    EXPECT_EQ(manager->damagedModelIds(), QStringList{QStringLiteral("ggml-small")});
+    dantrel::test::runTask(manager->deleteModel(catalogued("ggml-small")));
+    EXPECT_TRUE(manager->damagedModelIds().isEmpty());
+    EXPECT_EQ(changes, 4);
+}
+
 TEST_F(WhisperModelManagerTest, ReleasesTheContextAfterFiveIdleMinutes) {
     placeModel("ggml-tiny");
     const auto manager = makeManager();

@@ -198,8 +198,14 @@ protected:
             .defaults = harness.defaults,
             .navigation =
                 NavigationEnvironment{
-                    [this](MainWindowTab tab) { tabs.push_back(tab); },
-                    [this](SettingsWindowTab tab) { settingsTabs.push_back(tab); },
+                    .navigateToMainTab = [this](MainWindowTab tab) { tabs.push_back(tab); },
+                    .showSettingsTab =
+                        [this](SettingsWindowTab tab) { settingsTabs.push_back(tab); },
+                    .showModelRow =
+                        [this](const QString& modelId) {
+                            settingsTabs.push_back(SettingsWindowTab::voiceSetup);
+                            modelRows.push_back(modelId);
+                        },
                 },
             .onRecord = [this] { ++records; },
             .onResumeRecording = [this] { ++resumes; },
@@ -244,6 +250,7 @@ protected:
     std::unique_ptr<WhisperModelManager> models;
     std::vector<MainWindowTab> tabs;
     std::vector<SettingsWindowTab> settingsTabs;
+    std::vector<QString> modelRows;
     int records = 0;
     int resumes = 0;
     std::unique_ptr<MainWindowHomeView> view;

@@ -96,6 +96,7 @@ TEST_F(MainWindowHomeViewTest, TheLastFailureStaysUntilDismissedOrATakeSucceeds)
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-last-failure")));
     card.recoveryButton().click();
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
+    EXPECT_EQ(modelRows, std::vector{QStringLiteral("ggml-small")});
 
     card.dismissButton().click();
     EXPECT_FALSE(card.isVisibleTo(&home));

@@ -2,6 +2,7 @@
 #include "SettingsViewTestSupport.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/RunTask.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -13,12 +14,19 @@
 #include "Velmora/Views/Settings/SetupSectionPicker.h"
 #include "Velmora/Views/Settings/SetupTabChip.h"
 #include "Velmora/Views/Settings/SetupWorkspaceView.h"
+#include "Velmora/Views/Settings/Speech/ModelRow.h"
+#include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -266,6 +274,51 @@ TEST_F(SetupWorkspaceViewTests, ARequestedSectionIsScrolledToTheTopOnceAndCleare
     EXPECT_EQ(scrollValue(), top);
     EXPECT_EQ(clusterTop(QStringLiteral("speech-engine")) - scrollValue(), 0);
     EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("setup-speech-engine")));
+}
+
+TEST_F(SetupWorkspaceViewTests, AModelRowRequestScrollsToThatRowAndMarksItAlone) {
+    // The real model list, after Small's file would not load.
+    stub.registry.add(SettingsSectionName::modelSettings,
+                      [this](const SettingsSectionContext& context) {
+                          return std::make_unique<ModelSettingsView>(
+                              context.page.whisperModelManager(),
+                              ModelSettingsView::Environment{.clock = &clock});
+                      });
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    QDir().mkpath(models.modelsFolder());
+    QFile file(models.modelsFolder() + QLatin1Char('/') + small.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    models.manager->loadAvailableModels();
+    EXPECT_THROW(dantrel::test::runTask(models.manager->loadModel(small)), WhisperError);
+    ASSERT_TRUE(models.manager->isDamaged(small));
+    open({1000, 480});
+    navigation->show(SettingsWindowTab::general);
+    QCoreApplication::processEvents();
+
+    navigation->showModelRow(QStringLiteral("ggml-small"));
+    EXPECT_EQ(navigation->selectedTab(), SettingsWindowTab::voiceSetup);
+    EXPECT_EQ(navigation->requestedSectionTarget(), SettingsWindowSectionTarget::localModels);
+    QCoreApplication::processEvents();
+    clock.advance(3s);
+    EXPECT_EQ(navigation->requestedSectionTarget(), std::nullopt);
+    EXPECT_EQ(navigation->requestedModelRowId(), std::nullopt);
+
+    const auto* row = view->page().findChild<ModelRow*>(QStringLiteral("modelRow_ggml-small"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isMarked());
+    EXPECT_EQ(row->actionState(), ModelRow::ActionState::damaged);
+    for (const ModelRow* other : view->page().findChildren<ModelRow*>()) {
+        EXPECT_EQ(other->isMarked(), other == row) << other->objectName().toStdString();
+    }
+    const QScrollBar& bar = *view->scrollArea().verticalScrollBar();
+    const int top = row->mapTo(view->scrollArea().widget(), QPoint()).y();
+    EXPECT_EQ(scrollValue(), std::clamp(top, bar.minimum(), bar.maximum()));
+    const int visibleTop = row->mapTo(&view->scrollArea(), QPoint()).y();
+    EXPECT_GE(visibleTop, 0);
+    EXPECT_LT(visibleTop, view->scrollArea().height());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*view, QStringLiteral("setup-model-row-marked")));
 }
 
 TEST_F(SetupWorkspaceViewTests, ARequestFromAnotherTabOpensThatPageAndScrollsThere) {

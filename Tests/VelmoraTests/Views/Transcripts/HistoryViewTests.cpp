@@ -375,9 +375,14 @@ TEST_F(HistoryViewTest, AFailedTakeSaysWhatWentWrongAndLeadsToItsFix) {
     add("Plain text", now.addSecs(-3600));
     showView();
     QList<SettingsWindowTab> opened;
-    NavigationEnvironment::install(*view, {.showSettingsTab = [&opened](SettingsWindowTab tab) {
-        opened.append(tab);
-    }});
+    QStringList modelRows;
+    NavigationEnvironment::install(
+        *view, {.showSettingsTab = [&opened](SettingsWindowTab tab) { opened.append(tab); },
+                .showModelRow =
+                    [&opened, &modelRows](const QString& modelId) {
+                        opened.append(SettingsWindowTab::voiceSetup);
+                        modelRows.append(modelId);
+                    }});
 
     ASSERT_EQ(rows().size(), 2);
     HistoryRow* failed = rows().front();
@@ -412,6 +417,7 @@ TEST_F(HistoryViewTest, AFailedTakeSaysWhatWentWrongAndLeadsToItsFix) {
     ASSERT_TRUE(runEventLoopUntil([&] { return detail() == nullptr; }));
     EXPECT_EQ(opened, (QList<SettingsWindowTab>{SettingsWindowTab::voiceSetup,
                                                 SettingsWindowTab::voiceSetup}));
+    EXPECT_EQ(modelRows, (QStringList{QStringLiteral("ggml-small"), QStringLiteral("ggml-small")}));
 
     // A long sentence stays on its line, cut short, with its button beside it.
     ASSERT_TRUE(manager

@@ -157,6 +157,7 @@ void ReadinessDiagnosticsView::connectSources() {
     connect(&models, &WhisperModelManager::downloadedModelsChanged, this, later);
     connect(&models, &WhisperModelManager::activeModelIdChanged, this, later);
     connect(&models, &WhisperModelManager::isModelLoadedChanged, this, later);
+    connect(&models, &WhisperModelManager::damagedModelIdsChanged, this, later);
     connect(&modeManager_, &ModeManager::activeModeIdChanged, this, later);
     connect(defaults_.get(), &UserDefaultsStore::valueChanged, this, later);
 }

@@ -7,12 +7,15 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLInteractiveButton.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,6 +29,8 @@ constexpr int nameSize = VLTypeSize::callout;
 constexpr int statusSymbolSize = VLTypeSize::title;
 constexpr int cancelSymbolSize = VLTypeSize::body;
 constexpr int trashSymbolSize = VLTypeSize::tag;
+constexpr double markWidth = 2.0;
+constexpr double markRadius = VLRadius::smallTile;
 
 QHBoxLayout* tightRow(QWidget* owner, int spacing) {
     auto* row = new QHBoxLayout(owner);
@@ -104,7 +109,40 @@ QWidget* ModelRow::buildModelInfo() {
     secondLine->addWidget(language);
     secondLine->addStretch(1);
     column->addLayout(secondLine);
+    column->addWidget(buildLoadFailureLine(info));
     return info;
+}
+
+QWidget* ModelRow::buildLoadFailureLine(QWidget* owner) {
+    loadFailure_ = new QWidget(owner);
+    loadFailure_->setObjectName(QStringLiteral("loadFailureGroup"));
+    auto* line = tightRow(loadFailure_, VLSpacing::small);
+    auto* note = new VLLabel(QString(loadFailureText), VLFont::font(VLTypeSize::caption),
+                             VLColor::error(), loadFailure_);
+    note->setObjectName(QStringLiteral("loadFailureNote"));
+    const auto captionButton = [this](QLatin1StringView title, const char* name,
+                                      const QColor& colour) {
+        auto* button = new VLInteractiveButton(QString(title), loadFailure_);
+        button->setObjectName(QLatin1StringView(name));
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        button->setFont(VLFont::font(VLTypeSize::caption));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, colour);
+        button->setPalette(palette);
+        return button;
+    };
+    VLInteractiveButton* again =
+        captionButton(downloadAgainTitle, "downloadAgainButton", VLColor::primary());
+    VLInteractiveButton* remove =
+        captionButton(deleteTitle, "deleteDamagedButton", VLColor::textSecondary());
+    line->addWidget(note, 0, Qt::AlignVCenter);
+    line->addWidget(again, 0, Qt::AlignVCenter);
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    connect(again, &QPushButton::clicked, this, [this] { actions_.onDownload(); });
+    connect(remove, &QPushButton::clicked, this, &ModelRow::confirmDeletion);
+    return loadFailure_;
 }
 
 QWidget* ModelRow::buildRatingStack() {
@@ -185,6 +223,9 @@ ModelRow::ActionState ModelRow::actionState(const State& state) {
     if (!state.isDownloaded) {
         return ActionState::notDownloaded;
     }
+    if (state.isDamaged) {
+        return ActionState::damaged;
+    }
     return state.isActive ? ActionState::active : ActionState::downloaded;
 }
 
@@ -206,14 +247,36 @@ void ModelRow::showActionState() {
     download_->setVisible(shown == ActionState::notDownloaded);
     downloaded_->setVisible(shown == ActionState::downloaded);
     checkmark_->setVisible(shown == ActionState::active);
+    loadFailure_->setVisible(shown == ActionState::damaged);
     name_->setColor(state_.isActive ? VLColor::primary() : VLColor::textPrimary());
     recommended_->setVisible(state_.isRecommended);
     setSelectedTint(state_.isActive);
     // The confirmation belongs to the trash button; it goes when the button
     // does.
-    if (shown != ActionState::downloaded && confirmation_) {
+    if (shown != ActionState::downloaded && shown != ActionState::damaged && confirmation_) {
         confirmation_->reject();
     }
+}
+
+void ModelRow::setMarked(bool marked) {
+    if (marked != marked_) {
+        marked_ = marked;
+        update();
+    }
+}
+
+void ModelRow::paintEvent(QPaintEvent* event) {
+    OllamaModelRowFrame::paintEvent(event);
+    if (!marked_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(VLColor::primary(), markWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = markWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), markRadius,
+                            markRadius);
 }
 
 void ModelRow::showProgress() {

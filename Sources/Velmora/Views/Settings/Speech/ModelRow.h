@@ -42,6 +42,8 @@ public:
         // A running download's fraction; none when none runs.
         std::optional<double> downloadProgress{};
         bool isRecommended = false;
+        // Downloaded, but whisper.cpp would not load the file.
+        bool isDamaged = false;
 
         bool operator==(const State&) const = default;
     };
@@ -57,8 +59,14 @@ public:
         };
     };
 
-    // The one control group the action area shows, tested in this order.
-    enum class ActionState { downloading, notDownloaded, downloaded, active };
+    // The one control group the row shows, tested in this order; a damaged
+    // model's group ("Would not load", "Download again" and "Delete") sits
+    // under its name, and its action area stays empty.
+    enum class ActionState { downloading, notDownloaded, damaged, downloaded, active };
+
+    static constexpr QLatin1StringView loadFailureText{"Would not load"};
+    static constexpr QLatin1StringView downloadAgainTitle{"Download again"};
+    static constexpr QLatin1StringView deleteTitle{"Delete"};
 
     ModelRow(WhisperModel model, State state, bool isCompact, Actions actions,
              ContinuousClock& clock = ContinuousClock::shared(), QWidget* parent = nullptr);
@@ -81,10 +89,19 @@ public:
 
     QProgressBar& progressBar() const { return *progressBar_; }
 
+    // Outlines the row in the primary colour: the row a failure's
+    // "Open Dictation Settings" led to.
+    void setMarked(bool marked);
+    bool isMarked() const { return marked_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* buildModelInfo();
     QWidget* buildRatingStack();
     QWidget* buildActionArea();
+    QWidget* buildLoadFailureLine(QWidget* owner);
     void showActionState();
     void showProgress();
     void confirmDeletion();
@@ -100,6 +117,8 @@ private:
     QPushButton* download_ = nullptr;
     QWidget* downloaded_ = nullptr;
     QLabel* checkmark_ = nullptr;
+    QWidget* loadFailure_ = nullptr;
+    bool marked_ = false;
     QPointer<QMessageBox> confirmation_;
 };
 

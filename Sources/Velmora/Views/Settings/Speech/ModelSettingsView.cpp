@@ -91,6 +91,8 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
             &ModelSettingsView::refreshChoice);
     connect(&manager_, &WhisperModelManager::activeModelIdChanged, this,
             &ModelSettingsView::refreshChoice);
+    connect(&manager_, &WhisperModelManager::damagedModelIdsChanged, this,
+            &ModelSettingsView::refreshChoice);
     connect(&manager_, &WhisperModelManager::downloadProgressChanged, this,
             &ModelSettingsView::refreshProgress);
     connect(picker_, &QComboBox::activated, this, &ModelSettingsView::chooseProfile);
@@ -254,6 +256,7 @@ ModelRow::State ModelSettingsView::rowState(const WhisperModel& model) const {
                                 ? std::nullopt
                                 : std::optional<double>(*progress),
         .isRecommended = model.id == recommended_.preferredModel().id,
+        .isDamaged = manager_.isDamaged(model),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/TagBadge.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "Velmora/Views/Settings/Speech/RatingBar.h"
@@ -180,6 +181,41 @@ TEST_F(ModelRowDeleteTests, TheAlertGoesWithTheTrashButton) {
     ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return !box || !box->isVisible(); }));
     EXPECT_EQ(row->deleteConfirmation(), nullptr);
     EXPECT_EQ(deletions, 0);
+}
+
+TEST_F(ModelRowDeleteTests, ADamagedModelSaysItWouldNotLoadAndOffersDownloadAgainAndDelete) {
+    const std::unique_ptr<ModelRow> row =
+        makeRow(small(), {.isDownloaded = true, .isActive = true, .isDamaged = true});
+    EXPECT_EQ(row->actionState(), Shown::damaged);
+    EXPECT_TRUE(shows(*row, "loadFailureGroup"));
+    for (const char* hidden :
+         {"downloadingGroup", "downloadButton", "downloadedGroup", "activeCheckmark"}) {
+        EXPECT_FALSE(shows(*row, hidden)) << hidden;
+    }
+    EXPECT_EQ(row->findChild<VLLabel*>(QStringLiteral("loadFailureNote"))->text(),
+              QStringLiteral("Would not load"));
+    auto* again = row->findChild<QPushButton*>(QStringLiteral("downloadAgainButton"));
+    auto* remove = row->findChild<QPushButton*>(QStringLiteral("deleteDamagedButton"));
+    EXPECT_EQ(again->text(), QStringLiteral("Download again"));
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+    row->setMarked(true);
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*row, QStringLiteral("settings-model-row-damaged")));
+
+    again->click();
+    EXPECT_EQ(downloads, 1);
+    remove->click();
+    ASSERT_NE(row->deleteConfirmation(), nullptr);
+    row->deleteConfirmation()
+        ->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton"))
+        ->click();
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return !row->deleteConfirmation(); }));
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(selections + cancellations, 0);
+
+    // Loaded again, the row is an ordinary active one.
+    row->setState({.isDownloaded = true, .isActive = true});
+    EXPECT_FALSE(shows(*row, "loadFailureGroup"));
+    EXPECT_TRUE(shows(*row, "activeCheckmark"));
 }
 
 TEST_F(ModelRowTests, ALongNameWrapsToTwoLinesAndTheColumnsHold) {
