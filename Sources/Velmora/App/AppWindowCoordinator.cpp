@@ -1,9 +1,9 @@
 #include "AppWindowCoordinator.h"
 
 #include "Velmora/Design/BrandIcon.h"
-#include "Velmora/Design/ReduceMotion.h"
-#include "Velmora/Design/VLAnimationDriver.h"
-#include "Velmora/Design/VLAnimationPreset.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimationPreset.h"
 #include "Velmora/Design/VLColor.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"

@@ -2,7 +2,7 @@
 
 #include "Velmora/App/DesktopInputServices.h"
 #include "Velmora/App/WindowPlatformChoice.h"
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Account/AccountManager.h"

@@ -1,14 +1,14 @@
 #include "HoverChip.h"
 
 #include "SymbolIcon.h"
-#include "VLAnimation.h"
-#include "VLAnimationDriver.h"
 #include "VLColor.h"
 #include "VLFont.h"
 #include "VLPointerStyle.h"
 #include "VLRadius.h"
 #include "VLSpacing.h"
 #include "VLTypeSize.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

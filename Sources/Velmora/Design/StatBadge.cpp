@@ -1,11 +1,11 @@
 #include "StatBadge.h"
 
-#include "VLAnimation.h"
-#include "VLAnimationDriver.h"
 #include "VLColor.h"
 #include "VLFont.h"
 #include "VLSpacing.h"
 #include "VLTypeSize.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

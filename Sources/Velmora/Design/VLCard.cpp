@@ -1,10 +1,10 @@
 #include "VLCard.h"
 
-#include "VLAnimation.h"
-#include "VLAnimationDriver.h"
 #include "VLCardShadow.h"
 #include "VLColor.h"
 #include "VLRadius.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "VLCardShadow.h"
 
 #include "ImageBlur.h"
-#include "VLTransitionEffect.h"
+#include "Velmora/Design/Motion/VLTransitionEffect.h"
 
 #include <QEvent>
 #include <QPaintEvent>

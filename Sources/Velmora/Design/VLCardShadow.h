@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLTransition.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "VLHoverStyle.h"
 
-#include "VLAnimation.h"
-#include "VLAnimationDriver.h"
-#include "VLBrightnessEffect.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLBrightnessEffect.h"
 
 #include <QEvent>
 #include <QWidget>

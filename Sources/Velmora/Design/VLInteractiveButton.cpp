@@ -1,7 +1,7 @@
 #include "VLInteractiveButton.h"
 
-#include "VLAnimation.h"
-#include "VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -7,7 +7,7 @@
 #include "Meetings/MeetingsWorkspaceFactory.h"
 #include "Settings/SetupWorkspaceView.h"
 #include "Transcripts/HistoryView.h"
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"

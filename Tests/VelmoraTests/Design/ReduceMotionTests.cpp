@@ -1,4 +1,4 @@
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "VelmoraCore/Platform/Desktop/DesktopAnimationSetting.h"
 
 #include <QDBusMessage>

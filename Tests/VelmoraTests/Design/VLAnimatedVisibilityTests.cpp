@@ -1,9 +1,9 @@
 #include "ComponentTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLTransitionEffect.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLTransitionEffect.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "Support/ManualClock.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QVariantAnimation>
 

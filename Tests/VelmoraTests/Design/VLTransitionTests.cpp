@@ -1,4 +1,4 @@
-#include "Velmora/Design/VLTransition.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "SignInView.h"
 
 #include "GoogleGlyph.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"

@@ -1,8 +1,8 @@
 #include "HomeEmptyResultCard.h"
 
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLDisplayTypeSize.h"
 #include "Velmora/Design/VLFont.h"

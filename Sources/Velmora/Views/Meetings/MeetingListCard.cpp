@@ -1,11 +1,11 @@
 #include "MeetingListCard.h"
 
+#include "Velmora/Design/Motion/VLRevealSentinel.h"
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
-#include "Velmora/Design/VLRevealSentinel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Meetings/Detail/MeetingMarkdownExporter.h"

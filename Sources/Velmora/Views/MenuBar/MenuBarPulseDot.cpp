@@ -1,7 +1,7 @@
 #include "MenuBarPulseDot.h"
 
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 
 #include <QPainter>

@@ -2,15 +2,15 @@
 
 #include "MenuBarModePicker.h"
 #include "MenuBarPulseDot.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLScaleEffect.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
-#include "Velmora/Design/VLScaleEffect.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 

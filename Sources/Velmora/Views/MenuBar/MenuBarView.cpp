@@ -6,7 +6,7 @@
 #include "MenuBarRecordCard.h"
 #include "MenuBarResultCard.h"
 #include "Velmora/Design/CopyFeedbackController.h"
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"

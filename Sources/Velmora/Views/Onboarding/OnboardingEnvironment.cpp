@@ -1,6 +1,6 @@
 #include "OnboardingEnvironment.h"
 
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"

@@ -1,10 +1,10 @@
 #include "OnboardingView.h"
 
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTransition.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Account/SignInView.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooter.h"

@@ -1,7 +1,7 @@
 #include "DantrelStateBeam.h"
 
-#include "Velmora/Design/ReduceMotion.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 
 #include <QAccessibleWidget>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "DantrelStateBeamPainter.h"
 #include "RecordingPillBeamCue.h"
-#include "Velmora/Design/VLFrameTicker.h"
+#include "Velmora/Design/Motion/VLFrameTicker.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "RecordingPillRoundButton.h"
 #include "RecordingPillSlideEffect.h"
 #include "RecordingPillStateDot.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "WaveformView.h"

@@ -1,6 +1,6 @@
 #include "RecordingPillSpinner.h"
 
-#include "Velmora/Design/VLFrameTicker.h"
+#include "Velmora/Design/Motion/VLFrameTicker.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "RecordingPillWindowController.h"
 
 #include "RecordingPillView.h"
-#include "Velmora/Design/VLAnimationDriver.h"
-#include "Velmora/Design/VLAnimationPreset.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimationPreset.h"
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLFrameTicker.h"
+#include "Velmora/Design/Motion/VLFrameTicker.h"
 
 #include <QWidget>
 

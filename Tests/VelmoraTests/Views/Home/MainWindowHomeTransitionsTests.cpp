@@ -2,7 +2,7 @@
 // and the statistics slide up from the bottom and fade, the empty card
 // shrinks and fades, the mode guide moves up and fades; with reduced motion
 // all of them only fade. Time is the fixture's manual clock.
-#include "Velmora/Design/VLTransitionEffect.h"
+#include "Velmora/Design/Motion/VLTransitionEffect.h"
 #include "Velmora/Views/Home/HomeEmptyResultCard.h"
 #include "Velmora/Views/Home/HomeLastResultSection.h"
 #include "Velmora/Views/Home/HomeModeControlCard.h"

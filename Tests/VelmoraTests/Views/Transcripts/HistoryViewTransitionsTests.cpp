@@ -5,7 +5,7 @@
 // manual clock.
 #include "HistoryViewTestSupport.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Design/VLTransitionEffect.h"
+#include "Velmora/Design/Motion/VLTransitionEffect.h"
 #include "Velmora/Views/Transcripts/HistoryEmptyState.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "OnboardingProgressHeader.h"
 
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"

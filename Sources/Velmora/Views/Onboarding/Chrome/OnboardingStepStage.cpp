@@ -1,11 +1,11 @@
 #include "OnboardingStepStage.h"
 
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTransition.h"
 
 #include <QGridLayout>
 #include <QScrollBar>

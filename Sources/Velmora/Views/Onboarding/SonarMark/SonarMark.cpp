@@ -1,6 +1,6 @@
 #include "SonarMark.h"
 
-#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
 
 #include <QPainter>
 #include <QPainterPath>

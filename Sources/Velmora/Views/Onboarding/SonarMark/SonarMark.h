@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Design/VLFrameTicker.h"
+#include "Velmora/Design/Motion/VLFrameTicker.h"
 #include "Velmora/Views/Onboarding/SonarMark/SonarMarkMotion.h"
 #include "Velmora/Views/Onboarding/SonarMark/SonarMarkState.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

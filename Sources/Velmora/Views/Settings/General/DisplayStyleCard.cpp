@@ -2,13 +2,13 @@
 
 #include "DisplayStyleMockPill.h"
 #include "GridPatternView.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLScaleEffect.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimation.h"
-#include "Velmora/Design/VLAnimationDriver.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLPointerStyle.h"
-#include "Velmora/Design/VLScaleEffect.h"
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QFontMetricsF>

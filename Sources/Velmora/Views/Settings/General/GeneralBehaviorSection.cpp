@@ -1,7 +1,7 @@
 #include "GeneralBehaviorSection.h"
 
 #include "RecordingDisplaySettingsSection.h"
-#include "Velmora/Design/ReduceMotion.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"

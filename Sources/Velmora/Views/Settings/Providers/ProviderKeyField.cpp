@@ -1,13 +1,13 @@
 #include "ProviderKeyField.h"
 
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTransition.h"
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QHBoxLayout>

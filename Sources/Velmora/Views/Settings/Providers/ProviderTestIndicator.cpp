@@ -1,15 +1,15 @@
 #include "ProviderTestIndicator.h"
 
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Design/SymbolIcon.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
-#include "Velmora/Design/VLTransition.h"
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 #include "SpeechSectionEnvironment.h"
 
-#include "Velmora/Design/ReduceMotion.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLAnimation.h"
+#include "Velmora/Design/Motion/ReduceMotion.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "TranscriptionRecordingLimitsSection.h"
 
-#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
-#include "Velmora/Design/VLTransition.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/PreferenceReading.h"

@@ -1,7 +1,7 @@
 #include "TranscriptionTranslationSection.h"
 
-#include "Velmora/Design/VLAnimatedVisibility.h"
-#include "Velmora/Design/VLTransition.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLTransition.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/PreferenceReading.h"
 #include "Velmora/Views/Settings/SDivider.h"

@@ -1,6 +1,6 @@
 #include "SpeechSectionTestSupport.h"
 #include "Support/WidgetScreenshot.h"
-#include "Velmora/Design/VLAnimatedVisibility.h"
+#include "Velmora/Design/Motion/VLAnimatedVisibility.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
