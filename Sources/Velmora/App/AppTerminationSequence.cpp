@@ -64,37 +64,31 @@ QCoro::Task<> AppTerminationSequence::run() {
     }
 }
 
+namespace {
+
+// Runs one shut-down step when there is one; a step that fails is logged and
+// the next one still runs.
+QCoro::Task<> runShutDownStep(const std::function<QCoro::Task<>()>& step, const char* failure) {
+    try {
+        if (step) {
+            QCoro::Task<> running = step();
+            co_await running;
+        }
+    } catch (...) {
+        qCCritical(lcAppDelegate) << failure << describeException(std::current_exception());
+    }
+}
+
+} // namespace
+
 QCoro::Task<> AppTerminationSequence::shutDownServices(Operations operations,
                                                        std::shared_ptr<Progress> progress) {
-    try {
-        if (operations.finishDictation) {
-            QCoro::Task<> finishing = operations.finishDictation();
-            co_await finishing;
-        }
-    } catch (...) {
-        qCCritical(lcAppDelegate) << "Finishing the dictation failed:"
-                                  << describeException(std::current_exception());
-    }
+    co_await runShutDownStep(operations.finishDictation, "Finishing the dictation failed:");
     progress->dictationFinished = true;
-    try {
-        if (operations.finishMeetingCapture) {
-            QCoro::Task<> finishing = operations.finishMeetingCapture();
-            co_await finishing;
-        }
-    } catch (...) {
-        qCCritical(lcAppDelegate) << "Finishing the meeting capture failed:"
-                                  << describeException(std::current_exception());
-    }
+    co_await runShutDownStep(operations.finishMeetingCapture,
+                             "Finishing the meeting capture failed:");
     progress->meetingCaptureFinished = true;
-    try {
-        if (operations.unloadModel) {
-            QCoro::Task<> unloading = operations.unloadModel();
-            co_await unloading;
-        }
-    } catch (...) {
-        qCCritical(lcAppDelegate) << "Unloading the model failed:"
-                                  << describeException(std::current_exception());
-    }
+    co_await runShutDownStep(operations.unloadModel, "Unloading the model failed:");
     progress->modelUnloaded = true;
     progress->done.request_stop();
 }
