@@ -2,6 +2,7 @@
 
 #include "AppBackgroundServicesCoordinator.h"
 #include "AppDelegateLog.h"
+#include "AppHotkeyRoadStatus.h"
 #include "AppTerminationSequence.h"
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
@@ -171,6 +172,7 @@ void AppDelegate::chooseHotkeyRoadAndSetUp() {
         hotkeyRoad_ = road;
         hotkeyRoadChosen_ = true;
         hotkeys_.setupGlobalHotkey();
+        tellViewsTheHotkeyRoad();
         for (const HotkeyCommand command : std::exchange(commandsBeforeRoadChosen_, {})) {
             if (!compositorHotkeySource_->receive(command)) {
                 qCWarning(lcAppDelegate, "A hotkey command came, but the hotkey road is %s",
@@ -200,7 +202,41 @@ bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
         commandsBeforeRoadChosen_.push_back(command);
         return true;
     }
-    return compositorHotkeySource_->receive(command);
+    const bool received = compositorHotkeySource_->receive(command);
+    if (received) {
+        if (AppHotkeyRoadStatus* const status = services_.hotkeyRoadStatus()) {
+            status->compositorCommandArrived();
+        }
+    }
+    return received;
+}
+
+void AppDelegate::tellViewsTheHotkeyRoad() {
+    AppHotkeyRoadStatus* const status = services_.hotkeyRoadStatus();
+    if (status == nullptr) {
+        return;
+    }
+    switch (hotkeyRoad_) {
+    case HotkeyRoad::compositorKeyBinding:
+        status->use(hotkeyRoad_, compositorHotkeySource_->capabilities(), nullptr);
+        return;
+    case HotkeyRoad::desktopShortcutPortal:
+        // Without a portal source nothing is bound: the page says what the
+        // portal would allow and no desktop trigger.
+        status->use(hotkeyRoad_,
+                    portalHotkeySource_ ? portalHotkeySource_->capabilities()
+                                        : HotkeySourceCapabilities{.canSwallowKey = true,
+                                                                   .seesModifierAlone = false,
+                                                                   .reportsRelease = true},
+                    portalHotkeySource_);
+        return;
+    case HotkeyRoad::x11KeyGrab:
+        break;
+    }
+    status->use(hotkeyRoad_,
+                HotkeySourceCapabilities{
+                    .canSwallowKey = true, .seesModifierAlone = true, .reportsRelease = true},
+                nullptr);
 }
 
 AppDelegate::~AppDelegate() {

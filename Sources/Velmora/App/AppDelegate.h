@@ -148,6 +148,9 @@ private:
     // Chooses the road by the session and what answers, says which in the
     // log, and sets the global hotkey up on it.
     void chooseHotkeyRoadAndSetUp();
+    // Hands the road in use, its source's capabilities and the portal's
+    // source to what the views read.
+    void tellViewsTheHotkeyRoad();
     GlobalHotkeyChord recordingChord() const;
     AppRecordingActionCoordinator& recordingActionCoordinator() { return recordingActions_; }
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();

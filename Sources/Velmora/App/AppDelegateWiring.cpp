@@ -135,6 +135,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .clock = self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
                     .desktop = self->services_.desktop().actions,
+                    .hotkeyRoad = self->services_.desktop().hotkeyRoad,
                 });
             };
             workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
@@ -177,6 +178,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .modeManager = &self->services_.modeManager(),
                     .clock = &self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
+                    .hotkeyRoad = self->services_.desktop().hotkeyRoad,
                 });
         },
         .setOnboardingVisible =

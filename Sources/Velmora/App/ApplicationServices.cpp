@@ -1,5 +1,6 @@
 #include "ApplicationServices.h"
 
+#include "Velmora/App/AppHotkeyRoadStatus.h"
 #include "Velmora/App/DesktopInputServices.h"
 #include "Velmora/App/WindowPlatformChoice.h"
 #include "Velmora/Design/Motion/ReduceMotion.h"
@@ -19,6 +20,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
@@ -66,6 +68,14 @@ ApplicationServices::ApplicationServices(Environment environment)
         SharedDefaultsBootstrap::configure(*defaults_);
     }
     buildApplicationState();
+    if (!desktop_.hotkeyRoad) {
+        // The session's first guess until the shell has chosen the road.
+        hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
+            DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab,
+            desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        desktop_.hotkeyRoad = hotkeyRoadStatus_;
+    }
     startLaunchServices();
 }
 

@@ -12,6 +12,7 @@ namespace velmora {
 class AccessibilityContextProvider;
 class AccountManager;
 class AgentExecutor;
+class AppHotkeyRoadStatus;
 class AnalyticsManager;
 class AppState;
 class CommandModeManager;
@@ -109,6 +110,9 @@ public:
     // How text reaches other applications; null when a test brings its own
     // state.
     DesktopInputServices* desktopInput() const { return desktopInput_.get(); }
+    // The hotkey's road as the views see it, for the shell to keep in step;
+    // null when a test hands the views a road of its own.
+    AppHotkeyRoadStatus* hotkeyRoadStatus() const { return hotkeyRoadStatus_.get(); }
     // The workspaces' services, over the shared shortcut stores.
     WorkspaceServices workspaceServices() const;
     // Whether the views animate less: the handed-in setting, else the
@@ -135,6 +139,7 @@ private:
 
     // The program's own delivery, made before the state that uses it.
     std::unique_ptr<DesktopInputServices> desktopInput_;
+    std::shared_ptr<AppHotkeyRoadStatus> hotkeyRoadStatus_;
     std::unique_ptr<TextInsertionService> textInsertion_;
     std::unique_ptr<AccessibilityContextProvider> contextProvider_;
     std::unique_ptr<CommandModeManager> ownCommandModeManager_;

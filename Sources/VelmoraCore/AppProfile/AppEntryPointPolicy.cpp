@@ -18,15 +18,21 @@ std::optional<QString> AppEntryPointPolicy::settingsFootnote() const {
                           "the app never disappears.");
 }
 
-QString AppEntryPointPolicy::readyStepMessage(bool inputMonitoringGranted,
-                                              const QString& hotkeyDisplayString) const {
+QString
+AppEntryPointPolicy::readyStepMessage(bool inputMonitoringGranted,
+                                      const std::optional<QString>& hotkeyDisplayString) const {
     if (inputMonitoringGranted) {
         const QString availability =
             showMenuBarIconPreference
                 ? QStringLiteral("Dantrel also stays available from the tray.")
                 : QStringLiteral(
                       "Dantrel stays available from the taskbar when the tray icon is hidden.");
-        return QStringLiteral("Press ") + hotkeyDisplayString +
+        if (!hotkeyDisplayString) {
+            return QStringLiteral("Bind the hotkey in your compositor to start recording from "
+                                  "anywhere: Setup \u2192 Shortcuts gives the lines to copy.\n") +
+                   availability;
+        }
+        return QStringLiteral("Press ") + *hotkeyDisplayString +
                QStringLiteral(" anywhere to start recording.\n") + availability;
     }
     const QString startHint =

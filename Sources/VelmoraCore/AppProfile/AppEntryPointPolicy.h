@@ -27,7 +27,9 @@ struct AppEntryPointPolicy {
     bool shouldUseRegularActivationPolicy(bool mainWindowVisible) const;
     // Present only when both entry points are switched off.
     std::optional<QString> settingsFootnote() const;
-    QString readyStepMessage(bool inputMonitoringGranted, const QString& hotkeyDisplayString) const;
+    // No hotkey display where the compositor must bind the hotkey first.
+    QString readyStepMessage(bool inputMonitoringGranted,
+                             const std::optional<QString>& hotkeyDisplayString) const;
 };
 
 } // namespace velmora

@@ -73,3 +73,18 @@ TEST(AppEntryPointPolicyTests, ReadsBothFlagsFromThePreferences) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace appEntryPointPolicyRoadTests {
+
+TEST(AppEntryPointPolicyTests, ReadyStepMessageSendsToTheCompositorWhereNothingIsBound) {
+    EXPECT_EQ(AppEntryPointPolicy({true, false}).readyStepMessage(true, std::nullopt),
+              "Bind the hotkey in your compositor to start recording from anywhere: Setup "
+              "\u2192 Shortcuts gives the lines to copy.\n"
+              "Dantrel also stays available from the tray.");
+    EXPECT_EQ(AppEntryPointPolicy({true, false}).readyStepMessage(false, std::nullopt),
+              AppEntryPointPolicy({true, false}).readyStepMessage(false, QStringLiteral("F9")));
+}
+
+} // namespace appEntryPointPolicyRoadTests
+} // namespace velmora

@@ -3,6 +3,7 @@
 #include "DesktopActions.h"
 #include "FloatingWindowHints.h"
 #include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
@@ -30,6 +31,9 @@ struct DesktopEnvironment {
     std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};
     // Lets the next dictation ask the desktop again after it refused.
     std::function<void()> allowAskingToTypeAgain{};
+    // The road the global hotkey takes; null where the program's hotkey is
+    // not built (previews), and the views then say nothing of a road.
+    std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
 
     // This session's: the file manager on the session bus and xdg-open, the
     // window manager and keyboard of $DISPLAY, the sound server's inputs.

@@ -79,9 +79,12 @@ HomeEmptyResultCard::HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clo
 
 HomeEmptyResultCard::~HomeEmptyResultCard() = default;
 
-void HomeEmptyResultCard::setHotkeyDisplay(const QString& hotkey) {
+void HomeEmptyResultCard::setHotkeyDisplay(const std::optional<QString>& hotkey) {
     title_->setText(QStringLiteral("Ready to capture your voice"));
-    hint_->setText(QStringLiteral("Press ") + hotkey + QStringLiteral(" to start recording"));
+    hint_->setText(hotkey
+                       ? QStringLiteral("Press ") + *hotkey + QStringLiteral(" to start recording")
+                       : QStringLiteral("Bind the hotkey in your compositor to start recording "
+                                        "(Setup \u2192 Shortcuts)"));
 }
 
 void HomeEmptyResultCard::setEngineMissing(const QString& headline, const QString& detail) {

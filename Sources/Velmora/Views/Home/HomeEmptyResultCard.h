@@ -21,8 +21,9 @@ public:
     HomeEmptyResultCard(bool reduceMotion, ContinuousClock& clock, QWidget* parent = nullptr);
     ~HomeEmptyResultCard() override;
 
-    // "Ready to capture your voice" over "Press <hotkey> to start recording".
-    void setHotkeyDisplay(const QString& hotkey);
+    // "Ready to capture your voice" over "Press <hotkey> to start recording",
+    // or, with no hotkey, that the compositor must bind it first.
+    void setHotkeyDisplay(const std::optional<QString>& hotkey);
     // What the engine lacks, in place of the ready texts.
     void setEngineMissing(const QString& headline, const QString& detail);
     const VLLabel& title() const { return *title_; }

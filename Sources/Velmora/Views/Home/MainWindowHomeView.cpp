@@ -35,6 +35,8 @@
 #include "VelmoraCore/Presentation/AppStatusPresentationSupport.h"
 #include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 #include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -281,6 +283,9 @@ void MainWindowHomeView::connectSources() {
     if (environment_.defaults) {
         connect(environment_.defaults.get(), &UserDefaultsStore::valueChanged, this, redraw);
     }
+    if (environment_.hotkeyRoad) {
+        connect(environment_.hotkeyRoad.get(), &HotkeyRoadStatus::changed, this, redraw);
+    }
     connect(audioDevices_, &QPushButton::clicked, this,
             [this] { environment_.navigation.navigateToMainTab(MainWindowTab::audioSources); });
     connect(recordButton_, &QPushButton::clicked, this, [this] { recordPressed(); });
@@ -288,9 +293,16 @@ void MainWindowHomeView::connectSources() {
 
 // Presentation
 
-QString MainWindowHomeView::hotkeyDisplay() const {
-    return environment_.defaults ? AppPreferences::hotkeyDisplayString(*environment_.defaults)
-                                 : AppPreferences::hotkeyDisplayString();
+std::optional<QString> MainWindowHomeView::hotkeyDisplay() const {
+    const QString stored = environment_.defaults
+                               ? AppPreferences::hotkeyDisplayString(*environment_.defaults)
+                               : AppPreferences::hotkeyDisplayString();
+    const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get();
+    if (road == nullptr) {
+        return stored;
+    }
+    return HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
+                                 road->compositorBindingSeen());
 }
 
 WorkspaceReadiness MainWindowHomeView::workspaceReadiness() const {
@@ -359,7 +371,7 @@ void MainWindowHomeView::refreshHero() {
         activity == CaptureActivity::idle && environment_.appState.lastFailure().has_value();
     const AppStatusPresentation status = AppStatusPresentationSupport::status(
         failureStands ? CaptureActivity::error : activity, readiness.needsAttention);
-    const QString hotkey = hotkeyDisplay();
+    const std::optional<QString> hotkey = hotkeyDisplay();
     badge_->setPresentation(status);
 
     const bool ready = readiness.state.kind() == WorkspaceReadiness::State::Kind::ready;
@@ -372,7 +384,7 @@ void MainWindowHomeView::refreshHero() {
         recordButton_->setContent(activity,
                                   MainWindowHomePresentationSupport::recordButtonPresentation(
                                       activity, inputMonitoringGranted, hotkey),
-                                  hotkey);
+                                  hotkey.value_or(QString()));
         return;
     }
     const LocalModelPickerState picker =
@@ -389,7 +401,8 @@ void MainWindowHomeView::refreshHero() {
     }
     panel_->setContent(readiness, status,
                        MainWindowHomePresentationSupport::readinessItems(
-                           environment_.permissions.summary(), hotkey,
+                           environment_.permissions.summary(),
+                           hotkey.value_or(HotkeyStartKeys::notBoundValue),
                            environment_.appState.selectedBackend(), modelName, hasUsableModel));
 }
 

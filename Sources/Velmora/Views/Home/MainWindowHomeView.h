@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -20,6 +21,7 @@ namespace velmora {
 
 class AppState;
 class HomeCapabilitiesStrip;
+class HotkeyRoadStatus;
 class HomeEmptyResultCard;
 class HomeHeroCard;
 class HomeLastFailureCard;
@@ -69,6 +71,9 @@ public:
         std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
         // Where an installed copy lives.
         QString installedAppPath = AppBranding::installedApplicationsBundlePath();
+        // The road the global hotkey takes; the stored hotkey is named as on
+        // X11 without one.
+        std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
     };
 
     explicit MainWindowHomeView(Environment environment, QWidget* parent = nullptr);
@@ -119,7 +124,9 @@ private:
     void connectSources();
     void applyWidth(double availableWidth);
     void recordPressed();
-    QString hotkeyDisplay() const;
+    // The keys that start a recording on this desktop; none where the
+    // compositor must bind the hotkey first.
+    std::optional<QString> hotkeyDisplay() const;
 
     Environment environment_;
     QScrollArea* scroll_ = nullptr;

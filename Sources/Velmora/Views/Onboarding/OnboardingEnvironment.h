@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -17,6 +18,7 @@ class APIKeyManager;
 class DiagnosticsStore;
 class ModeManager;
 class NotificationCenter;
+class HotkeyRoadStatus;
 class PermissionsManager;
 
 // The services onboarding works with besides its model manager and
@@ -48,6 +50,9 @@ struct OnboardingEnvironment {
     // Lists the input devices; AudioCaptureManager::availableInputDevices
     // when empty.
     InputDeviceLister listInputDevices{};
+    // The road the global hotkey takes; the ready step names the stored
+    // hotkey as on X11 without one.
+    std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
 
     // The same environment with every empty field filled with the
     // application's own.

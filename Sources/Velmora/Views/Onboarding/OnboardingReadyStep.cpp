@@ -17,6 +17,8 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -98,7 +100,12 @@ void OnboardingReadyStep::render() {
         permissions.accessibilityStatus() == PermissionStatus::granted;
     const bool inputMonitoringGranted =
         permissions.inputMonitoringStatus() == PermissionStatus::granted;
-    const QString hotkey = AppPreferences::hotkeyDisplayString(preferences.defaults());
+    const QString stored = AppPreferences::hotkeyDisplayString(preferences.defaults());
+    const HotkeyRoadStatus* const road = context_.environment.hotkeyRoad.get();
+    const std::optional<QString> hotkey =
+        road == nullptr ? std::optional<QString>(stored)
+                        : HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
+                                                road->compositorBindingSeen());
 
     // "All set" only when the chosen engine can transcribe now; else what
     // is missing, and the footer offers the one action that fixes it.
@@ -117,7 +124,8 @@ void OnboardingReadyStep::render() {
         OnboardingReadyRules::firstDictationPreview(context_.state.verifiedFirstDictationPreview());
     recap_->setPreview(preview.value_or(QString()));
     recap_->setVisible(preview.has_value());
-    showPills(OnboardingReadyRules::setupPills(accessibilityGranted, inputMonitoringGranted, hotkey,
+    showPills(OnboardingReadyRules::setupPills(accessibilityGranted, inputMonitoringGranted,
+                                               hotkey.value_or(HotkeyStartKeys::notBoundValue),
                                                context_.state.selectedOnboardingMode()));
     insertionNotice_->setVisible(!accessibilityGranted);
     inputMonitoringLine_->setVisible(!inputMonitoringGranted);

@@ -80,14 +80,19 @@ SettingsSectionRegistry makeStandard() {
         if (context.page.desktop.shortcutCaptureMonitors) {
             environment.monitorOperations = context.page.desktop.shortcutCaptureMonitors();
         }
+        environment.hotkeyRoad = context.page.desktop.hotkeyRoad;
         return std::make_unique<ShortcutsSettingsView>(std::move(environment));
     });
     registry.add(name::readinessDiagnostics, [](const SettingsSectionContext& context) {
         return context.page.appState == nullptr
                    ? nullptr
-                   : std::make_unique<ReadinessDiagnosticsView>(*context.page.appState,
-                                                                context.page.whisperModelManager(),
-                                                                context.groups);
+                   : std::make_unique<ReadinessDiagnosticsView>(
+                         ReadinessDiagnosticsView::Environment{
+                             .appState = *context.page.appState,
+                             .modelManager = context.page.whisperModelManager(),
+                             .groups = context.groups,
+                             .hotkeyRoad = context.page.desktop.hotkeyRoad,
+                         });
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
         return std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{

@@ -42,9 +42,9 @@ MainWindowHomeStatusItem engineItem(TranscriptionBackend backend,
 
 } // namespace
 
-MainWindowRecordButtonPresentation recordButtonPresentation(CaptureActivity recordingState,
-                                                            bool inputMonitoringGranted,
-                                                            const QString& hotkeyDisplay) {
+MainWindowRecordButtonPresentation
+recordButtonPresentation(CaptureActivity recordingState, bool inputMonitoringGranted,
+                         const std::optional<QString>& hotkeyDisplay) {
     switch (recordingState) {
     case CaptureActivity::starting:
         return {QStringLiteral("Starting recording\u2026"),
@@ -71,9 +71,10 @@ MainWindowRecordButtonPresentation recordButtonPresentation(CaptureActivity reco
         break;
     }
     const QString subtitle =
-        inputMonitoringGranted
-            ? QStringLiteral("Or hold ") + hotkeyDisplay + QStringLiteral(" anywhere.")
-            : QStringLiteral("Start here. Add keyboard access for the global hotkey.");
+        !inputMonitoringGranted
+            ? QStringLiteral("Start here. Add keyboard access for the global hotkey.")
+        : hotkeyDisplay ? QStringLiteral("Or hold ") + *hotkeyDisplay + QStringLiteral(" anywhere.")
+                        : bindHotkeyInCompositorSubtitle;
     return {QStringLiteral("Start recording"), subtitle, QStringLiteral("mic.circle.fill"),
             QStringLiteral("Hold to record (push-to-talk) or tap to toggle recording"),
             MainWindowTone::primary};

@@ -19,10 +19,16 @@
 namespace velmora::MainWindowHomePresentationSupport {
 
 // Decided by the recording phase; only the idle subtitle depends on whether
-// the global hotkey can be heard.
-MainWindowRecordButtonPresentation recordButtonPresentation(CaptureActivity recordingState,
-                                                            bool inputMonitoringGranted,
-                                                            const QString& hotkeyDisplay);
+// the global hotkey can be heard. No hotkey display where the desktop must
+// bind the hotkey first (the compositor's own binding): the subtitle points
+// to the Shortcuts page.
+MainWindowRecordButtonPresentation
+recordButtonPresentation(CaptureActivity recordingState, bool inputMonitoringGranted,
+                         const std::optional<QString>& hotkeyDisplay);
+
+// The idle subtitle where the compositor must bind the hotkey first.
+inline const QString bindHotkeyInCompositorSubtitle =
+    QStringLiteral("Or bind the hotkey in your compositor: Setup \u2192 Shortcuts.");
 
 // Microphone, Paste, Hotkey and Engine, in that order. A permission counts
 // only when granted.

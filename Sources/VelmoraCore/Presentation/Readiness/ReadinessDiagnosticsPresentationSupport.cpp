@@ -281,6 +281,16 @@ ReadinessDiagnosticItem appIdentityItem(const AppInstallContext& installContext)
             Destination::settings(SettingsWindowTab::advanced)};
 }
 
+ReadinessDiagnosticItem hotkeyRoadItem(const HotkeyRoadDescription& road) {
+    return {QStringLiteral("Hotkey Road"),
+            road.title,
+            road.allows,
+            QStringLiteral("keyboard"),
+            Tone::neutral,
+            QStringLiteral("Shortcuts"),
+            Destination::settings(SettingsWindowTab::shortcuts)};
+}
+
 } // namespace
 
 ReadinessDiagnosticsSummary summary(const SummaryInputs& inputs) {
@@ -303,6 +313,9 @@ ReadinessDiagnosticsSummary summary(const SummaryInputs& inputs) {
             appIdentityItem(inputs.installContext),
         },
     };
+    if (inputs.hotkeyRoad) {
+        result.setupItems.insert(2, hotkeyRoadItem(*inputs.hotkeyRoad));
+    }
     const QList<ReadinessDiagnosticItem> items = result.allItems();
     result.attentionCount = static_cast<int>(
         std::count_if(items.begin(), items.end(), [](const ReadinessDiagnosticItem& item) {

@@ -18,6 +18,14 @@
 // system.
 namespace velmora::ReadinessDiagnosticsPresentationSupport {
 
+// The road the global hotkey takes, in the words of the Shortcuts page.
+struct HotkeyRoadDescription {
+    // "X11 key grab", "Desktop shortcut (portal)", "Compositor key binding".
+    QString title;
+    // What the road allows.
+    QString allows;
+};
+
 struct SummaryInputs {
     WorkspaceReadiness readiness;
     WorkspaceSetupSummary setupSummary;
@@ -35,9 +43,12 @@ struct SummaryInputs {
     bool isAIProviderReady = false;
     VelmoraDataUsageSnapshot storageSnapshot;
     AppInstallContext installContext;
+    // With a road, a "Hotkey Road" row follows the Global Hotkey row.
+    std::optional<HotkeyRoadDescription> hotkeyRoad{};
 };
 
-// The readiness headline, six setup rows and three runtime rows.
+// The readiness headline, six setup rows (seven with the hotkey's road) and
+// three runtime rows.
 ReadinessDiagnosticsSummary summary(const SummaryInputs& inputs);
 
 } // namespace velmora::ReadinessDiagnosticsPresentationSupport

@@ -373,6 +373,25 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, ACopyInABuildFolderHasAStable
     EXPECT_EQ(identity.tone, Tone::ready);
 }
 
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheHotkeyRoadFollowsTheGlobalHotkeyRow) {
+    ReadinessDiagnosticsPresentationSupport::SummaryInputs inputs = healthyInputs();
+    const ReadinessDiagnosticsSummary without =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs);
+    inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+        "Compositor key binding", "Your compositor runs dantrel --hotkey."};
+    const ReadinessDiagnosticsSummary with =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs);
+    ASSERT_EQ(with.setupItems.size(), without.setupItems.size() + 1);
+    EXPECT_EQ(with.setupItems.at(1).title, "Global Hotkey");
+    EXPECT_EQ(with.setupItems.at(2),
+              (ReadinessDiagnosticItem{
+                  "Hotkey Road", "Compositor key binding", "Your compositor runs dantrel --hotkey.",
+                  "keyboard", ReadinessDiagnosticTone::neutral, "Shortcuts",
+                  ReadinessDiagnosticDestination::settings(SettingsWindowTab::shortcuts)}));
+    EXPECT_EQ(with.attentionCount, without.attentionCount);
+    EXPECT_EQ(with.runtimeItems, without.runtimeItems);
+}
+
 } // namespace readinessDiagnosticsPresentationSupportTests
 } // namespace
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,33 @@ TEST(HotkeyRoadGuideTest, TheCompositorLinesNameTheStoredHotkey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HotkeyRoadGuide::compositorBindings(c.keyCode, c.modifiers), c.lines);
+    }
+}
+
+TEST(HotkeyStartKeysTests, NameTheKeysEachRoadStartsARecordingWith) {
+    const struct {
+        const char* name;
+        HotkeyRoad road;
+        const char* desktopTrigger;
+        bool compositorBindingSeen;
+        std::optional<QString> keys;
+    } cases[] = {
+        {"X11: the stored hotkey", HotkeyRoad::x11KeyGrab, "", false, "Alt+Space"},
+        {"portal: the desktop's words", HotkeyRoad::desktopShortcutPortal, "Ctrl+Alt+D", false,
+         "Ctrl+Alt+D"},
+        {"portal without words: the hotkey it was asked to bind", HotkeyRoad::desktopShortcutPortal,
+         "", false, "Alt+Space"},
+        {"compositor before its binding ran: none", HotkeyRoad::compositorKeyBinding, "", false,
+         std::nullopt},
+        {"compositor once its binding ran", HotkeyRoad::compositorKeyBinding, "", true,
+         "Alt+Space"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HotkeyStartKeys::keys(c.road, QStringLiteral("Alt+Space"),
+                                        QString::fromUtf8(c.desktopTrigger),
+                                        c.compositorBindingSeen),
+                  c.keys);
     }
 }
 

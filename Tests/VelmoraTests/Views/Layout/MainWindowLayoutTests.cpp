@@ -3,12 +3,14 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/App/AppHotkeyRoadStatus.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Settings/SettingsTabDetailContent.h"
 #include "Velmora/Views/Settings/SetupSectionPicker.h"
 #include "Velmora/Views/Settings/SetupTabChip.h"
 #include "Velmora/Views/Settings/SetupWorkspaceView.h"
+#include "Velmora/Views/Settings/Shortcuts/HotkeyRoadSection.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -89,6 +92,57 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
         ASSERT_NE(modes, nullptr);
         modes->setCurrentRow(1);
         look(window, "setup-aiModes-selected" + suffix);
+    }
+    expectNoFindings();
+}
+
+TEST_F(MainWindowLayoutTest, TheShortcutsPageAndTheHomeShowEachHotkeyRoadAtEveryWidth) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    QWidget& window = openMainWindow();
+    auto* view = window.findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    AppHotkeyRoadStatus* const road = delegate.services().hotkeyRoadStatus();
+    ASSERT_NE(road, nullptr);
+    const NavigationEnvironment& navigation = view->navigationEnvironment();
+    const struct {
+        const char* name;
+        HotkeyRoad road;
+        HotkeySourceCapabilities capabilities;
+        // What the home's record button says under its title.
+        QString homeSubtitle;
+    } roads[] = {
+        {"x11", HotkeyRoad::x11KeyGrab, {true, true, true}, QString()},
+        {"portal", HotkeyRoad::desktopShortcutPortal, {true, false, true}, QString()},
+        {"compositor",
+         HotkeyRoad::compositorKeyBinding,
+         {true, true, true},
+         QStringLiteral("Bind the hotkey in your compositor to start recording "
+                        "(Setup \u2192 Shortcuts)")},
+    };
+    for (const auto& row : roads) {
+        road->use(row.road, row.capabilities, nullptr);
+        for (const QSize size : windowSizes) {
+            window.resize(size);
+            ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }));
+            const QString suffix = QStringLiteral("-%1-%2x%3")
+                                       .arg(QString::fromUtf8(row.name))
+                                       .arg(size.width())
+                                       .arg(size.height());
+            navigation.showSettingsTab(SettingsWindowTab::shortcuts);
+            auto* section = window.findChild<HotkeyRoadSection*>();
+            ASSERT_NE(section, nullptr);
+            EXPECT_EQ(section->roadTitle().text(), title(row.road));
+            look(window, "setup-shortcuts-road" + suffix);
+            navigation.navigateToMainTab(MainWindowTab::home);
+            auto* hint = window.findChild<QLabel*>(QStringLiteral("emptyCardHint"));
+            ASSERT_NE(hint, nullptr);
+            if (!row.homeSubtitle.isEmpty()) {
+                EXPECT_EQ(hint->text(), row.homeSubtitle);
+            }
+            look(window, "home-road" + suffix);
+        }
     }
     expectNoFindings();
 }

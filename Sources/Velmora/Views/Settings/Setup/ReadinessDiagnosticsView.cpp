@@ -18,6 +18,8 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -99,7 +101,9 @@ ReadinessDiagnosticsView::ReadinessDiagnosticsView(Environment environment, QWid
     const QList<SettingsWindowSectionGroup>& groups = environment_.groups;
     SSection* setupSection = nullptr;
     if (!groups.isEmpty()) {
-        column->addWidget(buildCluster(groups.at(0), setupItemCount, setupRows_, setupSection));
+        column->addWidget(buildCluster(groups.at(0),
+                                       setupItemCount + (environment_.hotkeyRoad ? 1 : 0),
+                                       setupRows_, setupSection));
     }
     if (groups.size() >= 2) {
         column->addWidget(
@@ -160,6 +164,9 @@ void ReadinessDiagnosticsView::connectSources() {
     connect(&models, &WhisperModelManager::damagedModelIdsChanged, this, later);
     connect(&modeManager_, &ModeManager::activeModeIdChanged, this, later);
     connect(defaults_.get(), &UserDefaultsStore::valueChanged, this, later);
+    if (environment_.hotkeyRoad) {
+        connect(environment_.hotkeyRoad.get(), &HotkeyRoadStatus::changed, this, later);
+    }
 }
 
 void ReadinessDiagnosticsView::scheduleRefresh() {
@@ -174,7 +181,15 @@ void ReadinessDiagnosticsView::scheduleRefresh() {
 }
 
 void ReadinessDiagnosticsView::refresh() {
-    summary_ = sources_.summary(usageSnapshot_);
+    ReadinessDiagnosticsPresentationSupport::SummaryInputs inputs =
+        sources_.summaryInputs(usageSnapshot_);
+    if (const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get()) {
+        const HotkeyRoadGuide guide =
+            HotkeyRoadGuide::make(road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive());
+        inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+            guide.title, guide.allows};
+    }
+    summary_ = ReadinessDiagnosticsPresentationSupport::summary(inputs);
     card_->setSummary(summary_);
     for (int index = 0; index < setupRows_.size() && index < summary_.setupItems.size(); ++index) {
         setupRows_.at(index)->setItem(summary_.setupItems.at(index));

@@ -21,6 +21,7 @@ namespace velmora {
 class AIEnhancementProviderHealth;
 class APIKeyManager;
 class AppState;
+class HotkeyRoadStatus;
 class ModeManager;
 class PermissionsManager;
 class ReadinessDiagnosticRow;
@@ -68,6 +69,8 @@ public:
         std::function<VelmoraDataLocations()> locations{};
         std::shared_ptr<FileOperations> fileOperations{};
         ContinuousClock* clock = nullptr;
+        // The road the global hotkey takes; with one, a row names it.
+        std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
     };
 
     ReadinessDiagnosticsView(AppState& appState, WhisperModelManager& modelManager,

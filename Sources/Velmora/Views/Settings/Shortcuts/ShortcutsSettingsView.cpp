@@ -1,5 +1,6 @@
 #include "ShortcutsSettingsView.h"
 
+#include "HotkeyRoadSection.h"
 #include "ShortcutActionSettingsSection.h"
 #include "ShortcutKeyButton.h"
 #include "ShortcutsTipsSection.h"
@@ -34,6 +35,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,14 +132,16 @@ ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* p
                               : InterfaceShortcutStore::shared())
     , channel_(environment.channel.value_or(AppDistributionTarget::channel))
     , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
-    , coordinator_(std::make_unique<ShortcutCaptureMonitorCoordinator>(
-          environment.monitorOperations
-              ? std::move(*environment.monitorOperations)
-              : DesktopEnvironment::standard().shortcutCaptureMonitors())) {
+    , monitors_(environment.monitorOperations
+                    ? std::move(*environment.monitorOperations)
+                    : DesktopEnvironment::standard().shortcutCaptureMonitors())
+    , coordinator_(std::make_unique<ShortcutCaptureMonitorCoordinator>(monitors_))
+    , hotkeyRoad_(std::move(environment.hotkeyRoad)) {
     setObjectName(QStringLiteral("shortcutsSettingsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionSpacing);
+    buildRoadSection();
     buildGlobalHotkeySection();
     buildCommandModeSection();
     buildActionSections();
@@ -149,6 +153,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* p
     column->addStretch(1);
     refreshHotkeyFields();
     connectSignals();
+    followRoad();
 }
 
 ShortcutsSettingsView::~ShortcutsSettingsView() {
@@ -157,6 +162,55 @@ ShortcutsSettingsView::~ShortcutsSettingsView() {
         ShortcutCaptureState::setCapturing(false);
     }
     coordinator_->update(false, {}, {});
+}
+
+void ShortcutsSettingsView::buildRoadSection() {
+    if (!hotkeyRoad_) {
+        return;
+    }
+    roadSection_ = new HotkeyRoadSection(
+        *hotkeyRoad_,
+        HotkeyRoadSection::Operations{
+            .storedHotkey =
+                [this] {
+                    return std::pair{storedInteger(Keys::hotkeyKeyCode, defaultHotkeyKeyCode),
+                                     storedInteger(Keys::hotkeyModifiers, defaultHotkeyModifiers)};
+                },
+            .chooseModifier =
+                [this](const HotkeyRoadSection::ModifierChoice& choice) {
+                    setHotkey(choice.keyCode, choice.modifier,
+                              QString::fromUtf8(choice.storedDisplay));
+                },
+        },
+        monitors_, clock_, this);
+    layout()->addWidget(roadSection_);
+}
+
+void ShortcutsSettingsView::followRoad() {
+    if (roadSection_ == nullptr) {
+        return;
+    }
+    roadSection_->refresh();
+    const HotkeyRoadGuide& guide = roadSection_->guide();
+    if (guide.desktopOwnsBinding && isRecordingGlobalHotkey()) {
+        setCaptureTarget(std::nullopt);
+    }
+    hotkeyRecorderRow_->setVisible(!guide.desktopOwnsBinding);
+    hotkeyPresetsRow_->setVisible(!guide.desktopOwnsBinding);
+    recorderDivider_->setVisible(!guide.desktopOwnsBinding);
+    presetsDivider_->setVisible(!guide.desktopOwnsBinding);
+    auto* items = qobject_cast<QStandardItemModel*>(activationPicker_->model());
+    for (int index = 0; index < activationPicker_->count(); ++index) {
+        const HotkeyInteractionBehavior behavior =
+            allHotkeyInteractionBehaviors.at(static_cast<std::size_t>(index));
+        const bool needsRelease = behavior == HotkeyInteractionBehavior::pushToTalk ||
+                                  behavior == HotkeyInteractionBehavior::automatic;
+        const bool offered = guide.offersHoldToTalk || !needsRelease;
+        if (QStandardItem* item = items != nullptr ? items->item(index) : nullptr) {
+            item->setEnabled(offered);
+            item->setToolTip(offered ? QString() : guide.holdToTalkReason);
+        }
+    }
 }
 
 void ShortcutsSettingsView::buildGlobalHotkeySection() {
@@ -179,8 +233,10 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
                                       VLFont::font(VLTypeSize::body), VLColor::textPrimary()));
     hotkeyLine->addStretch(1);
     hotkeyLine->addWidget(hotkeyButton_);
-    section->addWidget(new SRow(hotkeyLine, nullptr, clock_));
-    section->addWidget(new SDivider);
+    hotkeyRecorderRow_ = new SRow(hotkeyLine, nullptr, clock_);
+    section->addWidget(hotkeyRecorderRow_);
+    recorderDivider_ = new SDivider;
+    section->addWidget(recorderDivider_);
 
     activationPicker_ = new QComboBox;
     activationPicker_->setObjectName(QStringLiteral("activationPicker"));
@@ -205,7 +261,8 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
     connect(hintFade_, &VLAnimationDriver::valueChanged, opacity,
             &QGraphicsOpacityEffect::setOpacity);
     section->addWidget(hotkeyHint_);
-    section->addWidget(new SDivider);
+    presetsDivider_ = new SDivider;
+    section->addWidget(presetsDivider_);
 
     auto* presets = new QHBoxLayout;
     presets->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +279,8 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
         presets->addWidget(button);
     }
     presets->addStretch(1);
-    section->addWidget(new SRow(presets, nullptr, clock_));
+    hotkeyPresetsRow_ = new SRow(presets, nullptr, clock_);
+    section->addWidget(hotkeyPresetsRow_);
 }
 
 void ShortcutsSettingsView::buildCommandModeSection() {
@@ -366,8 +424,13 @@ void ShortcutsSettingsView::connectSignals() {
         };
         if (watched.contains(key)) {
             refreshHotkeyFields();
+            followRoad();
         }
     });
+    if (hotkeyRoad_) {
+        connect(hotkeyRoad_.get(), &HotkeyRoadStatus::changed, this,
+                &ShortcutsSettingsView::followRoad);
+    }
     for (ShortcutStore* store : std::initializer_list<ShortcutStore*>{
              &workflowShortcuts_, &workspaceShortcuts_, &historyShortcuts_, &interfaceShortcuts_}) {
         connect(store, &ShortcutStore::shortcutsChanged, this,

@@ -3,6 +3,7 @@
 #include "ShortcutCaptureTarget.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -20,6 +21,7 @@ class QPushButton;
 namespace velmora {
 
 class HistoryShortcutStore;
+class HotkeyRoadSection;
 class InterfaceShortcutStore;
 class ModeManager;
 class ModeShortcutStore;
@@ -73,6 +75,9 @@ public:
         // The monitors of this session's keyboard when absent.
         std::optional<ShortcutCaptureMonitorCoordinator::MonitorOperations> monitorOperations;
         ContinuousClock* clock = nullptr;
+        // The road the global hotkey takes; without one the page says
+        // nothing of a road and records the hotkey as on X11.
+        std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
     };
 
     explicit ShortcutsSettingsView(QWidget* parent = nullptr);
@@ -125,12 +130,22 @@ public:
     ShortcutActionSettingsSection& historySection() const { return *historySection_; }
     ShortcutActionSettingsSection& modeSection() const { return *modeSection_; }
     ShortcutsTipsSection& tipsSection() const { return *tipsSection_; }
+    // None without a road.
+    HotkeyRoadSection* roadSection() const { return roadSection_; }
+    // The recorder's row and the chord presets; hidden where the desktop
+    // owns the binding.
+    QWidget& hotkeyRecorderRow() const { return *hotkeyRecorderRow_; }
+    QWidget& hotkeyPresetsRow() const { return *hotkeyPresetsRow_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void buildRoadSection();
     void buildGlobalHotkeySection();
+    // The recorder gives way where the desktop owns the binding, and the
+    // behaviours that need a release are disabled where none arrives.
+    void followRoad();
     void buildCommandModeSection();
     void buildActionSections();
     void buildModeSection();
@@ -158,8 +173,15 @@ private:
     const AppDistributionChannel channel_;
     ContinuousClock& clock_;
     std::optional<ShortcutCaptureTarget> captureTarget_;
+    const ShortcutCaptureMonitorCoordinator::MonitorOperations monitors_;
     std::unique_ptr<ShortcutCaptureMonitorCoordinator> coordinator_;
+    const std::shared_ptr<HotkeyRoadStatus> hotkeyRoad_;
 
+    HotkeyRoadSection* roadSection_ = nullptr;
+    QWidget* hotkeyRecorderRow_ = nullptr;
+    QWidget* hotkeyPresetsRow_ = nullptr;
+    QWidget* recorderDivider_ = nullptr;
+    QWidget* presetsDivider_ = nullptr;
     ShortcutKeyButton* hotkeyButton_ = nullptr;
     QComboBox* activationPicker_ = nullptr;
     VLLabel* hotkeyHint_ = nullptr;

@@ -3,13 +3,16 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Services/QtClipboardPasteboard.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "Velmora/Views/Settings/Shortcuts/HotkeyRoadSection.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutActionSettingsSection.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutKeyButton.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsTipsSection.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -18,8 +21,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace velmora {
 namespace {
@@ -425,4 +431,299 @@ TEST_F(ShortcutsSettingsViewTest, HidingOrDestroyingThePageEndsTheRecording) {
 }
 
 } // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace shortcutsRoadTests {
+
+using namespace std::chrono_literals;
+
+// A road as the composition root reports it, with the program's own
+// clipboard behind Copy and the requests for the desktop's dialog counted.
+class RoadStub final : public HotkeyRoadStatus {
+public:
+    HotkeyRoad road() const override { return roadInUse; }
+    HotkeySourceCapabilities capabilities() const override { return sourceCapabilities; }
+    bool onlyTapsArrive() const override { return tapsOnly; }
+    bool isKdeDesktop() const override { return kde; }
+    QString desktopTrigger() const override { return trigger; }
+    bool compositorBindingSeen() const override { return bindingSeen; }
+    void changeShortcut(std::function<void(bool)> done) override {
+        ++changeRequests;
+        done(desktopAcceptsChange);
+    }
+    bool copyToClipboard(const QString& text) override {
+        clipboard.setString(text);
+        return clipboard.string() == text;
+    }
+
+    HotkeyRoad roadInUse = HotkeyRoad::x11KeyGrab;
+    HotkeySourceCapabilities sourceCapabilities{true, true, true};
+    bool tapsOnly = false;
+    bool kde = false;
+    QString trigger;
+    bool bindingSeen = false;
+    bool desktopAcceptsChange = true;
+    int changeRequests = 0;
+    QtClipboardPasteboard clipboard;
+};
+
+struct RoadCase {
+    const char* name;
+    HotkeyRoad road;
+    HotkeySourceCapabilities capabilities;
+    bool tapsOnly;
+    bool kde;
+    const char* trigger;
+    // What the page shows.
+    const char* title;
+    bool recorderShown;
+    bool desktopBindingShown;
+    const char* shownTrigger;
+    int copyButtons;
+    bool modifiersEnabled;
+    bool kdeCheckShown;
+    bool holdOffered;
+    bool cancelNoteShown;
+};
+
+const RoadCase roadCases[] = {
+    {"x11",
+     HotkeyRoad::x11KeyGrab,
+     {true, true, true},
+     false,
+     false,
+     "",
+     "X11 key grab",
+     true,
+     false,
+     "",
+     0,
+     true,
+     false,
+     true,
+     false},
+    {"portalKde",
+     HotkeyRoad::desktopShortcutPortal,
+     {true, false, true},
+     false,
+     true,
+     "Ctrl+Alt+D",
+     "Desktop shortcut (portal)",
+     false,
+     true,
+     "Ctrl+Alt+D",
+     0,
+     false,
+     true,
+     true,
+     true},
+    {"portalUnbound",
+     HotkeyRoad::desktopShortcutPortal,
+     {true, false, true},
+     false,
+     false,
+     "",
+     "Desktop shortcut (portal)",
+     false,
+     true,
+     "Not bound by the desktop yet",
+     0,
+     false,
+     false,
+     true,
+     true},
+    {"compositorGnome",
+     HotkeyRoad::compositorKeyBinding,
+     {true, true, true},
+     true,
+     false,
+     "",
+     "Compositor key binding",
+     true,
+     false,
+     "",
+     5,
+     true,
+     false,
+     false,
+     false},
+};
+
+class ShortcutsRoadTest : public testing::Test {
+protected:
+    void TearDown() override { ShortcutCaptureState::setCapturing(false); }
+
+    std::unique_ptr<ShortcutsSettingsView> makePage() {
+        auto page = std::make_unique<ShortcutsSettingsView>(ShortcutsSettingsView::Environment{
+            fixture.defaults,
+            &fixture.modeManager,
+            &fixture.modeShortcuts,
+            &fixture.workflowShortcuts,
+            &fixture.workspaceShortcuts,
+            &fixture.historyShortcuts,
+            &fixture.interfaceShortcuts,
+            fixture.channel,
+            fixture.monitors.operations(),
+            &fixture.clock,
+            road,
+        });
+        page->resize(640, page->sizeHint().height());
+        return page;
+    }
+
+    void use(const RoadCase& row) {
+        road->roadInUse = row.road;
+        road->sourceCapabilities = row.capabilities;
+        road->tapsOnly = row.tapsOnly;
+        road->kde = row.kde;
+        road->trigger = QString::fromUtf8(row.trigger);
+        Q_EMIT road->changed();
+    }
+
+    static bool offered(const ShortcutsSettingsView& page, HotkeyInteractionBehavior behavior) {
+        const auto* items = qobject_cast<QStandardItemModel*>(page.activationPicker().model());
+        const int index = page.activationPicker().findData(toRawValue(behavior));
+        return items != nullptr && index >= 0 && items->item(index)->isEnabled();
+    }
+
+    const test::DesignSystemScope design;
+    test::ShortcutsPageFixture fixture;
+    const std::shared_ptr<RoadStub> road = std::make_shared<RoadStub>();
+};
+
+TEST_F(ShortcutsRoadTest, ThePageNamesEachRoadAndOffersOnlyWhatItCanHonour) {
+    const auto page = makePage();
+    page->show();
+    for (const RoadCase& row : roadCases) {
+        SCOPED_TRACE(row.name);
+        use(row);
+        HotkeyRoadSection* section = page->roadSection();
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->roadTitle().text(), QString::fromUtf8(row.title));
+        EXPECT_EQ(section->allows().text(), section->guide().allows);
+        EXPECT_FALSE(section->allows().text().isEmpty());
+        EXPECT_EQ(page->hotkeyRecorderRow().isVisible(), row.recorderShown);
+        EXPECT_EQ(page->hotkeyPresetsRow().isVisible(), row.recorderShown);
+        EXPECT_EQ(section->desktopBindingRow().isVisible(), row.desktopBindingShown);
+        if (row.desktopBindingShown) {
+            EXPECT_EQ(section->desktopTrigger().text(), QString::fromUtf8(row.shownTrigger));
+            EXPECT_EQ(section->changeShortcutButton().text(), QStringLiteral("Change shortcut"));
+        }
+        EXPECT_EQ(section->bindingsBox().isVisible(), row.copyButtons > 0);
+        EXPECT_EQ(section->copyButtons().size(), row.copyButtons);
+        for (const QPushButton* button : section->modifierButtons()) {
+            EXPECT_EQ(button->isEnabled(), row.modifiersEnabled) << button->text().toStdString();
+        }
+        EXPECT_EQ(section->modifierAloneRefusal().isVisible(), !row.modifiersEnabled);
+        if (!row.modifiersEnabled) {
+            EXPECT_EQ(section->modifierAloneRefusal().text(),
+                      QStringLiteral("On this desktop a shortcut needs a key such as Ctrl+Alt+D "
+                                     "or F9; a modifier on its own can't be used."));
+        }
+        EXPECT_EQ(section->kdeBox().isVisible(), row.kdeCheckShown);
+        EXPECT_EQ(section->holdToTalkReason().isVisible(), !row.holdOffered);
+        EXPECT_EQ(offered(*page, HotkeyInteractionBehavior::pushToTalk), row.holdOffered);
+        EXPECT_EQ(offered(*page, HotkeyInteractionBehavior::automatic), row.holdOffered);
+        EXPECT_TRUE(offered(*page, HotkeyInteractionBehavior::toggle));
+        EXPECT_TRUE(offered(*page, HotkeyInteractionBehavior::doubleTap));
+        EXPECT_EQ(section->cancelNote().isVisible(), row.cancelNoteShown);
+        if (row.cancelNoteShown) {
+            EXPECT_EQ(section->cancelNote().text(), HotkeyRoadGuide::portalCancelNote);
+        }
+        page->resize(640, page->sizeHint().height());
+        dantrel::test::saveScreenshot(*page, QStringLiteral("ShortcutsSettingsView_road_") +
+                                                 QString::fromUtf8(row.name));
+    }
+}
+
+TEST_F(ShortcutsRoadTest, ThePortalRoadEndsARecordingOfTheHotkeyAndAsksTheDesktopToChangeIt) {
+    const auto page = makePage();
+    page->toggleGlobalCapture();
+    ASSERT_TRUE(page->isRecordingGlobalHotkey());
+    use(roadCases[1]);
+    EXPECT_FALSE(page->isRecordingGlobalHotkey());
+    EXPECT_FALSE(ShortcutCaptureState::isCapturing());
+
+    HotkeyRoadSection& section = *page->roadSection();
+    section.changeShortcutButton().click();
+    EXPECT_EQ(road->changeRequests, 1);
+    EXPECT_TRUE(section.changeShortcutResult().text().isEmpty());
+    road->desktopAcceptsChange = false;
+    section.changeShortcutButton().click();
+    EXPECT_EQ(road->changeRequests, 2);
+    EXPECT_EQ(section.changeShortcutResult().text(), HotkeyRoadSection::changeRefusedText);
+}
+
+TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheStoredHotkey) {
+    const auto page = makePage();
+    page->show();
+    use(roadCases[3]);
+    HotkeyRoadSection& section = *page->roadSection();
+    ASSERT_EQ(section.copyButtons().size(), 5);
+    const QStringList expected{
+        QStringLiteral("bindsym --no-repeat Mod1+space exec dantrel --hotkey press"),
+        QStringLiteral("bindsym --release Mod1+space exec dantrel --hotkey release"),
+        QStringLiteral("bind = ALT, space, exec, dantrel --hotkey press"),
+        QStringLiteral("bindr = ALT, space, exec, dantrel --hotkey release"),
+        QStringLiteral("dantrel --hotkey tap"),
+    };
+    for (int index = 0; index < expected.size(); ++index) {
+        section.copyButtons().at(index)->click();
+        EXPECT_EQ(road->clipboard.string(), expected.at(index));
+        EXPECT_EQ(section.copyResult().text(), HotkeyRoadSection::copiedText);
+        EXPECT_TRUE(section.copyResult().isVisible());
+    }
+
+    page->findChild<QPushButton*>(QStringLiteral("presetControlOptionR"))->click();
+    ASSERT_EQ(section.copyButtons().size(), 5);
+    section.copyButtons().first()->click();
+    EXPECT_EQ(road->clipboard.string(),
+              QStringLiteral("bindsym --no-repeat Ctrl+Mod1+r exec dantrel --hotkey press"));
+}
+
+TEST_F(ShortcutsRoadTest, AModifierAloneIsStoredWhereTheRoadSeesIt) {
+    const auto page = makePage();
+    use(roadCases[0]);
+    HotkeyRoadSection& section = *page->roadSection();
+    ASSERT_EQ(section.modifierButtons().size(), 2);
+    EXPECT_EQ(section.modifierButtons().first()->text(), QStringLiteral("Right Alt"));
+    section.modifierButtons().first()->click();
+    EXPECT_EQ(fixture.defaults->integer(Keys::hotkeyKeyCode), 61);
+    EXPECT_EQ(fixture.defaults->integer(Keys::hotkeyModifiers), static_cast<qint64>(option));
+}
+
+TEST_F(ShortcutsRoadTest, PressItNowSaysWhetherAModifierArrivedAtTheX11Source) {
+    const auto page = makePage();
+    page->show();
+    use(roadCases[1]);
+    HotkeyRoadSection& section = *page->roadSection();
+    const quint64 rightOptionDown = option | 0x40;
+
+    section.pressItNowButton().click();
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::waitingText);
+    EXPECT_FALSE(section.pressItNowButton().isEnabled());
+    // A plain key and a release are not a modifier going down.
+    fixture.monitors.global(Mask::flagsChanged, {61, 0, false});
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::waitingText);
+    fixture.monitors.global(Mask::flagsChanged, {61, rightOptionDown, false});
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::arrivedText);
+    EXPECT_TRUE(section.pressItNowButton().isEnabled());
+    EXPECT_TRUE(fixture.monitors.installed.empty());
+    dantrel::test::saveScreenshot(*page, QStringLiteral("ShortcutsSettingsView_road_pressItNow"));
+
+    section.pressItNowButton().click();
+    fixture.clock.advance(4900ms);
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::waitingText);
+    fixture.clock.advance(200ms);
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::didNotArriveText);
+    EXPECT_TRUE(fixture.monitors.installed.empty());
+
+    fixture.monitors.refuseGlobal = true;
+    section.pressItNowButton().click();
+    EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::cannotWatchText);
+    EXPECT_TRUE(section.pressItNowButton().isEnabled());
+}
+
+} // namespace shortcutsRoadTests
 } // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySourceCapabilities.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+// What the views may know about the road the global hotkey takes now, and
+// the two things they may ask of it: the desktop's own dialog to change the
+// binding, and a line put on the clipboard. The composition root builds one
+// and keeps it in step with the road it chose. Main thread only.
+class HotkeyRoadStatus : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual HotkeyRoad road() const = 0;
+    virtual HotkeySourceCapabilities capabilities() const = 0;
+    // The desktop runs a command once per press (GNOME's custom shortcuts):
+    // no release ever arrives.
+    virtual bool onlyTapsArrive() const = 0;
+    // The desktop is KDE Plasma (its "Legacy X11 App Support" can let the X11
+    // source see a modifier on its own).
+    virtual bool isKdeDesktop() const = 0;
+    // The recording hotkey's trigger as the desktop describes it; empty when
+    // the desktop has not bound it or gave no words for it.
+    virtual QString desktopTrigger() const = 0;
+    // The compositor's binding has run `dantrel --hotkey` in this session,
+    // so the user has bound the hotkey there.
+    virtual bool compositorBindingSeen() const = 0;
+
+    // Opens the desktop's dialog for the binding (or binds again where it
+    // has none); `done` says whether the desktop took the request.
+    virtual void changeShortcut(std::function<void(bool accepted)> done) = 0;
+    // Puts text on the clipboard; false when it is not there afterwards.
+    virtual bool copyToClipboard(const QString& text) = 0;
+
+Q_SIGNALS:
+    // The road, the desktop's trigger or what has been seen changed.
+    void changed();
+};
+
+} // namespace velmora
