@@ -76,7 +76,8 @@ bool HomeRecordButton::showsHotkeyChip() const {
     case CaptureActivity::idle:
     case CaptureActivity::complete:
     case CaptureActivity::error:
-        return true;
+        // No chip where no key starts a recording yet.
+        return !hotkeyDisplay_.isEmpty();
     case CaptureActivity::starting:
     case CaptureActivity::recording:
     case CaptureActivity::paused:
