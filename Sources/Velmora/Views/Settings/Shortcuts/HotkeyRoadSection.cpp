@@ -3,12 +3,12 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
@@ -23,8 +23,9 @@ namespace velmora {
 namespace {
 
 const std::array hotkeyRoadModifierChoices{
-    HotkeyRoadSection::ModifierChoice{61, KeyCodes::optionFlag, "Right Option", "modifierRightAlt"},
-    HotkeyRoadSection::ModifierChoice{62, KeyCodes::controlFlag, "Right Control",
+    HotkeyRoadSection::ModifierChoice{61, AppStoreHotkeyTranslation::nsOptionBit, "Right Option",
+                                      "modifierRightAlt"},
+    HotkeyRoadSection::ModifierChoice{62, AppStoreHotkeyTranslation::nsControlBit, "Right Control",
                                       "modifierRightControl"},
 };
 
@@ -74,6 +75,7 @@ HotkeyRoadSection::HotkeyRoadSection(
     titleLine->addWidget(roadTitle_);
     section_->addWidget(new SRow(titleLine, nullptr, clock_));
     allows_ = hotkeyRoadCaption("hotkeyRoadAllows");
+    allows_->setContentsMargins(4, 0, 4, VLSpacing::small);
     section_->addWidget(allows_);
 
     buildDesktopBinding();
@@ -238,7 +240,7 @@ void HotkeyRoadSection::rebuildBindings() {
         auto* heading =
             new VLLabel(binding.desktop, VLFont::font(VLTypeSize::caption, QFont::DemiBold),
                         VLColor::textSecondary());
-        heading->setContentsMargins(4, 0, 4, 0);
+        heading->setContentsMargins(4, VLSpacing::small, 4, 0);
         column->addWidget(heading);
         for (const QString& text : binding.lines) {
             auto* line = hotkeyRoadLine();
