@@ -382,11 +382,13 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
         window->isVisible()) {
         saveMainWindowFrame();
     }
-    // Once the window manager has framed it, the onboarding window is made
-    // as short as the screen needs; moving it by hand is left alone.
+    // Once the window manager has framed it (by the time it activates the
+    // window, at the latest), the onboarding window is made as short as the
+    // screen needs; moving it by hand is left alone.
     if (window == onboardingWindow_ &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible() &&
-        isTallerThanItsScreen(*window)) {
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move ||
+         event->type() == QEvent::Resize) &&
+        window->isVisible() && isTallerThanItsScreen(*window)) {
         fitOnboardingWindow(*window, onboardingWindowSize);
     }
     if (event->type() == QEvent::Show && (window == mainWindow_ || window == onboardingWindow_) &&
