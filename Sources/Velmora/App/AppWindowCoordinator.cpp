@@ -1,5 +1,6 @@
 #include "AppWindowCoordinator.h"
 
+#include "Velmora/App/OnboardingWindowPlacement.h"
 #include "Velmora/Design/BrandIcon.h"
 #include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Design/Motion/VLAnimationDriver.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace velmora {
 namespace {
@@ -53,6 +55,31 @@ QRect centredOnScreen(QSize size) {
         frame.moveCenter(screen->availableGeometry().center());
     }
     return frame;
+}
+
+// The onboarding window fitted to the free area of its screen, with the
+// frame the window manager gave it (none before it is first mapped).
+void fitOnboardingWindow(QWidget& window, QSize preferred) {
+    const QScreen* screen =
+        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window.setFixedSize(preferred);
+        return;
+    }
+    const QWindow* handle = window.windowHandle();
+    const QRect placed = OnboardingWindowPlacement::geometry(
+        preferred, window.minimumSizeHint().height(), screen->availableGeometry(),
+        handle != nullptr ? handle->frameMargins() : QMargins());
+    window.setFixedSize(placed.size());
+    window.setGeometry(placed);
+}
+
+// Whether the framed window is taller than its screen's free area, which
+// cuts off its top or its bottom.
+bool isTallerThanItsScreen(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen != nullptr &&
+           window.frameGeometry().height() > screen->availableGeometry().height();
 }
 
 QRect interpolated(const QRect& from, const QRect& to, double progress) {
@@ -248,8 +275,6 @@ void AppWindowCoordinator::showOnboarding() {
     std::unique_ptr<QWidget> window =
         makeWindow(QStringLiteral("onboardingWindow"),
                    QStringLiteral("Welcome to ") + AppBranding::displayName);
-    window->setFixedSize(onboardingWindowSize);
-    window->move(centredOnScreen(onboardingWindowSize).topLeft());
     operations_.setOnboardingVisible(true);
     const QPointer self(this);
     const auto finish = [self] {
@@ -264,6 +289,7 @@ void AppWindowCoordinator::showOnboarding() {
     setContent(*window, operations_.buildOnboardingContent
                             ? operations_.buildOnboardingContent(finish)
                             : nullptr);
+    fitOnboardingWindow(*window, onboardingWindowSize);
     window->installEventFilter(this);
     onboardingWindow_ = window.release();
     onboardingWindow_->show();
@@ -355,6 +381,15 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !morph_ &&
         window->isVisible()) {
         saveMainWindowFrame();
+    }
+    // Once the window manager has framed it (by the time it activates the
+    // window, at the latest), the onboarding window is made as short as the
+    // screen needs; moving it by hand is left alone.
+    if (window == onboardingWindow_ &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move ||
+         event->type() == QEvent::Resize) &&
+        window->isVisible() && isTallerThanItsScreen(*window)) {
+        fitOnboardingWindow(*window, onboardingWindowSize);
     }
     if (event->type() == QEvent::Show && (window == mainWindow_ || window == onboardingWindow_) &&
         operations_.prepareWindow) {

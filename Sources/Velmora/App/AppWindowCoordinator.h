@@ -24,7 +24,8 @@ class VLAnimationDriver;
 
 // Owns the application's two windows: the main window, which holds every
 // workspace including the setup (settings) workspace, and the onboarding
-// window of the first run. Creates each when first needed, places the main
+// window of the first run (at its own size, or as tall as its screen's free
+// area allows). Creates each when first needed, places the main
 // window (at its saved frame, or centred on the onboarding window it
 // replaces), reveals it out of the onboarding window with a short morph,
 // and follows both windows closing. Everything beyond the windows goes

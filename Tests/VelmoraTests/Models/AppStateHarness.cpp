@@ -84,13 +84,7 @@ AppStateHarness::AppStateHarness()
     , teardownQueue(
           std::make_shared<SerialDispatchQueue>(QStringLiteral("test.appState.teardown"))) {
     defaults->setBoolean(AppPreferencesKeys::diagnosticsCollectionEnabled, true);
-    WhisperModelManager::Environment models;
-    models.defaults = defaults;
-    models.modelsDirectory = modelsFolder();
-    models.clock = &clock;
-    models.machine =
-        SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
-    modelManager = std::make_unique<WhisperModelManager>(models);
+    useModelHub(WhisperModelCatalog::huggingFaceBase());
     parakeetModelsRoot = folder.filePath(QStringLiteral("KestruneModels")).toStdString();
     parakeetModels = std::make_unique<ParakeetModelManager>(
         ParakeetModelManager::Environment{.modelsRoot = parakeetModelsRoot});
@@ -179,6 +173,17 @@ void AppStateHarness::placeBrokenModel(const QString& id) {
     QFile file(modelsFolder() + "/" + WhisperModelCatalog::model(id)->name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("ggml, but nothing more");
+}
+
+void AppStateHarness::useModelHub(const QString& base) {
+    WhisperModelManager::Environment models;
+    models.defaults = defaults;
+    models.modelsDirectory = modelsFolder();
+    models.clock = &clock;
+    models.machine =
+        SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
+    models.modelHubBase = base;
+    modelManager = std::make_unique<WhisperModelManager>(models);
 }
 
 void AppStateHarness::removeModels() {

@@ -154,6 +154,9 @@ public:
     void rescan() { modelManager->loadAvailableModels(); }
     // Deletes every model file and the active model choice, then rescans.
     void removeModels();
+    // The model manager fetches its models from base from now on (a new
+    // manager over the same folder). Before makeState().
+    void useModelHub(const QString& base);
 
     void storeKey(CloudProvider provider);
     // Stores key (blank ones too, as a stale settings screen might) for a

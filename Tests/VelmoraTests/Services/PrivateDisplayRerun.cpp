@@ -80,11 +80,16 @@ private:
 
 } // namespace
 
-bool runsOnPrivateDisplay(bool withWindowManager) {
+bool runsOnPrivateDisplay(bool withWindowManager, QSize screenSize) {
     if (qEnvironmentVariableIsSet(childVariable)) {
         return true;
     }
-    const PrivateXServer server;
+    const PrivateXServer server(screenSize.isValid()
+                                    ? QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                                                  QStringLiteral("%1x%2x24")
+                                                      .arg(screenSize.width())
+                                                      .arg(screenSize.height())}
+                                    : QStringList{});
     EXPECT_TRUE(server.isRunning()) << "no private X server";
     if (!server.isRunning()) {
         return false;

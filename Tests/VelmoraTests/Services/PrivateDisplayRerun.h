@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 namespace dantrel::test {
 
 // For GUI tests that use what every client of a display shares (the
@@ -17,7 +19,8 @@ namespace dantrel::test {
 // In the test program's own process: starts the server (and, with
 // withWindowManager, openbox on it, for tests of stacking and activation) and
 // the child, fails the test when the child fails, and returns false. In the
-// child: returns true.
-bool runsOnPrivateDisplay(bool withWindowManager = false);
+// child: returns true. A valid screenSize gives the server's screen that
+// size instead of the server's default.
+bool runsOnPrivateDisplay(bool withWindowManager = false, QSize screenSize = {});
 
 } // namespace dantrel::test

@@ -9,6 +9,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingStepStage.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingEngineRules.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
@@ -23,7 +24,6 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,8 +181,8 @@ void OnboardingEngineStep::revealErrorRow() {
     QTimer::singleShot(0, this, [this] {
         for (QWidget* ancestor = parentWidget(); ancestor != nullptr;
              ancestor = ancestor->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
-                area->ensureWidgetVisible(errorRow_, 0, VLSpacing::large);
+            if (auto* stage = qobject_cast<OnboardingStepStage*>(ancestor)) {
+                stage->bringIntoView(*errorRow_, VLSpacing::large);
                 return;
             }
         }

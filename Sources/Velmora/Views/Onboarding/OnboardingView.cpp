@@ -90,7 +90,10 @@ OnboardingView::OnboardingView(WhisperModelManager& modelManager, AppState& appS
                        skipEngineSetup();
                    }} {
     setObjectName(QStringLiteral("onboardingView"));
-    setFixedSize(windowWidth, windowHeight);
+    setFixedWidth(windowWidth);
+    setMinimumHeight(minimumWindowHeight);
+    setMaximumHeight(windowHeight);
+    resize(windowWidth, windowHeight);
     QPalette background = palette();
     background.setColor(QPalette::Window, VLColor::backgroundDark());
     setPalette(background);

@@ -25,7 +25,8 @@ class SignInView;
 class VLAnimatedVisibility;
 class WhisperModelManager;
 
-// The first-run setup flow in its own 520 × 660 window: welcome,
+// The first-run setup flow in its own 520 × 660 window (less tall on a
+// screen without the room, down to 420, the steps scrolling): welcome,
 // permissions, microphone, engine choice, default mode, the optional guided
 // test dictation and the ready step, one at a time. A progress header (from
 // the second step on), the scrolling step area and a footer with the primary
@@ -47,6 +48,8 @@ public:
 
     static constexpr int windowWidth = 520;
     static constexpr int windowHeight = 660;
+    // The least height the header, some of the step and the footer share.
+    static constexpr int minimumWindowHeight = 420;
 
     OnboardingView(WhisperModelManager& modelManager, AppState& appState,
                    std::function<void()> onComplete, OnboardingEnvironment environment = {},

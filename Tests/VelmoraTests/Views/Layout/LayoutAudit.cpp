@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -114,6 +115,32 @@ std::optional<int> visibleLeftEdge(const QWidget& block, const QWidget& column) 
     return leftmost;
 }
 
+// Text closer than this to the edge where a scroll area cuts its content
+// off reads as lying on that content.
+constexpr int clearanceFromScrolledEdge = 8;
+
+bool showsText(const QWidget& widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        return !button->text().trimmed().isEmpty();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        return !label->text().trimmed().isEmpty();
+    }
+    return false;
+}
+
+QRect boundsIn(const QWidget& widget, const QWidget& window) {
+    return {widget.mapTo(&window, QPoint()), widget.size()};
+}
+
+QString describeRect(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
 } // namespace
 
 QStringList LayoutAudit::findings(const QWidget& window) {
@@ -133,7 +160,22 @@ QStringList LayoutAudit::findings(const QWidget& window) {
         auditSidewaysCut(*widget, found);
         auditLeftEdges(*widget, found);
     }
+    auditScrolledEdges(window, found);
     return found;
+}
+
+QStringList LayoutAudit::screenFindings(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (free.contains(frame)) {
+        return {};
+    }
+    return {QStringLiteral("%1 reaches past the free area of its screen (frame %2 in %3)")
+                .arg(describe(window), describeRect(frame), describeRect(free))};
 }
 
 void LayoutAudit::auditText(const QWidget& widget, QStringList& findings) {
@@ -295,6 +337,47 @@ void LayoutAudit::auditLeftEdges(const QWidget& column, QStringList& findings) {
                                 .arg(off)
                                 .arg(*shared)
                                 .arg(describe(column)));
+        }
+    }
+}
+
+void LayoutAudit::auditScrolledEdges(const QWidget& window, QStringList& findings) {
+    const QList<const QWidget*> widgets = window.findChildren<const QWidget*>();
+    for (const auto* area : window.findChildren<const QScrollArea*>()) {
+        const QScrollBar& bar = *area->verticalScrollBar();
+        if (!isShown(*area) || area->window() != &window || bar.maximum() <= bar.minimum()) {
+            continue;
+        }
+        // Content is cut at the top once scrolled down, at the bottom while
+        // more lies below.
+        const QRect cut = boundsIn(*area->viewport(), window);
+        const bool cutAtTop = bar.value() > bar.minimum();
+        const bool cutAtBottom = bar.value() < bar.maximum();
+        for (const QWidget* widget : widgets) {
+            if (!isShown(*widget) || widget->window() != &window || area->isAncestorOf(widget) ||
+                !showsText(*widget)) {
+                continue;
+            }
+            const QRect text = boundsIn(*widget, window);
+            if (text.right() < cut.left() || text.left() > cut.right()) {
+                continue;
+            }
+            const int above = cut.top() - (text.bottom() + 1);
+            const int below = text.top() - (cut.bottom() + 1);
+            const auto tooClose = [](int gap) {
+                return gap >= 0 && gap < clearanceFromScrolledEdge;
+            };
+            const std::optional<int> clearance = cutAtTop && tooClose(above) ? above
+                                                 : cutAtBottom && tooClose(below)
+                                                     ? below
+                                                     : std::optional<int>();
+            if (clearance) {
+                findings.append(QStringLiteral("%1 sits %2 px from the edge where %3 cuts its "
+                                               "scrolled content off")
+                                    .arg(describe(*widget))
+                                    .arg(*clearance)
+                                    .arg(describe(*area)));
+            }
         }
     }
 }

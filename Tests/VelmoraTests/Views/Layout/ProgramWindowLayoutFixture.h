@@ -34,10 +34,13 @@ inline constexpr QSize layoutWindowSizes[] = {{800, 600}, {1100, 750}, {1440, 90
 class ProgramWindowLayoutFixture : public testing::Test {
 protected:
     // Starts the program as a user who finished onboarding (or, with
-    // `onboarded` false, as one who never started it), with a model on disk.
+    // `onboarded` false, as one who never started it), with a model on disk
+    // unless `placesModel` was turned off.
     void launch(bool onboarded = true) {
-        harness.placeModel(QStringLiteral("ggml-tiny"));
-        harness.rescan();
+        if (placesModel) {
+            harness.placeModel(QStringLiteral("ggml-tiny"));
+            harness.rescan();
+        }
         if (onboarded) {
             harness.defaults->setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
             harness.defaults->setString(QString(AppPreferencesKeys::onboardedProductSeries),
@@ -89,6 +92,7 @@ protected:
     UpdateManager updates;
     LaunchedAppDelegate delegate;
     QStringList findings;
+    bool placesModel = true;
 };
 
 } // namespace velmora::test

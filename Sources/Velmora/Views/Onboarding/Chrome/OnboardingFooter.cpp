@@ -1,20 +1,13 @@
 #include "OnboardingFooter.h"
 
-#include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingBand.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace {
-
-constexpr double hairline = 0.5;
-constexpr double hairlineOpacity = 0.5;
-
-} // namespace
-
 OnboardingFooter::OnboardingFooter(ContinuousClock& clock, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("onboardingFooter"));
     auto* column = new QVBoxLayout(this);
@@ -58,9 +51,7 @@ void OnboardingFooter::setShowsSkip(bool shows) {
 
 void OnboardingFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), VLColor::backgroundDark());
-    painter.fillRect(QRectF(0, 0, width(), hairline),
-                     VLColor::withOpacity(VLColor::surfaceElevated(), hairlineOpacity));
+    OnboardingBand::paint(painter, rect(), OnboardingBand::Edge::top);
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Onboarding/Chrome/OnboardingBand.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -70,7 +71,8 @@ OnboardingProgressHeader::OnboardingProgressHeader(ContinuousClock& clock, QWidg
     : QWidget(parent), fill_(new VLAnimationDriver(clock, 0.0, this)) {
     setObjectName(QStringLiteral("onboardingProgressHeader"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(VLSpacing::xxLarge, VLSpacing::large, VLSpacing::xxLarge, 0);
+    column->setContentsMargins(VLSpacing::xxLarge, VLSpacing::large, VLSpacing::xxLarge,
+                               VLSpacing::medium);
     column->setSpacing(VLSpacing::xSmall);
     segments_ = new Segments(*this, this);
     column->addWidget(segments_);
@@ -101,6 +103,11 @@ int OnboardingProgressHeader::filledSegmentCount() const {
 
 QString OnboardingProgressHeader::caption() const {
     return caption_->text();
+}
+
+void OnboardingProgressHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    OnboardingBand::paint(painter, rect(), OnboardingBand::Edge::bottom);
 }
 
 } // namespace velmora

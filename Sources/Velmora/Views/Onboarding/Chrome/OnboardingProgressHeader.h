@@ -12,7 +12,9 @@ class VLLabel;
 // The progress above every step but the first: one capsule segment per step,
 // those up to the current step filled with the brand gradient, over the
 // caption "Step n of m". A change of step fills or empties the segments along
-// the standard curve.
+// the standard curve. It is a band of its own over the steps: opaque, with a
+// hairline along its bottom edge and room under the caption, so content
+// scrolling under it never meets the caption.
 class OnboardingProgressHeader : public QWidget {
     Q_OBJECT
 
@@ -26,6 +28,9 @@ public:
     // Segments filled once the row comes to rest.
     int filledSegmentCount() const;
     QString caption() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     class Segments;

@@ -70,6 +70,11 @@ void OnboardingStepStage::present(std::unique_ptr<QWidget> content) {
     scrollToTop();
 }
 
+void OnboardingStepStage::bringIntoView(QWidget& widget, int margin) {
+    scroll_->jumpTo(verticalScrollBar()->value());
+    ensureWidgetVisible(&widget, 0, margin);
+}
+
 void OnboardingStepStage::scrollToTop() {
     scroll_->jumpTo(verticalScrollBar()->value());
     scroll_->animateTo(0.0, VLAnimation::gentle());

@@ -30,6 +30,9 @@ public:
     // Marks a short step (a welcome, a closing summary) to sit in the middle
     // of the area instead of at its top, with the room shared above and below.
     static void centreVertically(QWidget& step);
+    // Scrolls `widget` of the current step into view, with `margin` around
+    // it, in place of going back to the top.
+    void bringIntoView(QWidget& widget, int margin);
     QWidget* currentContent() const { return current_; }
 
 private:
