@@ -77,6 +77,7 @@ TEST_F(ProgramFirstRunOfflineTest, TheRunFinishesWithoutAnEngineAndTheHomeOffers
                        "internet and retry, or skip for now and download a model later in "
                        "Settings.");
     EXPECT_EQ(card.message(), offline);
+    EXPECT_TRUE(wholeInView(card)) << "the offline card is in view on arrival";
     EXPECT_EQ(primary->text(), QStringLiteral("Retry download"))
         << "the button under the card belongs to it";
     look(*window, QStringLiteral("engine-offline"), QStringLiteral("ProgramFirstRunOffline-"));
@@ -86,11 +87,13 @@ TEST_F(ProgramFirstRunOfflineTest, TheRunFinishesWithoutAnEngineAndTheHomeOffers
     retry->click();
     EXPECT_TRUE(card.isTrying());
     EXPECT_EQ(card.message(), QStringLiteral("Trying to reach the model hub again…"));
+    EXPECT_TRUE(wholeInView(card));
     ASSERT_TRUE(runEventLoopUntil([&] { return !card.isTrying(); }));
     settle();
     EXPECT_EQ(card.message(), offline);
     EXPECT_TRUE(card.lastTry().startsWith(QStringLiteral("Last tried at ")))
         << card.lastTry().toStdString();
+    EXPECT_TRUE(wholeInView(card));
 
     auto* skip = card.findChild<QPushButton*>(QStringLiteral("onboardingSkipDownloadButton"));
     ASSERT_NE(skip, nullptr);

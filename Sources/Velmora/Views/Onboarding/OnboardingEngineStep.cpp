@@ -254,7 +254,8 @@ void OnboardingEngineStep::render() {
     errorRow_->setLastTry(offline || trying ? lastOfflineTry_ : QString());
     errorRow_->setSkipOffered(shown.skipOffered);
     const bool rowShown = shown.errorRow || trying;
-    const bool errorAppears = rowShown && errorRow_->isHidden();
+    const bool errorAppears = rowShown && !errorRowShown_;
+    errorRowShown_ = rowShown;
     errorRow_->setVisible(rowShown);
     if (errorAppears) {
         revealErrorRow();

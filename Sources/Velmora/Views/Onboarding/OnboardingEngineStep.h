@@ -57,6 +57,9 @@ private:
     VLSymbolLabel* signedIn_ = nullptr;
     OnboardingModelCard* modelCard_ = nullptr;
     OnboardingDownloadErrorRow* errorRow_ = nullptr;
+    // Whether the last render showed the error row: a row that appears, on
+    // arrival as later, is scrolled into view once.
+    bool errorRowShown_ = false;
     // When the last download that could not reach the network ended, as
     // shown ("14:03:12"); empty before any.
     QString lastOfflineTry_;

@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSpacing.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QScrollBar>
 
@@ -71,6 +72,9 @@ void OnboardingStepStage::present(std::unique_ptr<QWidget> content) {
 }
 
 void OnboardingStepStage::bringIntoView(QWidget& widget, int margin) {
+    // A step that has just arrived is not laid out yet: lay it out first, so
+    // the widget is where it will be drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll_->jumpTo(verticalScrollBar()->value());
     ensureWidgetVisible(&widget, 0, margin);
 }
