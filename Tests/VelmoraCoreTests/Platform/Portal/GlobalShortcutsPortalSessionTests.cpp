@@ -352,7 +352,7 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
                                                testCase.behavior),
             {});
         CoordinatorListener forward(coordinator);
-        const auto session = makeSession(forward);
+        auto session = makeSession(forward);
         ASSERT_EQ(start(*session, registration.shortcuts)->outcome, Outcome::bound);
         ASSERT_EQ(backend.callsOf("BindShortcuts")
                       .back()
@@ -381,6 +381,11 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
         }
         clock.advance(1s);
         EXPECT_EQ(calls, testCase.calls);
+        // Closed at the portal before the next case binds under the same token.
+        const qsizetype closedBefore = backend.closedSessions().size();
+        session.reset();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return backend.closedSessions().size() > closedBefore; }));
     }
 }
 
