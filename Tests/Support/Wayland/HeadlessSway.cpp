@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,19 +28,6 @@ namespace fs = std::filesystem;
 // keyboard of its own, as a real keyboard beside the program's would be.
 constexpr char swayConfiguration[] = "xwayland disable\n"
                                      "seat * keyboard_grouping none\n";
-
-struct Account {
-    uid_t user;
-    gid_t group;
-};
-
-std::optional<Account> nobody() {
-    const passwd* const entry = getpwnam("nobody");
-    if (entry == nullptr) {
-        return std::nullopt;
-    }
-    return Account{entry->pw_uid, entry->pw_gid};
-}
 
 fs::path makePrivateFolder(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
@@ -87,8 +73,8 @@ bool HeadlessSway::isInstalled() {
     return !QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty();
 }
 
-HeadlessSway::HeadlessSway() {
-    if (!start()) {
+HeadlessSway::HeadlessSway(const Additions& additions) {
+    if (!start(additions)) {
         kill();
     }
 }
@@ -138,13 +124,17 @@ void HeadlessSway::resume() {
     }
 }
 
-bool HeadlessSway::start() {
+bool HeadlessSway::start(const Additions& additions) {
     folder_ = makePrivateFolder("dantrel-sway");
     clientRuntime_ = makePrivateFolder("dantrel-wayland-client");
     const fs::path configuration = folder_ / "config";
-    std::ofstream(configuration) << swayConfiguration;
-    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write |
-                                       fs::perms::group_read | fs::perms::others_read);
+    {
+        std::ofstream file(configuration);
+        file << swayConfiguration;
+        for (const QString& line : additions.configuration) {
+            file << line.toStdString() << '\n';
+        }
+    }
 
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"),
@@ -154,6 +144,7 @@ bool HeadlessSway::start() {
     environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    environment.insert(additions.environment);
     sway_.setProcessEnvironment(environment);
     sway_.setWorkingDirectory(QString::fromStdString(folder_.string()));
     const fs::path log = folder_ / "sway.log";
@@ -163,16 +154,8 @@ bool HeadlessSway::start() {
     const QStringList swayCommand{QStringLiteral("sway"), QStringLiteral("-c"),
                                   QString::fromStdString(configuration.string())};
     if (geteuid() == 0) {
-        const std::optional<Account> account = nobody();
-        if (!account || chown(folder_.c_str(), account->user, account->group) != 0) {
-            failure_ = QStringLiteral("no user nobody to run sway as");
-            return false;
-        }
-        sway_.start(QStringLiteral("setpriv"),
-                    QStringList{QStringLiteral("--reuid=%1").arg(account->user),
-                                QStringLiteral("--regid=%1").arg(account->group),
-                                QStringLiteral("--clear-groups"), QStringLiteral("--")} +
-                        swayCommand);
+        sway_.start(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("--user"), QStringLiteral("--")} + swayCommand);
     } else {
         sway_.start(swayCommand.first(), swayCommand.mid(1));
     }
