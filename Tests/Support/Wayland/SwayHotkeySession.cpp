@@ -1,12 +1,8 @@
 #include "SwayHotkeySession.h"
 
 #include "Support/EventLoopWait.h"
-#include "Support/GgmlWhisperModelWriter.h"
+#include "Support/GeneratedModelDictation.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
@@ -33,27 +29,15 @@ QStringList swayBindingLines() {
     return {};
 }
 
-// Onboarded, no window at launch, the generated model active and the
-// microphone as the dictation input.
+// Onboarded, no window at launch, and the generated model dictating from the
+// microphone.
 void storeSettings(const PulseTestSource& microphone) {
-    using namespace velmora;
-    const QString tiny = QStringLiteral("ggml-tiny");
-    const auto settings =
-        std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
-    settings->setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
-    settings->setString(QString(AppPreferencesKeys::onboardedProductSeries), QStringLiteral("1.0"));
-    settings->setBoolean(QString(AppPreferencesKeys::openMainWindowOnLaunch), false);
-    WhisperModelManager::Environment environment;
-    environment.defaults = settings;
-    const WhisperModelManager models(environment);
-    GgmlWhisperModelWriter().write(
-        (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name).toStdString());
-    settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
-    AudioSourceConfiguration dictation =
-        AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
-    dictation.source = AudioSourceIdentity{microphone.index(), microphone.name(), microphone.name(),
-                                           microphone.description()};
-    AppPreferences(settings).setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
+    velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
+    settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
+                       QStringLiteral("1.0"));
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    storeGeneratedModelDictation(microphone);
 }
 
 } // namespace
