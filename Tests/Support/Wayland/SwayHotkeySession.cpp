@@ -29,14 +29,16 @@ QStringList swayBindingLines() {
     return {};
 }
 
-// Onboarded, no window at launch, and the generated model dictating from the
-// microphone.
-void storeSettings(const PulseTestSource& microphone) {
+// Onboarded, no window at launch, the hotkey's behaviour, and the generated
+// model dictating from the microphone.
+void storeSettings(velmora::HotkeyInteractionBehavior behavior, const PulseTestSource& microphone) {
     velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
     settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
     settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
                        QStringLiteral("1.0"));
     settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    settings.setString(QString(velmora::AppPreferencesKeys::hotkeyInteractionBehavior),
+                       toRawValue(behavior));
     storeGeneratedModelDictation(microphone);
 }
 
@@ -46,7 +48,8 @@ const QString SwayHotkeySession::compositorRoadLine =
     QStringLiteral("Global hotkey road: Compositor key binding");
 const QString SwayHotkeySession::recordingStartedLine = QStringLiteral("Recording started");
 
-SwayHotkeySession::SwayHotkeySession() : microphone_(PulseTestSource::sine()) {
+SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior)
+    : microphone_(PulseTestSource::sine()) {
     if (!xServer_.isRunning()) {
         failure_ = QStringLiteral("Xvfb did not start");
         return;
@@ -64,7 +67,7 @@ SwayHotkeySession::SwayHotkeySession() : microphone_(PulseTestSource::sine()) {
         failure_ = sway_->failure();
         return;
     }
-    storeSettings(*microphone_);
+    storeSettings(behavior, *microphone_);
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") + log();
     }

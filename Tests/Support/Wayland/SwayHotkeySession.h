@@ -3,6 +3,7 @@
 #include "HeadlessSway.h"
 #include "Support/PrivateXServer.h"
 #include "Support/PulseTestSource.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QProcess>
 #include <QString>
@@ -24,11 +25,13 @@ namespace dantrel::test {
 // with a generated Whisper model that always hears " hello", from a
 // sine-tone microphone on the test sound server, and delivers into the
 // focused native window over the compositor's data-control clipboard and a
-// virtual keyboard. Its settings go to the test process's own folders.
-// Everything stops when the object goes.
+// virtual keyboard, with the hotkey behaving as `behavior` says. Its
+// settings go to the test process's own folders. Everything stops when the
+// object goes.
 class SwayHotkeySession {
 public:
-    SwayHotkeySession();
+    explicit SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior =
+                                   velmora::HotkeyInteractionBehavior::automatic);
     ~SwayHotkeySession();
     SwayHotkeySession(const SwayHotkeySession&) = delete;
     SwayHotkeySession& operator=(const SwayHotkeySession&) = delete;
