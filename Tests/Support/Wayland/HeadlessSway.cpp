@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,28 @@ namespace fs = std::filesystem;
 // keyboard of its own, as a real keyboard beside the program's would be.
 constexpr char swayConfiguration[] = "xwayland disable\n"
                                      "seat * keyboard_grouping none\n";
+
+struct Account {
+    uid_t user;
+    gid_t group;
+};
+
+std::optional<Account> nobody() {
+    const passwd* const entry = getpwnam("nobody");
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return Account{entry->pw_uid, entry->pw_gid};
+}
+
+// Whether this process may start a program in a user namespace of its own
+// (a container may forbid it).
+bool userNamespacesWork() {
+    static const bool work = QProcess::execute(QStringLiteral("unshare"),
+                                               {QStringLiteral("--user"), QStringLiteral("--"),
+                                                QStringLiteral("true")}) == 0;
+    return work;
+}
 
 fs::path makePrivateFolder(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
@@ -153,11 +176,28 @@ bool HeadlessSway::start(const Additions& additions) {
 
     const QStringList swayCommand{QStringLiteral("sway"), QStringLiteral("-c"),
                                   QString::fromStdString(configuration.string())};
-    if (geteuid() == 0) {
+    if (geteuid() != 0) {
+        sway_.start(swayCommand.first(), swayCommand.mid(1));
+    } else if (userNamespacesWork()) {
         sway_.start(QStringLiteral("unshare"),
                     QStringList{QStringLiteral("--user"), QStringLiteral("--")} + swayCommand);
     } else {
-        sway_.start(swayCommand.first(), swayCommand.mid(1));
+        // Without user namespaces sway runs as nobody, in a folder nobody
+        // owns: root's clients still connect, but what its bindings run is
+        // nobody's.
+        runsAsTestUser_ = false;
+        const std::optional<Account> account = nobody();
+        if (!account || chown(folder_.c_str(), account->user, account->group) != 0) {
+            failure_ = QStringLiteral("no user nobody to run sway as");
+            return false;
+        }
+        fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+        sway_.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=%1").arg(account->user),
+                                QStringLiteral("--regid=%1").arg(account->group),
+                                QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                        swayCommand);
     }
     if (!sway_.waitForStarted(10'000)) {
         failure_ = QStringLiteral("sway did not start: ") + sway_.errorString();

@@ -22,7 +22,8 @@ namespace dantrel::test {
 // its key bindings run reach that user's programs. sway refuses to run as
 // root: as root it runs in a user namespace of its own without a mapping,
 // where it sees itself as the overflow user and starts, while the kernel
-// still counts it, its folder and its commands as root's. A virtual keyboard
+// still counts it, its folder and its commands as root's (where user
+// namespaces are forbidden, as nobody instead). A virtual keyboard
 // is held on its seat from the start, as real desktops always have a
 // keyboard: a window mapped on a seat without one binds its keyboard late
 // and loses the first keys. Stopped, and its folder removed, when the object
@@ -47,6 +48,10 @@ public:
     HeadlessSway& operator=(const HeadlessSway&) = delete;
 
     bool isRunning() const { return failure_.isEmpty(); }
+    // Whether it runs as the test's user, so the commands its key bindings
+    // run are that user's (false: as nobody, for root without user
+    // namespaces).
+    bool runsAsTestUser() const { return runsAsTestUser_; }
     const QString& failure() const { return failure_; }
     // The compositor's socket, as a WAYLAND_DISPLAY value.
     QString socketPath() const { return QString::fromStdString(socket_.string()); }
@@ -73,6 +78,7 @@ private:
     std::filesystem::path socket_;
     QProcess sway_;
     QString failure_;
+    bool runsAsTestUser_ = true;
     std::shared_ptr<velmora::WaylandConnection> keyboardConnection_;
     std::unique_ptr<velmora::WaylandVirtualKeyboard> heldKeyboard_;
 };

@@ -67,6 +67,11 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
         failure_ = sway_->failure();
         return;
     }
+    if (!sway_->runsAsTestUser()) {
+        failure_ = QStringLiteral("sway runs as nobody here (this machine forbids user "
+                                  "namespaces), so its bindings cannot reach the test's instance");
+        return;
+    }
     storeSettings(behavior, *microphone_);
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") + log();
