@@ -73,6 +73,19 @@ using namespace std::chrono_literals;
 // background (the account, the permissions, the stale files) has ended.
 constexpr auto launchSettleTime = 2s;
 
+// Whether the recording hotkey or its behaviour is among the changed
+// settings: only then does a press in progress start over.
+bool changesTheRecordingHotkey(const QSet<QString>& changed) {
+    for (const QLatin1StringView key :
+         {AppPreferencesKeys::hotkeyKeyCode, AppPreferencesKeys::hotkeyModifiers,
+          AppPreferencesKeys::hotkeyInteractionBehavior}) {
+        if (changed.contains(QString(key))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const ApplicationServices& services, Environment environment,
@@ -381,17 +394,21 @@ void AppDelegate::defaultsChanged() {
         QStringList keys(changed.begin(), changed.end());
         keys.sort();
         qCDebug(lcAppDelegate, "Changed settings: %s", qUtf8Printable(keys.join(u',')));
-        handlePreferencesChanged();
+        handlePreferencesChanged(changed);
     }
 }
 
-void AppDelegate::handlePreferencesChanged() {
+void AppDelegate::handlePreferencesChanged(const QSet<QString>& changed) {
     qCInfo(lcAppDelegate, "Applying changed settings");
     appState_.setSelectedBackend(appState_.resolvedBackendForCurrentConfiguration());
     hotkeys_.preferencesChanged();
-    resetStandaloneModifierHotkeyState();
     const AppPreferences preferences(defaults_);
-    interaction_.refresh(preferences.hotkeyInteractionBehavior());
+    // A hold in progress outlives a change of other settings (the engine
+    // choice a launch stores, say).
+    if (changesTheRecordingHotkey(changed)) {
+        resetStandaloneModifierHotkeyState();
+        interaction_.refresh(preferences.hotkeyInteractionBehavior());
+    }
     updateMenuBarVisibility();
     updateDockVisibility();
     backgroundServicesCoordinator().refreshWatchFolder();

@@ -12,6 +12,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
@@ -112,7 +114,8 @@ public:
     void updateDockVisibility();
     // Without a tray the program keeps running out of sight: says so, once.
     void mainWindowClosedWithoutTray();
-    void handlePreferencesChanged();
+    // changed: the keys of the settings that changed.
+    void handlePreferencesChanged(const QSet<QString>& changed);
 
     // The tray.
     void setupMenuBar();

@@ -43,6 +43,15 @@ std::optional<Account> nobody() {
     return Account{entry->pw_uid, entry->pw_gid};
 }
 
+// Whether this process may start a program in a user namespace of its own
+// (a container may forbid it).
+bool userNamespacesWork() {
+    static const bool work = QProcess::execute(QStringLiteral("unshare"),
+                                               {QStringLiteral("--user"), QStringLiteral("--"),
+                                                QStringLiteral("true")}) == 0;
+    return work;
+}
+
 fs::path makePrivateFolder(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -87,8 +96,8 @@ bool HeadlessSway::isInstalled() {
     return !QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty();
 }
 
-HeadlessSway::HeadlessSway() {
-    if (!start()) {
+HeadlessSway::HeadlessSway(const Additions& additions) {
+    if (!start(additions)) {
         kill();
     }
 }
@@ -138,13 +147,17 @@ void HeadlessSway::resume() {
     }
 }
 
-bool HeadlessSway::start() {
+bool HeadlessSway::start(const Additions& additions) {
     folder_ = makePrivateFolder("dantrel-sway");
     clientRuntime_ = makePrivateFolder("dantrel-wayland-client");
     const fs::path configuration = folder_ / "config";
-    std::ofstream(configuration) << swayConfiguration;
-    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write |
-                                       fs::perms::group_read | fs::perms::others_read);
+    {
+        std::ofstream file(configuration);
+        file << swayConfiguration;
+        for (const QString& line : additions.configuration) {
+            file << line.toStdString() << '\n';
+        }
+    }
 
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"),
@@ -154,6 +167,7 @@ bool HeadlessSway::start() {
     environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    environment.insert(additions.environment);
     sway_.setProcessEnvironment(environment);
     sway_.setWorkingDirectory(QString::fromStdString(folder_.string()));
     const fs::path log = folder_ / "sway.log";
@@ -162,19 +176,28 @@ bool HeadlessSway::start() {
 
     const QStringList swayCommand{QStringLiteral("sway"), QStringLiteral("-c"),
                                   QString::fromStdString(configuration.string())};
-    if (geteuid() == 0) {
+    if (geteuid() != 0) {
+        sway_.start(swayCommand.first(), swayCommand.mid(1));
+    } else if (userNamespacesWork()) {
+        sway_.start(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("--user"), QStringLiteral("--")} + swayCommand);
+    } else {
+        // Without user namespaces sway runs as nobody, in a folder nobody
+        // owns: root's clients still connect, but what its bindings run is
+        // nobody's.
+        runsAsTestUser_ = false;
         const std::optional<Account> account = nobody();
         if (!account || chown(folder_.c_str(), account->user, account->group) != 0) {
             failure_ = QStringLiteral("no user nobody to run sway as");
             return false;
         }
+        fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
         sway_.start(QStringLiteral("setpriv"),
                     QStringList{QStringLiteral("--reuid=%1").arg(account->user),
                                 QStringLiteral("--regid=%1").arg(account->group),
                                 QStringLiteral("--clear-groups"), QStringLiteral("--")} +
                         swayCommand);
-    } else {
-        sway_.start(swayCommand.first(), swayCommand.mid(1));
     }
     if (!sway_.waitForStarted(10'000)) {
         failure_ = QStringLiteral("sway did not start: ") + sway_.errorString();

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <memory>
@@ -16,32 +17,50 @@ namespace dantrel::test {
 
 // A headless sway of one test program's own: no outputs to a screen, no
 // input devices, no Xwayland, a configuration of its own (no user's), its
-// socket in a runtime folder of its own under /tmp. sway refuses to run as
-// root, so as root it runs as nobody, in a folder nobody owns (mode 0700;
-// root's clients may still connect); as any other user it runs as that
-// user. A virtual keyboard is held on its seat from the start, as real
-// desktops always have a keyboard: a window mapped on a seat without one
-// binds its keyboard late and loses the first keys. Stopped, and its folder
-// removed, when the object goes.
+// socket in a runtime folder of its own under /tmp (mode 0700). It runs as
+// the test's user, as a desktop session's compositor does, so the commands
+// its key bindings run reach that user's programs. sway refuses to run as
+// root: as root it runs in a user namespace of its own without a mapping,
+// where it sees itself as the overflow user and starts, while the kernel
+// still counts it, its folder and its commands as root's (where user
+// namespaces are forbidden, as nobody instead). A virtual keyboard
+// is held on its seat from the start, as real desktops always have a
+// keyboard: a window mapped on a seat without one binds its keyboard late
+// and loses the first keys. Stopped, and its folder removed, when the object
+// goes.
 class HeadlessSway {
 public:
+    // What a test adds to the compositor: lines for its configuration (key
+    // bindings), and variables beside its own for the commands they run.
+    struct Additions {
+        QStringList configuration;
+        QProcessEnvironment environment;
+    };
+
     // Whether sway is installed; the Wayland tests skip without it.
     static bool isInstalled();
 
     // Starts sway and waits until its seat has the held keyboard;
     // isRunning() is false, and failure() says why, when that fails.
-    HeadlessSway();
+    explicit HeadlessSway(const Additions& additions = {});
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
 
     bool isRunning() const { return failure_.isEmpty(); }
+    // Whether it runs as the test's user, so the commands its key bindings
+    // run are that user's (false: as nobody, for root without user
+    // namespaces).
+    bool runsAsTestUser() const { return runsAsTestUser_; }
     const QString& failure() const { return failure_; }
     // The compositor's socket, as a WAYLAND_DISPLAY value.
     QString socketPath() const { return QString::fromStdString(socket_.string()); }
     // What a client program of the compositor is started with: its socket,
     // a runtime folder of the client's own, and no X display.
     QProcessEnvironment clientEnvironment() const;
+    // The compositor's runtime folder, which holds its socket; a program of
+    // the desktop session keeps its own sockets there too.
+    const std::filesystem::path& runtimeFolder() const { return folder_; }
 
     // Ends the compositor at once, as a crash would.
     void kill();
@@ -51,7 +70,7 @@ public:
     void resume();
 
 private:
-    bool start();
+    bool start(const Additions& additions);
     bool waitForSocket();
 
     std::filesystem::path folder_;
@@ -59,6 +78,7 @@ private:
     std::filesystem::path socket_;
     QProcess sway_;
     QString failure_;
+    bool runsAsTestUser_ = true;
     std::shared_ptr<velmora::WaylandConnection> keyboardConnection_;
     std::unique_ptr<velmora::WaylandVirtualKeyboard> heldKeyboard_;
 };

@@ -4,6 +4,7 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
 #include "Support/EventLoopWait.h"
+#include "Support/GeneratedModelDictation.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 #include "Support/X11WindowProbe.h"
@@ -42,7 +43,9 @@ protected:
         location = SingleInstanceGuard::Location::standard().value();
     }
 
-    void TearDown() override {
+    void TearDown() override { stopInstances(); }
+
+    void stopInstances() {
         for (QProcess* instance : {&first, &second}) {
             if (instance->state() != QProcess::NotRunning) {
                 ::kill(static_cast<pid_t>(instance->processId()), SIGTERM);
@@ -313,6 +316,74 @@ TEST_F(ProgramHotkeyCommandTest, WithoutAnInstanceTheCommandStartsDantrelAndActs
     EXPECT_EQ(first.state(), QProcess::Running);
     // A later command reaches the instance it started.
     EXPECT_EQ(hotkey("tap").exitCode, 0);
+}
+
+TEST_F(ProgramHotkeyCommandTest, WithoutAnInstancePressAndReleaseStartDantrelAsTheirKeyEvent) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    const struct {
+        const char* word;
+        // A press held past the hold threshold records; a release without
+        // its press is dropped.
+        bool records;
+    } cases[] = {{"press", true}, {"release", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        configure(false);
+        start(first, {QStringLiteral("--hotkey"), QString::fromLatin1(c.word)});
+        ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")))
+            << log(first).toStdString();
+        if (c.records) {
+            EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+            EXPECT_EQ(hotkey("release").exitCode, 0);
+        } else {
+            runEventLoopUntil([] { return false; }, 500ms);
+            EXPECT_FALSE(log(first).contains(recordingStart)) << log(first).toStdString();
+            // The instance it started takes the next command.
+            EXPECT_EQ(hotkey("tap").exitCode, 0);
+            EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+        }
+        EXPECT_FALSE(log(first).contains(QStringLiteral("takes no commands")));
+        EXPECT_EQ(first.state(), QProcess::Running);
+        stopInstances();
+    }
+}
+
+TEST_F(ProgramHotkeyCommandTest, ATapHandedOverWhileTheRecordingIsSavedIsAnsweredAndCancelsIt) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    const std::unique_ptr<dantrel::test::PulseTestSource> microphone =
+        dantrel::test::PulseTestSource::sine();
+    dantrel::test::storeGeneratedModelDictation(*microphone);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")));
+    ASSERT_EQ(hotkey("tap").exitCode, 0);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Recording started"))) << log(first).toStdString();
+    runEventLoopUntil([] { return false; }, 500ms);
+
+    // The tap that stops the recording; the next one is sent while the
+    // instance stands still, so it is answered once the saving has begun.
+    ASSERT_EQ(hotkey("tap").exitCode, 0);
+    const auto instance = static_cast<pid_t>(first.processId());
+    ::kill(instance, SIGSTOP);
+    QProcess during;
+    during.start(program, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
+    ASSERT_TRUE(during.waitForStarted(5'000));
+    runEventLoopUntil([] { return false; }, 200ms);
+    ::kill(instance, SIGCONT);
+    ASSERT_TRUE(during.waitForFinished(10'000));
+    EXPECT_EQ(during.exitCode(), 0) << during.readAllStandardError().toStdString();
+
+    // A tap while the recording is saved cancels it, as a toggle does.
+    EXPECT_TRUE(logGets(first, QStringLiteral("Recording cancelled"))) << log(first).toStdString();
+    runEventLoopUntil([] { return false; }, 1s);
+    EXPECT_FALSE(log(first).contains(QStringLiteral("Transcription complete")))
+        << log(first).toStdString();
+    EXPECT_EQ(log(first).count(recordingStart), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(ProgramHotkeyCommandTest, UnknownWordsPrintTheUsageAndExitWithTwo) {

@@ -3,14 +3,9 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
-#include "Support/GgmlWhisperModelWriter.h"
-#include "Support/PulseTestSource.h"
+#include "Support/GeneratedModelDictation.h"
 #include "Support/X11TestWindows.h"
 #include "Support/X11WindowProbe.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
@@ -252,27 +247,10 @@ TEST(ProgramTrayEndToEndTest, TheHotkeyAndTheTrayPopoverBothShowThePill) {
     }
     using dantrel::test::X11WindowProbe;
     const QString pill = QStringLiteral("Recording display");
-    const QString tiny = QStringLiteral("ggml-tiny");
     storeOnboardedSettings();
     const std::unique_ptr<dantrel::test::PulseTestSource> microphone =
         dantrel::test::PulseTestSource::sine();
-    {
-        const auto settings =
-            std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
-        WhisperModelManager::Environment environment;
-        environment.defaults = settings;
-        const WhisperModelManager models(environment);
-        dantrel::test::GgmlWhisperModelWriter().write(
-            (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name)
-                .toStdString());
-        settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
-        const AppPreferences preferences(settings);
-        AudioSourceConfiguration dictation =
-            AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
-        dictation.source = AudioSourceIdentity{microphone->index(), microphone->name(),
-                                               microphone->name(), microphone->description()};
-        preferences.setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
-    }
+    dantrel::test::storeGeneratedModelDictation(*microphone);
     const dantrel::test::FakeSystemTray tray;
     const XTestUser user;
     ASSERT_TRUE(user.isOpen());

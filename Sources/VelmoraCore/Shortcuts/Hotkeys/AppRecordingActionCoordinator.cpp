@@ -27,8 +27,8 @@ void AppRecordingActionCoordinator::beginRecording() {
     applicationState_.startRecording();
 }
 
-void AppRecordingActionCoordinator::recordingStateChanged(RecordingStateCase state) {
-    if (state == RecordingStateCase::idle) {
+void AppRecordingActionCoordinator::recordingStateChanged(CaptureActivity state) {
+    if (state == CaptureActivity::idle) {
         isWaitingForRecordingDisplay_ = false;
         return;
     }
@@ -36,7 +36,7 @@ void AppRecordingActionCoordinator::recordingStateChanged(RecordingStateCase sta
         isWaitingForRecordingDisplay_ = false;
         showRecordingDisplay_();
     }
-    if (state == RecordingStateCase::error) {
+    if (state == CaptureActivity::error) {
         isWaitingForRecordingDisplay_ = false;
     }
 }

@@ -16,10 +16,6 @@ public:
     using Operation = std::function<void()>;
     using Query = std::function<bool()>;
 
-    // The phase of a published recording state, as the pill request needs
-    // it.
-    using RecordingStateCase = CaptureActivity;
-
     // `applicationState` must outlive the coordinator;
     // shouldShowRecordingDisplay is normally
     // AppPreferences::showPillDuringRecording.
@@ -33,8 +29,8 @@ public:
     void toggle();
     // Starts a recording (push-to-talk).
     void beginRecording();
-    // Every published recording state, in order.
-    void recordingStateChanged(RecordingStateCase state);
+    // The phase of every published recording state, in order.
+    void recordingStateChanged(CaptureActivity state);
 
     bool isActiveRecording() const override { return applicationState_.isActiveRecording(); }
     bool isProcessing() const override { return applicationState_.isProcessing(); }

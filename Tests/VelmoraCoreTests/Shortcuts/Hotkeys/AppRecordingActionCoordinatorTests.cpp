@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-using State = AppRecordingActionCoordinator::RecordingStateCase;
+using State = CaptureActivity;
 
 // An application state that writes down what it is asked to do.
 class RecordedApplicationState final : public RecordingActions {

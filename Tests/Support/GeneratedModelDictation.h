@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Support/GgmlWhisperModelWriter.h"
+#include "Support/PulseTestSource.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+
+#include <memory>
+
+namespace dantrel::test {
+
+// Stores in the standard settings what a dictation of the real program
+// needs: the generated Whisper model (it always hears " hello") written
+// into the models folder and active, and microphone as the dictation input.
+//
+// Kept in this header alone: only programs that link VelmoraCore use it.
+inline void storeGeneratedModelDictation(const PulseTestSource& microphone) {
+    using namespace velmora;
+    const QString tiny = QStringLiteral("ggml-tiny");
+    const auto settings =
+        std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+    WhisperModelManager::Environment environment;
+    environment.defaults = settings;
+    const WhisperModelManager models(environment);
+    GgmlWhisperModelWriter().write(
+        (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name).toStdString());
+    settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
+    AudioSourceConfiguration dictation =
+        AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
+    dictation.source = AudioSourceIdentity{microphone.index(), microphone.name(), microphone.name(),
+                                           microphone.description()};
+    AppPreferences(settings).setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
+}
+
+} // namespace dantrel::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "HeadlessSway.h"
+#include "Support/PrivateXServer.h"
+#include "Support/PulseTestSource.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace dantrel::test {
+
+// Dantrel as a sway session runs it, for the tests and the benchmark of the
+// compositor's hotkey road. A headless sway whose configuration holds the
+// lines the Shortcuts page gives for the stored recording hotkey (Alt+Space:
+// `bindsym --no-repeat Mod1+space exec dantrel --hotkey press` and its
+// `--release` line), with the build folder first on its PATH; the program's
+// real instance on it, on a Wayland session, with the compositor's runtime
+// folder as its own (where the bound commands find its socket) and its
+// windows on an X server of its own, as on Xwayland. The instance dictates
+// with a generated Whisper model that always hears " hello", from a
+// sine-tone microphone on the test sound server, and delivers into the
+// focused native window over the compositor's data-control clipboard and a
+// virtual keyboard, with the hotkey behaving as `behavior` says. Its
+// settings go to the test process's own folders. Everything stops when the
+// object goes.
+class SwayHotkeySession {
+public:
+    explicit SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior =
+                                   velmora::HotkeyInteractionBehavior::automatic);
+    ~SwayHotkeySession();
+    SwayHotkeySession(const SwayHotkeySession&) = delete;
+    SwayHotkeySession& operator=(const SwayHotkeySession&) = delete;
+
+    // Whether sway and the instance came up; failure() says what did not.
+    bool isRunning() const { return failure_.isEmpty(); }
+    const QString& failure() const { return failure_; }
+
+    const HeadlessSway& sway() const { return *sway_; }
+    // The instance's X display, as a DISPLAY value.
+    QString displayName() const { return xServer_.displayName(); }
+
+    // What the instance wrote on standard error so far.
+    QString log() const;
+    // Runs the event loop until line is in the log count times.
+    bool waitForLog(const QString& line, qsizetype count = 1,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+    // The instance says so once it is set up on the compositor's road.
+    static const QString compositorRoadLine;
+    static const QString recordingStartedLine;
+
+private:
+    bool startInstance();
+
+    PrivateXServer xServer_;
+    std::unique_ptr<PulseTestSource> microphone_;
+    std::unique_ptr<HeadlessSway> sway_;
+    QString logPath_;
+    QProcess instance_;
+    QString failure_;
+};
+
+} // namespace dantrel::test
