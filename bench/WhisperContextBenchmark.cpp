@@ -8,15 +8,28 @@
 // the file named by DANTREL_BENCH_WHISPER_MODEL. Compare the medians of
 //   WhisperContextBenchmark --benchmark_repetitions=10
 //   --benchmark_report_aggregates_only=true
+//
+// BM_DecodeBesideBusyCores/threads:T/busy:B: the same decode with the
+// program's own decoding parameters and T threads (what the program chooses
+// on the whole machine, or fewer where fewer cores are given), on an idle set of cores (B = 0) and
+// with all of them but two kept busy by spinning processes. How the decoding
+// threads wait for each other is the OpenMP runtime's policy, read as the
+// program loads: run the program once as it is (the policy it chooses
+// itself), and to compare once each with OMP_WAIT_POLICY=passive and with
+// GOMP_SPINCOUNT=300000 (the runtime's spinning default), pinned to the same
+// cores (taskset -c ...).
 
+#include "Support/BusyCores.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperContext.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLog.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <whisper.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +38,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +133,68 @@ void BM_WhisperContextDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_WhisperContextDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+int availableCores() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&cpus));
+}
+
+void decodeBesideBusyCores(benchmark::State& state, int threads, int busyCores) {
+    whisper_context_params contextParams = whisper_context_default_params();
+    contextParams.use_gpu = true;
+    contextParams.flash_attn = true;
+    const std::unique_ptr<whisper_context, RawContextDeleter> context(
+        whisper_init_from_file_with_params(modelPath().c_str(), contextParams));
+    if (!context) {
+        state.SkipWithError("whisper.cpp could not load the model");
+        return;
+    }
+    const velmora::WhisperAdvancedParams advanced;
+    const velmora::WhisperDecodingParameters parameters(QStringLiteral("en"), true, advanced,
+                                                        nullptr, threads);
+    const std::vector<float> samples = fiveSecondsOfTone();
+    const auto decode = [&] {
+        return whisper_full(context.get(), parameters.params(), samples.data(),
+                            static_cast<int>(samples.size())) == 0;
+    };
+    // The first decode starts the runtime's threads; the busy processes
+    // start after it.
+    if (!decode()) {
+        state.SkipWithError("whisper_full failed");
+        return;
+    }
+    const dantrel::bench::BusyCores busy(busyCores);
+    for (auto _ : state) {
+        if (!decode()) {
+            state.SkipWithError("whisper_full failed");
+            return;
+        }
+    }
+}
+
+void registerDecodesBesideBusyCores() {
+    const int cores = availableCores();
+    // What the program would choose on the whole machine, on the cores given.
+    const int wholeMachine = static_cast<int>(std::thread::hardware_concurrency());
+    const int threads =
+        std::min(cores, velmora::WhisperDecodingParameters::decodingThreadCount(wholeMachine));
+    for (const int busyCores : {0, std::max(0, cores - 2)}) {
+        benchmark::RegisterBenchmark(
+            ("BM_DecodeBesideBusyCores/threads:" + std::to_string(threads) +
+             "/busy:" + std::to_string(busyCores))
+                .c_str(),
+            [=](benchmark::State& state) { decodeBesideBusyCores(state, threads, busyCores); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        if (cores <= 2) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +204,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    registerDecodesBesideBusyCores();
     benchmark::AddCustomContext("whisper.cpp system info", whisper_print_system_info());
+    for (const char* variable : {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT"}) {
+        const char* value = std::getenv(variable);
+        benchmark::AddCustomContext(variable, value != nullptr ? value : "(unset)");
+    }
     benchmark::AddCustomContext(
         "decoding threads",
         std::to_string(velmora::WhisperDecodingParameters::decodingThreadCount()));

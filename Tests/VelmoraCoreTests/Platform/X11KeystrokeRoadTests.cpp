@@ -6,6 +6,8 @@
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "X11KeyboardSession.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -58,6 +60,37 @@ TEST(X11KeystrokeRoadTests, TypesEachKeystrokeIntoTheFocusedWindow) {
         EXPECT_EQ(keyboard.received().mid(before), testCase.keys);
         before = keyboard.received().size();
     }
+}
+
+// The road keeps its connection to the display: after a layout change it
+// presses the keys that carry the keystroke's keys in the new layout (on a
+// Dvorak layout V sits where an American keyboard has the full stop).
+TEST(X11KeystrokeRoadTests, PressesTheKeysOfTheLayoutInUseAfterALayoutChange) {
+    const PrivateXServer server;
+    ASSERT_TRUE(server.isRunning());
+    test::X11KeyboardSession keyboard(server.displayName());
+    ASSERT_TRUE(keyboard.isOpen());
+    X11KeystrokeRoad road(server.displayName());
+    const QStringList pasteChord{"press Control_L", "press v", "release v", "release Control_L"};
+    ASSERT_EQ(sendThrough(road, SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_TRUE(runEventLoopUntil([&] { return keyboard.received().size() >= 4; }));
+    ASSERT_EQ(keyboard.received(), pasteChord);
+
+    const int americanV = keyboard.keycodeOf("v");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("setxkbmap"),
+                          {QStringLiteral("-display"), server.displayName(), QStringLiteral("us"),
+                           QStringLiteral("-variant"), QStringLiteral("dvorak")}),
+        0);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        keyboard.refreshLayout();
+        return keyboard.keycodeOf("v") != americanV;
+    }));
+
+    EXPECT_TRUE(road.isOffered());
+    EXPECT_EQ(sendThrough(road, SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_TRUE(runEventLoopUntil([&] { return keyboard.received().size() >= 8; }));
+    EXPECT_EQ(keyboard.received().mid(4), pasteChord);
 }
 
 TEST(X11KeystrokeRoadTests, IsNotOfferedWithoutXTestOrADisplay) {

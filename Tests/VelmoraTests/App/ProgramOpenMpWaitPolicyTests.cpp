@@ -1,6 +1,6 @@
 // The real program's OpenMP runtime, as it reports itself when it loads
-// (OMP_DISPLAY_ENV): Whisper's threads sleep while they wait unless the user
-// chose otherwise. The runtime reads its policy before main, so only the
+// (OMP_DISPLAY_ENV): Whisper's threads spin briefly and then sleep while they
+// wait unless the user chose otherwise. The runtime reads its policy before main, so only the
 // program as linked can show that it is set in time.
 #include "Support/TestEnvironment.h"
 
@@ -74,9 +74,11 @@ TEST(ProgramOpenMpWaitPolicyTest, TheRuntimeSleepsUnlessTheUserChoseOtherwise) {
         QString expected;
     };
     const Case cases[] = {
-        {{}, {}, QStringLiteral("0")},
+        {{}, {}, QStringLiteral("300")},
         {QStringLiteral("active"), {}, QStringLiteral("30000000000")},
+        {QStringLiteral("passive"), {}, QStringLiteral("0")},
         {{}, QStringLiteral("1234"), QStringLiteral("1234")},
+        {QStringLiteral("passive"), QStringLiteral("0"), QStringLiteral("0")},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(reportedSpinCount(each.policy, each.spinCount), each.expected)

@@ -31,6 +31,11 @@ std::vector<KeySym> keysOf(SyntheticKeystroke keystroke) {
 KeystrokeRoad::Outcome X11KeystrokeSender::send(SyntheticKeystroke keystroke,
                                                 const QString& displayName) {
     X11Display connection(displayName);
+    return send(keystroke, connection);
+}
+
+KeystrokeRoad::Outcome X11KeystrokeSender::send(SyntheticKeystroke keystroke,
+                                                X11Display& connection) {
     if (!connection.isOpen() || !offersXTest(connection.get())) {
         return KeystrokeRoad::Outcome::unavailable;
     }

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class X11Display;
+
 // Types into whichever X window has the keyboard focus, through the XTest
 // extension, as if the user pressed the keys.
 class X11KeystrokeSender {
@@ -20,6 +22,8 @@ public:
     // the keys.
     static KeystrokeRoad::Outcome send(SyntheticKeystroke keystroke,
                                        const QString& displayName = {});
+    // The same on a connection the caller keeps (closed: unavailable).
+    static KeystrokeRoad::Outcome send(SyntheticKeystroke keystroke, X11Display& connection);
     // Ctrl+V: Control down, V down, V up, Control up. False, with nothing
     // sent, when there is no display, no XTest or no key for either.
     static bool sendPasteShortcut(const QString& displayName = {});
