@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QSplitter>
 
 namespace velmora {
@@ -104,14 +105,16 @@ void MainWindowView::setSelectedTab(std::optional<MainWindowTab> tab) {
 void MainWindowView::selectedTabChanged() {
     sidebar_->setSelectedTab(routing_.sidebarSelection());
     const QWidget* focus = QApplication::focusWidget();
-    const QWidget* leaving = detail_->workspace();
+    // Watched rather than remembered by address: the new workspace may be
+    // built in the very memory the old one freed.
+    const QPointer<const QWidget> leaving = detail_->workspace();
     const bool focusLeaves = focus != nullptr && leaving != nullptr &&
                              (focus == leaving || leaving->isAncestorOf(focus));
     detail_->show(navigation_.selectedTab());
     // The focus would otherwise go with the old workspace, and the
     // workspace commands, which answer while it is inside this view, with
     // it.
-    if (focusLeaves && detail_->workspace() != leaving) {
+    if (focusLeaves && leaving.isNull()) {
         sidebar_->list().setFocus(Qt::OtherFocusReason);
     }
 }

@@ -4,6 +4,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/GeneratedModelDictation.h"
+#include "Support/X11ActivationRequestWatch.h"
 #include "Support/X11TestWindows.h"
 #include "Support/X11WindowProbe.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -207,6 +208,8 @@ TEST(ProgramTrayEndToEndTest, StartingAgainBringsTheOpenWindowToTheFront) {
     const dantrel::test::FakeSystemTray tray;
     const dantrel::test::X11TestWindows windows{QString()};
     ASSERT_TRUE(windows.isOpen());
+    dantrel::test::X11ActivationRequestWatch activationRequests;
+    ASSERT_TRUE(activationRequests.isOpen());
     QProcess program;
     ASSERT_TRUE(startProgram(program));
     // The main window is the window manager's only client.
@@ -216,6 +219,11 @@ TEST(ProgramTrayEndToEndTest, StartingAgainBringsTheOpenWindowToTheFront) {
     const unsigned long main = windows.clientList().front();
     // It takes the focus once it is presented.
     ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return windows.activeWindow() == main; }));
+    // The window manager focuses a new window as it maps it; the program's
+    // own request for the focus may come after, once the program has seen
+    // the window mapped, and would take the focus back from the window below.
+    ASSERT_TRUE(activationRequests.waitForRequest(main, 10s))
+        << "the program did not ask for its window's activation";
 
     // Another application's window goes in front and takes the focus.
     const unsigned long other = windows.map({.instance = "editor",

@@ -1,6 +1,7 @@
 #include "PrivateDisplayRerun.h"
 
 #include "Support/PrivateXServer.h"
+#include "Support/X11TestWindows.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -42,8 +43,8 @@ bool windowManagerRuns(Display* display) {
     return status == Success && items == 1;
 }
 
-// openbox on the display, up once it has announced itself (within 30 s);
-// stopped with the object.
+// openbox on the display, up once it manages the windows mapped from then on
+// (within 30 s); stopped with the object.
 class WindowManager {
 public:
     explicit WindowManager(const QString& displayName) {
@@ -63,6 +64,12 @@ public:
             process_.waitForFinished(20);
             running_ = windowManagerRuns(display.get());
         }
+        // Having announced itself, openbox may still be starting up and drop
+        // what a test's first window asks of it meanwhile.
+        running_ = running_ &&
+                   X11TestWindows(displayName)
+                       .waitForWindowManager(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now()));
     }
     ~WindowManager() {
         process_.terminate();

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -378,6 +379,62 @@ TEST_F(MainWindowViewTests, CtrlDigitsJumpBetweenWorkspacesAndFollowTheStore) {
     ASSERT_TRUE(test::pressKeys({"ctrl+k", "ctrl+1"}));
     ASSERT_TRUE(runEventLoopUntil([&] { return shownTab() == MainWindowTab::home; }));
     EXPECT_EQ(meetingsCommandRuns, 1);
+}
+
+// A workspace that takes the focus and lives in one slot of memory, so the
+// next one is built exactly where the last one was freed, as the allocator
+// often does anyway.
+class SlotWorkspace final : public WorkspacePlaceholderView {
+public:
+    explicit SlotWorkspace(const QString& title) : WorkspacePlaceholderView(title, "folder") {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    static void* operator new(std::size_t size) {
+        if (slotTaken || size > sizeof(slot)) {
+            return ::operator new(size);
+        }
+        slotTaken = true;
+        return slot;
+    }
+    static void operator delete(void* memory) {
+        if (memory == slot) {
+            slotTaken = false;
+            return;
+        }
+        ::operator delete(memory);
+    }
+
+private:
+    alignas(std::max_align_t) static inline std::byte slot[256];
+    static inline bool slotTaken = false;
+};
+
+TEST_F(MainWindowViewTests, TheFocusGoesBackToTheSidebarWhenTheNextWorkspaceTakesTheOldOnesMemory) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    QWidget* firstMeetings = nullptr;
+    workspaces.meetings = [&firstMeetings](const NavigationEnvironment&) {
+        auto workspace = std::make_unique<SlotWorkspace>("Meetings");
+        if (firstMeetings == nullptr) {
+            firstMeetings = workspace.get();
+        }
+        return workspace;
+    };
+    workspaces.history = [](const NavigationEnvironment&) {
+        return std::make_unique<SlotWorkspace>("Transcripts");
+    };
+    open().show();
+    window->activateWindow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window->isActiveWindow(); }));
+    navigation->show(MainWindowTab::meetings);
+    view().detailView().workspace()->setFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return view().detailView().workspace()->hasFocus(); }));
+
+    navigation->show(MainWindowTab::history);
+    ASSERT_EQ(view().detailView().workspace(), firstMeetings) << "the slot was not reused";
+    EXPECT_EQ(QApplication::focusWidget(), &view().sidebar().list());
 }
 
 TEST_F(MainWindowViewTests, TheWindowAndItsSidebarKeepTheirMinimumSizes) {
