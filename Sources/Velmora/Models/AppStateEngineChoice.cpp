@@ -52,9 +52,7 @@ void AppState::setEnginePreference(TranscriptionEnginePreference preference) {
 
 void AppState::setSelectedBackend(TranscriptionBackend backend) {
     publish(selectedBackend_, backend, &AppState::selectedBackendChanged);
-    // Written only when it changes: every start re-applies the engine, and
-    // each write rewrites the settings file.
-    if (shouldPersistSelectedBackend_ && preferences_.selectedBackend() != toRawValue(backend)) {
+    if (shouldPersistSelectedBackend_) {
         preferences_.setSelectedBackend(toRawValue(backend));
     }
 }
