@@ -43,7 +43,8 @@ TEST(FirstModelRecommendationTests, OnlyTheRecommendedProfileDownloadsTheRecomme
     EXPECT_EQ(recommendation.modelToDownload(LocalModelProfile::balanced()).id, "ggml-small");
     for (const LocalModelProfile& other :
          {LocalModelProfile::fast(), LocalModelProfile::accurate(), LocalModelProfile::max()}) {
-        EXPECT_EQ(recommendation.modelToDownload(other), other.preferredModel()) << other.name.toStdString();
+        EXPECT_EQ(recommendation.modelToDownload(other), other.preferredModel())
+            << other.name.toStdString();
     }
 }
 
