@@ -151,7 +151,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .desktop = services.desktop(),
                     .taskbarEntry = self->taskbarEntryState(),
                 },
-                *self->settingsWindowNavigation_);
+                *self->settingsWindowNavigation_, self->clock_);
             auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
                 .navigation = *self->mainWindowNavigation_,
                 .setupNavigation = *self->settingsWindowNavigation_,
@@ -217,10 +217,12 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     self->mainWindowNavigation_->show(tab);
                 }
             },
+        // Presented on a later turn: a section or model row asked for on the
+        // tab meanwhile stays asked for.
         .showSettingsNavigation =
             [self](SettingsWindowTab tab) {
                 if (self) {
-                    self->settingsWindowNavigation_->show(tab);
+                    self->settingsWindowNavigation_->showKeepingRequest(tab);
                 }
             },
         .ensureRegularActivationPolicy =

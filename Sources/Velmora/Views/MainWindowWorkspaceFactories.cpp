@@ -29,14 +29,17 @@ MainWindowWorkspaceFactories::Factory placeholder(MainWindowTab tab) {
     return {};
 }
 
-// The Transcripts workspace of the running application. The staged library
-// and cleanup scenes get the sample library, made once and kept in memory.
+// The Transcripts workspace of the running application, over the library
+// the application state saves its takes to. The staged library and cleanup
+// scenes get the sample library, made once and kept in memory.
 MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
                                                            const WorkspaceServices& services) {
     auto stagedLibrary = std::make_shared<std::unique_ptr<TranscriptionHistoryManager>>();
     return [appState, stagedLibrary,
             services](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
-        TranscriptionHistoryManager* manager = &TranscriptionHistoryManager::shared();
+        TranscriptionHistoryManager* manager = appState != nullptr
+                                                   ? &appState->historyManager()
+                                                   : &TranscriptionHistoryManager::shared();
         const std::optional<ScreenshotScene> scene = ScreenshotStagingSupport::currentScene();
         if (ScreenshotStagingSupport::isEnabled() &&
             (scene == ScreenshotScene::cleanup || scene == ScreenshotScene::library)) {
@@ -110,10 +113,12 @@ MainWindowWorkspaceFactories::standard(AppState* appState, const WorkspaceServic
 
 MainWindowWorkspaceFactories::Factory
 MainWindowWorkspaceFactories::setupWorkspace(SettingsPageEnvironment environment,
-                                             SettingsWindowNavigationModel& navigation) {
-    return [environment = std::move(environment), &navigation](const NavigationEnvironment&) {
-        return std::make_unique<SetupWorkspaceView>(environment, navigation);
-    };
+                                             SettingsWindowNavigationModel& navigation,
+                                             ContinuousClock& clock) {
+    return
+        [environment = std::move(environment), &navigation, &clock](const NavigationEnvironment&) {
+            return std::make_unique<SetupWorkspaceView>(environment, navigation, nullptr, clock);
+        };
 }
 
 std::unique_ptr<QWidget>

@@ -3,6 +3,7 @@
 #include "Environment/NavigationEnvironment.h"
 #include "Settings/SettingsPageEnvironment.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>
 
@@ -36,9 +37,11 @@ struct MainWindowWorkspaceFactories {
     // A titled placeholder for every tab (for tests and previews).
     static MainWindowWorkspaceFactories placeholders();
     // The Setup workspace: the settings pages over `environment`, following
-    // `navigation` (which outlives the factory).
+    // `navigation`, its scrolling timed by `clock` (both outlive the
+    // factory).
     static Factory setupWorkspace(SettingsPageEnvironment environment,
-                                  SettingsWindowNavigationModel& navigation);
+                                  SettingsWindowNavigationModel& navigation,
+                                  ContinuousClock& clock = ContinuousClock::shared());
 
     // The workspace of `tab`: an empty widget for files, which no selection
     // holds, and for a tab whose factory is empty.

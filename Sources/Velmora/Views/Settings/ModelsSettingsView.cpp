@@ -42,8 +42,7 @@ ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environmen
             &ModelsSettingsView::refresh);
     connect(&manager_, &WhisperModelManager::activeModelIdChanged, this,
             &ModelsSettingsView::refresh);
-    connect(download_, &QPushButton::clicked, this,
-            &ModelsSettingsView::downloadRecommendedProfile);
+    connect(download_, &QPushButton::clicked, this, &ModelsSettingsView::downloadRecommendedModel);
 }
 
 void ModelsSettingsView::buildGettingStarted() {
@@ -74,8 +73,13 @@ void ModelsSettingsView::buildGettingStarted() {
     gettingStarted_->addWidget(new SRow(content));
 }
 
-LocalModelProfile ModelsSettingsView::recommendedProfile() const {
-    return LocalModelProfile::recommendedProfile(machine_);
+FirstModelRecommendation ModelsSettingsView::recommendation() const {
+    return FirstModelRecommendation::forMachine(machine_);
+}
+
+QString ModelsSettingsView::recommendationLine(const FirstModelRecommendation& recommendation) {
+    return FirstModelRecommendation::profileUses(recommendation.profile, recommendation.model) +
+           QStringLiteral(" It is the recommended first download for this computer.");
 }
 
 bool ModelsSettingsView::needsDownload() const {
@@ -100,16 +104,13 @@ void ModelsSettingsView::refresh() {
     if (!needed) {
         return;
     }
-    const LocalModelProfile profile = recommendedProfile();
-    recommendation_->setText(profile.name +
-                             QStringLiteral(" is the best first profile for most workflows and "
-                                            "downloads ") +
-                             profile.preferredModel().displayName + QStringLiteral("."));
-    download_->setText(QStringLiteral("Download ") + profile.name);
+    const FirstModelRecommendation recommended = recommendation();
+    recommendation_->setText(recommendationLine(recommended));
+    download_->setText(QStringLiteral("Download ") + recommended.modelNameWithSize());
 }
 
-void ModelsSettingsView::downloadRecommendedProfile() {
-    manager_.downloadModel(recommendedProfile().preferredModel());
+void ModelsSettingsView::downloadRecommendedModel() {
+    manager_.downloadModel(recommendation().model);
 }
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsPageEnvironment.h"
-#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
+#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 
 #include <QWidget>
 
@@ -14,8 +14,8 @@ class VLLabel;
 class WhisperModelManager;
 
 // The head of the Dictation page: while no local Whisper model is
-// downloaded, a "Getting Started" section that offers the profile
-// recommended for this machine; always, under it, the library of voice
+// downloaded, a "Getting Started" section that offers the first model
+// recommended for this machine and the profile that uses it; always, under it, the library of voice
 // quality profiles and models. The section goes as soon as a model is
 // downloaded and comes back when the last one is deleted.
 class ModelsSettingsView : public QWidget {
@@ -28,8 +28,10 @@ public:
     explicit ModelsSettingsView(const SettingsPageEnvironment& environment,
                                 QWidget* parent = nullptr);
 
-    // The profile a first download fetches, worked out anew for each use.
-    LocalModelProfile recommendedProfile() const;
+    // The model a first download fetches and its profile, worked out anew
+    // for each use.
+    FirstModelRecommendation recommendation() const;
+    static QString recommendationLine(const FirstModelRecommendation& recommendation);
     bool needsDownload() const;
     static QString gettingStartedFooter();
 
@@ -39,7 +41,7 @@ public:
 private:
     void buildGettingStarted();
     void refresh();
-    void downloadRecommendedProfile();
+    void downloadRecommendedModel();
 
     WhisperModelManager& manager_;
     const SystemCapabilityProfile machine_;

@@ -38,6 +38,14 @@ void SettingsWindowNavigationModel::showModelRow(const QString& modelId) {
     }
 }
 
+void SettingsWindowNavigationModel::showKeepingRequest(SettingsWindowTab tab) {
+    if (tab == selectedTab_ && requestedSectionTarget_) {
+        selectTab(tab);
+        return;
+    }
+    show(tab);
+}
+
 void SettingsWindowNavigationModel::selectTab(SettingsWindowTab tab) {
     if (tab != selectedTab_) {
         selectedTab_ = tab;

@@ -43,6 +43,10 @@ public:
               std::optional<SettingsWindowSectionTarget> sectionTarget = std::nullopt);
     // show(voiceSetup) without a section.
     void showPrimaryLandingTab();
+    // Selects the tab and stores it; a section (or model row) still asked
+    // for on that tab stays asked for, one on another tab is cancelled. For
+    // presenting a tab whose request may have been made just before.
+    void showKeepingRequest(SettingsWindowTab tab);
     // Selects voiceSetup and asks for the local models section, at the row
     // of the model with this id; announced even when the same row was asked
     // for before.

@@ -89,5 +89,28 @@ TEST_F(SettingsWindowNavigationModelTests, ASectionRequestLivesUntilClearedOrRep
     EXPECT_EQ(requestChanges, 4);
 }
 
+// Presenting the tab a request was made for keeps the request (a row asked
+// for just before the window shows); presenting another tab cancels it.
+TEST_F(SettingsWindowNavigationModelTests, PresentingTheRequestedTabKeepsItsRequest) {
+    SettingsWindowNavigationModel model(general, openStore());
+    model.showModelRow(QStringLiteral("ggml-small"));
+    model.showKeepingRequest(voiceSetup);
+    EXPECT_EQ(model.selectedTab(), voiceSetup);
+    EXPECT_EQ(model.requestedSectionTarget(), SettingsWindowSectionTarget::localModels);
+    EXPECT_EQ(model.requestedModelRowId(), std::optional<QString>(QStringLiteral("ggml-small")));
+
+    model.show(voiceSetup, speechEngine);
+    model.showKeepingRequest(voiceSetup);
+    EXPECT_EQ(model.requestedSectionTarget(), speechEngine);
+    EXPECT_EQ(model.requestedModelRowId(), std::nullopt);
+
+    model.showKeepingRequest(aiModes);
+    EXPECT_EQ(model.selectedTab(), aiModes);
+    EXPECT_EQ(model.requestedSectionTarget(), std::nullopt);
+    EXPECT_EQ(SettingsWindowNavigationModel(general, openStore()).selectedTab(), aiModes);
+    model.showKeepingRequest(aiModes);
+    EXPECT_EQ(model.requestedSectionTarget(), std::nullopt);
+}
+
 } // namespace
 } // namespace velmora

@@ -13,6 +13,7 @@
 #include "Velmora/Views/Meetings/MeetingsWorkspaceTone.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
 #include "Velmora/Views/Transcripts/PersistenceRecoveryBanner.h"
+#include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingsWorkspaceStatistics.h"
 
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace velmora {
@@ -286,6 +288,56 @@ TEST_F(MeetingsViewLayoutTest, RowsShowStatusToneCountsAndPreview) {
                   color(MeetingListRow::tone(store->meetings().at(index))));
     }
     EXPECT_TRUE(dantrel::test::saveScreenshot(view->split().list(), "meetings-list-statuses"));
+}
+
+// A row's date line wraps in a narrow list: a "·" never begins (or ends) a
+// line, whatever the template and however long the title.
+TEST_F(MeetingsViewLayoutTest, ARowsSeparatorsStandOnlyBetweenTwoValuesOfOneLine) {
+    int minutesAgo = 0;
+    for (const MeetingTemplate& kind : BuiltInMeetingTemplates::all()) {
+        minutesAgo += 700;
+        addMeeting(QStringLiteral("Quarterly planning with the whole regional leadership team ") +
+                       kind.name,
+                   MeetingCaptureStatus::ready, minutesAgo, std::nullopt,
+                   [&kind](MeetingCaptureRecord& record) { record.setTemplateId(kind.id); });
+    }
+    showView(800, 600);
+    for (const int width : {800, 1044, 1100, 1400}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(rows().isEmpty());
+        for (MeetingListRow* row : rows()) {
+            const QWidget* line = row->findChild<VLLabel*>("meetingRowDate")->parentWidget();
+            QList<const VLLabel*> values;
+            QList<const VLLabel*> separators;
+            for (const VLLabel* label : line->findChildren<VLLabel*>()) {
+                // A separator left out of its line has no size and is not
+                // drawn.
+                if (label->isVisible() && !label->size().isEmpty()) {
+                    (label->text() == QStringLiteral("·") ? separators : values).append(label);
+                }
+            }
+            const auto onLineOf = [](const VLLabel* separator, const VLLabel* value, bool before) {
+                const int middle = separator->geometry().center().y();
+                return value->geometry().top() <= middle && middle <= value->geometry().bottom() &&
+                       (before ? value->x() < separator->x() : value->x() > separator->x());
+            };
+            for (const VLLabel* separator : separators) {
+                EXPECT_TRUE(
+                    std::any_of(values.cbegin(), values.cend(),
+                                [&](const VLLabel* v) { return onLineOf(separator, v, true); }))
+                    << row->accessibleName().toStdString() << ": a line begins with the separator";
+                EXPECT_TRUE(
+                    std::any_of(values.cbegin(), values.cend(),
+                                [&](const VLLabel* v) { return onLineOf(separator, v, false); }))
+                    << row->accessibleName().toStdString() << ": a line ends with the separator";
+            }
+        }
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            *window, QStringLiteral("meetings-row-separators-%1").arg(width)));
+    }
 }
 
 TEST_F(MeetingsViewLayoutTest, SelectionIsRepairedAndFollowsDeletes) {

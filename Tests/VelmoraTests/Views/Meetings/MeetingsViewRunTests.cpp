@@ -1,16 +1,26 @@
 #include "MeetingsViewFixture.h"
+#include "Models/AppStateHarness.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
+#include "Velmora/Design/VLTruncatedText.h"
+#include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
+#include "Velmora/Views/Meetings/MeetingListCard.h"
+#include "Velmora/Views/Meetings/MeetingListRow.h"
+#include "Velmora/Views/Meetings/MeetingsWorkspaceSplit.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "Views/Layout/LayoutAudit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <filesystem>
 
 namespace velmora {
 namespace {
@@ -343,6 +353,98 @@ TEST_F(MeetingsViewRunTest, ATestCaptureUnderWayKeepsBothLiveCaptureCardsReadabl
         clock.advance(30s);
         ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; }));
     }
+}
+
+// A test capture whose two tracks the engine cannot transcribe (the
+// selected model's file would not load), through the capture session, the
+// real post-processor and the real whisper engine: its row and its detail
+// keep the failure's sentence and action, nothing says the proof is ready,
+// and the durations are the 30 s it recorded.
+TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowLongItRan) {
+    test::AppStateHarness engineHarness;
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    engineHarness.placeBrokenModel(small.id);
+    engineHarness.rescan();
+    engineHarness.modelManager->selectModel(small);
+    AppState& state = engineHarness.makeState();
+    test::AppStateHarness::settle();
+
+    const std::filesystem::path tone = recording(QStringLiteral("tone.wav"));
+    backend->onStart = [tone](const MeetingLiveCaptureRequest& request) {
+        std::filesystem::copy_file(tone, request.microphoneAssetURL);
+        std::filesystem::copy_file(tone, request.systemAudioAssetURL);
+    };
+    session->setPostProcessorFactory([this, &state](const QUuid&) {
+        return std::make_shared<MeetingLivePostProcessor>(
+            *store, [&state] { return state.makeAudioFileTranscriptionCoordinator(); },
+            MeetingSummarizationPipeline(),
+            MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences(defaults))),
+            MeetingLivePostProcessor::TranscriptionSettings{});
+    });
+    showView(1400);
+    view->triggerMeetingTestCaptureAction();
+    ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
+    const QUuid id = session->activeMeetingID().value();
+    clock.advance(30s);
+    ASSERT_TRUE(waitFor([&] {
+        return session->phase() == MeetingLiveCapturePhase::idle &&
+               store->meeting(id)->status() == MeetingCaptureStatus::failed;
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->selectedMeetingID(), id);
+    EXPECT_TRUE(view->selectedMeetingIsLatestTestCaptureProof());
+
+    const QString sentence = QStringLiteral(
+        "Dantrel couldn't transcribe either live meeting track. The Small model could not be "
+        "loaded.");
+    const QString duration = QStringLiteral("0:30");
+    MeetingListRow* row = nullptr;
+    for (MeetingListRow* candidate : view->split().list().rows()) {
+        row = candidate->accessibleName() == store->meeting(id)->title ? candidate : row;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<VLTruncatedText*>(QStringLiteral("meetingRowPreview"))->fullText(),
+              sentence);
+    EXPECT_EQ(row->findChild<VLLabel*>(QStringLiteral("meetingRowDuration"))->text(), duration);
+
+    auto* reason = visible<MeetingNotice>(QStringLiteral("failureReasonWarning"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), sentence);
+    auto* recovery = visible<QAbstractButton>(QStringLiteral("failureRecoveryButton"));
+    ASSERT_NE(recovery, nullptr);
+    EXPECT_EQ(recovery->text(), QStringLiteral("Open Dictation Settings"));
+    EXPECT_EQ(visible<QWidget>(QStringLiteral("proofReadyBanner")), nullptr);
+    auto* badge = visible<QWidget>(QStringLiteral("durationBadge"));
+    ASSERT_NE(badge, nullptr);
+    QStringList badgeTexts;
+    for (const QLabel* label : badge->findChildren<QLabel*>()) {
+        badgeTexts.append(label->text());
+    }
+    EXPECT_TRUE(badgeTexts.contains(duration)) << badgeTexts.join(u',').toStdString();
+    auto* totals = visible<QWidget>(QStringLiteral("durationStat"));
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->findChild<VLLabel*>(QStringLiteral("statValue"))->text(),
+              QStringLiteral("30 sec"));
+    // The sentence reads once in the detail and once in the row, and no text
+    // anywhere claims the capture succeeded or shows the model's path.
+    const QString modelFile = engineHarness.folder.filePath(QStringLiteral("Models/") + small.name);
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_FALSE(label->text().contains(QStringLiteral("proof ready")))
+                << label->text().toStdString();
+            EXPECT_FALSE(label->text().contains(QStringLiteral("\u2713")))
+                << label->text().toStdString();
+            EXPECT_FALSE(label->text().contains(modelFile)) << label->objectName().toStdString();
+        }
+    }
+    for (const MeetingNotice* notice : window->findChildren<MeetingNotice*>()) {
+        if (notice->isVisible()) {
+            EXPECT_FALSE(notice->text().contains(QStringLiteral("proof ready")))
+                << notice->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(
+        dantrel::test::saveScreenshot(*window, QStringLiteral("meetings-test-capture-failed")));
 }
 
 } // namespace

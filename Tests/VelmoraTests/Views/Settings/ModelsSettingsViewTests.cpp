@@ -9,6 +9,7 @@
 #include "Velmora/Views/Settings/ModelsSettingsView.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsSectionName.h"
+#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 
 #include <QCoreApplication>
@@ -98,8 +99,7 @@ protected:
 };
 
 TEST_F(ModelsSettingsViewTests, OffersTheRecommendedProfileWhileNoModelIsDownloaded) {
-    const LocalModelProfile profile = LocalModelProfile::recommendedProfile(machine);
-    EXPECT_EQ(view->recommendedProfile(), profile);
+    EXPECT_EQ(view->recommendation(), FirstModelRecommendation::forMachine(machine));
     ASSERT_TRUE(gettingStartedShown());
     const SSection& section = view->gettingStartedSection();
     EXPECT_EQ(section.title(), QStringLiteral("Getting Started"));
@@ -112,11 +112,9 @@ TEST_F(ModelsSettingsViewTests, OffersTheRecommendedProfileWhileNoModelIsDownloa
     EXPECT_EQ(heading->text(), QStringLiteral("Download your first voice quality profile"));
     const auto* line = view->findChild<VLLabel*>(QStringLiteral("gettingStartedRecommendation"));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text(), profile.name +
-                                QStringLiteral(" is the best first profile for most workflows "
-                                               "and downloads ") +
-                                profile.preferredModel().displayName + QStringLiteral("."));
-    EXPECT_EQ(view->downloadButton().text(), QStringLiteral("Download ") + profile.name);
+    EXPECT_EQ(line->text(), QStringLiteral("Balanced uses Small (466 MB). It is the recommended "
+                                           "first download for this computer."));
+    EXPECT_EQ(view->downloadButton().text(), QStringLiteral("Download Small (466 MB)"));
     EXPECT_EQ(view->downloadButton().cursor().shape(), Qt::PointingHandCursor);
 
     // The library stands under it, always.
@@ -153,8 +151,9 @@ TEST_F(ModelsSettingsViewTests, GoesWithTheFirstModelAndReturnsAfterTheLastIsDel
     EXPECT_TRUE(gettingStartedShown());
 }
 
-TEST_F(ModelsSettingsViewTests, DownloadFetchesThePreferredModelOfTheRecommendedProfile) {
-    const WhisperModel preferred = LocalModelProfile::recommendedProfile(machine).preferredModel();
+TEST_F(ModelsSettingsViewTests, DownloadFetchesTheRecommendedFirstModel) {
+    const WhisperModel preferred = WhisperModelCatalog::recommendedFirstModel(machine);
+    ASSERT_EQ(preferred.name, QStringLiteral("ggml-small.bin"));
     view->downloadButton().click();
     EXPECT_TRUE(models.manager->downloadProgress().contains(preferred.id));
     // The hub's file is far smaller than the catalogue announces, so the

@@ -67,7 +67,7 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
                                      QWidget* parent)
     : QWidget(parent)
     , manager_(modelManager)
-    , recommended_(LocalModelProfile::recommendedProfile(
+    , recommendation_(FirstModelRecommendation::forMachine(
           environment.machine.value_or(SystemCapabilityProfile::current())))
     , showsFastLocal_(
           FastLocalCoreMLRuntimeSupport::shouldShowExperimentalEngine(environment.process))
@@ -97,7 +97,7 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
             &ModelSettingsView::refreshProgress);
     connect(picker_, &QComboBox::activated, this, &ModelSettingsView::chooseProfile);
     connect(downloadRecommended_, &QPushButton::clicked, this,
-            [this] { manager_.downloadModel(recommended_.preferredModel()); });
+            [this] { manager_.downloadModel(recommendation_.model); });
 }
 
 ModelSettingsView::~ModelSettingsView() = default;
@@ -114,8 +114,7 @@ QString ModelSettingsView::localEngineSummary(const LocalModelPickerState& state
 
 QString ModelSettingsView::activeModelSummary(const LocalModelPickerState& state) {
     if (state.selectedProfile && state.selectedModel) {
-        return state.selectedProfile->name + QStringLiteral(" is currently backed by ") +
-               state.selectedModel->displayName + QStringLiteral(".");
+        return FirstModelRecommendation::profileUses(*state.selectedProfile, *state.selectedModel);
     }
     return QStringLiteral("Pick the voice quality that matches your speed and accuracy needs.");
 }
@@ -174,7 +173,7 @@ QWidget* ModelSettingsView::buildVoiceQuality() {
     picker_->setObjectName(QStringLiteral("profilePicker"));
     picker_->setFixedWidth(profilePickerWidth);
     downloadRecommended_ =
-        new QPushButton(QStringLiteral("Download ") + recommended_.name, content);
+        new QPushButton(QStringLiteral("Download ") + recommendation_.modelNameWithSize(), content);
     downloadRecommended_->setObjectName(QStringLiteral("downloadRecommendedButton"));
     downloadRecommended_->setFont(VLFont::font(VLTypeSize::caption));
     downloadRecommended_->setAutoDefault(false);
@@ -194,15 +193,14 @@ QWidget* ModelSettingsView::buildProfileGrid() {
     grid_ = new ProfileCardGrid(this);
     const LocalModelPickerState state = pickerState();
     for (const LocalModelProfile& profile : LocalModelProfile::all()) {
+        const WhisperModel model = recommendation_.modelToDownload(profile);
         LocalModelProfileCard::Actions actions{
-            .onDownload = [this, profile] { manager_.downloadModel(profile.preferredModel()); },
+            .onDownload = [this, model] { manager_.downloadModel(model); },
             .onSelect = [this, profile] { useProfile(profile); },
-            .onCancelDownload = [this,
-                                 profile] { manager_.cancelDownload(profile.preferredModel()); },
+            .onCancelDownload = [this, model] { manager_.cancelDownload(model); },
         };
-        auto* card =
-            new LocalModelProfileCard(profile, profile.preferredModel(), cardState(profile, state),
-                                      std::move(actions), clock_);
+        auto* card = new LocalModelProfileCard(profile, model, cardState(profile, state),
+                                               std::move(actions), clock_);
         grid_->addCard(card);
         cards_.append(card);
     }
@@ -242,8 +240,9 @@ ModelSettingsView::cardState(const LocalModelProfile& profile,
     return {
         .resolvedModel = profile.bestDownloadedModel(manager_.downloadedModels()),
         .isSelected = picker.selectedProfile && picker.selectedProfile->id == profile.id,
-        .isRecommended = profile.id == recommended_.id,
-        .isDownloading = manager_.downloadProgress().contains(profile.preferredModel().id),
+        .isRecommended = profile.id == recommendation_.profile.id,
+        .isDownloading =
+            manager_.downloadProgress().contains(recommendation_.modelToDownload(profile).id),
     };
 }
 
@@ -255,7 +254,7 @@ ModelRow::State ModelSettingsView::rowState(const WhisperModel& model) const {
         .downloadProgress = progress == manager_.downloadProgress().cend()
                                 ? std::nullopt
                                 : std::optional<double>(*progress),
-        .isRecommended = model.id == recommended_.preferredModel().id,
+        .isRecommended = model.id == recommendation_.model.id,
         .isDamaged = manager_.isDamaged(model),
     };
 }
@@ -287,7 +286,7 @@ void ModelSettingsView::refreshChoice() {
     // Without a selected profile the recommended one stands for the
     // choice; it need not be among the entries, so it shows as the
     // placeholder and no entry is chosen.
-    const LocalModelProfile shown = state.selectedProfile.value_or(recommended_);
+    const LocalModelProfile shown = state.selectedProfile.value_or(recommendation_.profile);
     picker_->setPlaceholderText(shown.name);
     picker_->setCurrentIndex(
         state.selectedProfile ? picker_->findData(toRawValue(state.selectedProfile->id)) : -1);
@@ -305,7 +304,8 @@ void ModelSettingsView::refreshProgress() {
     const QMap<QString, double>& progress = manager_.downloadProgress();
     for (LocalModelProfileCard* card : std::as_const(cards_)) {
         LocalModelProfileCard::State state = card->state();
-        state.isDownloading = progress.contains(card->profile().preferredModel().id);
+        state.isDownloading =
+            progress.contains(recommendation_.modelToDownload(card->profile()).id);
         card->setState(state);
     }
     for (ModelRow* row : std::as_const(rows_)) {
