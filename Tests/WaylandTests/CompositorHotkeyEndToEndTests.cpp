@@ -27,6 +27,9 @@ TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNat
         GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
     }
     const SwayHotkeySession session;
+    if (session.bindingsCannotReachTheInstance()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
     ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
     // The pill is looked for on the instance's X server.
     const ScopedEnvironmentVariable display("DISPLAY", session.displayName().toUtf8());

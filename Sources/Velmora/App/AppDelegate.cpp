@@ -186,7 +186,7 @@ void AppDelegate::chooseHotkeyRoadAndSetUp() {
         hotkeyRoadChosen_ = true;
         hotkeys_.setupGlobalHotkey();
         tellViewsTheHotkeyRoad();
-        for (const HotkeyCommand command : std::exchange(commandsBeforeRoadChosen_, {})) {
+        for (const LaunchedHotkeyCommand& command : std::exchange(commandsBeforeRoadChosen_, {})) {
             if (!compositorHotkeySource_->receive(command)) {
                 qCWarning(lcAppDelegate, "A hotkey command came, but the hotkey road is %s",
                           qUtf8Printable(title(road)));
@@ -208,7 +208,7 @@ void AppDelegate::chooseHotkeyRoadAndSetUp() {
                              });
 }
 
-bool AppDelegate::applicationReceivedHotkeyCommand(HotkeyCommand command) {
+bool AppDelegate::applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& command) {
     if (launched_ && !hotkeyRoadChosen_) {
         // The launch is still asking the portal; the command waits for the
         // road.

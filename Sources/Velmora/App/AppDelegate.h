@@ -6,9 +6,9 @@
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 
 #include <QList>
 #include <QObject>
@@ -106,7 +106,7 @@ public:
     // `dantrel --hotkey press|release|tap`: the recording hotkey's key-down
     // and key-up from the compositor's key binding. False when the hotkey
     // takes no commands (it comes through another road).
-    bool applicationReceivedHotkeyCommand(HotkeyCommand command);
+    bool applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& command);
 
     void toggleRecording();
     void showMainWindow(std::optional<MainWindowTab> tab);
@@ -205,7 +205,7 @@ private:
     std::shared_ptr<GlobalShortcutsHotkeySource> portalHotkeySource_;
     bool hotkeyRoadChosen_ = false;
     // Hotkey commands that came while the road was being chosen.
-    std::vector<HotkeyCommand> commandsBeforeRoadChosen_;
+    std::vector<LaunchedHotkeyCommand> commandsBeforeRoadChosen_;
     HotkeyService hotkeys_;
 
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;

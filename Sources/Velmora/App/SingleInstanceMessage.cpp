@@ -28,12 +28,21 @@ QByteArray SingleInstanceMessage::encode(const std::vector<std::string>& links) 
 }
 
 QByteArray SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand command) {
-    return framed(hotkeyMagic, toRawValue(command).toLatin1());
+    return encodeHotkeyCommand(LaunchedHotkeyCommand{command, {}});
+}
+
+QByteArray SingleInstanceMessage::encodeHotkeyCommand(const LaunchedHotkeyCommand& command) {
+    QByteArray payload = toRawValue(command.command).toLatin1();
+    if (command.launchedAt) {
+        payload.append(' ');
+        payload.append(QByteArray::number(static_cast<qlonglong>(command.launchedAt->count())));
+    }
+    return framed(hotkeyMagic, payload);
 }
 
 SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& bytes) {
     const auto invalid = [](QString problem) {
-        return Decoded{Status::invalid, {}, std::nullopt, std::move(problem), 0};
+        return Decoded{Status::invalid, {}, std::nullopt, std::nullopt, std::move(problem), 0};
     };
     const qsizetype magicBytes = std::min<qsizetype>(bytes.size(), sizeof magic);
     const QByteArrayView kind = QByteArrayView(bytes).first(magicBytes);
@@ -42,7 +51,7 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
         return invalid(QStringLiteral("it is not in the launch format"));
     }
     if (bytes.size() < headerSize) {
-        return Decoded{Status::incomplete, {}, std::nullopt, {}, headerSize};
+        return Decoded{Status::incomplete, {}, std::nullopt, std::nullopt, {}, headerSize};
     }
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + sizeof magic);
     if (length > maximumPayloadSize) {
@@ -50,18 +59,29 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
     }
     const qsizetype total = headerSize + static_cast<qsizetype>(length);
     if (bytes.size() < total) {
-        return Decoded{Status::incomplete, {}, std::nullopt, {}, total};
+        return Decoded{Status::incomplete, {}, std::nullopt, std::nullopt, {}, total};
     }
     if (bytes.size() > total) {
         return invalid(QStringLiteral("it goes on past its end"));
     }
     const QByteArrayView payload = QByteArrayView(bytes).sliced(headerSize);
     if (isHotkey && magicBytes == sizeof magic) {
-        const auto command = hotkeyCommandFromRawValue(QString::fromLatin1(payload));
+        const qsizetype space = payload.indexOf(' ');
+        const QByteArrayView word = space < 0 ? payload : payload.first(space);
+        const auto command = hotkeyCommandFromRawValue(QString::fromLatin1(word));
         if (!command) {
             return invalid(QStringLiteral("it names no known hotkey command"));
         }
-        return Decoded{Status::complete, {}, command, {}, total};
+        std::optional<std::chrono::nanoseconds> launchedAt;
+        if (space >= 0) {
+            bool isNumber = false;
+            const qlonglong nanoseconds = payload.sliced(space + 1).toLongLong(&isNumber);
+            if (!isNumber || nanoseconds < 0) {
+                return invalid(QStringLiteral("its launch time is not a number"));
+            }
+            launchedAt = std::chrono::nanoseconds(nanoseconds);
+        }
+        return Decoded{Status::complete, {}, command, launchedAt, {}, total};
     }
     if (!payload.isEmpty() && payload.back() != '\0') {
         return invalid(QStringLiteral("its last link is not terminated"));
@@ -81,7 +101,7 @@ SingleInstanceMessage::Decoded SingleInstanceMessage::decode(const QByteArray& b
         }
         start = end + 1;
     }
-    return Decoded{Status::complete, std::move(links), std::nullopt, {}, total};
+    return Decoded{Status::complete, std::move(links), std::nullopt, std::nullopt, {}, total};
 }
 
 } // namespace velmora

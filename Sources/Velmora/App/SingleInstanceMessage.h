@@ -1,11 +1,13 @@
 #pragma once
 
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +18,10 @@ namespace velmora {
 // with (none for a plain launch), or a hotkey command (`--hotkey press`). On
 // the wire: the four bytes "DTL1", the payload's length as a 32-bit
 // big-endian number, then the payload, each link followed by a zero byte; a
-// hotkey command is "DTH1", the length, and the command's word. The answer
-// is one byte: acknowledged or refused.
+// hotkey command is "DTH1", the length, and the command's word, then a space
+// and its launch time in decimal nanoseconds of the monotonic clock (a launch
+// of an older build sends the word alone). The answer is one byte:
+// acknowledged or refused.
 class SingleInstanceMessage {
 public:
     static constexpr char magic[4] = {'D', 'T', 'L', '1'};
@@ -40,6 +44,8 @@ public:
         QStringList links;
         // A hotkey command instead of links.
         std::optional<HotkeyCommand> hotkeyCommand;
+        // When the hotkey command's launch began, where it says.
+        std::optional<std::chrono::nanoseconds> hotkeyLaunchedAt;
         // Why an invalid message was refused, for the log.
         QString problem;
         // The bytes a complete message still needs (header and payload).
@@ -48,6 +54,7 @@ public:
 
     static QByteArray encode(const std::vector<std::string>& links);
     static QByteArray encodeHotkeyCommand(HotkeyCommand command);
+    static QByteArray encodeHotkeyCommand(const LaunchedHotkeyCommand& command);
     // Reads one message from the start of bytes; bytes past its end make it
     // invalid.
     static Decoded decode(const QByteArray& bytes);

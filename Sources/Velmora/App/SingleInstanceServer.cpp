@@ -115,7 +115,7 @@ void SingleInstanceServer::readFrom(QLocalSocket* socket) {
             if (socket->bytesAvailable() > 0) {
                 refuse(socket, QStringLiteral("it goes on past its end"));
             } else if (decoded.hotkeyCommand) {
-                handleHotkey(socket, *decoded.hotkeyCommand);
+                handleHotkey(socket, {*decoded.hotkeyCommand, decoded.hotkeyLaunchedAt});
             } else {
                 handle(socket, decoded.links);
             }
@@ -146,14 +146,15 @@ void SingleInstanceServer::handle(QLocalSocket* socket, const QStringList& links
     answer(socket, SingleInstanceMessage::acknowledged);
 }
 
-void SingleInstanceServer::handleHotkey(QLocalSocket* socket, HotkeyCommand command) {
+void SingleInstanceServer::handleHotkey(QLocalSocket* socket,
+                                        const LaunchedHotkeyCommand& command) {
     pending_.erase(socket);
     if (handlers_.hotkey && handlers_.hotkey(command)) {
         answer(socket, SingleInstanceMessage::acknowledged);
         return;
     }
     qCWarning(lcSingleInstance, "Refusing the hotkey command %s: the hotkey does not take commands",
-              qUtf8Printable(toRawValue(command)));
+              qUtf8Printable(toRawValue(command.command)));
     answer(socket, SingleInstanceMessage::refused);
 }
 

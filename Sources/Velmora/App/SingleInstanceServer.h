@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
@@ -33,7 +33,7 @@ public:
         std::function<void(const QList<QUrl>&)> open;
         std::function<void()> reopen;
         // True when the command reached the hotkey.
-        std::function<bool(HotkeyCommand)> hotkey;
+        std::function<bool(const LaunchedHotkeyCommand&)> hotkey;
     };
 
     // How long a launch may take to send its message.
@@ -59,7 +59,7 @@ private:
     void accept();
     void readFrom(QLocalSocket* socket);
     void handle(QLocalSocket* socket, const QStringList& links);
-    void handleHotkey(QLocalSocket* socket, HotkeyCommand command);
+    void handleHotkey(QLocalSocket* socket, const LaunchedHotkeyCommand& command);
     void answer(QLocalSocket* socket, char answer);
     void refuse(QLocalSocket* socket, const QString& problem);
     void forget(QLocalSocket* socket);

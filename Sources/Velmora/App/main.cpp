@@ -10,16 +10,23 @@
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/Process/HeapTuning.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // When this launch began, before anything else: the compositor runs a
+    // key's press and release as separate launches, and the running instance
+    // puts their commands back in this order. The steady clock is the
+    // system's monotonic clock, the same in every process.
+    const std::chrono::nanoseconds launchedAt = std::chrono::steady_clock::now().time_since_epoch();
     // A later launch hands its links (or its hotkey command) to the running
     // instance and ends here, before it connects to the display.
     const velmora::HotkeyCommandArgument hotkey = velmora::HotkeyCommandArgument::find(argc, argv);
@@ -27,12 +34,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", velmora::HotkeyCommandArgument::usage);
         return velmora::HotkeyCommandArgument::usageExitCode;
     }
+    const std::optional<velmora::LaunchedHotkeyCommand> launchedHotkey =
+        hotkey.command ? std::optional(velmora::LaunchedHotkeyCommand{*hotkey.command, launchedAt})
+                       : std::nullopt;
     const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);
     std::optional<velmora::SingleInstanceGuard> instance;
     if (const auto location = velmora::SingleInstanceGuard::Location::standard()) {
         velmora::SingleInstanceGuard::Claim claim = velmora::SingleInstanceGuard::claimWithMessage(
-            *location, hotkey.command
-                           ? velmora::SingleInstanceMessage::encodeHotkeyCommand(*hotkey.command)
+            *location, launchedHotkey
+                           ? velmora::SingleInstanceMessage::encodeHotkeyCommand(*launchedHotkey)
                            : velmora::SingleInstanceMessage::encode(links));
         if (claim.forwarded) {
             if (!claim.forwarded->message.empty()) {
@@ -88,7 +98,7 @@ int main(int argc, char** argv) {
             velmora::SingleInstanceServer::Handlers{
                 [&delegate](const QList<QUrl>& urls) { delegate.applicationOpenURLs(urls); },
                 [&delegate] { delegate.applicationShouldHandleReopen(); },
-                [&delegate](velmora::HotkeyCommand command) {
+                [&delegate](const velmora::LaunchedHotkeyCommand& command) {
                     return delegate.applicationReceivedHotkeyCommand(command);
                 },
             });
@@ -102,7 +112,7 @@ int main(int argc, char** argv) {
         delegate.applicationOpenURLs(velmora::SingleInstanceServer::parsedLinks(texts));
     }
     // Started by a hotkey command: the instance acts on it as on a later one.
-    if (hotkey.command && !delegate.applicationReceivedHotkeyCommand(*hotkey.command)) {
+    if (launchedHotkey && !delegate.applicationReceivedHotkeyCommand(*launchedHotkey)) {
         std::fprintf(stderr, "dantrel: the hotkey takes no commands on this desktop (%s)\n",
                      qUtf8Printable(velmora::title(delegate.hotkeyRoad())));
     }

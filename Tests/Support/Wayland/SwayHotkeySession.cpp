@@ -68,6 +68,7 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
         return;
     }
     if (!sway_->runsAsTestUser()) {
+        bindingsCannotReachTheInstance_ = true;
         failure_ = QStringLiteral("sway runs as nobody here (this machine forbids user "
                                   "namespaces), so its bindings cannot reach the test's instance");
         return;

@@ -39,6 +39,10 @@ public:
     // Whether sway and the instance came up; failure() says what did not.
     bool isRunning() const { return failure_.isEmpty(); }
     const QString& failure() const { return failure_; }
+    // Whether the machine cannot host the session at all: sway runs as
+    // nobody (root without user namespaces), so its bindings' commands
+    // cannot reach the instance; failure() says so.
+    bool bindingsCannotReachTheInstance() const { return bindingsCannotReachTheInstance_; }
 
     const HeadlessSway& sway() const { return *sway_; }
     // The instance's X display, as a DISPLAY value.
@@ -63,6 +67,7 @@ private:
     QString logPath_;
     QProcess instance_;
     QString failure_;
+    bool bindingsCannotReachTheInstance_ = false;
 };
 
 } // namespace dantrel::test

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 namespace velmora {
 namespace compositor_command_hotkey_source_tests {
@@ -79,6 +81,66 @@ TEST(CompositorCommandHotkeySourceTest, CommandsBecomeTheRecordingChordsKeyDownA
     }
 }
 
+// A command from its own launch: when it was launched and how long after the
+// previous command it reaches the instance.
+struct TimedCommand {
+    HotkeyCommand command;
+    std::optional<std::chrono::milliseconds> launchedAt;
+    std::chrono::milliseconds arrivesAfter;
+};
+
+struct TimedCommandCase {
+    const char* name;
+    std::vector<TimedCommand> commands;
+    QStringList events;
+};
+
+TEST(CompositorCommandHotkeySourceTest, CommandsAreReportedInTheOrderTheyWereLaunched) {
+    constexpr auto press = HotkeyCommand::press;
+    constexpr auto release = HotkeyCommand::release;
+    const std::vector<TimedCommandCase> cases{
+        {"a tap's release that comes first waits for its press",
+         {{release, 10ms, 1ms}, {press, 5ms, 20ms}, {press, 900ms, 900ms}, {release, 950ms, 50ms}},
+         {"down 49/524288@21", "up 49/524288@21", "down 49/524288@921", "up 49/524288@971"}},
+        {"a release that no press joins is dropped",
+         {{release, 10ms, 1ms}, {press, 400ms, 300ms}},
+         {"down 49/524288@301"}},
+        {"a press launched after the waiting release goes down alone",
+         {{release, 10ms, 1ms}, {press, 20ms, 5ms}},
+         {"down 49/524288@6"}},
+        {"a press later than the wait but launched before the release is not left down",
+         {{release, 10ms, 1ms}, {press, 5ms, 400ms}, {press, 900ms, 500ms}},
+         {"down 49/524288@401", "up 49/524288@401", "down 49/524288@901"}},
+        {"an untimed release is dropped at once",
+         {{release, std::nullopt, 1ms}, {press, std::nullopt, 5ms}},
+         {"down 49/524288@6"}},
+        {"a quick second press is a repeat",
+         {{press, 0ms, 1ms}, {press, 40ms, 40ms}},
+         {"down 49/524288@1", "down 49/524288@41 repeat"}},
+        {"a press long after a press without a release is a new press",
+         {{press, 0ms, 1ms}, {press, 5000ms, 5000ms}, {release, 5100ms, 100ms}},
+         {"down 49/524288@1", "down 49/524288@5001", "up 49/524288@5101"}},
+        {"an untimed press long after is a new press too",
+         {{press, std::nullopt, 1ms}, {press, std::nullopt, 600ms}},
+         {"down 49/524288@1", "down 49/524288@601"}},
+    };
+    for (const TimedCommandCase& c : cases) {
+        std::chrono::milliseconds now{0};
+        CompositorCommandHotkeySource source([] { return optionSpace; }, [&now] { return now; });
+        RecordingListener listener;
+        ASSERT_TRUE(source.start({optionSpace}, listener));
+        for (const TimedCommand& command : c.commands) {
+            now += command.arrivesAfter;
+            const std::optional<std::chrono::nanoseconds> launchedAt =
+                command.launchedAt ? std::optional<std::chrono::nanoseconds>(*command.launchedAt)
+                                   : std::nullopt;
+            EXPECT_TRUE(source.receive(LaunchedHotkeyCommand{command.command, launchedAt}))
+                << c.name;
+        }
+        EXPECT_EQ(listener.events, c.events) << c.name;
+    }
+}
+
 TEST(CompositorCommandHotkeySourceTest, NothingIsReportedBeforeStartWhileSuspendedOrAfterStop) {
     CompositorCommandHotkeySource source([] { return optionSpace; });
     RecordingListener listener;
@@ -117,7 +179,12 @@ protected:
     }
 
     std::shared_ptr<CompositorCommandHotkeySource> source_ =
-        std::make_shared<CompositorCommandHotkeySource>([] { return optionSpace; });
+        std::make_shared<CompositorCommandHotkeySource>(
+            [] { return optionSpace; },
+            [this] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                    stack_.clock().now().time_since_epoch());
+            });
     GlobalHotkeyStack stack_{QString(),
                              HotkeyService::sourceInstallation([this] { return source_; })};
 };
@@ -141,6 +208,24 @@ TEST_F(CompositorHotkeyStackTest, ATapTogglesAndAHoldRecordsUntilTheRelease) {
     stack_.clock().advance(400ms);
     EXPECT_TRUE(send(HotkeyCommand::release));
     EXPECT_EQ(stack_.calls, (QStringList{"toggle", "toggle", "start", "stop"}));
+}
+
+TEST_F(CompositorHotkeyStackTest, ATapWhoseReleaseArrivesFirstTogglesAndTheNextTapToo) {
+    const auto launched = [](HotkeyCommand command, std::chrono::milliseconds at) {
+        return LaunchedHotkeyCommand{command, std::chrono::nanoseconds(at)};
+    };
+    EXPECT_TRUE(source_->receive(launched(HotkeyCommand::release, 60ms)));
+    EXPECT_TRUE(source_->receive(launched(HotkeyCommand::press, 10ms)));
+    GlobalHotkeyStack::settle();
+    EXPECT_EQ(stack_.calls, QStringList{"toggle"});
+    EXPECT_TRUE(stack_.recording());
+
+    stack_.clock().advance(2s);
+    EXPECT_TRUE(source_->receive(launched(HotkeyCommand::press, 2000ms)));
+    EXPECT_TRUE(source_->receive(launched(HotkeyCommand::release, 2060ms)));
+    GlobalHotkeyStack::settle();
+    EXPECT_EQ(stack_.calls, (QStringList{"toggle", "toggle"}));
+    EXPECT_FALSE(stack_.recording());
 }
 
 TEST_F(CompositorHotkeyStackTest, WhileAChordIsCapturedTheCommandsAreRefused) {

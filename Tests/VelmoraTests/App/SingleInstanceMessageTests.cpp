@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -99,6 +103,40 @@ TEST(SingleInstanceMessageTest, AHotkeyCommandRoundTripsAndAnUnknownOneIsRefused
     const SingleInstanceMessage::Decoded decoded = SingleInstanceMessage::decode(unknown);
     EXPECT_EQ(decoded.status, Status::invalid);
     EXPECT_FALSE(decoded.problem.isEmpty());
+}
+
+TEST(SingleInstanceMessageTest, AHotkeyCommandCarriesItsLaunchTimeWhenItSaysOne) {
+    const LaunchedHotkeyCommand timed{HotkeyCommand::release, std::chrono::nanoseconds(1234567890)};
+    const SingleInstanceMessage::Decoded decoded =
+        SingleInstanceMessage::decode(SingleInstanceMessage::encodeHotkeyCommand(timed));
+    ASSERT_EQ(decoded.status, Status::complete);
+    EXPECT_EQ(decoded.hotkeyCommand, HotkeyCommand::release);
+    EXPECT_EQ(decoded.hotkeyLaunchedAt, timed.launchedAt);
+
+    struct PayloadCase {
+        const char* payload;
+        Status status;
+        std::optional<std::chrono::nanoseconds> launchedAt;
+    };
+    const std::vector<PayloadCase> cases{
+        // An older build's launch sends the word alone.
+        {"press", Status::complete, std::nullopt},
+        {"tap 0", Status::complete, std::chrono::nanoseconds(0)},
+        {"press ", Status::invalid, std::nullopt},
+        {"press soon", Status::invalid, std::nullopt},
+        {"press -5", Status::invalid, std::nullopt},
+        {"hold 5", Status::invalid, std::nullopt},
+    };
+    for (const PayloadCase& c : cases) {
+        const QByteArray payload(c.payload);
+        QByteArray bytes("DTH1");
+        char length[4];
+        qToBigEndian(static_cast<quint32>(payload.size()), length);
+        bytes.append(length, 4).append(payload);
+        const SingleInstanceMessage::Decoded result = SingleInstanceMessage::decode(bytes);
+        EXPECT_EQ(result.status, c.status) << c.payload;
+        EXPECT_EQ(result.hotkeyLaunchedAt, c.launchedAt) << c.payload;
+    }
 }
 
 } // namespace

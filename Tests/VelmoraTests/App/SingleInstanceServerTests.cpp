@@ -31,8 +31,9 @@ protected:
                  SingleInstanceServer::Handlers{
                      [this](const QList<QUrl>& urls) { opened.append(urls); },
                      [this] { ++reopens; },
-                     [this](HotkeyCommand command) {
-                         hotkeyCommands.push_back(command);
+                     [this](const LaunchedHotkeyCommand& command) {
+                         hotkeyCommands.push_back(command.command);
+                         hotkeyLaunchTimes.push_back(command.launchedAt);
                          return takesHotkeyCommands;
                      },
                  },
@@ -86,6 +87,7 @@ protected:
     QList<QUrl> opened;
     int reopens = 0;
     std::vector<HotkeyCommand> hotkeyCommands;
+    std::vector<std::optional<std::chrono::nanoseconds>> hotkeyLaunchTimes;
     bool takesHotkeyCommands = true;
 };
 
@@ -107,6 +109,19 @@ TEST_F(SingleInstanceServerTest, AHotkeyCommandGoesToTheHotkeyAndIsRefusedWhenIt
     EXPECT_EQ(warnings().size(), 1);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(reopens, 0);
+}
+
+TEST_F(SingleInstanceServerTest, AHotkeyCommandsLaunchTimeReachesTheHotkey) {
+    ASSERT_TRUE(server.listen());
+    const LaunchedHotkeyCommand timed{HotkeyCommand::press, std::chrono::nanoseconds(42)};
+    EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(timed)),
+              SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand::release)),
+              SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(hotkeyCommands,
+              (std::vector<HotkeyCommand>{HotkeyCommand::press, HotkeyCommand::release}));
+    EXPECT_EQ(hotkeyLaunchTimes, (std::vector<std::optional<std::chrono::nanoseconds>>{
+                                     std::chrono::nanoseconds(42), std::nullopt}));
 }
 
 TEST_F(SingleInstanceServerTest, HandsLinksOverInOrderAndAPlainLaunchReopens) {

@@ -16,13 +16,13 @@ bool CompositorCommandHotkeySource::start(std::vector<GlobalHotkeyChord> /*chord
                                           Listener& listener) {
     // The compositor's configuration names the chord; nothing to take here.
     listener_ = &listener;
-    down_.reset();
+    forgetKeyState();
     return true;
 }
 
 void CompositorCommandHotkeySource::stop() {
     listener_ = nullptr;
-    down_.reset();
+    forgetKeyState();
 }
 
 void CompositorCommandHotkeySource::setChords(std::vector<GlobalHotkeyChord> /*chords*/) {}
@@ -30,42 +30,111 @@ void CompositorCommandHotkeySource::setChords(std::vector<GlobalHotkeyChord> /*c
 void CompositorCommandHotkeySource::setSuspended(bool suspended) {
     suspended_ = suspended;
     if (suspended) {
-        down_.reset();
+        forgetKeyState();
     }
 }
 
-bool CompositorCommandHotkeySource::receive(HotkeyCommand command) {
+bool CompositorCommandHotkeySource::receive(const LaunchedHotkeyCommand& command) {
     if (listener_ == nullptr || suspended_) {
         return false;
     }
-    switch (command) {
+    switch (command.command) {
     case HotkeyCommand::press:
-        keyDown();
+        pressed(command.launchedAt);
         break;
     case HotkeyCommand::release:
-        keyUp();
+        released(command.launchedAt);
         break;
     case HotkeyCommand::tap:
-        keyDown();
-        keyUp();
+        // Its release is its own: it never waits for another press.
+        pressed(command.launchedAt);
+        if (command.launchedAt) {
+            noteRelease(*command.launchedAt);
+        }
+        keyUp(now_());
         break;
     }
     return true;
 }
 
-void CompositorCommandHotkeySource::keyDown() {
-    const GlobalHotkeyChord chord = down_.value_or(recordingChord_());
-    const bool isRepeat = down_.has_value();
-    down_ = chord;
-    listener_->keyDown({{chord.keyCode, chord.modifiers, isRepeat}, now_()});
+void CompositorCommandHotkeySource::pressed(LaunchTime launchedAt) {
+    const std::chrono::milliseconds now = now_();
+    if (const std::optional<HeldRelease> held = std::exchange(heldRelease_, std::nullopt)) {
+        const bool inWindow = now - held->heldAt <= releaseHoldWindow;
+        if (inWindow && launchedAt && *launchedAt <= held->launchedAt) {
+            // The press was launched first: both, in launch order.
+            keyDown(now, launchedAt);
+            keyUp(now);
+            return;
+        }
+        // Otherwise the held release belonged to no press and is dropped.
+    }
+    if (launchedAt && lastReleaseLaunchedAt_ && *launchedAt < *lastReleaseLaunchedAt_) {
+        // Its release came already: the key is up again.
+        if (!down_) {
+            keyDown(now, launchedAt);
+            keyUp(now);
+        }
+        return;
+    }
+    keyDown(now, launchedAt);
 }
 
-void CompositorCommandHotkeySource::keyUp() {
+void CompositorCommandHotkeySource::released(LaunchTime launchedAt) {
+    if (launchedAt) {
+        noteRelease(*launchedAt);
+    }
+    if (down_) {
+        keyUp(now_());
+        return;
+    }
+    if (launchedAt) {
+        // Its press may still be on the way.
+        heldRelease_ = HeldRelease{*launchedAt, now_()};
+    }
+}
+
+void CompositorCommandHotkeySource::noteRelease(std::chrono::nanoseconds launchedAt) {
+    if (!lastReleaseLaunchedAt_ || launchedAt > *lastReleaseLaunchedAt_) {
+        lastReleaseLaunchedAt_ = launchedAt;
+    }
+}
+
+bool CompositorCommandHotkeySource::isRepeat(std::chrono::milliseconds now,
+                                             LaunchTime launchedAt) const {
+    if (!down_) {
+        return false;
+    }
+    if (launchedAt && down_->launchedAt) {
+        return *launchedAt - *down_->launchedAt < repeatWindow;
+    }
+    return now - down_->pressedAt < repeatWindow;
+}
+
+void CompositorCommandHotkeySource::keyDown(std::chrono::milliseconds now, LaunchTime launchedAt) {
+    const bool repeat = isRepeat(now, launchedAt);
+    const GlobalHotkeyChord chord = repeat ? down_->chord : recordingChord_();
+    // A repeat keeps the latest launch time of the press it repeats.
+    const LaunchTime latestLaunch =
+        repeat && (!launchedAt || (down_->launchedAt && *down_->launchedAt > *launchedAt))
+            ? down_->launchedAt
+            : launchedAt;
+    down_ = DownChord{chord, now, latestLaunch};
+    listener_->keyDown({{chord.keyCode, chord.modifiers, repeat}, now});
+}
+
+void CompositorCommandHotkeySource::keyUp(std::chrono::milliseconds now) {
     if (!down_) {
         return;
     }
-    const GlobalHotkeyChord chord = *std::exchange(down_, std::nullopt);
-    listener_->keyUp({{chord.keyCode, chord.modifiers, false}, now_()});
+    const GlobalHotkeyChord chord = std::exchange(down_, std::nullopt)->chord;
+    listener_->keyUp({{chord.keyCode, chord.modifiers, false}, now});
+}
+
+void CompositorCommandHotkeySource::forgetKeyState() {
+    down_.reset();
+    heldRelease_.reset();
+    lastReleaseLaunchedAt_.reset();
 }
 
 } // namespace velmora
