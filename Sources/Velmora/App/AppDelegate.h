@@ -6,9 +6,9 @@
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 
 #include <QList>
 #include <QObject>

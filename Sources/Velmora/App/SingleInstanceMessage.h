@@ -1,7 +1,6 @@
 #pragma once
 
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 
 #include <QByteArray>
 #include <QString>

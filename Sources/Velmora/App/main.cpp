@@ -10,7 +10,7 @@
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Platform/Process/HeapTuning.h"
 #include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <QApplication>

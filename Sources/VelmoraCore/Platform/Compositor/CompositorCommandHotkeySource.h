@@ -2,7 +2,6 @@
 
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeySource.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/LaunchedHotkeyCommand.h"
 
 #include <chrono>
 #include <functional>

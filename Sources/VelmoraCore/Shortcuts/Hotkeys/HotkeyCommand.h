@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace velmora {
@@ -18,5 +19,16 @@ enum class HotkeyCommand {
 // "press", "release", "tap".
 QString toRawValue(HotkeyCommand command);
 std::optional<HotkeyCommand> hotkeyCommandFromRawValue(const QString& rawValue);
+
+// A hotkey command with the moment its launch began, on the system's
+// monotonic clock (the same for every process), so commands from separate
+// launches can be put back in the order the compositor ran them. A launch of
+// an older build sends no time.
+struct LaunchedHotkeyCommand {
+    HotkeyCommand command = HotkeyCommand::tap;
+    std::optional<std::chrono::nanoseconds> launchedAt;
+
+    bool operator==(const LaunchedHotkeyCommand&) const = default;
+};
 
 } // namespace velmora
