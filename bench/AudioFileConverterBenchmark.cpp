@@ -10,6 +10,7 @@
 // median milliseconds of each and the ratio of the medians ("ratio", to be
 // at most "budget").
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 #include "VelmoraCore/Platform/Process/HeapTuning.h"
@@ -84,7 +85,7 @@ void converterOfHourLongStereoAac(benchmark::State& state) {
 BENCHMARK(converterOfHourLongStereoAac)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegCommandOfHourLongStereoAac(benchmark::State& state) {
     const std::filesystem::path output = folder().path() / "ffmpeg.wav";
@@ -97,7 +98,7 @@ void ffmpegCommandOfHourLongStereoAac(benchmark::State& state) {
 BENCHMARK(ffmpegCommandOfHourLongStereoAac)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void converterBesideFfmpeg(benchmark::State& state) {
     const std::filesystem::path ffmpegOutput = folder().path() / "ffmpeg.wav";
@@ -117,13 +118,12 @@ void converterBesideFfmpeg(benchmark::State& state) {
     state.counters["ratio"] = converter.median() / ffmpeg.median();
     state.counters["budget"] = 0.75;
 }
-BENCHMARK(converterBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(converterBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
@@ -131,7 +131,5 @@ int main(int argc, char** argv) {
     velmora::HeapTuning::applyAtStart();
     pinToOneCore();
     hourOfStereoAac();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

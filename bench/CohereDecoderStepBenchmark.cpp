@@ -7,6 +7,7 @@
 // stay under 50 µs. The floor it must never pay is copying the 16 caches
 // (3.5 MB), measured beside it.
 
+#include "Support/BenchmarkRun.h"
 #include "Kestrune/ASR/Cohere/CoherePipeline.h"
 #include "Support/BenchmarkSupport.h"
 
@@ -152,12 +153,9 @@ BENCHMARK(copySixteenCaches)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     dantrel::bench::pinToOneCore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

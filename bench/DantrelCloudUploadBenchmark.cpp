@@ -7,6 +7,7 @@
 // on disk and sending it to a loopback server must raise the peak resident
 // size by less than 32 MiB: the body is read from its file as it goes out.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
 #include "Support/RunTask.h"
@@ -74,7 +75,7 @@ void preparerOfHourLongStereoWav(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(preparerOfHourLongStereoWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(preparerOfHourLongStereoWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegCommandOfHourLongStereoWav(benchmark::State& state) {
     const std::filesystem::path input = stereoWav(60);
@@ -88,7 +89,7 @@ void ffmpegCommandOfHourLongStereoWav(benchmark::State& state) {
 BENCHMARK(ffmpegCommandOfHourLongStereoWav)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void preparerResidentGrowth(benchmark::State& state) {
     const std::filesystem::path input = stereoWav(static_cast<int>(state.range(0)));
@@ -177,19 +178,16 @@ void uploadOf200MiB(benchmark::State& state) {
     state.counters["residentGrowthMB"] = double(growth) / 1024.0;
     state.counters["receivedMiB"] = double(server.received()) / (1024.0 * 1024.0);
 }
-BENCHMARK(uploadOf200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(uploadOf200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(2));
 
 } // namespace
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     dantrel::bench::pinToOneCore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -5,6 +5,7 @@
 // (counter lastOverFirst). With maxStoredFrames set, the stored predictions
 // stay at the bound (counter storedFrames).
 
+#include "Support/BenchmarkRun.h"
 #include "Kestrune/Diarizer/DiarizerTimeline.h"
 
 #include <benchmark/benchmark.h>
@@ -127,8 +128,6 @@ BENCHMARK(BM_TwoHourStream)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(dantrel::bench::BenchmarkRun::measuredOrSmoke(2.0, 1e-3));
 
 } // namespace
-
-BENCHMARK_MAIN();

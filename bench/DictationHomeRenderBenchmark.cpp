@@ -3,6 +3,7 @@
 // of the last text redraws the home, statistics included; drawn off screen,
 // each must fit one 60 Hz frame (16 ms).
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -197,8 +198,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

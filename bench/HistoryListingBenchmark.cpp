@@ -5,6 +5,7 @@
 // lazy list, which measures each line's height and lays the list out; and,
 // for scale, a plain QListView over a QStringListModel of the same previews.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
@@ -122,8 +123,5 @@ int main(int argc, char** argv) {
     applyDesignSystem(application);
     // The library is made once, before anything is timed.
     library();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -5,6 +5,7 @@
 // 1.2 times the curl command's wall time, and the process's peak resident
 // size may grow by less than 16 MB while it runs ("residentGrowthMB").
 
+#include "Support/BenchmarkRun.h"
 #include "Kestrune/Shared/Download/HubSession.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
@@ -106,7 +107,7 @@ void hubSessionDownload(benchmark::State& state) {
     state.counters["residentGrowthMB"] = growth;
     throughput(state);
 }
-BENCHMARK(hubSessionDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(hubSessionDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void curlCommand(benchmark::State& state) {
     const std::filesystem::path file = folder().path() / "curl.bin";
@@ -120,17 +121,14 @@ void curlCommand(benchmark::State& state) {
     }
     throughput(state);
 }
-BENCHMARK(curlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(curlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     server();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -6,6 +6,7 @@
 // ("xRealTime") and stay within 1.3 times the bare loop. OpenBLAS runs one
 // thread, as on one core it must.
 
+#include "Support/BenchmarkRun.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
 #include "Support/BenchmarkSupport.h"
 
@@ -107,15 +108,12 @@ BENCHMARK(bareKissFftAndSgemv)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     dantrel::bench::pinToOneCore();
     // OpenBLAS would spread each product over worker threads that, pinned
     // to the same core, only wait for one another.
     openblas_set_num_threads(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -5,6 +5,7 @@
 // enforcing the storage cap over 1,000 meeting folders of 4 files each must
 // stay under 200 ms, measured beside `du -sb` walking the same tree.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
@@ -231,8 +232,5 @@ BENCHMARK(BM_DuOver1kMeetingFolders)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -7,6 +7,7 @@
 // fetch alone and the list rebuilt once the debounced search has fetched
 // its matches.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
@@ -148,7 +149,7 @@ void BM_BuildTheTab(benchmark::State& state) {
     }
     state.SetLabel("1,000 meetings, 2 x 30-minute transcripts");
 }
-BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void sendKey(QLineEdit& field, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -170,7 +171,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.SetLabel("the window's share of one typed character");
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(20));
 
 // Erasing the last character: an empty search lists every meeting at once.
 void BM_ClearingKeystroke(benchmark::State& state) {
@@ -185,7 +186,7 @@ void BM_ClearingKeystroke(benchmark::State& state) {
     }
     state.SetLabel("the keystroke that empties the search");
 }
-BENCHMARK(BM_ClearingKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClearingKeystroke)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
 
 void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -199,7 +200,7 @@ void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     }
     state.SetLabel("debounced fetch and list rebuild (not on the keystroke)");
 }
-BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 void BM_FetchAllMeetings(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -209,7 +210,7 @@ void BM_FetchAllMeetings(benchmark::State& state) {
     }
     state.SetLabel("the store's fetch alone, no view");
 }
-BENCHMARK(BM_FetchAllMeetings)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FetchAllMeetings)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 } // namespace
 
@@ -217,8 +218,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

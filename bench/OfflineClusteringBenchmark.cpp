@@ -177,5 +177,3 @@ void AHCOnePassOverAllDistances(benchmark::State& state) {
 BENCHMARK(AHCOnePassOverAllDistances)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

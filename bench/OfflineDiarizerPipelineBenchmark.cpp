@@ -192,5 +192,3 @@ void EmbeddingAlone(benchmark::State& state) {
 BENCHMARK(EmbeddingAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

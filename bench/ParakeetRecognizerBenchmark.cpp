@@ -116,5 +116,3 @@ void BM_SixtyMinuteFileResidentGrowth(benchmark::State& state) {
 BENCHMARK(BM_SixtyMinuteFileResidentGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -100,5 +100,3 @@ void StreamedHour(benchmark::State& state) {
 BENCHMARK(StreamedHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

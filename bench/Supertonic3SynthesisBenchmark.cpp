@@ -180,5 +180,3 @@ void BM_Supertonic3ManagerSynthesize(benchmark::State& state) {
 BENCHMARK(BM_Supertonic3ManagerSynthesize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 // 20,000-word transcripts must grow resident memory by less than 200 MB and
 // take at most 2x the edit distance of the same word lists.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
 
@@ -138,9 +139,7 @@ void BM_AlignmentReport(benchmark::State& state) {
     state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 
-BENCHMARK(BM_EditDistance)->Arg(20'000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlignmentReport)->Arg(20'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditDistance)->Arg(20'000)->Iterations(dantrel::bench::BenchmarkRun::iterations(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignmentReport)->Arg(20'000)->Iterations(dantrel::bench::BenchmarkRun::iterations(2))->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

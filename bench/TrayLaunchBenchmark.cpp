@@ -8,6 +8,7 @@
 // DANTREL_BENCH_FORMER_PROGRAM naming another build of the program, that one
 // is measured beside them in the same run.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/PrivateXServer.h"
@@ -162,7 +163,7 @@ void BM_MinimalTrayProgramDocks(benchmark::State& state) {
 BENCHMARK(BM_MinimalTrayProgramDocks)
     ->Arg(5)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinimalTrayProgramDocks)
     ->Name("BM_MinimalTrayProgramIdles")
@@ -177,7 +178,7 @@ void BM_DantrelDocksAndGrabsHotkey(benchmark::State& state) {
 BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
     ->Arg(5)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
     ->Name("BM_DantrelIdles")
@@ -195,7 +196,7 @@ void BM_FormerDantrel(benchmark::State& state) {
     }
     launch(state, program, true);
 }
-BENCHMARK(BM_FormerDantrel)->Arg(5)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormerDantrel)->Arg(5)->UseManualTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormerDantrel)
     ->Name("BM_FormerDantrelIdles")
     ->Arg(60)
@@ -207,8 +208,5 @@ BENCHMARK(BM_FormerDantrel)
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -9,6 +9,7 @@
 //   WhisperContextBenchmark --benchmark_repetitions=10
 //   --benchmark_report_aggregates_only=true
 
+#include "Support/BenchmarkRun.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperContext.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
@@ -124,15 +125,12 @@ BENCHMARK(BM_WhisperContextDecode)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv) {
     // whisper.cpp's own messages go to their logging category, off by default.
     velmora::routeWhisperLogging();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     benchmark::AddCustomContext("whisper.cpp system info", whisper_print_system_info());
     benchmark::AddCustomContext(
         "decoding threads",
         std::to_string(velmora::WhisperDecodingParameters::decodingThreadCount()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -19,6 +19,7 @@
 //   WhisperDecodeUnderLoadBenchmark --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BusyCores.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
@@ -251,8 +252,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DANTREL_BENCH_WHISPER_MODEL")) {
         dantrel::test::GgmlWhisperModelWriter().write(modelPath());
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     registerBenchmarks();
@@ -260,7 +260,5 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext(
         "program's decoding threads",
         std::to_string(velmora::WhisperDecodingParameters::decodingThreadCount()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -4,7 +4,7 @@
 // window on an X server of the test's own.
 
 #include "AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PulseTestDevices.h"

@@ -1,5 +1,5 @@
-#include "PasteTargetProcess.h"
-#include "PasteTargetWindow.h"
+#include "Support/Desktop/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetWindow.h"
 #include "PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"

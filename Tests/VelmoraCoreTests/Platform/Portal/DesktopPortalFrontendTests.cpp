@@ -1,5 +1,5 @@
-#include "FakeRemoteDesktopBackend.h"
-#include "PrivatePortalBus.h"
+#include "Support/Desktop/FakeRemoteDesktopBackend.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "StandInPortalFrontend.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"

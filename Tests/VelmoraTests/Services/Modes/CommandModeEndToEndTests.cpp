@@ -1,4 +1,4 @@
-#include "Services/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
