@@ -118,7 +118,10 @@ void converterBesideFfmpeg(benchmark::State& state) {
     state.counters["ratio"] = converter.median() / ffmpeg.median();
     state.counters["budget"] = 0.75;
 }
-BENCHMARK(converterBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
+BENCHMARK(converterBesideFfmpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 

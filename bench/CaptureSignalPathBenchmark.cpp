@@ -153,7 +153,10 @@ void BM_StopUntilFileClosed(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SignalPath)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StopUntilFileClosed)->UseManualTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(50))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopUntilFileClosed)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(50))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);

@@ -7,8 +7,8 @@
 // stay under 50 µs. The floor it must never pay is copying the 16 caches
 // (3.5 MB), measured beside it.
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/ASR/Cohere/CoherePipeline.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>

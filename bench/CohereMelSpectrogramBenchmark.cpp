@@ -4,8 +4,8 @@
 // filter bank and the logarithm. compute must stay within 1.3 times the
 // bare loop. One core, OpenBLAS on one thread.
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/ASR/Cohere/CohereMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // keep; and one term-centric rescoring pass over a 30-word window of 188
 // frames with a 100-term vocabulary.
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/ARPALanguageModel.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcBeamSearch.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -228,6 +228,8 @@ void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
     state.counters["tables_MB"] = kept.value_or(0.0);
     state.counters["peak_growth_MB"] = peakGrowth.value_or(0.0);
 }
-BENCHMARK(BM_LoadHundredMegabyteArpaFile)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_LoadHundredMegabyteArpaFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 } // namespace

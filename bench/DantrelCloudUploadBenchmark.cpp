@@ -75,7 +75,10 @@ void preparerOfHourLongStereoWav(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(preparerOfHourLongStereoWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(preparerOfHourLongStereoWav)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegCommandOfHourLongStereoWav(benchmark::State& state) {
     const std::filesystem::path input = stereoWav(60);
@@ -178,7 +181,10 @@ void uploadOf200MiB(benchmark::State& state) {
     state.counters["residentGrowthMB"] = double(growth) / 1024.0;
     state.counters["receivedMiB"] = double(server.received()) / (1024.0 * 1024.0);
 }
-BENCHMARK(uploadOf200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(2));
+BENCHMARK(uploadOf200MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2));
 
 } // namespace
 

@@ -5,8 +5,8 @@
 // (counter lastOverFirst). With maxStoredFrames set, the stored predictions
 // stay at the bound (counter storedFrames).
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/Diarizer/DiarizerTimeline.h"
+#include "Support/BenchmarkRun.h"
 
 #include <benchmark/benchmark.h>
 

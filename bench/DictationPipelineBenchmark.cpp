@@ -27,9 +27,9 @@
 
 #include "Support/BenchmarkRun.h"
 #include "Support/Desktop/FakeRemoteDesktopBackend.h"
-#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/PasteTargetWindow.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/Wayland/HeadlessSway.h"
 #include "Support/Wayland/WaylandTestTarget.h"
@@ -523,7 +523,10 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
     benchmarkState.counters["latency_max_ms"] =
         latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
 }
-BENCHMARK(BM_StartToFirstBuffer)->Iterations(dantrel::bench::BenchmarkRun::iterations(20))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstBuffer)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct RawContextDeleter {
     void operator()(whisper_context* context) const { whisper_free(context); }
@@ -554,7 +557,10 @@ void BM_DirectWhisperFull(benchmark::State& benchmarkState) {
         benchmark::DoNotOptimize(whisper_full_n_segments(context.get()));
     }
 }
-BENCHMARK(BM_DirectWhisperFull)->Iterations(dantrel::bench::BenchmarkRun::iterations(20))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectWhisperFull)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace velmora

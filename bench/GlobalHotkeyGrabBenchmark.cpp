@@ -144,7 +144,10 @@ BENCHMARK(BM_GrabbedPressAnsweredAndReplayed)
 void BM_PressWithoutGrab(benchmark::State& state) {
     pressThroughGrab(state, false);
 }
-BENCHMARK(BM_PressWithoutGrab)->UseRealTime()->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))->ReportAggregatesOnly();
+BENCHMARK(BM_PressWithoutGrab)
+    ->UseRealTime()
+    ->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))
+    ->ReportAggregatesOnly();
 
 void BM_XSyncRoundTrip(benchmark::State& state) {
     const Xvfb server;
@@ -153,6 +156,9 @@ void BM_XSyncRoundTrip(benchmark::State& state) {
         XSync(desk.display(), False);
     }
 }
-BENCHMARK(BM_XSyncRoundTrip)->UseRealTime()->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))->ReportAggregatesOnly();
+BENCHMARK(BM_XSyncRoundTrip)
+    ->UseRealTime()
+    ->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))
+    ->ReportAggregatesOnly();
 
 } // namespace

@@ -5,8 +5,8 @@
 // 1.2 times the curl command's wall time, and the process's peak resident
 // size may grow by less than 16 MB while it runs ("residentGrowthMB").
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/Shared/Download/HubSession.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
 
@@ -107,7 +107,10 @@ void hubSessionDownload(benchmark::State& state) {
     state.counters["residentGrowthMB"] = growth;
     throughput(state);
 }
-BENCHMARK(hubSessionDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
+BENCHMARK(hubSessionDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void curlCommand(benchmark::State& state) {
     const std::filesystem::path file = folder().path() / "curl.bin";
@@ -121,7 +124,10 @@ void curlCommand(benchmark::State& state) {
     }
     throughput(state);
 }
-BENCHMARK(curlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
+BENCHMARK(curlCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 

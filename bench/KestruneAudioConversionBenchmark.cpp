@@ -12,9 +12,9 @@
 // in-memory path's median over the disk-backed one's ("inMemoryOverDisk",
 // at most 1: holding the samples costs no more than writing them out).
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -62,7 +62,10 @@ void converterInMemory(benchmark::State& state) {
     }
     realTimeCounter(state);
 }
-BENCHMARK(converterInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(converterInMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void diskBackedFactory(benchmark::State& state) {
     const kestrune::AudioSourceFactory factory;
@@ -75,7 +78,10 @@ void diskBackedFactory(benchmark::State& state) {
     }
     realTimeCounter(state);
 }
-BENCHMARK(diskBackedFactory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(diskBackedFactory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegConvert(const std::filesystem::path& output) {
     run({"ffmpeg", "-v", "error", "-y", "-i", tenMinutesOfStereo().string(), "-ac", "1", "-ar",
@@ -90,7 +96,10 @@ void ffmpegCommand(benchmark::State& state) {
     std::filesystem::remove(output);
     realTimeCounter(state);
 }
-BENCHMARK(ffmpegCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(ffmpegCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void soxCommand(benchmark::State& state) {
     const std::filesystem::path output = folder().path() / "sox.raw";
@@ -101,7 +110,10 @@ void soxCommand(benchmark::State& state) {
     std::filesystem::remove(output);
     realTimeCounter(state);
 }
-BENCHMARK(soxCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(soxCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void pathsBesideFfmpeg(benchmark::State& state) {
     const kestrune::AudioConverter converter;
@@ -130,7 +142,10 @@ void pathsBesideFfmpeg(benchmark::State& state) {
     state.counters["diskOverFfmpeg"] = diskBacked.median() / ffmpeg.median();
     state.counters["inMemoryOverDisk"] = inMemory.median() / diskBacked.median();
 }
-BENCHMARK(pathsBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(7));
+BENCHMARK(pathsBesideFfmpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(7));
 
 // An hour of 44.1 kHz stereo through the factory: the samples go to the
 // file block by block and are mapped, never read, so the process grows by

@@ -6,8 +6,8 @@
 // ("xRealTime") and stay within 1.3 times the bare loop. OpenBLAS runs one
 // thread, as on one core it must.
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 // spectrogram alone; "allocationsPerStep" counts the heap allocations a step
 // makes beyond the spectrogram's own result, which must be none.
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/Diarizer/LS-EEND/LSEENDFeatureProvider.h"
 #include "Kestrune/Diarizer/LS-EEND/LSEENDMetadata.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>

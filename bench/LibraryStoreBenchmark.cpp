@@ -239,7 +239,10 @@ void BM_OpenLibrary(benchmark::State& state) {
     // The growth of the process while the first library loaded.
     state.counters["loaded_MB"] = loadedMegabytes;
 }
-BENCHMARK(BM_OpenLibrary)->Apply(recordCounts)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_OpenLibrary)
+    ->Apply(recordCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 // What a fresh process of this program reports after opening a library: the
 // time the manager took to open it, the growth of the process meanwhile, and
@@ -330,7 +333,9 @@ void BM_QuickCheckOf100kRecords(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_QuickCheckOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_QuickCheckOf100kRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void searchBenchmark(benchmark::State& state, const QString& query) {
     const std::shared_ptr<LibraryStore> store =
@@ -563,7 +568,9 @@ void BM_TypeTwoLettersIntoTheLibrarySearch(benchmark::State& state) {
     state.counters["rest_max_ms"] = restMilliseconds;
     state.counters["hits"] = double(manager->records().size());
 }
-BENCHMARK(BM_TypeTwoLettersIntoTheLibrarySearch)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
+BENCHMARK(BM_TypeTwoLettersIntoTheLibrarySearch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
 
 // The floor of a two-letter search: SQLite finding the matching rows with
 // the store's own condition, on one connection, without reading the
@@ -608,7 +615,9 @@ void BM_AddRecordTo100kLibrary(benchmark::State& state) {
                            record.modeName, false, record.createdAt);
     }
 }
-BENCHMARK(BM_AddRecordTo100kLibrary)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(200));
+BENCHMARK(BM_AddRecordTo100kLibrary)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(200));
 
 } // namespace
 

@@ -168,7 +168,10 @@ void BM_CpCopiesA1GBRecording(benchmark::State& state) {
     state.counters["max_stall_ms"] = double(worstStall);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(recordingBytes));
 }
-BENCHMARK(BM_CpCopiesA1GBRecording)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3))->UseRealTime();
+BENCHMARK(BM_CpCopiesA1GBRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
+    ->UseRealTime();
 
 } // namespace
 

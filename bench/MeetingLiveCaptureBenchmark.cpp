@@ -158,7 +158,10 @@ void BM_StopAfterLastBuffer(benchmark::State& state) {
 
 BENCHMARK(BM_AppendBothTracks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSndfile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StopAfterLastBuffer)->UseManualTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(50))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopAfterLastBuffer)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(50))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);

@@ -149,7 +149,9 @@ void BM_BuildTheTab(benchmark::State& state) {
     }
     state.SetLabel("1,000 meetings, 2 x 30-minute transcripts");
 }
-BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
+BENCHMARK(BM_BuildTheTab)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void sendKey(QLineEdit& field, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -171,7 +173,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.SetLabel("the window's share of one typed character");
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(20));
+BENCHMARK(BM_SearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20));
 
 // Erasing the last character: an empty search lists every meeting at once.
 void BM_ClearingKeystroke(benchmark::State& state) {
@@ -186,7 +190,9 @@ void BM_ClearingKeystroke(benchmark::State& state) {
     }
     state.SetLabel("the keystroke that empties the search");
 }
-BENCHMARK(BM_ClearingKeystroke)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
+BENCHMARK(BM_ClearingKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
 
 void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -200,7 +206,9 @@ void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     }
     state.SetLabel("debounced fetch and list rebuild (not on the keystroke)");
 }
-BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
+BENCHMARK(BM_SearchResultsRebuildTheList)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 void BM_FetchAllMeetings(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -210,7 +218,9 @@ void BM_FetchAllMeetings(benchmark::State& state) {
     }
     state.SetLabel("the store's fetch alone, no view");
 }
-BENCHMARK(BM_FetchAllMeetings)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
+BENCHMARK(BM_FetchAllMeetings)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 } // namespace
 

@@ -136,7 +136,9 @@ void BM_BareProgressBarSetValue(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
     }
 }
-BENCHMARK(BM_BareProgressBarSetValue)->Iterations(dantrel::bench::BenchmarkRun::iterations(changes))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareProgressBarSetValue)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(changes))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,9 +5,9 @@
 // "ms_per_chunk" is the settled figure (wall time over the stream's
 // chunks).
 
-#include "Support/BenchmarkRun.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronStagedChunkEncoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -153,5 +153,9 @@ void BM_StreamWithoutStagedChunk(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StreamWithStagedChunk)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
-BENCHMARK(BM_StreamWithoutStagedChunk)->Unit(benchmark::kMillisecond)->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_StreamWithStagedChunk)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_StreamWithoutStagedChunk)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));

@@ -50,7 +50,10 @@ void timeLaunches(benchmark::State& state, const QString& program, const QString
 void BM_BareQCoreApplication(benchmark::State& state) {
     timeLaunches(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
 }
-BENCHMARK(BM_BareQCoreApplication)->UseManualTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQCoreApplication)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->Unit(benchmark::kMillisecond);
 
 // Runs the real program as the instance (on a Wayland session's hotkey road
 // when asked) and times the launches with these arguments against it.

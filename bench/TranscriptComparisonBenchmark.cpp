@@ -139,7 +139,13 @@ void BM_AlignmentReport(benchmark::State& state) {
     state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 
-BENCHMARK(BM_EditDistance)->Arg(20'000)->Iterations(dantrel::bench::BenchmarkRun::iterations(2))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlignmentReport)->Arg(20'000)->Iterations(dantrel::bench::BenchmarkRun::iterations(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditDistance)
+    ->Arg(20'000)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignmentReport)
+    ->Arg(20'000)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

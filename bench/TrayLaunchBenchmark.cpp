@@ -196,7 +196,11 @@ void BM_FormerDantrel(benchmark::State& state) {
     }
     launch(state, program, true);
 }
-BENCHMARK(BM_FormerDantrel)->Arg(5)->UseManualTime()->Iterations(dantrel::bench::BenchmarkRun::iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormerDantrel)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormerDantrel)
     ->Name("BM_FormerDantrelIdles")
     ->Arg(60)

@@ -3,8 +3,8 @@
 // own, the desktop clipboard and XTest keystrokes.
 
 #include "AppStateHarness.h"
-#include "Support/Desktop/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 

@@ -1,6 +1,6 @@
+#include "PrivateDisplayRerun.h"
 #include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/PasteTargetWindow.h"
-#include "PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
