@@ -30,7 +30,8 @@ using dantrel::bench::pinToOneCore;
 using dantrel::bench::run;
 using dantrel::bench::Timings;
 
-constexpr double recordingSeconds = 3'600.0;
+// An hour; a minute in a smoke run.
+const double recordingSeconds = dantrel::bench::BenchmarkRun::measuredOrSmoke(3'600.0, 60.0);
 
 const BenchmarkFolder& folder() {
     static const BenchmarkFolder instance("dantrel-converter-bench");
@@ -49,8 +50,9 @@ const std::filesystem::path& hourOfStereoAac() {
              "aevalsrc=0.3*sin(2*PI*220*t)+0.02*(random(0)-0.5)|"
              "0.2*sin(2*PI*330*t)+0.02*(random(1)-0.5):s=48000:d=60",
              "-c:a", "aac", "-b:a", "128k", minute.string()});
-        run({"ffmpeg", "-v", "error", "-y", "-stream_loop", "59", "-i", minute.string(), "-c",
-             "copy", path.string()});
+        run({"ffmpeg", "-v", "error", "-y", "-stream_loop",
+             std::to_string(int(recordingSeconds / 60) - 1), "-i", minute.string(), "-c", "copy",
+             path.string()});
         std::filesystem::remove(minute);
         return path;
     }();

@@ -179,6 +179,9 @@ long residentKilobytes() {
 }
 
 void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
+    // A megabyte in a smoke run.
+    const std::int64_t arpaBytes =
+        dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(100'000'000, 1'000'000);
     const dantrel::bench::BenchmarkFolder folder("arpa-load");
     const std::filesystem::path file = folder.path() / "large.arpa";
     {
@@ -191,7 +194,7 @@ void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
         // As writers list them: the bigrams of one first word together.
         std::mt19937 random(4);
         std::int64_t written = 0;
-        for (int first = 0; written < 100'000'000; first = (first + 1) % 20000) {
+        for (int first = 0; written < arpaBytes; first = (first + 1) % 20000) {
             for (int second = 0; second < 130; ++second) {
                 const std::string line = "-1.204120\tword" + std::to_string(first) + " word" +
                                          std::to_string(random() % 20000) + "\t-0.124939\n";

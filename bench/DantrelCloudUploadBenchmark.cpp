@@ -46,7 +46,9 @@ const BenchmarkFolder& folder() {
 
 // Speech-band tones with a little noise on each channel, as a stereo 48 kHz
 // 16-bit WAV of the given minutes; made once per length.
-std::filesystem::path stereoWav(int minutes) {
+// A smoke run writes a minute whatever the length asked.
+std::filesystem::path stereoWav(int measuredMinutes) {
+    const int minutes = dantrel::bench::BenchmarkRun::measuredOrSmoke(measuredMinutes, 1);
     const std::filesystem::path path =
         folder().path() / ("recording-" + std::to_string(minutes) + "min.wav");
     if (!std::filesystem::exists(path)) {
@@ -108,7 +110,7 @@ void preparerResidentGrowth(benchmark::State& state) {
 }
 BENCHMARK(preparerResidentGrowth)
     ->Arg(10)
-    ->Arg(120)
+    ->Arg(dantrel::bench::BenchmarkRun::measuredOrSmoke(120, 10))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -142,7 +144,8 @@ private:
 };
 
 void uploadOf200MiB(benchmark::State& state) {
-    constexpr std::size_t uploadBytes = 200ULL * 1024 * 1024;
+    const std::size_t uploadBytes = dantrel::bench::BenchmarkRun::measuredOrSmoke<std::size_t>(
+        200ULL * 1024 * 1024, 1024 * 1024);
     const std::filesystem::path audio = folder().path() / "upload.m4a";
     {
         std::ofstream out(audio, std::ios::binary);

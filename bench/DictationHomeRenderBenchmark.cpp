@@ -41,7 +41,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr int recordCount = 100'000;
+// 10k records in a smoke run.
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, 10'000);
 
 // Every permission granted, nothing asked.
 class GrantedPermissions final : public PermissionSystem {

@@ -23,7 +23,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr int recordCount = 100'000;
+// 10k records in a smoke run.
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, 10'000);
 const QTimeZone berlin("Europe/Berlin");
 const QDateTime now(QDate(2026, 4, 30), QTime(15, 0), berlin);
 

@@ -27,7 +27,9 @@ using dantrel::bench::peakResidentKilobytesSinceReset;
 using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
 
-constexpr std::int64_t fileSize = 500LL * 1024 * 1024;
+// 500 MiB; 1 MiB in a smoke run.
+const std::int64_t fileSize =
+    dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(500LL * 1024 * 1024, 1024 * 1024);
 
 // Serves `fileSize` bytes at /model.bin, written in blocks from one fixed
 // buffer.

@@ -32,7 +32,8 @@ using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
 using dantrel::bench::Timings;
 
-constexpr double recordingSeconds = 600.0;
+// Ten minutes; ten seconds in a smoke run.
+const double recordingSeconds = dantrel::bench::BenchmarkRun::measuredOrSmoke(600.0, 10.0);
 
 const BenchmarkFolder& folder() {
     static const BenchmarkFolder instance("kestrune-conversion-bench");
@@ -43,8 +44,8 @@ const std::filesystem::path& tenMinutesOfStereo() {
     static const std::filesystem::path file = [] {
         const std::filesystem::path path = folder().path() / "ten-minutes.wav";
         std::fprintf(stderr, "Making ten minutes of 44.1 kHz stereo with sox...\n");
-        run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path.string(), "synth", "600",
-             "sine", "220", "sine", "330", "vol", "0.5"});
+        run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path.string(), "synth",
+             std::to_string(int(recordingSeconds)), "sine", "220", "sine", "330", "vol", "0.5"});
         return path;
     }();
     return file;
@@ -152,8 +153,9 @@ BENCHMARK(pathsBesideFfmpeg)
 // its buffers only.
 void diskBackedFactoryResidentGrowth(benchmark::State& state) {
     const std::filesystem::path hour = folder().path() / "hour.wav";
-    run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", hour.string(), "synth", "3600", "sine",
-         "220", "sine", "330", "vol", "0.5"});
+    run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", hour.string(), "synth",
+         dantrel::bench::BenchmarkRun::measuredOrSmoke<std::string>("3600", "10"), "sine", "220",
+         "sine", "330", "vol", "0.5"});
     const kestrune::AudioSourceFactory factory;
     double growth = 0;
     for (auto _ : state) {

@@ -40,7 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 using dantrel::bench::BenchmarkFolder;
 
-constexpr std::size_t recordingBytes = std::size_t{1} << 30;
+// 1 GiB; 16 MiB in a smoke run.
+const std::size_t recordingBytes =
+    dantrel::bench::BenchmarkRun::measuredOrSmoke(std::size_t{1} << 30, std::size_t{16} << 20);
 
 // One 1 GB file of varied bytes (no holes for the file system to skip).
 class LargeRecording {

@@ -51,7 +51,8 @@ void commandBenchmark(benchmark::State& state, const std::vector<std::string>& c
 }
 using velmora::MeetingCaptureRecord;
 
-constexpr int meetingCount = 5'000;
+// 200 meetings in a smoke run.
+const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(5'000, 200);
 constexpr int searchableBytes = 40'000;
 // In every 1,000th meeting only: a search with few hits.
 const QString rareWord = QStringLiteral("zebrafinch");

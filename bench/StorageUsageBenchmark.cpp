@@ -23,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int recordingCount = 20'000;
+// 1k recordings in a smoke run.
+const int recordingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(20'000, 1'000);
 constexpr int meetingCount = 300;
 
 void writeBytes(const fs::path& path, std::size_t size) {
