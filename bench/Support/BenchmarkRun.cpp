@@ -69,7 +69,7 @@ int runWith(Arguments... arguments) {
 }
 
 // The display format the flags ask for: console unless --benchmark_format
-// names another.
+// names json (Google Benchmark's CSV display is deprecated).
 std::string displayFormat() {
     std::string format = "console";
     for (const std::string& argument : processArguments()) {
@@ -130,9 +130,6 @@ int BenchmarkRun::runSelected() {
     const std::string format = displayFormat();
     if (format == "json") {
         return runWith<benchmark::JSONReporter>();
-    }
-    if (format == "csv") {
-        return runWith<benchmark::CSVReporter>();
     }
     const bool colour = isatty(STDOUT_FILENO) == 1;
     return runWith<benchmark::ConsoleReporter>(colour ? benchmark::ConsoleReporter::OO_Defaults
