@@ -155,9 +155,19 @@ struct Home {
     }
 };
 
+// The home, built by the first benchmark that asks for it. Its widgets must
+// go before the application does: main lets it go once the benchmarks ran.
+std::unique_ptr<Home>& builtHome() {
+    static std::unique_ptr<Home> built;
+    return built;
+}
+
 Home& home() {
-    static Home shared;
-    return shared;
+    std::unique_ptr<Home>& built = builtHome();
+    if (!built) {
+        built = std::make_unique<Home>();
+    }
+    return *built;
 }
 
 void renderAfter(benchmark::State& benchmarkState, const std::function<void(int)>& change) {
@@ -199,5 +209,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    return dantrel::bench::BenchmarkRun::main(argc, argv);
+    const int status = dantrel::bench::BenchmarkRun::main(argc, argv);
+    builtHome().reset();
+    return status;
 }
