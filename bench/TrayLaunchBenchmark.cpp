@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,7 +91,8 @@ double cpuMilliseconds(qint64 pid) {
 }
 
 void launch(benchmark::State& state, const QString& program, bool waitForHotkey) {
-    const auto idleWindow = std::chrono::seconds(state.range(0));
+    using dantrel::bench::BenchmarkRun;
+    const auto idleWindow = BenchmarkRun::wait(std::chrono::seconds(state.range(0)));
     const dantrel::test::PrivateXServer server;
     qputenv("DISPLAY", server.displayName().toLocal8Bit());
     const dantrel::bench::BenchmarkFolder folder("dantrel-tray-launch");
@@ -136,20 +138,25 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
         state.SetIterationTime(elapsed);
         if (!ready) {
             state.SkipWithError("the program did not dock or grab its hotkey");
+            process.kill();
+            process.waitForFinished(15'000);
+            break;
         }
         state.PauseTiming();
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(BenchmarkRun::wait(3s));
         const double cpuBefore = cpuMilliseconds(process.processId());
         std::this_thread::sleep_for(idleWindow);
         idleCpu = cpuMilliseconds(process.processId()) - cpuBefore;
         resident = megabytesFrom(process.processId(), "status", "VmRSS:");
         proportional = megabytesFrom(process.processId(), "smaps_rollup", "Pss:");
-        if (waitForHotkey && !altSpaceHeld(display)) {
-            state.SkipWithError("Alt+Space is not held");
-        }
+        const bool hotkeyHeld = !waitForHotkey || altSpaceHeld(display);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         process.waitForFinished(15'000);
         state.ResumeTiming();
+        if (!hotkeyHeld) {
+            state.SkipWithError("Alt+Space is not held");
+            break;
+        }
     }
     XCloseDisplay(display);
     state.counters["resident_MB"] = resident;
@@ -160,32 +167,10 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
 void BM_MinimalTrayProgramDocks(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BENCH_DIR "/MinimalTrayProgram"), false);
 }
-BENCHMARK(BM_MinimalTrayProgramDocks)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimalTrayProgramDocks)
-    ->Name("BM_MinimalTrayProgramIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 void BM_DantrelDocksAndGrabsHotkey(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), true);
 }
-BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
-    ->Name("BM_DantrelIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // Another build of the program, named by DANTREL_BENCH_FORMER_PROGRAM.
 void BM_FormerDantrel(benchmark::State& state) {
@@ -196,21 +181,42 @@ void BM_FormerDantrel(benchmark::State& state) {
     }
     launch(state, program, true);
 }
-BENCHMARK(BM_FormerDantrel)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormerDantrel)
-    ->Name("BM_FormerDantrelIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+
+// A launch measured over an idle window of `seconds`, `iterations` times.
+void registerLaunch(const char* name, void (*launcher)(benchmark::State&), int seconds,
+                    std::int64_t iterations) {
+    benchmark::RegisterBenchmark(name, launcher)
+        ->Arg(seconds)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Each program docks three times, then idles once for 60 s. A smoke run,
+// in which every wait is short, leaves out the idle rows (the same launch
+// again) and the former build unless DANTREL_BENCH_FORMER_PROGRAM names one.
+void registerLaunches() {
+    using dantrel::bench::BenchmarkRun;
+    const bool smoke = BenchmarkRun::isSmoke();
+    const bool former = !smoke || qEnvironmentVariableIsSet("DANTREL_BENCH_FORMER_PROGRAM");
+    const std::int64_t docks = BenchmarkRun::iterations(3);
+    registerLaunch("BM_MinimalTrayProgramDocks", BM_MinimalTrayProgramDocks, 5, docks);
+    registerLaunch("BM_DantrelDocksAndGrabsHotkey", BM_DantrelDocksAndGrabsHotkey, 5, docks);
+    if (former) {
+        registerLaunch("BM_FormerDantrel", BM_FormerDantrel, 5, docks);
+    }
+    if (smoke) {
+        return;
+    }
+    registerLaunch("BM_MinimalTrayProgramIdles", BM_MinimalTrayProgramDocks, 60, 1);
+    registerLaunch("BM_DantrelIdles", BM_DantrelDocksAndGrabsHotkey, 60, 1);
+    registerLaunch("BM_FormerDantrelIdles", BM_FormerDantrel, 60, 1);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    registerLaunches();
     return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

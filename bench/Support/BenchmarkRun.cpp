@@ -98,9 +98,22 @@ int BenchmarkRun::repetitions(int measured) {
     return measuredOrSmoke(measured, 1);
 }
 
+std::chrono::milliseconds BenchmarkRun::wait(std::chrono::milliseconds measured) {
+    constexpr std::chrono::milliseconds smokeWait = std::chrono::seconds(1);
+    return isSmoke() ? std::min(measured, smokeWait) : measured;
+}
+
 std::vector<std::int64_t> BenchmarkRun::sizes(std::initializer_list<std::int64_t> measured) {
     if (isSmoke() && measured.size() > 0) {
         return {std::min(measured)};
+    }
+    return measured;
+}
+
+std::vector<std::int64_t> BenchmarkRun::sizes(std::initializer_list<std::int64_t> measured,
+                                              std::int64_t smoke) {
+    if (isSmoke()) {
+        return {smoke};
     }
     return measured;
 }

@@ -6,6 +6,7 @@
 // seen at once. Every benchmark program ends through BenchmarkRun::main, or
 // through initialize and runSelected where it sets itself up in between.
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -27,8 +28,15 @@ public:
     // An explicit iteration or repetition count; one in a smoke run.
     static std::int64_t iterations(std::int64_t measured);
     static int repetitions(int measured);
+    // A wait a benchmark measures over or settles for (an idle window, a
+    // pause before measuring); at most a second in a smoke run.
+    static std::chrono::milliseconds wait(std::chrono::milliseconds measured);
     // The sizes a benchmark is measured at; the smallest alone in a smoke run.
     static std::vector<std::int64_t> sizes(std::initializer_list<std::int64_t> measured);
+    // The sizes a benchmark is measured at; `smoke` alone in a smoke run,
+    // where even the smallest of them takes long to set up.
+    static std::vector<std::int64_t> sizes(std::initializer_list<std::int64_t> measured,
+                                           std::int64_t smoke);
 
     // Reads Google Benchmark's flags and --smoke (a smoke run also sets the
     // least measuring time to none, so each benchmark runs one iteration).
