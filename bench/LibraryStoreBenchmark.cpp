@@ -54,12 +54,13 @@ using velmora::TranscriptionHistoryManager;
 using velmora::TranscriptionRecord;
 
 // The sizes measured, and the one the benchmarks without a size use (named
-// 100k after it); a smoke run writes the smallest library alone.
-const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, 10'000);
+// 100k after it); a smoke run writes one library of 1,000 records alone.
+constexpr int smokeRecordCount = 1'000;
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, smokeRecordCount);
 void recordCounts(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("records");
     for (const std::int64_t count :
-         dantrel::bench::BenchmarkRun::sizes({10'000, 100'000, 300'000})) {
+         dantrel::bench::BenchmarkRun::sizes({10'000, 100'000, 300'000}, smokeRecordCount)) {
         benchmark->Arg(count);
     }
 }

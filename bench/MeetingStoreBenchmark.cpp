@@ -51,8 +51,8 @@ void commandBenchmark(benchmark::State& state, const std::vector<std::string>& c
 }
 using velmora::MeetingCaptureRecord;
 
-// 200 meetings in a smoke run.
-const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(5'000, 200);
+// 50 meetings in a smoke run.
+const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(5'000, 50);
 constexpr int searchableBytes = 40'000;
 // In every 1,000th meeting only: a search with few hits.
 const QString rareWord = QStringLiteral("zebrafinch");
@@ -178,7 +178,9 @@ void BM_BuildMeetingSearchIndexOf5kMeetings(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMeetingSearchIndexOf5kMeetings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 1,000 meeting folders of two kind folders with two files each.
+// 1,000 meeting folders (100 in a smoke run) of two kind folders with two
+// files each.
+const int meetingFolderCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(1'000, 100);
 class MeetingTree {
 public:
     static MeetingTree& shared() {
@@ -190,7 +192,7 @@ public:
 
 private:
     MeetingTree() {
-        for (int meeting = 0; meeting < 1'000; ++meeting) {
+        for (int meeting = 0; meeting < meetingFolderCount; ++meeting) {
             const fs::path folder =
                 base() / QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
             for (const char* kind : {"microphone", "systemAudio"}) {

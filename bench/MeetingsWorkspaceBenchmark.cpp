@@ -26,12 +26,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace velmora;
 
-constexpr int meetingCount = 1'000;
+// 50 meetings in a smoke run.
+const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(1'000, 50);
 const QDateTime now(QDate(2026, 4, 30), QTime(15, 0), QTimeZone::utc());
 
 // A backend that never records: the workspace only asks the session about
@@ -147,7 +149,8 @@ void BM_BuildTheTab(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel("1,000 meetings, 2 x 30-minute transcripts");
+    state.SetLabel(dantrel::bench::BenchmarkRun::measuredOrSmoke<std::string>(
+        "1,000 meetings, 2 x 30-minute transcripts", "50 meetings, 2 x 30-minute transcripts"));
 }
 BENCHMARK(BM_BuildTheTab)
     ->Unit(benchmark::kMillisecond)
