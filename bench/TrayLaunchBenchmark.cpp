@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,41 +181,43 @@ void BM_FormerDantrel(benchmark::State& state) {
     launch(state, program, true);
 }
 
-// A launch measured over an idle window of `seconds`, `iterations` times.
-void registerLaunch(const char* name, void (*launcher)(benchmark::State&), int seconds,
-                    std::int64_t iterations) {
-    benchmark::RegisterBenchmark(name, launcher)
-        ->Arg(seconds)
+// A program's launch: docked three times with a 5 s idle window, then
+// idling once for 60 s. A smoke run, in which every wait is short, leaves
+// out the idle row (the same launch again).
+void registerLaunches(const char* docks, const char* idles, void (*launcher)(benchmark::State&)) {
+    using dantrel::bench::BenchmarkRun;
+    benchmark::RegisterBenchmark(docks, launcher)
+        ->Arg(5)
         ->UseManualTime()
-        ->Iterations(iterations)
+        ->Iterations(BenchmarkRun::iterations(3))
+        ->Unit(benchmark::kMillisecond);
+    if (BenchmarkRun::isSmoke()) {
+        return;
+    }
+    benchmark::RegisterBenchmark(idles, launcher)
+        ->Arg(60)
+        ->UseManualTime()
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
 
-// Each program docks three times, then idles once for 60 s. A smoke run,
-// in which every wait is short, leaves out the idle rows (the same launch
-// again) and the former build unless DANTREL_BENCH_FORMER_PROGRAM names one.
-void registerLaunches() {
-    using dantrel::bench::BenchmarkRun;
-    const bool smoke = BenchmarkRun::isSmoke();
-    const bool former = !smoke || qEnvironmentVariableIsSet("DANTREL_BENCH_FORMER_PROGRAM");
-    const std::int64_t docks = BenchmarkRun::iterations(3);
-    registerLaunch("BM_MinimalTrayProgramDocks", BM_MinimalTrayProgramDocks, 5, docks);
-    registerLaunch("BM_DantrelDocksAndGrabsHotkey", BM_DantrelDocksAndGrabsHotkey, 5, docks);
-    if (former) {
-        registerLaunch("BM_FormerDantrel", BM_FormerDantrel, 5, docks);
+// The former build is left out of a smoke run unless
+// DANTREL_BENCH_FORMER_PROGRAM names one.
+void registerBenchmarks() {
+    registerLaunches("BM_MinimalTrayProgramDocks", "BM_MinimalTrayProgramIdles",
+                     BM_MinimalTrayProgramDocks);
+    registerLaunches("BM_DantrelDocksAndGrabsHotkey", "BM_DantrelIdles",
+                     BM_DantrelDocksAndGrabsHotkey);
+    if (!dantrel::bench::BenchmarkRun::isSmoke() ||
+        qEnvironmentVariableIsSet("DANTREL_BENCH_FORMER_PROGRAM")) {
+        registerLaunches("BM_FormerDantrel", "BM_FormerDantrelIdles", BM_FormerDantrel);
     }
-    if (smoke) {
-        return;
-    }
-    registerLaunch("BM_MinimalTrayProgramIdles", BM_MinimalTrayProgramDocks, 60, 1);
-    registerLaunch("BM_DantrelIdles", BM_DantrelDocksAndGrabsHotkey, 60, 1);
-    registerLaunch("BM_FormerDantrelIdles", BM_FormerDantrel, 60, 1);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    registerLaunches();
+    registerBenchmarks();
     return dantrel::bench::BenchmarkRun::main(argc, argv);
 }
