@@ -10,6 +10,7 @@
 // median milliseconds of each and the ratio of the medians ("ratio", to be
 // at most "budget").
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 #include "VelmoraCore/Platform/Process/HeapTuning.h"
@@ -29,7 +30,8 @@ using dantrel::bench::pinToOneCore;
 using dantrel::bench::run;
 using dantrel::bench::Timings;
 
-constexpr double recordingSeconds = 3'600.0;
+// An hour; a minute in a smoke run.
+const double recordingSeconds = dantrel::bench::BenchmarkRun::measuredOrSmoke(3'600.0, 60.0);
 
 const BenchmarkFolder& folder() {
     static const BenchmarkFolder instance("dantrel-converter-bench");
@@ -48,8 +50,9 @@ const std::filesystem::path& hourOfStereoAac() {
              "aevalsrc=0.3*sin(2*PI*220*t)+0.02*(random(0)-0.5)|"
              "0.2*sin(2*PI*330*t)+0.02*(random(1)-0.5):s=48000:d=60",
              "-c:a", "aac", "-b:a", "128k", minute.string()});
-        run({"ffmpeg", "-v", "error", "-y", "-stream_loop", "59", "-i", minute.string(), "-c",
-             "copy", path.string()});
+        run({"ffmpeg", "-v", "error", "-y", "-stream_loop",
+             std::to_string(int(recordingSeconds / 60) - 1), "-i", minute.string(), "-c", "copy",
+             path.string()});
         std::filesystem::remove(minute);
         return path;
     }();
@@ -84,7 +87,7 @@ void converterOfHourLongStereoAac(benchmark::State& state) {
 BENCHMARK(converterOfHourLongStereoAac)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegCommandOfHourLongStereoAac(benchmark::State& state) {
     const std::filesystem::path output = folder().path() / "ffmpeg.wav";
@@ -97,7 +100,7 @@ void ffmpegCommandOfHourLongStereoAac(benchmark::State& state) {
 BENCHMARK(ffmpegCommandOfHourLongStereoAac)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void converterBesideFfmpeg(benchmark::State& state) {
     const std::filesystem::path ffmpegOutput = folder().path() / "ffmpeg.wav";
@@ -117,13 +120,15 @@ void converterBesideFfmpeg(benchmark::State& state) {
     state.counters["ratio"] = converter.median() / ffmpeg.median();
     state.counters["budget"] = 0.75;
 }
-BENCHMARK(converterBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(converterBesideFfmpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
@@ -131,7 +136,5 @@ int main(int argc, char** argv) {
     velmora::HeapTuning::applyAtStart();
     pinToOneCore();
     hourOfStereoAac();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -6,6 +6,7 @@
 // The card sits in a window as in the workspace, with its shadow behind it;
 // measured with and without the paint that follows the update on screen.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
 
@@ -87,8 +88,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -11,6 +11,7 @@
 // to the completion of its task, through the teardown and write queues and
 // the main thread's event loop; the budget is 100 ms.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Audio/Capture/AudioCaptureSignalPath.h"
 #include "VelmoraCore/Audio/Files/SoundFileWriter.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -152,12 +153,12 @@ void BM_StopUntilFileClosed(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SignalPath)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StopUntilFileClosed)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopUntilFileClosed)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(50))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -5,6 +5,7 @@
 // bare loop. One core, OpenBLAS on one thread.
 
 #include "Kestrune/ASR/Cohere/CohereMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -92,13 +93,10 @@ BENCHMARK(bareKissFftAndSgemv)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     dantrel::bench::pinToOneCore();
     openblas_set_num_threads(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -10,6 +10,7 @@
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CTC/CtcBeamSearch.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -178,6 +179,9 @@ long residentKilobytes() {
 }
 
 void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
+    // A megabyte in a smoke run.
+    const std::int64_t arpaBytes =
+        dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(100'000'000, 1'000'000);
     const dantrel::bench::BenchmarkFolder folder("arpa-load");
     const std::filesystem::path file = folder.path() / "large.arpa";
     {
@@ -190,7 +194,7 @@ void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
         // As writers list them: the bigrams of one first word together.
         std::mt19937 random(4);
         std::int64_t written = 0;
-        for (int first = 0; written < 100'000'000; first = (first + 1) % 20000) {
+        for (int first = 0; written < arpaBytes; first = (first + 1) % 20000) {
             for (int second = 0; second < 130; ++second) {
                 const std::string line = "-1.204120\tword" + std::to_string(first) + " word" +
                                          std::to_string(random() % 20000) + "\t-0.124939\n";
@@ -227,8 +231,8 @@ void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
     state.counters["tables_MB"] = kept.value_or(0.0);
     state.counters["peak_growth_MB"] = peakGrowth.value_or(0.0);
 }
-BENCHMARK(BM_LoadHundredMegabyteArpaFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadHundredMegabyteArpaFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 // on disk and sending it to a loopback server must raise the peak resident
 // size by less than 32 MiB: the body is read from its file as it goes out.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
 #include "Support/RunTask.h"
@@ -45,7 +46,9 @@ const BenchmarkFolder& folder() {
 
 // Speech-band tones with a little noise on each channel, as a stereo 48 kHz
 // 16-bit WAV of the given minutes; made once per length.
-std::filesystem::path stereoWav(int minutes) {
+// A smoke run writes a minute whatever the length asked.
+std::filesystem::path stereoWav(int measuredMinutes) {
+    const int minutes = dantrel::bench::BenchmarkRun::measuredOrSmoke(measuredMinutes, 1);
     const std::filesystem::path path =
         folder().path() / ("recording-" + std::to_string(minutes) + "min.wav");
     if (!std::filesystem::exists(path)) {
@@ -74,7 +77,10 @@ void preparerOfHourLongStereoWav(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(preparerOfHourLongStereoWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(preparerOfHourLongStereoWav)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegCommandOfHourLongStereoWav(benchmark::State& state) {
     const std::filesystem::path input = stereoWav(60);
@@ -88,7 +94,7 @@ void ffmpegCommandOfHourLongStereoWav(benchmark::State& state) {
 BENCHMARK(ffmpegCommandOfHourLongStereoWav)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void preparerResidentGrowth(benchmark::State& state) {
     const std::filesystem::path input = stereoWav(static_cast<int>(state.range(0)));
@@ -104,7 +110,7 @@ void preparerResidentGrowth(benchmark::State& state) {
 }
 BENCHMARK(preparerResidentGrowth)
     ->Arg(10)
-    ->Arg(120)
+    ->Arg(dantrel::bench::BenchmarkRun::measuredOrSmoke(120, 10))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -138,7 +144,8 @@ private:
 };
 
 void uploadOf200MiB(benchmark::State& state) {
-    constexpr std::size_t uploadBytes = 200ULL * 1024 * 1024;
+    const std::size_t uploadBytes = dantrel::bench::BenchmarkRun::measuredOrSmoke<std::size_t>(
+        200ULL * 1024 * 1024, 1024 * 1024);
     const std::filesystem::path audio = folder().path() / "upload.m4a";
     {
         std::ofstream out(audio, std::ios::binary);
@@ -177,19 +184,19 @@ void uploadOf200MiB(benchmark::State& state) {
     state.counters["residentGrowthMB"] = double(growth) / 1024.0;
     state.counters["receivedMiB"] = double(server.received()) / (1024.0 * 1024.0);
 }
-BENCHMARK(uploadOf200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(uploadOf200MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2));
 
 } // namespace
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     dantrel::bench::pinToOneCore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

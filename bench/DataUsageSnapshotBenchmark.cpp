@@ -6,6 +6,7 @@
 // models. It must stay under 100 ms. Beside it, `du -sb` over the same
 // three folders, the command-line floor for adding up their sizes.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
 #include "VelmoraCore/Support/FileOperations.h"
@@ -151,13 +152,10 @@ BENCHMARK(duCommandOfTheSameFolders)->Unit(benchmark::kMillisecond)->UseRealTime
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     DataTree::shared();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

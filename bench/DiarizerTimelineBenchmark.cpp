@@ -6,6 +6,7 @@
 // stay at the bound (counter storedFrames).
 
 #include "Kestrune/Diarizer/DiarizerTimeline.h"
+#include "Support/BenchmarkRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,8 @@ using kestrune::DiarizerTimelineConfig;
 constexpr int slots = 4;
 constexpr int finalizedFrames = 6;
 constexpr int tentativeFrames = 3;
-constexpr int chunkCount = 15'000; // 2 h at 0.08 s per frame, 6 frames per chunk
+// 2 h at 0.08 s per frame, 6 frames per chunk; two measured stretches in a smoke run.
+const int chunkCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(15'000, 2'000);
 constexpr int measuredChunks = 1'000;
 constexpr long boundFrames = 1'500; // two minutes
 
@@ -127,8 +129,6 @@ BENCHMARK(BM_TwoHourStream)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(dantrel::bench::BenchmarkRun::measuredOrSmoke(2.0, 1e-3));
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // of the last text redraws the home, statistics included; drawn off screen,
 // each must fit one 60 Hz frame (16 ms).
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -40,7 +41,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr int recordCount = 100'000;
+// 10k records in a smoke run.
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, 10'000);
 
 // Every permission granted, nothing asked.
 class GrantedPermissions final : public PermissionSystem {
@@ -153,9 +155,19 @@ struct Home {
     }
 };
 
+// The home, built by the first benchmark that asks for it. Its widgets must
+// go before the application does: main lets it go once the benchmarks ran.
+std::unique_ptr<Home>& builtHome() {
+    static std::unique_ptr<Home> built;
+    return built;
+}
+
 Home& home() {
-    static Home shared;
-    return shared;
+    std::unique_ptr<Home>& built = builtHome();
+    if (!built) {
+        built = std::make_unique<Home>();
+    }
+    return *built;
 }
 
 void renderAfter(benchmark::State& benchmarkState, const std::function<void(int)>& change) {
@@ -197,8 +209,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = dantrel::bench::BenchmarkRun::main(argc, argv);
+    builtHome().reset();
+    return status;
 }

@@ -25,10 +25,11 @@
 //
 // The model is the test tree's generated one (it hears " hello").
 
-#include "FakeRemoteDesktopBackend.h"
-#include "PrivatePortalBus.h"
-#include "Services/PasteTargetProcess.h"
-#include "Services/PasteTargetWindow.h"
+#include "Support/BenchmarkRun.h"
+#include "Support/Desktop/FakeRemoteDesktopBackend.h"
+#include "Support/Desktop/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetWindow.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/Wayland/HeadlessSway.h"
 #include "Support/Wayland/WaylandTestTarget.h"
@@ -356,7 +357,7 @@ void BM_StopToPaste_X11(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_StopToPaste_X11)
     ->Name("BM_StopToPaste/X11")
-    ->Iterations(20)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -388,7 +389,7 @@ void BM_StopToPaste_WaylandVirtualKeyboard(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_StopToPaste_WaylandVirtualKeyboard)
     ->Name("BM_StopToPaste/WaylandVirtualKeyboard")
-    ->Iterations(20)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -421,7 +422,7 @@ void BM_StopToPaste_RemoteDesktopPortal(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_StopToPaste_RemoteDesktopPortal)
     ->Name("BM_StopToPaste/RemoteDesktopPortal")
-    ->Iterations(20)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -522,7 +523,10 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
     benchmarkState.counters["latency_max_ms"] =
         latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
 }
-BENCHMARK(BM_StartToFirstBuffer)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstBuffer)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct RawContextDeleter {
     void operator()(whisper_context* context) const { whisper_free(context); }
@@ -553,7 +557,10 @@ void BM_DirectWhisperFull(benchmark::State& benchmarkState) {
         benchmark::DoNotOptimize(whisper_full_n_segments(context.get()));
     }
 }
-BENCHMARK(BM_DirectWhisperFull)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectWhisperFull)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace velmora
@@ -570,11 +577,5 @@ int main(int argc, char** argv) {
         return window.run();
     }
     velmora::routeWhisperLogging();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

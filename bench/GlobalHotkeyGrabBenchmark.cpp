@@ -5,6 +5,7 @@
 // iteration ends when the window has it. The same round trip without a grab
 // (a key nobody holds) and a bare XSync are the floors.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 
 #include <QString>
@@ -137,13 +138,16 @@ void BM_GrabbedPressAnsweredAndReplayed(benchmark::State& state) {
 }
 BENCHMARK(BM_GrabbedPressAnsweredAndReplayed)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))
     ->ReportAggregatesOnly();
 
 void BM_PressWithoutGrab(benchmark::State& state) {
     pressThroughGrab(state, false);
 }
-BENCHMARK(BM_PressWithoutGrab)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_PressWithoutGrab)
+    ->UseRealTime()
+    ->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))
+    ->ReportAggregatesOnly();
 
 void BM_XSyncRoundTrip(benchmark::State& state) {
     const Xvfb server;
@@ -152,8 +156,9 @@ void BM_XSyncRoundTrip(benchmark::State& state) {
         XSync(desk.display(), False);
     }
 }
-BENCHMARK(BM_XSyncRoundTrip)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_XSyncRoundTrip)
+    ->UseRealTime()
+    ->Repetitions(dantrel::bench::BenchmarkRun::repetitions(5))
+    ->ReportAggregatesOnly();
 
 } // namespace
-
-BENCHMARK_MAIN();

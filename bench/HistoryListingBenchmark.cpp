@@ -5,6 +5,7 @@
 // lazy list, which measures each line's height and lays the list out; and,
 // for scale, a plain QListView over a QStringListModel of the same previews.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
@@ -22,7 +23,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr int recordCount = 100'000;
+// 10k records in a smoke run.
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, 10'000);
 const QTimeZone berlin("Europe/Berlin");
 const QDateTime now(QDate(2026, 4, 30), QTime(15, 0), berlin);
 
@@ -122,8 +124,5 @@ int main(int argc, char** argv) {
     applyDesignSystem(application);
     // The library is made once, before anything is timed.
     library();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -12,15 +12,15 @@
 //   (CompositorHotkeyRoadBenchmark times the launch and the socket).
 // Each iteration ends when the recording has its toggle.
 
-#include "FakeGlobalShortcutsBackend.h"
-#include "PrivatePortalBus.h"
+#include "Support/Desktop/FakeGlobalShortcutsBackend.h"
+#include "Support/Desktop/PrivatePortalBus.h"
+#include "Support/Desktop/X11KeyboardSession.h"
 #include "Support/PrivateXServer.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCoreTests/Platform/GlobalHotkeyStack.h"
-#include "VelmoraCoreTests/Platform/X11KeyboardSession.h"
 
 #include <QCoreApplication>
 

@@ -6,6 +6,7 @@
 // size may grow by less than 16 MB while it runs ("residentGrowthMB").
 
 #include "Kestrune/Shared/Download/HubSession.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/LoopbackHttpServer.h"
 
@@ -26,7 +27,9 @@ using dantrel::bench::peakResidentKilobytesSinceReset;
 using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
 
-constexpr std::int64_t fileSize = 500LL * 1024 * 1024;
+// 500 MiB; 1 MiB in a smoke run.
+const std::int64_t fileSize =
+    dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(500LL * 1024 * 1024, 1024 * 1024);
 
 // Serves `fileSize` bytes at /model.bin, written in blocks from one fixed
 // buffer.
@@ -106,7 +109,10 @@ void hubSessionDownload(benchmark::State& state) {
     state.counters["residentGrowthMB"] = growth;
     throughput(state);
 }
-BENCHMARK(hubSessionDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(hubSessionDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void curlCommand(benchmark::State& state) {
     const std::filesystem::path file = folder().path() / "curl.bin";
@@ -120,17 +126,17 @@ void curlCommand(benchmark::State& state) {
     }
     throughput(state);
 }
-BENCHMARK(curlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(curlCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     server();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

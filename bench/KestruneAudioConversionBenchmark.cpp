@@ -14,6 +14,7 @@
 
 #include "Kestrune/Shared/Audio/AudioConverter.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,8 @@ using dantrel::bench::resetPeakResident;
 using dantrel::bench::run;
 using dantrel::bench::Timings;
 
-constexpr double recordingSeconds = 600.0;
+// Ten minutes; ten seconds in a smoke run.
+const double recordingSeconds = dantrel::bench::BenchmarkRun::measuredOrSmoke(600.0, 10.0);
 
 const BenchmarkFolder& folder() {
     static const BenchmarkFolder instance("kestrune-conversion-bench");
@@ -42,8 +44,8 @@ const std::filesystem::path& tenMinutesOfStereo() {
     static const std::filesystem::path file = [] {
         const std::filesystem::path path = folder().path() / "ten-minutes.wav";
         std::fprintf(stderr, "Making ten minutes of 44.1 kHz stereo with sox...\n");
-        run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path.string(), "synth", "600",
-             "sine", "220", "sine", "330", "vol", "0.5"});
+        run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path.string(), "synth",
+             std::to_string(int(recordingSeconds)), "sine", "220", "sine", "330", "vol", "0.5"});
         return path;
     }();
     return file;
@@ -61,7 +63,10 @@ void converterInMemory(benchmark::State& state) {
     }
     realTimeCounter(state);
 }
-BENCHMARK(converterInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(converterInMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void diskBackedFactory(benchmark::State& state) {
     const kestrune::AudioSourceFactory factory;
@@ -74,7 +79,10 @@ void diskBackedFactory(benchmark::State& state) {
     }
     realTimeCounter(state);
 }
-BENCHMARK(diskBackedFactory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(diskBackedFactory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void ffmpegConvert(const std::filesystem::path& output) {
     run({"ffmpeg", "-v", "error", "-y", "-i", tenMinutesOfStereo().string(), "-ac", "1", "-ar",
@@ -89,7 +97,10 @@ void ffmpegCommand(benchmark::State& state) {
     std::filesystem::remove(output);
     realTimeCounter(state);
 }
-BENCHMARK(ffmpegCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ffmpegCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void soxCommand(benchmark::State& state) {
     const std::filesystem::path output = folder().path() / "sox.raw";
@@ -100,7 +111,10 @@ void soxCommand(benchmark::State& state) {
     std::filesystem::remove(output);
     realTimeCounter(state);
 }
-BENCHMARK(soxCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(soxCommand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void pathsBesideFfmpeg(benchmark::State& state) {
     const kestrune::AudioConverter converter;
@@ -129,15 +143,19 @@ void pathsBesideFfmpeg(benchmark::State& state) {
     state.counters["diskOverFfmpeg"] = diskBacked.median() / ffmpeg.median();
     state.counters["inMemoryOverDisk"] = inMemory.median() / diskBacked.median();
 }
-BENCHMARK(pathsBesideFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(pathsBesideFfmpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(7));
 
 // An hour of 44.1 kHz stereo through the factory: the samples go to the
 // file block by block and are mapped, never read, so the process grows by
 // its buffers only.
 void diskBackedFactoryResidentGrowth(benchmark::State& state) {
     const std::filesystem::path hour = folder().path() / "hour.wav";
-    run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", hour.string(), "synth", "3600", "sine",
-         "220", "sine", "330", "vol", "0.5"});
+    run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", hour.string(), "synth",
+         dantrel::bench::BenchmarkRun::measuredOrSmoke<std::string>("3600", "10"), "sine", "220",
+         "sine", "330", "vol", "0.5"});
     const kestrune::AudioSourceFactory factory;
     double growth = 0;
     for (auto _ : state) {
@@ -163,13 +181,10 @@ BENCHMARK(diskBackedFactoryResidentGrowth)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     pinToOneCore();
     tenMinutesOfStereo();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

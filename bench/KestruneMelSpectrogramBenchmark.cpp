@@ -7,6 +7,7 @@
 // thread, as on one core it must.
 
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -107,15 +108,12 @@ BENCHMARK(bareKissFftAndSgemv)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     dantrel::bench::pinToOneCore();
     // OpenBLAS would spread each product over worker threads that, pinned
     // to the same core, only wait for one another.
     openblas_set_num_threads(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -176,5 +176,3 @@ void BM_KokoroManagerFromPhonemes(benchmark::State& state) {
 BENCHMARK(BM_KokoroManagerFromPhonemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

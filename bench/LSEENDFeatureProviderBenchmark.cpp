@@ -8,6 +8,7 @@
 #include "Kestrune/Diarizer/LS-EEND/LSEENDFeatureProvider.h"
 #include "Kestrune/Diarizer/LS-EEND/LSEENDMetadata.h"
 #include "Kestrune/Shared/Audio/AudioMelSpectrogram.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -122,15 +123,12 @@ BENCHMARK(providerStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     dantrel::bench::pinToOneCore();
     // OpenBLAS would spread each product over worker threads that, pinned
     // to the same core, only wait for one another.
     openblas_set_num_threads(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

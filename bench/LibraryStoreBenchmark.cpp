@@ -12,6 +12,7 @@
 // DANTREL_BENCH_LIBRARY_DIR names a folder, once into it and kept there for
 // the next run (of this build or another one).
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
@@ -52,10 +53,16 @@ using velmora::LibraryStore;
 using velmora::TranscriptionHistoryManager;
 using velmora::TranscriptionRecord;
 
-// The sizes measured, and the one the benchmarks without a size use.
-constexpr int recordCount = 100'000;
+// The sizes measured, and the one the benchmarks without a size use (named
+// 100k after it); a smoke run writes one library of 1,000 records alone.
+constexpr int smokeRecordCount = 1'000;
+const int recordCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(100'000, smokeRecordCount);
 void recordCounts(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgName("records")->Arg(10'000)->Arg(100'000)->Arg(300'000);
+    benchmark->ArgName("records");
+    for (const std::int64_t count :
+         dantrel::bench::BenchmarkRun::sizes({10'000, 100'000, 300'000}, smokeRecordCount)) {
+        benchmark->Arg(count);
+    }
 }
 // The library manager's window of first records: the matches among this
 // many newest records, at most so many of them.
@@ -233,7 +240,10 @@ void BM_OpenLibrary(benchmark::State& state) {
     // The growth of the process while the first library loaded.
     state.counters["loaded_MB"] = loadedMegabytes;
 }
-BENCHMARK(BM_OpenLibrary)->Apply(recordCounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenLibrary)
+    ->Apply(recordCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 // What a fresh process of this program reports after opening a library: the
 // time the manager took to open it, the growth of the process meanwhile, and
@@ -283,7 +293,7 @@ void BM_OpenLibraryInAFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_OpenLibraryInAFreshProcess)
     ->Apply(recordCounts)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 // The reading that opening does, through fresh read-only connections:
 // without (0) and with (1) SQLite checking the layout of every page it loads,
@@ -310,7 +320,7 @@ BENCHMARK(BM_ReadEveryRecordOf100kRecords)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 // SQLite's quick check of the whole file (every page of every table and
 // index, the search index included), for comparison with the reading above.
@@ -324,7 +334,9 @@ void BM_QuickCheckOf100kRecords(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_QuickCheckOf100kRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuickCheckOf100kRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
 
 void searchBenchmark(benchmark::State& state, const QString& query) {
     const std::shared_ptr<LibraryStore> store =
@@ -557,7 +569,9 @@ void BM_TypeTwoLettersIntoTheLibrarySearch(benchmark::State& state) {
     state.counters["rest_max_ms"] = restMilliseconds;
     state.counters["hits"] = double(manager->records().size());
 }
-BENCHMARK(BM_TypeTwoLettersIntoTheLibrarySearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TypeTwoLettersIntoTheLibrarySearch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
 
 // The floor of a two-letter search: SQLite finding the matching rows with
 // the store's own condition, on one connection, without reading the
@@ -602,7 +616,9 @@ void BM_AddRecordTo100kLibrary(benchmark::State& state) {
                            record.modeName, false, record.createdAt);
     }
 }
-BENCHMARK(BM_AddRecordTo100kLibrary)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_AddRecordTo100kLibrary)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(200));
 
 } // namespace
 
@@ -611,8 +627,5 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], openLibraryFlag, std::strlen(openLibraryFlag)) == 0) {
         return openLibraryAndReport(fs::path(argv[1] + std::strlen(openLibraryFlag)));
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

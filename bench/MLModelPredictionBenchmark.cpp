@@ -177,5 +177,3 @@ void BM_CachedArrayHandOut(benchmark::State& state) {
 BENCHMARK(BM_CachedArrayHandOut)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 // own jitter on the machine at that moment).
 // The transcription step stops at once, so the import's time is the copy's.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
@@ -39,7 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 using dantrel::bench::BenchmarkFolder;
 
-constexpr std::size_t recordingBytes = std::size_t{1} << 30;
+// 1 GiB; 16 MiB in a smoke run.
+const std::size_t recordingBytes =
+    dantrel::bench::BenchmarkRun::measuredOrSmoke(std::size_t{1} << 30, std::size_t{16} << 20);
 
 // One 1 GB file of varied bytes (no holes for the file system to skip).
 class LargeRecording {
@@ -136,7 +139,7 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCopiesA1GBRecording)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
     ->UseRealTime();
 
 void BM_CpCopiesA1GBRecording(benchmark::State& state) {
@@ -167,7 +170,10 @@ void BM_CpCopiesA1GBRecording(benchmark::State& state) {
     state.counters["max_stall_ms"] = double(worstStall);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(recordingBytes));
 }
-BENCHMARK(BM_CpCopiesA1GBRecording)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CpCopiesA1GBRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3))
+    ->UseRealTime();
 
 } // namespace
 
@@ -180,8 +186,5 @@ int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
     // The failed imports would log every time.
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

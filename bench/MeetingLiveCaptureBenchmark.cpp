@@ -11,6 +11,7 @@
 // BM_StopAfterLastBuffer times stopCapture() from the last delivered buffer to
 // the completion of its task, both files closed; the budget is 100 ms.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 
@@ -157,12 +158,12 @@ void BM_StopAfterLastBuffer(benchmark::State& state) {
 
 BENCHMARK(BM_AppendBothTracks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSndfile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StopAfterLastBuffer)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopAfterLastBuffer)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(50))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

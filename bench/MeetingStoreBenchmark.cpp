@@ -5,6 +5,7 @@
 // enforcing the storage cap over 1,000 meeting folders of 4 files each must
 // stay under 200 ms, measured beside `du -sb` walking the same tree.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
@@ -50,7 +51,8 @@ void commandBenchmark(benchmark::State& state, const std::vector<std::string>& c
 }
 using velmora::MeetingCaptureRecord;
 
-constexpr int meetingCount = 5'000;
+// 50 meetings in a smoke run.
+const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(5'000, 50);
 constexpr int searchableBytes = 40'000;
 // In every 1,000th meeting only: a search with few hits.
 const QString rareWord = QStringLiteral("zebrafinch");
@@ -176,7 +178,9 @@ void BM_BuildMeetingSearchIndexOf5kMeetings(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMeetingSearchIndexOf5kMeetings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 1,000 meeting folders of two kind folders with two files each.
+// 1,000 meeting folders (100 in a smoke run) of two kind folders with two
+// files each.
+const int meetingFolderCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(1'000, 100);
 class MeetingTree {
 public:
     static MeetingTree& shared() {
@@ -188,7 +192,7 @@ public:
 
 private:
     MeetingTree() {
-        for (int meeting = 0; meeting < 1'000; ++meeting) {
+        for (int meeting = 0; meeting < meetingFolderCount; ++meeting) {
             const fs::path folder =
                 base() / QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
             for (const char* kind : {"microphone", "systemAudio"}) {
@@ -231,8 +235,5 @@ BENCHMARK(BM_DuOver1kMeetingFolders)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -7,6 +7,7 @@
 // fetch alone and the list rebuilt once the debounced search has fetched
 // its matches.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
@@ -25,12 +26,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace velmora;
 
-constexpr int meetingCount = 1'000;
+// 50 meetings in a smoke run.
+const int meetingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(1'000, 50);
 const QDateTime now(QDate(2026, 4, 30), QTime(15, 0), QTimeZone::utc());
 
 // A backend that never records: the workspace only asks the session about
@@ -146,9 +149,12 @@ void BM_BuildTheTab(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel("1,000 meetings, 2 x 30-minute transcripts");
+    state.SetLabel(dantrel::bench::BenchmarkRun::measuredOrSmoke<std::string>(
+        "1,000 meetings, 2 x 30-minute transcripts", "50 meetings, 2 x 30-minute transcripts"));
 }
-BENCHMARK(BM_BuildTheTab)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTheTab)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(5));
 
 void sendKey(QLineEdit& field, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -170,7 +176,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.SetLabel("the window's share of one typed character");
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20));
 
 // Erasing the last character: an empty search lists every meeting at once.
 void BM_ClearingKeystroke(benchmark::State& state) {
@@ -185,7 +193,9 @@ void BM_ClearingKeystroke(benchmark::State& state) {
     }
     state.SetLabel("the keystroke that empties the search");
 }
-BENCHMARK(BM_ClearingKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClearingKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10));
 
 void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -199,7 +209,9 @@ void BM_SearchResultsRebuildTheList(benchmark::State& state) {
     }
     state.SetLabel("debounced fetch and list rebuild (not on the keystroke)");
 }
-BENCHMARK(BM_SearchResultsRebuildTheList)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SearchResultsRebuildTheList)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 void BM_FetchAllMeetings(benchmark::State& state) {
     Workspace& shared = workspace();
@@ -209,7 +221,9 @@ void BM_FetchAllMeetings(benchmark::State& state) {
     }
     state.SetLabel("the store's fetch alone, no view");
 }
-BENCHMARK(BM_FetchAllMeetings)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FetchAllMeetings)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(6));
 
 } // namespace
 
@@ -217,8 +231,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

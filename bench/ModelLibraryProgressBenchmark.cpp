@@ -8,6 +8,7 @@
 // (between the manager's signal and the page's answer to it), next to bare
 // QProgressBar::setValue calls with theirs.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
@@ -119,7 +120,7 @@ void BM_ModelLibraryProgressChange(benchmark::State& state) {
     state.counters["budget ms"] = 0.2;
 }
 BENCHMARK(BM_ModelLibraryProgressChange)
-    ->Iterations(changes)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(changes))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -135,7 +136,9 @@ void BM_BareProgressBarSetValue(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
     }
 }
-BENCHMARK(BM_BareProgressBarSetValue)->Iterations(changes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareProgressBarSetValue)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(changes))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -144,8 +147,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyDesignSystem(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -229,5 +229,3 @@ BENCHMARK(BM_DecodeTripleFused)->Arg(140)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PredictTripleFused)->Arg(140)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeFusedLogits)->Arg(140)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PredictFusedLogits)->Arg(140)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

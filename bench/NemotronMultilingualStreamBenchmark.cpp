@@ -7,6 +7,7 @@
 
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronStagedChunkEncoder.h"
 #include "Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManager.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -152,7 +153,9 @@ void BM_StreamWithoutStagedChunk(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StreamWithStagedChunk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StreamWithoutStagedChunk)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();
+BENCHMARK(BM_StreamWithStagedChunk)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));
+BENCHMARK(BM_StreamWithoutStagedChunk)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(3));

@@ -5,6 +5,7 @@
 #include "FastClusterWrapper/FastClusterWrapper.h"
 #include "Kestrune/Diarizer/Offline/Clustering/AHCClustering.h"
 #include "Kestrune/Diarizer/Offline/Clustering/VBxClustering.h"
+#include "Support/BenchmarkRun.h"
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -16,7 +17,9 @@
 namespace {
 
 constexpr std::size_t vbxFrames = 1000, vbxDimension = 128, vbxSpeakers = 10, vbxIterations = 20;
-constexpr std::size_t ahcCount = 4000, ahcDimension = 256;
+// 1,000 embeddings to cluster in a smoke run.
+const std::size_t ahcCount = dantrel::bench::BenchmarkRun::measuredOrSmoke<std::size_t>(4000, 1000);
+constexpr std::size_t ahcDimension = 256;
 
 std::vector<double> gaussian(std::size_t count, std::uint64_t seed) {
     std::mt19937_64 generator(seed);
@@ -177,5 +180,3 @@ void AHCOnePassOverAllDistances(benchmark::State& state) {
 BENCHMARK(AHCOnePassOverAllDistances)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

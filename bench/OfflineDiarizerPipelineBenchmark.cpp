@@ -6,6 +6,7 @@
 #include "Kestrune/Diarizer/Offline/Pipeline/OfflineDiarizerManager.h"
 #include "Kestrune/Diarizer/Offline/Segmentation/OfflineSegmentationProcessor.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/ScriptedTorchModel.h"
 
 #include <benchmark/benchmark.h>
@@ -97,12 +98,17 @@ OfflineDiarizerModels models() {
             0.0};
 }
 
-// An hour of a quiet 220 Hz tone as a 16-bit WAV file, written once.
-std::filesystem::path hourFile() {
+// The length of the audio: an hour, a minute in a smoke run.
+const std::int64_t audioSeconds =
+    dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(3600, 60);
+
+// The audio, a quiet 220 Hz tone, as a 16-bit WAV file, written once.
+std::filesystem::path audioFile() {
     static const std::filesystem::path path = [] {
         const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / "kestrune-offline-bench-hour.wav";
-        const std::int64_t count = 16000LL * 3600;
+            std::filesystem::temp_directory_path() /
+            ("kestrune-offline-bench-" + std::to_string(audioSeconds) + "s.wav");
+        const std::int64_t count = 16000LL * audioSeconds;
         std::ofstream output(file, std::ios::binary);
         auto word = [&](std::uint32_t value, int bytes) {
             output.write(reinterpret_cast<const char*>(&value), bytes);
@@ -120,7 +126,7 @@ std::filesystem::path hourFile() {
         output.write("data", 4);
         word(static_cast<std::uint32_t>(count * 2), 4);
         std::vector<std::int16_t> block(16000);
-        for (std::int64_t second = 0; second < 3600; ++second) {
+        for (std::int64_t second = 0; second < audioSeconds; ++second) {
             for (std::size_t i = 0; i < block.size(); ++i) {
                 block[i] =
                     static_cast<std::int16_t>(3000 * std::sin(2 * M_PI * 220 * double(i) / 16000));
@@ -146,7 +152,7 @@ long residentKilobytes(const char* field) {
 }
 
 void WholePipeline(benchmark::State& state) {
-    const std::filesystem::path file = hourFile();
+    const std::filesystem::path file = audioFile();
     OfflineDiarizerManager manager(OfflineDiarizerConfig{},
                                    [](const std::filesystem::path&) { return models(); });
     manager.initialize(models());
@@ -156,14 +162,14 @@ void WholePipeline(benchmark::State& state) {
         benchmark::DoNotOptimize(manager.process(file).segments.size());
     }
     state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - before) / 1024.0;
-    state.counters["mappedSamplesMB"] = 16000.0 * 3600 * 4 / (1024 * 1024);
+    state.counters["mappedSamplesMB"] = 16000.0 * double(audioSeconds) * 4 / (1024 * 1024);
 }
 BENCHMARK(WholePipeline)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void SegmentationAlone(benchmark::State& state) {
     const OfflineDiarizerModels set = models();
     const AudioSourceFactory factory;
-    const AudioSourceFactory::Result loaded = factory.makeDiskBackedSource(hourFile(), 16000);
+    const AudioSourceFactory::Result loaded = factory.makeDiskBackedSource(audioFile(), 16000);
     for (auto _ : state) {
         const OfflineSegmentationProcessor processor;
         benchmark::DoNotOptimize(
@@ -177,7 +183,7 @@ BENCHMARK(SegmentationAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTi
 void EmbeddingAlone(benchmark::State& state) {
     const OfflineDiarizerModels set = models();
     const AudioSourceFactory factory;
-    const AudioSourceFactory::Result loaded = factory.makeDiskBackedSource(hourFile(), 16000);
+    const AudioSourceFactory::Result loaded = factory.makeDiskBackedSource(audioFile(), 16000);
     const OfflineSegmentationProcessor processor;
     const SegmentationOutput segmentation =
         processor.process(loaded.source, set.segmentationModel, OfflineDiarizerConfig{});
@@ -192,5 +198,3 @@ void EmbeddingAlone(benchmark::State& state) {
 BENCHMARK(EmbeddingAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

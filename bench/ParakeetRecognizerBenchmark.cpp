@@ -11,6 +11,7 @@
 
 #include "ASR/Parakeet/FrameEchoModels.h"
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/BusyCores.h"
 
@@ -84,7 +85,9 @@ void BM_SixtyMinuteFileResidentGrowth(benchmark::State& state) {
     const dantrel::bench::BenchmarkFolder folder("parakeet-recognizer");
     const std::filesystem::path file = folder.path() / "sixty-minutes.wav";
     const std::filesystem::path warmupFile = folder.path() / "one-minute.wav";
-    for (const auto& [path, seconds] : {std::pair{file, "3600"}, std::pair{warmupFile, "60"}}) {
+    for (const auto& [path, seconds] :
+         {std::pair{file, dantrel::bench::BenchmarkRun::measuredOrSmoke("3600", "60")},
+          std::pair{warmupFile, "60"}}) {
         dantrel::bench::run({"sox", "-r", "16000", "-n", "-r", "16000", "-c", "1", "-b", "16",
                              path.string(), "synth", seconds, "sine", "440", "vol", "0.3"});
     }
@@ -116,5 +119,3 @@ void BM_SixtyMinuteFileResidentGrowth(benchmark::State& state) {
 BENCHMARK(BM_SixtyMinuteFileResidentGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -166,5 +166,3 @@ void BM_StatefulMemcpy(benchmark::State& state) {
 BENCHMARK(BM_StatefulMemcpy)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // beside ten single key lookups in the same keyring. The report reads each
 // provider's key once, so it must stay within the time of the ten lookups.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/ReadinessDiagnosticsSources.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
@@ -179,13 +180,10 @@ BENCHMARK(tenSingleKeyLookups)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     setup();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

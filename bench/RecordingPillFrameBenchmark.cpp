@@ -5,6 +5,7 @@
 // and under 4 ms at ratio 2, well inside the 16.7 ms of one frame at 60 Hz.
 // The halo is rendered once, before timing starts, as on screen.
 
+#include "Support/BenchmarkRun.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Views/RecordingPill/DantrelStateBeamPainter.h"
@@ -73,8 +74,5 @@ int main(int argc, char** argv) {
     // Drawing into images needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

@@ -7,6 +7,7 @@
 // of a prepared controller must stay under 50 ms; a show of the built window,
 // after it faded out, under 5 ms.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/ManualClock.h"
 #include "Support/PrivateXServer.h"
 #include "Velmora/Models/AppState.h"
@@ -177,11 +178,5 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.displayName().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

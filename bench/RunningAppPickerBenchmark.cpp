@@ -7,6 +7,7 @@
 // client list read by `xprop -root _NET_CLIENT_LIST`, a new process that
 // reads one property.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
@@ -99,8 +100,5 @@ BENCHMARK(BM_XpropClientList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

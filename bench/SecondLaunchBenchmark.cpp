@@ -6,6 +6,7 @@
 // session's). The running instance is the real program on a private Xvfb,
 // with its own settings and runtime folder.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/PrivateXServer.h"
 #include "Velmora/App/SingleInstanceGuard.h"
@@ -49,7 +50,10 @@ void timeLaunches(benchmark::State& state, const QString& program, const QString
 void BM_BareQCoreApplication(benchmark::State& state) {
     timeLaunches(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
 }
-BENCHMARK(BM_BareQCoreApplication)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQCoreApplication)
+    ->UseManualTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->Unit(benchmark::kMillisecond);
 
 // Runs the real program as the instance (on a Wayland session's hotkey road
 // when asked) and times the launches with these arguments against it.
@@ -104,7 +108,7 @@ void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondLaunchHandsOverOneLink)
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->Unit(benchmark::kMillisecond);
 
 void BM_HotkeyReleaseHandedToTheInstance(benchmark::State& state) {
@@ -115,7 +119,7 @@ void BM_HotkeyReleaseHandedToTheInstance(benchmark::State& state) {
 }
 BENCHMARK(BM_HotkeyReleaseHandedToTheInstance)
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -126,8 +130,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

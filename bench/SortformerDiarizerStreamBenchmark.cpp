@@ -6,6 +6,7 @@
 
 #include "Diarizer/Sortformer/SortformerTurnModel.h"
 #include "Kestrune/Diarizer/Sortformer/SortformerDiarizer.h"
+#include "Support/BenchmarkRun.h"
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -23,7 +24,8 @@ using namespace kestrune;
 
 constexpr int sampleRate = 16000;
 constexpr int pieceSamples = sampleRate / 10;
-constexpr int minutes = 60;
+// An hour; a minute in a smoke run.
+const int minutes = dantrel::bench::BenchmarkRun::measuredOrSmoke(60, 1);
 constexpr auto modelCost = std::chrono::milliseconds(2);
 // Model steps per speaker turn: 25 chunks of 0.48 s, a 12 s turn.
 constexpr std::int64_t stepsPerTurn = 25;
@@ -100,5 +102,3 @@ void StreamedHour(benchmark::State& state) {
 BENCHMARK(StreamedHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // visiting every file and adding its size. The measurement must stay within
 // 1.5 times the `du` time; the page runs it on a worker thread.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
@@ -22,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int recordingCount = 20'000;
+// 1k recordings in a smoke run.
+const int recordingCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(20'000, 1'000);
 constexpr int meetingCount = 300;
 
 void writeBytes(const fs::path& path, std::size_t size) {
@@ -95,13 +97,10 @@ BENCHMARK(duCommandOfTheSameTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     DataTree::shared();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

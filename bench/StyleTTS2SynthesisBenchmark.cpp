@@ -281,5 +281,3 @@ void BM_StyleTTS2Synthesizer(benchmark::State& state) {
 BENCHMARK(BM_StyleTTS2Synthesizer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

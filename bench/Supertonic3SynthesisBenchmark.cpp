@@ -17,6 +17,7 @@
 #include "Kestrune/ML/MLModel.h"
 #include "Kestrune/ML/TorchBackendLoader.h"
 #include "Kestrune/TTS/Supertonic3/Supertonic3Manager.h"
+#include "Support/BenchmarkRun.h"
 #include "Support/SynthesisBenchmark.h"
 #include "TTS/Supertonic3/Supertonic3TestModels.h"
 
@@ -36,7 +37,8 @@ using std::filesystem::path;
 
 constexpr int fixedLoadSide = 256;
 constexpr int fixedLoadProducts = 4;
-constexpr int chunkCount = 10;
+// One chunk in a smoke run.
+const int chunkCount = dantrel::bench::BenchmarkRun::measuredOrSmoke(10, 1);
 constexpr int steps = 8;
 constexpr std::int64_t latentFrames = 17;
 
@@ -180,5 +182,3 @@ void BM_Supertonic3ManagerSynthesize(benchmark::State& state) {
 BENCHMARK(BM_Supertonic3ManagerSynthesize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

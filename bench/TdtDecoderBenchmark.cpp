@@ -170,5 +170,3 @@ BENCHMARK(BM_DecodePerFrame)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_DecodePerFrameWithLanguage)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -114,5 +114,3 @@ BENCHMARK(BM_CleanupEnglishTranscript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanupAccentedTranscript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatOnly)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 // 20,000-word transcripts must grow resident memory by less than 200 MB and
 // take at most 2x the edit distance of the same word lists.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
 
@@ -68,11 +69,21 @@ void BM_NormalizedWords(benchmark::State& state) {
 }
 
 constexpr qsizetype megabytes = 1 << 20;
-// Code units; each is two bytes, so 5 Mi units are a 10 MB transcript.
-BENCHMARK(BM_ScalarLookupFloor)->Arg(5 * megabytes)->Unit(benchmark::kMillisecond);
+// Code units; each is two bytes, so 5 Mi units are a 10 MB transcript. A
+// smoke run reads the smallest transcript alone.
+constexpr qsizetype smallestTranscript = megabytes + megabytes / 4;
+void transcriptSizes(benchmark::internal::Benchmark* benchmark) {
+    if (dantrel::bench::BenchmarkRun::isSmoke()) {
+        benchmark->Arg(smallestTranscript);
+    } else {
+        benchmark->RangeMultiplier(2)->Range(smallestTranscript, 10 * megabytes);
+    }
+}
+BENCHMARK(BM_ScalarLookupFloor)
+    ->Arg(dantrel::bench::BenchmarkRun::measuredOrSmoke(5 * megabytes, smallestTranscript))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizedWords)
-    ->RangeMultiplier(2)
-    ->Range(megabytes + megabytes / 4, 10 * megabytes)
+    ->Apply(transcriptSizes)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -138,9 +149,15 @@ void BM_AlignmentReport(benchmark::State& state) {
     state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 
-BENCHMARK(BM_EditDistance)->Arg(20'000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlignmentReport)->Arg(20'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+// 20,000 words, 2,000 in a smoke run.
+const int transcriptWords = dantrel::bench::BenchmarkRun::measuredOrSmoke(20'000, 2'000);
+BENCHMARK(BM_EditDistance)
+    ->Arg(transcriptWords)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignmentReport)
+    ->Arg(transcriptWords)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(2))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

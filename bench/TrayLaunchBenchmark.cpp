@@ -8,6 +8,7 @@
 // DANTREL_BENCH_FORMER_PROGRAM naming another build of the program, that one
 // is measured beside them in the same run.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/PrivateXServer.h"
@@ -89,7 +90,8 @@ double cpuMilliseconds(qint64 pid) {
 }
 
 void launch(benchmark::State& state, const QString& program, bool waitForHotkey) {
-    const auto idleWindow = std::chrono::seconds(state.range(0));
+    using dantrel::bench::BenchmarkRun;
+    const auto idleWindow = BenchmarkRun::wait(std::chrono::seconds(state.range(0)));
     const dantrel::test::PrivateXServer server;
     qputenv("DISPLAY", server.displayName().toLocal8Bit());
     const dantrel::bench::BenchmarkFolder folder("dantrel-tray-launch");
@@ -135,20 +137,25 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
         state.SetIterationTime(elapsed);
         if (!ready) {
             state.SkipWithError("the program did not dock or grab its hotkey");
+            process.kill();
+            process.waitForFinished(15'000);
+            break;
         }
         state.PauseTiming();
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(BenchmarkRun::wait(3s));
         const double cpuBefore = cpuMilliseconds(process.processId());
         std::this_thread::sleep_for(idleWindow);
         idleCpu = cpuMilliseconds(process.processId()) - cpuBefore;
         resident = megabytesFrom(process.processId(), "status", "VmRSS:");
         proportional = megabytesFrom(process.processId(), "smaps_rollup", "Pss:");
-        if (waitForHotkey && !altSpaceHeld(display)) {
-            state.SkipWithError("Alt+Space is not held");
-        }
+        const bool hotkeyHeld = !waitForHotkey || altSpaceHeld(display);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         process.waitForFinished(15'000);
         state.ResumeTiming();
+        if (!hotkeyHeld) {
+            state.SkipWithError("Alt+Space is not held");
+            break;
+        }
     }
     XCloseDisplay(display);
     state.counters["resident_MB"] = resident;
@@ -159,32 +166,10 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
 void BM_MinimalTrayProgramDocks(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BENCH_DIR "/MinimalTrayProgram"), false);
 }
-BENCHMARK(BM_MinimalTrayProgramDocks)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimalTrayProgramDocks)
-    ->Name("BM_MinimalTrayProgramIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 void BM_DantrelDocksAndGrabsHotkey(benchmark::State& state) {
     launch(state, QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), true);
 }
-BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DantrelDocksAndGrabsHotkey)
-    ->Name("BM_DantrelIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // Another build of the program, named by DANTREL_BENCH_FORMER_PROGRAM.
 void BM_FormerDantrel(benchmark::State& state) {
@@ -195,20 +180,44 @@ void BM_FormerDantrel(benchmark::State& state) {
     }
     launch(state, program, true);
 }
-BENCHMARK(BM_FormerDantrel)->Arg(5)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormerDantrel)
-    ->Name("BM_FormerDantrelIdles")
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+
+// A program's launch: docked three times with a 5 s idle window, then
+// idling once for 60 s. A smoke run, in which every wait is short, leaves
+// out the idle row (the same launch again).
+void registerLaunches(const char* docks, const char* idles, void (*launcher)(benchmark::State&)) {
+    using dantrel::bench::BenchmarkRun;
+    benchmark::RegisterBenchmark(docks, launcher)
+        ->Arg(5)
+        ->UseManualTime()
+        ->Iterations(BenchmarkRun::iterations(3))
+        ->Unit(benchmark::kMillisecond);
+    if (BenchmarkRun::isSmoke()) {
+        return;
+    }
+    benchmark::RegisterBenchmark(idles, launcher)
+        ->Arg(60)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// The former build is left out of a smoke run unless
+// DANTREL_BENCH_FORMER_PROGRAM names one.
+void registerBenchmarks() {
+    registerLaunches("BM_MinimalTrayProgramDocks", "BM_MinimalTrayProgramIdles",
+                     BM_MinimalTrayProgramDocks);
+    registerLaunches("BM_DantrelDocksAndGrabsHotkey", "BM_DantrelIdles",
+                     BM_DantrelDocksAndGrabsHotkey);
+    if (!dantrel::bench::BenchmarkRun::isSmoke() ||
+        qEnvironmentVariableIsSet("DANTREL_BENCH_FORMER_PROGRAM")) {
+        registerLaunches("BM_FormerDantrel", "BM_FormerDantrelIdles", BM_FormerDantrel);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    registerBenchmarks();
+    return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

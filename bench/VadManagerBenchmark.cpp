@@ -140,5 +140,3 @@ void BM_VadManagerWithoutAModelTenMinutes(benchmark::State& state) {
 BENCHMARK(BM_VadManagerWithoutAModelTenMinutes)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 // pending and 9,000 completed; 10 of the completed ones name deleted files
 // and 10 files are new, so every scan prunes 10 and queues 10.
 
+#include "Support/BenchmarkRun.h"
 #include "VelmoraCore/FileTranscription/WatchFolderAdmission.h"
 #include "VelmoraCore/FileTranscription/WatchFolderQueuePlanner.h"
 #include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
@@ -190,13 +191,10 @@ BENCHMARK(findCommandOfTheSameFolder)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.*.info=false"));
     WatchedFolder::shared();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

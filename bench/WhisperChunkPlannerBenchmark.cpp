@@ -102,5 +102,3 @@ void fixedPlanOfTwoHours(benchmark::State& state) {
 BENCHMARK(fixedPlanOfTwoHours)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

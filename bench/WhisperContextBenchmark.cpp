@@ -19,6 +19,7 @@
 // GOMP_SPINCOUNT=300000 (the runtime's spinning default), pinned to the same
 // cores (taskset -c ...).
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BusyCores.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperContext.h"
@@ -200,8 +201,7 @@ void registerDecodesBesideBusyCores() {
 int main(int argc, char** argv) {
     // whisper.cpp's own messages go to their logging category, off by default.
     velmora::routeWhisperLogging();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     registerDecodesBesideBusyCores();
@@ -213,7 +213,5 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext(
         "decoding threads",
         std::to_string(velmora::WhisperDecodingParameters::decodingThreadCount()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -19,6 +19,7 @@
 //   WhisperDecodeUnderLoadBenchmark --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
 
+#include "Support/BenchmarkRun.h"
 #include "Support/BusyCores.h"
 #include "Support/GgmlWhisperModelWriter.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
@@ -210,7 +211,10 @@ void decodeBeside(benchmark::State& state, int busyCores, int threads, Waits wai
     }
 }
 
+// Every row beside none, half and all of the cores busy; a smoke run has
+// one core busy beside each decode, on one thread where the row names them.
 void registerBenchmarks() {
+    using dantrel::bench::BenchmarkRun;
     const int cores = availableCores();
     const int formerThreads = std::max(1, cores - 1);
     const int programThreads = velmora::WhisperDecodingParameters::decodingThreadCount();
@@ -219,6 +223,10 @@ void registerBenchmarks() {
         busyCounts.push_back(cores / 2);
     }
     busyCounts.push_back(cores);
+    if (BenchmarkRun::isSmoke()) {
+        busyCounts = {1};
+    }
+    const int mostThreads = BenchmarkRun::measuredOrSmoke(cores, 1);
     const auto add = [](const std::string& name, int busyCores, int threads, Waits waits) {
         benchmark::RegisterBenchmark(
             (name + "/busy:" + std::to_string(busyCores)).c_str(),
@@ -230,7 +238,7 @@ void registerBenchmarks() {
         add("former", busyCores, formerThreads, Waits::runtimeDefault);
         add("program", busyCores, programThreads, Waits::asTheProgramSets);
     }
-    for (int threads = 1; threads <= cores; threads *= 2) {
+    for (int threads = 1; threads <= mostThreads; threads *= 2) {
         for (const int busyCores : busyCounts) {
             add("passive/threads:" + std::to_string(threads), busyCores, threads,
                 Waits::asTheProgramSets);
@@ -251,8 +259,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DANTREL_BENCH_WHISPER_MODEL")) {
         dantrel::test::GgmlWhisperModelWriter().write(modelPath());
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     registerBenchmarks();
@@ -260,7 +267,5 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext(
         "program's decoding threads",
         std::to_string(velmora::WhisperDecodingParameters::decodingThreadCount()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -1,9 +1,9 @@
 #include "GlobalHotkeyStack.h"
+#include "Support/Desktop/X11KeyboardSession.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
-#include "X11KeyboardSession.h"
 
 #include <QProcess>
 

@@ -1,10 +1,10 @@
+#include "Support/Desktop/X11KeyboardSession.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/X11TestWindows.h"
 #include "VelmoraCore/Platform/X11/X11FocusedWindow.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
-#include "X11KeyboardSession.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 #include "AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
-#include "Services/X11TestDisplay.h"
+#include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/LogCapture.h"

@@ -4,8 +4,8 @@
 // answer of a language-model API on a loopback server.
 
 #include "AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 

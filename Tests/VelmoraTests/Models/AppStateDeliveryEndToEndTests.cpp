@@ -3,9 +3,9 @@
 // own, the desktop clipboard and XTest keystrokes.
 
 #include "AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
-#include "Services/X11TestDisplay.h"
+#include "Support/Desktop/PasteTargetProcess.h"
+#include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 
 #include <QClipboard>

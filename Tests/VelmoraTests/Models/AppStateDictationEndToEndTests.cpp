@@ -4,8 +4,8 @@
 // window on an X server of the test's own.
 
 #include "AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PulseTestDevices.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"

@@ -4,8 +4,8 @@
 // the library on its SQLite file and the paste into another application.
 
 #include "AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"

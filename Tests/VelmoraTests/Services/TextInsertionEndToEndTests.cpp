@@ -1,6 +1,6 @@
-#include "PasteTargetProcess.h"
-#include "PasteTargetWindow.h"
 #include "PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetWindow.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"

@@ -1,6 +1,6 @@
-#include "FakeRemoteDesktopBackend.h"
-#include "PrivatePortalBus.h"
 #include "StandInPortalFrontend.h"
+#include "Support/Desktop/FakeRemoteDesktopBackend.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"

@@ -1,6 +1,6 @@
 #include "../GlobalHotkeyStack.h"
-#include "FakeGlobalShortcutsBackend.h"
-#include "PrivatePortalBus.h"
+#include "Support/Desktop/FakeGlobalShortcutsBackend.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"

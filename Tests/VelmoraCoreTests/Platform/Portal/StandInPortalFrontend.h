@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivatePortalBus.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,5 +1,5 @@
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"

@@ -3,8 +3,8 @@
 // popover must give the keyboard back to first. (Opening it from the docked
 // tray icon is exercised with the whole program.)
 #include "Models/AppStateHarness.h"
-#include "Services/PasteTargetProcess.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/EventLoopWait.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"

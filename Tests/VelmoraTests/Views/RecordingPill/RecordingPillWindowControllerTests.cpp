@@ -1,6 +1,6 @@
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
-#include "Services/X11TestDisplay.h"
+#include "Support/Desktop/X11TestDisplay.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"

@@ -83,7 +83,11 @@ void PasteTargetProcess::quit() {
         return;
     }
     send("quit");
-    if (!process_.waitForFinished(5000)) {
+    // The target may still be reading this process's clipboard for the last
+    // paste it was sent: the event loop runs meanwhile, to serve it.
+    const bool ended = runEventLoopUntil(
+        [this] { return process_.state() == QProcess::NotRunning; }, std::chrono::seconds(5));
+    if (!ended) {
         process_.kill();
         process_.waitForFinished(5000);
     }

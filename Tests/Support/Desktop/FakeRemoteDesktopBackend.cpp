@@ -1,5 +1,7 @@
 #include "FakeRemoteDesktopBackend.h"
 
+#include "FakePortalBackendNames.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
@@ -10,11 +12,11 @@ namespace velmora::test {
 
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using fakePortalBackend::portalPath;
 const QString remoteDesktopInterface = QStringLiteral("org.freedesktop.impl.portal.RemoteDesktop");
-const QString sessionInterface = QStringLiteral("org.freedesktop.impl.portal.Session");
-const QString requestInterface = QStringLiteral("org.freedesktop.impl.portal.Request");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+using fakePortalBackend::propertiesInterface;
+using fakePortalBackend::requestInterface;
+using fakePortalBackend::sessionInterface;
 
 constexpr std::uint32_t keyboardAndPointer = 1 | 2;
 
@@ -29,9 +31,7 @@ QVariantMap propertiesOf(const QString& path, const QString& interface) {
     return {};
 }
 
-QString pathArgument(const QVariant& argument) {
-    return argument.value<QDBusObjectPath>().path();
-}
+using fakePortalBackend::pathArgument;
 
 } // namespace
 

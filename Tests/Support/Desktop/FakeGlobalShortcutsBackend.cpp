@@ -1,5 +1,7 @@
 #include "FakeGlobalShortcutsBackend.h"
 
+#include "FakePortalBackendNames.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -9,12 +11,12 @@
 namespace velmora::test {
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using fakePortalBackend::portalPath;
 const QString globalShortcutsInterface =
     QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts");
-const QString sessionInterface = QStringLiteral("org.freedesktop.impl.portal.Session");
-const QString requestInterface = QStringLiteral("org.freedesktop.impl.portal.Request");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+using fakePortalBackend::propertiesInterface;
+using fakePortalBackend::requestInterface;
+using fakePortalBackend::sessionInterface;
 
 using Shortcut = FakeGlobalShortcutsBackend::Shortcut;
 
@@ -42,9 +44,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Shortcut& shortcu
 
 namespace {
 
-QString pathArgument(const QVariant& argument) {
-    return argument.value<QDBusObjectPath>().path();
-}
+using fakePortalBackend::pathArgument;
 
 std::vector<Shortcut> shortcutsIn(const QVariant& argument) {
     const auto list = qdbus_cast<QList<Shortcut>>(argument.value<QDBusArgument>());
