@@ -14,6 +14,7 @@
 //   same instance.
 // The X11 key grab's figure is GlobalHotkeyGrabBenchmark's.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Wayland/SwayHotkeySession.h"
@@ -157,7 +158,7 @@ void BM_ChordPressUntilThePillIsMapped(benchmark::State& state) {
 }
 BENCHMARK(BM_ChordPressUntilThePillIsMapped)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10))
     ->Unit(benchmark::kMillisecond);
 
 // One launch of the program with arguments in the session's environment,
@@ -185,12 +186,18 @@ void launchUntilExit(benchmark::State& state, const QStringList& arguments) {
 void BM_HotkeyReleaseHandedOver(benchmark::State& state) {
     launchUntilExit(state, {QStringLiteral("--hotkey"), QStringLiteral("release")});
 }
-BENCHMARK(BM_HotkeyReleaseHandedOver)->UseRealTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HotkeyReleaseHandedOver)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(30))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LinkHandedOver(benchmark::State& state) {
     launchUntilExit(state, {QStringLiteral("dantrel://other")});
 }
-BENCHMARK(BM_LinkHandedOver)->UseRealTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkHandedOver)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(30))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -198,13 +205,10 @@ int main(int argc, char** argv) {
     // Settings, data and temporary files of this run stay in its own folder.
     const dantrel::test::TestEnvironment environment;
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
     Rig sessionRig;
     runningRig = &sessionRig;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }

@@ -12,6 +12,7 @@
 //   (CompositorHotkeyRoadBenchmark times the launch and the socket).
 // Each iteration ends when the recording has its toggle.
 
+#include "Support/BenchmarkRun.h"
 #include "Support/Desktop/FakeGlobalShortcutsBackend.h"
 #include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/Desktop/X11KeyboardSession.h"
@@ -76,7 +77,10 @@ void BM_X11GrabPressToAction(benchmark::State& state) {
     }
     keyboard.release("Alt_L");
 }
-BENCHMARK(BM_X11GrabPressToAction)->UseRealTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_X11GrabPressToAction)
+    ->UseRealTime()
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(200))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PortalActivatedToAction(benchmark::State& state) {
     velmora::test::PrivatePortalBus bus(QStringLiteral("dantrelhotkeybench"),
@@ -125,7 +129,7 @@ void BM_PortalActivatedToAction(benchmark::State& state) {
 }
 BENCHMARK(BM_PortalActivatedToAction)
     ->UseRealTime()
-    ->Iterations(200)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(200))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CompositorCommandToAction(benchmark::State& state) {
@@ -150,18 +154,15 @@ void BM_CompositorCommandToAction(benchmark::State& state) {
 }
 BENCHMARK(BM_CompositorCommandToAction)
     ->UseRealTime()
-    ->Iterations(200)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(200))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dantrel::bench::BenchmarkRun::runSelected();
 }
