@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QMetaObject>
 

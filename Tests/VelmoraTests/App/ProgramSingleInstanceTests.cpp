@@ -364,16 +364,22 @@ TEST_F(ProgramHotkeyCommandTest, ATapHandedOverWhileTheRecordingIsSavedIsAnswere
     ASSERT_TRUE(logGets(first, QStringLiteral("Recording started"))) << log(first).toStdString();
     runEventLoopUntil([] { return false; }, 500ms);
 
-    // The tap that stops the recording; the next one is sent while the
-    // instance stands still, so it is answered once the saving has begun.
-    ASSERT_EQ(hotkey("tap").exitCode, 0);
+    // The tap that stops the recording and the next one both wait at the
+    // socket while the instance stands still, so the second is read as soon
+    // as the first has begun the saving.
     const auto instance = static_cast<pid_t>(first.processId());
     ::kill(instance, SIGSTOP);
+    QProcess stopping;
+    stopping.start(program, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
+    ASSERT_TRUE(stopping.waitForStarted(5'000));
+    runEventLoopUntil([] { return false; }, 300ms);
     QProcess during;
     during.start(program, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
     ASSERT_TRUE(during.waitForStarted(5'000));
-    runEventLoopUntil([] { return false; }, 200ms);
+    runEventLoopUntil([] { return false; }, 300ms);
     ::kill(instance, SIGCONT);
+    ASSERT_TRUE(stopping.waitForFinished(10'000));
+    EXPECT_EQ(stopping.exitCode(), 0) << stopping.readAllStandardError().toStdString();
     ASSERT_TRUE(during.waitForFinished(10'000));
     EXPECT_EQ(during.exitCode(), 0) << during.readAllStandardError().toStdString();
 

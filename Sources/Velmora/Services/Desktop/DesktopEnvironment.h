@@ -3,7 +3,7 @@
 #include "DesktopActions.h"
 #include "FloatingWindowHints.h"
 #include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 

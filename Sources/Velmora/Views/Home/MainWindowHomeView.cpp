@@ -35,7 +35,7 @@
 #include "VelmoraCore/Presentation/AppStatusPresentationSupport.h"
 #include "VelmoraCore/Presentation/Home/MainWindowHomePresentationSupport.h"
 #include "VelmoraCore/Presentation/Navigation/WorkspaceLayoutMetrics.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <QBoxLayout>

@@ -17,7 +17,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <QHBoxLayout>

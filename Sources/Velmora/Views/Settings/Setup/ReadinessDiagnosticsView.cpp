@@ -18,7 +18,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 
 #include <QFutureWatcher>

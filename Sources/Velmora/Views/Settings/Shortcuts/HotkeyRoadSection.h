@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/ModifierArrivalCheck.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/ModifierArrivalCheck.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

@@ -3,7 +3,7 @@
 #include "ShortcutCaptureTarget.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
