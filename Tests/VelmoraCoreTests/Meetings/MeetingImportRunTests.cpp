@@ -296,7 +296,6 @@ TEST_F(MeetingImportRunTest, AReplacedOrOrphanedRunIsNotHeardFrom) {
 
     // Without a coordinator nothing starts and nothing is reported.
     MeetingImportRun unavailable({}, listener(reports));
-    EXPECT_FALSE(unavailable.isAvailable());
     EXPECT_FALSE(unavailable.startImport({.file = tone(QStringLiteral("none.wav")), .title = {}}));
     EXPECT_FALSE(unavailable.isRunning());
     EXPECT_EQ(reports.started.size(), 1U);

@@ -174,19 +174,21 @@ void MeetingsView::showRunEnded(const MeetingImportRun::Ended& ended) {
 
 void MeetingsView::startImport(const QString& title, const std::optional<QUuid>& templateID,
                                MeetingImportProcessingPreference preference) {
-    if (!selectedImportURL_ || !importRun_.isAvailable()) {
+    // Without a pick, or when no run can start, nothing changes.
+    if (!selectedImportURL_ ||
+        !importRun_.startImport({.file = *selectedImportURL_,
+                                 .title = title,
+                                 .templateID = templateID,
+                                 .initialReprocessProfile = initialReprocessProfile(preference)})) {
         return;
     }
-    const std::filesystem::path file = *std::exchange(selectedImportURL_, std::nullopt);
+    selectedImportURL_ = std::nullopt;
     showingImportSheet_ = false;
     if (importSheet_) {
         MeetingImportSheet* sheet = std::exchange(importSheet_, nullptr);
         sheet->close();
     }
-    importRun_.startImport({.file = file,
-                            .title = title,
-                            .templateID = templateID,
-                            .initialReprocessProfile = initialReprocessProfile(preference)});
+    refreshStatusCard();
 }
 
 void MeetingsView::reprocessImportedMeeting(
@@ -198,11 +200,9 @@ void MeetingsView::reprocessImportedMeeting(
 void MeetingsView::runImportRetranscription(
     const MeetingCaptureRecord& meeting,
     const std::optional<TranscriptionReprocessRecommendation>& recommendation) {
-    if (importRun_.isRunning() || !importRun_.isAvailable()) {
-        return;
+    if (!importRun_.isRunning() && importRun_.startRetranscription(meeting, recommendation)) {
+        selectMeeting(meeting.id);
     }
-    selectMeeting(meeting.id);
-    importRun_.startRetranscription(meeting, recommendation);
 }
 
 void MeetingsView::cancelImport() {

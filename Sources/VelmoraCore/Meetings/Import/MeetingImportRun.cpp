@@ -34,10 +34,6 @@ MeetingImportRun::MeetingImportRun(Ports ports, Listener listener)
     , current_(std::make_shared<Current>(
           Current{.listener = std::move(listener), .generation = 0, .task = std::nullopt})) {}
 
-bool MeetingImportRun::isAvailable() const {
-    return static_cast<bool>(ports_.makeCoordinator);
-}
-
 bool MeetingImportRun::isRunning() const {
     return current_->task.has_value();
 }
@@ -47,8 +43,7 @@ bool MeetingImportRun::cancellationRequested() const {
 }
 
 bool MeetingImportRun::startImport(const ImportChoice& choice) {
-    std::unique_ptr<MeetingImportCoordinator> coordinator =
-        isAvailable() ? ports_.makeCoordinator() : nullptr;
+    std::unique_ptr<MeetingImportCoordinator> coordinator = makeCoordinator();
     if (!coordinator) {
         return false;
     }
@@ -87,8 +82,7 @@ bool MeetingImportRun::startImport(const ImportChoice& choice) {
 bool MeetingImportRun::startRetranscription(
     const MeetingCaptureRecord& meeting,
     const std::optional<TranscriptionReprocessRecommendation>& recommendation) {
-    std::unique_ptr<MeetingImportCoordinator> coordinator =
-        isAvailable() ? ports_.makeCoordinator() : nullptr;
+    std::unique_ptr<MeetingImportCoordinator> coordinator = makeCoordinator();
     if (!coordinator) {
         return false;
     }
@@ -122,6 +116,10 @@ bool MeetingImportRun::startRetranscription(
              .successVerb = recommendation ? QStringLiteral("Reprocessed")
                                            : QStringLiteral("Re-transcribed")});
     return true;
+}
+
+std::unique_ptr<MeetingImportCoordinator> MeetingImportRun::makeCoordinator() const {
+    return ports_.makeCoordinator ? ports_.makeCoordinator() : nullptr;
 }
 
 void MeetingImportRun::cancel() {

@@ -103,16 +103,14 @@ public:
 
     MeetingImportRun(Ports ports, Listener listener);
 
-    // Whether runs can start at all (a coordinator can be asked for).
-    bool isAvailable() const;
     bool isRunning() const;
     // A cancellation was asked for and the run has not ended yet.
     bool cancellationRequested() const;
 
     // Each answers whether the run started: none starts without a
     // coordinator.
-    bool startImport(const ImportChoice& choice);
-    bool
+    [[nodiscard]] bool startImport(const ImportChoice& choice);
+    [[nodiscard]] bool
     startRetranscription(const MeetingCaptureRecord& meeting,
                          const std::optional<TranscriptionReprocessRecommendation>& recommendation);
     // Asks the run in flight to stop; it ends as cancelled.
@@ -130,6 +128,8 @@ private:
     using Work = std::function<QCoro::Task<MeetingCaptureRecord>(MeetingImportCoordinator&,
                                                                  std::stop_token)>;
 
+    // None without the port, or when the port has none to give.
+    std::unique_ptr<MeetingImportCoordinator> makeCoordinator() const;
     // Stops the run in flight, reports the new one and answers its
     // generation and stop token.
     std::pair<quint64, std::stop_token> begin(const Started& started);
