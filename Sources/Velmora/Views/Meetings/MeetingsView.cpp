@@ -63,7 +63,9 @@ QColor badgeTint(AppDistributionChannel channel) {
 } // namespace
 
 MeetingsView::MeetingsView(Environment environment, QWidget* parent)
-    : QWidget(parent), environment_(std::move(environment)) {
+    : QWidget(parent)
+    , environment_(std::move(environment))
+    , importRun_(environment_.importRun, importRunListener()) {
     setObjectName(QStringLiteral("meetingsView"));
     for (const auto changed : {&MeetingLiveCaptureDraft::liveMeetingTitleChanged,
                                &MeetingLiveCaptureDraft::selectedTemplateIDChanged,
@@ -293,18 +295,18 @@ void MeetingsView::refreshBanner() {
 
 void MeetingsView::refreshStatusCard() {
     statusCard_->setState({
-        .isImporting = isImporting_,
+        .isImporting = isImporting(),
         .inFlightTitle = importInFlightTitle_,
         .stage = importStage_,
         .startedAt = importStartedAt_,
         .safetyDetail = importSafetyDetail_,
-        .cancellationRequested = importCancellationRequested_,
+        .cancellationRequested = importRun_.cancellationRequested(),
         .feedback = importFeedback_,
         .error = importError_,
         .isImportSheetShown = showingImportSheet_,
     });
     if (importSheet_) {
-        importSheet_->setImporting(isImporting_);
+        importSheet_->setImporting(isImporting());
         importSheet_->setErrorMessage(importError_);
     }
 }

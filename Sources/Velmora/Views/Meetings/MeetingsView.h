@@ -2,32 +2,26 @@
 
 #include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportProcessingPreference.h"
-#include "Velmora/Views/Meetings/Import/MeetingImportRetranscriptionKind.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureDraft.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
-#include "VelmoraCore/Meetings/MeetingImportCoordinator.h"
+#include "VelmoraCore/Meetings/Import/MeetingImportRun.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <stop_token>
 
 class QMessageBox;
 class QScrollArea;
@@ -56,24 +50,16 @@ class WorkflowShortcutStore;
 // list beside the selected meeting's detail with the action items and the
 // live capture section.
 //
-// It owns the import runs (a picked recording imported as a meeting, and an
-// imported meeting transcribed again as a retry or a replacement): one at a
-// time, each with a coordinator of its own, cancellable from the status
-// card. It keeps the selection, repairs it when meetings come and go, and
-// moves it to a starting or finished capture and to a run's meeting.
+// It starts the import runs (MeetingImportRun: a picked recording imported as
+// a meeting, and an imported meeting transcribed again as a retry or a
+// replacement) with what the user chose, shows what the run reports in the
+// status card and cancels it from there. It keeps the selection, repairs it
+// when meetings come and go, and moves it to a starting or finished capture
+// and to a run's meeting.
 class MeetingsView : public QWidget {
     Q_OBJECT
 
 public:
-    // What a run reads of the settings when it starts.
-    struct RunSettings {
-        // None: automatic detection.
-        std::optional<QString> language;
-        QString backendDisplayName;
-        std::optional<QString> modelName;
-        TextProcessingOptions processingOptions;
-    };
-
     struct Environment {
         MeetingCaptureStore& meetingStore;
         MeetingLiveCaptureSession& liveCaptureSession;
@@ -88,11 +74,9 @@ public:
             return QDateTime::currentDateTimeUtc();
         };
         AppDistributionChannel channel = AppDistributionTarget::channel;
-        // A new coordinator for every run; no run starts without one.
-        std::function<std::unique_ptr<MeetingImportCoordinator>()> makeImportCoordinator{};
-        std::function<RunSettings()> runSettings = [] {
-            return RunSettings{};
-        };
+        // What the import runs need: a coordinator for every run, the
+        // settings a run reads when it starts.
+        MeetingImportRun::Ports importRun{};
         // Asks for the recording to import; MeetingImportPanel when empty.
         std::function<std::optional<std::filesystem::path>(QWidget& parent)> chooseImportFile{};
         // Where deleted meetings' folders are removed from.
@@ -105,11 +89,6 @@ public:
     explicit MeetingsView(Environment environment, QWidget* parent = nullptr);
     ~MeetingsView() override;
 
-    // The run texts.
-    static constexpr QStringView importStage = u"Transcribing";
-    static constexpr QStringView retryStage = u"Retrying";
-    static constexpr QStringView reprocessStage = u"Reprocessing";
-    static constexpr QStringView importCancelledText = u"Import cancelled";
     static constexpr std::chrono::seconds testCaptureDuration{30};
 
     // The workspace's actions, as its cards, sheet and detail call them.
@@ -136,8 +115,8 @@ public:
     bool selectedMeetingIsLatestTestCaptureProof() const;
 
     // The run state.
-    bool isImporting() const { return isImporting_; }
-    bool importCancellationRequested() const { return importCancellationRequested_; }
+    bool isImporting() const { return importRun_.isRunning(); }
+    bool importCancellationRequested() const { return importRun_.cancellationRequested(); }
     const std::optional<QString>& importInFlightTitle() const { return importInFlightTitle_; }
     const std::optional<QDateTime>& importStartedAt() const { return importStartedAt_; }
     const std::optional<QString>& importStageText() const { return importStage_; }
@@ -185,12 +164,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class RunKind { import, retry, replacement };
     enum class ListUpdate { rebuild, keep };
-    struct RunOutcome {
-        std::optional<MeetingCaptureRecord> meeting;
-        std::exception_ptr failure;
-    };
 
     // Layout (MeetingsView.cpp).
     void buildPage();
@@ -209,29 +183,17 @@ private:
     QWidget* makeControlCard(QWidget* parent);
 
     // Runs (MeetingsViewActions.cpp).
-    void beginRun(const QString& title, QStringView stage, const std::optional<QString>& safety);
-    std::stop_token restartRunTask();
-    void runImportRetranscription(const MeetingCaptureRecord& meeting,
-                                  const std::optional<TranscriptionReprocessRecommendation>& choice,
-                                  QStringView stage, const QString& inFlightTitle,
-                                  const QString& successVerb,
-                                  MeetingImportRetranscriptionKind kind);
-    void retryImportedMeetingProcessing(const MeetingCaptureRecord& meeting);
-    void finishRun(quint64 generation, RunKind kind, const QString& successVerb,
-                   const RunOutcome& outcome, bool stopRequested);
-    static QCoro::Task<> runImport(QPointer<MeetingsView> view, quint64 generation,
-                                   std::unique_ptr<MeetingImportCoordinator> coordinator,
-                                   MeetingImportCoordinator::ImportRequest request,
-                                   std::stop_token stopToken);
-    static QCoro::Task<> runReprocess(QPointer<MeetingsView> view, quint64 generation,
-                                      std::unique_ptr<MeetingImportCoordinator> coordinator,
-                                      MeetingCaptureRecord meeting,
-                                      MeetingImportCoordinator::ReprocessRequest request,
-                                      std::stop_token stopToken, RunKind kind, QString successVerb);
+    MeetingImportRun::Listener importRunListener();
+    void showRunStarted(const MeetingImportRun::Started& started);
+    void showRunEnded(const MeetingImportRun::Ended& ended);
+    void runImportRetranscription(
+        const MeetingCaptureRecord& meeting,
+        const std::optional<TranscriptionReprocessRecommendation>& recommendation);
     void showImportSheet();
     void closeImportSheet();
 
     Environment environment_;
+    MeetingImportRun importRun_;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
@@ -262,12 +224,7 @@ private:
     QPointer<QMessageBox> deleteConfirmation_;
     std::optional<MeetingCaptureRecord> meetingToDelete_;
 
-    bool isImporting_ = false;
-    // The run in flight: its stop source stands for its task.
-    std::optional<std::stop_source> importTask_;
-    // Tells a run's ending whether it is still the current run.
-    quint64 runGeneration_ = 0;
-    bool importCancellationRequested_ = false;
+    // What the status card shows of the current or last run.
     std::optional<QString> importInFlightTitle_;
     std::optional<QDateTime> importStartedAt_;
     std::optional<QString> importStage_;

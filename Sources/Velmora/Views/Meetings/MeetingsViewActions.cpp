@@ -8,8 +8,6 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
-#include "VelmoraCore/Support/CancellationError.h"
-#include "VelmoraCore/Support/ExceptionDescription.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -22,16 +20,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(lcMeetingsView, "com.dantrel.MeetingsView")
-
-bool isCancellation(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 // Awaits a capture-session call that reports its own failures; answers
 // whether it threw.
@@ -100,18 +88,18 @@ void MeetingsView::showImportSheet() {
     auto* sheet =
         new MeetingImportSheet({
                                    .fileURL = *selectedImportURL_,
-                                   .isImporting = isImporting_,
+                                   .isImporting = isImporting(),
                                    .errorMessage = importError_,
                                    .onImport =
                                        [this](const QString& title, std::optional<QUuid> templateID,
                                               MeetingImportProcessingPreference preference) {
-                                           if (!isImporting_) {
+                                           if (!isImporting()) {
                                                startImport(title, templateID, preference);
                                            }
                                        },
                                    .onCancel =
                                        [this] {
-                                           if (!isImporting_) {
+                                           if (!isImporting()) {
                                                closeImportSheet();
                                            }
                                        },
@@ -141,7 +129,7 @@ void MeetingsView::closeImportSheet() {
 }
 
 void MeetingsView::clearSelectionIfIdle() {
-    if (isImporting_) {
+    if (isImporting()) {
         return;
     }
     selectedImportURL_ = std::nullopt;
@@ -149,199 +137,79 @@ void MeetingsView::clearSelectionIfIdle() {
     refreshStatusCard();
 }
 
-void MeetingsView::beginRun(const QString& title, QStringView stage,
-                            const std::optional<QString>& safety) {
-    isImporting_ = true;
-    importCancellationRequested_ = false;
-    importError_ = std::nullopt;
-    importFeedback_ = std::nullopt;
-    importInFlightTitle_ = title;
-    importStartedAt_ = environment_.now();
-    importStage_ = stage.toString();
-    importSafetyDetail_ = safety;
+MeetingImportRun::Listener MeetingsView::importRunListener() {
+    return {
+        .started = [this](const MeetingImportRun::Started& started) { showRunStarted(started); },
+        .meetingCreated =
+            [this](const MeetingCaptureRecord& meeting) { selectMeeting(meeting.id); },
+        .ended = [this](const MeetingImportRun::Ended& ended) { showRunEnded(ended); },
+    };
 }
 
-std::stop_token MeetingsView::restartRunTask() {
-    if (importTask_) {
-        importTask_->request_stop();
+void MeetingsView::showRunStarted(const MeetingImportRun::Started& started) {
+    importError_ = std::nullopt;
+    importFeedback_ = std::nullopt;
+    importInFlightTitle_ = started.title;
+    importStartedAt_ = environment_.now();
+    importStage_ = started.stage;
+    importSafetyDetail_ = started.safetyDetail;
+    refreshStatusCard();
+}
+
+void MeetingsView::showRunEnded(const MeetingImportRun::Ended& ended) {
+    if (ended.meetingToShow) {
+        selectMeeting(ended.meetingToShow);
     }
-    importTask_.emplace();
-    ++runGeneration_;
-    return importTask_->get_token();
+    if (ended.result == MeetingImportRun::Ended::Result::succeeded) {
+        importFeedback_ = ended.message;
+    } else {
+        importError_ = ended.message;
+    }
+    importInFlightTitle_ = std::nullopt;
+    importStartedAt_ = std::nullopt;
+    importStage_ = std::nullopt;
+    importSafetyDetail_ = std::nullopt;
+    refreshStatusCard();
 }
 
 void MeetingsView::startImport(const QString& title, const std::optional<QUuid>& templateID,
                                MeetingImportProcessingPreference preference) {
-    if (!selectedImportURL_ || !environment_.makeImportCoordinator) {
+    // Without a pick, or when no run can start, nothing changes.
+    if (!selectedImportURL_ ||
+        !importRun_.startImport({.file = *selectedImportURL_,
+                                 .title = title,
+                                 .templateID = templateID,
+                                 .initialReprocessProfile = initialReprocessProfile(preference)})) {
         return;
     }
-    const std::filesystem::path file = *selectedImportURL_;
-    const QString meetingTitle =
-        title.trimmed().isEmpty() ? QString::fromStdString(file.stem().string()) : title;
-    beginRun(meetingTitle, importStage, std::nullopt);
-    showingImportSheet_ = false;
     selectedImportURL_ = std::nullopt;
+    showingImportSheet_ = false;
     if (importSheet_) {
         MeetingImportSheet* sheet = std::exchange(importSheet_, nullptr);
         sheet->close();
     }
-    std::unique_ptr<MeetingImportCoordinator> coordinator = environment_.makeImportCoordinator();
-    const std::stop_token stopToken = restartRunTask();
-    const RunSettings settings = environment_.runSettings();
-    const quint64 generation = runGeneration_;
-    MeetingImportCoordinator::ImportRequest request{
-        .from = file,
-        .title = meetingTitle,
-        .templateId = templateID,
-        .language = settings.language,
-        .backendDisplayName = settings.backendDisplayName,
-        .modelName = settings.modelName,
-        .processingOptions = settings.processingOptions,
-        .initialReprocessProfile = initialReprocessProfile(preference),
-        .onMeetingCreated =
-            [view = QPointer<MeetingsView>(this), generation](const MeetingCaptureRecord& meeting) {
-                if (view && view->runGeneration_ == generation) {
-                    view->selectMeeting(meeting.id);
-                }
-            },
-    };
     refreshStatusCard();
-    [[maybe_unused]] const QCoro::Task<> running =
-        runImport(QPointer<MeetingsView>(this), generation, std::move(coordinator),
-                  std::move(request), stopToken);
 }
 
 void MeetingsView::reprocessImportedMeeting(
     const MeetingCaptureRecord& meeting,
     const TranscriptionReprocessRecommendation& recommendation) {
-    runImportRetranscription(
-        meeting, recommendation, reprocessStage,
-        meeting.title + QStringLiteral(" · ") + recommendation.profile.displayName,
-        QStringLiteral("Reprocessed"), MeetingImportRetranscriptionKind::replacement);
-}
-
-void MeetingsView::retryImportedMeetingProcessing(const MeetingCaptureRecord& meeting) {
-    runImportRetranscription(meeting, std::nullopt, retryStage, meeting.title,
-                             QStringLiteral("Re-transcribed"),
-                             MeetingImportRetranscriptionKind::retry);
+    runImportRetranscription(meeting, recommendation);
 }
 
 void MeetingsView::runImportRetranscription(
     const MeetingCaptureRecord& meeting,
-    const std::optional<TranscriptionReprocessRecommendation>& choice, QStringView stage,
-    const QString& inFlightTitle, const QString& successVerb,
-    MeetingImportRetranscriptionKind kind) {
-    if (isImporting_ || !environment_.makeImportCoordinator) {
-        return;
+    const std::optional<TranscriptionReprocessRecommendation>& recommendation) {
+    if (!importRun_.isRunning() && importRun_.startRetranscription(meeting, recommendation)) {
+        selectMeeting(meeting.id);
     }
-    beginRun(inFlightTitle, stage,
-             MeetingImportRetranscriptionPresentationSupport::safetyDetail(kind));
-    selectMeeting(meeting.id);
-    std::unique_ptr<MeetingImportCoordinator> coordinator = environment_.makeImportCoordinator();
-    const std::stop_token stopToken = restartRunTask();
-    const RunSettings settings = environment_.runSettings();
-    MeetingImportCoordinator::ReprocessRequest request{
-        .recommendation = choice,
-        .language = settings.language,
-        .backendDisplayName = settings.backendDisplayName,
-        .modelName = settings.modelName,
-        .processingOptions = settings.processingOptions,
-    };
-    refreshStatusCard();
-    [[maybe_unused]] const QCoro::Task<> running = runReprocess(
-        QPointer<MeetingsView>(this), runGeneration_, std::move(coordinator), meeting,
-        std::move(request), stopToken,
-        kind == MeetingImportRetranscriptionKind::retry ? RunKind::retry : RunKind::replacement,
-        successVerb);
-}
-
-QCoro::Task<> MeetingsView::runImport(QPointer<MeetingsView> view, quint64 generation,
-                                      std::unique_ptr<MeetingImportCoordinator> coordinator,
-                                      MeetingImportCoordinator::ImportRequest request,
-                                      std::stop_token stopToken) {
-    RunOutcome outcome;
-    try {
-        QCoro::Task<MeetingCaptureRecord> importing =
-            coordinator->importMeeting(std::move(request), stopToken);
-        outcome.meeting = co_await std::move(importing);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    if (view) {
-        view->finishRun(generation, RunKind::import, QString(), outcome,
-                        stopToken.stop_requested());
-    }
-}
-
-QCoro::Task<> MeetingsView::runReprocess(QPointer<MeetingsView> view, quint64 generation,
-                                         std::unique_ptr<MeetingImportCoordinator> coordinator,
-                                         MeetingCaptureRecord meeting,
-                                         MeetingImportCoordinator::ReprocessRequest request,
-                                         std::stop_token stopToken, RunKind kind,
-                                         QString successVerb) {
-    RunOutcome outcome;
-    try {
-        QCoro::Task<MeetingCaptureRecord> reprocessing = coordinator->reprocessImportedMeeting(
-            std::move(meeting), std::move(request), stopToken);
-        outcome.meeting = co_await std::move(reprocessing);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    if (view) {
-        view->finishRun(generation, kind, successVerb, outcome, stopToken.stop_requested());
-    }
-}
-
-void MeetingsView::finishRun(quint64 generation, RunKind kind, const QString& successVerb,
-                             const RunOutcome& outcome, bool stopRequested) {
-    // A run replaced by a newer one leaves the newer one's state alone.
-    if (generation != runGeneration_) {
-        return;
-    }
-    // A run that came back after its cancellation counts as cancelled.
-    const bool cancelled = stopRequested || (outcome.failure && isCancellation(outcome.failure));
-    const std::optional<MeetingImportRetranscriptionKind> retranscription =
-        kind == RunKind::import  ? std::nullopt
-        : kind == RunKind::retry ? std::optional(MeetingImportRetranscriptionKind::retry)
-                                 : std::optional(MeetingImportRetranscriptionKind::replacement);
-    if (cancelled) {
-        importError_ = retranscription
-                           ? MeetingImportRetranscriptionPresentationSupport::cancelledMessage(
-                                 *retranscription)
-                           : importCancelledText.toString();
-        if (outcome.meeting && kind == RunKind::import) {
-            selectMeeting(outcome.meeting->id);
-        }
-    } else if (outcome.failure) {
-        const QString description = describeException(outcome.failure);
-        importError_ = retranscription
-                           ? MeetingImportRetranscriptionPresentationSupport::failureMessage(
-                                 *retranscription, description)
-                           : description;
-    } else if (outcome.meeting) {
-        selectMeeting(outcome.meeting->id);
-        importFeedback_ = kind == RunKind::import
-                              ? QStringLiteral("Imported ") + outcome.meeting->title
-                              : successVerb + u' ' + outcome.meeting->title;
-    }
-    isImporting_ = false;
-    importInFlightTitle_ = std::nullopt;
-    importStartedAt_ = std::nullopt;
-    importStage_ = std::nullopt;
-    importSafetyDetail_ = std::nullopt;
-    importCancellationRequested_ = false;
-    importTask_ = std::nullopt;
-    refreshStatusCard();
 }
 
 void MeetingsView::cancelImport() {
-    if (!isImporting_) {
+    if (!importRun_.isRunning()) {
         return;
     }
-    importCancellationRequested_ = true;
-    if (importTask_) {
-        importTask_->request_stop();
-    }
+    importRun_.cancel();
     refreshStatusCard();
 }
 
@@ -354,7 +222,7 @@ void MeetingsView::retryMeetingProcessing(const MeetingCaptureRecord& meeting) {
     if (std::any_of(assets.cbegin(), assets.cend(), [](const MeetingAsset& asset) {
             return asset.kind == MeetingAssetKind::importedFile;
         })) {
-        retryImportedMeetingProcessing(meeting);
+        runImportRetranscription(meeting, std::nullopt);
         return;
     }
     const MeetingLiveCaptureSession::PostProcessorFactory& factory =

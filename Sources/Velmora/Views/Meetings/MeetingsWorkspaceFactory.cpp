@@ -45,7 +45,7 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
         };
         environment.detail.desktop = services.desktop.actions;
         if (state && !isStaged) {
-            environment.makeImportCoordinator =
+            environment.importRun.makeCoordinator =
                 [state, meetingStore,
                  historyManager]() -> std::unique_ptr<MeetingImportCoordinator> {
                 if (!state) {
@@ -57,8 +57,8 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
                     state->makeAudioFileTranscriptionCoordinator(), MeetingSummarizationPipeline(),
                     MeetingEntityExtractionPipeline(CloudProviderConsent(preferences)));
             };
-            environment.runSettings = [state] {
-                MeetingsView::RunSettings settings;
+            environment.importRun.settings = [state] {
+                MeetingImportRun::Settings settings;
                 if (state) {
                     settings.language = TranscriptionLanguageResolver::resolvedLanguage(
                         state->preferences().selectedLanguage());

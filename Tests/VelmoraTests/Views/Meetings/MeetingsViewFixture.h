@@ -118,7 +118,7 @@ protected:
             return now();
         };
         settings.channel = AppDistributionChannel::direct;
-        settings.makeImportCoordinator = [this] {
+        settings.importRun.makeCoordinator = [this] {
             ++coordinatorsMade;
             return std::make_unique<MeetingImportCoordinator>(
                 *store, *history, assetStore(), engine.coordinator(),
@@ -126,11 +126,11 @@ protected:
                 MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences(defaults))),
                 [this] { return now(); });
         };
-        settings.runSettings = [] {
-            return MeetingsView::RunSettings{.language = QStringLiteral("en"),
-                                             .backendDisplayName = QStringLiteral("Whisper"),
-                                             .modelName = QStringLiteral("ggml-base"),
-                                             .processingOptions = {}};
+        settings.importRun.settings = [] {
+            return MeetingImportRun::Settings{.language = QStringLiteral("en"),
+                                              .backendDisplayName = QStringLiteral("Whisper"),
+                                              .modelName = QStringLiteral("ggml-base"),
+                                              .processingOptions = {}};
         };
         settings.chooseImportFile = [this](QWidget&) {
             ++pickerShown;
