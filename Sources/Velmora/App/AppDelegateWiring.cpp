@@ -141,6 +141,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
                 SettingsPageEnvironment{
                     .appState = &self->appState_,
+                    .services = &services.viewServices(),
                     .modelManager = &self->modelManager_,
                     .onStartOnboarding =
                         [self] {

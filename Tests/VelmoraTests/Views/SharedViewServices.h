@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Views/Environment/ViewServices.h"
+#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
@@ -10,6 +11,7 @@
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
@@ -71,5 +73,20 @@ public:
         return AutoVocabularyLearner::shared();
     }
 };
+
+// The workspaces' services over the shared managers and this session's
+// desktop.
+inline WorkspaceServices sharedWorkspaceServices() {
+    static const SharedViewServices views;
+    return WorkspaceServices{
+        .meetingCapture = MeetingLiveCaptureSession::shared(),
+        .permissions = PermissionsManager::shared(),
+        .historyShortcuts = HistoryShortcutStore::shared(),
+        .interfaceShortcuts = InterfaceShortcutStore::shared(),
+        .workflowShortcuts = WorkflowShortcutStore::shared(),
+        .views = views,
+        .desktop = DesktopEnvironment::standard(),
+    };
+}
 
 } // namespace velmora::test
