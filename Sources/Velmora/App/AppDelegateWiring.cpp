@@ -177,6 +177,8 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .permissions = &self->services_.permissions(),
                     .accountManager = &self->services_.accountManager(),
                     .modeManager = &self->services_.modeManager(),
+                    .diagnosticsStore = &self->services_.viewServices().diagnostics(),
+                    .apiKeyManager = &self->services_.viewServices().apiKeys(),
                     .clock = &self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
                     .hotkeyRoad = self->services_.desktop().hotkeyRoad,
