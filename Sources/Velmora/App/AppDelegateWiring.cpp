@@ -364,6 +364,7 @@ std::unique_ptr<AppTerminationSequence> AppDelegate::makeTerminationSequence() {
 void AppDelegate::setupPillWindow() {
     const QPointer self(this);
     RecordingPillWindowController::Environment pill;
+    pill.clock = &clock_;
     pill.windowHints = services_.desktop().floatingWindowHints;
     pill.desktop = services_.desktop().actions;
     pillWindowController_ = std::make_unique<RecordingPillWindowController>(

@@ -42,8 +42,10 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
             .liveCaptureSession = services.meetingCapture,
             .historyManager = *historyManager,
             .workflowShortcutStore = services.workflowShortcuts,
+            .clock = services.views.clock(),
             .permissions = services.permissions,
         };
+        environment.detail.clock = &services.views.clock();
         environment.detail.desktop = services.desktop.actions;
         if (state && !isStaged) {
             environment.makeImportCoordinator =
