@@ -60,9 +60,7 @@ void AppDelegate::fillPopoverOnFirstOpen() {
             .installContext = AppInstallContext::current(),
             // The shell's clock and motion setting, as its windows have them.
             .clock = clock_,
-            .reduceMotion = services_.reduceMotionEnabled()
-                                ? std::optional(services_.reduceMotionEnabled()())
-                                : std::nullopt,
+            .reduceMotion = services_.reduceMotion(),
             .revealFile = [desktop = services_.desktop().actions](
                               const std::filesystem::path& file) { desktop->revealFile(file); },
             .meetingCaptures = ifCaptures,

@@ -141,6 +141,7 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
             workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
                 SettingsPageEnvironment{
                     .appState = &self->appState_,
+                    .services = &services.viewServices(),
                     .modelManager = &self->modelManager_,
                     .onStartOnboarding =
                         [self] {
@@ -176,6 +177,8 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .permissions = &self->services_.permissions(),
                     .accountManager = &self->services_.accountManager(),
                     .modeManager = &self->services_.modeManager(),
+                    .diagnosticsStore = &self->services_.viewServices().diagnostics(),
+                    .apiKeyManager = &self->services_.viewServices().apiKeys(),
                     .clock = &self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
                     .hotkeyRoad = self->services_.desktop().hotkeyRoad,
@@ -361,6 +364,7 @@ std::unique_ptr<AppTerminationSequence> AppDelegate::makeTerminationSequence() {
 void AppDelegate::setupPillWindow() {
     const QPointer self(this);
     RecordingPillWindowController::Environment pill;
+    pill.clock = &clock_;
     pill.windowHints = services_.desktop().floatingWindowHints;
     pill.desktop = services_.desktop().actions;
     pillWindowController_ = std::make_unique<RecordingPillWindowController>(

@@ -188,6 +188,7 @@ WorkspaceServices ApplicationServices::workspaceServices() const {
         .historyShortcuts = HistoryShortcutStore::shared(),
         .interfaceShortcuts = interfaceShortcuts_,
         .workflowShortcuts = WorkflowShortcutStore::shared(),
+        .views = viewServices_,
         .desktop = desktop_,
     };
 }

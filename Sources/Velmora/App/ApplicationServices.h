@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/App/AppViewServices.h"
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
 
@@ -115,6 +116,9 @@ public:
     AppHotkeyRoadStatus* hotkeyRoadStatus() const { return hotkeyRoadStatus_.get(); }
     // The workspaces' services, over the shared shortcut stores.
     WorkspaceServices workspaceServices() const;
+    // What the views are built over; each service is reached when a view
+    // first asks for it.
+    const ViewServices& viewServices() const { return viewServices_; }
     // Whether the views animate less: the handed-in setting, else the
     // desktop's (read when asked).
     bool reduceMotion() const;
@@ -153,6 +157,7 @@ private:
     AccountManager* accountManager_ = nullptr;
     PermissionsManager* permissions_ = nullptr;
     WatchFolderManager* watchFolder_ = nullptr;
+    const AppViewServices viewServices_{*this};
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "MainWindowWorkspaceFactories.h"
 
 #include "AudioSources/AudioSourcesWorkspaceView.h"
+#include "Environment/ViewServices.h"
 #include "Environment/WorkspaceServices.h"
 #include "FileImportSupport.h"
 #include "MainWindowSidebar.h"
@@ -39,7 +40,7 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             services](const NavigationEnvironment&) -> std::unique_ptr<QWidget> {
         TranscriptionHistoryManager* manager = appState != nullptr
                                                    ? &appState->historyManager()
-                                                   : &TranscriptionHistoryManager::shared();
+                                                   : &services.views.transcriptionHistory();
         const std::optional<ScreenshotScene> scene = ScreenshotStagingSupport::currentScene();
         if (ScreenshotStagingSupport::isEnabled() &&
             (scene == ScreenshotScene::cleanup || scene == ScreenshotScene::library)) {
@@ -53,7 +54,7 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             .historyManager = *manager,
             .historyShortcutStore = services.historyShortcuts,
             .interfaceShortcutStore = services.interfaceShortcuts,
-            .clock = ContinuousClock::shared(),
+            .clock = services.views.clock(),
             .hotkeyDisplay = [] { return AppPreferences::hotkeyDisplayString(); },
             .reduceMotion = reduceMotion(),
         };
@@ -103,8 +104,8 @@ MainWindowWorkspaceFactories::standard(AppState* appState, const WorkspaceServic
     factories.meetings = makeMeetingsWorkspaceFactory(appState, services);
     factories.audioSources = [services](const NavigationEnvironment&) {
         AudioSourcesWorkspaceView::Environment environment =
-            AudioSourcesWorkspaceView::Environment::standard(services.desktop);
-        environment.permissions = &services.permissions;
+            AudioSourcesWorkspaceView::Environment::standard(services.desktop, services.permissions,
+                                                             services.views.clock());
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()), std::move(environment));
     };

@@ -41,7 +41,7 @@ struct MainWindowWorkspaceFactories {
     // factory).
     static Factory setupWorkspace(SettingsPageEnvironment environment,
                                   SettingsWindowNavigationModel& navigation,
-                                  ContinuousClock& clock = ContinuousClock::shared());
+                                  ContinuousClock& clock);
 
     // The workspace of `tab`: an empty widget for files, which no selection
     // holds, and for a tab whose factory is empty.

@@ -4,7 +4,6 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/SymbolIcon.h"
 #include "Velmora/Design/VLColor.h"
-#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/KeyboardShortcutCommandAction.h"
 #include "Velmora/Views/MainWindow.h"
 #include "Velmora/Views/MainWindowDetailView.h"
@@ -15,6 +14,7 @@
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
+#include "Views/SharedViewServices.h"
 #include "XdotoolKeys.h"
 
 #include <QApplication>
@@ -298,7 +298,8 @@ TEST_F(MainWindowViewTests, AStagedLibraryRunOpensOnTranscripts) {
 TEST_F(MainWindowViewTests, ScreenshotsOfEveryWorkspace) {
     const test::DesignSystemScope design;
     workspaces.audioSources =
-        MainWindowWorkspaceFactories::standard(nullptr, WorkspaceServices::shared()).audioSources;
+        MainWindowWorkspaceFactories::standard(nullptr, test::sharedWorkspaceServices())
+            .audioSources;
     open().resize(1100, 720);
     window->show();
     ASSERT_TRUE(runEventLoopUntil([&] { return window->isVisible(); }));

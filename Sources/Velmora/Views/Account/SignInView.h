@@ -39,10 +39,8 @@ public:
     static constexpr int panelWidth = 420;
 
     // channel decides whether Sign in with Apple is offered.
-    explicit SignInView(AccountManager& accountManager, std::function<void()> onSignedIn = {},
-                        QWidget* parent = nullptr,
-                        AppDistributionChannel channel = AppDistributionTarget::channel,
-                        ContinuousClock& clock = ContinuousClock::shared());
+    explicit SignInView(AccountManager& accountManager, std::function<void()> onSignedIn,
+                        QWidget* parent, AppDistributionChannel channel, ContinuousClock& clock);
     ~SignInView() override;
 
     void beginGoogleSignIn();

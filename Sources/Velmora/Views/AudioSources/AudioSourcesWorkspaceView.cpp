@@ -59,11 +59,11 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 } // namespace
 
-AudioSourcesWorkspaceView::Environment
-AudioSourcesWorkspaceView::Environment::standard(const DesktopEnvironment& desktop) {
+AudioSourcesWorkspaceView::Environment AudioSourcesWorkspaceView::Environment::standard(
+    const DesktopEnvironment& desktop, PermissionsManager& permissions, ContinuousClock& clock) {
     return Environment{
-        &PermissionsManager::shared(),
-        &ContinuousClock::shared(),
+        &permissions,
+        &clock,
         desktop.makeAudioInputEngine,
         [] { return AudioSourceInventory::availableInputSources(); },
         &NotificationCenter::defaultCenter(),

@@ -53,9 +53,10 @@ public:
         NotificationCenter* notifications; // hot-plug notices
         AppDistributionChannel channel;
 
-        // The program's: the shared managers, the test capture of
-        // `desktop` and this build's channel.
-        static Environment standard(const DesktopEnvironment& desktop);
+        // The program's: the given permissions and clock, the test capture
+        // of `desktop` and this build's channel.
+        static Environment standard(const DesktopEnvironment& desktop,
+                                    PermissionsManager& permissions, ContinuousClock& clock);
     };
 
     // Seconds after which a test capture stops by itself.

@@ -8,12 +8,13 @@ class HistoryShortcutStore;
 class InterfaceShortcutStore;
 class MeetingLiveCaptureSession;
 class PermissionsManager;
+class ViewServices;
 class WorkflowShortcutStore;
 
 // The services the main window's Transcripts, Meetings and Audio Devices
 // workspaces are built over. The program's composition root hands them
-// down; every workspace of a window works with the same ones. The library
-// and the meeting store are the shared managers, reached when their
+// down; every workspace of a window works with the same ones. The library,
+// the meeting store and the clock come from `views`, reached when their
 // workspace is first shown.
 struct WorkspaceServices {
     MeetingLiveCaptureSession& meetingCapture;
@@ -21,11 +22,8 @@ struct WorkspaceServices {
     HistoryShortcutStore& historyShortcuts;
     InterfaceShortcutStore& interfaceShortcuts;
     WorkflowShortcutStore& workflowShortcuts;
+    const ViewServices& views;
     DesktopEnvironment desktop;
-
-    // The shared managers and this session's desktop, for windows built
-    // without the program (previews and tests).
-    static WorkspaceServices shared();
 };
 
 } // namespace velmora

@@ -65,10 +65,10 @@ public:
         MeetingLiveCaptureSession& liveCaptureSession;
         TranscriptionHistoryManager& historyManager;
         WorkflowShortcutStore& workflowShortcutStore;
-        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        std::reference_wrapper<ContinuousClock> clock;
         // What the live capture cards read: permission statuses and requests,
         // and the stored audio sources.
-        std::reference_wrapper<PermissionsManager> permissions = PermissionsManager::shared();
+        std::reference_wrapper<PermissionsManager> permissions;
         AppPreferences preferences = AppPreferences(UserDefaultsStore::standard());
         std::function<QDateTime()> now = [] {
             return QDateTime::currentDateTimeUtc();

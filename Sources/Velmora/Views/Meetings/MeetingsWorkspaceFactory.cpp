@@ -2,6 +2,7 @@
 
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
@@ -33,16 +34,18 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
             meetingStore = (*staged)->meetingStore.get();
             historyManager = (*staged)->historyManager.get();
         } else {
-            meetingStore = &MeetingCaptureStore::shared();
-            historyManager = &TranscriptionHistoryManager::shared();
+            meetingStore = &services.views.meetingStore();
+            historyManager = &services.views.transcriptionHistory();
         }
         MeetingsView::Environment environment{
             .meetingStore = *meetingStore,
             .liveCaptureSession = services.meetingCapture,
             .historyManager = *historyManager,
             .workflowShortcutStore = services.workflowShortcuts,
+            .clock = services.views.clock(),
             .permissions = services.permissions,
         };
+        environment.detail.clock = &services.views.clock();
         environment.detail.desktop = services.desktop.actions;
         if (state && !isStaged) {
             environment.importRun.makeCoordinator =

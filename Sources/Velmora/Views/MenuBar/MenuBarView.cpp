@@ -17,6 +17,7 @@
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Models/RecordingStateCaptureActivity.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
@@ -44,7 +45,7 @@ MenuBarView::MenuBarView(AppState& appState, Services services, Actions actions,
     , appState_(appState)
     , services_(std::move(services))
     , actions_(std::move(actions))
-    , reduceMotion_(services_.reduceMotion.value_or(ReduceMotion::shared()))
+    , reduceMotion_(requiredSetting(services_.reduceMotion, "reduceMotion"))
     , copyFeedback_(std::make_unique<CopyFeedbackController>(services_.clock)) {
     setObjectName(QStringLiteral("menuBarView"));
     setFixedWidth(contentWidth);

@@ -65,8 +65,8 @@ public:
         PermissionsManager& permissions;
         ModeManager& modeManager;
         AppInstallContext installContext;
-        ContinuousClock& clock = ContinuousClock::shared();
-        // The desktop's animation setting when none.
+        ContinuousClock& clock;
+        // The desktop's animation setting; must be handed in.
         std::optional<bool> reduceMotion = std::nullopt;
         // The desktop clipboard when null.
         std::shared_ptr<Pasteboard> pasteboard = nullptr;

@@ -25,8 +25,7 @@ public:
     static constexpr double disabledOpacity = 0.65;
 
     ModelOptionCard(QString icon, QString label, QString subtitle, bool isSelected, bool isEnabled,
-                    std::function<void()> onTap, QWidget* parent = nullptr,
-                    ContinuousClock& clock = ContinuousClock::shared());
+                    std::function<void()> onTap, QWidget* parent, ContinuousClock& clock);
     ~ModelOptionCard() override;
 
     const QString& icon() const { return icon_; }

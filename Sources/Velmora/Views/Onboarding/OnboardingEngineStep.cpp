@@ -78,7 +78,7 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
                                                .text = VLColor::textTertiary(),
                                                .fill = std::nullopt,
                                                .verticalPadding = 0},
-                                              this);
+                                              this, context_.clock());
     ownKeysLink_->setObjectName(QStringLiteral("onboardingOwnKeysLink"));
     ownKeysLink_->setToolTip(QStringLiteral(
         "Use a bring-your-own-key cloud provider configured in Setup instead of a local model"));
@@ -89,14 +89,14 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
     buildHostedDetails(this);
     column->addWidget(hostedDetails_);
 
-    modelCard_ = new OnboardingModelCard(this);
+    modelCard_ = new OnboardingModelCard(this, context_.clock());
     connect(modelCard_, &OnboardingModelCard::modelChosen, this,
             [this](const QString& id) { state_.setSelectedLocalModelID(id); });
     connect(modelCard_, &OnboardingModelCard::downloadRequested, this,
             &OnboardingEngineStep::downloadSelectedModel);
     column->addWidget(modelCard_);
 
-    errorRow_ = new OnboardingDownloadErrorRow(this);
+    errorRow_ = new OnboardingDownloadErrorRow(this, context_.clock());
     connect(errorRow_, &OnboardingDownloadErrorRow::retryRequested, this,
             &OnboardingEngineStep::downloadSelectedModel);
     connect(errorRow_, &OnboardingDownloadErrorRow::skipRequested, this, [this] {

@@ -22,28 +22,28 @@ class HotkeyRoadStatus;
 class PermissionsManager;
 
 // The services onboarding works with besides its model manager and
-// application state; a null or empty field takes the application's own.
-// The preferences are the application state's.
+// application state. The managers, the clock and the reduced-motion choice
+// must be handed in; the notices and the input devices, when left empty,
+// are the application's own. The preferences are the application state's.
 struct OnboardingEnvironment {
     using InputDeviceLister = std::function<QList<AudioInputDevice>()>;
 
-    // The permission statuses and requests; PermissionsManager::shared().
+    // The permission statuses and requests.
     PermissionsManager* permissions = nullptr;
-    // The signed-in account; AccountManager::shared().
+    // The signed-in account.
     AccountManager* accountManager = nullptr;
-    // The modes and the active one; ModeManager::shared().
+    // The modes and the active one.
     ModeManager* modeManager = nullptr;
-    // Local event counts; DiagnosticsStore::shared().
+    // Local event counts.
     DiagnosticsStore* diagnosticsStore = nullptr;
-    // The cloud providers' keys; APIKeyManager::shared().
+    // The cloud providers' keys.
     APIKeyManager* apiKeyManager = nullptr;
     // Where input hot-plug notices are posted;
     // NotificationCenter::defaultCenter().
     NotificationCenter* notifications = nullptr;
-    // Times step changes, the logo mark and the completion;
-    // ContinuousClock::shared().
+    // Times step changes, the logo mark and the completion.
     ContinuousClock* clock = nullptr;
-    // The desktop's reduced-motion choice when absent.
+    // The desktop's reduced-motion choice.
     std::optional<bool> reduceMotion{};
     // Decides whether the hosted service is offered.
     AppDistributionChannel channel = AppDistributionTarget::channel;
@@ -54,8 +54,8 @@ struct OnboardingEnvironment {
     // hotkey as on X11 without one.
     std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
 
-    // The same environment with every empty field filled with the
-    // application's own.
+    // The same environment with the notices and the input devices filled
+    // with the application's own; fails when a required field is empty.
     OnboardingEnvironment resolved() const;
 };
 

@@ -28,8 +28,7 @@ public:
 
     OnboardingModeOption(const TranscriptionMode& mode, const QString& description,
                          bool recommended, bool isSelected, std::function<void()> onSelect,
-                         QWidget* parent = nullptr,
-                         ContinuousClock& clock = ContinuousClock::shared());
+                         QWidget* parent, ContinuousClock& clock);
 
     bool isSelected() const { return isSelected_; }
     void setSelected(bool selected);

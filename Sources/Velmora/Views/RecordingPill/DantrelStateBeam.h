@@ -36,8 +36,7 @@ public:
     static constexpr double travelingTurnSeconds = 2.6;
     static constexpr double completionPulsePeak = 0.82;
 
-    explicit DantrelStateBeam(QWidget* parent = nullptr,
-                              ContinuousClock& clock = ContinuousClock::shared(),
+    explicit DantrelStateBeam(QWidget* parent, ContinuousClock& clock,
                               std::optional<bool> reduceMotion = std::nullopt);
     ~DantrelStateBeam() override;
 

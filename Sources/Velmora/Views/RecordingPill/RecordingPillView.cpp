@@ -22,6 +22,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/CompletionSummary.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -61,7 +62,7 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     , settings_(std::move(settings))
     , timer_(std::make_unique<RecordingPillTimer>(
           [&appState] { return appState.recordingStartDate(); },
-          [&appState] { return appState.now(); }, *settings_.clock))
+          [&appState] { return appState.now(); }, requiredService(settings_.clock, "clock")))
     , transcriptActions_(std::make_unique<RecordingPillTranscriptActions>(
           appState, appState.historyManager(),
           RecordingPillTranscriptActions::Callbacks{

@@ -57,7 +57,8 @@ class RecordingPillView final : public QWidget {
 
 public:
     struct Settings {
-        ContinuousClock* clock = &ContinuousClock::shared();
+        // Must be handed in.
+        ContinuousClock* clock = nullptr;
         // The stored display style, read live ("panel" when empty).
         std::function<QString()> displayStyleRaw;
         // The stored recording limit in seconds, read live (0: none).

@@ -4,6 +4,7 @@
 #include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/Motion/VLAnimationPreset.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -45,7 +46,8 @@ RecordingPillWindowController::RecordingPillWindowController(AppState& appState,
     , appState_(appState)
     , callbacks_(std::move(callbacks))
     , environment_(std::move(environment))
-    , opacity_(std::make_unique<VLAnimationDriver>(*environment_.clock, 1.0)) {
+    , opacity_(
+          std::make_unique<VLAnimationDriver>(requiredService(environment_.clock, "clock"), 1.0)) {
     connect(opacity_.get(), &VLAnimationDriver::valueChanged, this, [this](double value) {
         if (window_) {
             window_->setWindowOpacity(value);

@@ -54,7 +54,8 @@ public:
 
     // What the controller reads from the desktop; tests replace them.
     struct Environment {
-        ContinuousClock* clock = &ContinuousClock::shared();
+        // Must be handed in.
+        ContinuousClock* clock = nullptr;
         // The pointer in global coordinates (QCursor::pos() when empty).
         std::function<QPointF()> pointerPosition;
         // Whether a compositing manager runs (asked of windowHints when

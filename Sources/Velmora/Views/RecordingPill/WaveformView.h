@@ -19,8 +19,7 @@ public:
     static constexpr float attackFactor = 0.55F;
     static constexpr float releaseFactor = 0.14F;
 
-    WaveformView(std::vector<float> levels, int barCount, QWidget* parent = nullptr,
-                 ContinuousClock& clock = ContinuousClock::shared());
+    WaveformView(std::vector<float> levels, int barCount, QWidget* parent, ContinuousClock& clock);
     ~WaveformView() override;
 
     // A new level history; the bars move towards its newest level.

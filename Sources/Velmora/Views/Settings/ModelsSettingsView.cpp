@@ -10,6 +10,7 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
 #include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
@@ -29,7 +30,7 @@ ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environmen
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
 
-    buildGettingStarted();
+    buildGettingStarted(environment.viewServices().clock());
     column->addWidget(gettingStarted_);
 
     const SettingsSectionContext context{environment, SettingsWindowTab::voiceSetup, {}};
@@ -45,7 +46,7 @@ ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environmen
     connect(download_, &QPushButton::clicked, this, &ModelsSettingsView::downloadRecommendedModel);
 }
 
-void ModelsSettingsView::buildGettingStarted() {
+void ModelsSettingsView::buildGettingStarted(ContinuousClock& clock) {
     gettingStarted_ = new SSection(gettingStartedTitle, gettingStartedFooter(), this);
     gettingStarted_->setObjectName(QStringLiteral("gettingStartedSection"));
 
@@ -70,7 +71,7 @@ void ModelsSettingsView::buildGettingStarted() {
     VLPointerStyle::apply(*download_);
     column->addWidget(download_, 0, Qt::AlignLeft);
 
-    gettingStarted_->addWidget(new SRow(content));
+    gettingStarted_->addWidget(new SRow(content, nullptr, clock));
 }
 
 FirstModelRecommendation ModelsSettingsView::recommendation() const {

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace velmora {
 
+class ContinuousClock;
 class SSection;
 class VLLabel;
 class WhisperModelManager;
@@ -39,7 +40,7 @@ public:
     QPushButton& downloadButton() const { return *download_; }
 
 private:
-    void buildGettingStarted();
+    void buildGettingStarted(ContinuousClock& clock);
     void refresh();
     void downloadRecommendedModel();
 

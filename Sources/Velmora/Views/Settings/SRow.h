@@ -26,10 +26,8 @@ public:
 
     // The row takes `content` (a widget, or a layout it puts on itself) and
     // widens it to its whole width.
-    explicit SRow(QWidget* content, QWidget* parent = nullptr,
-                  ContinuousClock& clock = ContinuousClock::shared());
-    explicit SRow(QLayout* content, QWidget* parent = nullptr,
-                  ContinuousClock& clock = ContinuousClock::shared());
+    explicit SRow(QWidget* content, QWidget* parent, ContinuousClock& clock);
+    explicit SRow(QLayout* content, QWidget* parent, ContinuousClock& clock);
     ~SRow() override;
 
     bool isHovered() const { return hovered_; }

@@ -2,13 +2,17 @@
 
 #include "SettingsSectionCatalog.h"
 #include "SettingsSectionRegistry.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
 
 namespace velmora {
 
+const ViewServices& SettingsPageEnvironment::viewServices() const {
+    return requiredService(services, "services");
+}
+
 WhisperModelManager& SettingsPageEnvironment::whisperModelManager() const {
-    return modelManager != nullptr ? *modelManager : WhisperModelManager::shared();
+    return modelManager != nullptr ? *modelManager : viewServices().whisperModels();
 }
 
 const SettingsSectionRegistry& SettingsPageEnvironment::sectionRegistry() const {

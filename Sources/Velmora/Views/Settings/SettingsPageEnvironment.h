@@ -17,18 +17,23 @@ namespace velmora {
 
 class AppState;
 class SettingsSectionRegistry;
+class ViewServices;
 class WhisperModelManager;
 
-// What the settings pages are built over: the application state, model
-// manager and desktop handed on to their sections, the restart-onboarding
-// action, and where sections and section groups come from. The defaults are
-// the application's.
+// What the settings pages are built over: the application state, the
+// services, model manager and desktop handed on to their sections, the
+// restart-onboarding action, and where sections and section groups come
+// from. The services are the composition root's; the other defaults are the
+// application's.
 struct SettingsPageEnvironment {
     using GroupsProvider = std::function<QList<SettingsWindowSectionGroup>(SettingsWindowTab)>;
 
     // Handed on to the sections that need it; may be absent (previews, tests).
     AppState* appState = nullptr;
-    // The shared model manager when null.
+    // What the sections are built over; a page that builds sections needs
+    // them.
+    const ViewServices* services = nullptr;
+    // The services' model manager when null.
     WhisperModelManager* modelManager = nullptr;
     std::function<void()> onStartOnboarding = [] {
     };
@@ -47,6 +52,7 @@ struct SettingsPageEnvironment {
     // previews and tests).
     TaskbarEntryState taskbarEntry{};
 
+    const ViewServices& viewServices() const;
     WhisperModelManager& whisperModelManager() const;
     const SettingsSectionRegistry& sectionRegistry() const;
     QList<SettingsWindowSectionGroup> groupsFor(SettingsWindowTab tab) const;

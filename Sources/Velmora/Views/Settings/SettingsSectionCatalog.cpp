@@ -2,6 +2,7 @@
 
 #include "SettingsSectionName.h"
 #include "Velmora/Views/AudioSources/AudioSourcesWorkspaceView.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/Advanced/AdvancedBatchRuntimeSettingsSection.h"
 #include "Velmora/Views/Settings/Advanced/AdvancedDataSettingsSection.h"
 #include "Velmora/Views/Settings/Advanced/AdvancedEngineSettingsSection.h"
@@ -25,18 +26,26 @@
 #include "Velmora/Views/Settings/Speech/TranscriptionTextProcessingSection.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
-#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Providers/ProviderEndpoints.h"
 
 namespace velmora::SettingsSectionCatalog {
 
 namespace {
 
-// The dictation and engine sections, over the application's own settings.
+// What the dictation and engine sections work with: the application's own
+// settings and the page's clock.
+SpeechSectionEnvironment speechEnvironment(const SettingsSectionContext& context) {
+    SpeechSectionEnvironment environment;
+    environment.clock = &context.page.viewServices().clock();
+    return environment;
+}
+
 template <typename Section>
-std::unique_ptr<QWidget> makeSpeechSection(const SettingsSectionContext&) {
-    return std::make_unique<Section>();
+std::unique_ptr<QWidget> makeSpeechSection(const SettingsSectionContext& context) {
+    return std::make_unique<Section>(speechEnvironment(context));
 }
 
 } // namespace
@@ -46,37 +55,72 @@ SettingsSectionRegistry makeStandard() {
     SettingsSectionRegistry registry;
     // One line per section: its name and how it is made.
     registry.add(name::generalStartup, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         GeneralStartupSection::Environment environment;
+        environment.loginItems = &services.loginItems();
+        environment.clock = &services.clock();
         environment.taskbarEntry = context.page.taskbarEntry;
         return std::make_unique<GeneralStartupSection>(context.page.onStartOnboarding,
                                                        std::move(environment));
     });
     registry.add(name::generalTextOutput, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         GeneralTextOutputSection::Environment environment;
+        environment.permissions = &services.permissions();
+        environment.runningNotes = &services.runningNotes();
+        environment.clock = &services.clock();
         environment.desktop = context.page.desktop.actions;
         return std::make_unique<GeneralTextOutputSection>(std::move(environment));
     });
-    registry.add(name::generalBehavior, [](const SettingsSectionContext&) {
-        return std::make_unique<GeneralBehaviorSection>();
+    registry.add(name::generalBehavior, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
+        GeneralBehaviorSection::Environment environment;
+        environment.notifications = &services.notifications();
+        environment.clock = &services.clock();
+        return std::make_unique<GeneralBehaviorSection>(std::move(environment));
     });
-    registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext&) {
-        return std::make_unique<GeneralAudioPrivacySection>();
+    registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext& context) {
+        GeneralAudioPrivacySection::Environment environment;
+        environment.clock = &context.page.viewServices().clock();
+        return std::make_unique<GeneralAudioPrivacySection>(std::move(environment));
     });
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(UserDefaultsStore::standard()),
-            AudioSourcesWorkspaceView::Environment::standard(context.page.desktop), nullptr,
-            AudioSourcesWorkspaceView::Placement::setupPage);
+            AudioSourcesWorkspaceView::Environment::standard(
+                context.page.desktop, context.page.viewServices().permissions(),
+                context.page.viewServices().clock()),
+            nullptr, AudioSourcesWorkspaceView::Placement::setupPage);
     });
-    registry.add(name::modeEditor,
-                 [](const SettingsSectionContext&) { return std::make_unique<ModeEditorView>(); });
-    registry.add(name::perAppModeSettings, [](const SettingsSectionContext&) {
-        return std::make_unique<PerAppModeSettingsView>();
+    registry.add(name::modeEditor, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
+        return std::make_unique<ModeEditorView>(services.modes(), services.modeSaves(),
+                                                AppDistributionTarget::channel, services.clock());
     });
-    registry.add(name::aiSettings,
-                 [](const SettingsSectionContext&) { return std::make_unique<AISettingsView>(); });
+    registry.add(name::perAppModeSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
+        return std::make_unique<PerAppModeSettingsView>(
+            services.modes(), UserDefaultsStore::standard(), RunningAppPickerView::Loader{},
+            services.clock());
+    });
+    registry.add(name::aiSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
+        return std::make_unique<AISettingsView>(AISettingsView::Services{
+            services.apiKeys(), UserDefaultsStore::standard(),
+            ProviderConnectionTest(services.providerTransport(), ProviderEndpoints{},
+                                   UserDefaultsStore::standard()),
+            services.ollamaModels(), services.clock()});
+    });
     registry.add(name::shortcutsSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         ShortcutsSettingsView::Environment environment;
+        environment.modeManager = &services.modes();
+        environment.modeShortcuts = &services.modeShortcuts();
+        environment.workflowShortcuts = &services.workflowShortcuts();
+        environment.workspaceShortcuts = &services.workspaceShortcuts();
+        environment.historyShortcuts = &services.historyShortcuts();
+        environment.interfaceShortcuts = &services.interfaceShortcuts();
+        environment.clock = &services.clock();
         if (context.page.desktop.shortcutCaptureMonitors) {
             environment.monitorOperations = context.page.desktop.shortcutCaptureMonitors();
         }
@@ -91,21 +135,29 @@ SettingsSectionRegistry makeStandard() {
                              .appState = *context.page.appState,
                              .modelManager = context.page.whisperModelManager(),
                              .groups = context.groups,
+                             .clock = &context.page.viewServices().clock(),
                              .hotkeyRoad = context.page.desktop.hotkeyRoad,
                          });
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         return std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
+            .permissions = &services.permissions(),
             .channel = context.page.channel,
             .desktop = context.page.desktop.actions,
+            .clock = &services.clock(),
             .pasteIntoOtherApps = context.page.desktop.pasteIntoOtherApps,
             .allowAskingToTypeAgain = context.page.desktop.allowAskingToTypeAgain});
     });
     registry.add(name::aboutSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         return std::make_unique<AboutSettingsView>(AboutSettingsView::Environment{
+            .diagnostics = &services.diagnostics(),
+            .accountManager = &services.account(),
             .openURL = [desktop = context.page.desktop.actions](
                            const QUrl& url) { desktop->openInBrowser(url); },
             .channel = context.page.channel,
+            .clock = &services.clock(),
         });
     });
     registry.add(name::transcriptionLanguage, makeSpeechSection<TranscriptionLanguageSection>);
@@ -119,26 +171,39 @@ SettingsSectionRegistry makeStandard() {
                  makeSpeechSection<TranscriptionRecordingLimitsSection>);
     registry.add(name::transcriptionExperimental,
                  makeSpeechSection<TranscriptionExperimentalSection>);
-    registry.add(name::vocabularySettings, makeSpeechSection<VocabularySettingsSection>);
+    registry.add(name::vocabularySettings, [](const SettingsSectionContext& context) {
+        return std::make_unique<VocabularySettingsSection>(
+            speechEnvironment(context), &context.page.viewServices().vocabularyLearner());
+    });
     registry.add(name::advancedEngineSettings, makeSpeechSection<AdvancedEngineSettingsSection>);
     registry.add(name::transcriptionEngine, [](const SettingsSectionContext& context) {
         return context.page.appState == nullptr
                    ? nullptr
                    : std::make_unique<TranscriptionEngineSection>(
                          *context.page.appState, context.page.whisperModelManager(),
-                         ParakeetModelManager::shared());
+                         context.page.viewServices().parakeetModels(),
+                         TranscriptionEngineSection::Environment{
+                             .clock = &context.page.viewServices().clock()});
     });
     registry.add(name::modelSettings, [](const SettingsSectionContext& context) {
         return std::make_unique<ModelSettingsView>(
             context.page.whisperModelManager(),
-            ModelSettingsView::Environment{.machine = context.page.recommendationMachine()});
+            ModelSettingsView::Environment{.machine = context.page.recommendationMachine(),
+                                           .clock = &context.page.viewServices().clock()});
     });
-    registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext&) {
-        return std::make_unique<AdvancedBatchRuntimeSettingsSection>();
+    registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext& context) {
+        AdvancedBatchRuntimeSettingsSection::Environment environment;
+        environment.clock = &context.page.viewServices().clock();
+        return std::make_unique<AdvancedBatchRuntimeSettingsSection>(std::move(environment));
     });
     registry.add(name::advancedDataSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         AdvancedDataSettingsSection::Environment environment;
+        environment.historyManager = &services.transcriptionHistory();
+        environment.meetingStore = &services.meetingStore();
+        environment.retainedRecordingStore = services.retainedRecordings();
         environment.desktop = context.page.desktop.actions;
+        environment.clock = &services.clock();
         return std::make_unique<AdvancedDataSettingsSection>(std::move(environment));
     });
     return registry;

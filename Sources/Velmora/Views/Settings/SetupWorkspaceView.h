@@ -49,8 +49,8 @@ public:
     static constexpr int contentSpacing = 32;
 
     SetupWorkspaceView(SettingsPageEnvironment environment,
-                       SettingsWindowNavigationModel& navigation, QWidget* parent = nullptr,
-                       ContinuousClock& clock = ContinuousClock::shared());
+                       SettingsWindowNavigationModel& navigation, QWidget* parent,
+                       ContinuousClock& clock);
     ~SetupWorkspaceView() override;
 
     // The width of the header and the page column at the current width.

@@ -25,7 +25,7 @@ class MeetingDetailViewFixture : public testing::Test {
 protected:
     MeetingDetailView::Environment environment(QProcessEnvironment process = {}) {
         MeetingDetailView::Environment settings;
-        settings.clock = clock;
+        settings.clock = &clock;
         settings.now = [] {
             return meetingNow;
         };

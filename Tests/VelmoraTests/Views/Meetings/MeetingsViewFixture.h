@@ -11,6 +11,7 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -112,8 +113,9 @@ protected:
             .liveCaptureSession = *session,
             .historyManager = *history,
             .workflowShortcutStore = shortcuts,
+            .clock = clock,
+            .permissions = PermissionsManager::shared(),
         };
-        settings.clock = clock;
         settings.now = [this] {
             return now();
         };
@@ -141,7 +143,7 @@ protected:
                                           MeetingAssetStore::defaultMaxTotalSizeBytes,
                                       .storageLimitBytesProvider = {}};
         settings.dates = dates();
-        settings.detail.clock = clock;
+        settings.detail.clock = &clock;
         settings.detail.now = [this] {
             return now();
         };

@@ -1,6 +1,5 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
-#include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceFactory.h"
@@ -9,6 +8,7 @@
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
+#include "Views/SharedViewServices.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +35,7 @@ public:
 TEST(MeetingsWorkspaceFactoryTest, TheMeetingSceneOpensTheStagedMeetingInALibraryOfItsOwn) {
     const test::DesignSystemScope design;
     const StagedScene scene("meeting");
-    const auto factory = makeMeetingsWorkspaceFactory(nullptr, WorkspaceServices::shared());
+    const auto factory = makeMeetingsWorkspaceFactory(nullptr, test::sharedWorkspaceServices());
     const std::unique_ptr<QWidget> workspace = factory(NavigationEnvironment{});
     auto* view = qobject_cast<MeetingsView*>(workspace.get());
     ASSERT_NE(view, nullptr);

@@ -11,6 +11,7 @@
 #include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "Views/SharedViewServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,6 +73,7 @@ protected:
             return label;
         });
         view = std::make_unique<ModelsSettingsView>(SettingsPageEnvironment{
+            .services = &services,
             .modelManager = models.manager.get(),
             .sections = &library.registry,
             .machine = machine,
@@ -95,6 +97,7 @@ protected:
     RecordingModelHub hub;
     test::TemporaryModelManager models{hub.base()};
     test::RecordingSectionRegistry library{QStringList{}};
+    const test::SharedViewServices services;
     std::unique_ptr<ModelsSettingsView> view;
 };
 

@@ -84,10 +84,12 @@ TEST_F(SSectionTests, RowsAndDividersSpanTheCardsInnerWidth) {
     bool first = false;
     bool second = true;
     auto* firstRow = new SRow(new SToggle(QStringLiteral("Sounds"), QStringLiteral("Play a sound."),
-                                          SettingsBinding<bool>::over(first)));
+                                          SettingsBinding<bool>::over(first)),
+                              nullptr, ContinuousClock::shared());
     auto* divider = new SDivider;
     auto* secondRow = new SRow(
-        new SToggle(QStringLiteral("Indicator"), QString(), SettingsBinding<bool>::over(second)));
+        new SToggle(QStringLiteral("Indicator"), QString(), SettingsBinding<bool>::over(second)),
+        nullptr, ContinuousClock::shared());
     section->addWidget(firstRow);
     section->addWidget(divider);
     section->addWidget(secondRow);

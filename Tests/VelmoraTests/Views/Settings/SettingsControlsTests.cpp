@@ -152,18 +152,23 @@ TEST_F(SettingsControlsTests, AWholeSectionForPeopleToLookAt) {
                                  QStringLiteral("Changes apply to the next dictation."));
     section->addWidget(new SRow(new SToggle(QStringLiteral("Play sounds"),
                                             QStringLiteral("A short sound after each result."),
-                                            SettingsBinding<bool>::over(sounds))));
+                                            SettingsBinding<bool>::over(sounds)),
+                                nullptr, ContinuousClock::shared()));
     section->addWidget(new SDivider);
     section->addWidget(new SRow(new SToggle(QStringLiteral("Show indicator"), QString(),
-                                            SettingsBinding<bool>::over(indicator))));
+                                            SettingsBinding<bool>::over(indicator)),
+                                nullptr, ContinuousClock::shared()));
     section->addWidget(new SDivider);
-    section->addWidget(new SRow(new SettingsSegmentedRow(
-        QStringLiteral("Output format"), QStringLiteral("How finished text is shaped."), formats,
-        SettingsBinding<QString>::over(format))));
+    section->addWidget(
+        new SRow(new SettingsSegmentedRow(QStringLiteral("Output format"),
+                                          QStringLiteral("How finished text is shaped."), formats,
+                                          SettingsBinding<QString>::over(format)),
+                 nullptr, ContinuousClock::shared()));
     section->addWidget(new SDivider);
     auto* menu = new QComboBox;
     menu->addItem(QStringLiteral("Automatic"));
-    section->addWidget(new SRow(new SettingsMenuRow(QStringLiteral("Language"), menu)));
+    section->addWidget(new SRow(new SettingsMenuRow(QStringLiteral("Language"), menu), nullptr,
+                                ContinuousClock::shared()));
     show(*section, 560);
     window.resize(560, window.sizeHint().height());
     QCoreApplication::processEvents();

@@ -183,7 +183,7 @@ TEST_F(SettingsPageComponentsTests, PermissionRowFollowsANewStatusWithoutMemory)
     auto* row = new PermissionRow(
         QStringLiteral("Paste Access"), QStringLiteral("Inserts finished text."),
         PermissionStatus::notDetermined, [&] { ++requests; }, [] {});
-    section->addWidget(new SRow(row));
+    section->addWidget(new SRow(row, nullptr, ContinuousClock::shared()));
     show(*section);
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(window, QStringLiteral("settings-permission-row-grant")));

@@ -9,6 +9,7 @@
 #include "Velmora/Views/Settings/SettingsSectionPlaceholder.h"
 #include "Velmora/Views/Settings/SettingsTabDetailContent.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
+#include "Views/SharedViewServices.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -26,6 +27,7 @@ protected:
     SettingsPageEnvironment
     environment(AppDistributionChannel channel = AppDistributionChannel::direct) {
         return SettingsPageEnvironment{
+            .services = &services,
             .modelManager = models.manager.get(),
             .sections = &stub.registry,
             .channel = channel,
@@ -54,6 +56,7 @@ protected:
     test::DesignSystemScope design;
     test::TemporaryModelManager models;
     test::RecordingSectionRegistry stub{test::allSectionNames()};
+    const test::SharedViewServices services;
 };
 
 TEST_F(SettingsTabDetailContentTests, EachPageHasTheHeaderOfItsTab) {

@@ -22,6 +22,7 @@
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
+#include "Views/SharedViewServices.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ protected:
 
     SettingsPageEnvironment pageEnvironment() {
         return SettingsPageEnvironment{
+            .services = &services,
             .modelManager = models.manager.get(),
             .sections = &stub.registry,
         };
@@ -96,6 +98,7 @@ protected:
     test::TemporaryModelManager models;
     std::shared_ptr<UserDefaultsStore> defaults;
     test::RecordingSectionRegistry stub{test::allSectionNames()};
+    const test::SharedViewServices services;
     dantrel::test::ManualClock clock;
     std::unique_ptr<SettingsWindowNavigationModel> navigation;
     std::unique_ptr<SetupWorkspaceView> view;
@@ -403,8 +406,8 @@ TEST_F(SetupWorkspaceViewTests, TheEnginesSceneOpensSetupAtTheSpeechEngine) {
     SettingsWindowNavigationModel setupNavigation(SettingsWindowTab::voiceSetup, defaults);
     WorkspaceShortcutStore shortcuts(defaults, QStringLiteral("workspaceShortcuts"));
     MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::placeholders();
-    workspaces.setup =
-        MainWindowWorkspaceFactories::setupWorkspace(pageEnvironment(), setupNavigation);
+    workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
+        pageEnvironment(), setupNavigation, ContinuousClock::shared());
     MainWindow window(
         MainWindowView::Environment{mainNavigation, setupNavigation, shortcuts, clock, workspaces},
         nullptr, staged);

@@ -13,6 +13,7 @@
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
 #include "Velmora/Views/Meetings/Detail/MeetingIntelligenceView.h"
 #include "Velmora/Views/Meetings/Detail/MeetingMarkdownExporter.h"
@@ -107,7 +108,7 @@ MeetingDetailView::MeetingDetailView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , environment_(std::move(environment))
     , selectedTab_(initialTab(environment_.process))
-    , copyFeedback_(new CopyFeedbackController(environment_.clock, this))
+    , copyFeedback_(new CopyFeedbackController(requiredService(environment_.clock, "clock"), this))
     , playback_(new MeetingSourcePlaybackController(environment_.audioPlayerFactory, this)) {
     setObjectName(QStringLiteral("meetingDetailView"));
     // The detail is as tall as its content: the workspace page scrolls it.
@@ -124,7 +125,7 @@ MeetingDetailView::~MeetingDetailView() = default;
 void MeetingDetailView::buildEmptyState(QVBoxLayout& cards) {
     // Made in the scrolled content, where its shadow is drawn beside it.
     emptyCard_ =
-        new VLCard(VLCard::CardElevation::standard, cards.parentWidget(), environment_.clock);
+        new VLCard(VLCard::CardElevation::standard, cards.parentWidget(), *environment_.clock);
     emptyCard_->setObjectName(QStringLiteral("meetingDetailEmptyState"));
     auto* stack = column(emptyCard_, VLSpacing::medium);
     stack->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
@@ -144,7 +145,7 @@ void MeetingDetailView::buildEmptyState(QVBoxLayout& cards) {
 
 void MeetingDetailView::buildDetailCard(QVBoxLayout& cards) {
     detailCard_ =
-        new VLCard(VLCard::CardElevation::standard, cards.parentWidget(), environment_.clock);
+        new VLCard(VLCard::CardElevation::standard, cards.parentWidget(), *environment_.clock);
     detailCard_->setObjectName(QStringLiteral("meetingDetailCard"));
     auto* stack = column(detailCard_, VLSpacing::medium);
     stack->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

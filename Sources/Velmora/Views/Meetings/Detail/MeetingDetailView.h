@@ -64,8 +64,8 @@ public:
         u"levels, then run another test capture.";
 
     struct Environment {
-        // Times the "Copied" feedback.
-        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        // Times the "Copied" feedback; must be handed in.
+        ContinuousClock* clock = nullptr;
         std::function<QDateTime()> now = [] {
             return QDateTime::currentDateTimeUtc();
         };

@@ -42,8 +42,7 @@ public:
 
     MeetingLiveCaptureControlCard(MeetingLiveCaptureSession& session,
                                   PermissionsManager& permissions, MeetingLiveCaptureDraft& draft,
-                                  AppPreferences preferences,
-                                  ContinuousClock& clock = ContinuousClock::shared(),
+                                  AppPreferences preferences, ContinuousClock& clock,
                                   QWidget* parent = nullptr);
     ~MeetingLiveCaptureControlCard() override;
 

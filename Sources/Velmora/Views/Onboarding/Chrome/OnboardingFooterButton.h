@@ -32,8 +32,7 @@ public:
     static Look back();
     static Look skip();
 
-    OnboardingFooterButton(const QString& text, Look look, QWidget* parent = nullptr,
-                           ContinuousClock& clock = ContinuousClock::shared());
+    OnboardingFooterButton(const QString& text, Look look, QWidget* parent, ContinuousClock& clock);
 
     double contentOpacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
     const QColor& textColor() const { return look_.text; }

@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
+OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent, ContinuousClock& clock)
     : OnboardingCard(VLColor::withOpacity(VLColor::warning(), fillOpacity), parent) {
     setObjectName(QStringLiteral("onboardingDownloadErrorRow"));
     auto* row = makeContentLayout<QHBoxLayout>(VLSpacing::medium);
@@ -43,7 +43,7 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
                                          .fill = std::nullopt,
                                          .verticalPadding = 0,
                                          .horizontalPadding = 0},
-                                        this);
+                                        this, clock);
     retry_->setObjectName(QStringLiteral("onboardingRetryDownloadButton"));
     skip_ = new OnboardingFooterButton(QStringLiteral("Skip for now"),
                                        {.font = VLFont::font(VLTypeSize::body, QFont::DemiBold),
@@ -51,7 +51,7 @@ OnboardingDownloadErrorRow::OnboardingDownloadErrorRow(QWidget* parent)
                                         .fill = std::nullopt,
                                         .verticalPadding = 0,
                                         .horizontalPadding = 0},
-                                       this);
+                                       this, clock);
     skip_->setObjectName(QStringLiteral("onboardingSkipDownloadButton"));
     skip_->setToolTip(QStringLiteral("Finish setup without a model and download one later"));
     skip_->hide();

@@ -6,6 +6,7 @@
 
 namespace velmora {
 
+class ContinuousClock;
 class OnboardingFooterButton;
 class VLLabel;
 
@@ -18,7 +19,8 @@ class OnboardingDownloadErrorRow : public OnboardingCard {
 public:
     static constexpr double fillOpacity = 0.05;
 
-    explicit OnboardingDownloadErrorRow(QWidget* parent = nullptr);
+    // Its buttons fade on hover with `clock`.
+    OnboardingDownloadErrorRow(QWidget* parent, ContinuousClock& clock);
 
     void setMessage(const QString& message);
     QString message() const;

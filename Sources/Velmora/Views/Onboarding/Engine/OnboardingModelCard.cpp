@@ -44,7 +44,7 @@ VLLabel* captionLine(const char* name, QWidget* parent) {
 
 } // namespace
 
-OnboardingModelCard::OnboardingModelCard(QWidget* parent)
+OnboardingModelCard::OnboardingModelCard(QWidget* parent, ContinuousClock& clock)
     : OnboardingCard(VLColor::surfaceElevated(), parent) {
     setObjectName(QStringLiteral("onboardingModelCard"));
     auto* row = makeContentLayout<QHBoxLayout>(VLSpacing::medium);
@@ -89,7 +89,7 @@ OnboardingModelCard::OnboardingModelCard(QWidget* parent)
                                             .fill = std::nullopt,
                                             .verticalPadding = 0,
                                             .horizontalPadding = 0},
-                                           this);
+                                           this, clock);
     download_->setObjectName(QStringLiteral("onboardingModelDownloadButton"));
     connect(download_, &QPushButton::clicked, this, &OnboardingModelCard::downloadRequested);
     row->addWidget(download_, 0, Qt::AlignTop);

@@ -13,6 +13,7 @@ class QProgressBar;
 
 namespace velmora {
 
+class ContinuousClock;
 class OnboardingBadge;
 class OnboardingFooterButton;
 class OnboardingModelMenuButton;
@@ -39,7 +40,8 @@ public:
         double fraction = 0.0;
     };
 
-    explicit OnboardingModelCard(QWidget* parent = nullptr);
+    // Its buttons fade on hover with `clock`.
+    OnboardingModelCard(QWidget* parent, ContinuousClock& clock);
 
     void setContent(const Content& content);
     const Content& content() const { return content_; }

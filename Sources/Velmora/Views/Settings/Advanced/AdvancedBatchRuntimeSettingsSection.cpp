@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/RecordingPill/RecordingPillSpinner.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -52,9 +53,6 @@ QString pathText(const std::filesystem::path& path) {
 
 } // namespace
 
-AdvancedBatchRuntimeSettingsSection::AdvancedBatchRuntimeSettingsSection(QWidget* parent)
-    : AdvancedBatchRuntimeSettingsSection(Environment{}, parent) {}
-
 AdvancedBatchRuntimeSettingsSection::AdvancedBatchRuntimeSettingsSection(Environment environment,
                                                                          QWidget* parent)
     : QWidget(parent)
@@ -63,7 +61,7 @@ AdvancedBatchRuntimeSettingsSection::AdvancedBatchRuntimeSettingsSection(Environ
                             : std::shared_ptr<FasterWhisperBatchTranscriber>(
                                   FasterWhisperBatchTranscriber::makeForThisProcess()))
     , distributionChannel_(environment.distributionChannel)
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("advancedBatchRuntimeSettingsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -39,10 +39,10 @@ public:
         // The application's runtime (see makeForThisProcess) when null.
         std::shared_ptr<FasterWhisperBatchTranscriber> batchTranscriber;
         AppDistributionChannel distributionChannel = AppDistributionTarget::channel;
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
     };
 
-    explicit AdvancedBatchRuntimeSettingsSection(QWidget* parent = nullptr);
     explicit AdvancedBatchRuntimeSettingsSection(Environment environment,
                                                  QWidget* parent = nullptr);
     ~AdvancedBatchRuntimeSettingsSection() override;

@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
@@ -57,21 +58,16 @@ QString bytes(qint64 count) {
 
 } // namespace
 
-AdvancedDataSettingsSection::AdvancedDataSettingsSection(QWidget* parent)
-    : AdvancedDataSettingsSection(Environment{}, parent) {}
-
 AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
     , dataLocations_(environment.dataLocations ? *environment.dataLocations
                                                : VelmoraDataLocations::resolve())
-    , historyManager_(environment.historyManager != nullptr ? *environment.historyManager
-                                                            : TranscriptionHistoryManager::shared())
+    , historyManager_(requiredService(environment.historyManager, "historyManager"))
     , meetingStore_(environment.meetingStore)
-    , retainedRecordingStore_(environment.retainedRecordingStore
-                                  ? std::move(environment.retainedRecordingStore)
-                                  : RetainedRecordingStore::shared())
+    , retainedRecordingStore_(
+          requiredService(std::move(environment.retainedRecordingStore), "retainedRecordingStore"))
     , makeMeetingAssetStore_(
           environment.makeMeetingAssetStore
               ? std::move(environment.makeMeetingAssetStore)
@@ -82,7 +78,7 @@ AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment
         return QDateTime::currentDateTimeUtc();
     }))
     , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("advancedDataSettingsSection"));
     auto* section = new SSection(
         QStringLiteral("Data"),

@@ -50,11 +50,10 @@ public:
         std::shared_ptr<UserDefaultsStore> defaults;
         // The current user's locations when none.
         std::optional<VelmoraDataLocations> dataLocations;
-        // The shared library and meeting store when null; they must outlive
-        // the section and its work.
+        // The library and the meeting store (the store is reached when the
+        // limits are applied); they must outlive the section and its work.
         TranscriptionHistoryManager* historyManager = nullptr;
         MeetingCaptureStore* meetingStore = nullptr;
-        // The shared retained recordings when null.
         std::shared_ptr<RetainedRecordingStore> retainedRecordingStore;
         // The store whose folders "Apply Limits Now" trims; the
         // application's meeting folders under their setting when empty.
@@ -64,10 +63,10 @@ public:
         std::function<QDateTime()> now;
         // Shows the store and its folders; this session's when not handed one.
         std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
     };
 
-    explicit AdvancedDataSettingsSection(QWidget* parent = nullptr);
     explicit AdvancedDataSettingsSection(Environment environment, QWidget* parent = nullptr);
     ~AdvancedDataSettingsSection() override;
 

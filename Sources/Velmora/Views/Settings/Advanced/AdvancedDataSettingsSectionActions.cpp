@@ -2,6 +2,7 @@
 // worker thread, the folders shown in the file manager, and the reset.
 
 #include "AdvancedDataSettingsSection.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
 #include "VelmoraCore/Library/Data/DataManagementSupportUsage.h"
@@ -93,9 +94,7 @@ QCoro::Task<> AdvancedDataSettingsSection::trim(QPointer<AdvancedDataSettingsSec
         co_return;
     }
     // Whatever was removed, the meetings stop pointing at it.
-    trimmed.pruneMeetingReferences(section->meetingStore_ != nullptr
-                                       ? *section->meetingStore_
-                                       : MeetingCaptureStore::shared());
+    trimmed.pruneMeetingReferences(requiredService(section->meetingStore_, "meetingStore"));
     section->finishAction(trimmed.statusMessage(), true);
 }
 

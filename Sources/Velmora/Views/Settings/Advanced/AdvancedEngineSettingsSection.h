@@ -31,7 +31,7 @@ public:
         qint64 beams;
     };
 
-    explicit AdvancedEngineSettingsSection(SpeechSectionEnvironment environment = {},
+    explicit AdvancedEngineSettingsSection(SpeechSectionEnvironment environment,
                                            QWidget* parent = nullptr);
 
     static const QList<BeamOption>& beamOptions();

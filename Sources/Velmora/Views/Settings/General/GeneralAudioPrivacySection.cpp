@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -76,14 +77,11 @@ QHBoxLayout* leadingButton(QPushButton* button) {
 
 } // namespace
 
-GeneralAudioPrivacySection::GeneralAudioPrivacySection(QWidget* parent)
-    : GeneralAudioPrivacySection(Environment{}, parent) {}
-
 GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("generalAudioPrivacySection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -36,10 +36,10 @@ public:
     struct Environment {
         // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults;
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
     };
 
-    explicit GeneralAudioPrivacySection(QWidget* parent = nullptr);
     explicit GeneralAudioPrivacySection(Environment environment, QWidget* parent = nullptr);
 
     const QList<AudioOutputDevice>& outputDevices() const { return outputDevices_; }

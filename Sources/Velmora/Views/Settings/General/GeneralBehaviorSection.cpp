@@ -2,6 +2,7 @@
 
 #include "RecordingDisplaySettingsSection.h"
 #include "Velmora/Design/Motion/ReduceMotion.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -26,16 +27,12 @@ using Defaults = AppPreferencesDefaults;
 
 } // namespace
 
-GeneralBehaviorSection::GeneralBehaviorSection(QWidget* parent)
-    : GeneralBehaviorSection(Environment{}, parent) {}
-
 GeneralBehaviorSection::GeneralBehaviorSection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , notifications_(environment.notifications != nullptr ? *environment.notifications
-                                                          : NotificationManager::shared())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , notifications_(requiredService(environment.notifications, "notifications"))
+    , clock_(requiredService(environment.clock, "clock"))
     , notificationsShown_(notificationsEnabled()) {
     setObjectName(QStringLiteral("generalBehaviorSection"));
     auto* column = new QVBoxLayout(this);

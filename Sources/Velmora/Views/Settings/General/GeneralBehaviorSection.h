@@ -30,14 +30,13 @@ public:
     struct Environment {
         // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults;
-        // The application's notification manager when null.
+        // The notification manager and the clock must be handed in.
         NotificationManager* notifications = nullptr;
         // The desktop's setting when absent.
         std::optional<bool> reduceMotion;
         ContinuousClock* clock = nullptr;
     };
 
-    explicit GeneralBehaviorSection(QWidget* parent = nullptr);
     explicit GeneralBehaviorSection(Environment environment, QWidget* parent = nullptr);
 
     SSection& section() const { return *section_; }

@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -38,18 +39,13 @@ using Defaults = AppPreferencesDefaults;
 } // namespace
 
 GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboarding,
-                                             QWidget* parent)
-    : GeneralStartupSection(std::move(onStartOnboarding), Environment{}, parent) {}
-
-GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboarding,
                                              Environment environment, QWidget* parent)
     : QWidget(parent)
     , onStartOnboarding_(std::move(onStartOnboarding))
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , loginItems_(environment.loginItems != nullptr ? *environment.loginItems
-                                                    : LoginItemManager::shared())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , loginItems_(requiredService(environment.loginItems, "loginItems"))
+    , clock_(requiredService(environment.clock, "clock"))
     , taskbarEntry_(std::move(environment.taskbarEntry))
     , launchAtLogin_(loginItems_.isEnabled()) {
     setObjectName(QStringLiteral("generalStartupSection"));

@@ -33,14 +33,12 @@ public:
     struct Environment {
         // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults;
-        // The application's login item when null.
+        // The login item and the clock must be handed in.
         LoginItemManager* loginItems = nullptr;
         ContinuousClock* clock = nullptr;
         TaskbarEntryState taskbarEntry = {};
     };
 
-    explicit GeneralStartupSection(std::function<void()> onStartOnboarding,
-                                   QWidget* parent = nullptr);
     GeneralStartupSection(std::function<void()> onStartOnboarding, Environment environment,
                           QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -85,22 +86,17 @@ RunningNotesFormat effectiveFormat(const QString& rawValue) {
 
 } // namespace
 
-GeneralTextOutputSection::GeneralTextOutputSection(QWidget* parent)
-    : GeneralTextOutputSection(Environment{}, parent) {}
-
 GeneralTextOutputSection::GeneralTextOutputSection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , permissions_(environment.permissions != nullptr ? *environment.permissions
-                                                      : PermissionsManager::shared())
+    , permissions_(requiredService(environment.permissions, "permissions"))
     , channel_(environment.channel)
-    , runningNotes_(environment.runningNotes != nullptr ? *environment.runningNotes
-                                                        : RunningNotesStore::shared())
+    , runningNotes_(requiredService(environment.runningNotes, "runningNotes"))
     , presentFilePanel_(environment.presentFilePanel
                             ? std::move(environment.presentFilePanel)
                             : RunningNotesFilePanel::Presenter(&RunningNotesFilePanel::present))
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , clock_(requiredService(environment.clock, "clock"))
     , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard()) {
     setObjectName(QStringLiteral("generalTextOutputSection"));
     buildSection();

@@ -46,10 +46,9 @@ public:
     struct Environment {
         // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults;
-        // The application's permissions manager when null.
+        // The permissions, the notes store and the clock must be handed in.
         PermissionsManager* permissions = nullptr;
         AppDistributionChannel channel = AppDistributionTarget::channel;
-        // The application's notes store when null.
         const RunningNotesStore* runningNotes = nullptr;
         // The real save panel when empty.
         RunningNotesFilePanel::Presenter presentFilePanel;
@@ -59,7 +58,6 @@ public:
         std::shared_ptr<const DesktopActions> desktop{};
     };
 
-    explicit GeneralTextOutputSection(QWidget* parent = nullptr);
     explicit GeneralTextOutputSection(Environment environment, QWidget* parent = nullptr);
     ~GeneralTextOutputSection() override;
 

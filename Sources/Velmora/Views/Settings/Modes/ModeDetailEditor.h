@@ -42,8 +42,7 @@ public:
     // offersAutoPaste: whether the build's distribution channel can insert
     // text directly, which the "Behavior" footer mentions only then.
     ModeDetailEditor(const TranscriptionMode& mode, ModeSaveScheduler& saveScheduler,
-                     bool offersAutoPaste = AppDistributionTarget::supportsAutoPaste(),
-                     QWidget* parent = nullptr, ContinuousClock& clock = ContinuousClock::shared());
+                     bool offersAutoPaste, QWidget* parent, ContinuousClock& clock);
 
     const TranscriptionMode& draft() const { return draft_; }
     ModeSaveScheduler::Line saveLine() const { return saveLine_; }

@@ -21,8 +21,8 @@ class ModeDetailReadOnly : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ModeDetailReadOnly(const TranscriptionMode& mode, QWidget* parent = nullptr,
-                                ContinuousClock& clock = ContinuousClock::shared());
+    explicit ModeDetailReadOnly(const TranscriptionMode& mode, QWidget* parent,
+                                ContinuousClock& clock);
 
     const TranscriptionMode& mode() const { return mode_; }
 

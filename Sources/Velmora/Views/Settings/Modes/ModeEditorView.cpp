@@ -49,10 +49,6 @@ QList<QUuid> idsOf(const QList<TranscriptionMode>& modes) {
 
 } // namespace
 
-ModeEditorView::ModeEditorView(QWidget* parent)
-    : ModeEditorView(ModeManager::shared(), ModeSaveScheduler::shared(),
-                     AppDistributionTarget::channel, ContinuousClock::shared(), parent) {}
-
 ModeEditorView::ModeEditorView(ModeManager& modeManager, ModeSaveScheduler& saveScheduler,
                                AppDistributionChannel channel, ContinuousClock& clock,
                                QWidget* parent)

@@ -41,7 +41,6 @@ public:
     static constexpr int sidebarMaximumWidth = 240;
 
     // Over the program's shared mode manager and its save scheduler.
-    explicit ModeEditorView(QWidget* parent = nullptr);
     ModeEditorView(ModeManager& modeManager, ModeSaveScheduler& saveScheduler,
                    AppDistributionChannel channel, ContinuousClock& clock,
                    QWidget* parent = nullptr);

@@ -32,8 +32,8 @@ public:
         std::function<void(qsizetype position)> remove;
     };
 
-    ModeExampleEditorCard(qsizetype position, Access access, QWidget* parent = nullptr,
-                          ContinuousClock& clock = ContinuousClock::shared());
+    ModeExampleEditorCard(qsizetype position, Access access, QWidget* parent,
+                          ContinuousClock& clock);
 
     qsizetype position() const { return position_; }
     // Renumbers the card; its fields show the example now at `position`.

@@ -64,10 +64,6 @@ QPixmap roundedIcon(const QIcon& icon, qreal devicePixelRatio) {
 
 } // namespace
 
-PerAppModeSettingsView::PerAppModeSettingsView(QWidget* parent)
-    : PerAppModeSettingsView(ModeManager::shared(), UserDefaultsStore::standard(), {},
-                             ContinuousClock::shared(), parent) {}
-
 PerAppModeSettingsView::PerAppModeSettingsView(ModeManager& modeManager,
                                                std::shared_ptr<UserDefaultsStore> defaults,
                                                RunningAppPickerView::Loader pickerLoader,

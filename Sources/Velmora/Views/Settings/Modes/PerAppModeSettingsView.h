@@ -43,7 +43,6 @@ public:
     };
 
     // Over the program's shared mode manager and settings.
-    explicit PerAppModeSettingsView(QWidget* parent = nullptr);
     // pickerLoader: where the picker's applications come from (the
     // desktop's when empty).
     PerAppModeSettingsView(ModeManager& modeManager, std::shared_ptr<UserDefaultsStore> defaults,

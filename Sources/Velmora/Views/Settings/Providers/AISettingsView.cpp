@@ -56,14 +56,6 @@ QString entry(const std::map<Key, QString>& texts, Key key) {
 
 } // namespace
 
-AISettingsView::AISettingsView(QWidget* parent)
-    : AISettingsView(
-          Services{APIKeyManager::shared(), UserDefaultsStore::standard(),
-                   ProviderConnectionTest(ProviderHTTPTransport::shared(), ProviderEndpoints{},
-                                          UserDefaultsStore::standard()),
-                   OllamaModelManager::shared(), ContinuousClock::shared()},
-          parent) {}
-
 AISettingsView::AISettingsView(Services services, QWidget* parent)
     : QWidget(parent)
     , keys_(services.keys)

@@ -61,7 +61,6 @@ public:
     };
 
     // Over the program's keyring, settings, transport and local server.
-    explicit AISettingsView(QWidget* parent = nullptr);
     explicit AISettingsView(Services services, QWidget* parent = nullptr);
     ~AISettingsView() override;
 

@@ -23,8 +23,7 @@ class OllamaInstalledModelRow final : public OllamaModelRowFrame {
     Q_OBJECT
 
 public:
-    OllamaInstalledModelRow(OllamaModel model, OllamaModelManager& manager,
-                            ContinuousClock& clock = ContinuousClock::shared(),
+    OllamaInstalledModelRow(OllamaModel model, OllamaModelManager& manager, ContinuousClock& clock,
                             QWidget* parent = nullptr);
     ~OllamaInstalledModelRow() override;
 

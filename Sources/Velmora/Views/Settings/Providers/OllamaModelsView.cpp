@@ -92,10 +92,6 @@ void reconcileRows(std::map<QString, Row*>& rows, QVBoxLayout& layout, const QLi
 
 } // namespace
 
-OllamaModelsView::OllamaModelsView(QWidget* parent)
-    : OllamaModelsView(OllamaModelManager::shared(), UserDefaultsStore::standard(),
-                       ContinuousClock::shared(), parent) {}
-
 OllamaModelsView::OllamaModelsView(OllamaModelManager& manager,
                                    std::shared_ptr<UserDefaultsStore> defaults,
                                    ContinuousClock& clock, QWidget* parent)

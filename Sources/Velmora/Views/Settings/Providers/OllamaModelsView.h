@@ -32,7 +32,6 @@ class OllamaModelsView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OllamaModelsView(QWidget* parent = nullptr);
     OllamaModelsView(OllamaModelManager& manager, std::shared_ptr<UserDefaultsStore> defaults,
                      ContinuousClock& clock, QWidget* parent = nullptr);
     ~OllamaModelsView() override;

@@ -24,8 +24,7 @@ public:
     enum class ControlState { idle, downloading, failed };
 
     OllamaPopularModelRow(OllamaPopularModel model, OllamaModelManager& manager,
-                          ContinuousClock& clock = ContinuousClock::shared(),
-                          QWidget* parent = nullptr);
+                          ContinuousClock& clock, QWidget* parent = nullptr);
     ~OllamaPopularModelRow() override;
 
     const OllamaPopularModel& model() const { return model_; }

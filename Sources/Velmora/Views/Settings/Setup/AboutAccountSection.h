@@ -30,10 +30,8 @@ class AboutAccountSection : public QWidget {
 public:
     static inline const QString notSignedInText = QStringLiteral("Not signed in");
 
-    explicit AboutAccountSection(AccountManager& accountManager,
-                                 AppDistributionChannel channel = AppDistributionTarget::channel,
-                                 ContinuousClock& clock = ContinuousClock::shared(),
-                                 QWidget* parent = nullptr);
+    explicit AboutAccountSection(AccountManager& accountManager, AppDistributionChannel channel,
+                                 ContinuousClock& clock, QWidget* parent = nullptr);
 
     // The first letters of the first two words of the display name (or,
     // without one, of the address), upper-cased; a word is a run of letters

@@ -13,6 +13,7 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -94,16 +95,12 @@ void openInBrowser(const QUrl& url) {
 
 } // namespace
 
-AboutSettingsView::AboutSettingsView(QWidget* parent) : AboutSettingsView(Environment{}, parent) {}
-
 AboutSettingsView::AboutSettingsView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , diagnostics_(environment.diagnostics != nullptr ? *environment.diagnostics
-                                                      : DiagnosticsStore::shared())
-    , accountManager_(environment.accountManager != nullptr ? *environment.accountManager
-                                                            : AccountManager::shared())
+    , diagnostics_(requiredService(environment.diagnostics, "diagnostics"))
+    , accountManager_(requiredService(environment.accountManager, "accountManager"))
     , bundle_(environment.bundle ? *environment.bundle : UpdateBundle::main())
     , now_(environment.now ? std::move(environment.now) : currentLocalTime)
     , presentSavePanel_(environment.presentSavePanel
@@ -122,7 +119,7 @@ AboutSettingsView::AboutSettingsView(Environment environment, QWidget* parent)
                               })
     , openURL_(environment.openURL ? std::move(environment.openURL) : openInBrowser)
     , channel_(environment.channel)
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("aboutSettingsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -47,8 +47,9 @@ public:
                            std::function<void(std::optional<std::filesystem::path>)> completion)>;
 
     struct Environment {
-        // The application's shared objects where null or empty.
+        // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults{};
+        // The diagnostics, the account and the clock must be handed in.
         DiagnosticsStore* diagnostics = nullptr;
         AccountManager* accountManager = nullptr;
         // The bundle whose version is shown and exported.
@@ -63,7 +64,6 @@ public:
         ContinuousClock* clock = nullptr;
     };
 
-    explicit AboutSettingsView(QWidget* parent = nullptr);
     explicit AboutSettingsView(Environment environment, QWidget* parent = nullptr);
 
     // The bundle's version entry, else the application's version (the

@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/General/RunningNotesPathLabel.h"
 #include "Velmora/Views/Settings/PermissionRow.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -63,18 +64,14 @@ QString throughFileURL(const QString& path) {
 
 } // namespace
 
-PermissionsSettingsView::PermissionsSettingsView(QWidget* parent)
-    : PermissionsSettingsView(Environment{}, parent) {}
-
 PermissionsSettingsView::PermissionsSettingsView(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , permissions_(environment.permissions != nullptr ? *environment.permissions
-                                                      : PermissionsManager::shared())
+    , permissions_(requiredService(environment.permissions, "permissions"))
     , installContext_(environment.installContext ? *environment.installContext
                                                  : AppInstallContext::current())
     , channel_(environment.channel)
     , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , clock_(requiredService(environment.clock, "clock"))
     , pasteIntoOtherApps_(std::move(environment.pasteIntoOtherApps))
     , allowAskingToTypeAgain_(std::move(environment.allowAskingToTypeAgain)) {
     setObjectName(QStringLiteral("permissionsSettingsView"));

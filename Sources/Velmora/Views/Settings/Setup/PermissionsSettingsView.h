@@ -35,7 +35,7 @@ public:
                        "folder and an installed copy see the same permission states.");
 
     struct Environment {
-        // The shared manager when null.
+        // The permissions and the clock must be handed in.
         PermissionsManager* permissions = nullptr;
         // The running program when none; built when the page is made.
         std::optional<AppInstallContext> installContext{};
@@ -48,7 +48,6 @@ public:
         std::function<void()> allowAskingToTypeAgain{};
     };
 
-    explicit PermissionsSettingsView(QWidget* parent = nullptr);
     explicit PermissionsSettingsView(Environment environment, QWidget* parent = nullptr);
 
     const AppInstallContext& installContext() const { return installContext_; }

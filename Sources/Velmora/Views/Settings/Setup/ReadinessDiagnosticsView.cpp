@@ -5,6 +5,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
@@ -91,8 +92,7 @@ ReadinessDiagnosticsView::ReadinessDiagnosticsView(Environment environment, QWid
           .installContext = installContext_,
       } {
     setObjectName(QStringLiteral("readinessDiagnosticsView"));
-    ContinuousClock& clock =
-        environment_.clock != nullptr ? *environment_.clock : ContinuousClock::shared();
+    ContinuousClock& clock = requiredService(environment_.clock, "clock");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(pageSpacing);
@@ -130,8 +130,7 @@ QWidget* ReadinessDiagnosticsView::buildCluster(const SettingsWindowSectionGroup
                                                   : std::optional<QString>());
     section->setObjectName(isRuntime ? QStringLiteral("runtimeSection")
                                      : QStringLiteral("setupSection"));
-    ContinuousClock& clock =
-        environment_.clock != nullptr ? *environment_.clock : ContinuousClock::shared();
+    ContinuousClock& clock = requiredService(environment_.clock, "clock");
     for (int index = 0; index < itemCount; ++index) {
         auto* row = new ReadinessDiagnosticRow(
             [this](const ReadinessDiagnosticDestination& destination) { perform(destination); });

@@ -68,6 +68,7 @@ public:
         // The current user's data folders, resolved for each measurement.
         std::function<VelmoraDataLocations()> locations{};
         std::shared_ptr<FileOperations> fileOperations{};
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
         // The road the global hotkey takes; with one, a row names it.
         std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};

@@ -20,8 +20,7 @@ class ReadinessSummaryCard : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReadinessSummaryCard(ContinuousClock& clock = ContinuousClock::shared(),
-                                  QWidget* parent = nullptr);
+    explicit ReadinessSummaryCard(ContinuousClock& clock, QWidget* parent = nullptr);
 
     void setSummary(const ReadinessDiagnosticsSummary& summary);
 

@@ -53,8 +53,7 @@ public:
     static inline const QString setShortcutText = QStringLiteral("Set Shortcut");
 
     ShortcutActionSettingsSection(const QString& title, const QString& footer, Closures closures,
-                                  QWidget* parent = nullptr,
-                                  ContinuousClock& clock = ContinuousClock::shared());
+                                  QWidget* parent, ContinuousClock& clock);
 
     // Replaces the rows.
     void setRows(const QList<Row>& rows);

@@ -20,8 +20,7 @@ public:
     static constexpr double cornerRadius = 6;
     static constexpr double recordingOpacity = 0.12;
 
-    explicit ShortcutKeyButton(QWidget* parent = nullptr,
-                               ContinuousClock& clock = ContinuousClock::shared());
+    explicit ShortcutKeyButton(QWidget* parent, ContinuousClock& clock);
 
     // The chord shown while not recording.
     void setChordText(const QString& chord);

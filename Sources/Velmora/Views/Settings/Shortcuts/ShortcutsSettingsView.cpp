@@ -11,6 +11,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -109,29 +110,18 @@ actionClosures(ShortcutsSettingsView& page, Store& store, FromRaw fromRawValue,
 
 } // namespace
 
-ShortcutsSettingsView::ShortcutsSettingsView(QWidget* parent)
-    : ShortcutsSettingsView(Environment{}, parent) {}
-
 ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , modeManager_(environment.modeManager != nullptr ? *environment.modeManager
-                                                      : ModeManager::shared())
-    , modeShortcuts_(environment.modeShortcuts != nullptr ? *environment.modeShortcuts
-                                                          : ModeShortcutStore::shared())
-    , workflowShortcuts_(environment.workflowShortcuts != nullptr ? *environment.workflowShortcuts
-                                                                  : WorkflowShortcutStore::shared())
-    , workspaceShortcuts_(environment.workspaceShortcuts != nullptr
-                              ? *environment.workspaceShortcuts
-                              : WorkspaceShortcutStore::shared())
-    , historyShortcuts_(environment.historyShortcuts != nullptr ? *environment.historyShortcuts
-                                                                : HistoryShortcutStore::shared())
-    , interfaceShortcuts_(environment.interfaceShortcuts != nullptr
-                              ? *environment.interfaceShortcuts
-                              : InterfaceShortcutStore::shared())
+    , modeManager_(requiredService(environment.modeManager, "modeManager"))
+    , modeShortcuts_(requiredService(environment.modeShortcuts, "modeShortcuts"))
+    , workflowShortcuts_(requiredService(environment.workflowShortcuts, "workflowShortcuts"))
+    , workspaceShortcuts_(requiredService(environment.workspaceShortcuts, "workspaceShortcuts"))
+    , historyShortcuts_(requiredService(environment.historyShortcuts, "historyShortcuts"))
+    , interfaceShortcuts_(requiredService(environment.interfaceShortcuts, "interfaceShortcuts"))
     , channel_(environment.channel.value_or(AppDistributionTarget::channel))
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , clock_(requiredService(environment.clock, "clock"))
     , monitors_(environment.monitorOperations
                     ? std::move(*environment.monitorOperations)
                     : DesktopEnvironment::standard().shortcutCaptureMonitors())

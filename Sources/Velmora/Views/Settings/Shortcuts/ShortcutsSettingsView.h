@@ -62,8 +62,9 @@ public:
     static constexpr int sectionSpacing = 24;
 
     struct Environment {
-        // The shared instances where null or absent.
+        // The application's settings when null.
         std::shared_ptr<UserDefaultsStore> defaults;
+        // The modes, the shortcut stores and the clock must be handed in.
         ModeManager* modeManager = nullptr;
         ModeShortcutStore* modeShortcuts = nullptr;
         WorkflowShortcutStore* workflowShortcuts = nullptr;
@@ -80,7 +81,6 @@ public:
         std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
     };
 
-    explicit ShortcutsSettingsView(QWidget* parent = nullptr);
     explicit ShortcutsSettingsView(Environment environment, QWidget* parent = nullptr);
     ~ShortcutsSettingsView() override;
 

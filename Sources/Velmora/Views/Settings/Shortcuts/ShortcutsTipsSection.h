@@ -22,8 +22,7 @@ class ShortcutsTipsSection : public QWidget {
 
 public:
     ShortcutsTipsSection(SettingsBinding<bool> externalURLRecordingEnabled,
-                         AppDistributionChannel channel, QWidget* parent = nullptr,
-                         ContinuousClock& clock = ContinuousClock::shared());
+                         AppDistributionChannel channel, QWidget* parent, ContinuousClock& clock);
 
     SSection& section() const { return *section_; }
     SToggle& urlRecordingToggle() const { return *urlToggle_; }

@@ -53,8 +53,7 @@ public:
     enum class Footer { downloading, download, use, selected };
 
     LocalModelProfileCard(LocalModelProfile profile, WhisperModel preferredModel, State state,
-                          Actions actions, ContinuousClock& clock = ContinuousClock::shared(),
-                          QWidget* parent = nullptr);
+                          Actions actions, ContinuousClock& clock, QWidget* parent = nullptr);
     ~LocalModelProfileCard() override;
 
     const LocalModelProfile& profile() const { return profile_; }

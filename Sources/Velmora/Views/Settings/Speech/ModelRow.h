@@ -69,7 +69,7 @@ public:
     static constexpr QLatin1StringView deleteTitle{"Delete"};
 
     ModelRow(WhisperModel model, State state, bool isCompact, Actions actions,
-             ContinuousClock& clock = ContinuousClock::shared(), QWidget* parent = nullptr);
+             ContinuousClock& clock, QWidget* parent = nullptr);
     ~ModelRow() override;
 
     const WhisperModel& model() const { return model_; }

@@ -12,6 +12,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
@@ -60,9 +61,6 @@ QWidget* engineRow(const LocalSpeechEngineOption& option, const QString& badge,
 
 } // namespace
 
-ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, QWidget* parent)
-    : ModelSettingsView(modelManager, Environment{}, parent) {}
-
 ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environment environment,
                                      QWidget* parent)
     : QWidget(parent)
@@ -71,7 +69,7 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
           environment.machine.value_or(SystemCapabilityProfile::current())))
     , showsFastLocal_(
           FastLocalCoreMLRuntimeSupport::shouldShowExperimentalEngine(environment.process))
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("modelSettingsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -45,10 +45,10 @@ public:
         std::optional<SystemCapabilityProfile> machine{};
         // Where the experimental fast local switch is read.
         QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
     };
 
-    explicit ModelSettingsView(WhisperModelManager& modelManager, QWidget* parent = nullptr);
     ModelSettingsView(WhisperModelManager& modelManager, Environment environment,
                       QWidget* parent = nullptr);
     ~ModelSettingsView() override;

@@ -30,8 +30,7 @@ class ParakeetEngineCard final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ParakeetEngineCard(ParakeetModelManager& model,
-                                ContinuousClock& clock = ContinuousClock::shared(),
+    explicit ParakeetEngineCard(ParakeetModelManager& model, ContinuousClock& clock,
                                 QWidget* parent = nullptr);
     ~ParakeetEngineCard() override;
 

@@ -3,6 +3,7 @@
 #include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Design/Motion/VLAnimatedVisibility.h"
 #include "Velmora/Design/Motion/VLAnimation.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ SpeechSectionEnvironment SpeechSectionEnvironment::resolved() const {
 }
 
 ContinuousClock& SpeechSectionEnvironment::resolvedClock() const {
-    return clock != nullptr ? *clock : ContinuousClock::shared();
+    return requiredService(clock, "clock");
 }
 
 void SpeechSectionEnvironment::follow(QObject& owner, QList<QLatin1StringView> keys,

@@ -15,8 +15,9 @@ namespace velmora {
 class UserDefaultsStore;
 class VLAnimatedVisibility;
 
-// What the dictation and engine settings sections work with. Every field
-// may stay empty: the section then uses the application's own.
+// What the dictation and engine settings sections work with. The clock must
+// be handed in; the other fields may stay empty, and the section then uses
+// the application's own.
 struct SpeechSectionEnvironment {
     // The application's settings when null.
     std::shared_ptr<UserDefaultsStore> defaults;

@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
@@ -37,12 +38,6 @@ QStringList itemValues(const QComboBox& picker) {
 TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
                                                        WhisperModelManager& modelManager,
                                                        ParakeetModelManager& parakeetModel,
-                                                       QWidget* parent)
-    : TranscriptionEngineSection(appState, modelManager, parakeetModel, Environment{}, parent) {}
-
-TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
-                                                       WhisperModelManager& modelManager,
-                                                       ParakeetModelManager& parakeetModel,
                                                        Environment environment, QWidget* parent)
     : QWidget(parent)
     , appState_(appState)
@@ -53,7 +48,7 @@ TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
           .parakeetModels = &parakeetModel_,
           .runsOnDeviceModels = std::move(environment.runsParakeet),
       })
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared()) {
+    , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("transcriptionEngineSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

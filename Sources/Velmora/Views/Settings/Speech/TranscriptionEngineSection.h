@@ -37,11 +37,10 @@ public:
         // Whether this machine runs the on-device Parakeet engine; the
         // engine factory's processor test when empty.
         std::function<bool()> runsParakeet{};
+        // Must be handed in.
         ContinuousClock* clock = nullptr;
     };
 
-    TranscriptionEngineSection(AppState& appState, WhisperModelManager& modelManager,
-                               ParakeetModelManager& parakeetModel, QWidget* parent = nullptr);
     TranscriptionEngineSection(AppState& appState, WhisperModelManager& modelManager,
                                ParakeetModelManager& parakeetModel, Environment environment,
                                QWidget* parent = nullptr);

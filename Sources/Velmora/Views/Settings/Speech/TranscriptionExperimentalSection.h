@@ -20,7 +20,7 @@ class TranscriptionExperimentalSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptionExperimentalSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionExperimentalSection(SpeechSectionEnvironment environment,
                                               QWidget* parent = nullptr);
 
     // True only for the exact raw value of the local Whisper backend.

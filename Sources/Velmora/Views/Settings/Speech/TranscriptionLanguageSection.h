@@ -17,7 +17,7 @@ class TranscriptionLanguageSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptionLanguageSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionLanguageSection(SpeechSectionEnvironment environment,
                                           QWidget* parent = nullptr);
 
     SSection& section() const { return *section_; }

@@ -16,7 +16,7 @@ class TranscriptionOutputFormatSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptionOutputFormatSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionOutputFormatSection(SpeechSectionEnvironment environment,
                                               QWidget* parent = nullptr);
 
     SSection& section() const { return *section_; }

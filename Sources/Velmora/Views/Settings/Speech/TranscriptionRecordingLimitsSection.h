@@ -32,7 +32,7 @@ public:
     // Seconds stored and label shown, in menu order.
     using DurationOption = QPair<double, QString>;
 
-    explicit TranscriptionRecordingLimitsSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionRecordingLimitsSection(SpeechSectionEnvironment environment,
                                                  QWidget* parent = nullptr);
 
     static const QList<DurationOption>& durationOptions();

@@ -17,7 +17,7 @@ class TranscriptionTextProcessingSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptionTextProcessingSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionTextProcessingSection(SpeechSectionEnvironment environment,
                                                 QWidget* parent = nullptr);
 
     SSection& section() const { return *section_; }

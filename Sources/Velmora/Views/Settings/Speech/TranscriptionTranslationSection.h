@@ -19,7 +19,7 @@ class TranscriptionTranslationSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptionTranslationSection(SpeechSectionEnvironment environment = {},
+    explicit TranscriptionTranslationSection(SpeechSectionEnvironment environment,
                                              QWidget* parent = nullptr);
 
     SSection& section() const { return *section_; }

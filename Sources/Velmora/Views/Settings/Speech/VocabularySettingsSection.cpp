@@ -1,5 +1,6 @@
 #include "VocabularySettingsSection.h"
 
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -44,9 +45,8 @@ VocabularySettingsSection::VocabularySettingsSection(SpeechSectionEnvironment en
     autoLearn_->setObjectName(QStringLiteral("autoLearnToggle"));
     section_->addWidget(new SRow(autoLearn_, nullptr, clock));
     section_->addWidget(new SDivider);
-    editor_ = new VocabularyEditor(environment_.defaults,
-                                   learner != nullptr ? *learner : AutoVocabularyLearner::shared(),
-                                   clock);
+    editor_ =
+        new VocabularyEditor(environment_.defaults, requiredService(learner, "learner"), clock);
     section_->addWidget(new SRow(editor_, nullptr, clock));
 
     environment_.follow(*this, {Keys::autoLearnVocabulary}, [this] { autoLearn_->refresh(); });

@@ -18,8 +18,8 @@ class VocabularySettingsSection : public QWidget {
     Q_OBJECT
 
 public:
-    // The application's shared learner when `learner` is null.
-    explicit VocabularySettingsSection(SpeechSectionEnvironment environment = {},
+    // `learner` must be handed in.
+    explicit VocabularySettingsSection(SpeechSectionEnvironment environment,
                                        AutoVocabularyLearner* learner = nullptr,
                                        QWidget* parent = nullptr);
 

@@ -32,8 +32,9 @@ protected:
             .onSelect = [this] { ++selections; },
             .onCancelDownload = [this] { ++cancellations; },
         };
-        auto card = std::make_unique<LocalModelProfileCard>(profile, profile.preferredModel(),
-                                                            state, std::move(actions));
+        auto card =
+            std::make_unique<LocalModelProfileCard>(profile, profile.preferredModel(), state,
+                                                    std::move(actions), ContinuousClock::shared());
         card->resize(300, card->sizeHint().height());
         card->show();
         QCoreApplication::processEvents();
@@ -171,7 +172,7 @@ TEST_F(LocalModelProfileCardTests, StaysAtLeast220TallWithTheFooterAtTheBottom) 
     for (int index = 0; index < 4; ++index) {
         auto* card = new LocalModelProfileCard(LocalModelProfile::all().at(index),
                                                LocalModelProfile::all().at(index).preferredModel(),
-                                               states[index], {});
+                                               states[index], {}, ContinuousClock::shared());
         line->addWidget(card, 0, Qt::AlignTop);
         cards.append(card);
     }

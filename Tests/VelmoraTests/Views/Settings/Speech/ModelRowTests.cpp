@@ -41,7 +41,8 @@ protected:
             .onSelect = [this] { ++selections; },
             .onCancel = [this] { ++cancellations; },
         };
-        auto row = std::make_unique<ModelRow>(model, state, isCompact, std::move(actions));
+        auto row = std::make_unique<ModelRow>(model, state, isCompact, std::move(actions),
+                                              ContinuousClock::shared());
         row->resize(640, row->sizeHint().height());
         row->show();
         QCoreApplication::processEvents();
@@ -290,7 +291,7 @@ TEST_F(ModelRowTests, ScreenshotOfEachActionState) {
         {.isDownloaded = true, .isActive = true},
     };
     for (const State& state : states) {
-        column->addWidget(new ModelRow(small(), state, false, {}));
+        column->addWidget(new ModelRow(small(), state, false, {}, ContinuousClock::shared()));
     }
     list.resize(640, list.sizeHint().height());
     list.show();

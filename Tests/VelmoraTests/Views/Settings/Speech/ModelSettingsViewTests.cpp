@@ -19,6 +19,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "Views/SharedViewServices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -71,7 +72,9 @@ protected:
         environment.machine = machine;
         manager = std::make_unique<WhisperModelManager>(environment);
         view = std::make_unique<ModelSettingsView>(
-            *manager, ModelSettingsView::Environment{.machine = machine, .process = setup.process});
+            *manager, ModelSettingsView::Environment{.machine = machine,
+                                                     .process = setup.process,
+                                                     .clock = &ContinuousClock::shared()});
         scroll.setWidget(view.get());
         scroll.setWidgetResizable(true);
         scroll.resize(960, 900);
@@ -378,7 +381,9 @@ TEST_F(ModelSettingsViewTests, TheFastLocalSwitchAddsAGuardedEngineRow) {
 
 TEST_F(ModelSettingsViewTests, TheStandardCatalogueBuildsTheLibrary) {
     makeView();
-    const SettingsPageEnvironment page{.modelManager = manager.get(), .machine = machine};
+    const test::SharedViewServices services;
+    const SettingsPageEnvironment page{
+        .services = &services, .modelManager = manager.get(), .machine = machine};
     const std::unique_ptr<QWidget> made = SettingsSectionCatalog::standard().make(
         SettingsSectionName::modelSettings, {page, SettingsWindowTab::voiceSetup, {}});
     EXPECT_NE(dynamic_cast<ModelSettingsView*>(made.get()), nullptr);

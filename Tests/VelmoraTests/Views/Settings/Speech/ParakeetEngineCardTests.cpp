@@ -27,7 +27,7 @@ using Case = ParakeetModelState::Case;
 class ParakeetEngineCardTests : public ::testing::Test {
 protected:
     ParakeetEngineCard& showCard() {
-        card = std::make_unique<ParakeetEngineCard>(model.manager());
+        card = std::make_unique<ParakeetEngineCard>(model.manager(), ContinuousClock::shared());
         card->resize(520, card->sizeHint().height());
         card->show();
         QCoreApplication::processEvents();

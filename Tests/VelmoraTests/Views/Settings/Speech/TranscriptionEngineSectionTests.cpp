@@ -13,6 +13,7 @@
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "Views/SharedViewServices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ protected:
             *harness.state, *harness.modelManager, parakeet.manager(),
             TranscriptionEngineSection::Environment{
                 .runsParakeet = [runsParakeet] { return runsParakeet; },
+                .clock = &ContinuousClock::shared(),
             });
         section->resize(640, 420);
         section->show();
@@ -212,7 +214,9 @@ TEST_F(TranscriptionEngineSectionTests, ParakeetShowsItsWarningUntilTheModelIsTh
 
 TEST_F(TranscriptionEngineSectionTests, TheStandardCatalogueBuildsItOnlyOverAnApplicationState) {
     harness.makeState();
+    const test::SharedViewServices services;
     SettingsPageEnvironment page{.appState = harness.state.get(),
+                                 .services = &services,
                                  .modelManager = harness.modelManager.get()};
     const SettingsSectionRegistry& catalogue = SettingsSectionCatalog::standard();
     const QString name = SettingsSectionName::transcriptionEngine;
