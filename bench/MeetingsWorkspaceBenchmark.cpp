@@ -16,7 +16,9 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,6 +124,8 @@ struct Workspace {
             .liveCaptureSession = *session,
             .historyManager = *history,
             .workflowShortcutStore = *shortcuts,
+            .clock = ContinuousClock::shared(),
+            .permissions = PermissionsManager::shared(),
         };
         environment.now = [] {
             return now;

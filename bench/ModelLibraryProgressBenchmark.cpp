@@ -14,6 +14,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ void BM_ModelLibraryProgressChange(benchmark::State& state) {
                      [&] { started = Clock::now(); });
     QScrollArea window;
     window.setWidgetResizable(true);
-    auto* page = new ModelSettingsView(manager);
+    auto* page = new ModelSettingsView(manager, {.clock = &ContinuousClock::shared()});
     window.setWidget(page);
     QObject::connect(&manager, &WhisperModelManager::downloadProgressChanged, [&] {
         // The repaint of what changed belongs to the change.
