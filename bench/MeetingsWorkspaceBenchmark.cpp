@@ -127,6 +127,7 @@ struct Workspace {
             .clock = ContinuousClock::shared(),
             .permissions = PermissionsManager::shared(),
         };
+        environment.detail.clock = &ContinuousClock::shared();
         environment.now = [] {
             return now;
         };

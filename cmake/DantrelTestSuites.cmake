@@ -1,14 +1,16 @@
 # dantrel_add_test_suites(<program> [PREFIX <prefix>] [TIMEOUT <seconds>]
-#                         [ENVIRONMENT <VAR=value>...])
+#                         [ENVIRONMENT <VAR=value>...] [SERIAL <suite>...])
 #
 # Registers one CTest test per GoogleTest suite of <program>: the suite's tests
 # run in one process (--gtest_filter=<suite>.*), so a run pays for a process
 # start per suite instead of per test. The suites are listed when ctest runs
 # (inside the environment scripts/test.sh prepares), not at build time, and
 # listed again whenever the program changes. A failing suite's output names
-# each failing test.
+# each failing test. The SERIAL suites run alone, after the parallel ones:
+# those that drive the real program end to end through the shared sound
+# server and a compositor of their own.
 function(dantrel_add_test_suites program)
-  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "ENVIRONMENT;SERIAL" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
@@ -20,6 +22,7 @@ set(DANTREL_SUITES_FILE \"${suites_file}\")
 set(DANTREL_SUITES_PREFIX \"${arg_PREFIX}\")
 set(DANTREL_SUITES_TIMEOUT \"${arg_TIMEOUT}\")
 set(DANTREL_SUITES_ENVIRONMENT \"${arg_ENVIRONMENT}\")
+set(DANTREL_SUITES_SERIAL \"${arg_SERIAL}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/DantrelListTestSuites.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
