@@ -256,11 +256,12 @@ int main(int argc, char** argv) {
         return decodeOnRequest(std::atoi(argv[2]));
     }
     velmora::routeWhisperLogging();
-    if (!std::getenv("DANTREL_BENCH_WHISPER_MODEL")) {
-        dantrel::test::GgmlWhisperModelWriter().write(modelPath());
-    }
     if (!dantrel::bench::BenchmarkRun::initialize(argc, argv)) {
         return 1;
+    }
+    // In the run's own temporary folder, which the decoding children share.
+    if (!std::getenv("DANTREL_BENCH_WHISPER_MODEL")) {
+        dantrel::test::GgmlWhisperModelWriter().write(modelPath());
     }
     registerBenchmarks();
     benchmark::AddCustomContext("available cores", std::to_string(availableCores()));

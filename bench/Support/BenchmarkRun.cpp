@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -118,7 +120,47 @@ std::vector<std::int64_t> BenchmarkRun::sizes(std::initializer_list<std::int64_t
     return measured;
 }
 
+namespace {
+
+std::filesystem::path& runTemporaryFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+void removeRunTemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(runTemporaryFolder(), ignored);
+}
+
+constexpr const char* runFolderVariable = "DANTREL_BENCH_RUN_FOLDER";
+
+// What a benchmark writes under the temporary folder stays in a folder of
+// this run's own, removed at exit: runs by other users or at the same time
+// never meet the same file names.
+bool useRunTemporaryFolder() {
+    // A benchmark's own child processes share their parent's folder.
+    if (std::getenv(runFolderVariable) != nullptr) {
+        return true;
+    }
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dantrel-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("cannot create the run's temporary folder");
+        return false;
+    }
+    runTemporaryFolder() = pattern;
+    ::setenv("TMPDIR", pattern.c_str(), 1);
+    ::setenv(runFolderVariable, pattern.c_str(), 1);
+    std::atexit(removeRunTemporaryFolder);
+    return true;
+}
+
+} // namespace
+
 bool BenchmarkRun::initialize(int& argc, char** argv) {
+    if (!useRunTemporaryFolder()) {
+        return false;
+    }
     static std::string leastTimeFlag = "--benchmark_min_time=0";
     // Google Benchmark reads the arguments in place: the smoke flag is taken
     // out, and the least measuring time put last so that it wins.
