@@ -29,6 +29,10 @@ namespace velmora {
 
 AppViewServices::AppViewServices(const ApplicationServices& services) : services_(services) {}
 
+std::shared_ptr<UserDefaultsStore> AppViewServices::defaults() const {
+    return services_.defaults();
+}
+
 ContinuousClock& AppViewServices::clock() const {
     return services_.clock();
 }

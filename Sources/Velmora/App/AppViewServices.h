@@ -12,6 +12,7 @@ class AppViewServices final : public ViewServices {
 public:
     explicit AppViewServices(const ApplicationServices& services);
 
+    std::shared_ptr<UserDefaultsStore> defaults() const override;
     ContinuousClock& clock() const override;
     PermissionsManager& permissions() const override;
     NotificationManager& notifications() const override;

@@ -107,7 +107,7 @@ MainWindowWorkspaceFactories::standard(AppState* appState, const WorkspaceServic
             AudioSourcesWorkspaceView::Environment::standard(services.desktop, services.permissions,
                                                              services.views.clock());
         return std::make_unique<AudioSourcesWorkspaceView>(
-            AppPreferences(UserDefaultsStore::standard()), std::move(environment));
+            AppPreferences(services.views.defaults()), std::move(environment));
     };
     return factories;
 }

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
@@ -33,6 +34,9 @@ namespace velmora::test {
 // view the way the program does without building the program.
 class SharedViewServices final : public ViewServices {
 public:
+    std::shared_ptr<UserDefaultsStore> defaults() const override {
+        return UserDefaultsStore::standard();
+    }
     ContinuousClock& clock() const override { return ContinuousClock::shared(); }
     PermissionsManager& permissions() const override { return PermissionsManager::shared(); }
     NotificationManager& notifications() const override { return NotificationManager::shared(); }

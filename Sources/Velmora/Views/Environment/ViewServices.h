@@ -27,6 +27,7 @@ class ProviderHTTPTransport;
 class RetainedRecordingStore;
 class RunningNotesStore;
 class TranscriptionHistoryManager;
+class UserDefaultsStore;
 class WhisperModelManager;
 class WorkflowShortcutStore;
 class WorkspaceShortcutStore;
@@ -39,6 +40,8 @@ class ViewServices {
 public:
     virtual ~ViewServices() = default;
 
+    // The application's settings.
+    virtual std::shared_ptr<UserDefaultsStore> defaults() const = 0;
     virtual ContinuousClock& clock() const = 0;
     virtual PermissionsManager& permissions() const = 0;
     virtual NotificationManager& notifications() const = 0;

@@ -49,12 +49,13 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
         environment.detail.desktop = services.desktop.actions;
         if (state && !isStaged) {
             environment.importRun.makeCoordinator =
-                [state, meetingStore,
-                 historyManager]() -> std::unique_ptr<MeetingImportCoordinator> {
+                [state, meetingStore, historyManager,
+                 defaults =
+                     services.views.defaults()]() -> std::unique_ptr<MeetingImportCoordinator> {
                 if (!state) {
                     return nullptr;
                 }
-                const AppPreferences preferences(UserDefaultsStore::standard());
+                const AppPreferences preferences(defaults);
                 return std::make_unique<MeetingImportCoordinator>(
                     *meetingStore, *historyManager, MeetingAssetStore(),
                     state->makeAudioFileTranscriptionCoordinator(), MeetingSummarizationPipeline(),

@@ -86,7 +86,7 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {
         return std::make_unique<AudioSourcesWorkspaceView>(
-            AppPreferences(UserDefaultsStore::standard()),
+            AppPreferences(context.page.viewServices().defaults()),
             AudioSourcesWorkspaceView::Environment::standard(
                 context.page.desktop, context.page.viewServices().permissions(),
                 context.page.viewServices().clock()),
@@ -99,16 +99,16 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::perAppModeSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
-        return std::make_unique<PerAppModeSettingsView>(
-            services.modes(), UserDefaultsStore::standard(), RunningAppPickerView::Loader{},
-            services.clock());
+        return std::make_unique<PerAppModeSettingsView>(services.modes(), services.defaults(),
+                                                        RunningAppPickerView::Loader{},
+                                                        services.clock());
     });
     registry.add(name::aiSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         return std::make_unique<AISettingsView>(AISettingsView::Services{
-            services.apiKeys(), UserDefaultsStore::standard(),
+            services.apiKeys(), services.defaults(),
             ProviderConnectionTest(services.providerTransport(), ProviderEndpoints{},
-                                   UserDefaultsStore::standard()),
+                                   services.defaults()),
             services.ollamaModels(), services.clock()});
     });
     registry.add(name::shortcutsSettings, [](const SettingsSectionContext& context) {
