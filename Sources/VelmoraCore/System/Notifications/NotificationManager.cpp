@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
@@ -33,7 +34,7 @@ NotificationManager& NotificationManager::shared() {
     static NotificationManager* const manager = new NotificationManager(
         UserDefaultsStore::standard(),
         NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(FreedesktopNotifier::defaultServiceName), {}, QCoreApplication::instance());
+        QString(desktopNotificationServiceName), {}, QCoreApplication::instance());
     return *manager;
 }
 
@@ -54,7 +55,7 @@ NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defa
     }
     notifier_ = std::make_unique<FreedesktopNotifier>(std::move(serviceName));
     notifier_->setNotificationCategories({accessibilityNudgeCategory()});
-    connect(notifier_.get(), &FreedesktopNotifier::responseReceived, this,
+    connect(notifier_.get(), &DesktopNotifier::responseReceived, this,
             &NotificationManager::handleResponse);
 }
 
