@@ -42,18 +42,28 @@ NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defa
                                          bool canUseUserNotifications, QString serviceName,
                                          std::function<void()> openAccessibilitySettings,
                                          QObject* parent)
+    : NotificationManager(std::move(defaults),
+                          canUseUserNotifications
+                              ? std::make_unique<FreedesktopNotifier>(std::move(serviceName))
+                              : nullptr,
+                          std::move(openAccessibilitySettings), parent) {}
+
+NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
+                                         std::unique_ptr<DesktopNotifier> notifier,
+                                         std::function<void()> openAccessibilitySettings,
+                                         QObject* parent)
     : QObject(parent)
     , defaults_(std::move(defaults))
+    , notifier_(std::move(notifier))
     , openAccessibilitySettings_(std::move(openAccessibilitySettings)) {
     if (!openAccessibilitySettings_) {
         openAccessibilitySettings_ = [] {
             PermissionsManager::shared().openAccessibilitySettings();
         };
     }
-    if (!canUseUserNotifications) {
+    if (!notifier_) {
         return;
     }
-    notifier_ = std::make_unique<FreedesktopNotifier>(std::move(serviceName));
     notifier_->setNotificationCategories({accessibilityNudgeCategory()});
     connect(notifier_.get(), &DesktopNotifier::responseReceived, this,
             &NotificationManager::handleResponse);

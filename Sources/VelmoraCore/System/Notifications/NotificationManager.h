@@ -44,6 +44,13 @@ public:
                         QString serviceName = QString(desktopNotificationServiceName),
                         std::function<void()> openAccessibilitySettings = {},
                         QObject* parent = nullptr);
+    // Posts through notifier (the composition root hands in the desktop's);
+    // without one nothing is posted, as for a process that may not use
+    // notifications.
+    NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
+                        std::unique_ptr<DesktopNotifier> notifier,
+                        std::function<void()> openAccessibilitySettings = {},
+                        QObject* parent = nullptr);
     ~NotificationManager() override;
 
     // Checks that the notification service answers, and logs the outcome.
