@@ -13,7 +13,7 @@
 #include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
-#include "VelmoraCore/Platform/Process/HeapTuning.h"
+#include "VelmoraCore/Support/Process/HeapTuning.h"
 
 #include <QLoggingCategory>
 

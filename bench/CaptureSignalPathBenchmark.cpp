@@ -13,7 +13,7 @@
 
 #include "Support/BenchmarkRun.h"
 #include "VelmoraCore/Audio/Capture/AudioCaptureSignalPath.h"
-#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
+#include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"

@@ -20,10 +20,10 @@
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Permissions/PermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteStatementReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 // the completion of its task, both files closed; the budget is 100 ms.
 
 #include "Support/BenchmarkRun.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -75,13 +75,13 @@ set(dantrel_compile_alone_Velmora
 set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/Account/Service/DantrelAPIClient.cpp
     Sources/VelmoraCore/Audio/Capture/AudioCaptureSignalPath.cpp
-    Sources/VelmoraCore/Audio/Files/SoundFileWriter.cpp
+    Sources/VelmoraCore/Platform/Audio/SoundFileWriter.cpp
     Sources/VelmoraCore/Platform/Audio/FFmpegAacFileWriter.cpp
     Sources/VelmoraCore/Platform/Audio/FFmpegAudioDecoder.cpp
-    Sources/VelmoraCore/Platform/Process/FileLock.cpp
+    Sources/VelmoraCore/Support/Process/FileLock.cpp
     Sources/VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.cpp
-    Sources/VelmoraCore/Platform/Sqlite/SqliteDatabase.cpp
-    Sources/VelmoraCore/Platform/Sqlite/SqliteStatementReader.cpp
+    Sources/VelmoraCore/Support/Sqlite/SqliteDatabase.cpp
+    Sources/VelmoraCore/Support/Sqlite/SqliteStatementReader.cpp
     Sources/VelmoraCore/Providers/LocalModelServer/OllamaServerClient.cpp
     Sources/VelmoraCore/Meetings/MeetingImportCoordinator.cpp
     Sources/VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.cpp

@@ -4,7 +4,7 @@
     check_layer_order.py [REPOSITORY]
 
 Reads the fenced blocks of ARCHITECTURE.md tagged `layers`, `platform-contracts`
-and `kestrune-areas`, resolves every quoted #include of Sources/ as the
+(optional) and `kestrune-areas`, resolves every quoted #include of Sources/ as the
 compiler does (the including file's folder, then Sources/), and prints one line
 per include that breaks a rule: the file, the include and the rule. Exits 1 when
 there is any, 0 otherwise.
@@ -20,6 +20,10 @@ KESTRUNE = "Sources/Kestrune/"
 # Wayland protocols' generated client headers among them.
 PLATFORM_ONLY_HEADERS = re.compile(
     r"^(X11/|pulse/|libsecret/|xcb/|QtDBus|QDBus|atspi/|wayland-|xkbcommon/|[\w.-]+-client-protocol\.h$)")
+# The values Platform fills and the interfaces it implements, below every
+# feature; Platform includes them, AppProfile/ and Support/, and no feature.
+CONTRACTS = "Contracts"
+PLATFORM_GROUND = ("AppProfile", CONTRACTS)
 TORCH_HEADERS = re.compile(r"^(torch/|ATen/|c10/)")
 WIDGETS_HEADERS = re.compile(r"^(QtWidgets|QWidget|QApplication|QMainWindow|QDialog|QMessageBox|QSystemTrayIcon)")
 
@@ -78,11 +82,16 @@ def core_violation(rules, rel, target):
     if source == "Support":
         return "Support/ includes nothing above it"
     if source == "Platform":
-        if included == "AppProfile" or target[len(CORE):] in rules.contracts:
+        if included in PLATFORM_GROUND or target[len(CORE):] in rules.contracts:
             return None
-        return ("Platform/ includes Support/, AppProfile/ and only the feature contracts "
-                "ARCHITECTURE.md lists under platform-contracts")
+        return ("Platform/ includes Support/, AppProfile/ and only the feature contracts in "
+                "Contracts/ (or listed under platform-contracts), never a feature")
     if included == "Platform":
+        if source == CONTRACTS:
+            return "Contracts/ sits under Platform/ and includes only Support/ and AppProfile/"
+        if rel.endswith(".h"):
+            return ("a feature header never includes a Platform/ header: the interface it needs "
+                    "lives in Contracts/, the .cpp or the composition root builds the Platform class")
         return None
     for feature in (source, included):
         if feature not in rules.rank:

@@ -14,6 +14,7 @@ ARCHITECTURE = """# Architecture
 Meetings
 Library Engines
 Audio
+Contracts
 ```
 
 ```platform-contracts
@@ -34,6 +35,7 @@ BASE_FILES = [
     "Sources/VelmoraCore/Audio/AudioFile.h",
     "Sources/VelmoraCore/Support/Clock.h",
     "Sources/VelmoraCore/Platform/Pulse/PulseSource.h",
+    "Sources/VelmoraCore/Contracts/Audio/AudioBuffer.h",
     "Sources/VelmoraCore/Newcomer/Thing.h",
     "Sources/Velmora/Views/View.h",
     "Sources/Kestrune/ASR/AsrError.h",
@@ -70,6 +72,10 @@ class CheckLayerOrderTest(unittest.TestCase):
             ("Sources/VelmoraCore/Audio/AudioCapture.cpp", '#include "VelmoraCore/Platform/Pulse/PulseSource.h"'),
             # Platform/ includes a listed contract.
             ("Sources/VelmoraCore/Platform/Pulse/PulseInput.h", '#include "VelmoraCore/Audio/AudioInputEngine.h"'),
+            # Platform/ and the features include Contracts/, which includes Support/.
+            ("Sources/VelmoraCore/Platform/Pulse/PulseInput.h", '#include "VelmoraCore/Contracts/Audio/AudioBuffer.h"'),
+            ("Sources/VelmoraCore/Meetings/MeetingStore.h", '#include "VelmoraCore/Contracts/Audio/AudioBuffer.h"'),
+            ("Sources/VelmoraCore/Contracts/Audio/AudioSource.h", '#include "VelmoraCore/Support/Clock.h"'),
             # Kestrune's areas include Shared/; includes that resolve to nothing are not judged.
             ("Sources/Kestrune/ASR/Recognizer.cpp", '#include "Kestrune/Shared/Errors.h"'),
             ("Sources/VelmoraCore/Audio/AudioCapture.cpp", '#include "generated/moc_AudioCapture.cpp"'),
@@ -91,6 +97,12 @@ class CheckLayerOrderTest(unittest.TestCase):
              "Support/ includes nothing above it"),
             ("Sources/VelmoraCore/Platform/Pulse/PulseInput.cpp", '#include "VelmoraCore/Audio/AudioFile.h"',
              "Platform/ includes Support/, AppProfile/ and only the feature contracts"),
+            ("Sources/VelmoraCore/Audio/AudioCapture.h", '#include "VelmoraCore/Platform/Pulse/PulseSource.h"',
+             "a feature header never includes a Platform/ header"),
+            ("Sources/VelmoraCore/Contracts/Audio/AudioSource.cpp", '#include "VelmoraCore/Platform/Pulse/PulseSource.h"',
+             "Contracts/ sits under Platform/"),
+            ("Sources/VelmoraCore/Contracts/Audio/AudioSource.h", '#include "VelmoraCore/Audio/AudioFile.h"',
+             "Contracts/ may not include Audio/, which is in a layer above it"),
             ("Sources/VelmoraCore/Newcomer/Thing.cpp", '#include "VelmoraCore/Audio/AudioFile.h"',
              "Newcomer/ is not in the layer order of ARCHITECTURE.md"),
             ("Sources/VelmoraCore/Audio/AudioFile.cpp", '#include "Velmora/Views/View.h"',

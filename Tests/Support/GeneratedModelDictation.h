@@ -2,7 +2,7 @@
 
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/PulseTestSource.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"

@@ -2,12 +2,12 @@
 
 #include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppShortcutExecutionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "AppHotkeyRoadStatus.h"
 
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <utility>
 

@@ -7,6 +7,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -39,7 +40,6 @@
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 

@@ -1,6 +1,7 @@
 #include "DesktopInputServices.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationReader.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
@@ -10,7 +11,6 @@
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 
 #include <QDBusConnection>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Apps/ActiveWindowInfo.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadKind.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
 #include "VelmoraCore/System/Keychain/KeychainClient.h"
-#include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <memory>

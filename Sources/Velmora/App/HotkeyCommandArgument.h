@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
 
 #include <optional>
 #include <string>

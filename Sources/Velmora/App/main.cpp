@@ -8,10 +8,10 @@
 #include "Velmora/App/WindowPlatformChoice.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
-#include "VelmoraCore/Platform/Process/HeapTuning.h"
-#include "VelmoraCore/Platform/Process/UnixSignalWatcher.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
+#include "VelmoraCore/Support/Process/HeapTuning.h"
+#include "VelmoraCore/Support/Process/UnixSignalWatcher.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,6 +1,6 @@
 #include "VLClipboard.h"
 
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 
 namespace velmora {
 

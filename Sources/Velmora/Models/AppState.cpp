@@ -2,6 +2,7 @@
 
 #include "AppStateLog.h"
 #include "Velmora/Services/NetworkPathMonitor.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
@@ -22,7 +23,6 @@
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/System/SoundManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // speaker turn when more than one speaker was heard.
 
 #include "AppState.h"
-#include "VelmoraCore/Audio/Files/SoundFileReader.h"
 #include "VelmoraCore/Engines/SpeakerDiarizer.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QtConcurrent/QtConcurrentRun>

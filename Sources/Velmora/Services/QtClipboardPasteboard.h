@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 
 #include <QClipboard>
 

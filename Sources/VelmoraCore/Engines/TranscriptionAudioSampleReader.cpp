@@ -1,9 +1,9 @@
 #include "TranscriptionAudioSampleReader.h"
 
-#include "VelmoraCore/Audio/Files/SoundFileReader.h"
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
+#include "VelmoraCore/Support/Sqlite/SqliteStatementReader.h"
 
 #include <QList>
 

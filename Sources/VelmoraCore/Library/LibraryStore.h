@@ -5,7 +5,7 @@
 #include "VelmoraCore/Library/NewestTranscriptionRecords.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Library/TranscriptionRecordList.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QList>
 #include <QString>

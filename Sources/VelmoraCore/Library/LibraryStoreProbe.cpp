@@ -3,8 +3,8 @@
 #include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -6,7 +6,7 @@
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Library/LibraryStoreValues.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 namespace velmora::MeetingCaptureRecordTable {
 

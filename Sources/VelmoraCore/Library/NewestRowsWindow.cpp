@@ -1,6 +1,6 @@
 #include "NewestRowsWindow.h"
 
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include "VelmoraCore/Library/LibraryStoreValues.h"
 #include "VelmoraCore/Library/NewestRowsWindow.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <algorithm>
 #include <future>

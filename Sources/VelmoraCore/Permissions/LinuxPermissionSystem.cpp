@@ -1,6 +1,8 @@
 #include "LinuxPermissionSystem.h"
 
 #include "VelmoraCore/Platform/Pulse/PulseCaptureAccessProbe.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -25,10 +27,14 @@ MicrophoneAuthorization authorizationFor(PulseCaptureAccessProbe::Outcome outcom
 
 LinuxPermissionSystem::LinuxPermissionSystem(QString displayName,
                                              SystemSettingsOpener settingsOpener)
-    : settingsOpener_(std::move(settingsOpener)), display_(std::move(displayName)) {}
+    : settingsOpener_(std::move(settingsOpener))
+    , display_(std::make_unique<X11InputCapabilityWatch>(std::move(displayName)))
+    , soundServer_(std::make_unique<PulseCaptureAccessWatch>()) {}
+
+LinuxPermissionSystem::~LinuxPermissionSystem() = default;
 
 MicrophoneAuthorization LinuxPermissionSystem::microphoneAuthorization() {
-    return authorizationFor(soundServer_.defaultSourceOutcome());
+    return authorizationFor(soundServer_->defaultSourceOutcome());
 }
 
 QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
@@ -38,7 +44,7 @@ QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
 }
 
 bool LinuxPermissionSystem::isAccessibilityTrusted() {
-    return display_.current().canSynthesizeInput();
+    return display_->current().canSynthesizeInput();
 }
 
 void LinuxPermissionSystem::promptForAccessibilityTrust() {
@@ -46,7 +52,7 @@ void LinuxPermissionSystem::promptForAccessibilityTrust() {
 }
 
 bool LinuxPermissionSystem::isListenEventAccessGranted() {
-    return display_.current().canObserveInput();
+    return display_->current().canObserveInput();
 }
 
 bool LinuxPermissionSystem::requestListenEventAccess() {
@@ -54,7 +60,7 @@ bool LinuxPermissionSystem::requestListenEventAccess() {
 }
 
 bool LinuxPermissionSystem::isScreenCaptureAccessGranted() {
-    return soundServer_.hasMonitorSource();
+    return soundServer_->hasMonitorSource();
 }
 
 bool LinuxPermissionSystem::requestScreenCaptureAccess() {

@@ -2,12 +2,15 @@
 
 #include "VelmoraCore/Permissions/PermissionSystem.h"
 #include "VelmoraCore/Permissions/SystemSettingsOpener.h"
-#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
-#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
 
 #include <QString>
 
+#include <memory>
+
 namespace velmora {
+
+class PulseCaptureAccessWatch;
+class X11InputCapabilityWatch;
 
 // The permissions as Linux gates them:
 // - microphone: authorized when a record stream on the default source opens;
@@ -27,6 +30,9 @@ public:
     // displayName: the X display to ask ($DISPLAY when empty).
     explicit LinuxPermissionSystem(QString displayName = {},
                                    SystemSettingsOpener settingsOpener = SystemSettingsOpener());
+    ~LinuxPermissionSystem() override;
+    LinuxPermissionSystem(const LinuxPermissionSystem&) = delete;
+    LinuxPermissionSystem& operator=(const LinuxPermissionSystem&) = delete;
 
     MicrophoneAuthorization microphoneAuthorization() override;
     QCoro::Task<bool> requestMicrophoneAccess() override;
@@ -40,8 +46,8 @@ public:
 
 private:
     SystemSettingsOpener settingsOpener_;
-    X11InputCapabilityWatch display_;
-    PulseCaptureAccessWatch soundServer_;
+    const std::unique_ptr<X11InputCapabilityWatch> display_;
+    const std::unique_ptr<PulseCaptureAccessWatch> soundServer_;
 };
 
 } // namespace velmora

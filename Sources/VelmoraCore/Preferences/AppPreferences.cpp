@@ -1,6 +1,6 @@
 #include "AppPreferences.h"
 
-#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceDecodingError.h"
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/ShortcutChordLabel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 #include "VelmoraCore/Preferences/RecordingDisplayStyle.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
+#include "VelmoraCore/Contracts/Audio/AudioChannelPolicy.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 
 #include <QList>
 #include <QString>

@@ -2,10 +2,10 @@
 
 #include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
 #include "VelmoraCore/Audio/Capture/WriterDrainCompletion.h"
-#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
 #include "VelmoraCore/Audio/Sources/AudioDeviceRoutingError.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
+#include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseHardwareMonitor.h"

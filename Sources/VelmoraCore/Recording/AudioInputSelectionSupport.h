@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QList>

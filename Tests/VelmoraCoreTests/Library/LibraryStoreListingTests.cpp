@@ -3,7 +3,7 @@
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 #include "VelmoraCoreTests/Library/LibraryTestRecords.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Library/TranscriptionRecordList.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
 
 #include <QList>
 

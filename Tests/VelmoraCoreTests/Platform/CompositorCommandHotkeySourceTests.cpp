@@ -1,6 +1,6 @@
 #include "GlobalHotkeyStack.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 
 #include <QStringList>

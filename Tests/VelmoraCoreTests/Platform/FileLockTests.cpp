@@ -1,7 +1,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Platform/Process/FileLock.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Process/FileLock.h"
 
 #include <QDir>
 #include <QTemporaryDir>

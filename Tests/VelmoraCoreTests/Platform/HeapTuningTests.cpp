@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/Process/HeapTuning.h"
+#include "VelmoraCore/Support/Process/HeapTuning.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

@@ -1,5 +1,5 @@
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>

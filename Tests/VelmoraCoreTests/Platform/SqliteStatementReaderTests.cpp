@@ -1,6 +1,6 @@
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteStatementReader.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteStatementReader.h"
 
 #include <QUuid>
 #include <QVariant>

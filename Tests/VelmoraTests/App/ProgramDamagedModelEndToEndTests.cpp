@@ -21,7 +21,7 @@
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"

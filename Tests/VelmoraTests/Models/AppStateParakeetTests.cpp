@@ -10,7 +10,7 @@
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"

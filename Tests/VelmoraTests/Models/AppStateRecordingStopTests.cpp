@@ -5,7 +5,7 @@
 #include "ScriptedTranscriptionEngine.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"

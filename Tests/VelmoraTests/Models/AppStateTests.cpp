@@ -2,7 +2,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 

@@ -2,9 +2,9 @@
 
 #include "DesktopActions.h"
 #include "FloatingWindowHints.h"
-#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
-#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <functional>

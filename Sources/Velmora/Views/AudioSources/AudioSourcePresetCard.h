@@ -2,8 +2,8 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSession.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QList>

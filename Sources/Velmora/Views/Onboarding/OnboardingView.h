@@ -2,7 +2,7 @@
 
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

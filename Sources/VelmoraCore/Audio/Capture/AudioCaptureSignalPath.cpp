@@ -3,7 +3,7 @@
 #include "VelmoraCore/Audio/Capture/AudioChannelProjectionError.h"
 #include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
 #include "VelmoraCore/Audio/Files/AudioSampleRateConverter.h"
-#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
+#include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Capture/AudioCaptureMeterState.h"
-#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
-#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioChannelPolicy.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Support/LockGuarded.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

@@ -1,7 +1,7 @@
 #include "AudioChannelActivity.h"
 
-#include "VelmoraCore/Audio/Files/AudioJsonSupport.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
+#include "VelmoraCore/Contracts/Audio/AudioJsonSupport.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceDecodingError.h"
 
 #include <array>
 #include <charconv>

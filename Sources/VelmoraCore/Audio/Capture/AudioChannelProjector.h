@@ -1,9 +1,9 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
-#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
+#include "VelmoraCore/Contracts/Audio/AudioChannelPolicy.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "TranscriptionAudioValidator.h"
 
-#include "VelmoraCore/Audio/Files/SoundFileReader.h"
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceIdentity.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
 #include "VelmoraCore/Audio/Capture/AudioChannelActivity.h"
-#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceHealth.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Contracts/Audio/AudioChannelPolicy.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Platform/Pulse/PulseSource.h"
+#include "VelmoraCore/Contracts/Audio/PulseSource.h"
 
 #include <QList>
 #include <QString>

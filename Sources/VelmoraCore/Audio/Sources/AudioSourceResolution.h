@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceIdentity.h"
 
 #include <QList>
 #include <QtGlobal>

@@ -2,11 +2,11 @@
 
 #include "VelmoraCore/Engines/Batch/FasterWhisperCommandRunner.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
-#include "VelmoraCore/Platform/Process/FileLock.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/DataManagementSupport.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Process/FileLock.h"
 
 #include <QLoggingCategory>
 #include <QProcessEnvironment>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Process/ChildProcess.h"
-#include "VelmoraCore/Platform/Process/ChildProcessLaunch.h"
+#include "VelmoraCore/Support/Process/ChildProcess.h"
+#include "VelmoraCore/Support/Process/ChildProcessLaunch.h"
 
 #include <sys/types.h>
 

@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Enhancement/Agent/AgentProcessOutput.h"
 #include "VelmoraCore/Enhancement/Agent/AgentProcessRequest.h"
-#include "VelmoraCore/Platform/Process/ChildProcess.h"
+#include "VelmoraCore/Support/Process/ChildProcess.h"
 #include "VelmoraCore/Support/Time/ClockAlarm.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 

@@ -2,8 +2,8 @@
 
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 namespace velmora::VelmoraMigrationPlan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
 
 #include <functional>
 #include <memory>

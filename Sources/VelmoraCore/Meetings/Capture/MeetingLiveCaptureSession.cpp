@@ -1,10 +1,10 @@
 #include "MeetingLiveCaptureSession.h"
 
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendNotification.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePurpose.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"

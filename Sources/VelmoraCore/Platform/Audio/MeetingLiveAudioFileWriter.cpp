@@ -1,6 +1,6 @@
 #include "MeetingLiveAudioFileWriter.h"
 
-#include "VelmoraCore/Audio/Files/SoundFileWriter.h"
+#include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCommand.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySource.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
 
 #include <chrono>
 #include <functional>

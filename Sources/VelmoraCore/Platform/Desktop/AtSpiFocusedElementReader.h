@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/FocusedElementContent.h"
+#include "VelmoraCore/Contracts/Insertion/FocusedElementContent.h"
 
 #include <QString>
 #include <QtGlobal>

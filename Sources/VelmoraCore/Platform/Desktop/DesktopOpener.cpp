@@ -1,6 +1,6 @@
 #include "DesktopOpener.h"
 
-#include "VelmoraCore/Platform/Process/ChildProcess.h"
+#include "VelmoraCore/Support/Process/ChildProcess.h"
 
 #include <QLoggingCategory>
 

@@ -24,7 +24,7 @@ QDBusMessage methodCall(const QString& serviceName, const QString& method) {
 } // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QString serviceName, QObject* parent)
-    : QObject(parent)
+    : DesktopNotifier(parent)
     , serviceName_(std::move(serviceName))
     , connection_(QDBusConnection::sessionBus()) {
     connection_.connect(serviceName_, objectPath, interfaceName, QStringLiteral("ActionInvoked"),

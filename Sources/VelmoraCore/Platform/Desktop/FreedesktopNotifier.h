@@ -1,14 +1,10 @@
 #pragma once
 
-#include "NotificationCategory.h"
-#include "NotificationRequest.h"
-#include "NotificationResponse.h"
+#include "VelmoraCore/Contracts/Notifications/DesktopNotifier.h"
 
 #include <QDBusConnection>
-#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,19 +22,15 @@ namespace velmora {
 // the first; while one waits for the service's answer only the newest
 // follow-up is kept. Everything is asynchronous and never blocks on the
 // service. Main thread only.
-class FreedesktopNotifier final : public QObject {
+class FreedesktopNotifier final : public DesktopNotifier {
     Q_OBJECT
 
 public:
-    static constexpr QLatin1StringView defaultServiceName{"org.freedesktop.Notifications"};
+    static constexpr QLatin1StringView defaultServiceName = desktopNotificationServiceName;
     static constexpr QLatin1StringView objectPath{"/org/freedesktop/Notifications"};
     static constexpr QLatin1StringView interfaceName{"org.freedesktop.Notifications"};
     // The desktop entry the notices belong to.
     static constexpr QLatin1StringView desktopEntry{"com.dantrel.Dantrel"};
-
-    using DeliveryCompletion = std::function<void(const std::optional<QString>& error)>;
-    using AuthorizationCompletion =
-        std::function<void(bool granted, const std::optional<QString>& error)>;
 
     // Talks to the service owning serviceName on the session bus.
     explicit FreedesktopNotifier(QString serviceName = QString(defaultServiceName),
@@ -46,19 +38,15 @@ public:
     ~FreedesktopNotifier() override;
 
     // The categories notices may name; replaces any set before.
-    void setNotificationCategories(std::vector<NotificationCategory> categories);
+    void setNotificationCategories(std::vector<NotificationCategory> categories) override;
 
     // Asks whether the notification service answers: granted when it does,
     // else the bus's error.
-    void requestAuthorization(AuthorizationCompletion completion);
+    void requestAuthorization(AuthorizationCompletion completion) override;
 
     // Posts the notice; completion (optional) learns whether the service
     // took it.
-    void add(const NotificationRequest& request, DeliveryCompletion completion = {});
-
-Q_SIGNALS:
-    // The user chose an action on one of this notifier's notices.
-    void responseReceived(const velmora::NotificationResponse& response);
+    void add(const NotificationRequest& request, DeliveryCompletion completion = {}) override;
 
 private Q_SLOTS:
     void handleActionInvoked(uint notificationId, const QString& actionKey);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BoundGlobalShortcut.h"
-#include "GlobalShortcutRequest.h"
 #include "GlobalShortcutsPortalSession.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySource.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "BoundGlobalShortcut.h"
 #include "DesktopPortalFrontend.h"
-#include "GlobalShortcutRequest.h"
 #include "PortalRequest.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QObject>

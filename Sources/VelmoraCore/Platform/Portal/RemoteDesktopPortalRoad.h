@@ -2,8 +2,8 @@
 
 #include "DesktopPortalFrontend.h"
 #include "RemoteDesktopPortalSession.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PulseSink.h"
-#include "PulseSource.h"
+#include "VelmoraCore/Contracts/Audio/PulseSource.h"
 
 #include <QString>
 

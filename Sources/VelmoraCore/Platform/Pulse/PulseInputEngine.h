@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PulseSource.h"
-#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/PulseSource.h"
 
 #include <memory>
 #include <optional>

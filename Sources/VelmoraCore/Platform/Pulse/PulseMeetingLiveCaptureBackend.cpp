@@ -2,7 +2,7 @@
 
 #include "PulseMeetingLiveCaptureError.h"
 #include "PulseMeetingLiveSampleSource.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveAudioFileWriter.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackend.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveCaptureTrack.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"

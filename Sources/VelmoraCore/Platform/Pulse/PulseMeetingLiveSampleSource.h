@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveAudioFormat.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
+#include "VelmoraCore/Contracts/Apps/ActiveWindowInfo.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Process/FileDescriptor.h"
+#include "VelmoraCore/Support/Process/FileDescriptor.h"
 
 #include <QByteArray>
 

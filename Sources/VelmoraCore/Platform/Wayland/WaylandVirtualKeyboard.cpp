@@ -1,6 +1,6 @@
 #include "WaylandVirtualKeyboard.h"
 
-#include "VelmoraCore/Platform/Process/FileDescriptor.h"
+#include "VelmoraCore/Support/Process/FileDescriptor.h"
 #include "WaylandConnection.h"
 #include "WaylandObject.h"
 

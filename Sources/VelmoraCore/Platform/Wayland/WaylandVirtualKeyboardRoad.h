@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
 #include "WaylandKeymap.h"
 
 #include <QLoggingCategory>

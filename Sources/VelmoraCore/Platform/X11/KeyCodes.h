@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Hotkeys/StoredHotkeyCodes.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -13,8 +15,6 @@
 // X11 counterparts, so the settings keep one format whatever reads them.
 namespace velmora::KeyCodes {
 
-inline constexpr qint64 space = 49;
-
 // One modifier flag of the stored modifier mask.
 struct ModifierFlag {
     qint64 mask = 0;
@@ -27,11 +27,6 @@ struct ModifierFlag {
 
     bool operator==(const ModifierFlag&) const = default;
 };
-
-inline constexpr qint64 controlFlag = 262144;
-inline constexpr qint64 optionFlag = 524288;
-inline constexpr qint64 shiftFlag = 131072;
-inline constexpr qint64 commandFlag = 1048576;
 
 // Control, Option (Alt), Shift, Command (Super): the order in which hotkey
 // texts list modifiers.

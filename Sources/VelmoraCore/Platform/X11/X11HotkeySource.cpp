@@ -1,8 +1,8 @@
 #include "X11HotkeySource.h"
 
 #include "KeyCodes.h"
-#include "VelmoraCore/Platform/Process/FileDescriptor.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Support/Process/FileDescriptor.h"
 #include "X11Display.h"
 
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySource.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
 
 #include <QString>
 

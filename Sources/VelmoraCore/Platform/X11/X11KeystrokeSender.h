@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
-#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
+#include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "X11RunningApplications.h"
 
-#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
+#include "VelmoraCore/Contracts/Apps/ApplicationIdentity.h"
 #include "X11Display.h"
 #include "X11WindowProperties.h"
 

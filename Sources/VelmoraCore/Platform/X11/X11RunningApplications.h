@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/System/Apps/RunningApplication.h"
+#include "VelmoraCore/Contracts/Apps/RunningApplication.h"
 
 #include <QList>
 #include <QString>

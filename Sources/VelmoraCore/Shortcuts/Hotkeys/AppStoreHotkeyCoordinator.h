@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Portal/GlobalShortcutRequest.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
 
 #include <QString>
 

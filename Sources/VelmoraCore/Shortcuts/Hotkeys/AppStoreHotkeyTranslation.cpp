@@ -1,5 +1,6 @@
 #include "AppStoreHotkeyTranslation.h"
 
+#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 

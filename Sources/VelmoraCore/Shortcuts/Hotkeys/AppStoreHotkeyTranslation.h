@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/StoredHotkeyCodes.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyKeyEvent.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/StandaloneModifierHotkeyPlanner.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"

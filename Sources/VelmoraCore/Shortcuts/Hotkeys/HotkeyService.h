@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyKeyEvent.h"
 #include "VelmoraCore/Permissions/PermissionStatus.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
 #include "VelmoraCore/Shortcuts/ShortcutConfiguration.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutAction.h"

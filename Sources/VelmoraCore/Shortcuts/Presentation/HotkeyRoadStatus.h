@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySourceCapabilities.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
 
 #include <QObject>
 #include <QString>

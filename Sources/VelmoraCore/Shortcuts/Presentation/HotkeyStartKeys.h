@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "RunningAppCatalog.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Apps/ApplicationIdentity.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
-#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
 
 #include <QCollator>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Apps/RunningApplication.h"
 #include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
 #include "VelmoraCore/System/Apps/RunningAppRecord.h"
-#include "VelmoraCore/System/Apps/RunningApplication.h"
 
 #include <QList>
 #include <QSet>

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
@@ -33,7 +34,7 @@ NotificationManager& NotificationManager::shared() {
     static NotificationManager* const manager = new NotificationManager(
         UserDefaultsStore::standard(),
         NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(FreedesktopNotifier::defaultServiceName), {}, QCoreApplication::instance());
+        QString(desktopNotificationServiceName), {}, QCoreApplication::instance());
     return *manager;
 }
 
@@ -41,20 +42,30 @@ NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defa
                                          bool canUseUserNotifications, QString serviceName,
                                          std::function<void()> openAccessibilitySettings,
                                          QObject* parent)
+    : NotificationManager(std::move(defaults),
+                          canUseUserNotifications
+                              ? std::make_unique<FreedesktopNotifier>(std::move(serviceName))
+                              : nullptr,
+                          std::move(openAccessibilitySettings), parent) {}
+
+NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
+                                         std::unique_ptr<DesktopNotifier> notifier,
+                                         std::function<void()> openAccessibilitySettings,
+                                         QObject* parent)
     : QObject(parent)
     , defaults_(std::move(defaults))
+    , notifier_(std::move(notifier))
     , openAccessibilitySettings_(std::move(openAccessibilitySettings)) {
     if (!openAccessibilitySettings_) {
         openAccessibilitySettings_ = [] {
             PermissionsManager::shared().openAccessibilitySettings();
         };
     }
-    if (!canUseUserNotifications) {
+    if (!notifier_) {
         return;
     }
-    notifier_ = std::make_unique<FreedesktopNotifier>(std::move(serviceName));
     notifier_->setNotificationCategories({accessibilityNudgeCategory()});
-    connect(notifier_.get(), &FreedesktopNotifier::responseReceived, this,
+    connect(notifier_.get(), &DesktopNotifier::responseReceived, this,
             &NotificationManager::handleResponse);
 }
 

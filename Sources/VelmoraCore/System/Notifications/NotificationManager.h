@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
-#include "VelmoraCore/Platform/Desktop/NotificationResponse.h"
+#include "VelmoraCore/Contracts/Notifications/DesktopNotifier.h"
+#include "VelmoraCore/Contracts/Notifications/NotificationResponse.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QLatin1StringView>
@@ -41,7 +41,14 @@ public:
     // openAccessibilitySettings: what the nudge's action does (the shared
     // permissions manager's when empty); run from the event loop.
     NotificationManager(std::shared_ptr<UserDefaultsStore> defaults, bool canUseUserNotifications,
-                        QString serviceName = QString(FreedesktopNotifier::defaultServiceName),
+                        QString serviceName = QString(desktopNotificationServiceName),
+                        std::function<void()> openAccessibilitySettings = {},
+                        QObject* parent = nullptr);
+    // Posts through notifier (the composition root hands in the desktop's);
+    // without one nothing is posted, as for a process that may not use
+    // notifications.
+    NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
+                        std::unique_ptr<DesktopNotifier> notifier,
                         std::function<void()> openAccessibilitySettings = {},
                         QObject* parent = nullptr);
     ~NotificationManager() override;
@@ -78,7 +85,7 @@ private:
 
     std::shared_ptr<UserDefaultsStore> defaults_;
     // None when this process may not use notifications.
-    std::unique_ptr<FreedesktopNotifier> notifier_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::function<void()> openAccessibilitySettings_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/System/Apps/ActiveWindowInfo.h"
-#include "VelmoraCore/Text/Insertion/FocusedElementContent.h"
+#include "VelmoraCore/Contracts/Apps/ActiveWindowInfo.h"
+#include "VelmoraCore/Contracts/Insertion/FocusedElementContent.h"
 
 #include <QString>
 #include <QtGlobal>

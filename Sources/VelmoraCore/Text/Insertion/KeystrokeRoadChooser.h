@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/KeystrokeRoad.h"
-#include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
-#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadKind.h"
+#include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "LiveAccessibilityContextSource.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Apps/ApplicationIdentity.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
-#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
 #include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 #include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 

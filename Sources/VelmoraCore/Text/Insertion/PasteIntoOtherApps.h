@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadKind.h"
 
 #include <QString>
 

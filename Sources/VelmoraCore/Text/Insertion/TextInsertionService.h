@@ -1,14 +1,14 @@
 #pragma once
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/Insertion/PasteboardSnapshot.h"
+#include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
 #include "VelmoraCore/Preferences/TextInsertionMethod.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
-#include "VelmoraCore/Text/Insertion/Pasteboard.h"
-#include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
-#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
-#include "VelmoraCore/Audio/Files/SoundFileReader.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 
 #include <QtGlobal>
 

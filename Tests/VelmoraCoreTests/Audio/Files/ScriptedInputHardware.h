@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Sources/AudioInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <functional>

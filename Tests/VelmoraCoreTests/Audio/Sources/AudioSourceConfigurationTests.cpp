@@ -1,5 +1,5 @@
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceDecodingError.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

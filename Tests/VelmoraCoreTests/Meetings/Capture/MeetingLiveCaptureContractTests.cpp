@@ -1,7 +1,7 @@
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePurpose.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
-#include "VelmoraCore/Audio/Files/SoundFileReader.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 
 #include <QProcess>

@@ -11,8 +11,8 @@
 #include "Velmora/Views/Onboarding/Microphone/OnboardingInputSelection.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
+#include "VelmoraCore/Contracts/Audio/PulseSource.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
-#include "VelmoraCore/Platform/Pulse/PulseSource.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/RecordingPill/RecordingPillErrorContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"

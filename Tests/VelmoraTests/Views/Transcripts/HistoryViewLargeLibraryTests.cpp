@@ -3,7 +3,7 @@
 #include "Velmora/Design/StatBadge.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
-#include "VelmoraCore/Platform/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Meetings/MeetingCardButton.h"
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

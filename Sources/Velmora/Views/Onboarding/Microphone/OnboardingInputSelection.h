@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 
 #include <QList>
 #include <QString>

@@ -19,10 +19,10 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsSmallButton.h"
+#include "VelmoraCore/Contracts/Apps/ApplicationIdentity.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/System/Apps/ApplicationIdentity.h"
 #include "VelmoraCore/System/Apps/DesktopEntryLookup.h"
 #include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 

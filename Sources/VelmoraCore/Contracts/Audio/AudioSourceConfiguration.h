@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Capture/AudioCaptureIntent.h"
-#include "VelmoraCore/Audio/Capture/AudioChannelPolicy.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceIdentity.h"
+#include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
+#include "VelmoraCore/Contracts/Audio/AudioChannelPolicy.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceIdentity.h"
 
 #include <QJsonObject>
 

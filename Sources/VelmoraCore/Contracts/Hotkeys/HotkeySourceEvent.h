@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyKeyEvent.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyKeyEvent.h"
 
 #include <chrono>
 

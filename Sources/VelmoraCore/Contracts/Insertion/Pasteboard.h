@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/PasteboardSnapshot.h"
+#include "VelmoraCore/Contracts/Insertion/PasteboardSnapshot.h"
 
 #include <QList>
 #include <QString>

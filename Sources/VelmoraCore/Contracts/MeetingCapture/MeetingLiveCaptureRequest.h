@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Sources/AudioSourceConfiguration.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendAvailability.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureRequest.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 
 #include <qcoro/qcorotask.h>
 

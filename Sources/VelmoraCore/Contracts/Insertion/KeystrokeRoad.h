@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/KeystrokeRoadKind.h"
-#include "VelmoraCore/Text/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadKind.h"
+#include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotificationAction.h"
+#include "VelmoraCore/Contracts/Notifications/NotificationAction.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "SoundFileReader.h"
 
-#include "VelmoraCore/Audio/Files/SoundFileLibrary.h"
+#include "VelmoraCore/Platform/Audio/SoundFileLibrary.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
 
 namespace {
 
-const QString errorDomain = QStringLiteral("libsndfile");
+const QString soundFileErrorDomain = QStringLiteral("libsndfile");
 
 [[noreturn]] void throwSoundFileError(SNDFILE* file) {
-    throw PlatformError(errorDomain, SoundFileLibrary::shared().error(file),
+    throw PlatformError(soundFileErrorDomain, SoundFileLibrary::shared().error(file),
                         QString::fromUtf8(SoundFileLibrary::shared().strerror(file)));
 }
 

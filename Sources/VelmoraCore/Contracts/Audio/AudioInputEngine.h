@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Audio/Files/AudioPCMBuffer.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 
 #include <QtGlobal>
 

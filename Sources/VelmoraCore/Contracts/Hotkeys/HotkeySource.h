@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/GlobalHotkeyChord.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyRoad.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySourceCapabilities.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeySourceEvent.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySourceEvent.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "AudioJsonSupport.h"
 
-#include "VelmoraCore/Audio/Sources/AudioSourceDecodingError.h"
+#include "VelmoraCore/Contracts/Audio/AudioSourceDecodingError.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonValue>

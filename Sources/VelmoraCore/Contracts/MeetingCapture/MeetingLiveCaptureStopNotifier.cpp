@@ -1,6 +1,6 @@
 #include "MeetingLiveCaptureStopNotifier.h"
 
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendNotification.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "AudioSourceIdentity.h"
 
-#include "VelmoraCore/Audio/Files/AudioJsonSupport.h"
+#include "VelmoraCore/Contracts/Audio/AudioJsonSupport.h"
 
 namespace velmora {
 namespace {

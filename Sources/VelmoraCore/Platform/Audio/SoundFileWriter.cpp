@@ -1,6 +1,6 @@
 #include "SoundFileWriter.h"
 
-#include "VelmoraCore/Audio/Files/SoundFileLibrary.h"
+#include "VelmoraCore/Platform/Audio/SoundFileLibrary.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
