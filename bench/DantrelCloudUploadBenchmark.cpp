@@ -163,7 +163,7 @@ void uploadOf200MiB(benchmark::State& state) {
         velmora::CloudProviderConsent(
             velmora::AppPreferences(std::make_shared<velmora::UserDefaultsStore>(
                 QString::fromStdString((folder().path() / "settings.json").string())))),
-        {}, 600, &transport);
+        transport, {}, 600);
     long growth = 0;
     for (auto _ : state) {
         resetPeakResident();

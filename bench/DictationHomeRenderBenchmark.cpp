@@ -24,6 +24,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ std::filesystem::path writeLibrary() {
 struct Home {
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder().filePath(QStringLiteral("settings.json")));
+    BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
     std::shared_ptr<RetainedRecordingStore> retained;
@@ -112,6 +114,7 @@ struct Home {
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
         modelEnvironment.modelsDirectory = folder().filePath(QStringLiteral("Models"));
+        modelEnvironment.clock = &clock;
         models = std::make_unique<WhisperModelManager>(modelEnvironment);
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",

@@ -59,6 +59,7 @@
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
@@ -191,6 +192,7 @@ struct Workbench {
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder().filePath(QStringLiteral("settings.json")));
     AppPreferences preferences{defaults};
+    BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
     std::shared_ptr<RetainedRecordingStore> retained;
@@ -214,6 +216,7 @@ struct Workbench {
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
         modelEnvironment.modelsDirectory = folder().filePath(QStringLiteral("Models"));
+        modelEnvironment.clock = &clock;
         modelEnvironment.machine =
             SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
         models = std::make_unique<WhisperModelManager>(modelEnvironment);
@@ -286,7 +289,8 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
         return std::make_unique<TimedEngine>(
             std::make_unique<WhisperLocalEngine>(
                 std::nullopt, WhisperLocalEngine::Environment{.modelManager = bench.models.get(),
-                                                              .defaults = bench.defaults}),
+                                                              .defaults = bench.defaults,
+                                                              .clock = &bench.clock}),
             engineStarted, engineEnded);
     };
     std::optional<Clock::time_point> inserting;

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QApplication>
@@ -77,7 +78,9 @@ void BM_ModelLibraryProgressChange(benchmark::State& state) {
     const WhisperModel model = *WhisperModelCatalog::model(QStringLiteral("ggml-large-v3"));
     TrickleServer server(model.sizeBytes);
     QTemporaryDir folder;
+    BootTimeClock clock;
     WhisperModelManager::Environment environment;
+    environment.clock = &clock;
     environment.defaults =
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     environment.modelsDirectory = folder.filePath(QStringLiteral("Models"));

@@ -21,6 +21,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ struct Setup {
     const QString suffix =
         QStringLiteral(".bench.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     APIKeyManager keys{isolatedKeyring(suffix), AppPreferences(defaults)};
+    BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
     std::shared_ptr<RetainedRecordingStore> retained;
@@ -90,7 +92,7 @@ struct Setup {
     PermissionsManager permissions{defaults, installContext, std::make_shared<GrantedPermissions>(),
                                    ContinuousClock::shared()};
     ModeManager modes{defaults};
-    AIEnhancementProviderHealth health;
+    AIEnhancementProviderHealth health{clock};
     RunningNotesStore notes{FileOperations::standard(),
                             folder.filePath(QStringLiteral("Notes")).toStdString()};
     std::unique_ptr<AppState> state;
@@ -102,6 +104,7 @@ struct Setup {
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
         modelEnvironment.modelsDirectory = folder.filePath(QStringLiteral("Models"));
+        modelEnvironment.clock = &clock;
         models = std::make_unique<WhisperModelManager>(modelEnvironment);
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",

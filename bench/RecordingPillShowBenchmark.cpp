@@ -59,6 +59,7 @@ struct Workbench {
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
         modelEnvironment.modelsDirectory = folder().filePath(QStringLiteral("Models"));
+        modelEnvironment.clock = &clock;
         models = std::make_unique<WhisperModelManager>(modelEnvironment);
         const std::filesystem::path support =
             folder().filePath(QStringLiteral("Support")).toStdString();

@@ -8,6 +8,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <memory>
 
@@ -23,8 +24,10 @@ inline void storeGeneratedModelDictation(const PulseTestSource& microphone) {
     const QString tiny = QStringLiteral("ggml-tiny");
     const auto settings =
         std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+    BootTimeClock clock;
     WhisperModelManager::Environment environment;
     environment.defaults = settings;
+    environment.clock = &clock;
     const WhisperModelManager models(environment);
     GgmlWhisperModelWriter().write(
         (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name).toStdString());

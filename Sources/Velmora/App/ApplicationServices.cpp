@@ -10,6 +10,7 @@
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
 #include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
@@ -28,6 +29,7 @@
 #include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
@@ -97,10 +99,12 @@ void ApplicationServices::buildApplicationState() {
     modelManager_ = &orShared(environment_.modelManager);
     AppState::Environment state{
         .modelManager = modelManager_,
+        .parakeetModelManager = &ParakeetModelManager::shared(),
         .apiKeyManager = &APIKeyManager::shared(),
         .diagnosticsStore = &DiagnosticsStore::shared(),
         .clock = &clock_,
         .circuitBreaker = CloudProviderCircuitBreaker::shared(),
+        .providerTransport = &ProviderHTTPTransport::shared(),
         .fasterWhisperBatchTranscriber =
             std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess()),
         .textInsertionService = textInsertion_.get(),

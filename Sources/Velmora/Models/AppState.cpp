@@ -2,8 +2,10 @@
 
 #include "AppStateLog.h"
 #include "Velmora/Services/NetworkPathMonitor.h"
+#include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -17,7 +19,9 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
@@ -52,6 +56,23 @@ void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work)
         Qt::QueuedConnection);
 }
 
+ProviderHTTPTransport& providerTransportOf(const AppState::Environment& environment) {
+    return environment.providerTransport ? *environment.providerTransport
+                                         : ProviderHTTPTransport::shared();
+}
+
+// The hosted engine's session, reached only when that engine is asked for.
+std::function<AccountManager&()> hostedAccounts(AccountManager* given) {
+    if (given != nullptr) {
+        return [given]() -> AccountManager& {
+            return *given;
+        };
+    }
+    return []() -> AccountManager& {
+        return AccountManager::shared();
+    };
+}
+
 bool isSilent(float level, const std::vector<float>& levels) {
     return level == 0.0F &&
            std::all_of(levels.begin(), levels.end(), [](float entry) { return entry == 0.0F; });
@@ -79,10 +100,12 @@ AppState::AppState(AppPreferences preferences,
                                                  : CloudProviderCircuitBreaker::shared())
     , engineFactory_(TranscriptionEngineFactory::Services{
           .whisperModels = &modelManager_,
-          .parakeetModels = environment.parakeetModelManager,
+          .parakeetModels = environment.parakeetModelManager ? environment.parakeetModelManager
+                                                             : &ParakeetModelManager::shared(),
           .apiKeys = &apiKeyManager_,
           .circuitBreaker = circuitBreaker_,
-          .accounts = accountManager_,
+          .accounts = hostedAccounts(accountManager_),
+          .transport = &providerTransportOf(environment),
           .preferences = preferences_,
           .clock = &clock_,
       })
@@ -119,7 +142,11 @@ AppState::AppState(AppPreferences preferences,
                            : [] { return QDateTime::currentDateTimeUtc(); })
     , makeEnhancementEngine_(environment.makeEnhancementEngine
                                  ? std::move(environment.makeEnhancementEngine)
-                                 : [] { return std::make_unique<AIEnhancementEngine>(); })
+                                 : [transport = &providerTransportOf(environment)] {
+                                       return std::make_unique<AIEnhancementEngine>(
+                                           *transport, UserDefaultsStore::standard(),
+                                           ProviderEndpoints{});
+                                   })
     , enhancementProviderHealth_(environment.enhancementProviderHealth
                                      ? *environment.enhancementProviderHealth
                                      : AIEnhancementProviderHealth::shared())
@@ -279,8 +306,12 @@ void AppState::createAudioCapture(Environment::AudioCaptureFactory makeAudioCapt
                 current.handleLevelUpdate(level, levels, generation);
             });
         };
-    audioCapture_ = makeAudioCapture ? makeAudioCapture(std::move(onLevel))
-                                     : std::make_unique<AudioCaptureManager>(std::move(onLevel));
+    audioCapture_ =
+        makeAudioCapture
+            ? makeAudioCapture(std::move(onLevel))
+            : std::make_unique<AudioCaptureManager>(
+                  std::move(onLevel),
+                  AudioCaptureManager::Environment::system(clock_, SystemSleepWatcher::shared()));
     if (!audioCapture_) {
         return;
     }

@@ -29,6 +29,7 @@ class NotificationManager;
 class ParakeetModelManager;
 class Pasteboard;
 class PermissionsManager;
+class ProviderHTTPTransport;
 class RunningNotesStore;
 class TextInsertionService;
 class WhisperModelManager;
@@ -56,6 +57,9 @@ struct AppStateEnvironment {
     ContinuousClock* clock = nullptr;
     // Wraps every cloud speech engine; CloudProviderCircuitBreaker::shared().
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker{};
+    // Carries the cloud engines' and the language models' requests;
+    // ProviderHTTPTransport::shared().
+    ProviderHTTPTransport* providerTransport = nullptr;
     // Makes the microphone capture with the given level callback; the
     // sound server's capture when empty.
     AudioCaptureFactory makeAudioCapture{};

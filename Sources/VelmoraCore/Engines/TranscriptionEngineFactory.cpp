@@ -12,6 +12,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@
 namespace velmora {
 
 namespace {
+
+constexpr const char* factoryName = "TranscriptionEngineFactory";
 
 // The hosted engine's token provider: the account's current access token,
 // none once the account service is gone.
@@ -98,13 +101,14 @@ TranscriptionEngineFactory::makeEngine(TranscriptionBackend backend, Request req
     case TranscriptionBackend::cloudOpenAI:
     case TranscriptionBackend::cloudDeepgram:
     case TranscriptionBackend::cloudGroq:
-        return apiKeys().makeEngine(*cloudProvider(backend), request.cloudModel, circuitBreaker());
+        return apiKeys().makeEngine(*cloudProvider(backend), request.cloudModel, circuitBreaker(),
+                                    transport());
     case TranscriptionBackend::dantrelCloud: {
         AccountManager& account = accounts();
         return std::make_unique<DantrelCloudEngine>(
             account.apiBaseURL(),
             [account = QPointer(&account)] { return hostedAccessToken(account); },
-            CloudProviderConsent(preferences()));
+            CloudProviderConsent(preferences()), transport());
     }
     }
     Q_UNREACHABLE();
@@ -165,32 +169,42 @@ TranscriptionEngineFactory::streamingTranscriber(TranscriptionBackend backend) c
 }
 
 WhisperModelManager& TranscriptionEngineFactory::whisperModels() const {
-    return services_.whisperModels ? *services_.whisperModels : WhisperModelManager::shared();
+    return givenService(services_.whisperModels, factoryName, "Whisper models");
 }
 
 ParakeetModelManager& TranscriptionEngineFactory::parakeetModels() const {
-    return services_.parakeetModels ? *services_.parakeetModels : ParakeetModelManager::shared();
+    return givenService(services_.parakeetModels, factoryName, "Parakeet model");
 }
 
 APIKeyManager& TranscriptionEngineFactory::apiKeys() const {
-    return services_.apiKeys ? *services_.apiKeys : APIKeyManager::shared();
+    return givenService(services_.apiKeys, factoryName, "API keys");
 }
 
 AccountManager& TranscriptionEngineFactory::accounts() const {
-    return services_.accounts ? *services_.accounts : AccountManager::shared();
+    if (!services_.accounts) {
+        throwMissingService(factoryName, "accounts");
+    }
+    return services_.accounts();
 }
 
 AppPreferences TranscriptionEngineFactory::preferences() const {
-    return services_.preferences ? *services_.preferences : AppPreferences::shared();
+    if (!services_.preferences) {
+        throwMissingService(factoryName, "preferences");
+    }
+    return *services_.preferences;
 }
 
 ContinuousClock& TranscriptionEngineFactory::clock() const {
-    return services_.clock ? *services_.clock : ContinuousClock::shared();
+    return givenService(services_.clock, factoryName, "clock");
+}
+
+ProviderHTTPTransport& TranscriptionEngineFactory::transport() const {
+    return givenService(services_.transport, factoryName, "provider transport");
 }
 
 std::shared_ptr<CloudProviderCircuitBreaker> TranscriptionEngineFactory::circuitBreaker() const {
-    return services_.circuitBreaker ? services_.circuitBreaker
-                                    : CloudProviderCircuitBreaker::shared();
+    givenService(services_.circuitBreaker.get(), factoryName, "circuit breaker");
+    return services_.circuitBreaker;
 }
 
 bool TranscriptionEngineFactory::runsOnDeviceModels() const {

@@ -18,27 +18,30 @@ class AccountManager;
 class CloudProviderCircuitBreaker;
 class ContinuousClock;
 class ParakeetModelManager;
+class ProviderHTTPTransport;
 class TranscriptionEngine;
 class WhisperModelManager;
 
-// The services the engines are built over; a null field takes the
-// application's own shared instance.
+// The services the engines are built over. A factory may be built without
+// the services it is never asked to use: reaching a missing one throws
+// std::logic_error.
 struct TranscriptionEngineFactoryServices {
-    // The local Whisper models; WhisperModelManager::shared().
+    // The local Whisper models.
     WhisperModelManager* whisperModels = nullptr;
-    // The on-device Parakeet model; ParakeetModelManager::shared().
+    // The on-device Parakeet model.
     ParakeetModelManager* parakeetModels = nullptr;
-    // The cloud providers' keys and engines; APIKeyManager::shared().
+    // The cloud providers' keys and engines.
     APIKeyManager* apiKeys = nullptr;
-    // Wraps every cloud speech engine; CloudProviderCircuitBreaker::shared().
+    // Wraps every cloud speech engine.
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker{};
-    // The signed-in session of the hosted service; AccountManager::shared(),
-    // reached only when the hosted engine or its readiness is asked for.
-    AccountManager* accounts = nullptr;
-    // Whisper's decoding settings and the hosted service's consent;
-    // AppPreferences::shared().
+    // The signed-in session of the hosted service, reached only when the
+    // hosted engine or its readiness is asked for.
+    std::function<AccountManager&()> accounts{};
+    // Carries the cloud and hosted engines' requests.
+    ProviderHTTPTransport* transport = nullptr;
+    // Whisper's decoding settings and the hosted service's consent.
     std::optional<AppPreferences> preferences{};
-    // Times the local engines; ContinuousClock::shared().
+    // Times the local engines.
     ContinuousClock* clock = nullptr;
     // Whether this machine runs the on-device models;
     // ParakeetSupport::isAppleSilicon() when empty.
@@ -127,6 +130,7 @@ private:
     AccountManager& accounts() const;
     AppPreferences preferences() const;
     ContinuousClock& clock() const;
+    ProviderHTTPTransport& transport() const;
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker() const;
 
     Services services_;

@@ -50,9 +50,6 @@ ChatCompletionRequest chatRequest(QString model, QString systemPrompt, QString u
 
 } // namespace
 
-AIEnhancementEngine::AIEnhancementEngine()
-    : AIEnhancementEngine(ProviderHTTPTransport::shared(), UserDefaultsStore::standard(), {}) {}
-
 AIEnhancementEngine::AIEnhancementEngine(ProviderHTTPTransport& transport,
                                          std::shared_ptr<UserDefaultsStore> defaults,
                                          ProviderEndpoints endpoints)

@@ -35,9 +35,6 @@ public:
     // The name Anthropic's failures carry.
     static inline const QString anthropicProviderName = QStringLiteral("Anthropic");
 
-    // Over the shared transport, the application's settings and the
-    // providers' real hosts.
-    AIEnhancementEngine();
     // defaults: where the local server's address and model are read;
     // endpoints: the cloud providers' hosts.
     AIEnhancementEngine(ProviderHTTPTransport& transport,

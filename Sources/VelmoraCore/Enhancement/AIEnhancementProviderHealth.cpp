@@ -3,7 +3,7 @@
 namespace velmora {
 
 AIEnhancementProviderHealth& AIEnhancementProviderHealth::shared() {
-    static AIEnhancementProviderHealth health;
+    static AIEnhancementProviderHealth health(ContinuousClock::shared());
     return health;
 }
 

@@ -23,7 +23,7 @@ public:
     static AIEnhancementProviderHealth& shared();
 
     // A fresh health that reads time on clock, which must outlive it.
-    explicit AIEnhancementProviderHealth(const ContinuousClock& clock = ContinuousClock::shared());
+    explicit AIEnhancementProviderHealth(const ContinuousClock& clock);
 
     // "ai-enhancement.OpenAI", "ai-enhancement.Ollama (Local)".
     static QString identifier(AIProvider provider);

@@ -46,8 +46,7 @@ QString keychainKey(AIProvider provider);
 QString legacyKeychainKey(AIProvider provider);
 // The model used when none is chosen. For the local server, the stored
 // "ollamaSelectedModel" when there is one, read at each call.
-QString defaultModel(AIProvider provider,
-                     const AppPreferences& preferences = AppPreferences::shared());
+QString defaultModel(AIProvider provider, const AppPreferences& preferences);
 // The models offered for the provider, the default first for cloud providers.
 QStringList availableModels(AIProvider provider);
 // The provider's request base URL with the application's own settings and the

@@ -10,7 +10,8 @@ Q_LOGGING_CATEGORY(breakerLog, "com.dantrel.CircuitBreaker")
 } // namespace
 
 const std::shared_ptr<CloudProviderCircuitBreaker>& CloudProviderCircuitBreaker::shared() {
-    static const auto instance = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0);
+    static const auto instance =
+        std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, ContinuousClock::shared());
     return instance;
 }
 

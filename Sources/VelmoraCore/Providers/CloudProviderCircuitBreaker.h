@@ -36,7 +36,7 @@ public:
     // failureThreshold consecutive failures open a closed key; the interval
     // is read on clock, which must outlive the breaker.
     CloudProviderCircuitBreaker(int failureThreshold, double recoveryIntervalSeconds,
-                                const ContinuousClock& clock = ContinuousClock::shared());
+                                const ContinuousClock& clock);
 
     CloudProviderCircuitBreaker(const CloudProviderCircuitBreaker&) = delete;
     CloudProviderCircuitBreaker& operator=(const CloudProviderCircuitBreaker&) = delete;

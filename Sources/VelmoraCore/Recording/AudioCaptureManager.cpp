@@ -50,20 +50,21 @@ const QString AudioCaptureManager::microphoneDisconnectedMessage =
 const QString AudioCaptureManager::computerWentToSleepMessage =
     QStringLiteral("Computer went to sleep — recording stopped.");
 
-AudioCaptureManager::Environment AudioCaptureManager::Environment::system() {
+AudioCaptureManager::Environment
+AudioCaptureManager::Environment::system(ContinuousClock& clock, SystemSleepWatcher& sleepWatcher) {
     return Environment{
         .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
         .listInputSources = &AudioSourceInventory::availableInputSources,
         .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
         .defaults = UserDefaultsStore::standard(),
-        .clock = &ContinuousClock::shared(),
-        .sleepWatcher = &SystemSleepWatcher::shared(),
+        .clock = &clock,
+        .sleepWatcher = &sleepWatcher,
         .notificationCenter = &NotificationCenter::defaultCenter(),
         .followsHardwareChanges = true,
     };
 }
 
-AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
+AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate, Environment environment,
                                          StreamingCallback onStreamingSamples, QObject* parent)
     : AudioCaptureManager(
           std::move(onLevelUpdate), std::move(onStreamingSamples),
@@ -71,7 +72,7 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
               QStringLiteral("com.velmora.audioCapture.teardown")),
           {},
           std::make_shared<SerialDispatchQueue>(QStringLiteral("com.velmora.audioCapture.write")),
-          Environment::system(), parent) {}
+          std::move(environment), parent) {}
 
 AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
                                          StreamingCallback onStreamingSamples,

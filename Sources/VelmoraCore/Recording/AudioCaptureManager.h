@@ -82,20 +82,19 @@ public:
         // Whether to follow the sound server's hardware events.
         bool followsHardwareChanges = true;
 
-        // The sound server, the application's settings, the boot-time clock,
-        // logind and the default notification centre.
-        static Environment system();
+        // The sound server, the application's settings, clock, the sleep
+        // watcher (logind's) and the default notification centre.
+        static Environment system(ContinuousClock& clock, SystemSleepWatcher& sleepWatcher);
     };
 
     static constexpr int tapBufferFrames = 512;
     static const QString microphoneDisconnectedMessage;
     static const QString computerWentToSleepMessage;
 
-    // The form the application uses: its own two queues, the system
-    // environment.
-    explicit AudioCaptureManager(LevelCallback onLevelUpdate,
-                                 StreamingCallback onStreamingSamples = {},
-                                 QObject* parent = nullptr);
+    // The form the application uses: its own two queues and the
+    // environment (Environment::system()).
+    AudioCaptureManager(LevelCallback onLevelUpdate, Environment environment,
+                        StreamingCallback onStreamingSamples = {}, QObject* parent = nullptr);
     // stopCaptureHardware, when given, replaces stopping the engine.
     AudioCaptureManager(LevelCallback onLevelUpdate, StreamingCallback onStreamingSamples,
                         std::shared_ptr<SerialDispatchQueue> captureTeardownQueue,

@@ -60,7 +60,7 @@ protected:
 
     Engine engine(const QString& apiKey = QStringLiteral("sk-test-key")) {
         return Engine(apiKey, QStringLiteral("model-x"), consent_,
-                      ProviderEndpoints::allAt(harness_.server.origin()), &harness_.transport);
+                      ProviderEndpoints::allAt(harness_.server.origin()), harness_.transport);
     }
 
     void acknowledge() {
@@ -250,7 +250,8 @@ TYPED_TEST(CloudProviderEngineTest, ACancelledUploadEndsAtOnceAndDoesNotCountAga
 
 TYPED_TEST(CloudProviderEngineTest, KeepsItsConfigurationAndAddressesTheConfiguredHost) {
     const TypeParam engine(QStringLiteral("sk-test"), QStringLiteral("model-x"), this->consent_,
-                           ProviderEndpoints::allAt(QStringLiteral("http://127.0.0.1:8088")));
+                           ProviderEndpoints::allAt(QStringLiteral("http://127.0.0.1:8088")),
+                           this->harness_.transport);
     EXPECT_EQ(engine.apiKey(), QStringLiteral("sk-test"));
     EXPECT_EQ(engine.model(), QStringLiteral("model-x"));
     EXPECT_EQ(engine.endpointURL(),
@@ -269,7 +270,7 @@ TYPED_TEST(MultipartCloudEngineTest, UploadsTheFileAsTheEndpointExpectsByteForBy
     dantrel::test::RawHttpRecorder server(R"({"text":"ok"})");
     TypeParam engine(QStringLiteral("sk-test-key"), QStringLiteral("whisper-large-v3"),
                      this->consent_, ProviderEndpoints::allAt(server.origin()),
-                     &this->harness_.transport);
+                     this->harness_.transport);
     const std::filesystem::path file = this->audio_.tone(1.0);
     EXPECT_EQ(this->transcribe(engine, file, QStringLiteral("fr")).text, QStringLiteral("ok"));
     EXPECT_EQ(this->transcribe(engine, file, std::nullopt).text, QStringLiteral("ok"));

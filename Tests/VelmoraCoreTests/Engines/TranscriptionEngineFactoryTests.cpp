@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace velmora {
@@ -62,7 +63,8 @@ protected:
             .apiKeys = &keys_,
             .circuitBreaker =
                 std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, harness_.clock),
-            .accounts = &accounts_,
+            .accounts = [this]() -> AccountManager& { return accounts_; },
+            .transport = &harness_.transport,
             .preferences = AppPreferences(harness_.defaults),
             .clock = &harness_.clock,
             .runsOnDeviceModels = [runsOnDeviceModels] { return runsOnDeviceModels; },
@@ -244,6 +246,29 @@ TEST_F(TranscriptionEngineFactoryTest, OnlyParakeetBringsItsOwnLivePreview) {
         factory().streamingTranscriber(Backend::parakeet);
     EXPECT_THROW(dantrel::test::runTask((*preview)(std::vector(16000, 0.0F), {})),
                  TranscriptionError);
+}
+
+// A factory built over the model managers alone, as the speech settings
+// build theirs: what needs only those answers, and every engine that needs a
+// service it was not given fails loudly instead of reaching another one.
+TEST_F(TranscriptionEngineFactoryTest, AServiceLeftOutFailsLoudlyWhereItIsNeeded) {
+    const TranscriptionEngineFactory models({
+        .whisperModels = whisper_.get(),
+        .parakeetModels = &parakeet_,
+        .runsOnDeviceModels = [] { return true; },
+    });
+    EXPECT_EQ(models.readiness(Backend::whisperLocal), Readiness::modelMissing);
+    EXPECT_EQ(models.readiness(Backend::parakeet), Readiness::modelMissing);
+    for (const Backend backend : {Backend::whisperLocal, Backend::parakeet, Backend::cloudOpenAI,
+                                  Backend::cloudDeepgram, Backend::cloudGroq,
+                                  Backend::dantrelCloud}) {
+        SCOPED_TRACE(toRawValue(backend).toStdString());
+        EXPECT_THROW(models.makeEngine(backend), std::logic_error);
+    }
+    for (const Backend backend : {Backend::cloudOpenAI, Backend::dantrelCloud}) {
+        SCOPED_TRACE(toRawValue(backend).toStdString());
+        EXPECT_THROW(models.readiness(backend), std::logic_error);
+    }
 }
 
 } // namespace transcriptionEngineFactoryTests

@@ -81,7 +81,7 @@ TEST_F(AppStateCommandModeTest, ResultReplacesTheSelectionAndTheInstructionIsSho
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromStdString(server_.requests().front().body))
             .object();
-    EXPECT_EQ(body["model"].toString(), defaultModel(AIProvider::openAI));
+    EXPECT_EQ(body["model"].toString(), defaultModel(AIProvider::openAI, harness_.preferences));
     EXPECT_TRUE(QString::fromStdString(server_.requests().front().body)
                     .contains(QStringLiteral("hello world")));
 

@@ -2,9 +2,7 @@
 
 #include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
 #include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
-#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
-#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QLoggingCategory>
@@ -21,13 +19,6 @@ Q_LOGGING_CATEGORY(diagnosticsLog, "com.dantrel.AudioSourceDiagnostics")
 
 const QString AudioSourceDiagnosticsSession::noInputDeviceMessage =
     QStringLiteral("No audio input device is available.");
-
-AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
-                                                             QObject* parent)
-    : AudioSourceDiagnosticsSession(
-          autoStopAfter, ContinuousClock::shared(),
-          [] { return std::make_unique<PulseInputEngine>(); },
-          &AudioSourceInventory::availableInputSources, parent) {}
 
 AudioSourceDiagnosticsSession::AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
                                                              ContinuousClock& clock,

@@ -35,13 +35,10 @@ public:
     // The verdict published when no input can be recorded.
     static const QString noInputDeviceMessage;
 
-    // Records through the sound server and counts the automatic stop on the
-    // machine's clock. autoStopAfter is in seconds; none, zero or less means
-    // no automatic stop.
-    explicit AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter,
-                                           QObject* parent = nullptr);
-    // listInputSources gives the inputs present now, among which the
-    // configuration's source is found.
+    // Records through the engines makeEngine makes and counts the automatic
+    // stop on clock. autoStopAfter is in seconds; none, zero or less means no
+    // automatic stop. listInputSources gives the inputs present now, among
+    // which the configuration's source is found.
     AudioSourceDiagnosticsSession(std::optional<double> autoStopAfter, ContinuousClock& clock,
                                   EngineFactory makeEngine, SourceLister listInputSources,
                                   QObject* parent = nullptr);

@@ -34,14 +34,15 @@ std::optional<QString> decodedUtf8(const QByteArray& data) {
 std::shared_ptr<TranscriptionEngine> providerEngine(CloudProvider provider, const QString& apiKey,
                                                     const QString& model,
                                                     const CloudProviderConsent& consent,
-                                                    const ProviderEndpoints& endpoints) {
+                                                    const ProviderEndpoints& endpoints,
+                                                    ProviderHTTPTransport& transport) {
     switch (provider) {
     case CloudProvider::openAI:
-        return std::make_shared<OpenAIWhisperEngine>(apiKey, model, consent, endpoints);
+        return std::make_shared<OpenAIWhisperEngine>(apiKey, model, consent, endpoints, transport);
     case CloudProvider::deepgram:
-        return std::make_shared<DeepgramEngine>(apiKey, model, consent, endpoints);
+        return std::make_shared<DeepgramEngine>(apiKey, model, consent, endpoints, transport);
     case CloudProvider::groq:
-        return std::make_shared<GroqEngine>(apiKey, model, consent, endpoints);
+        return std::make_shared<GroqEngine>(apiKey, model, consent, endpoints, transport);
     }
     Q_UNREACHABLE();
     return nullptr;
@@ -50,7 +51,7 @@ std::shared_ptr<TranscriptionEngine> providerEngine(CloudProvider provider, cons
 } // namespace
 
 APIKeyManager& APIKeyManager::shared() {
-    static APIKeyManager instance(KeychainClient::live());
+    static APIKeyManager instance(KeychainClient::live(), AppPreferences::shared());
     return instance;
 }
 
@@ -87,13 +88,14 @@ bool APIKeyManager::setAIAPIKey(const QString& key, AIProvider provider) const {
 
 std::unique_ptr<TranscriptionEngine>
 APIKeyManager::makeEngine(CloudProvider provider, const std::optional<QString>& model,
-                          std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker) const {
+                          std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker,
+                          ProviderHTTPTransport& transport) const {
     const QString apiKey = getAPIKey(provider).value_or(QString());
     const QString chosenModel = model.value_or(defaultModel(provider));
     return std::make_unique<CloudCircuitBreakerTranscriptionEngine>(
         provider,
         providerEngine(provider, apiKey, chosenModel, CloudProviderConsent(preferences_),
-                       endpoints_),
+                       endpoints_, transport),
         std::move(circuitBreaker));
 }
 

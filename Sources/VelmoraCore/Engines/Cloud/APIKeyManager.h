@@ -14,6 +14,7 @@ namespace velmora {
 
 enum class AIProvider;
 class CloudProviderCircuitBreaker;
+class ProviderHTTPTransport;
 class TranscriptionEngine;
 
 // The user's API keys for the cloud speech-to-text and language-model
@@ -34,8 +35,7 @@ public:
     // application's preferences and the providers' real hosts.
     static APIKeyManager& shared();
 
-    explicit APIKeyManager(KeychainClient keychain,
-                           AppPreferences preferences = AppPreferences::shared(),
+    explicit APIKeyManager(KeychainClient keychain, AppPreferences preferences,
                            ProviderEndpoints endpoints = {});
 
     APIKeyManager(const APIKeyManager&) = delete;
@@ -59,10 +59,12 @@ public:
     // The provider's engine with its stored key (empty when none is stored,
     // so the engine reports the missing key when used), the model given or
     // else the provider's default, and consent read from the preferences;
-    // wrapped in the circuit breaker.
+    // wrapped in the circuit breaker. Its uploads go through transport, which
+    // must outlive the engine.
     std::unique_ptr<TranscriptionEngine>
     makeEngine(CloudProvider provider, const std::optional<QString>& model,
-               std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker) const;
+               std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker,
+               ProviderHTTPTransport& transport) const;
 
 private:
     // The trimmed key stored under service; nothing when there is none, it is

@@ -84,7 +84,7 @@ QString defaultModel(CloudASRCandidate candidate) {
 std::unique_ptr<TranscriptionEngine> makeEngine(CloudASRCandidate candidate, const QString& apiKey,
                                                 const std::optional<QString>& modelOverride,
                                                 const ProviderEndpoints& endpoints,
-                                                ProviderHTTPTransport* transport) {
+                                                ProviderHTTPTransport& transport) {
     const QString model = modelOverride.value_or(defaultModel(candidate));
     const auto openAICompatible = [&](const QString& endpointURL) {
         return std::make_unique<OpenAICompatibleTranscriptionEngine>(

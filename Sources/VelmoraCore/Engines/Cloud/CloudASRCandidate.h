@@ -45,11 +45,11 @@ QString defaultModel(CloudASRCandidate candidate);
 // override as model (even when empty) or else the default model, the display
 // name as provider name, no size limit and 300 s; for assemblyAI an
 // AssemblyAIEngine whose speech model is the override alone, polling every
-// 2 s at most 300 times. Hosts come from endpoints; transport: none for the
-// shared one.
+// 2 s at most 300 times. Hosts come from endpoints; transport carries the
+// requests and must outlive the engine.
 std::unique_ptr<TranscriptionEngine> makeEngine(CloudASRCandidate candidate, const QString& apiKey,
                                                 const std::optional<QString>& modelOverride,
-                                                const ProviderEndpoints& endpoints = {},
-                                                ProviderHTTPTransport* transport = nullptr);
+                                                const ProviderEndpoints& endpoints,
+                                                ProviderHTTPTransport& transport);
 
 } // namespace velmora

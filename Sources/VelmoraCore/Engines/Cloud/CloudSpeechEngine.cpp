@@ -12,7 +12,7 @@ CloudSpeechEngine::CloudSpeechEngine(CloudProvider provider, QString providerNam
                                      QString endpointPath, double requestTimeoutSeconds,
                                      std::optional<qint64> maximumFileSizeMB, QString apiKey,
                                      QString model, CloudProviderConsent consent,
-                                     ProviderEndpoints endpoints, ProviderHTTPTransport* transport)
+                                     ProviderEndpoints endpoints, ProviderHTTPTransport& transport)
     : provider_(provider)
     , providerName_(std::move(providerName))
     , endpointPath_(std::move(endpointPath))
@@ -38,7 +38,7 @@ QCoro::Task<TranscriptionResult> CloudSpeechEngine::transcribe(std::filesystem::
     // file's second copy only while it is built.
     audioData = QByteArray();
 
-    ProviderHTTPTransport& http = transport();
+    ProviderHTTPTransport& http = transport_;
     const ContinuousClock::Instant start = http.clock().now();
     QCoro::Task<QByteArray> exchange = Support::performRequest(
         http, std::move(request), providerName_, Support::retries, std::move(stopToken));
@@ -67,10 +67,6 @@ TranscriptionResult CloudSpeechEngine::readReply(const QByteArray& body) const {
     result.text = std::move(reply.text);
     result.language = std::move(reply.language);
     return result;
-}
-
-ProviderHTTPTransport& CloudSpeechEngine::transport() const {
-    return transport_ ? *transport_ : ProviderHTTPTransport::shared();
 }
 
 } // namespace velmora

@@ -42,11 +42,11 @@ public:
     QString endpointURL() const;
 
 protected:
-    // transport: none for the shared one, taken when transcribing.
+    // transport carries the uploads and must outlive the engine.
     CloudSpeechEngine(CloudProvider provider, QString providerName, QString endpointPath,
                       double requestTimeoutSeconds, std::optional<qint64> maximumFileSizeMB,
                       QString apiKey, QString model, CloudProviderConsent consent,
-                      ProviderEndpoints endpoints, ProviderHTTPTransport* transport);
+                      ProviderEndpoints endpoints, ProviderHTTPTransport& transport);
 
     // The request carrying the audio. By default the OpenAI-style multipart
     // upload to endpointURL.
@@ -57,8 +57,6 @@ protected:
     virtual TranscriptionResult readReply(const QByteArray& body) const;
 
 private:
-    ProviderHTTPTransport& transport() const;
-
     CloudProvider provider_;
     QString providerName_;
     QString endpointPath_;
@@ -68,7 +66,7 @@ private:
     QString model_;
     CloudProviderConsent consent_;
     ProviderEndpoints endpoints_;
-    ProviderHTTPTransport* transport_;
+    ProviderHTTPTransport& transport_;
 };
 
 } // namespace velmora

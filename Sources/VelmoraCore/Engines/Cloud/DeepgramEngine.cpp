@@ -21,7 +21,7 @@ QString queryItem(const QString& name, const QString& value) {
 } // namespace
 
 DeepgramEngine::DeepgramEngine(QString apiKey, QString model, CloudProviderConsent consent,
-                               ProviderEndpoints endpoints, ProviderHTTPTransport* transport)
+                               ProviderEndpoints endpoints, ProviderHTTPTransport& transport)
     : CloudSpeechEngine(CloudProvider::deepgram, providerName, endpointPath, requestTimeoutSeconds,
                         std::nullopt, std::move(apiKey), std::move(model), std::move(consent),
                         std::move(endpoints), transport) {}

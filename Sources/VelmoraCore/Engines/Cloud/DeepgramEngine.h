@@ -14,9 +14,9 @@ public:
     static constexpr double requestTimeoutSeconds = 120;
     // No size limit: the whole file is sent however large it is.
 
-    // transport: none for the shared one.
+    // transport carries the uploads and must outlive the engine.
     DeepgramEngine(QString apiKey, QString model, CloudProviderConsent consent,
-                   ProviderEndpoints endpoints = {}, ProviderHTTPTransport* transport = nullptr);
+                   ProviderEndpoints endpoints, ProviderHTTPTransport& transport);
 
     // A POST of the file's bytes to endpointURL with the query "model",
     // "detect_language=true", "smart_format=true", "filler_words=false" and,

@@ -14,9 +14,9 @@ public:
     // Files of this many MiB or more are refused before anything is sent.
     static constexpr qint64 maximumFileSizeMB = 25;
 
-    // transport: none for the shared one.
+    // transport carries the uploads and must outlive the engine.
     GroqEngine(QString apiKey, QString model, CloudProviderConsent consent,
-               ProviderEndpoints endpoints = {}, ProviderHTTPTransport* transport = nullptr);
+               ProviderEndpoints endpoints, ProviderHTTPTransport& transport);
 };
 
 } // namespace velmora

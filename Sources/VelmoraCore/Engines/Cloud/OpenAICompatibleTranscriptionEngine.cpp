@@ -10,7 +10,7 @@ namespace velmora {
 
 OpenAICompatibleTranscriptionEngine::OpenAICompatibleTranscriptionEngine(
     QString apiKey, QString model, QString endpointURL, QString providerName,
-    std::optional<qint64> maxFileSizeMB, double timeoutInterval, ProviderHTTPTransport* transport)
+    std::optional<qint64> maxFileSizeMB, double timeoutInterval, ProviderHTTPTransport& transport)
     : apiKey_(std::move(apiKey))
     , model_(std::move(model))
     , endpointURL_(std::move(endpointURL))
@@ -31,7 +31,7 @@ QCoro::Task<TranscriptionResult> OpenAICompatibleTranscriptionEngine::transcribe
     // The request's body is the only copy of the audio from here.
     audioData = QByteArray();
 
-    ProviderHTTPTransport& http = transport();
+    ProviderHTTPTransport& http = transport_;
     const ContinuousClock::Instant start = http.clock().now();
     QCoro::Task<QByteArray> exchange = Support::performRequest(
         http, std::move(request), providerName_, Support::retries, std::move(stopToken));
@@ -46,10 +46,6 @@ QCoro::Task<TranscriptionResult> OpenAICompatibleTranscriptionEngine::transcribe
     result.duration = reply.duration.value_or(Support::secondsSince(http.clock(), start));
     result.segments = std::move(reply.segments);
     co_return result;
-}
-
-ProviderHTTPTransport& OpenAICompatibleTranscriptionEngine::transport() const {
-    return transport_ ? *transport_ : ProviderHTTPTransport::shared();
 }
 
 } // namespace velmora

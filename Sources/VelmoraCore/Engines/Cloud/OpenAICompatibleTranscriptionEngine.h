@@ -20,11 +20,10 @@ public:
     // endpointURL: the full address of the transcription endpoint.
     // providerName: named in TranscriptionError::apiError messages.
     // maxFileSizeMB: files of that many MiB or more are refused; none for no
-    // limit. transport: none for the shared one.
+    // limit. transport carries the upload and must outlive the engine.
     OpenAICompatibleTranscriptionEngine(QString apiKey, QString model, QString endpointURL,
                                         QString providerName, std::optional<qint64> maxFileSizeMB,
-                                        double timeoutInterval,
-                                        ProviderHTTPTransport* transport = nullptr);
+                                        double timeoutInterval, ProviderHTTPTransport& transport);
 
     using TranscriptionEngine::transcribe;
     // The reply's duration when it has one, else the seconds the exchange
@@ -42,15 +41,13 @@ public:
     double timeoutInterval() const { return timeoutInterval_; }
 
 private:
-    ProviderHTTPTransport& transport() const;
-
     QString apiKey_;
     QString model_;
     QString endpointURL_;
     QString providerName_;
     std::optional<qint64> maxFileSizeMB_;
     double timeoutInterval_;
-    ProviderHTTPTransport* transport_;
+    ProviderHTTPTransport& transport_;
 };
 
 } // namespace velmora

@@ -45,7 +45,7 @@ TranscriptionError notCompletedInTime() {
 
 AssemblyAIEngine::AssemblyAIEngine(QString apiKey, std::optional<QString> speechModel,
                                    QString baseURL, double pollInterval, int maxPollAttempts,
-                                   ProviderHTTPTransport* transport)
+                                   ProviderHTTPTransport& transport)
     : apiKey_(std::move(apiKey))
     , speechModel_(std::move(speechModel))
     , baseURL_(std::move(baseURL))
@@ -57,7 +57,7 @@ QCoro::Task<TranscriptionResult> AssemblyAIEngine::transcribe(std::filesystem::p
                                                               std::optional<QString> language,
                                                               std::stop_token stopToken) {
     QByteArray audioData = CloudTranscriptionSupport::readAudioForUpload(apiKey_, audioFile);
-    ContinuousClock& clock = transport().clock();
+    ContinuousClock& clock = transport_.clock();
     const ContinuousClock::Instant start = clock.now();
 
     QCoro::Task<QString> uploading = upload(std::move(audioData), stopToken);
@@ -147,7 +147,7 @@ AssemblyAIEngine::pollUntilComplete(QString transcriptID, std::stop_token stopTo
                 reply.error.value_or(QStringLiteral("AssemblyAI returned an error")));
         }
         QCoro::Task<void> waiting =
-            CloudTranscriptionSupport::pause(transport().clock(), interval, stopToken);
+            CloudTranscriptionSupport::pause(transport_.clock(), interval, stopToken);
         co_await std::move(waiting);
     }
     throw notCompletedInTime();
@@ -155,7 +155,7 @@ AssemblyAIEngine::pollUntilComplete(QString transcriptID, std::stop_token stopTo
 
 QCoro::Task<QByteArray> AssemblyAIEngine::send(ProviderHTTPRequest request,
                                                std::stop_token stopToken) const {
-    return CloudTranscriptionSupport::performRequest(transport(), std::move(request), providerName,
+    return CloudTranscriptionSupport::performRequest(transport_, std::move(request), providerName,
                                                      CloudTranscriptionSupport::retries,
                                                      std::move(stopToken));
 }
@@ -174,10 +174,6 @@ ProviderHTTPRequest AssemblyAIEngine::request(const QByteArray& method, const QS
         .timeout = ContinuousClock::durationFromSeconds(requestTimeoutSeconds),
         .maximumResponseBytes = CloudTranscriptionSupport::maximumReplyBytes,
     };
-}
-
-ProviderHTTPTransport& AssemblyAIEngine::transport() const {
-    return transport_ ? *transport_ : ProviderHTTPTransport::shared();
 }
 
 } // namespace velmora

@@ -26,10 +26,10 @@ public:
 
     // baseURL: the API's version root (host followed by "/v2"), without a
     // trailing slash. pollInterval: seconds of pause after each poll that is
-    // not final. transport: none for the shared one.
+    // not final. transport carries the requests, its clock times the pauses; it
+    // must outlive the engine.
     AssemblyAIEngine(QString apiKey, std::optional<QString> speechModel, QString baseURL,
-                     double pollInterval, int maxPollAttempts,
-                     ProviderHTTPTransport* transport = nullptr);
+                     double pollInterval, int maxPollAttempts, ProviderHTTPTransport& transport);
 
     using TranscriptionEngine::transcribe;
     // The final reply's text (empty when it has none) and language code.
@@ -70,14 +70,13 @@ private:
     // A request to baseURL followed by path; failureMessage when that is no URL.
     ProviderHTTPRequest request(const QByteArray& method, const QString& path,
                                 const QString& failureMessage) const;
-    ProviderHTTPTransport& transport() const;
 
     QString apiKey_;
     std::optional<QString> speechModel_;
     QString baseURL_;
     double pollInterval_;
     int maxPollAttempts_;
-    ProviderHTTPTransport* transport_;
+    ProviderHTTPTransport& transport_;
 };
 
 } // namespace velmora

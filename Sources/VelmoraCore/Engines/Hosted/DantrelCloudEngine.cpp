@@ -101,8 +101,9 @@ QString newUUID() {
 
 DantrelCloudEngine::DantrelCloudEngine(QUrl apiBaseURL, TokenProvider tokenProvider,
                                        CloudProviderConsent consent,
+                                       ProviderHTTPTransport& transport,
                                        HostedCloudUploadPlan::Limits uploadLimits,
-                                       double pollTimeout, ProviderHTTPTransport* transport)
+                                       double pollTimeout)
     : apiBaseURL_(std::move(apiBaseURL))
     , tokenProvider_(std::move(tokenProvider))
     , consent_(std::move(consent))
@@ -148,7 +149,7 @@ QCoro::Task<TranscriptionResult> DantrelCloudEngine::transcribe(std::filesystem:
                                                                       : std::filesystem::path());
 
     CancellationError::throwIfStopRequested(stopToken);
-    ContinuousClock& clock = transport().clock();
+    ContinuousClock& clock = transport_.clock();
     const ContinuousClock::Instant start = clock.now();
     QCoro::Task<QString> uploading = upload(prepared, language, *token, stopToken);
     const QString jobID = co_await std::move(uploading);
@@ -310,7 +311,7 @@ DantrelCloudEngine::upload(DantrelCloudAudioPreparer::PreparedAudio preparedAudi
 QCoro::Task<DantrelCloudJobStatusResponse>
 DantrelCloudEngine::pollUntilComplete(QString jobID, QString token,
                                       std::stop_token stopToken) const {
-    ContinuousClock& clock = transport().clock();
+    ContinuousClock& clock = transport_.clock();
     const ContinuousClock::Instant deadline =
         clock.now() + ContinuousClock::durationFromSeconds(pollTimeout_);
     CancellationError::throwIfStopRequested(stopToken);
@@ -382,7 +383,7 @@ QCoro::Task<ProviderHTTPResponse> DantrelCloudEngine::exchange(ProviderHTTPReque
     ProviderHTTPResponse response;
     try {
         QCoro::Task<ProviderHTTPResponse> sending =
-            transport().send(std::move(request), std::move(stopToken));
+            transport_.send(std::move(request), std::move(stopToken));
         response = co_await std::move(sending);
     } catch (const CancellationError&) {
         throw;
@@ -411,10 +412,6 @@ ProviderHTTPRequest DantrelCloudEngine::request(const QByteArray& method,
         .timeout = ContinuousClock::durationFromSeconds(requestTimeoutSeconds),
         .maximumResponseBytes = CloudTranscriptionSupport::maximumReplyBytes,
     };
-}
-
-ProviderHTTPTransport& DantrelCloudEngine::transport() const {
-    return transport_ ? *transport_ : ProviderHTTPTransport::shared();
 }
 
 } // namespace velmora

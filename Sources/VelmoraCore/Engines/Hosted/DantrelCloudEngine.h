@@ -45,11 +45,12 @@ public:
     // The most of the recording held in memory while the body is assembled.
     static constexpr qint64 bodyCopyChunkBytes = 1'048'576;
 
-    // transport: none for the shared one; its clock times the polls.
+    // transport carries the requests and its clock times the polls; it must
+    // outlive the engine.
     DantrelCloudEngine(QUrl apiBaseURL, TokenProvider tokenProvider, CloudProviderConsent consent,
+                       ProviderHTTPTransport& transport,
                        HostedCloudUploadPlan::Limits uploadLimits = {},
-                       double pollTimeout = HostedCloudPollBackoff::defaultTimeout,
-                       ProviderHTTPTransport* transport = nullptr);
+                       double pollTimeout = HostedCloudPollBackoff::defaultTimeout);
 
     using TranscriptionEngine::transcribe;
     QCoro::Task<TranscriptionResult> transcribe(std::filesystem::path audioFile,
@@ -102,14 +103,13 @@ private:
                                                std::stop_token stopToken) const;
     ProviderHTTPRequest request(const QByteArray& method, const QString& encodedPath,
                                 const QString& token) const;
-    ProviderHTTPTransport& transport() const;
 
     QUrl apiBaseURL_;
     TokenProvider tokenProvider_;
     CloudProviderConsent consent_;
     HostedCloudUploadPlan::Limits uploadLimits_;
     double pollTimeout_;
-    ProviderHTTPTransport* transport_;
+    ProviderHTTPTransport& transport_;
 };
 
 } // namespace velmora

@@ -153,12 +153,13 @@ makeReport(const QString& sourceFileName, const std::filesystem::path& converted
 }
 
 QCoro::Task<TranscriptionImportDiagnosticsReport>
-makeReport(std::filesystem::path url, std::optional<QString> requestedLanguage,
-           TranscriptionQualityReport qualityReport, std::stop_token stopToken) {
-    auto chain = [url, requestedLanguage, qualityReport, stopToken] {
+makeReport(const AudioFileConverter& converter, std::filesystem::path url,
+           std::optional<QString> requestedLanguage, TranscriptionQualityReport qualityReport,
+           std::stop_token stopToken) {
+    auto chain = [converter = &converter, url, requestedLanguage, qualityReport, stopToken] {
         const TranscriptionImportAudioDiagnostics diagnostics =
             TranscriptionImportAudioInspector::inspectSynchronously(url, stopToken);
-        const FileRemoval converted(AudioFileConverter::shared().convertSynchronously(
+        const FileRemoval converted(converter->convertSynchronously(
             url, TranscriptionAudioChannelSelection::standardMonoMix, stopToken));
         return makeReport(QString::fromStdString(url.filename().string()), converted.path(),
                           diagnostics, requestedLanguage, qualityReport);

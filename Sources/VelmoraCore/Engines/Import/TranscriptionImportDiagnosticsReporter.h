@@ -17,6 +17,10 @@
 // Builds the import diagnostics report of one file: its audio measurements,
 // its speech coverage, the transcript's quality, the reprocess profiles worth
 // trying and the operator notes. Keeps no state.
+namespace velmora {
+class AudioFileConverter;
+} // namespace velmora
+
 namespace velmora::TranscriptionImportDiagnosticsReporter {
 
 // The speech detector whose plan measures the speech coverage.
@@ -52,12 +56,14 @@ makeReport(const QString& sourceFileName, const std::filesystem::path& converted
            const std::optional<QString>& requestedLanguage,
            const TranscriptionQualityReport& qualityReport);
 
-// Inspects the file, converts it with the standard mono mix and reports on
-// it, on a worker thread. The converted file is removed when the call ends,
-// whatever happens. Throws the first failing step's error unchanged, and
-// CancellationError when stopToken is stopped.
+// Inspects the file, converts it with converter's standard mono mix and
+// reports on it, on a worker thread; converter must outlive the task. The
+// converted file is removed when the call ends, whatever happens. Throws the
+// first failing step's error unchanged, and CancellationError when stopToken
+// is stopped.
 QCoro::Task<TranscriptionImportDiagnosticsReport>
-makeReport(std::filesystem::path url, std::optional<QString> requestedLanguage,
-           TranscriptionQualityReport qualityReport, std::stop_token stopToken = {});
+makeReport(const AudioFileConverter& converter, std::filesystem::path url,
+           std::optional<QString> requestedLanguage, TranscriptionQualityReport qualityReport,
+           std::stop_token stopToken = {});
 
 } // namespace velmora::TranscriptionImportDiagnosticsReporter

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Engines/Quality/TranscriptionQualityAnalyzer.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
@@ -56,11 +57,12 @@ TranscriptionError userFacingError(const std::exception_ptr& failure) {
 } // namespace
 
 ParakeetCoreMLEngine::ParakeetCoreMLEngine(Environment environment)
-    : modelManager_(environment.modelManager)
-    , clock_(environment.clock != nullptr ? environment.clock : &ContinuousClock::shared()) {}
+    : modelManager_(
+          &givenService(environment.modelManager, "ParakeetCoreMLEngine", "model manager"))
+    , clock_(&givenService(environment.clock, "ParakeetCoreMLEngine", "clock")) {}
 
 ParakeetModelManager& ParakeetCoreMLEngine::modelManager() const {
-    return modelManager_ != nullptr ? *modelManager_ : ParakeetModelManager::shared();
+    return *modelManager_;
 }
 
 std::optional<QString>

@@ -15,12 +15,11 @@ namespace velmora {
 class ContinuousClock;
 class ParakeetModelManager;
 
-// What a ParakeetCoreMLEngine works with; the defaults are the application's.
+// What a ParakeetCoreMLEngine works with; both are required.
 struct ParakeetCoreMLEngineEnvironment {
-    // Holds the model and the recognizer; ParakeetModelManager::shared() when
-    // null.
+    // Holds the model and the recognizer.
     ParakeetModelManager* modelManager = nullptr;
-    // Times the recognition; the machine's continuous clock when null.
+    // Times the recognition.
     ContinuousClock* clock = nullptr;
 };
 
@@ -42,7 +41,8 @@ public:
 
     static constexpr char noSpeechMessage[] = "No speech detected";
 
-    explicit ParakeetCoreMLEngine(Environment environment = {});
+    // Throws std::logic_error when the environment lacks a service.
+    explicit ParakeetCoreMLEngine(Environment environment);
 
     using TranscriptionEngine::transcribe;
     QCoro::Task<TranscriptionResult> transcribe(std::filesystem::path audioFile,

@@ -105,12 +105,12 @@ public:
     QCoro::Task<SegmentedTranscript>
     fullTranscribeCancellable(std::span<const float> samples, std::optional<QString> language,
                               bool includeTimestamps, WhisperAdvancedParams advanced,
-                              ContinuousClock::Duration timeout, std::stop_token stopToken = {},
-                              ContinuousClock& clock = ContinuousClock::shared());
+                              ContinuousClock::Duration timeout, std::stop_token stopToken,
+                              ContinuousClock& clock);
     QCoro::Task<TranscriptionOutput> fullTranscribeCancellableDetailed(
         std::span<const float> samples, std::optional<QString> language, bool includeTimestamps,
         WhisperAdvancedParams advanced, ContinuousClock::Duration timeout,
-        std::stop_token stopToken = {}, ContinuousClock& clock = ContinuousClock::shared());
+        std::stop_token stopToken, ContinuousClock& clock);
 
     // Frees the whisper.cpp context, after any decode running on it; every
     // later decode throws contextReleased. Calling it again does nothing.

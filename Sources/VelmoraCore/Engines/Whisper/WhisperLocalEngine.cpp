@@ -12,6 +12,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/CountedNoun.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
@@ -54,10 +55,10 @@ QCoro::Task<> releaseOffMainThread(std::shared_ptr<WhisperContext> context) {
 
 WhisperLocalEngine::WhisperLocalEngine(std::optional<QString> modelID, Environment environment)
     : modelID_(std::move(modelID))
-    , modelManager_(environment.modelManager)
+    , modelManager_(&givenService(environment.modelManager, "WhisperLocalEngine", "model manager"))
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , clock_(environment.clock != nullptr ? environment.clock : &ContinuousClock::shared())
+    , clock_(&givenService(environment.clock, "WhisperLocalEngine", "clock"))
     , makeDecoder_(std::move(environment.makeDecoder)) {
     if (!makeDecoder_) {
         makeDecoder_ = [clock = clock_](std::shared_ptr<WhisperContext> context) {
@@ -67,7 +68,7 @@ WhisperLocalEngine::WhisperLocalEngine(std::optional<QString> modelID, Environme
 }
 
 WhisperModelManager& WhisperLocalEngine::modelManager() const {
-    return modelManager_ != nullptr ? *modelManager_ : WhisperModelManager::shared();
+    return *modelManager_;
 }
 
 QCoro::Task<TranscriptionResult> WhisperLocalEngine::transcribe(std::filesystem::path audioFile,

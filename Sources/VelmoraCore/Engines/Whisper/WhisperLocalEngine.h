@@ -23,20 +23,20 @@ class WhisperContext;
 class WhisperModelManager;
 class WhisperSampleDecoder;
 
-// What a WhisperLocalEngine works with; the defaults are the application's.
+// What a WhisperLocalEngine works with; the model manager and the clock are
+// required.
 struct WhisperLocalEngineEnvironment {
     // Makes the decoder of a loaded context.
     using DecoderFactory =
         std::function<std::shared_ptr<WhisperSampleDecoder>(std::shared_ptr<WhisperContext>)>;
 
     // Whose active model, shared context, downloaded models and models
-    // folder are used; WhisperModelManager::shared() when null.
+    // folder are used.
     WhisperModelManager* modelManager = nullptr;
     // Where the decoding settings are read; the application's store when
     // null.
     std::shared_ptr<UserDefaultsStore> defaults{};
-    // Times each decode's watchdog and the decoding time; the machine's
-    // continuous clock when null.
+    // Times each decode's watchdog and the decoding time.
     ContinuousClock* clock = nullptr;
     // Decodes with whisper.cpp through the context when empty.
     DecoderFactory makeDecoder{};
@@ -72,8 +72,8 @@ public:
     static constexpr char emptyAudioMessage[] = "Audio file is empty";
     static constexpr char noSpeechMessage[] = "No speech detected";
 
-    explicit WhisperLocalEngine(std::optional<QString> modelID = std::nullopt,
-                                Environment environment = {});
+    // Throws std::logic_error when the environment lacks a required service.
+    WhisperLocalEngine(std::optional<QString> modelID, Environment environment);
 
     const std::optional<QString>& modelID() const { return modelID_; }
 

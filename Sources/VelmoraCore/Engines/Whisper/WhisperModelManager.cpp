@@ -5,6 +5,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/GivenService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,8 +81,8 @@ QCoro::Task<> releaseOffMainThread(std::shared_ptr<WhisperContext> context) {
 } // namespace
 
 WhisperModelManager& WhisperModelManager::shared() {
-    static WhisperModelManager* const manager =
-        new WhisperModelManager(Environment{}, QCoreApplication::instance());
+    static WhisperModelManager* const manager = new WhisperModelManager(
+        Environment{.clock = &ContinuousClock::shared()}, QCoreApplication::instance());
     return *manager;
 }
 
@@ -93,7 +94,7 @@ WhisperModelManager::WhisperModelManager(Environment environment, QObject* paren
     , modelHubBase_(std::move(environment.modelHubBase))
     , freeSpaceProbe_(environment.freeSpaceProbe ? std::move(environment.freeSpaceProbe)
                                                  : FreeSpaceProbe(availableBytesForImportantUsage))
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , clock_(givenService(environment.clock, "WhisperModelManager", "clock"))
     , machine_(environment.machine.value_or(SystemCapabilityProfile::current())) {
     activeModelId_ = defaults_->string(Keys::activeWhisperModelId);
     loadAvailableModels();

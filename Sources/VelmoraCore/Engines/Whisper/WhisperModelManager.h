@@ -49,7 +49,7 @@ struct WhisperModelManagerEnvironment {
     // Reads free disk space; QStorageInfo when empty.
     FreeSpaceProbe freeSpaceProbe{};
     // Times the automatic unload and the clearing of finished progress;
-    // the machine's continuous clock when null.
+    // required.
     ContinuousClock* clock = nullptr;
     // The machine whose memory picks a first model; this one when absent.
     std::optional<SystemCapabilityProfile> machine{};

@@ -89,7 +89,8 @@ AgentExecutor& AgentExecutor::shared() {
         [](AgentProcessRequest request) {
             return makeProcessOperation(std::move(request), ContinuousClock::shared());
         },
-        &AgentExecutor::openWithDefaultHandler, QDir::homePath());
+        [](QUrl url) { return openWithDefaultHandler(std::move(url), ContinuousClock::shared()); },
+        QDir::homePath());
     return executor;
 }
 
@@ -109,14 +110,14 @@ AgentProcessOperation AgentExecutor::makeProcessOperation(AgentProcessRequest re
     };
 }
 
-QCoro::Task<bool> AgentExecutor::openWithDefaultHandler(QUrl url) {
+QCoro::Task<bool> AgentExecutor::openWithDefaultHandler(QUrl url, ContinuousClock& clock) {
     AgentProcessOperation operation =
         makeProcessOperation(AgentProcessRequest{.executable = QStringLiteral("xdg-open"),
                                                  .arguments = {url.toString(QUrl::FullyEncoded)},
                                                  .timeLimit = std::nullopt,
                                                  .workingDirectory = QString(),
                                                  .discardOutput = true},
-                             ContinuousClock::shared());
+                             clock);
     try {
         const AgentProcessOutput output = co_await operation.run();
         co_return output.terminationStatus == 0;

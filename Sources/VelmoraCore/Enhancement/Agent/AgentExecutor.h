@@ -57,8 +57,9 @@ public:
     // on `clock`. Creating it starts nothing.
     static AgentProcessOperation makeProcessOperation(AgentProcessRequest request,
                                                       ContinuousClock& clock);
-    // Runs "xdg-open" with the address; accepted when it exits with 0.
-    static QCoro::Task<bool> openWithDefaultHandler(QUrl url);
+    // Runs "xdg-open" with the address, its process on `clock`; accepted
+    // when it exits with 0.
+    static QCoro::Task<bool> openWithDefaultHandler(QUrl url, ContinuousClock& clock);
 
     bool isExecuting() const { return isExecuting_; }
     // The result of the latest execution that finished while still current

@@ -10,10 +10,13 @@
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Providers/AIProvider.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCoreTests/System/KeychainTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -46,6 +49,9 @@ protected:
     test::FakeKeychain keychain_;
     APIKeyManager manager_{keychain_.client(), preferences_};
     test::FakeKeychain::State& items_ = keychain_.state();
+    BootTimeClock clock_;
+    QNetworkAccessManager network_;
+    ProviderHTTPTransport transport_{network_, clock_};
 
     const QString openAI_ = QStringLiteral("com.dantrel.apikey.openai");
     const QString legacyOpenAI_ = QStringLiteral("com.velmora.apikey.openai");
@@ -267,10 +273,10 @@ TEST_F(APIKeyManagerTest, KeysNeverAppearInLogs) {
 
 TEST_F(APIKeyManagerTest, EngineGetsTheStoredKeyTheChosenModelAndTheBreaker) {
     items_.items.insert(QStringLiteral("com.dantrel.apikey.deepgram"), " dg-key\n");
-    const auto breaker = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0);
+    const auto breaker = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock_);
 
     const std::unique_ptr<TranscriptionEngine> engine =
-        manager_.makeEngine(CloudProvider::deepgram, QStringLiteral("nova-2"), breaker);
+        manager_.makeEngine(CloudProvider::deepgram, QStringLiteral("nova-2"), breaker, transport_);
     const auto* wrapper = dynamic_cast<const CloudCircuitBreakerTranscriptionEngine*>(engine.get());
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->provider(), CloudProvider::deepgram);
@@ -289,9 +295,9 @@ TEST_F(APIKeyManagerTest, EngineGetsTheStoredKeyTheChosenModelAndTheBreaker) {
 }
 
 TEST_F(APIKeyManagerTest, EngineWithoutAStoredKeyIsBuiltAndReportsTheMissingKey) {
-    const auto breaker = std::make_shared<CloudProviderCircuitBreaker>(1, 60.0);
+    const auto breaker = std::make_shared<CloudProviderCircuitBreaker>(1, 60.0, clock_);
     const std::unique_ptr<TranscriptionEngine> engine =
-        manager_.makeEngine(CloudProvider::groq, std::nullopt, breaker);
+        manager_.makeEngine(CloudProvider::groq, std::nullopt, breaker, transport_);
     const auto& wrapper = dynamic_cast<const CloudCircuitBreakerTranscriptionEngine&>(*engine);
     const auto* groq = dynamic_cast<const GroqEngine*>(wrapper.wrapped().get());
     ASSERT_NE(groq, nullptr);
@@ -308,7 +314,7 @@ TEST_F(APIKeyManagerTest, EngineWithoutAStoredKeyIsBuiltAndReportsTheMissingKey)
     EXPECT_EQ(breaker->state(QStringLiteral("Groq")), CloudProviderCircuitBreaker::State::closed);
 
     const std::unique_ptr<TranscriptionEngine> openAI =
-        manager_.makeEngine(CloudProvider::openAI, std::nullopt, breaker);
+        manager_.makeEngine(CloudProvider::openAI, std::nullopt, breaker, transport_);
     EXPECT_NE(
         dynamic_cast<const OpenAIWhisperEngine*>(
             dynamic_cast<const CloudCircuitBreakerTranscriptionEngine&>(*openAI).wrapped().get()),
@@ -322,6 +328,9 @@ class APIKeyManagerKeyringTest : public testing::Test {
 protected:
     const QString prefix_ = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.');
     QTemporaryDir folder_;
+    BootTimeClock clock_;
+    QNetworkAccessManager network_;
+    ProviderHTTPTransport transport_{network_, clock_};
     APIKeyManager manager_{
         test::prefixedLiveKeychain(prefix_),
         AppPreferences(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))};
@@ -434,7 +443,7 @@ TEST_F(APIKeyManagerKeyringTest, KeyIsNeverWrittenToTheProgramsFiles) {
     ASSERT_TRUE(manager_.setAPIKey(QString::fromLatin1(secret), CloudProvider::openAI));
     ASSERT_TRUE(manager_.getAPIKey(CloudProvider::openAI).has_value());
     manager_.makeEngine(CloudProvider::openAI, std::nullopt,
-                        std::make_shared<CloudProviderCircuitBreaker>(5, 60.0));
+                        std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock_), transport_);
 
     // Every per-user folder the program writes to (data, config, cache,
     // temporary files) lives under the test environment's root.

@@ -57,9 +57,10 @@ TEST(CloudASRCandidateTests, IdsAreMatchedAfterLowerCasing) {
 }
 
 TEST(CloudASRCandidateTests, OpenAICompatibleCandidatesUseTheirHostsAndNames) {
+    test::ProviderTestHarness harness;
     const ProviderEndpoints endpoints = ProviderEndpoints::allAt(QStringLiteral("http://h:1"));
     const auto parakeet = makeEngine(CloudASRCandidate::togetherParakeet, QStringLiteral("k"),
-                                     std::nullopt, endpoints);
+                                     std::nullopt, endpoints, harness.transport);
     const auto* together = dynamic_cast<const OpenAICompatibleTranscriptionEngine*>(parakeet.get());
     ASSERT_NE(together, nullptr);
     EXPECT_EQ(together->endpointURL(), QStringLiteral("http://h:1/v1/audio/transcriptions"));
@@ -68,12 +69,12 @@ TEST(CloudASRCandidateTests, OpenAICompatibleCandidatesUseTheirHostsAndNames) {
     EXPECT_EQ(together->maxFileSizeMB(), std::nullopt);
     EXPECT_EQ(together->timeoutInterval(), 300.0);
 
-    const auto empty =
-        makeEngine(CloudASRCandidate::togetherWhisper, QStringLiteral("k"), QString(), endpoints);
+    const auto empty = makeEngine(CloudASRCandidate::togetherWhisper, QStringLiteral("k"),
+                                  QString(), endpoints, harness.transport);
     EXPECT_EQ(dynamic_cast<const OpenAICompatibleTranscriptionEngine&>(*empty).model(), QString());
 
-    const auto assembly =
-        makeEngine(CloudASRCandidate::assemblyAI, QStringLiteral("k"), std::nullopt, endpoints);
+    const auto assembly = makeEngine(CloudASRCandidate::assemblyAI, QStringLiteral("k"),
+                                     std::nullopt, endpoints, harness.transport);
     const auto& assemblyAI = dynamic_cast<const AssemblyAIEngine&>(*assembly);
     EXPECT_EQ(assemblyAI.baseURL(), QStringLiteral("http://h:1/v2"));
     EXPECT_EQ(assemblyAI.speechModel(), std::nullopt);
@@ -88,7 +89,7 @@ TEST(CloudASRCandidateTests, GroqCandidateSendsItsDefaultModelAndNamesItselfInFa
                           {LoopbackProviderServer::json("{}", 401)});
     const auto engine =
         makeEngine(CloudASRCandidate::groq, QStringLiteral("gsk"), std::nullopt,
-                   ProviderEndpoints::allAt(harness.server.origin()), &harness.transport);
+                   ProviderEndpoints::allAt(harness.server.origin()), harness.transport);
     const auto error = test::failureOf<TranscriptionError>([&] {
         test::runThroughPauses(engine->transcribe(audio.tone(1.0), std::nullopt, {}),
                                harness.clock);
@@ -101,7 +102,7 @@ TEST(CloudASRCandidateTests, GroqCandidateSendsItsDefaultModelAndNamesItselfInFa
     dantrel::test::RawHttpRecorder recorder(R"({"text":"ok"})");
     const auto recorded =
         makeEngine(CloudASRCandidate::groq, QStringLiteral("gsk"), std::nullopt,
-                   ProviderEndpoints::allAt(recorder.origin()), &harness.transport);
+                   ProviderEndpoints::allAt(recorder.origin()), harness.transport);
     test::runThroughPauses(recorded->transcribe(audio.tone(1.0), std::nullopt, {}), harness.clock);
     ASSERT_EQ(recorder.requests().size(), 1);
     EXPECT_TRUE(recorder.requests()[0].head.startsWith("POST /openai/v1/audio/transcriptions "));
@@ -122,7 +123,7 @@ TEST(CloudASRCandidateTests, AssemblyAISendsASpeechModelOnlyWhenOverridden) {
                               {LoopbackProviderServer::json(R"({"status":"completed"})")});
         const auto engine =
             makeEngine(CloudASRCandidate::assemblyAI, QStringLiteral("aai"), override,
-                       ProviderEndpoints::allAt(harness.server.origin()), &harness.transport);
+                       ProviderEndpoints::allAt(harness.server.origin()), harness.transport);
         test::runThroughPauses(engine->transcribe(audio.tone(1.0), std::nullopt, {}),
                                harness.clock);
         const QJsonObject job =

@@ -28,7 +28,7 @@ protected:
     DeepgramEngine engine(const QString& model = QStringLiteral("nova-3")) {
         return DeepgramEngine(QStringLiteral("dg-key"), model, consent_,
                               ProviderEndpoints::allAt(harness_.server.origin()),
-                              &harness_.transport);
+                              harness_.transport);
     }
 
     TranscriptionResult transcribe(const std::optional<QString>& language = std::nullopt) {
@@ -75,7 +75,7 @@ TEST_F(DeepgramEngineTest, ALanguageWithDelimitersReachesTheProviderAsOneValue) 
     dantrel::test::RawHttpRecorder server(QByteArray::fromStdString(
         replyWithChannels(R"([{"alternatives":[{"transcript":"ok"}]}])")));
     DeepgramEngine deepgram(QStringLiteral("dg-key"), QStringLiteral("nova-3"), consent_,
-                            ProviderEndpoints::allAt(server.origin()), &harness_.transport);
+                            ProviderEndpoints::allAt(server.origin()), harness_.transport);
     const QString language = QStringLiteral("en&model=x#frag+more words=");
     EXPECT_EQ(test::runThroughPauses(deepgram.transcribe(file_, language, {}), harness_.clock).text,
               QStringLiteral("ok"));

@@ -20,7 +20,7 @@ protected:
         return OpenAICompatibleTranscriptionEngine(
             QStringLiteral("tg-key"), QStringLiteral("whisper-large-v3"),
             harness_.server.origin() + QStringLiteral("/v1/audio/transcriptions"),
-            QStringLiteral("Example STT"), maxFileSizeMB, 300, &harness_.transport);
+            QStringLiteral("Example STT"), maxFileSizeMB, 300, harness_.transport);
     }
 
     void answer(std::vector<LoopbackProviderServer::Answer> answers) {
@@ -101,7 +101,7 @@ TEST_F(OpenAICompatibleTranscriptionEngineTest, TheSizeLimitIsASetting) {
     const OpenAICompatibleTranscriptionEngine unlimited(
         QStringLiteral("tg-key"), QStringLiteral("m"),
         recorder.origin() + QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("X"),
-        std::nullopt, 300, &harness_.transport);
+        std::nullopt, 300, harness_.transport);
     EXPECT_EQ(transcribe(unlimited, large).text, QStringLiteral("big"));
     ASSERT_EQ(recorder.requests().size(), 1);
     EXPECT_TRUE(recorder.requests()[0].body.contains(test::AudioFiles::contents(large)));
@@ -116,7 +116,7 @@ TEST_F(OpenAICompatibleTranscriptionEngineTest, FailuresNameTheConfiguredProvide
 
     OpenAICompatibleTranscriptionEngine broken(QStringLiteral("k"), QStringLiteral("m"),
                                                QStringLiteral("::nowhere"), QStringLiteral("X"),
-                                               std::nullopt, 300, &harness_.transport);
+                                               std::nullopt, 300, harness_.transport);
     const auto error = test::failureOf<PlatformError>([&] { transcribe(broken, file_); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), QStringLiteral("Velmora"));

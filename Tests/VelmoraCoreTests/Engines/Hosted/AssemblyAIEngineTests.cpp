@@ -38,7 +38,7 @@ protected:
                             int maxPollAttempts = 5) {
         return AssemblyAIEngine(QStringLiteral("aai-key"), std::move(speechModel),
                                 harness_.server.origin() + QStringLiteral("/v2"), 2.0,
-                                maxPollAttempts, &harness_.transport);
+                                maxPollAttempts, harness_.transport);
     }
 
     void polls(const std::vector<std::string>& replies) {
@@ -217,7 +217,7 @@ TEST_F(AssemblyAIEngineTest, AnIdThatIsNoPlainPathSegmentIsNeverPolled) {
             {LoopbackProviderServer::json(QJsonDocument(created).toJson().toStdString())});
         AssemblyAIEngine engine(QStringLiteral("aai-key"), std::nullopt,
                                 harness.server.origin() + QStringLiteral("/v2"), 2.0, 5,
-                                &harness.transport);
+                                harness.transport);
         const auto error = test::failureOf<TranscriptionError>([&] {
             test::runThroughPauses(engine.transcribe(file_, std::nullopt, {}), harness.clock);
         });
@@ -232,7 +232,7 @@ TEST_F(AssemblyAIEngineTest, AnIdThatIsNoPlainPathSegmentIsNeverPolled) {
 
 TEST_F(AssemblyAIEngineTest, ABaseThatIsNoURLFailsBeforeAnythingIsSent) {
     const AssemblyAIEngine broken(QStringLiteral("k"), std::nullopt, QStringLiteral("not a url"),
-                                  2.0, 5);
+                                  2.0, 5, harness_.transport);
     EXPECT_EQ(
         test::failureOf<TranscriptionError>([&] { broken.uploadRequest({}); }),
         TranscriptionError::transcriptionFailed(QStringLiteral("Invalid AssemblyAI upload URL")));
@@ -246,7 +246,7 @@ TEST_F(AssemblyAIEngineTest, ABaseThatIsNoURLFailsBeforeAnythingIsSent) {
 TEST_F(AssemblyAIEngineTest, AMissingKeyReadsNothingAndSendsNothing) {
     AssemblyAIEngine keyless(QString(), std::nullopt,
                              harness_.server.origin() + QStringLiteral("/v2"), 2.0, 5,
-                             &harness_.transport);
+                             harness_.transport);
     EXPECT_EQ(test::failureOf<TranscriptionError>([&] {
                   test::runThroughPauses(keyless.transcribe("/nonexistent.wav", std::nullopt, {}),
                                          harness_.clock);

@@ -99,7 +99,7 @@ protected:
     DantrelCloudEngine engine(HostedCloudUploadPlan::Limits limits = {},
                               double pollTimeout = HostedCloudPollBackoff::defaultTimeout) {
         return DantrelCloudEngine(QUrl(harness_.server.origin()), tokens_.provider(), consent_,
-                                  std::move(limits), pollTimeout, &harness_.transport);
+                                  harness_.transport, std::move(limits), pollTimeout);
     }
 
     // Runs the call to its end, taking every pause it makes on the clock,
@@ -262,7 +262,7 @@ TEST_F(DantrelCloudEngineTest, AFileNameCannotAddFieldsToTheForm) {
 
 TEST_F(DantrelCloudEngineTest, TheJobIdIsOnePathSegment) {
     const DantrelCloudEngine hosted(QUrl(harness_.server.origin() + QStringLiteral("/api/")),
-                                    tokens_.provider(), consent_, {}, 600, &harness_.transport);
+                                    tokens_.provider(), consent_, harness_.transport, {}, 600);
     EXPECT_EQ(hosted.jobStatusRequest(QStringLiteral("a/../b?c#d%e f"), QStringLiteral("t"))
                   .url.toString(QUrl::FullyEncoded),
               harness_.server.origin() +
@@ -360,7 +360,7 @@ TEST_F(DantrelCloudEngineTest, ASecond401OrNoTokenAfterOneSignsOut) {
     ScriptedTokens signedOutMeanwhile({QStringLiteral("token-1"), std::nullopt});
     statuses({unauthorized, completed()});
     const DantrelCloudEngine hosted(QUrl(harness_.server.origin()), signedOutMeanwhile.provider(),
-                                    consent_, {}, 600, &harness_.transport);
+                                    consent_, harness_.transport, {}, 600);
     EXPECT_EQ(failure<TranscriptionError>(hosted, recording), TranscriptionError::notSignedIn());
     EXPECT_EQ(signedOutMeanwhile.asked(), 2);
     EXPECT_EQ(TranscriptionError::notSignedIn().message(),
@@ -453,7 +453,7 @@ TEST_F(DantrelCloudEngineTest, ConsentAndSignInComeBeforeTheFileIsRead) {
                          CloudProviderConsent::ContentType::transcriptionAudio);
     ScriptedTokens signedOut({std::nullopt});
     const DantrelCloudEngine hosted(QUrl(harness_.server.origin()), signedOut.provider(), consent_,
-                                    {}, 600, &harness_.transport);
+                                    harness_.transport, {}, 600);
     EXPECT_EQ(failure<TranscriptionError>(hosted, missing), TranscriptionError::notSignedIn());
     EXPECT_EQ(harness_.server.requestCount(), 0u);
 }

@@ -1,6 +1,7 @@
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
 #include "VelmoraCore/Audio/Files/AudioConversionError.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 #include "VelmoraCore/Engines/Import/TranscriptionImportDiagnosticsReporter.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -136,6 +137,7 @@ protected:
     void TearDown() override { EXPECT_EQ(test::convertedFilesLeftBehind(), QStringList()); }
 
     test::MediaFixtures fixtures_;
+    const AudioFileConverter converter_{};
 };
 
 TEST_F(TranscriptionImportDiagnosticsReporterFileTest, ConvertedFileIsPlannedForSpeech) {
@@ -167,7 +169,7 @@ TEST_F(TranscriptionImportDiagnosticsReporterFileTest, ConvertedFileIsPlannedFor
 TEST_F(TranscriptionImportDiagnosticsReporterFileTest, WholeChainReportsOnTheImportedFile) {
     const auto m4a = fixtures_.stereo("standup.m4a", 3.0, {"-c:a", "aac"});
     const auto result = dantrel::test::runTask(TranscriptionImportDiagnosticsReporter::makeReport(
-        m4a, std::nullopt, TranscriptionQualityReport::good()));
+        converter_, m4a, std::nullopt, TranscriptionQualityReport::good()));
     EXPECT_EQ(result.sourceFileName, "standup.m4a");
     EXPECT_EQ(result.audio.channelCount, 2);
     EXPECT_EQ(result.audio.sampleRate, 48'000.0);
@@ -183,12 +185,12 @@ TEST_F(TranscriptionImportDiagnosticsReporterFileTest, WholeChainFailsWithTheFir
     const auto cut = fixtures_.truncated(fixtures_.stereo("long.mp3", 12.0, {"-c:a", "libmp3lame"}),
                                          "cut.mp3", 0.75);
     EXPECT_THROW(dantrel::test::runTask(TranscriptionImportDiagnosticsReporter::makeReport(
-                     cut, std::nullopt, TranscriptionQualityReport::good())),
+                     converter_, cut, std::nullopt, TranscriptionQualityReport::good())),
                  AudioConversionError);
-    EXPECT_THROW(
-        dantrel::test::runTask(TranscriptionImportDiagnosticsReporter::makeReport(
-            fixtures_.folder() / "missing.m4a", std::nullopt, TranscriptionQualityReport::good())),
-        PlatformError);
+    EXPECT_THROW(dantrel::test::runTask(TranscriptionImportDiagnosticsReporter::makeReport(
+                     converter_, fixtures_.folder() / "missing.m4a", std::nullopt,
+                     TranscriptionQualityReport::good())),
+                 PlatformError);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Engines/Parakeet/ParakeetCoreMLEngine.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCoreTests/Engines/Parakeet/ParakeetTestModels.h"
 #include "VelmoraCoreTests/Engines/Parakeet/ScriptedParakeetPackage.h"
 
@@ -61,8 +62,10 @@ TEST(ParakeetCoreMLEngineLanguageTests, TheLanguageSettingBecomesTheRecognizersH
 class ParakeetCoreMLEngineTests : public dantrel::test::ParakeetModelHubTest {
 protected:
     ParakeetCoreMLEngine engine() {
-        return ParakeetCoreMLEngine(ParakeetCoreMLEngineEnvironment{&manager_, nullptr});
+        return ParakeetCoreMLEngine(ParakeetCoreMLEngineEnvironment{&manager_, &clock_});
     }
+
+    BootTimeClock clock_;
 
     std::filesystem::path speechFile() const {
         const std::filesystem::path file = rootPath_ / "speech.wav";

@@ -335,13 +335,14 @@ TEST_F(WhisperContextTest, AReleasedContextRefusesEveryDecode) {
     const auto context = WhisperContext::createContextSynchronously(toQString(modelPath_));
     context->releaseResources();
     context->releaseResources();
+    dantrel::test::ManualClock clock;
 
     EXPECT_EQ(caseOf([&] { context->fullTranscribe(samples_, QStringLiteral("en")); }),
               WhisperError::Case::contextReleased);
     EXPECT_EQ(caseOf([&] {
                   dantrel::test::runTask(context->fullTranscribeCancellable(
                       samples_, QStringLiteral("en"), true, WhisperAdvancedParams{},
-                      std::chrono::seconds(60)));
+                      std::chrono::seconds(60), {}, clock));
               }),
               WhisperError::Case::contextReleased);
 }

@@ -4,6 +4,7 @@
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QLabel>
 #include <QList>
@@ -87,6 +88,7 @@ public:
         environment.freeSpaceProbe = [](const QString&) -> std::optional<qint64> {
             return qint64{1} << 40;
         };
+        environment.clock = &clock;
         manager = std::make_unique<WhisperModelManager>(environment);
     }
 
@@ -94,6 +96,7 @@ public:
 
     QTemporaryDir folder;
     std::shared_ptr<UserDefaultsStore> defaults;
+    BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> manager;
 };
 

@@ -34,8 +34,7 @@ public:
     // `clock`. It throws DefaultStreamingError (noContext) when no context
     // is loaded or the manager is gone, WhisperError as the context raises
     // it, and CancellationError once its stop token is requested.
-    static StreamingTranscriber make(WhisperModelManager& manager,
-                                     ContinuousClock& clock = ContinuousClock::shared());
+    static StreamingTranscriber make(WhisperModelManager& manager, ContinuousClock& clock);
 
     DefaultStreamingTranscriber() = delete;
 

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperLog.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
@@ -105,7 +106,7 @@ StreamingWhisperEngine::StreamingWhisperEngine(double chunkInterval, qint64 samp
     , chunkInterval_(chunkInterval)
     , sampleRate_(sampleRate)
     , maxBufferDurationSeconds_(maxBufferDurationSeconds)
-    , clock_(environment.clock != nullptr ? *environment.clock : ContinuousClock::shared())
+    , clock_(givenService(environment.clock, "StreamingWhisperEngine", "clock"))
     , defaultTranscriber_(std::move(environment.defaultTranscriber))
     , transcribe_(transcribe ? std::move(transcribe) : defaultTranscriber_)
     , audioStorage_(sampleRate, storageCapacity(mode, sampleRate, maxBufferDurationSeconds)) {

@@ -76,8 +76,7 @@ public:
     // capacity in samples; throws std::invalid_argument when the product
     // overflows. Without a transcriber the environment's default one is used.
     StreamingWhisperEngine(double chunkInterval, qint64 sampleRate, qint64 maxBufferDurationSeconds,
-                           Mode mode, Transcriber transcribe = {},
-                           Environment environment = Environment::application(),
+                           Mode mode, Transcriber transcribe, Environment environment,
                            QObject* parent = nullptr);
     ~StreamingWhisperEngine() override;
 

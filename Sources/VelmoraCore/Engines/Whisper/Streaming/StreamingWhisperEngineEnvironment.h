@@ -20,16 +20,11 @@ using StreamingTranscriber =
 
 // What a StreamingWhisperEngine works with.
 struct StreamingWhisperEngineEnvironment {
-    // Times the ticks and the window timeouts; the machine's continuous
-    // clock when null.
+    // Times the ticks and the window timeouts; required.
     ContinuousClock* clock = nullptr;
     // Used by an engine built without a transcriber and restored by
     // resetToDefaultTranscriber().
     StreamingTranscriber defaultTranscriber{};
-
-    // The machine's clock and the default transcriber over the shared model
-    // manager's loaded Whisper context.
-    static StreamingWhisperEngineEnvironment application();
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "Support/LogCapture.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingError.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCoreTests/Engines/Whisper/ScriptedStreamingTranscriber.h"
 #include "VelmoraCoreTests/Engines/Whisper/Streaming/StreamingWhisperEngineFixture.h"
 
@@ -397,9 +398,10 @@ TEST(StreamingWhisperEngineValuesTest, ModesReadBackFromTheirRawValuesOnly) {
 }
 
 TEST(StreamingWhisperEngineValuesTest, ABufferCapacityBeyondASampleCountIsRefused) {
+    BootTimeClock clock;
     EXPECT_THROW(StreamingWhisperEngine(2.0, std::numeric_limits<qint64>::max() / 2, 30,
                                         StreamingWhisperEngine::Mode::wholeBuffer, {},
-                                        StreamingWhisperEngine::Environment{}),
+                                        StreamingWhisperEngine::Environment{&clock}),
                  std::invalid_argument);
 }
 

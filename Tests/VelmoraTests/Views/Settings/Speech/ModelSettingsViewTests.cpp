@@ -19,6 +19,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "Views/SharedViewServices.h"
 
 #include <QComboBox>
@@ -70,6 +71,7 @@ protected:
             return space;
         };
         environment.machine = machine;
+        environment.clock = &clock;
         manager = std::make_unique<WhisperModelManager>(environment);
         view = std::make_unique<ModelSettingsView>(
             *manager, ModelSettingsView::Environment{.machine = machine,
@@ -129,6 +131,7 @@ protected:
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     QScrollArea scroll;
+    BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> manager;
     std::unique_ptr<ModelSettingsView> view;
 };

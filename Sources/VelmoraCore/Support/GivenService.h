@@ -1,0 +1,22 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+// Reports that the one who built `owner` left out its service `name`.
+[[noreturn]] inline void throwMissingService(const char* owner, const char* name) {
+    throw std::logic_error(std::string(owner) + " was built without its " + name);
+}
+
+// The service a constructor was handed; fails loudly when it was left out.
+template <typename Service>
+Service& givenService(Service* service, const char* owner, const char* name) {
+    if (service == nullptr) {
+        throwMissingService(owner, name);
+    }
+    return *service;
+}
+
+} // namespace velmora
