@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace velmora {
 
 namespace {
@@ -33,7 +35,9 @@ NotificationManager& NotificationManager::shared() {
     static NotificationManager* const manager = new NotificationManager(
         UserDefaultsStore::standard(),
         NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(FreedesktopNotifier::defaultServiceName), {}, QCoreApplication::instance());
+        QString(FreedesktopNotifier::defaultServiceName),
+        [] { PermissionsManager::shared().openAccessibilitySettings(); },
+        QCoreApplication::instance());
     return *manager;
 }
 
@@ -45,9 +49,7 @@ NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defa
     , defaults_(std::move(defaults))
     , openAccessibilitySettings_(std::move(openAccessibilitySettings)) {
     if (!openAccessibilitySettings_) {
-        openAccessibilitySettings_ = [] {
-            PermissionsManager::shared().openAccessibilitySettings();
-        };
+        throw std::invalid_argument("NotificationManager needs the accessibility settings' opener");
     }
     if (!canUseUserNotifications) {
         return;

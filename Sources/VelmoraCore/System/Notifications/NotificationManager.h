@@ -38,11 +38,10 @@ public:
     static NotificationManager& shared();
 
     // serviceName: the bus name of the notification service.
-    // openAccessibilitySettings: what the nudge's action does (the shared
-    // permissions manager's when empty); run from the event loop.
+    // openAccessibilitySettings: what the nudge's action does; run from the
+    // event loop. Throws std::invalid_argument when it is empty.
     NotificationManager(std::shared_ptr<UserDefaultsStore> defaults, bool canUseUserNotifications,
-                        QString serviceName = QString(FreedesktopNotifier::defaultServiceName),
-                        std::function<void()> openAccessibilitySettings = {},
+                        QString serviceName, std::function<void()> openAccessibilitySettings,
                         QObject* parent = nullptr);
     ~NotificationManager() override;
 
