@@ -24,6 +24,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ struct Home {
         std::make_shared<UserDefaultsStore>(folder().filePath(QStringLiteral("settings.json")));
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     PermissionsManager permissions{
@@ -116,7 +118,7 @@ struct Home {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);
         library.learnCorrection = [](const QString&, const QString&) {

@@ -59,6 +59,7 @@
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
@@ -193,6 +194,7 @@ struct Workbench {
     AppPreferences preferences{defaults};
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     std::unique_ptr<TextInsertionService> insertion;
@@ -223,7 +225,7 @@ struct Workbench {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store").store;
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);

@@ -21,6 +21,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ struct Setup {
     APIKeyManager keys{isolatedKeyring(suffix), AppPreferences(defaults)};
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     const AppInstallContext installContext{QStringLiteral("/usr/bin/dantrel"), QDir::homePath()};
@@ -106,7 +108,7 @@ struct Setup {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);
         library.learnCorrection = [](const QString&, const QString&) {

@@ -2,6 +2,7 @@
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCoreTests/Meetings/ScriptedLiveCaptureBackend.h"
 
@@ -37,7 +38,8 @@ std::optional<QString> refusal(QCoro::Task<> operation) {
 }
 
 TEST(DefaultMeetingLiveCaptureBackendTest, ThisBuildRecordsThroughPulseAudio) {
-    const DefaultMeetingLiveCaptureBackend backend;
+    MeetingLiveCaptureStopNotifier stopNotifier;
+    const DefaultMeetingLiveCaptureBackend backend(stopNotifier);
     EXPECT_NE(std::dynamic_pointer_cast<PulseMeetingLiveCaptureBackend>(backend.implementation()),
               nullptr);
     EXPECT_EQ(backend.availability(), Availability::available());
