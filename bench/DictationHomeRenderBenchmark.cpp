@@ -100,6 +100,7 @@ struct Home {
     BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     PermissionsManager permissions{
@@ -119,7 +120,7 @@ struct Home {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);
         library.learnCorrection = [](const QString&, const QString&) {

@@ -195,6 +195,7 @@ struct Workbench {
     BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     std::unique_ptr<TextInsertionService> insertion;
@@ -226,7 +227,7 @@ struct Workbench {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store").store;
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);

@@ -20,6 +20,7 @@
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
 #include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 #include "VelmoraCore/Support/Sqlite/SqliteStatementReader.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,8 +176,9 @@ private:
     fs::path folder_;
 };
 
-std::unique_ptr<TranscriptionHistoryManager> openManager(const fs::path& supportFolder) {
-    TranscriptionHistoryManager::Dependencies dependencies;
+std::unique_ptr<TranscriptionHistoryManager> openManager(const fs::path& supportFolder,
+                                                         velmora::ContinuousClock& clock) {
+    TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
     dependencies.dataLocations = velmora::VelmoraDataLocations::make(supportFolder);
     dependencies.learnCorrection = [](const QString&, const QString&) {
     };
@@ -199,9 +201,10 @@ double median(std::vector<double> values) {
 // The growth of the process while a library loads, and its whole size then.
 void memoryBenchmark(benchmark::State& state, const LargeLibrary& library) {
     for (auto _ : state) {
+        velmora::BootTimeClock clock;
         const double before = residentMegabytes();
         const std::unique_ptr<TranscriptionHistoryManager> manager =
-            openManager(library.supportFolder());
+            openManager(library.supportFolder(), clock);
         state.counters["loaded_MB"] = residentMegabytes() - before;
         state.counters["process_resident_MB"] = residentMegabytes();
         // What the heap holds, loaded library included.
@@ -227,8 +230,10 @@ void BM_OpenLibrary(benchmark::State& state) {
     const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
     double loadedMegabytes = 0.0;
     for (auto _ : state) {
+        velmora::BootTimeClock clock;
         const double before = residentMegabytes();
-        std::unique_ptr<TranscriptionHistoryManager> manager = openManager(library.supportFolder());
+        std::unique_ptr<TranscriptionHistoryManager> manager =
+            openManager(library.supportFolder(), clock);
         state.PauseTiming();
         loadedMegabytes = std::max(loadedMegabytes, residentMegabytes() - before);
         if (manager->totalRecordings() != library.size()) {
@@ -251,10 +256,11 @@ BENCHMARK(BM_OpenLibrary)
 constexpr char openLibraryFlag[] = "--open-library-in-this-process=";
 
 int openLibraryAndReport(const fs::path& supportFolder) {
+    velmora::BootTimeClock clock;
     const double before = residentMegabytes();
     QElapsedTimer timer;
     timer.start();
-    const std::unique_ptr<TranscriptionHistoryManager> manager = openManager(supportFolder);
+    const std::unique_ptr<TranscriptionHistoryManager> manager = openManager(supportFolder, clock);
     const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%f %f %lld\n", milliseconds, residentMegabytes() - before,
                 static_cast<long long>(manager->totalRecordings()));
@@ -539,8 +545,9 @@ BENCHMARK(BM_FirstRecordsOfCommonTrigram)->Apply(recordCounts)->Unit(benchmark::
 // for this), and, as counters, the time until the rest arrived and how many
 // records the list then holds.
 void BM_TypeTwoLettersIntoTheLibrarySearch(benchmark::State& state) {
+    velmora::BootTimeClock clock;
     const std::unique_ptr<TranscriptionHistoryManager> manager =
-        openManager(LargeLibrary::shared().supportFolder());
+        openManager(LargeLibrary::shared().supportFolder(), clock);
     const auto waitForCompleteList = [&manager] {
         while (!manager->isListComplete()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -601,8 +608,9 @@ void BM_AddRecordTo100kLibrary(benchmark::State& state) {
     QTemporaryDir folder;
     fs::copy_file(LargeLibrary::shared().storeFile(),
                   fs::path(folder.path().toStdString()) / "VelmoraHistory.store");
+    velmora::BootTimeClock clock;
     const std::unique_ptr<TranscriptionHistoryManager> manager =
-        openManager(fs::path(folder.path().toStdString()));
+        openManager(fs::path(folder.path().toStdString()), clock);
     const QStringList words = vocabulary();
     QRandomGenerator generator(11);
     int number = recordCount;

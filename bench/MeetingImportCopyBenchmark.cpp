@@ -17,13 +17,18 @@
 #include "VelmoraCore/Meetings/MeetingTranscriptAssembler.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTimer>
 
@@ -96,8 +101,10 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
     const LargeRecording& recording = LargeRecording::shared();
     const fs::path meetings = recording.scratch() / "Meetings";
     const std::shared_ptr<velmora::LibraryStore> library = velmora::LibraryStore::openInMemory();
-    velmora::MeetingCaptureStore store({.store = library, .recoverOrphanedAssets = {}});
-    velmora::TranscriptionHistoryManager::Dependencies historyDependencies;
+    velmora::BootTimeClock clock;
+    velmora::MeetingCaptureStore store(
+        {.store = library, .clock = clock, .recoverOrphanedAssets = {}});
+    velmora::TranscriptionHistoryManager::Dependencies historyDependencies{.clock = clock};
     historyDependencies.store = library;
     historyDependencies.learnCorrection = [](const QString&, const QString&) {
     };
@@ -114,12 +121,19 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
         .retainAudio = [](const fs::path&) -> std::optional<QString> { return std::nullopt; },
         .cleanupAudio = [](const fs::path&) {},
     });
+    // The run stops before the summary and entity stages.
+    QNetworkAccessManager network;
+    velmora::ProviderHTTPTransport transport(network, clock);
+    const velmora::AppPreferences preferences(std::make_shared<velmora::UserDefaultsStore>(
+        QString::fromStdString((recording.scratch() / "defaults.json").string())));
+    const velmora::CloudProviderConsent consent(preferences);
+    const auto languageModel = std::make_shared<const velmora::MeetingLanguageModelClient>(
+        transport, preferences.defaultsPointer());
     velmora::MeetingImportCoordinator importer(
         store, history,
         velmora::MeetingAssetStore({.baseDirectory = meetings, .storageLimitBytesProvider = {}}),
-        transcription, velmora::MeetingSummarizationPipeline(),
-        velmora::MeetingEntityExtractionPipeline(
-            velmora::CloudProviderConsent(velmora::AppPreferences::shared())));
+        transcription, velmora::MeetingSummarizationPipeline(languageModel, consent),
+        velmora::MeetingEntityExtractionPipeline(consent, languageModel));
 
     qint64 worstStall = 0;
     for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -106,7 +107,8 @@ private:
 void BM_SearchRareWordIn5kMeetings(benchmark::State& state) {
     const std::shared_ptr<velmora::LibraryStore> library =
         velmora::LibraryStore::openPersistent(LargeMeetingLibrary::shared().storeFile()).store;
-    velmora::MeetingCaptureStore::Dependencies dependencies;
+    velmora::BootTimeClock clock;
+    velmora::MeetingCaptureStore::Dependencies dependencies{.clock = clock};
     dependencies.store = library;
     velmora::MeetingCaptureStore store(std::move(dependencies));
     if (store.meetings().size() != meetingCount) {

@@ -18,6 +18,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ QString thirtyMinutesOfSpeech(int index) {
 struct Workspace {
     QTemporaryDir folder;
     std::shared_ptr<LibraryStore> library = LibraryStore::openInMemory();
+    BootTimeClock libraryClock;
     std::unique_ptr<TranscriptionHistoryManager> history;
     std::unique_ptr<MeetingCaptureStore> store;
     MeetingLiveCaptureStopNotifier notifier;
@@ -66,13 +68,13 @@ struct Workspace {
     std::unique_ptr<WorkflowShortcutStore> shortcuts;
 
     Workspace() {
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = libraryClock};
         dependencies.store = library;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
-        store = std::make_unique<MeetingCaptureStore>(
-            MeetingCaptureStore::Dependencies{.store = library, .recoverOrphanedAssets = {}});
+        store = std::make_unique<MeetingCaptureStore>(MeetingCaptureStore::Dependencies{
+            .store = library, .clock = libraryClock, .recoverOrphanedAssets = {}});
         for (int index = 0; index < meetingCount; ++index) {
             const QDateTime createdAt = now.addSecs(-3600LL * index);
             MeetingCaptureRecord record = MeetingCaptureRecord::make(
@@ -111,6 +113,7 @@ struct Workspace {
                     [](AudioCaptureIntent intent) {
                         return AudioSourceConfiguration::defaultFor(intent);
                     },
+                .clock = libraryClock,
                 .stopNotifier = notifier,
             });
         shortcuts = std::make_unique<WorkflowShortcutStore>(

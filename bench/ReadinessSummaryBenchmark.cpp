@@ -86,6 +86,7 @@ struct Setup {
     BootTimeClock clock;
     std::unique_ptr<WhisperModelManager> models;
     DiagnosticsStore diagnostics{defaults};
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     const AppInstallContext installContext{QStringLiteral("/usr/bin/dantrel"), QDir::homePath()};
@@ -109,7 +110,7 @@ struct Setup {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);
         library.learnCorrection = [](const QString&, const QString&) {

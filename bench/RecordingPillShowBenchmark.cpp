@@ -20,6 +20,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ struct Workbench {
     DiagnosticsStore diagnostics{defaults};
     dantrel::test::ManualClock clock;
     std::unique_ptr<WhisperModelManager> models;
+    BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     std::unique_ptr<AppState> state;
@@ -66,7 +68,7 @@ struct Workbench {
         retained = std::make_shared<RetainedRecordingStore>(FileOperations::standard(),
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
         library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store").store;
         library.retainedRecordingStore = retained;
         library.dataLocations = VelmoraDataLocations::make(support);

@@ -5,9 +5,12 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLivePostProcessor.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingEntityExtractionPipeline.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingSummarizationPipeline.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Text/TextProcessingOptions.h"
 
 #include <stdexcept>
@@ -30,6 +33,9 @@ makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
             .processingOptions = TextProcessingOptions::fromUserDefaults(*defaults),
         };
         const QPointer<AppState> state = appState;
+        const CloudProviderConsent consent(preferences);
+        const auto languageModel = std::make_shared<const MeetingLanguageModelClient>(
+            ProviderHTTPTransport::shared(), UserDefaultsStore::standard());
         return std::make_shared<MeetingLivePostProcessor>(
             MeetingCaptureStore::shared(),
             [state] {
@@ -38,9 +44,8 @@ makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
                 }
                 return state->makeAudioFileTranscriptionCoordinator();
             },
-            MeetingSummarizationPipeline(),
-            MeetingEntityExtractionPipeline(CloudProviderConsent(preferences)),
-            std::move(settings));
+            MeetingSummarizationPipeline(languageModel, consent),
+            MeetingEntityExtractionPipeline(consent, languageModel), std::move(settings));
     };
 }
 

@@ -45,8 +45,8 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
         if (ScreenshotStagingSupport::isEnabled() &&
             (scene == ScreenshotScene::cleanup || scene == ScreenshotScene::library)) {
             if (!*stagedLibrary) {
-                *stagedLibrary =
-                    ScreenshotStagingLibrary::makeHistoryManager(QDateTime::currentDateTimeUtc());
+                *stagedLibrary = ScreenshotStagingLibrary::makeHistoryManager(
+                    QDateTime::currentDateTimeUtc(), services.views.clock());
             }
             manager = stagedLibrary->get();
         }

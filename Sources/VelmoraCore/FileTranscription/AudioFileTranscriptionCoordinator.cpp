@@ -79,8 +79,9 @@ Coordinator::PrepareAudio derivedPrepareAudio(Coordinator::ConvertAudio convertA
                std::stop_token stopToken) -> QCoro::Task<fs::path> {
         if (profile) {
             const TranscriptionAudioChannelSelection channel = profile->audioChannelSelection;
-            co_return co_await AudioFileConverter::shared().convertToWhisperFormat(
-                std::move(inputURL), channel, std::move(stopToken));
+            const AudioFileConverter converter{};
+            co_return co_await converter.convertToWhisperFormat(std::move(inputURL), channel,
+                                                                std::move(stopToken));
         }
         co_return co_await convertAudio(std::move(inputURL), std::move(stopToken));
     };
@@ -335,7 +336,10 @@ AudioFileTranscriptionCoordinator::defaultBuildImportDiagnosticsReport() {
 AudioFileTranscriptionCoordinator::ConvertAudio
 AudioFileTranscriptionCoordinator::defaultConvertAudio() {
     return [](fs::path inputURL, std::stop_token stopToken) -> QCoro::Task<fs::path> {
-        return AudioFileConverter::shared().convertToWhisperFormat(
+        // The converter holds no state; the one the conversion runs on lives
+        // as long as it does.
+        const AudioFileConverter converter{};
+        co_return co_await converter.convertToWhisperFormat(
             std::move(inputURL), TranscriptionAudioChannelSelection::standardMonoMix,
             std::move(stopToken));
     };

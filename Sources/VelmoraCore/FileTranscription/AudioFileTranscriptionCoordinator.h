@@ -69,8 +69,8 @@ public:
     // What the coordinator is built from. An empty operation takes its
     // default: inspectImportAudio the import inspector (a failure gives the
     // unknown diagnostics); buildImportDiagnosticsReport the import reporter;
-    // prepareAudio the shared converter with a profile's channel selection,
-    // or convertAudio without a profile; convertAudio the shared converter's
+    // prepareAudio a converter with a profile's channel selection,
+    // or convertAudio without a profile; convertAudio a converter's
     // standard mono mix; validateAudio the validator (no frames, or under
     // 0.1 s, fails); profiledTranscribeAudio transcribeAudio without the
     // profile. highThroughputTranscribeAudio stays absent when empty.

@@ -71,8 +71,11 @@ std::optional<fs::path> directFileURL(const QString& identifier) {
 
 TranscriptionHistoryManager& TranscriptionHistoryManager::shared() {
     static TranscriptionHistoryManager* const manager = [] {
-        Dependencies dependencies;
+        Dependencies dependencies{.clock = ContinuousClock::shared()};
         dependencies.retainedRecordingStore = RetainedRecordingStore::shared();
+        dependencies.learnCorrection = [](const QString& original, const QString& edited) {
+            AutoVocabularyLearner::shared().learnFromCorrection(original, edited);
+        };
         dependencies.dataLocations = VelmoraDataLocations::resolve();
         return new TranscriptionHistoryManager(std::move(dependencies),
                                                QCoreApplication::instance());
@@ -89,11 +92,6 @@ TranscriptionHistoryManager::TranscriptionHistoryManager(Dependencies dependenci
     , learnCorrection_(std::move(dependencies.learnCorrection))
     , now_(std::move(dependencies.now))
     , store_(std::move(dependencies.store)) {
-    if (!learnCorrection_) {
-        learnCorrection_ = [](const QString& original, const QString& edited) {
-            AutoVocabularyLearner::shared().learnFromCorrection(original, edited);
-        };
-    }
     if (!now_) {
         now_ = [] {
             return QDateTime::currentDateTimeUtc();

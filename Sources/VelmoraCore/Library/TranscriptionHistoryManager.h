@@ -55,23 +55,24 @@ public:
 
     struct Dependencies {
         // A store to use as it is; the saved store is then not opened.
-        std::shared_ptr<LibraryStore> store;
-        std::shared_ptr<RetainedRecordingStore> retainedRecordingStore;
-        VelmoraDataLocations dataLocations;
-        PersistentStoreBootstrap persistentStoreBootstrap;
+        std::shared_ptr<LibraryStore> store{};
+        std::shared_ptr<RetainedRecordingStore> retainedRecordingStore{};
+        VelmoraDataLocations dataLocations{};
+        PersistentStoreBootstrap persistentStoreBootstrap{};
         // The search debounce runs on it.
-        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        std::reference_wrapper<ContinuousClock> clock;
         // Backup, repair and the existence checks of audio files use it.
         std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
-        // Receives the trimmed old and new text of each edit; the shared
-        // vocabulary learner when empty.
-        TranscriptionRecordEditor::LearnCorrection learnCorrection;
+        // Receives the trimmed old and new text of each edit; an edit
+        // teaches nothing when empty.
+        TranscriptionRecordEditor::LearnCorrection learnCorrection{};
         // The creation time of failed records; the current time when empty.
-        std::function<QDateTime()> now;
+        std::function<QDateTime()> now{};
     };
 
     // The application's library, created on first use over the saved store
-    // of the default data locations and the shared retained recordings.
+    // of the default data locations and the shared retained recordings,
+    // teaching the shared vocabulary learner.
     static TranscriptionHistoryManager& shared();
 
     explicit TranscriptionHistoryManager(Dependencies dependencies, QObject* parent = nullptr);

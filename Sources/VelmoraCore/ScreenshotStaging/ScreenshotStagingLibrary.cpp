@@ -6,11 +6,10 @@
 
 namespace velmora::ScreenshotStagingLibrary {
 
-std::unique_ptr<TranscriptionHistoryManager>
-makeHistoryManager(const QDateTime& stagedAt, std::reference_wrapper<ContinuousClock> clock) {
-    TranscriptionHistoryManager::Dependencies dependencies;
+std::unique_ptr<TranscriptionHistoryManager> makeHistoryManager(const QDateTime& stagedAt,
+                                                                ContinuousClock& clock) {
+    TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
     dependencies.store = LibraryStore::openInMemory();
-    dependencies.clock = clock;
     // Corrections made while staging teach nothing.
     dependencies.learnCorrection = [](const QString&, const QString&) {
     };

@@ -11,8 +11,8 @@
 // staging never writes to (or reads) the saved library.
 namespace velmora::ScreenshotStagingLibrary {
 
-std::unique_ptr<TranscriptionHistoryManager>
-makeHistoryManager(const QDateTime& stagedAt,
-                   std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared());
+// The search debounce runs on clock.
+std::unique_ptr<TranscriptionHistoryManager> makeHistoryManager(const QDateTime& stagedAt,
+                                                                ContinuousClock& clock);
 
 } // namespace velmora::ScreenshotStagingLibrary

@@ -74,9 +74,9 @@ MeetingCaptureRecord meetingRecord(const QDateTime& stagedAt) {
     return record;
 }
 
-Library makeLibrary(const QDateTime& stagedAt) {
+Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock) {
     const std::shared_ptr<LibraryStore> store = LibraryStore::openInMemory();
-    TranscriptionHistoryManager::Dependencies history;
+    TranscriptionHistoryManager::Dependencies history{.clock = clock};
     history.store = store;
     // Corrections made while staging teach nothing.
     history.learnCorrection = [](const QString&, const QString&) {
@@ -86,7 +86,7 @@ Library makeLibrary(const QDateTime& stagedAt) {
     };
     Library library;
     library.historyManager = std::make_unique<TranscriptionHistoryManager>(std::move(history));
-    MeetingCaptureStore::Dependencies meetings;
+    MeetingCaptureStore::Dependencies meetings{.clock = clock};
     meetings.store = store;
     library.meetingStore = std::make_unique<MeetingCaptureStore>(std::move(meetings));
     library.meetingStore->addMeeting(meetingRecord(stagedAt));

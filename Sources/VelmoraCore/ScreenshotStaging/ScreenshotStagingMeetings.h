@@ -18,11 +18,11 @@ namespace velmora::ScreenshotStagingMeetings {
 MeetingCaptureRecord meetingRecord(const QDateTime& stagedAt);
 
 // A library and a meeting store over one in-memory store, holding the
-// sample meeting.
+// sample meeting; their search debounces run on clock.
 struct Library {
     std::unique_ptr<TranscriptionHistoryManager> historyManager;
     std::unique_ptr<MeetingCaptureStore> meetingStore;
 };
-Library makeLibrary(const QDateTime& stagedAt);
+Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock);
 
 } // namespace velmora::ScreenshotStagingMeetings

@@ -15,12 +15,20 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velmora {
 
 namespace {
 
 Q_LOGGING_CATEGORY(updaterLog, "com.dantrel.Updater")
+
+ContinuousClock& requiredUpdaterClock(ContinuousClock* clock) {
+    if (clock == nullptr) {
+        throw std::invalid_argument("DantrelUpdater needs a clock");
+    }
+    return *clock;
+}
 
 } // namespace
 
@@ -46,7 +54,7 @@ DantrelUpdater::DantrelUpdater(Configuration configuration, Environment environm
     : QObject(parent)
     , configuration_(std::move(configuration))
     , environment_(std::move(environment))
-    , clock_(environment_.clock != nullptr ? *environment_.clock : ContinuousClock::shared()) {
+    , clock_(requiredUpdaterClock(environment_.clock)) {
     if (!environment_.defaults) {
         environment_.defaults = UserDefaultsStore::standard();
     }

@@ -53,6 +53,7 @@ public:
 
     struct Environment {
         std::shared_ptr<UserDefaultsStore> defaults;
+        // The automatic checks wait on it; required.
         ContinuousClock* clock = nullptr;
         std::function<QDateTime()> now;
         std::shared_ptr<UpdaterUserDriver> userDriver;
@@ -67,6 +68,7 @@ public:
     // $XDG_CACHE_HOME/com.dantrel.direct/Updates
     static QString standardCacheFolder();
 
+    // Throws std::invalid_argument when the environment has no clock.
     DantrelUpdater(Configuration configuration, Environment environment, QObject* parent = nullptr);
     ~DantrelUpdater() override;
 

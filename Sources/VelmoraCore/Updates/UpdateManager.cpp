@@ -1,5 +1,6 @@
 #include "UpdateManager.h"
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Updates/DantrelUpdater.h"
 #include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
@@ -10,12 +11,13 @@ namespace velmora {
 UpdateManager& UpdateManager::shared() {
     // Ends with the application, while the clock and the network its
     // updater uses are still there.
-    static UpdateManager* const manager = new UpdateManager({}, QCoreApplication::instance());
+    static UpdateManager* const manager =
+        new UpdateManager(ContinuousClock::shared(), {}, QCoreApplication::instance());
     return *manager;
 }
 
-UpdateManager::UpdateManager(Environment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)) {
+UpdateManager::UpdateManager(ContinuousClock& clock, Environment environment, QObject* parent)
+    : QObject(parent), clock_(clock), environment_(std::move(environment)) {
     if (!environment_.mainBundle) {
         environment_.mainBundle = [] {
             return UpdateBundle::main();
@@ -101,7 +103,7 @@ UpdateManager::makeStandardController(const UpdateBundle& bundle) const {
     auto updater =
         std::make_unique<DantrelUpdater>(DantrelUpdater::configuration(bundle),
                                          DantrelUpdater::Environment{.defaults = nullptr,
-                                                                     .clock = nullptr,
+                                                                     .clock = &clock_,
                                                                      .now = environment_.now,
                                                                      .userDriver = userDriver_});
     updater->startUpdater();

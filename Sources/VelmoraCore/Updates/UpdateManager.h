@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class ContinuousClock;
 class UpdaterUserDriver;
 
 // The application's hold on its updater: checks that the bundle carries a
@@ -47,7 +48,9 @@ public:
 
     static UpdateManager& shared();
 
-    explicit UpdateManager(Environment environment = {}, QObject* parent = nullptr);
+    // The program's own updater waits on clock for its automatic checks.
+    explicit UpdateManager(ContinuousClock& clock, Environment environment = {},
+                           QObject* parent = nullptr);
     ~UpdateManager() override;
 
     static UpdateConfiguration configuration(const UpdateBundle& bundle);
@@ -83,6 +86,7 @@ private:
     void setConfigurationWarning(std::optional<QString> warning);
     std::unique_ptr<UpdaterController> makeStandardController(const UpdateBundle& bundle) const;
 
+    ContinuousClock& clock_;
     Environment environment_;
     std::shared_ptr<UpdaterUserDriver> userDriver_;
     bool canCheckForUpdates_ = false;

@@ -33,10 +33,9 @@ class HistoryRetranscriptionCoordinatorTest : public testing::Test {
 protected:
     void SetUp() override {
         fs::remove_all(locations_.applicationSupportDirectory);
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
         dependencies.retainedRecordingStore = retained_;
         dependencies.dataLocations = locations_;
-        dependencies.clock = clock_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         manager_ = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));

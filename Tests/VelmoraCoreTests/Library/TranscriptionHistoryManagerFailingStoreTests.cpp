@@ -2,6 +2,7 @@
 #include "Support/ReadableProgramCopy.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -42,8 +43,9 @@ std::string contents(const fs::path& file) {
     return text.str();
 }
 
-TranscriptionHistoryManager::Dependencies dependenciesFor(const VelmoraDataLocations& locations) {
-    TranscriptionHistoryManager::Dependencies dependencies;
+TranscriptionHistoryManager::Dependencies dependenciesFor(const VelmoraDataLocations& locations,
+                                                          ContinuousClock& clock) {
+    TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
     dependencies.dataLocations = locations;
     dependencies.retainedRecordingStore = std::make_shared<RetainedRecordingStore>(
         FileOperations::standard(), locations.retainedRecordingsDirectory,
@@ -99,7 +101,8 @@ TEST(TranscriptionHistoryManagerFailingStoreChild, Run) {
         fs::create_directories(locations.retainedRecordingsDirectory);
         std::ofstream(locations.retainedRecordingsDirectory / audioIdentifier) << "audio";
     }
-    TranscriptionHistoryManager manager(dependenciesFor(locations));
+    BootTimeClock clock;
+    TranscriptionHistoryManager manager(dependenciesFor(locations, clock));
     reportState(manager, "opened-");
     if (action == "reopen") {
         return;

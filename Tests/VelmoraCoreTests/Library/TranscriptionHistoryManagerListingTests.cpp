@@ -74,9 +74,8 @@ protected:
                     database, record(textOf(number), int(generator.bounded(2000))));
             }
         });
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
         dependencies.dataLocations = locations_;
-        dependencies.clock = clock_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         manager_ = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));

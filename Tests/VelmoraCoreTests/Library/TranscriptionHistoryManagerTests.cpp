@@ -59,12 +59,11 @@ protected:
     std::unique_ptr<TranscriptionHistoryManager>
     makeManager(std::shared_ptr<LibraryStore> store = {},
                 TranscriptionHistoryManager::PersistentStoreBootstrap bootstrap = {}) {
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
         dependencies.store = std::move(store);
         dependencies.retainedRecordingStore = retained_;
         dependencies.dataLocations = locations_;
         dependencies.persistentStoreBootstrap = std::move(bootstrap);
-        dependencies.clock = clock_;
         dependencies.fileOperations = files_;
         dependencies.learnCorrection = [this](const QString& original, const QString& edited) {
             learned_.append({original, edited});

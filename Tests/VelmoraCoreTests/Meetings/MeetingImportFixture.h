@@ -46,10 +46,9 @@ protected:
     void SetUp() override {
         MeetingLibraryFixture::SetUp();
         openStore();
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
         dependencies.store = library_;
         dependencies.dataLocations = locations_;
-        dependencies.clock = clock_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         history_ = std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));

@@ -308,8 +308,8 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, SourceThatStopsByItselfEndsTheCapture
 class PulseMeetingLiveCaptureRecordingTest : public testing::Test {
 protected:
     void SetUp() override {
-        QObject::connect(&MeetingLiveCaptureStopNotifier::shared(),
-                         &MeetingLiveCaptureStopNotifier::didStopUnexpectedly, &receiver_,
+        QObject::connect(&notifier_, &MeetingLiveCaptureStopNotifier::didStopUnexpectedly,
+                         &receiver_,
                          [this](const QVariantMap& userInfo) { notices_.append(userInfo); });
     }
 
@@ -333,6 +333,7 @@ protected:
     PulseTestDevices systemDevices_;
     PulseTestDevices microphoneDevices_;
     test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
+    MeetingLiveCaptureStopNotifier notifier_;
     QObject receiver_;
     QList<QVariantMap> notices_;
 };
@@ -340,7 +341,7 @@ protected:
 TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosenMicrophone) {
     const QString low = test::writeToneFile(folder_.path(), 440, 0.8);
     const QString high = test::writeToneFile(folder_.path(), 880, 0.8);
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture = PulseMeetingLiveCaptureBackend::make(notifier_);
 
     runTask(capture->startCapture(request()));
     systemDevices_.play(low);
@@ -362,7 +363,7 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosen
 }
 
 TEST_F(PulseMeetingLiveCaptureRecordingTest, UnknownMicrophoneIsRefusedWithTheServersWords) {
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture = PulseMeetingLiveCaptureBackend::make(notifier_);
     MeetingLiveCaptureRequest refused = request();
     refused.microphoneConfiguration.source->avCaptureUniqueID =
         QStringLiteral("dantrel_no_such_mic");
@@ -380,7 +381,7 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, UnknownMicrophoneIsRefusedWithTheSe
 
 TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWithOneNotice) {
     const QString low = test::writeToneFile(folder_.path(), 440, 0.5);
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture = PulseMeetingLiveCaptureBackend::make(notifier_);
     const MeetingLiveCaptureRequest started = request();
     runTask(capture->startCapture(started));
     // A file is made with the first buffer of its track; a busy sound server

@@ -1,3 +1,4 @@
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateBundle.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
@@ -44,12 +45,15 @@ struct ManagerFixture {
     std::shared_ptr<RecordingController::Log> log = std::make_shared<RecordingController::Log>();
     UpdateBundle mainBundle;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
-    UpdateManager manager{UpdateManager::Environment{
-        .mainBundle = [this] { return mainBundle; },
-        .makeController =
-            [this](const UpdateBundle&) { return std::make_unique<RecordingController>(log); },
-        .now = [this] { return now; },
-    }};
+    BootTimeClock clock;
+    UpdateManager manager{clock, UpdateManager::Environment{
+                                     .mainBundle = [this] { return mainBundle; },
+                                     .makeController =
+                                         [this](const UpdateBundle&) {
+                                             return std::make_unique<RecordingController>(log);
+                                         },
+                                     .now = [this] { return now; },
+                                 }};
 };
 
 TEST(UpdateManagerTests, ConfigurationChecksRunInOrderAndTheFirstFailureNamesTheWarning) {

@@ -21,6 +21,7 @@
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
@@ -91,7 +92,8 @@ protected:
 
     test::AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
     test::LaunchedAppDelegate delegate;
     int exits = 0;

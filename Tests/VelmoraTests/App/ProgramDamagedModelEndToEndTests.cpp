@@ -26,6 +26,7 @@
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
@@ -125,7 +126,8 @@ protected:
     const test::DesignSystemScope design;
     test::AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     test::LaunchedAppDelegate delegate;
     const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
 };

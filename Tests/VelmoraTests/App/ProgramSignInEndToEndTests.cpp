@@ -16,6 +16,7 @@
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraCoreTests/Account/FakeMakerService.h"
 #include "VelmoraCoreTests/Account/TaskProbe.h"
@@ -94,7 +95,8 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
                                 QStringLiteral("1.0"));
     harness.useAccountService(DantrelEnvironment::apiBaseURL().toString());
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});
     AppDelegate& delegate = *launched;

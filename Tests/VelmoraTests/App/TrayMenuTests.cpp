@@ -3,6 +3,7 @@
 #include "Velmora/Models/RecordingState.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
 #include <QAction>
@@ -24,7 +25,8 @@ protected:
     InterfaceShortcutStore store{
         std::make_shared<UserDefaultsStore>(folder.filePath("shortcuts.json")),
         QStringLiteral("interfaceShortcuts")};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     VelmoraApp commands{store, updates, VelmoraApp::Handlers{}};
     int opened = 0;
     int toggled = 0;

@@ -3,6 +3,7 @@
 #include "Velmora/App/VelmoraApp.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 #include "Views/XdotoolKeys.h"
 
@@ -52,16 +53,17 @@ protected:
         std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json")),
         QStringLiteral("interfaceShortcuts")};
     IdleController* controller = nullptr;
-    UpdateManager updates{UpdateManager::Environment{
-        .mainBundle = [] { return UpdateBundle(); },
-        .makeController =
-            [this](const UpdateBundle&) {
-                auto made = std::make_unique<IdleController>();
-                controller = made.get();
-                return made;
-            },
-        .now = {},
-    }};
+    BootTimeClock clock;
+    UpdateManager updates{clock, UpdateManager::Environment{
+                                     .mainBundle = [] { return UpdateBundle(); },
+                                     .makeController =
+                                         [this](const UpdateBundle&) {
+                                             auto made = std::make_unique<IdleController>();
+                                             controller = made.get();
+                                             return made;
+                                         },
+                                     .now = {},
+                                 }};
     int settingsOpened = 0;
     int quits = 0;
     VelmoraApp app{store, updates,
@@ -157,8 +159,10 @@ TEST(VelmoraAppKeys, TheMenuBarsSettingsChordAnswersInItsWindow) {
     InterfaceShortcutStore store(
         std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json")),
         QStringLiteral("interfaceShortcuts"));
-    UpdateManager updates(UpdateManager::Environment{
-        .mainBundle = [] { return UpdateBundle(); }, .makeController = {}, .now = {}});
+    BootTimeClock clock;
+    UpdateManager updates(
+        clock, UpdateManager::Environment{
+                   .mainBundle = [] { return UpdateBundle(); }, .makeController = {}, .now = {}});
     int settingsOpened = 0;
     int quits = 0;
     const VelmoraApp app(store, updates,

@@ -95,11 +95,10 @@ AppStateHarness::AppStateHarness()
     retained = std::make_shared<RetainedRecordingStore>(
         FileOperations::standard(), support / "RetainedRecordings", [] { return std::nullopt; });
     libraryFile = support / "VelmoraHistory.store";
-    TranscriptionHistoryManager::Dependencies library;
+    TranscriptionHistoryManager::Dependencies library{.clock = clock};
     library.store = LibraryStore::openPersistent(libraryFile).store;
     library.retainedRecordingStore = retained;
     library.dataLocations = VelmoraDataLocations::make(support);
-    library.clock = clock;
     library.learnCorrection = [](const QString&, const QString&) {
     };
     history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
@@ -126,7 +125,8 @@ AppStateHarness::AppStateHarness()
         std::make_unique<RunningNotesStore>(FileOperations::standard(), support / "RunningNotes",
                                             [this] { return wallClock().toLocalTime(); });
     notifications =
-        std::make_unique<NotificationManager>(defaults, true, notificationService.serviceName());
+        std::make_unique<NotificationManager>(defaults, true, notificationService.serviceName(),
+                                              [this] { permissions->openAccessibilitySettings(); });
     permissions = std::make_unique<PermissionsManager>(
         defaults,
         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),

@@ -8,6 +8,7 @@
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -29,7 +30,8 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
                               ScreenshotStagingSupport::currentScene() == ScreenshotScene::meeting;
         if (isStaged) {
             if (!*staged) {
-                *staged = ScreenshotStagingMeetings::makeLibrary(QDateTime::currentDateTimeUtc());
+                *staged = ScreenshotStagingMeetings::makeLibrary(QDateTime::currentDateTimeUtc(),
+                                                                 services.views.clock());
             }
             meetingStore = (*staged)->meetingStore.get();
             historyManager = (*staged)->historyManager.get();
@@ -50,16 +52,19 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
         if (state && !isStaged) {
             environment.importRun.makeCoordinator =
                 [state, meetingStore, historyManager,
-                 defaults =
-                     services.views.defaults()]() -> std::unique_ptr<MeetingImportCoordinator> {
+                 services]() -> std::unique_ptr<MeetingImportCoordinator> {
                 if (!state) {
                     return nullptr;
                 }
-                const AppPreferences preferences(defaults);
+                const AppPreferences preferences(services.views.defaults());
+                const CloudProviderConsent consent(preferences);
+                const auto languageModel = std::make_shared<const MeetingLanguageModelClient>(
+                    services.views.providerTransport(), preferences.defaultsPointer());
                 return std::make_unique<MeetingImportCoordinator>(
-                    *meetingStore, *historyManager, MeetingAssetStore(),
-                    state->makeAudioFileTranscriptionCoordinator(), MeetingSummarizationPipeline(),
-                    MeetingEntityExtractionPipeline(CloudProviderConsent(preferences)));
+                    *meetingStore, *historyManager, MeetingAssetStore(preferences),
+                    state->makeAudioFileTranscriptionCoordinator(),
+                    MeetingSummarizationPipeline(languageModel, consent),
+                    MeetingEntityExtractionPipeline(consent, languageModel));
             };
             environment.importRun.settings = [state] {
                 MeetingImportRun::Settings settings;

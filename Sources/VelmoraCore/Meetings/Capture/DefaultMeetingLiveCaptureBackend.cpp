@@ -6,9 +6,11 @@
 
 namespace velmora {
 
-DefaultMeetingLiveCaptureBackend::DefaultMeetingLiveCaptureBackend()
-    : DefaultMeetingLiveCaptureBackend(AppDistributionTarget::channel, [] {
-        return std::shared_ptr<MeetingLiveCaptureBackend>(PulseMeetingLiveCaptureBackend::make());
+DefaultMeetingLiveCaptureBackend::DefaultMeetingLiveCaptureBackend(
+    MeetingLiveCaptureStopNotifier& stopNotifier)
+    : DefaultMeetingLiveCaptureBackend(AppDistributionTarget::channel, [&stopNotifier] {
+        return std::shared_ptr<MeetingLiveCaptureBackend>(
+            PulseMeetingLiveCaptureBackend::make(stopNotifier));
     }) {}
 
 DefaultMeetingLiveCaptureBackend::DefaultMeetingLiveCaptureBackend(

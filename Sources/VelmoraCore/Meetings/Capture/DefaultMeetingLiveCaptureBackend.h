@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+class MeetingLiveCaptureStopNotifier;
+
 // The capture backend the application installs: it decides once, when made,
 // whether this build's channel may capture system audio and, if so, forwards
 // to the PulseAudio backend; otherwise it says why live capture is
@@ -16,8 +18,9 @@ class DefaultMeetingLiveCaptureBackend final : public MeetingLiveCaptureBackend 
 public:
     using ImplementationFactory = std::function<std::shared_ptr<MeetingLiveCaptureBackend>()>;
 
-    // This build's channel and the PulseAudio backend.
-    DefaultMeetingLiveCaptureBackend();
+    // This build's channel and the PulseAudio backend, which announces a
+    // capture it lost through stopNotifier.
+    explicit DefaultMeetingLiveCaptureBackend(MeetingLiveCaptureStopNotifier& stopNotifier);
     // The factory is asked only when the channel offers system-audio capture;
     // it may answer none.
     DefaultMeetingLiveCaptureBackend(AppDistributionChannel channel,

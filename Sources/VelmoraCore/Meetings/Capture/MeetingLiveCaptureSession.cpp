@@ -52,8 +52,9 @@ MeetingAsset trackAsset(MeetingAssetKind kind, const std::filesystem::path& file
 MeetingLiveCaptureSession& MeetingLiveCaptureSession::shared() {
     static MeetingLiveCaptureSession session(Dependencies{
         .meetingStore = MeetingCaptureStore::shared(),
-        .meetingAssetStore = MeetingAssetStore(),
-        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+        .meetingAssetStore = MeetingAssetStore(AppPreferences::shared()),
+        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
+            MeetingLiveCaptureStopNotifier::shared()),
         .permissionSummaryProvider =
             [] { return PermissionsManager::shared().meetingPermissionSummary(); },
         .liveCaptureSupportedProvider =
@@ -64,6 +65,7 @@ MeetingLiveCaptureSession& MeetingLiveCaptureSession::shared() {
             [](AudioCaptureIntent intent) {
                 return AppPreferences::shared().audioSourceConfiguration(intent);
             },
+        .clock = ContinuousClock::shared(),
         .stopNotifier = MeetingLiveCaptureStopNotifier::shared(),
     });
     return session;

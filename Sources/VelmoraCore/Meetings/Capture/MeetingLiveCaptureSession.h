@@ -67,7 +67,7 @@ public:
             return QDateTime::currentDateTimeUtc();
         };
         // The auto-stop of a test capture waits on it.
-        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        std::reference_wrapper<ContinuousClock> clock;
         // Where the backend announces a capture it lost.
         std::reference_wrapper<MeetingLiveCaptureStopNotifier> stopNotifier;
         // Formats the start time of a meeting with a blank title.

@@ -55,25 +55,29 @@ std::optional<QDateTime> folderDate(const FileOperations::DirectoryEntry& entry)
 
 } // namespace
 
-MeetingAssetStore::MeetingAssetStore() : MeetingAssetStore(Options{}) {}
+MeetingAssetStore::MeetingAssetStore(const AppPreferences& preferences)
+    : MeetingAssetStore(Options{.fileOperations = FileOperations::standard(),
+                                .baseDirectory = std::nullopt,
+                                .maxTotalSizeBytes = defaultMaxTotalSizeBytes,
+                                .storageLimitBytesProvider = storageLimitSetting(preferences)}) {}
 
 MeetingAssetStore::MeetingAssetStore(Options options)
     : fileOperations_(std::move(options.fileOperations))
     , baseDirectory_(options.baseDirectory ? *options.baseDirectory
                                            : defaultBaseDirectory(fileOperations_))
     , storageLimitBytesProvider_(std::move(options.storageLimitBytesProvider)) {
-    if (storageLimitBytesProvider_) {
-        return;
-    }
-    if (options.baseDirectory) {
+    if (!storageLimitBytesProvider_) {
         storageLimitBytesProvider_ = [cap = options.maxTotalSizeBytes] {
             return cap;
         };
-    } else {
-        storageLimitBytesProvider_ = [] {
-            return AppPreferences::shared().meetingAssetStorageLimitBytes();
-        };
     }
+}
+
+MeetingAssetStore::StorageLimitProvider
+MeetingAssetStore::storageLimitSetting(const AppPreferences& preferences) {
+    return [preferences] {
+        return preferences.meetingAssetStorageLimitBytes();
+    };
 }
 
 fs::path

@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class AppPreferences;
+
 // The audio files of meetings on disk. Each meeting has a folder of its own
 // under the base folder, named by its upper-case UUID, with one folder per
 // asset kind (the kind's raw value) holding files named by fresh upper-case
@@ -39,18 +41,21 @@ public:
         std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
         // The meetings folder of the data locations when none.
         std::optional<std::filesystem::path> baseDirectory;
-        // The cap of a store built with a base folder (none: no cap).
+        // The cap when no provider is given (none: no cap).
         std::optional<qint64> maxTotalSizeBytes = defaultMaxTotalSizeBytes;
-        // When empty: maxTotalSizeBytes for a store built with a base folder;
-        // otherwise the "meetingAssetsStorageLimitMB" setting in decimal
-        // megabytes (10000 is 10,000,000,000 bytes; 0 or less, or a value
-        // too large for 64 bits, is no cap).
+        // maxTotalSizeBytes when empty.
         StorageLimitProvider storageLimitBytesProvider;
     };
 
-    // The application's store: the default options.
-    MeetingAssetStore();
+    // The application's store: the meetings folder of the data locations,
+    // capped by the preferences' setting (storageLimitSetting).
+    explicit MeetingAssetStore(const AppPreferences& preferences);
     explicit MeetingAssetStore(Options options);
+
+    // The "meetingAssetsStorageLimitMB" setting of preferences, read at each
+    // enforcement, in decimal megabytes (10000 is 10,000,000,000 bytes; 0 or
+    // less, or a value too large for 64 bits, is no cap).
+    static StorageLimitProvider storageLimitSetting(const AppPreferences& preferences);
 
     // The meetings folder of the current user's data locations.
     static std::filesystem::path defaultBaseDirectory(

@@ -49,7 +49,7 @@ void logDroppedChange(const QUuid& id) {
 
 MeetingCaptureStore& MeetingCaptureStore::shared() {
     static MeetingCaptureStore* const store = [] {
-        Dependencies dependencies;
+        Dependencies dependencies{.clock = ContinuousClock::shared()};
         dependencies.store = TranscriptionHistoryManager::shared().libraryStore();
         dependencies.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
         return new MeetingCaptureStore(std::move(dependencies), QCoreApplication::instance());

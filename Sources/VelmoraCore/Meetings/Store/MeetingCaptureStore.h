@@ -53,12 +53,12 @@ public:
         MeetingCaptureStore& store)>;
 
     struct Dependencies {
-        std::shared_ptr<LibraryStore> store;
+        std::shared_ptr<LibraryStore> store{};
         // The search debounce runs on it.
-        std::reference_wrapper<ContinuousClock> clock = ContinuousClock::shared();
+        std::reference_wrapper<ContinuousClock> clock;
         // Run once at creation over the default meetings folder; no recovery
         // of orphaned folders when empty.
-        OrphanedAssetRecovery recoverOrphanedAssets;
+        OrphanedAssetRecovery recoverOrphanedAssets{};
     };
 
     // The application's store, created on first use over the library

@@ -1,8 +1,6 @@
 #include "MeetingRecoverySupport.h"
 
 #include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
-#include "VelmoraCore/Preferences/AppPreferences.h"
-#include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QTimeZone>
@@ -246,11 +244,12 @@ QList<MeetingCaptureRecord> retryableRecoveredMeetings(
 
 QCoro::Task<> retryProcessing(QList<QUuid> meetingIDs, MeetingCaptureStore& meetingStore,
                               AudioFileTranscriptionCoordinator transcriptionCoordinator,
+                              MeetingSummarizationPipeline summarizationPipeline,
+                              MeetingEntityExtractionPipeline entityExtractionPipeline,
                               MeetingLivePostProcessor::TranscriptionSettings settings) {
     const MeetingLivePostProcessor postProcessor(
-        meetingStore, std::move(transcriptionCoordinator), MeetingSummarizationPipeline(),
-        MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences::shared())),
-        std::move(settings));
+        meetingStore, std::move(transcriptionCoordinator), std::move(summarizationPipeline),
+        std::move(entityExtractionPipeline), std::move(settings));
     const std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
     for (const QUuid& meetingID : meetingIDs) {
         const std::optional<MeetingCaptureRecord> meeting = meetingStore.meeting(meetingID);

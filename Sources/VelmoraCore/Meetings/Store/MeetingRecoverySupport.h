@@ -61,10 +61,12 @@ QList<MeetingCaptureRecord> retryableRecoveredMeetings(
     std::optional<qint64> maximumMeetingSizeBytes, const FileOperations& fileOperations);
 
 // Resets and processes the meetings one after another, in the given order,
-// through one live post-processor over the coordinator. Meetings that are
-// missing or cannot be retried are skipped silently.
+// through one live post-processor over the coordinator and the pipelines.
+// Meetings that are missing or cannot be retried are skipped silently.
 QCoro::Task<> retryProcessing(QList<QUuid> meetingIDs, MeetingCaptureStore& meetingStore,
                               AudioFileTranscriptionCoordinator transcriptionCoordinator,
+                              MeetingSummarizationPipeline summarizationPipeline,
+                              MeetingEntityExtractionPipeline entityExtractionPipeline,
                               MeetingLivePostProcessor::TranscriptionSettings settings);
 
 } // namespace velmora::MeetingRecoverySupport

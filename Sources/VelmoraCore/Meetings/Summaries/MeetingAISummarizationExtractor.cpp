@@ -56,9 +56,6 @@ QStringList stringList(const QJsonObject& object, const QString& key) {
 
 } // namespace
 
-MeetingAISummarizationExtractor::MeetingAISummarizationExtractor()
-    : MeetingAISummarizationExtractor(std::make_shared<const MeetingLanguageModelClient>()) {}
-
 MeetingAISummarizationExtractor::MeetingAISummarizationExtractor(
     std::shared_ptr<const MeetingLanguageModelClient> client)
     : client_(std::move(client)) {}

@@ -21,9 +21,6 @@ namespace velmora {
 // reply. Must outlive the tasks it returns. Main thread only.
 class MeetingAISummarizationExtractor {
 public:
-    // Over the shared transport, the application's settings and the
-    // providers' real hosts.
-    MeetingAISummarizationExtractor();
     explicit MeetingAISummarizationExtractor(
         std::shared_ptr<const MeetingLanguageModelClient> client);
 

@@ -122,10 +122,6 @@ const QString MeetingEntityExtractionPipeline::systemPrompt = QStringLiteral(
     "- Topics should be distinct subjects discussed, not generic labels\n"
     "- Return ONLY the JSON object, no other text");
 
-MeetingEntityExtractionPipeline::MeetingEntityExtractionPipeline(CloudProviderConsent consent)
-    : MeetingEntityExtractionPipeline(std::move(consent),
-                                      std::make_shared<const MeetingLanguageModelClient>()) {}
-
 MeetingEntityExtractionPipeline::MeetingEntityExtractionPipeline(
     CloudProviderConsent consent, std::shared_ptr<const MeetingLanguageModelClient> client)
     : consent_(std::move(consent)), client_(std::move(client)) {}

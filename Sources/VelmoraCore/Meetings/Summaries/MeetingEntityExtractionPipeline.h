@@ -24,9 +24,6 @@ namespace velmora {
 // the tasks it returns. Main thread only.
 class MeetingEntityExtractionPipeline {
 public:
-    // Asks over the shared transport, the application's settings and the
-    // providers' real hosts.
-    explicit MeetingEntityExtractionPipeline(CloudProviderConsent consent);
     MeetingEntityExtractionPipeline(CloudProviderConsent consent,
                                     std::shared_ptr<const MeetingLanguageModelClient> client);
 

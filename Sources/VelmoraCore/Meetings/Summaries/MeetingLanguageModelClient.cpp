@@ -24,10 +24,6 @@ void requireURL(const QString& endpoint) {
 
 } // namespace
 
-MeetingLanguageModelClient::MeetingLanguageModelClient()
-    : MeetingLanguageModelClient(ProviderHTTPTransport::shared(), UserDefaultsStore::standard(),
-                                 {}) {}
-
 MeetingLanguageModelClient::MeetingLanguageModelClient(ProviderHTTPTransport& transport,
                                                        std::shared_ptr<UserDefaultsStore> defaults,
                                                        ProviderEndpoints endpoints,

@@ -42,14 +42,11 @@ public:
     static inline const QString anthropicProviderName = QStringLiteral("Anthropic");
     static inline const QString compatibleProviderName = QStringLiteral("AI provider");
 
-    // Over the shared transport, the application's settings and the
-    // providers' real hosts.
-    MeetingLanguageModelClient();
     // defaults: where the local server's address and model are read;
-    // endpoints: the cloud providers' hosts.
+    // endpoints: the cloud providers' hosts (their real hosts by default).
     MeetingLanguageModelClient(ProviderHTTPTransport& transport,
                                std::shared_ptr<UserDefaultsStore> defaults,
-                               ProviderEndpoints endpoints,
+                               ProviderEndpoints endpoints = {},
                                std::chrono::nanoseconds timeout = defaultTimeout);
 
     // The model's reply text. A cloud provider needs the "ai_text"

@@ -42,11 +42,13 @@ QCoro::Task<QString> composeBrief(QString cleanedTranscript, MeetingSummaryDraft
 
 } // namespace
 
-MeetingSummarizationPipeline::MeetingSummarizationPipeline()
+MeetingSummarizationPipeline::MeetingSummarizationPipeline(
+    std::shared_ptr<const MeetingLanguageModelClient> client, CloudProviderConsent consent)
     : MeetingSummarizationPipeline(
           MeetingTranscriptAssembler::merge,
-          defaultStructuredExtractor(std::make_shared<const MeetingAISummarizationExtractor>(),
-                                     CloudProviderConsent(AppPreferences::shared())),
+          defaultStructuredExtractor(
+              std::make_shared<const MeetingAISummarizationExtractor>(std::move(client)),
+              std::move(consent)),
           defaultBriefComposer()) {}
 
 MeetingSummarizationPipeline::MeetingSummarizationPipeline(TranscriptAssembler assembleTranscript,

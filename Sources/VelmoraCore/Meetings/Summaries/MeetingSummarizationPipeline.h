@@ -19,6 +19,7 @@
 namespace velmora {
 
 class MeetingAISummarizationExtractor;
+class MeetingLanguageModelClient;
 
 // Turns the per-source transcripts of a meeting into its summary: a quality
 // gate, then three replaceable stages (assembly into one labelled text,
@@ -35,9 +36,9 @@ public:
                                            std::optional<MeetingSummarizationConfiguration>)>;
 
     // Assembles with MeetingTranscriptAssembler::merge and uses the default
-    // extractor (over the application's language-model settings and consent)
-    // and the default brief.
-    MeetingSummarizationPipeline();
+    // extractor (over the client and the consent) and the default brief.
+    MeetingSummarizationPipeline(std::shared_ptr<const MeetingLanguageModelClient> client,
+                                 CloudProviderConsent consent);
     MeetingSummarizationPipeline(TranscriptAssembler assembleTranscript,
                                  StructuredExtractor structuredExtractor,
                                  BriefComposer briefComposer);

@@ -29,8 +29,9 @@ QString describe(const std::exception_ptr& failure) {
 
 } // namespace
 
-std::shared_ptr<PulseMeetingLiveCaptureBackend> PulseMeetingLiveCaptureBackend::make() {
-    return make(&PulseMeetingLiveSampleSource::open, MeetingLiveCaptureStopNotifier::shared());
+std::shared_ptr<PulseMeetingLiveCaptureBackend>
+PulseMeetingLiveCaptureBackend::make(MeetingLiveCaptureStopNotifier& stopNotifier) {
+    return make(&PulseMeetingLiveSampleSource::open, stopNotifier);
 }
 
 std::shared_ptr<PulseMeetingLiveCaptureBackend>

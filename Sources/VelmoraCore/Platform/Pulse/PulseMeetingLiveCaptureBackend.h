@@ -42,8 +42,9 @@ public:
     using SampleSourceFactory =
         std::function<std::unique_ptr<MeetingLiveSampleSource>(const MeetingLiveCaptureRequest&)>;
 
-    // Records from the PulseAudio server, posting on the shared notifier.
-    static std::shared_ptr<PulseMeetingLiveCaptureBackend> make();
+    // Records from the PulseAudio server, posting on stopNotifier.
+    static std::shared_ptr<PulseMeetingLiveCaptureBackend>
+    make(MeetingLiveCaptureStopNotifier& stopNotifier);
     static std::shared_ptr<PulseMeetingLiveCaptureBackend>
     make(SampleSourceFactory sampleSources, MeetingLiveCaptureStopNotifier& stopNotifier);
 

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include <stdexcept>
 #include <utility>
 
 namespace velmora {
@@ -30,10 +31,13 @@ AppHotkeyInteractionCoordinator::AppHotkeyInteractionCoordinator(
     HotkeyInteractionBehavior behavior, RecordingActions& actions,
     ScheduledHandle::ScheduleAfter scheduleAfter)
     : actions_(actions)
-    , scheduleAfter_(scheduleAfter ? std::move(scheduleAfter)
-                                   : ScheduledHandle::delayedMainActorTask())
+    , scheduleAfter_(std::move(scheduleAfter))
     , planner_(plannerFor(behavior))
-    , modifierPlanner_(modifierPlannerFor(HotkeyInteractionBehavior::automatic)) {}
+    , modifierPlanner_(modifierPlannerFor(HotkeyInteractionBehavior::automatic)) {
+    if (!scheduleAfter_) {
+        throw std::invalid_argument("AppHotkeyInteractionCoordinator needs a scheduler");
+    }
+}
 
 AppHotkeyInteractionCoordinator::~AppHotkeyInteractionCoordinator() {
     // The scheduled work refers to this coordinator.

@@ -35,9 +35,11 @@ class AppHotkeyInteractionCoordinator {
 public:
     using Operation = std::function<void()>;
 
-    // The intents go to `actions`, which must outlive the coordinator.
+    // The intents go to `actions`, which must outlive the coordinator; the
+    // delayed steps are scheduled through `scheduleAfter`. Throws
+    // std::invalid_argument when scheduleAfter is empty.
     AppHotkeyInteractionCoordinator(HotkeyInteractionBehavior behavior, RecordingActions& actions,
-                                    ScheduledHandle::ScheduleAfter scheduleAfter = {});
+                                    ScheduledHandle::ScheduleAfter scheduleAfter);
     ~AppHotkeyInteractionCoordinator();
     AppHotkeyInteractionCoordinator(const AppHotkeyInteractionCoordinator&) = delete;
     AppHotkeyInteractionCoordinator& operator=(const AppHotkeyInteractionCoordinator&) = delete;

@@ -28,7 +28,7 @@ public:
 
     // Schedules with DelayedMainActorTask on `clock`; the handle's cancel
     // handler cancels that task, and so does dropping the handle.
-    static ScheduleAfter delayedMainActorTask(ContinuousClock& clock = ContinuousClock::shared());
+    static ScheduleAfter delayedMainActorTask(ContinuousClock& clock);
 
 private:
     std::function<void()> cancelHandler_;

@@ -34,11 +34,6 @@ void DelayedMainActorTask::Handle::cancel() {
     const std::function<void()> operation = std::exchange(state_->operation, {});
 }
 
-DelayedMainActorTask::Handle DelayedMainActorTask::schedule(ContinuousClock::Duration after,
-                                                            std::function<void()> operation) {
-    return schedule(ContinuousClock::shared(), after, std::move(operation));
-}
-
 DelayedMainActorTask::Handle DelayedMainActorTask::schedule(ContinuousClock& clock,
                                                             ContinuousClock::Duration after,
                                                             std::function<void()> operation) {

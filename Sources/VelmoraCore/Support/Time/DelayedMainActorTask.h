@@ -47,9 +47,6 @@ public:
 
     DelayedMainActorTask() = delete;
 
-    // Waits on the machine's boot-time clock.
-    [[nodiscard]] static Handle schedule(ContinuousClock::Duration after,
-                                         std::function<void()> operation);
     [[nodiscard]] static Handle schedule(ContinuousClock& clock, ContinuousClock::Duration after,
                                          std::function<void()> operation);
 };

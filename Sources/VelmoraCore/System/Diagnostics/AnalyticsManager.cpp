@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace velmora {
 
 namespace {
@@ -37,8 +39,12 @@ const QSet<QString>& AnalyticsManager::allowedPropertyKeys() {
 }
 
 AnalyticsManager& AnalyticsManager::shared() {
-    static AnalyticsManager manager(AppPreferences::shared(), false, {},
-                                    DantrelEnvironment::analyticsProjectKey());
+    static AnalyticsManager manager(
+        AppPreferences::shared(), false,
+        [](const QString& event, const Properties& properties) {
+            AnalyticsCaptureClient::shared().capture(event, properties);
+        },
+        DantrelEnvironment::analyticsProjectKey());
     return manager;
 }
 
@@ -49,9 +55,7 @@ AnalyticsManager::AnalyticsManager(AppPreferences preferences, bool isInitialize
     , capture_(std::move(capture))
     , projectKey_(std::move(projectKey)) {
     if (!capture_) {
-        capture_ = [](const QString& event, const Properties& properties) {
-            AnalyticsCaptureClient::shared().capture(event, properties);
-        };
+        throw std::invalid_argument("AnalyticsManager needs a capture function");
     }
 }
 

@@ -30,9 +30,9 @@ public:
     // shared capture client.
     static AnalyticsManager& shared();
 
-    // capture: the client's capture when empty. projectKey: what
-    // initialize() needs to start sending.
-    AnalyticsManager(AppPreferences preferences, bool isInitialized, CaptureFunction capture = {},
+    // capture: where the events go. projectKey: what initialize() needs to
+    // start sending. Throws std::invalid_argument when capture is empty.
+    AnalyticsManager(AppPreferences preferences, bool isInitialized, CaptureFunction capture,
                      QString projectKey = {});
     AnalyticsManager(const AnalyticsManager&) = delete;
     AnalyticsManager& operator=(const AnalyticsManager&) = delete;

@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace velmora {
 
 namespace {
@@ -34,7 +36,9 @@ NotificationManager& NotificationManager::shared() {
     static NotificationManager* const manager = new NotificationManager(
         UserDefaultsStore::standard(),
         NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(desktopNotificationServiceName), {}, QCoreApplication::instance());
+        QString(desktopNotificationServiceName),
+        [] { PermissionsManager::shared().openAccessibilitySettings(); },
+        QCoreApplication::instance());
     return *manager;
 }
 
@@ -57,9 +61,7 @@ NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defa
     , notifier_(std::move(notifier))
     , openAccessibilitySettings_(std::move(openAccessibilitySettings)) {
     if (!openAccessibilitySettings_) {
-        openAccessibilitySettings_ = [] {
-            PermissionsManager::shared().openAccessibilitySettings();
-        };
+        throw std::invalid_argument("NotificationManager needs the accessibility settings' opener");
     }
     if (!notifier_) {
         return;

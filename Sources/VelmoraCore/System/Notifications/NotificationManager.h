@@ -38,19 +38,17 @@ public:
     static NotificationManager& shared();
 
     // serviceName: the bus name of the notification service.
-    // openAccessibilitySettings: what the nudge's action does (the shared
-    // permissions manager's when empty); run from the event loop.
+    // openAccessibilitySettings: what the nudge's action does; run from the
+    // event loop. Throws std::invalid_argument when it is empty.
     NotificationManager(std::shared_ptr<UserDefaultsStore> defaults, bool canUseUserNotifications,
-                        QString serviceName = QString(desktopNotificationServiceName),
-                        std::function<void()> openAccessibilitySettings = {},
+                        QString serviceName, std::function<void()> openAccessibilitySettings,
                         QObject* parent = nullptr);
     // Posts through notifier (the composition root hands in the desktop's);
     // without one nothing is posted, as for a process that may not use
     // notifications.
     NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
                         std::unique_ptr<DesktopNotifier> notifier,
-                        std::function<void()> openAccessibilitySettings = {},
-                        QObject* parent = nullptr);
+                        std::function<void()> openAccessibilitySettings, QObject* parent = nullptr);
     ~NotificationManager() override;
 
     // Checks that the notification service answers, and logs the outcome.

@@ -1,5 +1,6 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
@@ -37,7 +38,8 @@ std::optional<QString> refusal(QCoro::Task<> operation) {
 }
 
 TEST(DefaultMeetingLiveCaptureBackendTest, ThisBuildRecordsThroughPulseAudio) {
-    const DefaultMeetingLiveCaptureBackend backend;
+    MeetingLiveCaptureStopNotifier stopNotifier;
+    const DefaultMeetingLiveCaptureBackend backend(stopNotifier);
     EXPECT_NE(std::dynamic_pointer_cast<PulseMeetingLiveCaptureBackend>(backend.implementation()),
               nullptr);
     EXPECT_EQ(backend.availability(), Availability::available());

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 #include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
@@ -100,9 +101,10 @@ QByteArray fingerprint(const MeetingCaptureRecord& meeting) {
 // The session as the application builds it, over a given store and meetings
 // folder: the default backend (PulseAudio), every check passing, the meeting
 // microphone remembered by its source name.
-std::unique_ptr<MeetingLiveCaptureSession> liveSession(MeetingCaptureStore& store,
-                                                       const fs::path& meetingsFolder,
-                                                       const QString& microphoneName) {
+std::unique_ptr<MeetingLiveCaptureSession>
+liveSession(MeetingCaptureStore& store, const fs::path& meetingsFolder,
+            const QString& microphoneName, ContinuousClock& clock,
+            MeetingLiveCaptureStopNotifier& stopNotifier) {
     AudioSourceConfiguration microphone =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::meetingMicrophone);
     AudioSourceIdentity identity;
@@ -114,7 +116,7 @@ std::unique_ptr<MeetingLiveCaptureSession> liveSession(MeetingCaptureStore& stor
         .meetingAssetStore = MeetingAssetStore({.baseDirectory = meetingsFolder,
                                                 .maxTotalSizeBytes = std::nullopt,
                                                 .storageLimitBytesProvider = {}}),
-        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(stopNotifier),
         .permissionSummaryProvider =
             [] {
                 return MeetingPermissionSummary{PermissionStatus::granted,
@@ -127,7 +129,8 @@ std::unique_ptr<MeetingLiveCaptureSession> liveSession(MeetingCaptureStore& stor
                            ? microphone
                            : AudioSourceConfiguration::defaultFor(intent);
             },
-        .stopNotifier = MeetingLiveCaptureStopNotifier::shared(),
+        .clock = clock,
+        .stopNotifier = stopNotifier,
     });
 }
 
@@ -275,8 +278,10 @@ TEST_F(MeetingLiveCaptureEndToEndTest, PlayedSoundBecomesASummarisedMeetingAnoth
         test::writeSpeechFile(folder_.path(), QStringLiteral("user.wav"), userSentence);
     answerSummary();
 
-    const std::unique_ptr<MeetingLiveCaptureSession> session =
-        liveSession(*store_, meetings_, microphoneDevices_.microphoneName());
+    BootTimeClock sessionClock;
+    MeetingLiveCaptureStopNotifier stopNotifier;
+    const std::unique_ptr<MeetingLiveCaptureSession> session = liveSession(
+        *store_, meetings_, microphoneDevices_.microphoneName(), sessionClock, stopNotifier);
     session->setPostProcessorFactory(
         [this](const QUuid&) { return std::make_shared<MeetingLivePostProcessor>(processor()); });
     runTask(session->start(QStringLiteral("Weekly sync"), BuiltInMeetingTemplates::standup().id));
@@ -427,12 +432,14 @@ TEST(MeetingLiveCaptureChild, CapturesUntilKilled) {
     if (library.isEmpty() || qEnvironmentVariableIsEmpty(assetsVariable)) {
         GTEST_SKIP() << "runs only as the capture the end-to-end test kills";
     }
+    BootTimeClock clock;
     MeetingCaptureStore store({.store = LibraryStore::openPersistent(library.toStdString()).store,
-                               .clock = ContinuousClock::shared(),
+                               .clock = clock,
                                .recoverOrphanedAssets = {}});
+    MeetingLiveCaptureStopNotifier stopNotifier;
     const std::unique_ptr<MeetingLiveCaptureSession> session =
         liveSession(store, qEnvironmentVariable(assetsVariable).toStdString(),
-                    qEnvironmentVariable(microphoneVariable));
+                    qEnvironmentVariable(microphoneVariable), clock, stopNotifier);
     runTask(session->start(QStringLiteral("Weekly sync"), BuiltInMeetingTemplates::standup().id));
     ASSERT_EQ(session->phase(), MeetingLiveCapturePhase::capturing)
         << session->lastErrorMessage().value_or(QString()).toStdString();

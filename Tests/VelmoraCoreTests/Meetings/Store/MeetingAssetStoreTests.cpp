@@ -316,7 +316,7 @@ protected:
 };
 
 TEST_F(MeetingAssetStorePreferenceTest, TheCapIsTheSettingInDecimalMegabytes) {
-    const MeetingAssetStore assets;
+    const MeetingAssetStore assets(AppPreferences(UserDefaultsStore::standard()));
     EXPECT_EQ(assets.baseDirectory(), VelmoraDataLocations::resolve().meetingsDirectory);
     const QUuid oldest = makeDefaultMeeting(4'000'000'000);
     const QUuid newest = makeDefaultMeeting(6'000'000'000);

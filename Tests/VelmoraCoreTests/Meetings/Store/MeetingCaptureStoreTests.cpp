@@ -65,16 +65,14 @@ protected:
 
     MeetingCaptureStore& open(MeetingCaptureStore::OrphanedAssetRecovery recovery = {}) {
         close();
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = clock_};
         library.retainedRecordingStore = std::make_shared<RetainedRecordingStore>(
             files_, locations_.retainedRecordingsDirectory, [] { return std::optional<qint64>(); });
         library.dataLocations = locations_;
-        library.clock = clock_;
         library.fileOperations = files_;
         history_ = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        MeetingCaptureStore::Dependencies dependencies;
+        MeetingCaptureStore::Dependencies dependencies{.clock = clock_};
         dependencies.store = history_->libraryStore();
-        dependencies.clock = clock_;
         dependencies.recoverOrphanedAssets = std::move(recovery);
         store_ = std::make_unique<MeetingCaptureStore>(std::move(dependencies));
         QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged,

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 #include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
+#include "VelmoraCoreTests/Meetings/MeetingProviderFixture.h"
 #include "VelmoraCoreTests/Meetings/ScriptedTrackEngine.h"
 
 #include <QTemporaryDir>
@@ -363,8 +364,11 @@ TEST_F(MeetingRecoverySupportTest, TheBatchRetryProcessesMeetingsInTheGivenOrder
     MeetingCaptureStore& store = openStore(MeetingRecoverySupport::orphanedAssetRecovery());
     ASSERT_EQ(store.meetings().size(), 3);
 
+    test::MeetingProviderFixture provider;
     runTask(MeetingRecoverySupport::retryProcessing(
         {second, QUuid::createUuid(), mixedOnly, first}, store, engine.coordinator(),
+        MeetingSummarizationPipeline(provider.client(), provider.consent),
+        MeetingEntityExtractionPipeline(provider.consent, provider.client()),
         {.language = QStringLiteral("en"),
          .backendDisplayName = QStringLiteral("Local (whisper.cpp)"),
          .modelName = QStringLiteral("ggml-base"),

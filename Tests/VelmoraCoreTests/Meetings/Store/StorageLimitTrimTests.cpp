@@ -80,16 +80,14 @@ protected:
     }
 
     MeetingCaptureStore& openMeetings() {
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = clock_};
         library.retainedRecordingStore = recordings(std::nullopt);
         library.dataLocations = locations_;
-        library.clock = clock_;
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history_ = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        MeetingCaptureStore::Dependencies dependencies;
+        MeetingCaptureStore::Dependencies dependencies{.clock = clock_};
         dependencies.store = history_->libraryStore();
-        dependencies.clock = clock_;
         meetings_ = std::make_unique<MeetingCaptureStore>(std::move(dependencies));
         return *meetings_;
     }

@@ -180,7 +180,8 @@ TEST_F(NotificationManagerTests, PermissionRequestAsksTheServiceAndLogsTheOutcom
               std::make_pair(QtInfoMsg, QString("Notification permission granted")));
     EXPECT_EQ(service.serverInformationRequests(), 1);
 
-    NotificationManager absent(defaults, true, QStringLiteral("org.dantrel.NoSuchService"));
+    NotificationManager absent(defaults, true, QStringLiteral("org.dantrel.NoSuchService"),
+                               [this] { ++accessibilitySettingsOpened; });
     absent.requestPermission();
     absent.sendTranscriptionComplete(QStringLiteral("lost"));
     ASSERT_TRUE(runEventLoopUntil([&] { return log.messages().size() == 3; }));

@@ -268,10 +268,9 @@ TEST_F(MainWindowHomeViewTest, DamagedLibraryAsksForRepair) {
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, '\x5a'));
     damaged.close();
-    TranscriptionHistoryManager::Dependencies dependencies;
+    TranscriptionHistoryManager::Dependencies dependencies{.clock = harness.clock};
     dependencies.retainedRecordingStore = harness.retained;
     dependencies.dataLocations = locations;
-    dependencies.clock = harness.clock;
     dependencies.learnCorrection = [](const QString&, const QString&) {
     };
     TranscriptionHistoryManager library(std::move(dependencies));

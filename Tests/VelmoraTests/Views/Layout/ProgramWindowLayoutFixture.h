@@ -8,6 +8,7 @@
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
@@ -89,7 +90,8 @@ protected:
     const DesignSystemScope design;
     AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     LaunchedAppDelegate delegate;
     QStringList findings;
     bool placesModel = true;

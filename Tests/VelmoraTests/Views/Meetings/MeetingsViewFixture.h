@@ -11,10 +11,12 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCoreTests/Meetings/ScriptedImportEngine.h"
 #include "VelmoraCoreTests/Meetings/ScriptedLiveCaptureBackend.h"
@@ -22,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -56,9 +59,8 @@ protected:
     }
 
     void openLibrary() {
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
         dependencies.dataLocations = locations;
-        dependencies.clock = clock;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         dependencies.now = [this] {
@@ -101,6 +103,20 @@ protected:
     std::filesystem::path meetingsFolder() const {
         return std::filesystem::path(folders.path().toStdString()) / "Meetings";
     }
+    // The summary and entity stages over the test's settings: no provider
+    // is configured, so both answer with their heuristics.
+    MeetingSummarizationPipeline summarization() const {
+        return MeetingSummarizationPipeline(languageModel(), CloudProviderConsent(preferences()));
+    }
+    MeetingEntityExtractionPipeline entityExtraction() const {
+        return MeetingEntityExtractionPipeline(CloudProviderConsent(preferences()),
+                                               languageModel());
+    }
+    AppPreferences preferences() const { return AppPreferences(defaults); }
+    std::shared_ptr<const MeetingLanguageModelClient> languageModel() const {
+        return std::make_shared<const MeetingLanguageModelClient>(languageModelTransport, defaults);
+    }
+
     MeetingAssetStore assetStore() const {
         return MeetingAssetStore({.baseDirectory = meetingsFolder(),
                                   .maxTotalSizeBytes = MeetingAssetStore::defaultMaxTotalSizeBytes,
@@ -123,10 +139,8 @@ protected:
         settings.importRun.makeCoordinator = [this] {
             ++coordinatorsMade;
             return std::make_unique<MeetingImportCoordinator>(
-                *store, *history, assetStore(), engine.coordinator(),
-                MeetingSummarizationPipeline(),
-                MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences(defaults))),
-                [this] { return now(); });
+                *store, *history, assetStore(), engine.coordinator(), summarization(),
+                entityExtraction(), [this] { return now(); });
         };
         settings.importRun.settings = [] {
             return MeetingImportRun::Settings{.language = QStringLiteral("en"),
@@ -249,6 +263,8 @@ protected:
     QTemporaryDir folders;
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folders.filePath(QStringLiteral("defaults.json")));
+    QNetworkAccessManager languageModelNetwork;
+    mutable ProviderHTTPTransport languageModelTransport{languageModelNetwork, clock};
     WorkflowShortcutStore shortcuts{defaults, QStringLiteral("workflowShortcuts")};
     std::shared_ptr<ScriptedLiveCaptureBackend> backend =
         std::make_shared<ScriptedLiveCaptureBackend>();

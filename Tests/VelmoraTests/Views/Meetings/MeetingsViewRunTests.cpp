@@ -267,8 +267,7 @@ TEST_F(MeetingsViewRunTest, RetryingALiveMeetingResetsItAndPostProcessesIt) {
     session->setPostProcessorFactory([this, &asked](const QUuid& id) {
         asked << id;
         return std::make_shared<MeetingLivePostProcessor>(
-            *store, [this] { return engine.coordinator(); }, MeetingSummarizationPipeline(),
-            MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences(defaults))),
+            *store, [this] { return engine.coordinator(); }, summarization(), entityExtraction(),
             MeetingLivePostProcessor::TranscriptionSettings{});
     });
     pushText(QStringLiteral("Fresh words from the retry."));
@@ -377,9 +376,7 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
     session->setPostProcessorFactory([this, &state](const QUuid&) {
         return std::make_shared<MeetingLivePostProcessor>(
             *store, [&state] { return state.makeAudioFileTranscriptionCoordinator(); },
-            MeetingSummarizationPipeline(),
-            MeetingEntityExtractionPipeline(CloudProviderConsent(AppPreferences(defaults))),
-            MeetingLivePostProcessor::TranscriptionSettings{});
+            summarization(), entityExtraction(), MeetingLivePostProcessor::TranscriptionSettings{});
     });
     showView(1400);
     view->triggerMeetingTestCaptureAction();

@@ -57,9 +57,8 @@ protected:
     }
 
     TranscriptionHistoryManager& openLibrary() {
-        TranscriptionHistoryManager::Dependencies dependencies;
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
         dependencies.dataLocations = locations;
-        dependencies.clock = clock;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
         dependencies.now = [] {

@@ -18,6 +18,7 @@
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -68,10 +69,12 @@ AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment
     , meetingStore_(environment.meetingStore)
     , retainedRecordingStore_(
           requiredService(std::move(environment.retainedRecordingStore), "retainedRecordingStore"))
-    , makeMeetingAssetStore_(
-          environment.makeMeetingAssetStore
-              ? std::move(environment.makeMeetingAssetStore)
-              : std::function<MeetingAssetStore()>([] { return MeetingAssetStore(); }))
+    , makeMeetingAssetStore_(environment.makeMeetingAssetStore
+                                 ? std::move(environment.makeMeetingAssetStore)
+                                 : std::function<MeetingAssetStore()>([] {
+                                       return MeetingAssetStore(
+                                           AppPreferences(UserDefaultsStore::standard()));
+                                   }))
     , fileOperations_(environment.fileOperations ? std::move(environment.fileOperations)
                                                  : FileOperations::standard())
     , now_(environment.now ? std::move(environment.now) : std::function<QDateTime()>([] {

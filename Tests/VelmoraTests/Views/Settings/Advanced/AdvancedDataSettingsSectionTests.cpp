@@ -70,19 +70,17 @@ protected:
     fs::path root() const { return folder.path().toStdString(); }
 
     void openLibrary(bool inMemory = false) {
-        TranscriptionHistoryManager::Dependencies library;
+        TranscriptionHistoryManager::Dependencies library{.clock = clock};
         if (inMemory) {
             library.store = LibraryStore::openInMemory();
         }
         library.retainedRecordingStore = recordings;
         library.dataLocations = locations;
-        library.clock = clock;
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        MeetingCaptureStore::Dependencies dependencies;
+        MeetingCaptureStore::Dependencies dependencies{.clock = clock};
         dependencies.store = history->libraryStore();
-        dependencies.clock = clock;
         meetings = std::make_unique<MeetingCaptureStore>(std::move(dependencies));
     }
     // A saved store that fails its probe, with its log and shared memory.

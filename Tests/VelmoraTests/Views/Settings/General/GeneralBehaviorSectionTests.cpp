@@ -56,7 +56,9 @@ protected:
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     dantrel::test::FakeNotificationService service;
-    NotificationManager notifications{defaults, true, service.serviceName()};
+    // The section never posts the accessibility nudge.
+    NotificationManager notifications{defaults, true, service.serviceName(), [] {
+                                      }};
     dantrel::test::ManualClock clock;
 };
 

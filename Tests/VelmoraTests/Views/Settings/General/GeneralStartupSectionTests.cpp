@@ -14,6 +14,7 @@
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/LoginItemManager.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -252,7 +253,8 @@ TEST_F(GeneralStartupSectionTest, TheTrayIconLeavesWhenTheMenuBarIconIsSwitchedO
     }
     test::AppStateHarness harness;
     WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
-    UpdateManager updates;
+    BootTimeClock updatesClock;
+    UpdateManager updates{updatesClock};
     const dantrel::test::FakeSystemTray tray;
     const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});
