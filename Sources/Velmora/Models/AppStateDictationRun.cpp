@@ -1,6 +1,6 @@
-// The ports and listener of the dictation run: routing steps act on this
-// state only while their dictation's session is still the current one, and
-// every port holds the state weakly.
+// The ports and listener of the dictation run over this state's services and
+// settings: every port holds the state weakly, and the routing steps act on
+// this state only while their dictation's session is still the current one.
 
 #include "AppState.h"
 #include "AppStateLog.h"
