@@ -39,6 +39,7 @@
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
@@ -296,7 +297,7 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
     };
     std::optional<Clock::time_point> inserting;
     QObject::connect(&state, &AppState::processingStageChanged, &state, [&] {
-        if (state.processingStage() == LiveTranscriptionModeCoordinator::insertingTextStage) {
+        if (state.processingStage() == DictationRun::insertingTextStage) {
             inserting = Clock::now();
         }
     });

@@ -156,7 +156,8 @@ AppState::AppState(AppPreferences preferences,
     , commandModeManager_(environment.commandModeManager ? *environment.commandModeManager
                                                          : CommandModeManager::shared())
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
-                                         : Pasteboard::general()) {
+                                         : Pasteboard::general())
+    , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();
     if (const CloudModelMap stored = preferences_.selectedCloudModels(); !stored.isEmpty()) {

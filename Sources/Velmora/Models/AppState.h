@@ -1,18 +1,15 @@
 #pragma once
 
-#include "AgentModeCoordinator.h"
 #include "AppStateEnvironment.h"
-#include "CommandModeCoordinator.h"
 #include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
 #include "FileTranscriptionSource.h"
 #include "FileTranscriptionWorkflowCoordinator.h"
-#include "LiveTranscriptionModeCoordinator.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
-#include "StandardTranscriptionOutputCoordinator.h"
 #include "TranscriptImportProgress.h"
+#include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackendResolutionInputs.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
@@ -318,10 +315,6 @@ public:
                                        const std::optional<QString>& language);
     // The failure shown for an error of a transcription.
     RecordingFailure recordingFailure(std::exception_ptr error) const;
-    // A coordinator for one live-transcription session whose operations
-    // act only while that session is current and this state exists.
-    std::unique_ptr<LiveTranscriptionModeCoordinator>
-    makeLiveTranscriptionModeCoordinator(quint64 session);
     // "Speaker N: …" lines for a recording with more than one speaker;
     // none for one speaker. Reads and analyses the file on a worker thread;
     // throws PlatformError for an unreadable file and CancellationError once
@@ -456,11 +449,12 @@ public:
     // Clears the preview, stops its work and never offers one again.
     void dismissSmartPreview();
     static constexpr qsizetype smartPreviewMinimumLength = 20;
-    // A new coordinator whose operations hold this state weakly.
-    std::unique_ptr<StandardTranscriptionOutputCoordinator>
-    makeStandardTranscriptionOutputCoordinator();
-    // The one coordinator, made on first use.
-    StandardTranscriptionOutputCoordinator& standardTranscriptionOutputCoordinator();
+    // The dictation run, built with this state: routing, delivery, command
+    // and agent mode.
+    const DictationRun& dictationRun() const;
+    // A new run whose ports and listener hold this state weakly and act on a
+    // dictation only while its session is current.
+    std::unique_ptr<DictationRun> makeDictationRun();
 
     // Output targets.
     // Remembers the application seen in front when the popover opens,
@@ -556,12 +550,10 @@ public:
                                     std::stop_token stop = {});
     // The language model's result for an instruction, through the provider's
     // default model and without the integrity gate.
-    QCoro::Task<CommandModeCoordinator::EnhancementOutcome>
+    QCoro::Task<DictationRun::CommandEnhancement>
     enhanceCommandModeInstruction(QString instruction,
                                   std::optional<AccessibilityContextCapture> capturedContext,
                                   TranscriptionMode mode);
-    // The one coordinator, made on first use.
-    CommandModeCoordinator& commandModeCoordinator();
 
     // Agent mode.
     // The agent branch of a dictation: parse, confirm, execute, publish
@@ -573,8 +565,6 @@ public:
     // Asks in an application-modal alert whose default answer is "Cancel";
     // true only for the confirm button. False for an unknown action.
     QCoro::Task<bool> showAgentConfirmation(AgentAction action);
-    // The one coordinator, made on first use.
-    AgentModeCoordinator& agentModeCoordinator();
 
     static constexpr double cancelConfirmationSeconds = 30.0;
     static constexpr std::chrono::milliseconds dismissalStep{200};
@@ -647,9 +637,6 @@ private:
                              std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
                              std::optional<std::filesystem::path> audioURL,
                              std::optional<QString> interruptionMessage, std::stop_token stop);
-    struct TranscribedRecording;
-    QCoro::Task<TranscribedRecording> transcribeRecording(std::filesystem::path audioURL,
-                                                          std::stop_token stop);
     QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop);
@@ -675,7 +662,7 @@ private:
                                         std::optional<QString> language, std::stop_token stop);
 
     // Delivery.
-    StandardTranscriptionOutputCoordinator::InsertionContext captureInsertionContext() const;
+    DictationRun::InsertionContext captureInsertionContext() const;
     TextInsertionPlan
     insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
                             const std::optional<TextInsertionTargetSnapshot>& originalTarget,
@@ -788,9 +775,8 @@ private:
     std::optional<WorkflowTask> transcriptionTask_;
     std::optional<WorkflowTask> fileTranscriptionTask_;
     std::optional<WorkflowTask> smartPreviewTask_;
-    std::unique_ptr<StandardTranscriptionOutputCoordinator> standardTranscriptionOutputCoordinator_;
-    std::unique_ptr<CommandModeCoordinator> commandModeCoordinator_;
-    std::unique_ptr<AgentModeCoordinator> agentModeCoordinator_;
+    // Built last, over the services above.
+    const std::unique_ptr<DictationRun> dictationRun_;
 };
 
 } // namespace velmora

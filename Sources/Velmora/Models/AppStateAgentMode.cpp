@@ -1,6 +1,5 @@
 #include "AppState.h"
 #include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationPolicy.h"
-#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -10,29 +9,6 @@
 #include <memory>
 
 namespace velmora {
-
-AgentModeCoordinator& AppState::agentModeCoordinator() {
-    if (!agentModeCoordinator_) {
-        const QPointer<AppState> state(this);
-        AgentExecutor* const executor = &agentExecutor_;
-        AgentModeCoordinator::Operations operations;
-        operations.parseAction = [executor](const QString& text) {
-            return executor->parseCommand(text);
-        };
-        operations.confirmAction = [state](AgentAction action) -> QCoro::Task<bool> {
-            if (!state) {
-                co_return false;
-            }
-            QCoro::Task<bool> asking = state->showAgentConfirmation(std::move(action));
-            co_return co_await std::move(asking);
-        };
-        operations.executeAction = [executor](AgentAction action) {
-            return executor->execute(std::move(action));
-        };
-        agentModeCoordinator_ = std::make_unique<AgentModeCoordinator>(std::move(operations));
-    }
-    return *agentModeCoordinator_;
-}
 
 QCoro::Task<bool> AppState::showAgentConfirmation(AgentAction action) {
     const std::optional<AgentActionConfirmationDescriptor> descriptor =
@@ -68,10 +44,9 @@ QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
                                         std::optional<std::filesystem::path> audioURL,
                                         std::stop_token stop) {
     const QPointer<AppState> state(this);
-    AgentModeCoordinator::Request request{std::move(transcribedText)};
-    QCoro::Task<AgentModeCoordinator::Outcome> execution =
-        agentModeCoordinator().execute(std::move(request), stop);
-    const AgentModeCoordinator::Outcome outcome = co_await std::move(execution);
+    QCoro::Task<DictationRun::CommandOutcome> execution =
+        dictationRun_->executeAgentCommand(std::move(transcribedText), stop);
+    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
     if (!state || stop.stop_requested()) {
         co_return;
     }

@@ -1,6 +1,5 @@
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "CompletionSummary.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
@@ -14,44 +13,11 @@
 
 namespace velmora {
 
-CommandModeCoordinator& AppState::commandModeCoordinator() {
-    if (!commandModeCoordinator_) {
-        const QPointer<AppState> state(this);
-        CommandModeManager* const manager = &commandModeManager_;
-        CommandModeCoordinator::Operations operations;
-        operations.processCommand = [manager](QString instruction,
-                                              CommandModeManager::Transform transform,
-                                              std::stop_token stop) {
-            return manager->processCommand(std::move(instruction), std::move(transform),
-                                           std::move(stop));
-        };
-        operations.enhanceCommand =
-            [state](
-                QString text, std::optional<AccessibilityContextCapture> context,
-                TranscriptionMode mode) -> QCoro::Task<CommandModeCoordinator::EnhancementOutcome> {
-            if (!state) {
-                co_return CommandModeCoordinator::EnhancementOutcome::failed(
-                    RecordingFailure::generic(
-                        QStringLiteral("Command mode is unavailable right now."), std::nullopt));
-            }
-            QCoro::Task<CommandModeCoordinator::EnhancementOutcome> asking =
-                state->enhanceCommandModeInstruction(std::move(text), std::move(context),
-                                                     std::move(mode));
-            co_return co_await std::move(asking);
-        };
-        operations.makeCompletionTitle = [](qsizetype count, const QString& action) {
-            return CompletionSummary::titleFor(action, count);
-        };
-        commandModeCoordinator_ = std::make_unique<CommandModeCoordinator>(std::move(operations));
-    }
-    return *commandModeCoordinator_;
-}
-
-QCoro::Task<CommandModeCoordinator::EnhancementOutcome>
+QCoro::Task<DictationRun::CommandEnhancement>
 AppState::enhanceCommandModeInstruction(QString instruction,
                                         std::optional<AccessibilityContextCapture> capturedContext,
                                         TranscriptionMode mode) {
-    using Outcome = CommandModeCoordinator::EnhancementOutcome;
+    using Outcome = DictationRun::CommandEnhancement;
     const ModeContext sent = modeContext(mode, capturedContext);
     const std::optional<AIProvider> provider = AIProviderSelection::resolve(
         requestedAIProvider(mode), preferences_.localOnlyMode(), availableAIProviders());
@@ -97,10 +63,10 @@ QCoro::Task<> AppState::handleCommandMode(QString transcribedText, Transcription
                                           std::optional<std::filesystem::path> audioURL,
                                           std::stop_token stop) {
     const QPointer<AppState> state(this);
-    CommandModeCoordinator::Request request{std::move(transcribedText), std::move(mode)};
-    QCoro::Task<CommandModeCoordinator::Outcome> execution =
-        commandModeCoordinator().execute(std::move(request), stop);
-    const CommandModeCoordinator::Outcome outcome = co_await std::move(execution);
+    DictationRun::CommandRequest request{std::move(transcribedText), std::move(mode)};
+    QCoro::Task<DictationRun::CommandOutcome> execution =
+        dictationRun_->executeCommand(std::move(request), stop);
+    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
     if (!state || stop.stop_requested()) {
         co_return;
     }

@@ -1,5 +1,5 @@
 // How AppState delivers the final text of a standard dictation: publish,
-// feedback, the library record, then the output coordinator.
+// feedback, the library record, then the dictation run's delivery.
 
 #include "AppState.h"
 #include "AppStateLog.h"
@@ -14,7 +14,6 @@
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
-#include "VelmoraCore/Text/SmartCapitalization.h"
 
 #include <QPointer>
 
@@ -52,7 +51,7 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
                               std::nullopt, modeName, enhanced, now());
 
     const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
-    StandardTranscriptionOutputCoordinator::Request request;
+    DictationRun::DeliveryRequest request;
     request.text = text;
     request.autoPaste = channelPastes && autoPaste;
     request.submitAfterInsertion = submitAfterInsertion;
@@ -63,8 +62,7 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
     lastTranscriptionOutputTarget_ = recordingOutputTarget_;
     request.originalTarget = recordingOutputTarget_;
 
-    const StandardTranscriptionOutputCoordinator::Outcome outcome =
-        standardTranscriptionOutputCoordinator().complete(request);
+    const DictationRun::DeliveryOutcome outcome = dictationRun_->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
     postCompletionNotice(text, outcome.plan);
     if (!outcome.plan) {
@@ -137,57 +135,7 @@ void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& 
     }
 }
 
-std::unique_ptr<StandardTranscriptionOutputCoordinator>
-AppState::makeStandardTranscriptionOutputCoordinator() {
-    const QPointer<AppState> state(this);
-    StandardTranscriptionOutputCoordinator::Operations operations;
-    operations.appendToRunningNotes = [state](const QString& text) {
-        return state && state->appendToRunningNotesIfEnabled(text);
-    };
-    operations.captureInsertionContext = [state] {
-        return state ? state->captureInsertionContext()
-                     : StandardTranscriptionOutputCoordinator::InsertionContext{};
-    };
-    operations.applySmartCapitalization = [](const QString& text,
-                                             const std::optional<QString>& existingFieldText) {
-        return SmartCapitalization::apply(text, existingFieldText);
-    };
-    operations.insertText =
-        [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
-                const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
-            return state ? state->insertForStandardOutput(text, autoPaste, submitAfterInsertion,
-                                                          originalTarget, currentTarget)
-                         : TextInsertionPlan::none();
-        };
-    operations.updateCompletionSummary = [state](const QString& title,
-                                                 const std::optional<QString>& detail) {
-        if (state) {
-            state->setCompletionTitle(title);
-            state->setCompletionDetail(detail);
-        }
-    };
-    operations.clearOriginalTarget = [state] {
-        if (state) {
-            state->recordingOutputTarget_.reset();
-        }
-    };
-    operations.generateSmartModePreview = [state](const QString& rawText) {
-        if (state) {
-            state->generateSmartModePreviewIfNeeded(rawText);
-        }
-    };
-    return std::make_unique<StandardTranscriptionOutputCoordinator>(std::move(operations));
-}
-
-StandardTranscriptionOutputCoordinator& AppState::standardTranscriptionOutputCoordinator() {
-    if (!standardTranscriptionOutputCoordinator_) {
-        standardTranscriptionOutputCoordinator_ = makeStandardTranscriptionOutputCoordinator();
-    }
-    return *standardTranscriptionOutputCoordinator_;
-}
-
-StandardTranscriptionOutputCoordinator::InsertionContext AppState::captureInsertionContext() const {
+DictationRun::InsertionContext AppState::captureInsertionContext() const {
     const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
     return {capture.nearbyText,
             TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp)};

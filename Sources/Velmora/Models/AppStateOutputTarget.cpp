@@ -4,9 +4,9 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
-#include "CompletionSummary.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"

@@ -8,8 +8,6 @@
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
-#include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
@@ -18,11 +16,7 @@
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
-#include "VelmoraCore/Text/InitialPromptBuilder.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Text/TextProcessor.h"
-#include "VelmoraCore/Text/VoiceCommandFormatter.h"
 
 #include <QPointer>
 
@@ -32,22 +26,7 @@ namespace fs = std::filesystem;
 
 const QString AppState::validatingAudioStage = QStringLiteral("Validating audio…");
 
-// What the engine heard, with spoken commands applied and cleaned up.
-struct AppState::TranscribedRecording {
-    TranscriptionResult result;
-    VoiceCommandFormatResult voice;
-    QString processedText;
-};
-
 namespace {
-
-QCoro::Task<TranscriptionResult> runEngine(std::shared_ptr<TranscriptionEngine> engine,
-                                           fs::path audioURL, std::optional<QString> language,
-                                           std::stop_token stop) {
-    QCoro::Task<TranscriptionResult> transcribing =
-        engine->transcribe(std::move(audioURL), std::move(language), std::move(stop));
-    co_return co_await std::move(transcribing);
-}
 
 bool isCancellation(const std::exception_ptr& error) {
     try {
@@ -166,8 +145,9 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
         }
         setProcessingStage(interruptionMessage.value_or(transcribingStage));
 
-        QCoro::Task<TranscribedRecording> transcribing = transcribeRecording(*audioURL, stop);
-        TranscribedRecording transcribed = co_await std::move(transcribing);
+        QCoro::Task<DictationRun::TranscribedRecording> transcribing =
+            dictationRun_->transcribe(*audioURL, stop);
+        DictationRun::TranscribedRecording transcribed = co_await std::move(transcribing);
         if (!state) {
             co_return;
         }
@@ -196,16 +176,15 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
             context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
         TranscriptionResult result = transcribed.result;
         result.duration = metadata.durationSeconds;
-        LiveTranscriptionModeCoordinator::Request request{
+        DictationRun::RouteRequest request{
+            .session = generation,
             .text = transcribed.processedText,
             .result = std::move(result),
             .voiceCommandResult = transcribed.voice,
             .mode = modeManager_.modeForCurrentApp(frontmostIdentifier),
             .audioURL = *audioURL,
         };
-        const std::unique_ptr<LiveTranscriptionModeCoordinator> coordinator =
-            makeLiveTranscriptionModeCoordinator(generation);
-        QCoro::Task<> routing = coordinator->execute(std::move(request), stop);
+        QCoro::Task<> routing = dictationRun_->route(std::move(request), stop);
         co_await std::move(routing);
         co_return;
     } catch (...) {
@@ -216,60 +195,6 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
     }
     QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
     co_await std::move(failing);
-}
-
-QCoro::Task<AppState::TranscribedRecording> AppState::transcribeRecording(fs::path audioURL,
-                                                                          std::stop_token stop) {
-    const QPointer<AppState> state(this);
-    const std::optional<QString> language =
-        TranscriptionLanguageResolver::resolvedLanguage(preferences_.selectedLanguage());
-    const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
-    const std::optional<FrontmostAppContext>& frontmost = context.frontmostApp;
-    const std::optional<QString> prompt = InitialPromptBuilder::build(
-        InitialPromptBuilder::learnedVocabularyTerms(*preferences_.defaultsPointer()),
-        frontmost ? frontmost->applicationName : std::nullopt,
-        frontmost ? frontmost->windowTitle : std::nullopt, context.selectedText,
-        context.nearbyText);
-
-    // The prompt reaches only the local Whisper engine; the factory gives
-    // it to that engine alone.
-    const std::shared_ptr<TranscriptionEngine> engine =
-        transcriptionEngineOverride ? transcriptionEngineOverride() : makeEngine(prompt);
-
-    const auto runEngineOnce = [engine, audioURL, language, stop] {
-        return runEngine(engine, audioURL, language, stop);
-    };
-    QCoro::Task<TranscriptionResult> transcribing =
-        selectedBackend_ == TranscriptionBackend::whisperLocal
-            ? modelManager_.withTranscriptionActivity(runEngineOnce)
-            : runEngineOnce();
-    TranscriptionResult result = co_await std::move(transcribing);
-    if (!state) {
-        throw CancellationError();
-    }
-
-    VoiceCommandFormatResult voice = VoiceCommandFormatter::format(result.text, true);
-    QString processedText = TextProcessor::process(
-        voice.text, TextProcessingOptions::fromUserDefaults(*preferences_.defaultsPointer()));
-    if (!result.text.isEmpty() && preferences_.diarizationEnabled() &&
-        selectedBackend_ == TranscriptionBackend::whisperLocal && result.segments &&
-        !result.segments->isEmpty()) {
-        std::optional<QString> labelled;
-        try {
-            QCoro::Task<std::optional<QString>> labelling =
-                runSpeakerDiarization(audioURL, processedText, *result.segments, stop);
-            labelled = co_await std::move(labelling);
-        } catch (const std::exception& error) {
-            qCCritical(lcAppState, "Diarization failed, using plain text: %s", error.what());
-        }
-        if (!state) {
-            throw CancellationError();
-        }
-        if (labelled) {
-            processedText = std::move(*labelled);
-        }
-    }
-    co_return TranscribedRecording{std::move(result), std::move(voice), std::move(processedText)};
 }
 
 QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 generation,

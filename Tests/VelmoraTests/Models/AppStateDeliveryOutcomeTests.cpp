@@ -3,7 +3,7 @@
 
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
-#include "Velmora/Models/CompletionSummary.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AppStateHarness.h"
 #include "Support/LogCapture.h"
-#include "Velmora/Models/CompletionSummary.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
 #include <gtest/gtest.h>

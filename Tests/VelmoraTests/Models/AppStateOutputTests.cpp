@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
-#include "Velmora/Models/CompletionSummary.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
@@ -364,18 +364,16 @@ TEST_F(AppStateOutputTest, PublishingAnyOtherResultForgetsTheLastTarget) {
     EXPECT_EQ(versions.count(), 1);
 }
 
-TEST_F(AppStateOutputTest, ACoordinatorThatOutlivesItsStateDoesNothing) {
-    const std::unique_ptr<StandardTranscriptionOutputCoordinator> coordinator =
-        state().makeStandardTranscriptionOutputCoordinator();
-    EXPECT_EQ(&state().standardTranscriptionOutputCoordinator(),
-              &state().standardTranscriptionOutputCoordinator());
+TEST_F(AppStateOutputTest, ARunThatOutlivesItsStateDoesNothing) {
+    const std::unique_ptr<DictationRun> run = state().makeDictationRun();
+    EXPECT_EQ(&state().dictationRun(), &state().dictationRun());
     harness_.state.reset();
 
-    StandardTranscriptionOutputCoordinator::Request request;
+    DictationRun::DeliveryRequest request;
     request.text = QStringLiteral("Orphaned text");
     request.autoPaste = true;
     request.originalTarget = textEditorTarget;
-    const StandardTranscriptionOutputCoordinator::Outcome outcome = coordinator->complete(request);
+    const DictationRun::DeliveryOutcome outcome = run->deliver(request);
 
     EXPECT_EQ(outcome.plan, TextInsertionPlan::none());
     EXPECT_FALSE(outcome.usedRunningNotes);

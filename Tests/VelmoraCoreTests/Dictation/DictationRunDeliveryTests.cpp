@@ -1,4 +1,4 @@
-#include "Velmora/Models/StandardTranscriptionOutputCoordinator.h"
+#include "VelmoraCore/Dictation/DictationRun.h"
 
 #include <QStringList>
 
@@ -11,7 +11,8 @@ const TextInsertionTargetSnapshot editor{4242, QStringLiteral("org.gnome.TextEdi
                                          QStringLiteral("Text Editor")};
 const TextInsertionTargetSnapshot browser{77, QStringLiteral("firefox"), QStringLiteral("Firefox")};
 
-// Operations that write down every call, in order, and answer as scripted.
+// Ports and reports that write down every call, in order, and answer as
+// scripted.
 class RecordedOperations {
 public:
     bool runningNotesTakeIt = false;
@@ -22,16 +23,16 @@ public:
     bool insertedAutoPaste = false;
     bool insertedSubmit = false;
 
-    StandardTranscriptionOutputCoordinator::Operations make() {
-        StandardTranscriptionOutputCoordinator::Operations operations;
+    DictationRun make() {
+        DictationRun::Ports operations;
+        DictationRun::Listener listener;
         operations.appendToRunningNotes = [this](const QString& text) {
             calls << QStringLiteral("append ") + text;
             return runningNotesTakeIt;
         };
         operations.captureInsertionContext = [this] {
             calls << QStringLiteral("capture");
-            return StandardTranscriptionOutputCoordinator::InsertionContext{
-                QStringLiteral("Dear Sam, thanks for"), browser};
+            return DictationRun::InsertionContext{QStringLiteral("Dear Sam, thanks for"), browser};
         };
         operations.applySmartCapitalization = [this](const QString& text,
                                                      const std::optional<QString>& field) {
@@ -50,23 +51,23 @@ public:
                 insertedCurrent = currentTarget;
                 return plan;
             };
-        operations.updateCompletionSummary = [this](const QString& title,
-                                                    const std::optional<QString>& detail) {
+        listener.completionSummary = [this](const QString& title,
+                                            const std::optional<QString>& detail) {
             calls << QStringLiteral("summary ") + title + QStringLiteral(" | ") +
                          detail.value_or(QStringLiteral("-"));
         };
-        operations.clearOriginalTarget = [this] {
+        listener.clearOriginalTarget = [this] {
             calls << QStringLiteral("clear target");
         };
-        operations.generateSmartModePreview = [this](const QString& raw) {
+        listener.generateSmartModePreview = [this](const QString& raw) {
             calls << QStringLiteral("preview ") + raw;
         };
-        return operations;
+        return DictationRun(std::move(operations), std::move(listener));
     }
 };
 
-StandardTranscriptionOutputCoordinator::Request requestFor(const QString& text) {
-    StandardTranscriptionOutputCoordinator::Request request;
+DictationRun::DeliveryRequest requestFor(const QString& text) {
+    DictationRun::DeliveryRequest request;
     request.text = text;
     request.autoPaste = true;
     request.submitAfterInsertion = true;
@@ -74,28 +75,27 @@ StandardTranscriptionOutputCoordinator::Request requestFor(const QString& text) 
     return request;
 }
 
-TEST(StandardTranscriptionOutputCoordinatorTest, RunningNotesEndTheDeliveryBeforeAnyCapture) {
+TEST(DictationRunDeliveryTest, RunningNotesEndTheDeliveryBeforeAnyCapture) {
     RecordedOperations recorded;
     recorded.runningNotesTakeIt = true;
-    const StandardTranscriptionOutputCoordinator coordinator(recorded.make());
+    const DictationRun run = recorded.make();
 
-    const auto outcome = coordinator.complete(requestFor(QStringLiteral("Buy more coffee")));
+    const auto outcome = run.deliver(requestFor(QStringLiteral("Buy more coffee")));
 
-    EXPECT_EQ(outcome, (StandardTranscriptionOutputCoordinator::Outcome{std::nullopt, true}));
+    EXPECT_EQ(outcome, (DictationRun::DeliveryOutcome{std::nullopt, true}));
     EXPECT_EQ(recorded.calls,
               QStringList({QStringLiteral("append Buy more coffee"),
                            QStringLiteral("summary Saved · 3 words | Added to running notes."),
                            QStringLiteral("clear target")}));
 }
 
-TEST(StandardTranscriptionOutputCoordinatorTest,
-     APasteIsCapitalizedForTheFieldButPreviewedAsDictated) {
+TEST(DictationRunDeliveryTest, APasteIsCapitalizedForTheFieldButPreviewedAsDictated) {
     RecordedOperations recorded;
     recorded.plan =
         TextInsertionPlan::paste(QStringLiteral("great news"), std::nullopt, false, true);
-    const StandardTranscriptionOutputCoordinator coordinator(recorded.make());
+    const DictationRun run = recorded.make();
 
-    const auto outcome = coordinator.complete(requestFor(QStringLiteral("Great news")));
+    const auto outcome = run.deliver(requestFor(QStringLiteral("Great news")));
 
     EXPECT_EQ(outcome.plan, recorded.plan);
     EXPECT_FALSE(outcome.usedRunningNotes);
@@ -116,8 +116,7 @@ TEST(StandardTranscriptionOutputCoordinatorTest,
     EXPECT_EQ(recorded.insertedCurrent, browser);
 }
 
-TEST(StandardTranscriptionOutputCoordinatorTest,
-     AutoPasteNeedsAllThreeSwitchesAndCapitalizationItsOwn) {
+TEST(DictationRunDeliveryTest, AutoPasteNeedsAllThreeSwitchesAndCapitalizationItsOwn) {
     struct Case {
         bool clipboardOnly;
         bool autoPaste;
@@ -135,14 +134,14 @@ TEST(StandardTranscriptionOutputCoordinatorTest,
         RecordedOperations recorded;
         recorded.plan = TextInsertionPlan::copy(QStringLiteral("x"),
                                                 TextInsertionFallbackReason::autoPasteDisabled());
-        const StandardTranscriptionOutputCoordinator coordinator(recorded.make());
+        const DictationRun run = recorded.make();
         auto request = requestFor(QStringLiteral("Great news"));
         request.clipboardOnly = example.clipboardOnly;
         request.autoPaste = example.autoPaste;
         request.autoPasteAfterTranscriptionEnabled = example.autoPasteSetting;
         request.smartCapitalizationEnabled = example.smartCapitalization;
 
-        coordinator.complete(request);
+        run.deliver(request);
 
         SCOPED_TRACE(recorded.calls.join(QStringLiteral("; ")).toStdString());
         EXPECT_EQ(recorded.insertedAutoPaste, example.pastes);
@@ -156,7 +155,7 @@ TEST(StandardTranscriptionOutputCoordinatorTest,
     }
 }
 
-TEST(StandardTranscriptionOutputCoordinatorTest, EveryPlanHasItsSummary) {
+TEST(DictationRunDeliveryTest, EveryPlanHasItsSummary) {
     struct Case {
         TextInsertionPlan plan;
         QString summary;
@@ -176,8 +175,8 @@ TEST(StandardTranscriptionOutputCoordinatorTest, EveryPlanHasItsSummary) {
     for (const Case& example : cases) {
         RecordedOperations recorded;
         recorded.plan = example.plan;
-        const StandardTranscriptionOutputCoordinator coordinator(recorded.make());
-        coordinator.complete(requestFor(QStringLiteral("Word")));
+        const DictationRun run = recorded.make();
+        run.deliver(requestFor(QStringLiteral("Word")));
         EXPECT_TRUE(recorded.calls.contains(example.summary))
             << recorded.calls.join(QStringLiteral("; ")).toStdString();
     }

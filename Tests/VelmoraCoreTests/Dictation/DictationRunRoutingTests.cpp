@@ -1,7 +1,9 @@
 #include "Support/RunTask.h"
-#include "Velmora/Models/LiveTranscriptionModeCoordinator.h"
+#include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Support/CancellationError.h"
+
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -9,31 +11,38 @@
 
 namespace velmora {
 namespace {
-namespace liveTranscriptionModeCoordinatorTests {
+namespace dictationRunRoutingTests {
 
 using dantrel::test::runTask;
-using Coordinator = LiveTranscriptionModeCoordinator;
 
-// Operations that write down every call, in order.
+// Ports and reports that write down every call, in order, and the
+// sessions they were given.
 struct Recorder {
     QStringList calls;
-    std::optional<Coordinator::StandardCompletionRequest> completed;
+    std::optional<DictationRun::StandardCompletionRequest> completed;
+    QList<quint64> sessions;
     std::stop_source stop;
     bool failTranslation = false;
     // Stops the dictation while the rewrite runs.
     bool stopDuringRewrite = false;
+    quint64 session = 7;
 
-    Coordinator make() {
-        Coordinator::Operations operations;
-        operations.enhance = [this](QString text, TranscriptionMode) -> QCoro::Task<QString> {
+    DictationRun make() {
+        DictationRun::Ports operations;
+        DictationRun::Listener listener;
+        operations.enhance = [this](quint64 session, QString text,
+                                    TranscriptionMode) -> QCoro::Task<QString> {
+            sessions << session;
             calls << "enhance:" + text;
             if (stopDuringRewrite) {
                 stop.request_stop();
             }
             co_return QStringLiteral("- rewritten ") + text;
         };
-        operations.translate = [this](QString text, std::optional<QString> language,
+        operations.translate = [this](quint64 session, QString text,
+                                      std::optional<QString> language,
                                       TranscriptionMode) -> QCoro::Task<QString> {
+            sessions << session;
             calls << "translate:" + text + "@" + language.value_or("none");
             if (failTranslation) {
                 throw std::runtime_error("no translation key");
@@ -44,49 +53,57 @@ struct Recorder {
             calls << "format:" + text;
             return "• " + text;
         };
-        operations.onRawTranscription = [this](const QString& text) {
+        listener.rawTranscription = [this](quint64 session, const QString& text) {
+            sessions << session;
             calls << "raw:" + text;
         };
-        operations.onProcessingStage = [this](const std::optional<QString>& stage) {
+        listener.processingStage = [this](quint64 session, const std::optional<QString>& stage) {
+            sessions << session;
             calls << "stage:" + stage.value_or("none");
         };
-        operations.onEnhancingState = [this](bool on) {
+        listener.enhancing = [this](quint64 session, bool on) {
+            sessions << session;
             calls << (on ? "enhancing:on" : "enhancing:off");
         };
-        operations.handleAgentMode = [this](QString text, std::filesystem::path,
+        operations.handleAgentMode = [this](quint64 session, QString text, std::filesystem::path,
                                             std::stop_token) -> QCoro::Task<> {
+            sessions << session;
             calls << "agent:" + text;
             co_return;
         };
-        operations.handleCommandMode = [this](QString text, TranscriptionMode,
+        operations.handleCommandMode = [this](quint64 session, QString text, TranscriptionMode,
                                               std::filesystem::path,
                                               std::stop_token) -> QCoro::Task<> {
+            sessions << session;
             calls << "command:" + text;
             co_return;
         };
-        operations.completeStandard = [this](Coordinator::StandardCompletionRequest request,
+        operations.completeStandard = [this](quint64 session,
+                                             DictationRun::StandardCompletionRequest request,
                                              std::stop_token) -> QCoro::Task<> {
+            sessions << session;
             calls << "complete:" + request.text;
             completed = std::move(request);
             co_return;
         };
-        return Coordinator(std::move(operations));
+        return DictationRun(std::move(operations), std::move(listener));
     }
 
     void execute(const TranscriptionMode& mode, bool submit = false) {
-        Coordinator coordinator = make();
-        Coordinator::Request request{
+        const DictationRun run = make();
+        DictationRun::RouteRequest request{
+            .session = session,
             .text = QStringLiteral("take notes"),
             .result = TranscriptionResult(QStringLiteral("take notes"), QStringLiteral("en"), 2.0),
             .voiceCommandResult = VoiceCommandFormatResult{QStringLiteral("take notes"), submit},
             .mode = mode,
             .audioURL = "/tmp/recording.wav",
         };
-        runTask(coordinator.execute(std::move(request), stop.get_token()));
+        runTask(run.route(std::move(request), stop.get_token()));
     }
 };
 
-TEST(LiveTranscriptionModeCoordinatorTest, APlainModeIsFormattedTranslatedAndDelivered) {
+TEST(DictationRunRoutingTest, APlainModeIsFormattedTranslatedAndDelivered) {
     Recorder recorder;
     TranscriptionMode mode = BuiltInModes::voice();
     mode.aiEnabled = false;
@@ -103,7 +120,7 @@ TEST(LiveTranscriptionModeCoordinatorTest, APlainModeIsFormattedTranslatedAndDel
     EXPECT_EQ(recorder.completed->audioURL, "/tmp/recording.wav");
 }
 
-TEST(LiveTranscriptionModeCoordinatorTest, ARewriteComesFirstAndIsDeliveredWithoutTheFormat) {
+TEST(DictationRunRoutingTest, ARewriteComesFirstAndIsDeliveredWithoutTheFormat) {
     Recorder recorder;
     TranscriptionMode mode = BuiltInModes::voice();
     mode.aiEnabled = true;
@@ -117,7 +134,7 @@ TEST(LiveTranscriptionModeCoordinatorTest, ARewriteComesFirstAndIsDeliveredWitho
     EXPECT_TRUE(recorder.completed->isAIEnhanced);
 }
 
-TEST(LiveTranscriptionModeCoordinatorTest, CommandAndAgentModesSkipTheStandardSteps) {
+TEST(DictationRunRoutingTest, CommandAndAgentModesSkipTheStandardSteps) {
     Recorder command;
     command.execute(BuiltInModes::command());
     EXPECT_EQ(command.calls, (QStringList{"stage:Applying command…", "command:take notes"}));
@@ -127,7 +144,7 @@ TEST(LiveTranscriptionModeCoordinatorTest, CommandAndAgentModesSkipTheStandardSt
     EXPECT_EQ(agent.calls, (QStringList{"stage:Running agent…", "agent:take notes"}));
 }
 
-TEST(LiveTranscriptionModeCoordinatorTest, AStopOrATranslationErrorDeliversNothing) {
+TEST(DictationRunRoutingTest, AStopOrATranslationErrorDeliversNothing) {
     Recorder stoppedBefore;
     stoppedBefore.stop.request_stop();
     EXPECT_THROW(stoppedBefore.execute(BuiltInModes::command()), CancellationError);
@@ -147,6 +164,28 @@ TEST(LiveTranscriptionModeCoordinatorTest, AStopOrATranslationErrorDeliversNothi
     EXPECT_FALSE(untranslated.completed.has_value());
 }
 
-} // namespace liveTranscriptionModeCoordinatorTests
+TEST(DictationRunRoutingTest, EveryStepOfARouteNamesItsDictationsSession) {
+    struct Case {
+        const char* name;
+        TranscriptionMode mode;
+        qsizetype steps;
+    };
+    TranscriptionMode rewriting = BuiltInModes::voice();
+    rewriting.aiEnabled = true;
+    const Case cases[] = {
+        {"rewrite", rewriting, 8},
+        {"command", BuiltInModes::command(), 2},
+        {"agent", BuiltInModes::agent(), 2},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        Recorder recorder;
+        recorder.session = 41;
+        recorder.execute(example.mode);
+        EXPECT_EQ(recorder.sessions, QList<quint64>(example.steps, 41));
+    }
+}
+
+} // namespace dictationRunRoutingTests
 } // namespace
 } // namespace velmora
