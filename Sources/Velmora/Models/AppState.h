@@ -3,8 +3,6 @@
 #include "AppStateEnvironment.h"
 #include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
-#include "FileTranscriptionSource.h"
-#include "FileTranscriptionWorkflowCoordinator.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
@@ -23,6 +21,8 @@
 #include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -398,9 +398,10 @@ public:
                                         std::stop_token stop = {});
     // The largest file a backend takes, in bytes.
     static qint64 fileSizeLimit(TranscriptionBackend backend);
-    static constexpr qint64 cloudFileSizeLimit = 26'214'400;
-    static constexpr qint64 localFileSizeLimit = 524'288'000;
-    static constexpr std::chrono::milliseconds watchFolderBusyWaitStep{500};
+    static constexpr qint64 cloudFileSizeLimit = FileTranscriptionRun::cloudFileSizeLimit;
+    static constexpr qint64 localFileSizeLimit = FileTranscriptionRun::localFileSizeLimit;
+    static constexpr std::chrono::milliseconds watchFolderBusyWaitStep =
+        FileTranscriptionRun::watchFolderBusyWaitStep;
     static const QString preparingFileStage;
     static const QString importBlockedWhileRecordingMessage;
     static const QString importBlockedWhileProcessingMessage;
@@ -649,17 +650,12 @@ private:
     std::unique_ptr<TranscriptionEngine>
     makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const;
     void failHistoryRetranscription(std::exception_ptr error);
-    // File jobs.
-    void notifyBlockedFileImport();
+    // File jobs: the run's ports over this state's services, and what this
+    // state publishes of a job.
+    FileTranscriptionRun::Ports fileTranscriptionPorts();
+    FileTranscriptionRun::Listener fileTranscriptionListener();
     // Sets the stage and, while a progress card exists, its stage too.
     void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
-    // A coordinator whose operations act only while fileSession is current
-    // and this state exists.
-    FileTranscriptionWorkflowCoordinator
-    makeFileTranscriptionWorkflowCoordinator(quint64 fileSession, std::stop_token stop);
-    QCoro::Task<> failFileTranscription(std::exception_ptr error, quint64 session,
-                                        std::filesystem::path url, FileTranscriptionSource source,
-                                        std::optional<QString> language, std::stop_token stop);
 
     // Delivery.
     DictationRun::InsertionContext captureInsertionContext() const;
@@ -777,6 +773,9 @@ private:
     std::optional<WorkflowTask> smartPreviewTask_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
+    // Last: its ports reach the services above.
+    FileTranscriptionRun fileTranscriptionRun_{fileTranscriptionPorts(),
+                                               fileTranscriptionListener()};
 };
 
 } // namespace velmora
