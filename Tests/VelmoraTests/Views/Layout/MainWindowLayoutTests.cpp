@@ -4,6 +4,7 @@
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/App/AppHotkeyRoadStatus.h"
+#include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Settings/SettingsTabDetailContent.h"
