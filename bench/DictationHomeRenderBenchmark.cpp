@@ -3,6 +3,7 @@
 // of the last text redraws the home, statistics included; drawn off screen,
 // each must fit one 60 Hz frame (16 ms).
 
+#include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Models/AppState.h"
@@ -24,6 +25,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
 #include <QApplication>
@@ -100,10 +102,13 @@ struct Home {
     DiagnosticsStore diagnostics{defaults};
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
+    BootTimeClock machineClock;
     PermissionsManager permissions{
         defaults, AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath()),
-        std::make_shared<GrantedPermissions>(), ContinuousClock::shared()};
+        std::make_shared<GrantedPermissions>(), machineClock};
     ModeManager modes{defaults};
+    // The program's own services for what the state is not handed here.
+    std::unique_ptr<ApplicationServices> root;
     std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindowHomeView> view;
 
@@ -122,7 +127,8 @@ struct Home {
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        AppState::Environment environment;
+        root = dantrel::bench::benchmarkRoot(defaults, &machineClock);
+        AppState::Environment environment = root->stateServices();
         environment.modelManager = models.get();
         environment.diagnosticsStore = &diagnostics;
         environment.permissionsManager = &permissions;
@@ -146,7 +152,7 @@ struct Home {
             .navigation = NavigationEnvironment{},
             .onRecord = {},
             .onResumeRecording = {},
-            .clock = ContinuousClock::shared(),
+            .clock = machineClock,
             .reduceMotion = true,
         });
         view->resize(860, 900);

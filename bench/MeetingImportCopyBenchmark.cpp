@@ -18,6 +18,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <QCoreApplication>
@@ -118,8 +119,8 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
         store, history,
         velmora::MeetingAssetStore({.baseDirectory = meetings, .storageLimitBytesProvider = {}}),
         transcription, velmora::MeetingSummarizationPipeline(),
-        velmora::MeetingEntityExtractionPipeline(
-            velmora::CloudProviderConsent(velmora::AppPreferences::shared())));
+        velmora::MeetingEntityExtractionPipeline(velmora::CloudProviderConsent(
+            velmora::AppPreferences(velmora::UserDefaultsStore::standard()))));
 
     qint64 worstStall = 0;
     for (auto _ : state) {

@@ -16,8 +16,10 @@ namespace velmora {
 
 MeetingLiveCaptureSession::PostProcessorFactory
 makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
-                                   std::shared_ptr<UserDefaultsStore> defaults) {
-    return [appState, defaults](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
+                                   std::shared_ptr<UserDefaultsStore> defaults,
+                                   MeetingCaptureStore& meetingStore) {
+    return [appState, defaults,
+            &meetingStore](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
         if (!appState) {
             return nullptr;
         }
@@ -31,7 +33,7 @@ makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
         };
         const QPointer<AppState> state = appState;
         return std::make_shared<MeetingLivePostProcessor>(
-            MeetingCaptureStore::shared(),
+            meetingStore,
             [state] {
                 if (!state) {
                     throw std::runtime_error("The application is shutting down.");

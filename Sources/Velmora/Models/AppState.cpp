@@ -20,7 +20,6 @@
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
-#include "VelmoraCore/System/SoundManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/Pasteboard.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
@@ -52,6 +51,24 @@ void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work)
         Qt::QueuedConnection);
 }
 
+// A service the state cannot work without; the composition root and the
+// tests always hand it in.
+template <typename Service>
+Service& requiredService(Service* service, const char* field) {
+    if (service == nullptr) {
+        qFatal("AppState built without its %s", field);
+    }
+    return *service;
+}
+
+template <typename Handle>
+Handle requiredService(Handle handle, const char* field) {
+    if (!handle) {
+        qFatal("AppState built without its %s", field);
+    }
+    return handle;
+}
+
 bool isSilent(float level, const std::vector<float>& levels) {
     return level == 0.0F &&
            std::all_of(levels.begin(), levels.end(), [](float entry) { return entry == 0.0F; });
@@ -67,16 +84,12 @@ AppState::AppState(AppPreferences preferences,
     , preferences_(std::move(preferences))
     , retainedRecordingStore_(std::move(retainedRecordingStore))
     , historyManager_(historyManager)
-    , modelManager_(environment.modelManager ? *environment.modelManager
-                                             : WhisperModelManager::shared())
-    , apiKeyManager_(environment.apiKeyManager ? *environment.apiKeyManager
-                                               : APIKeyManager::shared())
+    , modelManager_(requiredService(environment.modelManager, "modelManager"))
+    , apiKeyManager_(requiredService(environment.apiKeyManager, "apiKeyManager"))
     , accountManager_(environment.accountManager)
-    , diagnosticsStore_(environment.diagnosticsStore ? *environment.diagnosticsStore
-                                                     : DiagnosticsStore::shared())
-    , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())
-    , circuitBreaker_(environment.circuitBreaker ? environment.circuitBreaker
-                                                 : CloudProviderCircuitBreaker::shared())
+    , diagnosticsStore_(requiredService(environment.diagnosticsStore, "diagnosticsStore"))
+    , clock_(requiredService(environment.clock, "clock"))
+    , circuitBreaker_(requiredService(environment.circuitBreaker, "circuitBreaker"))
     , engineFactory_(TranscriptionEngineFactory::Services{
           .whisperModels = &modelManager_,
           .parakeetModels = environment.parakeetModelManager,
@@ -90,23 +103,16 @@ AppState::AppState(AppPreferences preferences,
     , capabilityProfile_(environment.capabilityProfile ? std::move(environment.capabilityProfile)
                                                        : std::function<SystemCapabilityProfile()>(
                                                              &SystemCapabilityProfile::current))
-    , textInsertionService_(environment.textInsertionService ? *environment.textInsertionService
-                                                             : TextInsertionService::shared())
-    , runningNotesStore_(environment.runningNotesStore ? *environment.runningNotesStore
-                                                       : RunningNotesStore::shared())
-    , accessibilityContextProvider_(environment.accessibilityContextProvider
-                                        ? *environment.accessibilityContextProvider
-                                        : AccessibilityContextProvider::shared())
-    , meetingCaptureSession_(environment.meetingCaptureSession
-                                 ? *environment.meetingCaptureSession
-                                 : MeetingLiveCaptureSession::shared())
-    , notificationManager_(environment.notificationManager ? *environment.notificationManager
-                                                           : NotificationManager::shared())
-    , permissionsManager_(environment.permissionsManager ? *environment.permissionsManager
-                                                         : PermissionsManager::shared())
-    , playSound_(environment.playSound
-                     ? std::move(environment.playSound)
-                     : [](SoundEffect effect) { SoundManager::shared().play(effect); })
+    , textInsertionService_(
+          requiredService(environment.textInsertionService, "textInsertionService"))
+    , runningNotesStore_(requiredService(environment.runningNotesStore, "runningNotesStore"))
+    , accessibilityContextProvider_(
+          requiredService(environment.accessibilityContextProvider, "accessibilityContextProvider"))
+    , meetingCaptureSession_(
+          requiredService(environment.meetingCaptureSession, "meetingCaptureSession"))
+    , notificationManager_(requiredService(environment.notificationManager, "notificationManager"))
+    , permissionsManager_(requiredService(environment.permissionsManager, "permissionsManager"))
+    , playSound_(requiredService(std::move(environment.playSound), "playSound"))
     , isApplicationActive_(
           environment.isApplicationActive
               ? std::move(environment.isApplicationActive)
@@ -120,14 +126,11 @@ AppState::AppState(AppPreferences preferences,
     , makeEnhancementEngine_(environment.makeEnhancementEngine
                                  ? std::move(environment.makeEnhancementEngine)
                                  : [] { return std::make_unique<AIEnhancementEngine>(); })
-    , enhancementProviderHealth_(environment.enhancementProviderHealth
-                                     ? *environment.enhancementProviderHealth
-                                     : AIEnhancementProviderHealth::shared())
-    , modeManager_(environment.modeManager ? *environment.modeManager : ModeManager::shared())
-    , agentExecutor_(environment.agentExecutor ? *environment.agentExecutor
-                                               : AgentExecutor::shared())
-    , commandModeManager_(environment.commandModeManager ? *environment.commandModeManager
-                                                         : CommandModeManager::shared())
+    , enhancementProviderHealth_(
+          requiredService(environment.enhancementProviderHealth, "enhancementProviderHealth"))
+    , modeManager_(requiredService(environment.modeManager, "modeManager"))
+    , agentExecutor_(requiredService(environment.agentExecutor, "agentExecutor"))
+    , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
                                          : Pasteboard::general()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QTemporaryDir>
@@ -308,8 +309,8 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, SourceThatStopsByItselfEndsTheCapture
 class PulseMeetingLiveCaptureRecordingTest : public testing::Test {
 protected:
     void SetUp() override {
-        QObject::connect(&MeetingLiveCaptureStopNotifier::shared(),
-                         &MeetingLiveCaptureStopNotifier::didStopUnexpectedly, &receiver_,
+        QObject::connect(&stopNotifier_, &MeetingLiveCaptureStopNotifier::didStopUnexpectedly,
+                         &receiver_,
                          [this](const QVariantMap& userInfo) { notices_.append(userInfo); });
     }
 
@@ -333,6 +334,8 @@ protected:
     PulseTestDevices systemDevices_;
     PulseTestDevices microphoneDevices_;
     test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
+    // Where the backend announces a capture it lost.
+    MeetingLiveCaptureStopNotifier stopNotifier_;
     QObject receiver_;
     QList<QVariantMap> notices_;
 };
@@ -340,7 +343,8 @@ protected:
 TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosenMicrophone) {
     const QString low = test::writeToneFile(folder_.path(), 440, 0.8);
     const QString high = test::writeToneFile(folder_.path(), 880, 0.8);
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture =
+        PulseMeetingLiveCaptureBackend::make(&PulseMeetingLiveSampleSource::open, stopNotifier_);
 
     runTask(capture->startCapture(request()));
     systemDevices_.play(low);
@@ -362,7 +366,8 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosen
 }
 
 TEST_F(PulseMeetingLiveCaptureRecordingTest, UnknownMicrophoneIsRefusedWithTheServersWords) {
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture =
+        PulseMeetingLiveCaptureBackend::make(&PulseMeetingLiveSampleSource::open, stopNotifier_);
     MeetingLiveCaptureRequest refused = request();
     refused.microphoneConfiguration.source->avCaptureUniqueID =
         QStringLiteral("dantrel_no_such_mic");
@@ -380,7 +385,8 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, UnknownMicrophoneIsRefusedWithTheSe
 
 TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWithOneNotice) {
     const QString low = test::writeToneFile(folder_.path(), 440, 0.5);
-    const auto capture = PulseMeetingLiveCaptureBackend::make();
+    const auto capture =
+        PulseMeetingLiveCaptureBackend::make(&PulseMeetingLiveSampleSource::open, stopNotifier_);
     const MeetingLiveCaptureRequest started = request();
     runTask(capture->startCapture(started));
     // A file is made with the first buffer of its track; a busy sound server

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
 #include "VelmoraCore/System/Notifications/NotificationPreviewPolicy.h"
 
@@ -30,11 +31,7 @@ NotificationCategory accessibilityNudgeCategory() {
 } // namespace
 
 NotificationManager& NotificationManager::shared() {
-    static NotificationManager* const manager = new NotificationManager(
-        UserDefaultsStore::standard(),
-        NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(FreedesktopNotifier::defaultServiceName), {}, QCoreApplication::instance());
-    return *manager;
+    return RootInstance<NotificationManager>::installed("NotificationManager");
 }
 
 NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 #include "VelmoraCoreTests/Meetings/MeetingLibraryFixture.h"
@@ -100,9 +101,9 @@ QByteArray fingerprint(const MeetingCaptureRecord& meeting) {
 // The session as the application builds it, over a given store and meetings
 // folder: the default backend (PulseAudio), every check passing, the meeting
 // microphone remembered by its source name.
-std::unique_ptr<MeetingLiveCaptureSession> liveSession(MeetingCaptureStore& store,
-                                                       const fs::path& meetingsFolder,
-                                                       const QString& microphoneName) {
+std::unique_ptr<MeetingLiveCaptureSession>
+liveSession(MeetingCaptureStore& store, const fs::path& meetingsFolder,
+            const QString& microphoneName, MeetingLiveCaptureStopNotifier& stopNotifier) {
     AudioSourceConfiguration microphone =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::meetingMicrophone);
     AudioSourceIdentity identity;
@@ -127,7 +128,7 @@ std::unique_ptr<MeetingLiveCaptureSession> liveSession(MeetingCaptureStore& stor
                            ? microphone
                            : AudioSourceConfiguration::defaultFor(intent);
             },
-        .stopNotifier = MeetingLiveCaptureStopNotifier::shared(),
+        .stopNotifier = stopNotifier,
     });
 }
 
@@ -264,6 +265,7 @@ protected:
     test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
     test::MeetingProviderFixture provider_;
     QProcess child_;
+    MeetingLiveCaptureStopNotifier stopNotifier_;
 };
 
 TEST_F(MeetingLiveCaptureEndToEndTest, PlayedSoundBecomesASummarisedMeetingAnotherProcessReads) {
@@ -276,7 +278,7 @@ TEST_F(MeetingLiveCaptureEndToEndTest, PlayedSoundBecomesASummarisedMeetingAnoth
     answerSummary();
 
     const std::unique_ptr<MeetingLiveCaptureSession> session =
-        liveSession(*store_, meetings_, microphoneDevices_.microphoneName());
+        liveSession(*store_, meetings_, microphoneDevices_.microphoneName(), stopNotifier_);
     session->setPostProcessorFactory(
         [this](const QUuid&) { return std::make_shared<MeetingLivePostProcessor>(processor()); });
     runTask(session->start(QStringLiteral("Weekly sync"), BuiltInMeetingTemplates::standup().id));
@@ -427,12 +429,14 @@ TEST(MeetingLiveCaptureChild, CapturesUntilKilled) {
     if (library.isEmpty() || qEnvironmentVariableIsEmpty(assetsVariable)) {
         GTEST_SKIP() << "runs only as the capture the end-to-end test kills";
     }
+    BootTimeClock clock;
+    MeetingLiveCaptureStopNotifier stopNotifier;
     MeetingCaptureStore store({.store = LibraryStore::openPersistent(library.toStdString()).store,
-                               .clock = ContinuousClock::shared(),
+                               .clock = clock,
                                .recoverOrphanedAssets = {}});
     const std::unique_ptr<MeetingLiveCaptureSession> session =
         liveSession(store, qEnvironmentVariable(assetsVariable).toStdString(),
-                    qEnvironmentVariable(microphoneVariable));
+                    qEnvironmentVariable(microphoneVariable), stopNotifier);
     runTask(session->start(QStringLiteral("Weekly sync"), BuiltInMeetingTemplates::standup().id));
     ASSERT_EQ(session->phase(), MeetingLiveCapturePhase::capturing)
         << session->lastErrorMessage().value_or(QString()).toStdString();
