@@ -145,7 +145,6 @@ void ApplicationServices::buildFoundation() {
 void ApplicationServices::buildApplicationState() {
     buildStateServices();
     if (environment_.makeAppState) {
-        buildDeliveryForHandedInState();
         appState_ = environment_.makeAppState();
         return;
     }
@@ -218,7 +217,9 @@ void ApplicationServices::buildStateServices() {
     install(*diagnostics_);
     circuitBreaker_ = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock_);
     install(circuitBreaker_);
-    if (!environment_.makeAppState) {
+    if (environment_.makeAppState) {
+        buildDeliveryForHandedInState();
+    } else {
         buildDelivery();
     }
     runningNotes_ = std::make_unique<RunningNotesStore>();
