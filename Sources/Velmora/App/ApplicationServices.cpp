@@ -126,9 +126,8 @@ void ApplicationServices::buildFoundation() {
     audioFileConverter_ = std::make_unique<const AudioFileConverter>();
     install(*audioFileConverter_);
 
-    ownInterfaceShortcuts_ = std::make_unique<InterfaceShortcutStore>(
+    interfaceShortcuts_ = std::make_unique<InterfaceShortcutStore>(
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
-    interfaceShortcuts_ = ownInterfaceShortcuts_.get();
     install(*interfaceShortcuts_);
     if (environment_.updateManager == nullptr) {
         ownUpdateManager_ = std::make_unique<UpdateManager>();

@@ -66,7 +66,8 @@ struct SoundFileLibrary;
 // services the shell, its windows and its views work with, in the order
 // the launch needs them:
 //  1. the settings store, the clock and the preferences over the store,
-//     then the sound-file functions and the audio converter;
+//     then the sound-file functions (loaded when first asked for) and the
+//     audio converter;
 //  2. the interface shortcuts and the updater, which the application's
 //     commands follow from the start;
 //  3. the watcher of the settings the shell re-applies, whose first
@@ -74,14 +75,13 @@ struct SoundFileLibrary;
 //     values count as changed at the first notification;
 //  4. the import of legacy settings into the shared store;
 //  5. the retained recordings, the library, the meetings and the
-//     providers' transport, then the services the
-//     application state takes (models, keys, diagnostics, the cloud circuit
-//     breaker, insertion, running notes, the focused-app reader, the meeting
-//     capture, notices, permissions, provider health, modes, the agent and
-//     command mode, the sounds and the sleep watcher), then the application
-//     state over them;
+//     providers' transport, then the services the application state takes
+//     (models, keys, diagnostics, the cloud circuit breaker, insertion,
+//     running notes, the focused-app reader, the meeting capture, notices,
+//     permissions, provider health, modes, the agent and command mode, the
+//     sounds and the sleep watcher), then the application state over them;
 //  6. what the launch starts: crash reporting, analytics, the account
-//     session, the permission statuses and the watched folder;
+//     session and the watched folder;
 //  7. what the shell and the views reach later: the login item, the
 //     shortcut stores of modes, workflows, workspaces and the history, the
 //     mode saves, the local model server's models and the vocabulary
@@ -212,9 +212,8 @@ private:
     std::unique_ptr<RootLazyService<SoundFileLibrary>> soundFiles_;
     std::unique_ptr<const AudioFileConverter> audioFileConverter_;
     // 2.
-    std::unique_ptr<InterfaceShortcutStore> ownInterfaceShortcuts_;
+    std::unique_ptr<InterfaceShortcutStore> interfaceShortcuts_;
     std::unique_ptr<UpdateManager> ownUpdateManager_;
-    InterfaceShortcutStore* interfaceShortcuts_ = nullptr;
     UpdateManager* updateManager_ = nullptr;
     // 3.
     std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
