@@ -65,7 +65,8 @@ void realTimeCounter(benchmark::State& state) {
 }
 
 std::filesystem::path convertHour() {
-    return velmora::AudioFileConverter::shared().convertSynchronously(
+    const velmora::AudioFileConverter converter{};
+    return converter.convertSynchronously(
         hourOfStereoAac(), velmora::TranscriptionAudioChannelSelection::standardMonoMix);
 }
 

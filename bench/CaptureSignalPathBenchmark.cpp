@@ -17,6 +17,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -71,12 +72,13 @@ std::vector<AudioPCMBuffer> secondOfInput(int channels) {
 }
 
 void BM_SignalPath(benchmark::State& state) {
+    BootTimeClock machineClock;
     const int channels = static_cast<int>(state.range(0));
     const QTemporaryDir folder;
     auto writeQueue = std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.write"));
     auto path = std::make_shared<AudioCaptureSignalPath>(
         [](float, const std::vector<float>&, quint64) {}, [](const QString&, quint64) {},
-        writeQueue, ContinuousClock::shared());
+        writeQueue, machineClock);
     path->setSilenceSettings({.enabled = true, .threshold = 0.02F, .durationSeconds = 3.0});
     const quint64 generation = path->meterState().beginCapture();
     writeQueue->sync([&] {
@@ -117,6 +119,7 @@ private:
 };
 
 void BM_StopUntilFileClosed(benchmark::State& state) {
+    BootTimeClock machineClock;
     const QTemporaryDir folder;
     NotificationCenter center;
     AudioInputEngine::TapHandler tap;
@@ -130,7 +133,7 @@ void BM_StopUntilFileClosed(benchmark::State& state) {
             .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
             .defaults = std::make_shared<UserDefaultsStore>(
                 folder.filePath(QStringLiteral("settings.json"))),
-            .clock = &ContinuousClock::shared(),
+            .clock = &machineClock,
             .sleepWatcher = nullptr,
             .notificationCenter = &center,
             .followsHardwareChanges = false,

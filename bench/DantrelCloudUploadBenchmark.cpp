@@ -15,6 +15,7 @@
 #include "VelmoraCore/Engines/Hosted/DantrelCloudEngine.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -144,6 +145,7 @@ private:
 };
 
 void uploadOf200MiB(benchmark::State& state) {
+    velmora::BootTimeClock machineClock;
     const std::size_t uploadBytes = dantrel::bench::BenchmarkRun::measuredOrSmoke<std::size_t>(
         200ULL * 1024 * 1024, 1024 * 1024);
     const std::filesystem::path audio = folder().path() / "upload.m4a";
@@ -156,7 +158,7 @@ void uploadOf200MiB(benchmark::State& state) {
     }
     DiscardingUploadServer server;
     QNetworkAccessManager network;
-    velmora::ProviderHTTPTransport transport(network, velmora::ContinuousClock::shared());
+    velmora::ProviderHTTPTransport transport(network, machineClock);
     const velmora::DantrelCloudEngine engine(
         QUrl(server.origin()),
         []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },

@@ -3,6 +3,7 @@
 // of the last text redraws the home, statistics included; drawn off screen,
 // each must fit one 60 Hz frame (16 ms).
 
+#include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Models/AppState.h"
@@ -103,10 +104,13 @@ struct Home {
     BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
+    BootTimeClock machineClock;
     PermissionsManager permissions{
         defaults, AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath()),
-        std::make_shared<GrantedPermissions>(), ContinuousClock::shared()};
+        std::make_shared<GrantedPermissions>(), machineClock};
     ModeManager modes{defaults};
+    // The program's own services for what the state is not handed here.
+    std::unique_ptr<ApplicationServices> root;
     std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindowHomeView> view;
 
@@ -126,7 +130,8 @@ struct Home {
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        AppState::Environment environment;
+        root = dantrel::bench::benchmarkRoot(defaults, &machineClock);
+        AppState::Environment environment = root->stateServices();
         environment.modelManager = models.get();
         environment.diagnosticsStore = &diagnostics;
         environment.permissionsManager = &permissions;
@@ -150,7 +155,7 @@ struct Home {
             .navigation = NavigationEnvironment{},
             .onRecord = {},
             .onResumeRecording = {},
-            .clock = ContinuousClock::shared(),
+            .clock = machineClock,
             .reduceMotion = true,
         });
         view->resize(860, 900);

@@ -25,6 +25,7 @@
 //
 // The model is the test tree's generated one (it hears " hello").
 
+#include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
 #include "Support/Desktop/FakeRemoteDesktopBackend.h"
 #include "Support/Desktop/PasteTargetProcess.h"
@@ -190,6 +191,7 @@ private:
 
 // The services of one application state over the temporary folder.
 struct Workbench {
+    BootTimeClock machineClock;
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder().filePath(QStringLiteral("settings.json")));
     AppPreferences preferences{defaults};
@@ -205,6 +207,8 @@ struct Workbench {
     std::shared_ptr<SerialDispatchQueue> teardownQueue =
         std::make_shared<SerialDispatchQueue>(QStringLiteral("bench.dictation.teardown"));
     std::optional<Clock::time_point> pasted;
+    // The program's own services for what the state is not handed here.
+    std::unique_ptr<ApplicationServices> root;
 
     // Delivers with the X11 clipboard and XTest.
     Workbench()
@@ -242,12 +246,13 @@ struct Workbench {
         delivery.focusedWindowIsX11 = [focusedWindowIsX11] {
             return focusedWindowIsX11;
         };
-        insertion = std::make_unique<TextInsertionService>(std::move(delivery),
-                                                           ContinuousClock::shared(), defaults);
+        insertion =
+            std::make_unique<TextInsertionService>(std::move(delivery), machineClock, defaults);
+        root = dantrel::bench::benchmarkRoot(defaults, &machineClock);
     }
 
     AppState::Environment environment(AudioCaptureManager::Environment capture) {
-        AppState::Environment environment;
+        AppState::Environment environment = root->stateServices();
         environment.modelManager = models.get();
         environment.diagnosticsStore = &diagnostics;
         environment.textInsertionService = insertion.get();
@@ -280,7 +285,7 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
                        .listInputSources = [] { return QList<AudioInputSourceDevice>{}; },
                        .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
                        .defaults = bench.defaults,
-                       .clock = &ContinuousClock::shared(),
+                       .clock = &bench.machineClock,
                        .sleepWatcher = nullptr,
                        .notificationCenter = nullptr,
                        .followsHardwareChanges = false,
@@ -384,10 +389,11 @@ void BM_StopToPaste_WaylandVirtualKeyboard(benchmark::State& benchmarkState) {
     }
     const auto connection =
         std::make_shared<WaylandConnection>(benchDeliveryLog(), sway.socketPath());
-    Workbench bench(std::make_shared<WaylandDataControlPasteboard>(connection, benchDeliveryLog()),
-                    std::make_shared<WaylandVirtualKeyboardRoad>(
-                        connection, ContinuousClock::shared(), benchDeliveryLog()),
-                    false);
+    BootTimeClock machineClock;
+    Workbench bench(
+        std::make_shared<WaylandDataControlPasteboard>(connection, benchDeliveryLog()),
+        std::make_shared<WaylandVirtualKeyboardRoad>(connection, machineClock, benchDeliveryLog()),
+        false);
     measureStopToPaste(benchmarkState, bench);
     if (!target.waitForPastes(benchmarkState.iterations())) {
         benchmarkState.SkipWithError("the native window did not receive every dictation");
@@ -408,12 +414,13 @@ void BM_StopToPaste_RemoteDesktopPortal(benchmark::State& benchmarkState) {
     test::FakeRemoteDesktopBackend backend(bus);
     QDBusConnection connection = bus.connect();
     DesktopPortalFrontend frontend(connection, AppBranding::desktopApplicationId);
+    BootTimeClock machineClock;
     const auto road = std::make_shared<RemoteDesktopPortalRoad>(
         frontend,
         RemoteDesktopPortalRoad::RestoreTokenStore{[] { return std::optional<QString>(); },
                                                    [](const QString&) {
                                                    }},
-        ContinuousClock::shared());
+        machineClock);
     runEventLoopUntil([&] { return road->isOffered(); });
     if (!road->isOffered()) {
         benchmarkState.SkipWithError("the portal offered no RemoteDesktop");
@@ -497,7 +504,7 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
                 .listInputSources = &AudioSourceInventory::availableInputSources,
                 .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
                 .defaults = bench.defaults,
-                .clock = &ContinuousClock::shared(),
+                .clock = &bench.machineClock,
                 .sleepWatcher = nullptr,
                 .notificationCenter = nullptr,
                 .followsHardwareChanges = false,

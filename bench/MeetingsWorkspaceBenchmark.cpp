@@ -12,10 +12,12 @@
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
@@ -66,6 +68,11 @@ struct Workspace {
     MeetingLiveCaptureStopNotifier notifier;
     std::unique_ptr<MeetingLiveCaptureSession> session;
     std::unique_ptr<WorkflowShortcutStore> shortcuts;
+    // The desktop's permissions, polled on the machine's clock.
+    const std::unique_ptr<BootTimeClock> machineClock = std::make_unique<BootTimeClock>();
+    const std::unique_ptr<PermissionsManager> permissions = std::make_unique<PermissionsManager>(
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("permissions.json"))),
+        AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), *machineClock);
 
     Workspace() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = libraryClock};
@@ -127,10 +134,10 @@ struct Workspace {
             .liveCaptureSession = *session,
             .historyManager = *history,
             .workflowShortcutStore = *shortcuts,
-            .clock = ContinuousClock::shared(),
-            .permissions = PermissionsManager::shared(),
+            .clock = *machineClock,
+            .permissions = *permissions,
         };
-        environment.detail.clock = &ContinuousClock::shared();
+        environment.detail.clock = machineClock.get();
         environment.now = [] {
             return now;
         };

@@ -75,6 +75,7 @@ private:
 };
 
 void BM_ModelLibraryProgressChange(benchmark::State& state) {
+    BootTimeClock machineClock;
     const WhisperModel model = *WhisperModelCatalog::model(QStringLiteral("ggml-large-v3"));
     TrickleServer server(model.sizeBytes);
     QTemporaryDir folder;
@@ -99,7 +100,7 @@ void BM_ModelLibraryProgressChange(benchmark::State& state) {
                      [&] { started = Clock::now(); });
     QScrollArea window;
     window.setWidgetResizable(true);
-    auto* page = new ModelSettingsView(manager, {.clock = &ContinuousClock::shared()});
+    auto* page = new ModelSettingsView(manager, {.clock = &machineClock});
     window.setWidget(page);
     QObject::connect(&manager, &WhisperModelManager::downloadProgressChanged, [&] {
         // The repaint of what changed belongs to the change.

@@ -4,6 +4,7 @@
 // beside ten single key lookups in the same keyring. The report reads each
 // provider's key once, so it must stay within the time of the ten lookups.
 
+#include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/ReadinessDiagnosticsSources.h"
@@ -90,12 +91,15 @@ struct Setup {
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
     const AppInstallContext installContext{QStringLiteral("/usr/bin/dantrel"), QDir::homePath()};
+    BootTimeClock machineClock;
     PermissionsManager permissions{defaults, installContext, std::make_shared<GrantedPermissions>(),
-                                   ContinuousClock::shared()};
+                                   machineClock};
     ModeManager modes{defaults};
     AIEnhancementProviderHealth health{clock};
     RunningNotesStore notes{FileOperations::standard(),
                             folder.filePath(QStringLiteral("Notes")).toStdString()};
+    // The program's own services for what the state is not handed here.
+    std::unique_ptr<ApplicationServices> root;
     std::unique_ptr<AppState> state;
     int storedKeys = 0;
 
@@ -116,7 +120,8 @@ struct Setup {
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        AppState::Environment environment;
+        root = dantrel::bench::benchmarkRoot(defaults);
+        AppState::Environment environment = root->stateServices();
         environment.modelManager = models.get();
         environment.diagnosticsStore = &diagnostics;
         environment.permissionsManager = &permissions;

@@ -7,6 +7,7 @@
 // of a prepared controller must stay under 50 ms; a show of the built window,
 // after it faded out, under 5 ms.
 
+#include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
 #include "Support/ManualClock.h"
 #include "Support/PrivateXServer.h"
@@ -55,6 +56,8 @@ struct Workbench {
     BootTimeClock libraryClock;
     std::shared_ptr<RetainedRecordingStore> retained;
     std::unique_ptr<TranscriptionHistoryManager> history;
+    // The program's own services for what the state is not handed here.
+    std::unique_ptr<ApplicationServices> root;
     std::unique_ptr<AppState> state;
 
     Workbench() {
@@ -75,7 +78,8 @@ struct Workbench {
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
-        AppState::Environment environment;
+        root = dantrel::bench::benchmarkRoot(defaults, &clock);
+        AppState::Environment environment = root->stateServices();
         environment.modelManager = models.get();
         environment.diagnosticsStore = &diagnostics;
         environment.clock = &clock;

@@ -323,9 +323,10 @@ std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundSer
                 meetings.setPostProcessorFactory(std::move(factory));
             },
         .makeMeetingPostProcessorFactory =
-            [self, defaults] {
+            [self, defaults, &meetingStore = services_.meetingStore()] {
                 return makeAppMeetingPostProcessorFactory(
-                    self ? QPointer<AppState>(&self->appState_) : QPointer<AppState>(), defaults);
+                    self ? QPointer<AppState>(&self->appState_) : QPointer<AppState>(), defaults,
+                    meetingStore);
             },
         .supportsWatchFolder =
             [] {

@@ -19,8 +19,10 @@ namespace velmora {
 
 MeetingLiveCaptureSession::PostProcessorFactory
 makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
-                                   std::shared_ptr<UserDefaultsStore> defaults) {
-    return [appState, defaults](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
+                                   std::shared_ptr<UserDefaultsStore> defaults,
+                                   MeetingCaptureStore& meetingStore) {
+    return [appState, defaults,
+            &meetingStore](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
         if (!appState) {
             return nullptr;
         }
@@ -37,7 +39,7 @@ makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
         const auto languageModel = std::make_shared<const MeetingLanguageModelClient>(
             ProviderHTTPTransport::shared(), UserDefaultsStore::standard());
         return std::make_shared<MeetingLivePostProcessor>(
-            MeetingCaptureStore::shared(),
+            meetingStore,
             [state] {
                 if (!state) {
                     throw std::runtime_error("The application is shutting down.");

@@ -9,15 +9,17 @@
 namespace velmora {
 
 class AppState;
+class MeetingCaptureStore;
 class UserDefaultsStore;
 
 // The factory with which the live meeting capture post-processes a finished
-// meeting: the shared meeting store, the application state's file
+// meeting: the given meeting store, the application state's file
 // transcription, the summary and entity pipelines, and the language, engine
 // and text options the settings hold when the meeting is processed. Answers
 // none once the application state is gone.
 MeetingLiveCaptureSession::PostProcessorFactory
 makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
-                                   std::shared_ptr<UserDefaultsStore> defaults);
+                                   std::shared_ptr<UserDefaultsStore> defaults,
+                                   MeetingCaptureStore& meetingStore);
 
 } // namespace velmora

@@ -46,23 +46,23 @@ NotificationManager& AppViewServices::notifications() const {
 }
 
 LoginItemManager& AppViewServices::loginItems() const {
-    return LoginItemManager::shared();
+    return services_.loginItems();
 }
 
 RunningNotesStore& AppViewServices::runningNotes() const {
-    return RunningNotesStore::shared();
+    return services_.runningNotes();
 }
 
 TranscriptionHistoryManager& AppViewServices::transcriptionHistory() const {
-    return TranscriptionHistoryManager::shared();
+    return services_.transcriptionHistory();
 }
 
 std::shared_ptr<RetainedRecordingStore> AppViewServices::retainedRecordings() const {
-    return RetainedRecordingStore::shared();
+    return services_.retainedRecordings();
 }
 
 MeetingCaptureStore& AppViewServices::meetingStore() const {
-    return MeetingCaptureStore::shared();
+    return services_.meetingStore();
 }
 
 ModeManager& AppViewServices::modes() const {
@@ -70,15 +70,15 @@ ModeManager& AppViewServices::modes() const {
 }
 
 ModeSaveScheduler& AppViewServices::modeSaves() const {
-    return ModeSaveScheduler::shared();
+    return services_.modeSaves();
 }
 
 ModeShortcutStore& AppViewServices::modeShortcuts() const {
-    return ModeShortcutStore::shared();
+    return services_.modeShortcuts();
 }
 
 WorkflowShortcutStore& AppViewServices::workflowShortcuts() const {
-    return WorkflowShortcutStore::shared();
+    return services_.workflowShortcuts();
 }
 
 WorkspaceShortcutStore& AppViewServices::workspaceShortcuts() const {
@@ -86,7 +86,7 @@ WorkspaceShortcutStore& AppViewServices::workspaceShortcuts() const {
 }
 
 HistoryShortcutStore& AppViewServices::historyShortcuts() const {
-    return HistoryShortcutStore::shared();
+    return services_.historyShortcuts();
 }
 
 InterfaceShortcutStore& AppViewServices::interfaceShortcuts() const {
@@ -94,7 +94,7 @@ InterfaceShortcutStore& AppViewServices::interfaceShortcuts() const {
 }
 
 DiagnosticsStore& AppViewServices::diagnostics() const {
-    return DiagnosticsStore::shared();
+    return services_.diagnostics();
 }
 
 AccountManager& AppViewServices::account() const {
@@ -102,15 +102,15 @@ AccountManager& AppViewServices::account() const {
 }
 
 APIKeyManager& AppViewServices::apiKeys() const {
-    return APIKeyManager::shared();
+    return services_.apiKeys();
 }
 
 ProviderHTTPTransport& AppViewServices::providerTransport() const {
-    return ProviderHTTPTransport::shared();
+    return services_.providerTransport();
 }
 
 OllamaModelManager& AppViewServices::ollamaModels() const {
-    return OllamaModelManager::shared();
+    return services_.ollamaModels();
 }
 
 WhisperModelManager& AppViewServices::whisperModels() const {
@@ -118,11 +118,11 @@ WhisperModelManager& AppViewServices::whisperModels() const {
 }
 
 ParakeetModelManager& AppViewServices::parakeetModels() const {
-    return ParakeetModelManager::shared();
+    return services_.parakeetModels();
 }
 
 AutoVocabularyLearner& AppViewServices::vocabularyLearner() const {
-    return AutoVocabularyLearner::shared();
+    return services_.vocabularyLearner();
 }
 
 } // namespace velmora

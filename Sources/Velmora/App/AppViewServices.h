@@ -6,8 +6,7 @@ namespace velmora {
 
 class ApplicationServices;
 
-// The views' services as the composition root holds them: those it built
-// itself, and the shared managers it makes when a view first asks.
+// The views' services as the composition root built them.
 class AppViewServices final : public ViewServices {
 public:
     explicit AppViewServices(const ApplicationServices& services);

@@ -6,8 +6,15 @@
 #include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Account/AccountKeychainStore.h"
 #include "VelmoraCore/Account/AccountManager.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Audio/Files/AudioFileConverter.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
@@ -16,56 +23,71 @@
 #include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Enhancement/Modes/ModeSaveScheduler.h"
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Audio/SoundFileLibrary.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
+#include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
 #include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
+#include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/ModeShortcutStore.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/System/Diagnostics/AnalyticsCaptureClient.h"
 #include "VelmoraCore/System/Diagnostics/AnalyticsManager.h"
 #include "VelmoraCore/System/Diagnostics/CrashReporter.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Keychain/KeychainClient.h"
+#include "VelmoraCore/System/LoginItemManager.h"
+#include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
+#include "VelmoraCore/System/SoundManager.h"
+#include "VelmoraCore/Text/AutoVocabularyLearner.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QNetworkAccessManager>
+
 namespace velmora {
-namespace {
-
-template <typename T>
-T& orShared(T* given) {
-    return given != nullptr ? *given : T::shared();
-}
-
-} // namespace
 
 ApplicationServices::ApplicationServices() : ApplicationServices(Environment{}) {}
 
 ApplicationServices::ApplicationServices(Environment environment)
     : environment_(std::move(environment))
     , defaults_(environment_.defaults ? environment_.defaults : UserDefaultsStore::standard())
-    , clock_(orShared(environment_.clock))
-    , interfaceShortcuts_(InterfaceShortcutStore::shared())
-    , updateManager_(orShared(environment_.updateManager))
-    , preferencesChangeDetector_(std::make_unique<PreferencesChangeDetector>(
-          PreferencesChangeDetector::applicationWatchedKeys(), defaults_))
+    , ownClock_(environment_.clock ? nullptr : std::make_unique<BootTimeClock>())
+    , clock_(environment_.clock ? *environment_.clock : *ownClock_)
     , desktop_(environment_.desktop.value_or(DesktopEnvironment::standard())) {
+    buildFoundation();
     if (environment_.configureSharedDefaults) {
         SharedDefaultsBootstrap::configure(*defaults_);
     }
@@ -79,51 +101,197 @@ ApplicationServices::ApplicationServices(Environment environment)
         desktop_.hotkeyRoad = hotkeyRoadStatus_;
     }
     startLaunchServices();
+    buildLaterServices();
 }
 
-ApplicationServices::~ApplicationServices() = default;
+ApplicationServices::~ApplicationServices() {
+    while (!installations_.empty()) {
+        installations_.pop_back();
+    }
+}
 
+template <typename Service>
+void ApplicationServices::install(Service& instance) {
+    installations_.push_back(std::make_shared<RootInstance<Service>>(instance));
+}
+
+// Steps 1 to 3.
+void ApplicationServices::buildFoundation() {
+    install(clock_);
+    preferences_ = std::make_unique<AppPreferences>(defaults_);
+    install(*preferences_);
+    soundFiles_ = std::make_unique<RootLazyService<SoundFileLibrary>>(
+        [] { return std::make_unique<SoundFileLibrary>(SoundFileLibrary::loadFromSystem()); });
+    installations_.push_back(std::make_shared<RootInstance<const SoundFileLibrary>>(*soundFiles_));
+    audioFileConverter_ = std::make_unique<const AudioFileConverter>();
+    install(*audioFileConverter_);
+
+    interfaceShortcuts_ = std::make_unique<InterfaceShortcutStore>(
+        defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
+    install(*interfaceShortcuts_);
+    if (environment_.updateManager == nullptr) {
+        ownUpdateManager_ = std::make_unique<UpdateManager>();
+    }
+    updateManager_ =
+        environment_.updateManager ? environment_.updateManager : ownUpdateManager_.get();
+    install(*updateManager_);
+
+    preferencesChangeDetector_ = std::make_unique<PreferencesChangeDetector>(
+        PreferencesChangeDetector::applicationWatchedKeys(), defaults_);
+}
+
+// Step 5.
 void ApplicationServices::buildApplicationState() {
+    buildStateServices();
     if (environment_.makeAppState) {
         appState_ = environment_.makeAppState();
-        modelManager_ = &orShared(environment_.modelManager);
-        meetingCapture_ = &orShared(environment_.meetingCapture);
-        commandModeManager_ = &CommandModeManager::shared();
-        agentExecutor_ = &AgentExecutor::shared();
         return;
     }
-    std::shared_ptr<RetainedRecordingStore> retainedRecordings = RetainedRecordingStore::shared();
-    TranscriptionHistoryManager& history = TranscriptionHistoryManager::shared();
-    buildDelivery();
-    // The state's own services, in the order it takes them.
-    modelManager_ = &orShared(environment_.modelManager);
-    AppState::Environment state{
-        .modelManager = modelManager_,
-        .parakeetModelManager = &ParakeetModelManager::shared(),
-        .apiKeyManager = &APIKeyManager::shared(),
-        .diagnosticsStore = &DiagnosticsStore::shared(),
-        .clock = &clock_,
-        .circuitBreaker = CloudProviderCircuitBreaker::shared(),
-        .providerTransport = &ProviderHTTPTransport::shared(),
-        .fasterWhisperBatchTranscriber =
-            std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess()),
-        .textInsertionService = textInsertion_.get(),
-        .runningNotesStore = &RunningNotesStore::shared(),
-        .accessibilityContextProvider = contextProvider_.get(),
-        .meetingCaptureSession = &orShared(environment_.meetingCapture),
-        .notificationManager = &NotificationManager::shared(),
-        .permissionsManager = &PermissionsManager::shared(),
-        .accessibilityTrusted = [input = desktopInput_.get()] { return input->canType(); },
-        .enhancementProviderHealth = &AIEnhancementProviderHealth::shared(),
-        .modeManager = &ModeManager::shared(),
-        .commandModeManager = ownCommandModeManager_.get(),
-        .agentExecutor = &AgentExecutor::shared(),
+    AppState::Environment state = stateServices();
+    state.fasterWhisperBatchTranscriber =
+        std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess());
+    state.accessibilityTrusted = [input = desktopInput_.get()] {
+        return input->canType();
     };
-    meetingCapture_ = state.meetingCaptureSession;
-    commandModeManager_ = state.commandModeManager;
-    agentExecutor_ = state.agentExecutor;
-    appState_ = std::make_unique<AppState>(AppPreferences(defaults_), std::move(retainedRecordings),
-                                           history, std::move(state));
+    appState_ =
+        std::make_unique<AppState>(*preferences_, retainedRecordings_, *history_, std::move(state));
+}
+
+AppStateEnvironment ApplicationServices::stateServices() const {
+    return AppStateEnvironment{
+        .modelManager = modelManager_,
+        .parakeetModelManager = &parakeetModels_->get(),
+        .apiKeyManager = apiKeys_.get(),
+        // The account service comes later in the launch; the hosted engine
+        // reaches it only when made.
+        .hostedAccounts = [this]() -> AccountManager& { return *accountManager_; },
+        .diagnosticsStore = diagnostics_.get(),
+        .clock = &clock_,
+        .circuitBreaker = circuitBreaker_,
+        .providerTransport = transport_.get(),
+        .makeAudioCapture =
+            [clock = &clock_,
+             sleepWatcher = sleepWatcher_.get()](AudioCaptureManager::LevelCallback onLevel) {
+                return std::make_unique<AudioCaptureManager>(
+                    std::move(onLevel),
+                    AudioCaptureManager::Environment::system(*clock, *sleepWatcher));
+            },
+        .textInsertionService = textInsertion_.get(),
+        .runningNotesStore = runningNotes_.get(),
+        .accessibilityContextProvider = contextProvider_.get(),
+        .meetingCaptureSession = meetingCapture_,
+        .notificationManager = notifications_.get(),
+        .permissionsManager = permissions_.get(),
+        .playSound = [sounds = sounds_.get()](SoundEffect effect) { sounds->play(effect); },
+        .enhancementProviderHealth = enhancementHealth_.get(),
+        .modeManager = modes_.get(),
+        .commandModeManager = commandModeManager_.get(),
+        .agentExecutor = agentExecutor_.get(),
+    };
+}
+
+// The state's services, in the order it takes them.
+void ApplicationServices::buildStateServices() {
+    retainedRecordings_ = std::make_shared<RetainedRecordingStore>(
+        FileOperations::standard(), VelmoraDataLocations::resolve().retainedRecordingsDirectory,
+        [preferences = *preferences_] {
+            return RetainedRecordingStore::bytesForMegabytes(
+                preferences.retainedRecordingsStorageLimitMB());
+        });
+    install(retainedRecordings_);
+    TranscriptionHistoryManager::Dependencies library;
+    library.retainedRecordingStore = retainedRecordings_;
+    library.dataLocations = VelmoraDataLocations::resolve();
+    history_ = std::make_unique<TranscriptionHistoryManager>(std::move(library));
+    install(*history_);
+    MeetingCaptureStore::Dependencies meetings;
+    meetings.store = history_->libraryStore();
+    meetings.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
+    meetingStore_ = std::make_unique<MeetingCaptureStore>(std::move(meetings));
+    install(*meetingStore_);
+    network_ = std::make_unique<QNetworkAccessManager>();
+    transport_ = std::make_unique<ProviderHTTPTransport>(*network_, clock_);
+    install(*transport_);
+
+    if (environment_.modelManager == nullptr) {
+        ownModelManager_ = std::make_unique<WhisperModelManager>();
+    }
+    modelManager_ = environment_.modelManager ? environment_.modelManager : ownModelManager_.get();
+    install(*modelManager_);
+    parakeetModels_ = std::make_unique<RootLazyService<ParakeetModelManager>>(
+        [] { return std::make_unique<ParakeetModelManager>(); });
+    installations_.push_back(
+        std::make_shared<RootInstance<ParakeetModelManager>>(*parakeetModels_));
+    apiKeys_ = std::make_unique<APIKeyManager>(KeychainClient::live(), *preferences_);
+    install(*apiKeys_);
+    diagnostics_ = std::make_unique<DiagnosticsStore>(defaults_);
+    install(*diagnostics_);
+    circuitBreaker_ = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock_);
+    install(circuitBreaker_);
+    if (environment_.makeAppState) {
+        buildDeliveryForHandedInState();
+    } else {
+        buildDelivery();
+    }
+    runningNotes_ = std::make_unique<RunningNotesStore>();
+    install(*runningNotes_);
+    meetingStopNotifier_ = std::make_unique<MeetingLiveCaptureStopNotifier>();
+    install(*meetingStopNotifier_);
+    if (environment_.meetingCapture == nullptr) {
+        ownMeetingCapture_ =
+            std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
+                .meetingStore = *meetingStore_,
+                .meetingAssetStore = MeetingAssetStore(),
+                .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+                .permissionSummaryProvider =
+                    [this] { return permissions_->meetingPermissionSummary(); },
+                .liveCaptureSupportedProvider =
+                    [] {
+                        return MeetingAvailability::liveCaptureSupported(
+                            AppDistributionTarget::channel);
+                    },
+                .audioSourceConfigurationProvider =
+                    [preferences = *preferences_](AudioCaptureIntent intent) {
+                        return preferences.audioSourceConfiguration(intent);
+                    },
+                .clock = clock_,
+                .stopNotifier = *meetingStopNotifier_,
+            });
+    }
+    meetingCapture_ =
+        environment_.meetingCapture ? environment_.meetingCapture : ownMeetingCapture_.get();
+    install(*meetingCapture_);
+    notifications_ = std::make_unique<NotificationManager>(
+        defaults_, NotificationAuthorizationEnvironment::canUseUserNotifications());
+    install(*notifications_);
+    permissions_ = std::make_unique<PermissionsManager>(
+        defaults_, AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), clock_);
+    install(*permissions_);
+    enhancementHealth_ = std::make_unique<AIEnhancementProviderHealth>(clock_);
+    install(*enhancementHealth_);
+    modes_ = std::make_unique<ModeManager>(defaults_);
+    install(*modes_);
+    agentExecutor_ = std::make_unique<AgentExecutor>(
+        [&clock = clock_](AgentProcessRequest request) {
+            return AgentExecutor::makeProcessOperation(std::move(request), clock);
+        },
+        &AgentExecutor::openWithDefaultHandler, QDir::homePath());
+    install(*agentExecutor_);
+    commandModeManager_ = std::make_unique<CommandModeManager>(
+        *textInsertion_, *contextProvider_, CommandModeManager::ReplaceSelectionOverride{},
+        *preferences_, clock_);
+    install(*commandModeManager_);
+    sounds_ = std::make_unique<SoundManager>(defaults_, SoundManager::defaultSoundDirectories());
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, sounds_.get(),
+                         &SoundManager::releaseSounds);
+    }
+    install(*sounds_);
+    // The microphone's capture, which the state makes, follows the
+    // computer's sleep.
+    sleepWatcher_ = std::make_unique<SystemSleepWatcher>(
+        QDBusConnection::systemBus(), QString(SystemSleepWatcher::logindServiceName));
+    install(*sleepWatcher_);
 }
 
 void ApplicationServices::buildDelivery() {
@@ -137,7 +305,7 @@ void ApplicationServices::buildDelivery() {
     if (RemoteDesktopPortalRoad* portal = desktopInput_->remoteDesktopRoad()) {
         // Said once, before the desktop's own dialog asks.
         QObject::connect(portal, &RemoteDesktopPortalRoad::desktopWillAsk, portal,
-                         [] { NotificationManager::shared().sendDesktopWillAskToType(); });
+                         [this] { notifications_->sendDesktopWillAskToType(); });
     }
     desktop_.pasteIntoOtherApps = [input = desktopInput_.get()] {
         return input->pasteStatus();
@@ -153,6 +321,7 @@ void ApplicationServices::buildDelivery() {
         TextInsertionService::operationsFor(desktopInput_->pasteboard(),
                                             desktopInput_->keystrokeRoads()),
         clock_, defaults_);
+    install(*textInsertion_);
     // Where the user works: the X11 window in front, else on Wayland the
     // native window the compositor names.
     contextProvider_ = std::make_unique<AccessibilityContextProvider>(
@@ -160,38 +329,89 @@ void ApplicationServices::buildDelivery() {
             std::make_shared<LinuxAccessibilityContextSystem>(
                 QString(),
                 [input = desktopInput_.get()] { return input->activeWaylandWindow(); })));
-    ownCommandModeManager_ = std::make_unique<CommandModeManager>(
-        *textInsertion_, *contextProvider_, CommandModeManager::ReplaceSelectionOverride{},
-        AppPreferences(defaults_), clock_);
+    install(*contextProvider_);
 }
 
+// A test's own state delivers its own way; the command sessions the shell
+// reaches work over the clipboard and the focused application.
+void ApplicationServices::buildDeliveryForHandedInState() {
+    textInsertion_ = std::make_unique<TextInsertionService>(
+        TextInsertionService::operationsFor(Pasteboard::general()), clock_, defaults_);
+    install(*textInsertion_);
+    contextProvider_ = std::make_unique<AccessibilityContextProvider>();
+    install(*contextProvider_);
+}
+
+// Step 6.
 void ApplicationServices::startLaunchServices() {
-    crashReporter_ = &CrashReporter::shared();
-    analytics_ = &AnalyticsManager::shared();
-    accountManager_ = &orShared(environment_.accountManager);
-    permissions_ = &PermissionsManager::shared();
-    watchFolder_ = &orShared(environment_.watchFolder);
+    crashReporter_ = std::make_unique<CrashReporter>();
+    install(*crashReporter_);
+    analyticsClient_ = std::make_unique<AnalyticsCaptureClient>(
+        DantrelEnvironment::analyticsProjectKey(), DantrelEnvironment::analyticsHost(),
+        [preferences = *preferences_] { return preferences.analyticsAnonymousID(); });
+    install(*analyticsClient_);
+    analytics_ = std::make_unique<AnalyticsManager>(*preferences_, false,
+                                                    AnalyticsManager::CaptureFunction{},
+                                                    DantrelEnvironment::analyticsProjectKey());
+    install(*analytics_);
+    if (environment_.accountManager == nullptr) {
+        ownAccountManager_ = std::make_unique<AccountManager>(
+            AccountKeychainStore(KeychainClient::live()), *preferences_, *transport_, clock_,
+            DantrelEnvironment::apiBaseURL());
+    }
+    accountManager_ =
+        environment_.accountManager ? environment_.accountManager : ownAccountManager_.get();
+    install(*accountManager_);
+    if (environment_.watchFolder == nullptr) {
+        ownWatchFolder_ =
+            std::make_unique<WatchFolderManager>(defaults_, clock_, &WatchFolderManager::systemNow);
+    }
+    watchFolder_ = environment_.watchFolder ? environment_.watchFolder : ownWatchFolder_.get();
+    install(*watchFolder_);
 }
 
-ModeManager& ApplicationServices::modeManager() const {
-    return ModeManager::shared();
+// Step 7.
+void ApplicationServices::buildLaterServices() {
+    loginItems_ = std::make_unique<LoginItemManager>(LoginItemManager::defaultAutostartFilePath(),
+                                                     QCoreApplication::applicationFilePath());
+    install(*loginItems_);
+    modeShortcuts_ = std::make_unique<ModeShortcutStore>(
+        defaults_, QString(ModeShortcutStore::defaultStorageKey));
+    install(*modeShortcuts_);
+    workflowShortcuts_ = std::make_unique<WorkflowShortcutStore>(
+        defaults_, QString(WorkflowShortcutStore::defaultStorageKey));
+    install(*workflowShortcuts_);
+    workspaceShortcuts_ = std::make_unique<WorkspaceShortcutStore>(
+        defaults_, QString(WorkspaceShortcutStore::defaultStorageKey));
+    install(*workspaceShortcuts_);
+    historyShortcuts_ = std::make_unique<HistoryShortcutStore>(
+        defaults_, QString(HistoryShortcutStore::defaultStorageKey));
+    install(*historyShortcuts_);
+    modeSaves_ = std::make_unique<ModeSaveScheduler>(*modes_, clock_);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        // Saves still waiting when the application quits are made at once.
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         [saves = modeSaves_.get()] { saves->flush(); });
+    }
+    install(*modeSaves_);
+    ollamaModels_ = std::make_unique<OllamaModelManager>(*transport_, defaults_);
+    install(*ollamaModels_);
+    vocabularyLearner_ = std::make_unique<AutoVocabularyLearner>(
+        defaults_, AutoVocabularyLearner::programConfirmationThreshold);
+    install(*vocabularyLearner_);
 }
 
-NotificationManager& ApplicationServices::notifications() const {
-    return NotificationManager::shared();
-}
-
-WorkspaceShortcutStore& ApplicationServices::workspaceShortcuts() const {
-    return WorkspaceShortcutStore::shared();
+ParakeetModelManager& ApplicationServices::parakeetModels() const {
+    return parakeetModels_->get();
 }
 
 WorkspaceServices ApplicationServices::workspaceServices() const {
     return WorkspaceServices{
         .meetingCapture = *meetingCapture_,
         .permissions = *permissions_,
-        .historyShortcuts = HistoryShortcutStore::shared(),
-        .interfaceShortcuts = interfaceShortcuts_,
-        .workflowShortcuts = WorkflowShortcutStore::shared(),
+        .historyShortcuts = *historyShortcuts_,
+        .interfaceShortcuts = *interfaceShortcuts_,
+        .workflowShortcuts = *workflowShortcuts_,
         .views = viewServices_,
         .desktop = desktop_,
     };

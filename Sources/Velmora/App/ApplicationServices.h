@@ -1,68 +1,105 @@
 #pragma once
 
 #include "Velmora/App/AppViewServices.h"
+#include "Velmora/Models/AppStateEnvironment.h"
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
+#include "VelmoraCore/Support/Composition/RootLazyService.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
 
 namespace velmora {
 
+class APIKeyManager;
+class AIEnhancementProviderHealth;
 class AccessibilityContextProvider;
 class AccountManager;
 class AgentExecutor;
-class AppHotkeyRoadStatus;
+class AnalyticsCaptureClient;
 class AnalyticsManager;
+class AppHotkeyRoadStatus;
+class AppPreferences;
 class AppState;
+class AudioFileConverter;
+class AutoVocabularyLearner;
+class CloudProviderCircuitBreaker;
 class CommandModeManager;
 class ContinuousClock;
 class CrashReporter;
 class DesktopInputServices;
+class DiagnosticsStore;
+class HistoryShortcutStore;
 class InterfaceShortcutStore;
+class LoginItemManager;
+class MeetingCaptureStore;
 class MeetingLiveCaptureSession;
+class MeetingLiveCaptureStopNotifier;
 class ModeManager;
+class ModeSaveScheduler;
+class ModeShortcutStore;
 class NotificationManager;
+class OllamaModelManager;
+class ParakeetModelManager;
 class PermissionsManager;
 class PreferencesChangeDetector;
+class ProviderHTTPTransport;
+class RetainedRecordingStore;
+class RunningNotesStore;
+class SoundManager;
+class SystemSleepWatcher;
 class TextInsertionService;
+class TranscriptionHistoryManager;
 class UpdateManager;
 class UserDefaultsStore;
 class WatchFolderManager;
 class WhisperModelManager;
+class WorkflowShortcutStore;
 class WorkspaceShortcutStore;
+struct SoundFileLibrary;
 
 // The program's composition root. Builds, once and at start-up, the
 // services the shell, its windows and its views work with, in the order
 // the launch needs them:
-//  1. the settings store and the clock;
+//  1. the settings store, the clock and the preferences over the store,
+//     then the sound-file functions (loaded when first asked for) and the
+//     audio converter;
 //  2. the interface shortcuts and the updater, which the application's
 //     commands follow from the start;
 //  3. the watcher of the settings the shell re-applies, whose first
 //     snapshot comes before the legacy settings are imported, so imported
 //     values count as changed at the first notification;
 //  4. the import of legacy settings into the shared store;
-//  5. the retained recordings and the library, then the services the
-//     application state takes (models, keys, diagnostics, the cloud circuit
-//     breaker, insertion, running notes, the focused-app reader, the meeting
-//     capture, notices, permissions, provider health, modes, the agent and
-//     command mode), then the application state over them;
+//  5. the retained recordings, the library, the meetings and the
+//     providers' transport, then the services the application state takes
+//     (models, keys, diagnostics, the cloud circuit breaker, insertion,
+//     running notes, the focused-app reader, the meeting capture, notices,
+//     permissions, provider health, modes, the agent and command mode, the
+//     sounds and the sleep watcher), then the application state over them;
 //  6. what the launch starts: crash reporting, analytics, the account
-//     session, the permission statuses and the watched folder.
-// The managers reached through their shared() accessors stay shared
-// objects; this is the one place that decides when each is first made.
-// Those no step needs (notices when a test brings its own state, the
-// workspace shortcuts, ...) are made when first asked for here. Main thread only; outlives
-// everything it hands out.
+//     session and the watched folder;
+//  7. what the shell and the views reach later: the login item, the
+//     shortcut stores of modes, workflows, workspaces and the history, the
+//     mode saves, the local model server's models and the vocabulary
+//     learner.
+// Each service is built once, here, and owned here; the shared() accessor
+// of its class hands out this instance (installed as it is built, removed
+// when this root goes). The sound-file functions and the Parakeet model
+// manager are built when first asked for: loading libsndfile and its codecs
+// or scanning the Parakeet models costs an idle program memory and its
+// launch time. Main thread only; outlives everything it hands out.
 class ApplicationServices {
 public:
     // What tests hand in instead; an empty field takes the program's own.
     struct Environment {
         std::shared_ptr<UserDefaultsStore> defaults;
         ContinuousClock* clock = nullptr;
-        // Builds the application state (over the shared managers when empty;
-        // step 5 then makes none of them).
+        // Builds the application state (over the root's own services when
+        // empty; step 5 then builds neither the delivery nor the state).
         std::function<std::unique_ptr<AppState>()> makeAppState;
         WhisperModelManager* modelManager = nullptr;
         // The account service whose session is restored at launch.
@@ -87,8 +124,9 @@ public:
 
     const std::shared_ptr<UserDefaultsStore>& defaults() const { return defaults_; }
     ContinuousClock& clock() const { return clock_; }
-    InterfaceShortcutStore& interfaceShortcuts() const { return interfaceShortcuts_; }
-    UpdateManager& updateManager() const { return updateManager_; }
+    const AppPreferences& preferences() const { return *preferences_; }
+    InterfaceShortcutStore& interfaceShortcuts() const { return *interfaceShortcuts_; }
+    UpdateManager& updateManager() const { return *updateManager_; }
     PreferencesChangeDetector& preferencesChangeDetector() const {
         return *preferencesChangeDetector_;
     }
@@ -96,16 +134,40 @@ public:
     WhisperModelManager& modelManager() const { return *modelManager_; }
     MeetingLiveCaptureSession& meetingCapture() const { return *meetingCapture_; }
     CommandModeManager& commandModeManager() const { return *commandModeManager_; }
+    MeetingLiveCaptureStopNotifier& meetingStopNotifier() const { return *meetingStopNotifier_; }
+    SoundManager& sounds() const { return *sounds_; }
+    SystemSleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
     AgentExecutor& agentExecutor() const { return *agentExecutor_; }
     CrashReporter& crashReporter() const { return *crashReporter_; }
     AnalyticsManager& analytics() const { return *analytics_; }
     AccountManager& accountManager() const { return *accountManager_; }
     PermissionsManager& permissions() const { return *permissions_; }
     WatchFolderManager& watchFolder() const { return *watchFolder_; }
-    // Made when first asked for.
-    ModeManager& modeManager() const;
-    NotificationManager& notifications() const;
-    WorkspaceShortcutStore& workspaceShortcuts() const;
+    ModeManager& modeManager() const { return *modes_; }
+    NotificationManager& notifications() const { return *notifications_; }
+    WorkspaceShortcutStore& workspaceShortcuts() const { return *workspaceShortcuts_; }
+    HistoryShortcutStore& historyShortcuts() const { return *historyShortcuts_; }
+    WorkflowShortcutStore& workflowShortcuts() const { return *workflowShortcuts_; }
+    ModeShortcutStore& modeShortcuts() const { return *modeShortcuts_; }
+    ModeSaveScheduler& modeSaves() const { return *modeSaves_; }
+    LoginItemManager& loginItems() const { return *loginItems_; }
+    RunningNotesStore& runningNotes() const { return *runningNotes_; }
+    TranscriptionHistoryManager& transcriptionHistory() const { return *history_; }
+    const std::shared_ptr<RetainedRecordingStore>& retainedRecordings() const {
+        return retainedRecordings_;
+    }
+    MeetingCaptureStore& meetingStore() const { return *meetingStore_; }
+    DiagnosticsStore& diagnostics() const { return *diagnostics_; }
+    APIKeyManager& apiKeys() const { return *apiKeys_; }
+    ProviderHTTPTransport& providerTransport() const { return *transport_; }
+    OllamaModelManager& ollamaModels() const { return *ollamaModels_; }
+    // Built when first asked for.
+    ParakeetModelManager& parakeetModels() const;
+    AutoVocabularyLearner& vocabularyLearner() const { return *vocabularyLearner_; }
+
+    // The application state's services as this root built them, for a
+    // state a test or a benchmark builds itself.
+    AppStateEnvironment stateServices() const;
 
     const DesktopEnvironment& desktop() const { return desktop_; }
     // How text reaches other applications; null when a test brings its own
@@ -116,8 +178,7 @@ public:
     AppHotkeyRoadStatus* hotkeyRoadStatus() const { return hotkeyRoadStatus_.get(); }
     // The workspaces' services, over the shared shortcut stores.
     WorkspaceServices workspaceServices() const;
-    // What the views are built over; each service is reached when a view
-    // first asks for it.
+    // What the views are built over: the services above.
     const ViewServices& viewServices() const { return viewServices_; }
     // Whether the views animate less: the handed-in setting, else the
     // desktop's (read when asked).
@@ -128,35 +189,84 @@ public:
     }
 
 private:
+    template <typename Service>
+    void install(Service& instance);
+    void buildFoundation();
     void buildApplicationState();
+    void buildStateServices();
     void buildDelivery();
+    void buildDeliveryForHandedInState();
     void startLaunchServices();
+    void buildLaterServices();
 
     const Environment environment_;
+    // What each shared() accessor hands out, uninstalled (last first) before
+    // the services below go.
+    std::vector<std::shared_ptr<void>> installations_;
+
+    // 1.
     const std::shared_ptr<UserDefaultsStore> defaults_;
+    const std::unique_ptr<ContinuousClock> ownClock_;
     ContinuousClock& clock_;
-    InterfaceShortcutStore& interfaceShortcuts_;
-    UpdateManager& updateManager_;
-    const std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
+    std::unique_ptr<AppPreferences> preferences_;
+    std::unique_ptr<RootLazyService<SoundFileLibrary>> soundFiles_;
+    std::unique_ptr<const AudioFileConverter> audioFileConverter_;
+    // 2.
+    std::unique_ptr<InterfaceShortcutStore> interfaceShortcuts_;
+    std::unique_ptr<UpdateManager> ownUpdateManager_;
+    UpdateManager* updateManager_ = nullptr;
+    // 3.
+    std::unique_ptr<PreferencesChangeDetector> preferencesChangeDetector_;
     // Completed with the delivery's state once that is built.
     DesktopEnvironment desktop_;
 
+    // 5.
+    std::shared_ptr<RetainedRecordingStore> retainedRecordings_;
+    std::unique_ptr<TranscriptionHistoryManager> history_;
+    std::unique_ptr<MeetingCaptureStore> meetingStore_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<ProviderHTTPTransport> transport_;
+    std::unique_ptr<WhisperModelManager> ownModelManager_;
+    WhisperModelManager* modelManager_ = nullptr;
+    std::unique_ptr<RootLazyService<ParakeetModelManager>> parakeetModels_;
+    std::unique_ptr<APIKeyManager> apiKeys_;
+    std::unique_ptr<DiagnosticsStore> diagnostics_;
+    std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
     // The program's own delivery, made before the state that uses it.
     std::unique_ptr<DesktopInputServices> desktopInput_;
     std::shared_ptr<AppHotkeyRoadStatus> hotkeyRoadStatus_;
     std::unique_ptr<TextInsertionService> textInsertion_;
     std::unique_ptr<AccessibilityContextProvider> contextProvider_;
-    std::unique_ptr<CommandModeManager> ownCommandModeManager_;
-    std::unique_ptr<AppState> appState_;
-    WhisperModelManager* modelManager_ = nullptr;
+    std::unique_ptr<RunningNotesStore> runningNotes_;
+    std::unique_ptr<MeetingLiveCaptureStopNotifier> meetingStopNotifier_;
+    std::unique_ptr<MeetingLiveCaptureSession> ownMeetingCapture_;
     MeetingLiveCaptureSession* meetingCapture_ = nullptr;
-    CommandModeManager* commandModeManager_ = nullptr;
-    AgentExecutor* agentExecutor_ = nullptr;
-    CrashReporter* crashReporter_ = nullptr;
-    AnalyticsManager* analytics_ = nullptr;
+    std::unique_ptr<NotificationManager> notifications_;
+    std::unique_ptr<PermissionsManager> permissions_;
+    std::unique_ptr<AIEnhancementProviderHealth> enhancementHealth_;
+    std::unique_ptr<ModeManager> modes_;
+    std::unique_ptr<AgentExecutor> agentExecutor_;
+    std::unique_ptr<CommandModeManager> commandModeManager_;
+    std::unique_ptr<SoundManager> sounds_;
+    std::unique_ptr<SystemSleepWatcher> sleepWatcher_;
+    std::unique_ptr<AppState> appState_;
+    // 6.
+    std::unique_ptr<CrashReporter> crashReporter_;
+    std::unique_ptr<AnalyticsCaptureClient> analyticsClient_;
+    std::unique_ptr<AnalyticsManager> analytics_;
+    std::unique_ptr<AccountManager> ownAccountManager_;
     AccountManager* accountManager_ = nullptr;
-    PermissionsManager* permissions_ = nullptr;
+    std::unique_ptr<WatchFolderManager> ownWatchFolder_;
     WatchFolderManager* watchFolder_ = nullptr;
+    // 7.
+    std::unique_ptr<LoginItemManager> loginItems_;
+    std::unique_ptr<ModeShortcutStore> modeShortcuts_;
+    std::unique_ptr<WorkflowShortcutStore> workflowShortcuts_;
+    std::unique_ptr<WorkspaceShortcutStore> workspaceShortcuts_;
+    std::unique_ptr<HistoryShortcutStore> historyShortcuts_;
+    std::unique_ptr<ModeSaveScheduler> modeSaves_;
+    std::unique_ptr<OllamaModelManager> ollamaModels_;
+    std::unique_ptr<AutoVocabularyLearner> vocabularyLearner_;
     const AppViewServices viewServices_{*this};
 };
 

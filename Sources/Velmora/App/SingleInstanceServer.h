@@ -40,8 +40,7 @@ public:
     static constexpr std::chrono::seconds readTimeout{5};
 
     SingleInstanceServer(std::filesystem::path socketPath, Handlers handlers,
-                         ContinuousClock& clock = ContinuousClock::shared(),
-                         QObject* parent = nullptr);
+                         ContinuousClock& clock, QObject* parent = nullptr);
     ~SingleInstanceServer() override;
 
     // Listens at the socket path, replacing a socket a crashed instance left

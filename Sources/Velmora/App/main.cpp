@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
                 [&delegate](const velmora::LaunchedHotkeyCommand& command) {
                     return delegate.applicationReceivedHotkeyCommand(command);
                 },
-            });
+            },
+            services.clock());
         server->listen();
     }
     if (!links.empty()) {

@@ -19,13 +19,11 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
-#include "VelmoraCore/System/SoundManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
@@ -56,21 +54,35 @@ void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work)
         Qt::QueuedConnection);
 }
 
-ProviderHTTPTransport& providerTransportOf(const AppState::Environment& environment) {
-    return environment.providerTransport ? *environment.providerTransport
-                                         : ProviderHTTPTransport::shared();
+// A service the state cannot work without; the composition root and the
+// tests always hand it in.
+template <typename Service>
+Service& requiredService(Service* service, const char* field) {
+    if (service == nullptr) {
+        qFatal("AppState built without its %s", field);
+    }
+    return *service;
 }
 
-// The hosted engine's session, reached only when that engine is asked for.
-std::function<AccountManager&()> hostedAccounts(AccountManager* given) {
+template <typename Handle>
+Handle requiredService(Handle handle, const char* field) {
+    if (!handle) {
+        qFatal("AppState built without its %s", field);
+    }
+    return handle;
+}
+
+// The hosted engine's session, reached only when that engine is asked for:
+// the one handed in, else the composition root's, which it builds after the
+// state.
+std::function<AccountManager&()> hostedAccounts(AccountManager* given,
+                                                std::function<AccountManager&()> later) {
     if (given != nullptr) {
         return [given]() -> AccountManager& {
             return *given;
         };
     }
-    return []() -> AccountManager& {
-        return AccountManager::shared();
-    };
+    return requiredService(std::move(later), "hostedAccounts");
 }
 
 bool isSilent(float level, const std::vector<float>& levels) {
@@ -88,24 +100,20 @@ AppState::AppState(AppPreferences preferences,
     , preferences_(std::move(preferences))
     , retainedRecordingStore_(std::move(retainedRecordingStore))
     , historyManager_(historyManager)
-    , modelManager_(environment.modelManager ? *environment.modelManager
-                                             : WhisperModelManager::shared())
-    , apiKeyManager_(environment.apiKeyManager ? *environment.apiKeyManager
-                                               : APIKeyManager::shared())
+    , modelManager_(requiredService(environment.modelManager, "modelManager"))
+    , apiKeyManager_(requiredService(environment.apiKeyManager, "apiKeyManager"))
     , accountManager_(environment.accountManager)
-    , diagnosticsStore_(environment.diagnosticsStore ? *environment.diagnosticsStore
-                                                     : DiagnosticsStore::shared())
-    , clock_(environment.clock ? *environment.clock : ContinuousClock::shared())
-    , circuitBreaker_(environment.circuitBreaker ? environment.circuitBreaker
-                                                 : CloudProviderCircuitBreaker::shared())
+    , diagnosticsStore_(requiredService(environment.diagnosticsStore, "diagnosticsStore"))
+    , clock_(requiredService(environment.clock, "clock"))
+    , circuitBreaker_(requiredService(environment.circuitBreaker, "circuitBreaker"))
     , engineFactory_(TranscriptionEngineFactory::Services{
           .whisperModels = &modelManager_,
-          .parakeetModels = environment.parakeetModelManager ? environment.parakeetModelManager
-                                                             : &ParakeetModelManager::shared(),
+          .parakeetModels =
+              &requiredService(environment.parakeetModelManager, "parakeetModelManager"),
           .apiKeys = &apiKeyManager_,
           .circuitBreaker = circuitBreaker_,
-          .accounts = hostedAccounts(accountManager_),
-          .transport = &providerTransportOf(environment),
+          .accounts = hostedAccounts(accountManager_, std::move(environment.hostedAccounts)),
+          .transport = &requiredService(environment.providerTransport, "providerTransport"),
           .preferences = preferences_,
           .clock = &clock_,
       })
@@ -113,23 +121,16 @@ AppState::AppState(AppPreferences preferences,
     , capabilityProfile_(environment.capabilityProfile ? std::move(environment.capabilityProfile)
                                                        : std::function<SystemCapabilityProfile()>(
                                                              &SystemCapabilityProfile::current))
-    , textInsertionService_(environment.textInsertionService ? *environment.textInsertionService
-                                                             : TextInsertionService::shared())
-    , runningNotesStore_(environment.runningNotesStore ? *environment.runningNotesStore
-                                                       : RunningNotesStore::shared())
-    , accessibilityContextProvider_(environment.accessibilityContextProvider
-                                        ? *environment.accessibilityContextProvider
-                                        : AccessibilityContextProvider::shared())
-    , meetingCaptureSession_(environment.meetingCaptureSession
-                                 ? *environment.meetingCaptureSession
-                                 : MeetingLiveCaptureSession::shared())
-    , notificationManager_(environment.notificationManager ? *environment.notificationManager
-                                                           : NotificationManager::shared())
-    , permissionsManager_(environment.permissionsManager ? *environment.permissionsManager
-                                                         : PermissionsManager::shared())
-    , playSound_(environment.playSound
-                     ? std::move(environment.playSound)
-                     : [](SoundEffect effect) { SoundManager::shared().play(effect); })
+    , textInsertionService_(
+          requiredService(environment.textInsertionService, "textInsertionService"))
+    , runningNotesStore_(requiredService(environment.runningNotesStore, "runningNotesStore"))
+    , accessibilityContextProvider_(
+          requiredService(environment.accessibilityContextProvider, "accessibilityContextProvider"))
+    , meetingCaptureSession_(
+          requiredService(environment.meetingCaptureSession, "meetingCaptureSession"))
+    , notificationManager_(requiredService(environment.notificationManager, "notificationManager"))
+    , permissionsManager_(requiredService(environment.permissionsManager, "permissionsManager"))
+    , playSound_(requiredService(std::move(environment.playSound), "playSound"))
     , isApplicationActive_(
           environment.isApplicationActive
               ? std::move(environment.isApplicationActive)
@@ -142,19 +143,16 @@ AppState::AppState(AppPreferences preferences,
                            : [] { return QDateTime::currentDateTimeUtc(); })
     , makeEnhancementEngine_(environment.makeEnhancementEngine
                                  ? std::move(environment.makeEnhancementEngine)
-                                 : [transport = &providerTransportOf(environment)] {
+                                 : [transport = environment.providerTransport,
+                                    defaults = preferences_.defaultsPointer()] {
                                        return std::make_unique<AIEnhancementEngine>(
-                                           *transport, UserDefaultsStore::standard(),
-                                           ProviderEndpoints{});
+                                           *transport, defaults, ProviderEndpoints{});
                                    })
-    , enhancementProviderHealth_(environment.enhancementProviderHealth
-                                     ? *environment.enhancementProviderHealth
-                                     : AIEnhancementProviderHealth::shared())
-    , modeManager_(environment.modeManager ? *environment.modeManager : ModeManager::shared())
-    , agentExecutor_(environment.agentExecutor ? *environment.agentExecutor
-                                               : AgentExecutor::shared())
-    , commandModeManager_(environment.commandModeManager ? *environment.commandModeManager
-                                                         : CommandModeManager::shared())
+    , enhancementProviderHealth_(
+          requiredService(environment.enhancementProviderHealth, "enhancementProviderHealth"))
+    , modeManager_(requiredService(environment.modeManager, "modeManager"))
+    , agentExecutor_(requiredService(environment.agentExecutor, "agentExecutor"))
+    , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
                                          : Pasteboard::general())
     , dictationRun_(makeDictationRun()) {
@@ -308,11 +306,7 @@ void AppState::createAudioCapture(Environment::AudioCaptureFactory makeAudioCapt
             });
         };
     audioCapture_ =
-        makeAudioCapture
-            ? makeAudioCapture(std::move(onLevel))
-            : std::make_unique<AudioCaptureManager>(
-                  std::move(onLevel),
-                  AudioCaptureManager::Environment::system(clock_, SystemSleepWatcher::shared()));
+        requiredService(std::move(makeAudioCapture), "makeAudioCapture")(std::move(onLevel));
     if (!audioCapture_) {
         return;
     }

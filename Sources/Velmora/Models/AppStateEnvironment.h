@@ -35,33 +35,36 @@ class TextInsertionService;
 class WhisperModelManager;
 
 // The services an AppState works with besides its construction arguments;
-// an empty or null field takes the application's own.
+// the service fields are required, unless their comment says what an
+// empty one takes.
 struct AppStateEnvironment {
     using AudioCaptureFactory =
         std::function<std::unique_ptr<AudioCaptureManager>(AudioCaptureManager::LevelCallback)>;
     using NetworkPathMonitorFactory = std::function<std::unique_ptr<NetworkPathMonitor>()>;
     using EnhancementEngineFactory = std::function<std::unique_ptr<AIEnhancementEngine>()>;
 
-    // The local Whisper models; WhisperModelManager::shared().
+    // The local Whisper models; required.
     WhisperModelManager* modelManager = nullptr;
-    // The on-device Parakeet model; ParakeetModelManager::shared().
+    // The on-device Parakeet model; required.
     ParakeetModelManager* parakeetModelManager = nullptr;
-    // The cloud providers' keys and engines; APIKeyManager::shared().
+    // The cloud providers' keys and engines; required.
     APIKeyManager* apiKeyManager = nullptr;
     // The signed-in session whose access tokens the hosted engine sends;
-    // AccountManager::shared(), reached only when that engine is made.
+    // when null, hostedAccounts gives it, reached only when that engine is
+    // made.
     AccountManager* accountManager = nullptr;
-    // Counts recording failures; DiagnosticsStore::shared().
+    std::function<AccountManager&()> hostedAccounts{};
+    // Counts recording failures; required.
     DiagnosticsStore* diagnosticsStore = nullptr;
-    // Times the live preview; ContinuousClock::shared().
+    // Times the live preview; required.
     ContinuousClock* clock = nullptr;
-    // Wraps every cloud speech engine; CloudProviderCircuitBreaker::shared().
+    // Wraps every cloud speech engine; required.
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker{};
     // Carries the cloud engines' and the language models' requests;
-    // ProviderHTTPTransport::shared().
+    // required.
     ProviderHTTPTransport* providerTransport = nullptr;
-    // Makes the microphone capture with the given level callback; the
-    // sound server's capture when empty.
+    // Makes the microphone capture with the given level callback; required
+    // (the composition root's makes the sound server's).
     AudioCaptureFactory makeAudioCapture{};
     // Makes the reachability watch; the system's when empty.
     NetworkPathMonitorFactory makeNetworkMonitor{};
@@ -73,21 +76,20 @@ struct AppStateEnvironment {
     // when empty.
     std::function<SystemCapabilityProfile()> capabilityProfile{};
 
-    // Delivery of finished texts; TextInsertionService::shared().
+    // Delivery of finished texts; required.
     TextInsertionService* textInsertionService = nullptr;
-    // The running-notes file; RunningNotesStore::shared().
+    // The running-notes file; required.
     RunningNotesStore* runningNotesStore = nullptr;
-    // Who is in front and where the caret is;
-    // AccessibilityContextProvider::shared().
+    // Who is in front and where the caret is; required.
     AccessibilityContextProvider* accessibilityContextProvider = nullptr;
     // The live meeting capture, which blocks dictation while it is not
-    // idle; MeetingLiveCaptureSession::shared().
+    // idle; required.
     MeetingLiveCaptureSession* meetingCaptureSession = nullptr;
-    // Desktop notices; NotificationManager::shared().
+    // Desktop notices; required.
     NotificationManager* notificationManager = nullptr;
-    // The Accessibility status and prompt; PermissionsManager::shared().
+    // The Accessibility status and prompt; required.
     PermissionsManager* permissionsManager = nullptr;
-    // Plays a recording event's sound; SoundManager::shared()'s when empty.
+    // Plays a recording event's sound; required.
     std::function<void(SoundEffect)> playSound{};
     // Whether one of the program's windows is active; the application's
     // state when empty.
@@ -102,15 +104,13 @@ struct AppStateEnvironment {
     // Makes the language-model engine of one rewrite, translation or
     // command; the providers' real hosts when empty.
     EnhancementEngineFactory makeEnhancementEngine{};
-    // Recent failures of the language-model providers;
-    // AIEnhancementProviderHealth::shared().
+    // Recent failures of the language-model providers; required.
     AIEnhancementProviderHealth* enhancementProviderHealth = nullptr;
-    // The modes and the active one; ModeManager::shared().
+    // The modes and the active one; required.
     ModeManager* modeManager = nullptr;
-    // The command sessions over the selected text;
-    // CommandModeManager::shared().
+    // The command sessions over the selected text; required.
     CommandModeManager* commandModeManager = nullptr;
-    // Runs the agent's actions; AgentExecutor::shared().
+    // Runs the agent's actions; required.
     AgentExecutor* agentExecutor = nullptr;
     // The clipboard a mode may read as context; Pasteboard::general().
     std::shared_ptr<Pasteboard> pasteboard{};

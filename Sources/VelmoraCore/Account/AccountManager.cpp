@@ -9,6 +9,7 @@
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
 #include "VelmoraCore/System/Keychain/KeychainClient.h"
@@ -100,11 +101,7 @@ struct FlightWaiter {
 } // namespace
 
 AccountManager& AccountManager::shared() {
-    static AccountManager* const manager =
-        new AccountManager(AccountKeychainStore(KeychainClient::live()), AppPreferences::shared(),
-                           ProviderHTTPTransport::shared(), ContinuousClock::shared(),
-                           DantrelEnvironment::apiBaseURL(), {}, QCoreApplication::instance());
-    return *manager;
+    return RootInstance<AccountManager>::installed("AccountManager");
 }
 
 AccountManager::AccountManager(AccountKeychainStore keychainStore, AppPreferences preferences,

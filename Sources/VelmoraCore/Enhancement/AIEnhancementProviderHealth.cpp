@@ -1,10 +1,11 @@
 #include "AIEnhancementProviderHealth.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+
 namespace velmora {
 
 AIEnhancementProviderHealth& AIEnhancementProviderHealth::shared() {
-    static AIEnhancementProviderHealth health(ContinuousClock::shared());
-    return health;
+    return RootInstance<AIEnhancementProviderHealth>::installed("AIEnhancementProviderHealth");
 }
 
 AIEnhancementProviderHealth::AIEnhancementProviderHealth(const ContinuousClock& clock)

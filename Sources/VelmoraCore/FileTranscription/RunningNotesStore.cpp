@@ -1,6 +1,7 @@
 #include "RunningNotesStore.h"
 
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QSaveFile>
@@ -88,8 +89,7 @@ void writeNewFileAtomically(const fs::path& file, const QByteArray& bytes) {
 } // namespace
 
 RunningNotesStore& RunningNotesStore::shared() {
-    static RunningNotesStore instance;
-    return instance;
+    return RootInstance<RunningNotesStore>::installed("RunningNotesStore");
 }
 
 RunningNotesStore::RunningNotesStore(std::shared_ptr<FileOperations> fileOperations,

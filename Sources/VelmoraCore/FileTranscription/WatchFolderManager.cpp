@@ -9,6 +9,7 @@
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QFileInfo>
@@ -42,10 +43,7 @@ QString fileName(const QString& path) {
 } // namespace
 
 WatchFolderManager& WatchFolderManager::shared() {
-    // Never released: a hand-over may still be running when the program ends.
-    static WatchFolderManager* const manager = new WatchFolderManager(
-        UserDefaultsStore::standard(), ContinuousClock::shared(), &WatchFolderManager::systemNow);
-    return *manager;
+    return RootInstance<WatchFolderManager>::installed("WatchFolderManager");
 }
 
 WatchFolderManager::WatchFolderManager(std::shared_ptr<UserDefaultsStore> defaults,

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
@@ -70,17 +71,7 @@ std::optional<fs::path> directFileURL(const QString& identifier) {
 } // namespace
 
 TranscriptionHistoryManager& TranscriptionHistoryManager::shared() {
-    static TranscriptionHistoryManager* const manager = [] {
-        Dependencies dependencies{.clock = ContinuousClock::shared()};
-        dependencies.retainedRecordingStore = RetainedRecordingStore::shared();
-        dependencies.learnCorrection = [](const QString& original, const QString& edited) {
-            AutoVocabularyLearner::shared().learnFromCorrection(original, edited);
-        };
-        dependencies.dataLocations = VelmoraDataLocations::resolve();
-        return new TranscriptionHistoryManager(std::move(dependencies),
-                                               QCoreApplication::instance());
-    }();
-    return *manager;
+    return RootInstance<TranscriptionHistoryManager>::installed("TranscriptionHistoryManager");
 }
 
 TranscriptionHistoryManager::TranscriptionHistoryManager(Dependencies dependencies, QObject* parent)

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Permissions/PermissionPromptTrackingPolicy.h"
 #include "VelmoraCore/Permissions/PromptablePermissionStatusResolver.h"
 #include "VelmoraCore/Permissions/SystemSettingsOpener.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -24,11 +25,7 @@ const char* text(bool value) {
 } // namespace
 
 PermissionsManager& PermissionsManager::shared() {
-    static PermissionsManager* const manager =
-        new PermissionsManager(UserDefaultsStore::standard(), AppInstallContext::current(),
-                               std::make_shared<LinuxPermissionSystem>(), ContinuousClock::shared(),
-                               QCoreApplication::instance());
-    return *manager;
+    return RootInstance<PermissionsManager>::installed("PermissionsManager");
 }
 
 PermissionsManager::PermissionsManager(std::shared_ptr<UserDefaultsStore> defaults,

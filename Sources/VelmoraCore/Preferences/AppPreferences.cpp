@@ -4,6 +4,7 @@
 #include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/ShortcutChordLabel.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/JsonValueSupport.h"
 
 #include <QJsonDocument>
@@ -101,7 +102,7 @@ AppPreferences::AppPreferences(std::shared_ptr<UserDefaultsStore> defaults)
     : defaults_(std::move(defaults)) {}
 
 AppPreferences AppPreferences::shared() {
-    return AppPreferences(UserDefaultsStore::standard());
+    return RootInstance<AppPreferences>::installed("AppPreferences");
 }
 
 // Stored forms.

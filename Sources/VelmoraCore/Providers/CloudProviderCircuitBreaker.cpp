@@ -1,5 +1,7 @@
 #include "CloudProviderCircuitBreaker.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+
 #include <QLoggingCategory>
 
 namespace velmora {
@@ -10,9 +12,8 @@ Q_LOGGING_CATEGORY(breakerLog, "com.dantrel.CircuitBreaker")
 } // namespace
 
 const std::shared_ptr<CloudProviderCircuitBreaker>& CloudProviderCircuitBreaker::shared() {
-    static const auto instance =
-        std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, ContinuousClock::shared());
-    return instance;
+    return RootInstance<std::shared_ptr<CloudProviderCircuitBreaker>>::installed(
+        "CloudProviderCircuitBreaker");
 }
 
 CloudProviderCircuitBreaker::CloudProviderCircuitBreaker(int failureThreshold,

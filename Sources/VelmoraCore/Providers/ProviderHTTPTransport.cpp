@@ -1,6 +1,7 @@
 #include "ProviderHTTPTransport.h"
 
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/NetworkError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
@@ -52,9 +53,7 @@ QNetworkReply* dispatch(QNetworkAccessManager& network, const QNetworkRequest& r
 } // namespace
 
 ProviderHTTPTransport& ProviderHTTPTransport::shared() {
-    static ProviderHTTPTransport* const transport = new ProviderHTTPTransport(
-        *new QNetworkAccessManager(QCoreApplication::instance()), ContinuousClock::shared());
-    return *transport;
+    return RootInstance<ProviderHTTPTransport>::installed("ProviderHTTPTransport");
 }
 
 ProviderHTTPTransport::ProviderHTTPTransport(QNetworkAccessManager& network, ContinuousClock& clock)

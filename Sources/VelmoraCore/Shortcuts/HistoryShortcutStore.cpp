@@ -1,14 +1,14 @@
 #include "HistoryShortcutStore.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <utility>
 
 namespace velmora {
 
 HistoryShortcutStore& HistoryShortcutStore::shared() {
-    static HistoryShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
-    return store;
+    return RootInstance<HistoryShortcutStore>::installed("HistoryShortcutStore");
 }
 
 HistoryShortcutStore::HistoryShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,

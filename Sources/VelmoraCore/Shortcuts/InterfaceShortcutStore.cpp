@@ -1,14 +1,14 @@
 #include "InterfaceShortcutStore.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <utility>
 
 namespace velmora {
 
 InterfaceShortcutStore& InterfaceShortcutStore::shared() {
-    static InterfaceShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
-    return store;
+    return RootInstance<InterfaceShortcutStore>::installed("InterfaceShortcutStore");
 }
 
 InterfaceShortcutStore::InterfaceShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,

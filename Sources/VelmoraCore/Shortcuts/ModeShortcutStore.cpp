@@ -1,6 +1,7 @@
 #include "ModeShortcutStore.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <utility>
@@ -8,8 +9,7 @@
 namespace velmora {
 
 ModeShortcutStore& ModeShortcutStore::shared() {
-    static ModeShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
-    return store;
+    return RootInstance<ModeShortcutStore>::installed("ModeShortcutStore");
 }
 
 ModeShortcutStore::ModeShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,

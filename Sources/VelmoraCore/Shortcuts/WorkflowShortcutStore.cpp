@@ -1,14 +1,14 @@
 #include "WorkflowShortcutStore.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <utility>
 
 namespace velmora {
 
 WorkflowShortcutStore& WorkflowShortcutStore::shared() {
-    static WorkflowShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
-    return store;
+    return RootInstance<WorkflowShortcutStore>::installed("WorkflowShortcutStore");
 }
 
 WorkflowShortcutStore::WorkflowShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,

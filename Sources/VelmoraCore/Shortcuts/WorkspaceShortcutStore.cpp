@@ -1,14 +1,14 @@
 #include "WorkspaceShortcutStore.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <utility>
 
 namespace velmora {
 
 WorkspaceShortcutStore& WorkspaceShortcutStore::shared() {
-    static WorkspaceShortcutStore store(UserDefaultsStore::standard(), defaultStorageKey);
-    return store;
+    return RootInstance<WorkspaceShortcutStore>::installed("WorkspaceShortcutStore");
 }
 
 WorkspaceShortcutStore::WorkspaceShortcutStore(std::shared_ptr<UserDefaultsStore> defaults,

@@ -1,5 +1,7 @@
 #include "LoginItemManager.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -94,9 +96,7 @@ bool isEnabledEntry(const QString& path) {
 } // namespace
 
 LoginItemManager& LoginItemManager::shared() {
-    static LoginItemManager manager(defaultAutostartFilePath(),
-                                    QCoreApplication::applicationFilePath());
-    return manager;
+    return RootInstance<LoginItemManager>::installed("LoginItemManager");
 }
 
 LoginItemManager::LoginItemManager(QString autostartFilePath, QString executablePath)

@@ -1,6 +1,7 @@
 #include "SoundManager.h"
 
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -32,15 +33,7 @@ std::optional<QAudioDevice> outputDevice(const QByteArray& id) {
 } // namespace
 
 SoundManager& SoundManager::shared() {
-    static SoundManager* const manager = [] {
-        QCoreApplication* const application = QCoreApplication::instance();
-        auto* const created = new SoundManager(UserDefaultsStore::standard(),
-                                               defaultSoundDirectories(), {}, application);
-        QObject::connect(application, &QCoreApplication::aboutToQuit, created,
-                         &SoundManager::releaseSounds);
-        return created;
-    }();
-    return *manager;
+    return RootInstance<SoundManager>::installed("SoundManager");
 }
 
 SoundManager::SoundManager(std::shared_ptr<UserDefaultsStore> defaults,

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Text/CustomReplacementsStore.h"
 
@@ -21,7 +22,6 @@ Q_LOGGING_CATEGORY(autoVocabularyLog, "com.dantrel.AutoVocab")
 namespace InitialValues = ServiceInitialValues::AutoVocabularyLearner;
 using Keys = AppPreferencesKeys;
 
-constexpr int sharedConfirmationThreshold = 2;
 // Edits that change more words than this rewrite a passage rather than fix
 // a misheard word, and teach nothing.
 constexpr qsizetype maximumChangedWords = 3;
@@ -43,9 +43,7 @@ void logError(const char* message, const QString& reason) {
 } // namespace
 
 AutoVocabularyLearner& AutoVocabularyLearner::shared() {
-    static AutoVocabularyLearner learner(UserDefaultsStore::standard(),
-                                         sharedConfirmationThreshold);
-    return learner;
+    return RootInstance<AutoVocabularyLearner>::installed("AutoVocabularyLearner");
 }
 
 AutoVocabularyLearner::AutoVocabularyLearner(std::shared_ptr<UserDefaultsStore> defaults,

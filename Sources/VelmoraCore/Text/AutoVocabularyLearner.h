@@ -40,8 +40,11 @@ public:
     enum class DiagnosticsEvent { correctionLearned, correctionConfirmed, correctionDismissed };
     using DiagnosticsRecorder = std::function<void(DiagnosticsEvent)>;
 
-    // The learner over the application's settings store, promoting a
-    // correction at its second sighting.
+    // The program's learners promote a correction at its second sighting.
+    static constexpr int programConfirmationThreshold = 2;
+
+    // The learner the composition root built over the application's
+    // settings store.
     static AutoVocabularyLearner& shared();
 
     // Loads the pending list from defaults. clock stamps each sighting

@@ -1,6 +1,6 @@
 #include "UpdateManager.h"
 
-#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Updates/DantrelUpdater.h"
 #include "VelmoraCore/Updates/UpdaterUserDriver.h"
 
@@ -9,11 +9,7 @@
 namespace velmora {
 
 UpdateManager& UpdateManager::shared() {
-    // Ends with the application, while the clock and the network its
-    // updater uses are still there.
-    static UpdateManager* const manager =
-        new UpdateManager(ContinuousClock::shared(), {}, QCoreApplication::instance());
-    return *manager;
+    return RootInstance<UpdateManager>::installed("UpdateManager");
 }
 
 UpdateManager::UpdateManager(ContinuousClock& clock, Environment environment, QObject* parent)

@@ -65,14 +65,6 @@ TEST_F(AIEnhancementProviderHealthTest, IdentifiersNameTheProviderAndStayApartFr
               QStringLiteral("ai-enhancement.OpenAI"));
     EXPECT_EQ(AIEnhancementProviderHealth::identifier(ollama),
               QStringLiteral("ai-enhancement.Ollama (Local)"));
-
-    AIEnhancementProviderHealth& shared = AIEnhancementProviderHealth::shared();
-    shared.recordFailure(deepSeek);
-    shared.recordFailure(deepSeek);
-    EXPECT_FALSE(shared.isAvailable(deepSeek));
-    EXPECT_EQ(
-        CloudProviderCircuitBreaker::shared()->state(QStringLiteral("ai-enhancement.DeepSeek")),
-        CloudProviderCircuitBreaker::State::closed);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureError.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
 #include <QTemporaryDir>

@@ -540,9 +540,5 @@ TEST_F(AppPreferencesTest, ConsentVersionsWrittenAsWholeDoublesStillRead) {
               (AppPreferences::IntegerMap{{QStringLiteral("OpenAI::transcription_audio"), 2}}));
 }
 
-TEST(AppPreferencesSharedTest, SharedPreferencesUseTheStandardStore) {
-    EXPECT_EQ(AppPreferences::shared().defaultsPointer(), UserDefaultsStore::standard());
-}
-
 } // namespace
 } // namespace velmora

@@ -136,12 +136,5 @@ TEST_F(CloudProviderCircuitBreakerTest, ConcurrentFailuresAreAllCounted) {
     EXPECT_EQ(breaker.state(openAI_), State::open);
 }
 
-TEST(CloudProviderCircuitBreakerSharedTests, SharedBreakerOpensAfterFiveFailuresForSixtySeconds) {
-    const auto& shared = CloudProviderCircuitBreaker::shared();
-    EXPECT_EQ(shared->failureThreshold(), 5);
-    EXPECT_EQ(shared->recoveryInterval(), 60s);
-    EXPECT_EQ(shared, CloudProviderCircuitBreaker::shared());
-}
-
 } // namespace
 } // namespace velmora

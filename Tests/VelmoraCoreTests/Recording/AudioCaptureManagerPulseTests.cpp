@@ -17,6 +17,7 @@
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
@@ -157,6 +158,9 @@ HeardTone heardTone(const std::filesystem::path& recordingPath) {
 
 class AudioCaptureManagerPulseTest : public testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     AudioCaptureManagerPulseTest() {
         manager_.setSilenceCallback([this](quint64 generation) {
             const std::lock_guard lock(mutex_);
@@ -219,7 +223,7 @@ protected:
             .listInputSources = &AudioSourceInventory::availableInputSources,
             .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
             .defaults = defaults_,
-            .clock = &ContinuousClock::shared(),
+            .clock = &machineClock_,
             .sleepWatcher = &sleepWatcher_,
             .notificationCenter = &center_,
             .followsHardwareChanges = true,

@@ -326,15 +326,6 @@ TEST_F(ShortcutStoreTest, AChordOfADeletedModeStaysUntilTaken) {
     EXPECT_EQ(store.shortcuts().keys(), QList{kept});
 }
 
-TEST(SharedShortcutStoreTest, UsesTheApplicationsDefaults) {
-    EXPECT_EQ(HistoryShortcutStore::shared().storageKey(), "historyShortcuts");
-    EXPECT_EQ(InterfaceShortcutStore::shared().storageKey(), "interfaceShortcuts");
-    EXPECT_EQ(WorkflowShortcutStore::shared().storageKey(), "workflowShortcuts");
-    EXPECT_EQ(WorkspaceShortcutStore::shared().storageKey(), "workspaceShortcuts");
-    EXPECT_EQ(ModeShortcutStore::shared().storageKey(), "modeShortcuts");
-    EXPECT_EQ(&ModeShortcutStore::shared().defaults(), UserDefaultsStore::standard().get());
-}
-
 } // namespace shortcutStoreTests
 } // namespace
 } // namespace velmora

@@ -56,10 +56,6 @@ protected:
     int pendingChanges_ = 0;
 };
 
-TEST_F(AutoVocabularyLearnerTest, TheSharedLearnerPromotesAtTheSecondSighting) {
-    EXPECT_EQ(AutoVocabularyLearner::shared().confirmationThreshold(), 2);
-}
-
 TEST_F(AutoVocabularyLearnerTest, LearnsNothingWhileSwitchedOff) {
     store_->removeObject(AppPreferencesKeys::autoLearnVocabulary);
     const auto learner = makeLearner();

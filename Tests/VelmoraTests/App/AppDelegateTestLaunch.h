@@ -41,7 +41,8 @@ private:
 };
 
 // The shell over a harness's application state, launched: the harness's
-// defaults, clock, model manager and accounts, motion reduced, and the
+// defaults, clock, model manager, accounts and meeting capture, motion
+// reduced, and the
 // program's own shared defaults left alone.
 inline LaunchedAppDelegate launchAppDelegate(AppStateHarness& harness,
                                              WatchFolderManager& watchFolder,
@@ -55,6 +56,7 @@ inline LaunchedAppDelegate launchAppDelegate(AppStateHarness& harness,
     };
     environment.modelManager = harness.modelManager.get();
     environment.accountManager = harness.accounts.get();
+    environment.meetingCapture = harness.meetingCapture.get();
     environment.watchFolder = &watchFolder;
     environment.updateManager = &updates;
     environment.reduceMotionEnabled = [] {

@@ -105,13 +105,15 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
     ASSERT_TRUE(location.has_value());
     SingleInstanceGuard::Claim claim = SingleInstanceGuard::claim(*location, {});
     ASSERT_TRUE(claim.guard.has_value()) << "another instance runs";
-    SingleInstanceServer server(location->socketPath(), SingleInstanceServer::Handlers{
-                                                            [&delegate](const QList<QUrl>& urls) {
-                                                                delegate.applicationOpenURLs(urls);
-                                                            },
-                                                            [] {},
-                                                            {},
-                                                        });
+    BootTimeClock machineClock;
+    SingleInstanceServer server(
+        location->socketPath(),
+        SingleInstanceServer::Handlers{
+            [&delegate](const QList<QUrl>& urls) { delegate.applicationOpenURLs(urls); },
+            [] {},
+            {},
+        },
+        machineClock);
     ASSERT_TRUE(server.listen());
 
     AccountManager& accounts = *harness.accounts;

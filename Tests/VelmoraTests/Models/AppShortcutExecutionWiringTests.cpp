@@ -59,7 +59,7 @@ protected:
     int meetingStarts_ = 0;
     AppRecordingActionCoordinator recordingActions_;
     MainWindowNavigationModel navigation_;
-    MeetingLiveCaptureSession& meetingCapture_ = MeetingLiveCaptureSession::shared();
+    MeetingLiveCaptureSession& meetingCapture_ = *harness_.meetingCapture;
     AppShortcutExecutionCoordinator coordinator_;
 };
 

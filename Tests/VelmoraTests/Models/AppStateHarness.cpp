@@ -4,6 +4,7 @@
 #include "Support/WavFileWriter.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
@@ -11,6 +12,9 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -132,6 +136,29 @@ AppStateHarness::AppStateHarness()
         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
                           CodeSignatureStability::unknown()),
         permissionSystem, clock);
+    circuitBreaker = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock);
+    MeetingCaptureStore::Dependencies meetings;
+    meetings.store = history->libraryStore();
+    meetings.clock = clock;
+    meetingStore = std::make_unique<MeetingCaptureStore>(std::move(meetings));
+    meetingCapture =
+        std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
+            .meetingStore = *meetingStore,
+            .meetingAssetStore = MeetingAssetStore(),
+            .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+            .permissionSummaryProvider = [this] { return permissions->meetingPermissionSummary(); },
+            .liveCaptureSupportedProvider =
+                [] {
+                    return MeetingAvailability::liveCaptureSupported(
+                        AppDistributionTarget::channel);
+                },
+            .audioSourceConfigurationProvider =
+                [this](AudioCaptureIntent intent) {
+                    return preferences.audioSourceConfiguration(intent);
+                },
+            .clock = clock,
+            .stopNotifier = meetingStopNotifier,
+        });
     languageModelTransport = std::make_unique<ProviderHTTPTransport>(languageModelNetwork, clock);
     enhancementHealth = std::make_unique<AIEnhancementProviderHealth>(clock);
     modes = std::make_unique<ModeManager>(defaults);
@@ -261,6 +288,9 @@ AppState::Environment AppStateHarness::environment() {
     environment.accountManager = accounts.get();
     environment.diagnosticsStore = diagnostics.get();
     environment.clock = &clock;
+    environment.circuitBreaker = circuitBreaker;
+    environment.providerTransport = languageModelTransport.get();
+    environment.meetingCaptureSession = meetingCapture.get();
     environment.fasterWhisperBatchTranscriber = batchTranscriber;
     environment.capabilityProfile = capabilityProfile;
     environment.makeNetworkMonitor = [this] {
@@ -277,7 +307,7 @@ AppState::Environment AppStateHarness::environment() {
                     .listInputSources = &AudioSourceInventory::availableInputSources,
                     .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
                     .defaults = defaults,
-                    .clock = &ContinuousClock::shared(),
+                    .clock = &machineClock,
                     .sleepWatcher = nullptr,
                     .notificationCenter = &notificationCenter,
                     .followsHardwareChanges = false,

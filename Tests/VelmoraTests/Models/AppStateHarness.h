@@ -6,6 +6,7 @@
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -16,12 +17,16 @@
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
@@ -218,6 +223,8 @@ public:
     std::shared_ptr<UserDefaultsStore> defaults;
     AppPreferences preferences;
     dantrel::test::ManualClock clock;
+    // The machine's clock, for a capture from the sound server.
+    BootTimeClock machineClock;
     std::unique_ptr<WhisperModelManager> modelManager;
     // The Parakeet model folder lives under parakeetModelsRoot; nothing is
     // there at first.
@@ -255,6 +262,13 @@ public:
     std::shared_ptr<AppStatePermissionSystem> permissionSystem =
         std::make_shared<AppStatePermissionSystem>();
     std::unique_ptr<PermissionsManager> permissions;
+    // Opens a cloud engine's circuit after five failures for a minute.
+    std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker;
+    // The live meeting capture over the harness's library; idle unless a
+    // test starts it.
+    std::unique_ptr<MeetingCaptureStore> meetingStore;
+    MeetingLiveCaptureStopNotifier meetingStopNotifier;
+    std::unique_ptr<MeetingLiveCaptureSession> meetingCapture;
     std::vector<SoundEffect> sounds;
     bool applicationActive = true;
     bool accessibilityTrusted = true;

@@ -333,7 +333,7 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
                 .listInputSources = &AudioSourceInventory::availableInputSources,
                 .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
                 .defaults = harness_.defaults,
-                .clock = &ContinuousClock::shared(),
+                .clock = &harness_.machineClock,
                 .sleepWatcher = nullptr,
                 .notificationCenter = &harness_.notificationCenter,
                 .followsHardwareChanges = false,

@@ -14,7 +14,7 @@
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
-#include "Views/SharedViewServices.h"
+#include "Views/RootViewServices.h"
 #include "XdotoolKeys.h"
 
 #include <QApplication>
@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -96,6 +97,8 @@ protected:
         std::make_shared<UserDefaultsStore>(folder.filePath("shortcuts.json")),
         QStringLiteral("workspaceShortcuts")};
     dantrel::test::ManualClock clock;
+    // The program's own services, for a test that opens the real workspaces.
+    std::optional<test::RootViewServices> root;
     MainWindowWorkspaceFactories workspaces;
     std::map<MainWindowTab, int> builds;
     NavigationEnvironment lastEnvironment;
@@ -297,9 +300,9 @@ TEST_F(MainWindowViewTests, AStagedLibraryRunOpensOnTranscripts) {
 
 TEST_F(MainWindowViewTests, ScreenshotsOfEveryWorkspace) {
     const test::DesignSystemScope design;
+    root.emplace();
     workspaces.audioSources =
-        MainWindowWorkspaceFactories::standard(nullptr, test::sharedWorkspaceServices())
-            .audioSources;
+        MainWindowWorkspaceFactories::standard(nullptr, root->workspaceServices()).audioSources;
     open().resize(1100, 720);
     window->show();
     ASSERT_TRUE(runEventLoopUntil([&] { return window->isVisible(); }));

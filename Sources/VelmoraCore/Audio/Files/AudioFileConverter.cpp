@@ -11,6 +11,7 @@
 #include "VelmoraCore/Platform/Audio/FFmpegAudioDecoder.h"
 #include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
@@ -299,8 +300,7 @@ const QString AudioFileConverter::movieReaderIncompleteText =
 const QString AudioFileConverter::unknownErrorText = QStringLiteral("Unknown error");
 
 const AudioFileConverter& AudioFileConverter::shared() {
-    static const AudioFileConverter instance;
-    return instance;
+    return RootInstance<const AudioFileConverter>::installed("AudioFileConverter");
 }
 
 const QSet<QString>& AudioFileConverter::supportedExtensions() {

@@ -1,14 +1,15 @@
 #include "MeetingLiveCaptureStopNotifier.h"
 
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendNotification.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QMetaObject>
 
 namespace velmora {
 
 MeetingLiveCaptureStopNotifier& MeetingLiveCaptureStopNotifier::shared() {
-    static MeetingLiveCaptureStopNotifier notifier;
-    return notifier;
+    return RootInstance<MeetingLiveCaptureStopNotifier>::installed(
+        "MeetingLiveCaptureStopNotifier");
 }
 
 MeetingLiveCaptureStopNotifier::MeetingLiveCaptureStopNotifier(QObject* parent) : QObject(parent) {}

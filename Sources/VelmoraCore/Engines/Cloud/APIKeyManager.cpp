@@ -7,6 +7,7 @@
 #include "VelmoraCore/Providers/AIProvider.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -51,8 +52,7 @@ std::shared_ptr<TranscriptionEngine> providerEngine(CloudProvider provider, cons
 } // namespace
 
 APIKeyManager& APIKeyManager::shared() {
-    static APIKeyManager instance(KeychainClient::live(), AppPreferences::shared());
-    return instance;
+    return RootInstance<APIKeyManager>::installed("APIKeyManager");
 }
 
 APIKeyManager::APIKeyManager(KeychainClient keychain, AppPreferences preferences,

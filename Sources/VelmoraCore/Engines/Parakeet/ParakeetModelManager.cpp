@@ -6,6 +6,7 @@
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
 #include "VelmoraCore/Engines/Parakeet/KestruneParakeetModelPackage.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/FolderRemoval.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
@@ -74,10 +75,7 @@ struct ParakeetModelManager::InFlightLoad {
 };
 
 ParakeetModelManager& ParakeetModelManager::shared() {
-    // Owned by the application object, like every main-thread manager.
-    static ParakeetModelManager* const instance =
-        new ParakeetModelManager(Environment{}, QCoreApplication::instance());
-    return *instance;
+    return RootInstance<ParakeetModelManager>::installed("ParakeetModelManager");
 }
 
 ParakeetModelManager::ParakeetModelManager(Environment environment, QObject* parent)

@@ -5,7 +5,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,9 +81,7 @@ QCoro::Task<> releaseOffMainThread(std::shared_ptr<WhisperContext> context) {
 } // namespace
 
 WhisperModelManager& WhisperModelManager::shared() {
-    static WhisperModelManager* const manager = new WhisperModelManager(
-        Environment{.clock = &ContinuousClock::shared()}, QCoreApplication::instance());
-    return *manager;
+    return RootInstance<WhisperModelManager>::installed("WhisperModelManager");
 }
 
 WhisperModelManager::WhisperModelManager(Environment environment, QObject* parent)

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Enhancement/Agent/AgentExecutionSafetyPolicy.h"
 #include "VelmoraCore/Enhancement/Agent/AgentProcessControl.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 
@@ -85,13 +86,7 @@ bool isStartable(const QString& program) {
 } // namespace
 
 AgentExecutor& AgentExecutor::shared() {
-    static AgentExecutor executor(
-        [](AgentProcessRequest request) {
-            return makeProcessOperation(std::move(request), ContinuousClock::shared());
-        },
-        [](QUrl url) { return openWithDefaultHandler(std::move(url), ContinuousClock::shared()); },
-        QDir::homePath());
-    return executor;
+    return RootInstance<AgentExecutor>::installed("AgentExecutor");
 }
 
 AgentExecutor::AgentExecutor(ProcessOperationFactory processOperationFactory, URLOpener urlOpener,

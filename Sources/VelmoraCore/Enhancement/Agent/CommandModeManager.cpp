@@ -1,6 +1,7 @@
 #include "CommandModeManager.h"
 
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
@@ -26,11 +27,7 @@ targetOf(const std::optional<AccessibilityContextCapture>& capture) {
 } // namespace
 
 CommandModeManager& CommandModeManager::shared() {
-    // The provider shares the program's live source, which is never closed.
-    static CommandModeManager* const manager = new CommandModeManager(
-        TextInsertionService::shared(), AccessibilityContextProvider::shared(), {},
-        AppPreferences::shared(), ContinuousClock::shared(), QCoreApplication::instance());
-    return *manager;
+    return RootInstance<CommandModeManager>::installed("CommandModeManager");
 }
 
 CommandModeManager::CommandModeManager(TextInsertionService& textInsertionService,

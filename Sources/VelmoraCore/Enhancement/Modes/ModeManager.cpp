@@ -4,6 +4,7 @@
 #include "VelmoraCore/Enhancement/Modes/TranscriptionModeDecodingError.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QJsonArray>
@@ -41,8 +42,7 @@ std::optional<QJsonDocument> storedDocument(const UserDefaultsStore& defaults,
 } // namespace
 
 ModeManager& ModeManager::shared() {
-    static ModeManager manager(UserDefaultsStore::standard());
-    return manager;
+    return RootInstance<ModeManager>::installed("ModeManager");
 }
 
 ModeManager::ModeManager(std::shared_ptr<UserDefaultsStore> defaults,

@@ -1,6 +1,7 @@
 #include "ModeSaveScheduler.h"
 
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QCoreApplication>
 
@@ -15,16 +16,7 @@ ModeSaveScheduler::ModeSaveScheduler(ModeManager& modeManager, ContinuousClock& 
 ModeSaveScheduler::~ModeSaveScheduler() = default;
 
 ModeSaveScheduler& ModeSaveScheduler::shared() {
-    static ModeSaveScheduler scheduler(ModeManager::shared(), ContinuousClock::shared());
-    static const bool flushesOnQuit = [] {
-        if (QCoreApplication* application = QCoreApplication::instance()) {
-            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
-                             [] { scheduler.flush(); });
-        }
-        return true;
-    }();
-    Q_UNUSED(flushesOnQuit);
-    return scheduler;
+    return RootInstance<ModeSaveScheduler>::installed("ModeSaveScheduler");
 }
 
 ModeSaveScheduler::Line ModeSaveScheduler::openLine() {

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <QLoggingCategory>
@@ -32,12 +33,8 @@ QString fileName(const fs::path& path) {
 } // namespace
 
 std::shared_ptr<RetainedRecordingStore> RetainedRecordingStore::shared() {
-    static const auto store = std::make_shared<RetainedRecordingStore>(
-        FileOperations::standard(), VelmoraDataLocations::resolve().retainedRecordingsDirectory,
-        [] {
-            return bytesForMegabytes(AppPreferences::shared().retainedRecordingsStorageLimitMB());
-        });
-    return store;
+    return RootInstance<std::shared_ptr<RetainedRecordingStore>>::installed(
+        "RetainedRecordingStore");
 }
 
 RetainedRecordingStore::RetainedRecordingStore(std::shared_ptr<FileOperations> fileOperations,

@@ -10,6 +10,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,25 +51,7 @@ MeetingAsset trackAsset(MeetingAssetKind kind, const std::filesystem::path& file
 } // namespace
 
 MeetingLiveCaptureSession& MeetingLiveCaptureSession::shared() {
-    static MeetingLiveCaptureSession session(Dependencies{
-        .meetingStore = MeetingCaptureStore::shared(),
-        .meetingAssetStore = MeetingAssetStore(AppPreferences::shared()),
-        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
-            MeetingLiveCaptureStopNotifier::shared()),
-        .permissionSummaryProvider =
-            [] { return PermissionsManager::shared().meetingPermissionSummary(); },
-        .liveCaptureSupportedProvider =
-            [] {
-                return MeetingAvailability::liveCaptureSupported(AppDistributionTarget::channel);
-            },
-        .audioSourceConfigurationProvider =
-            [](AudioCaptureIntent intent) {
-                return AppPreferences::shared().audioSourceConfiguration(intent);
-            },
-        .clock = ContinuousClock::shared(),
-        .stopNotifier = MeetingLiveCaptureStopNotifier::shared(),
-    });
-    return session;
+    return RootInstance<MeetingLiveCaptureSession>::installed("MeetingLiveCaptureSession");
 }
 
 MeetingLiveCaptureSession::MeetingLiveCaptureSession(Dependencies dependencies, QObject* parent)

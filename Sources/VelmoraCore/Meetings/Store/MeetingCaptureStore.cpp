@@ -5,6 +5,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>
@@ -48,13 +49,7 @@ void logDroppedChange(const QUuid& id) {
 } // namespace
 
 MeetingCaptureStore& MeetingCaptureStore::shared() {
-    static MeetingCaptureStore* const store = [] {
-        Dependencies dependencies{.clock = ContinuousClock::shared()};
-        dependencies.store = TranscriptionHistoryManager::shared().libraryStore();
-        dependencies.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
-        return new MeetingCaptureStore(std::move(dependencies), QCoreApplication::instance());
-    }();
-    return *store;
+    return RootInstance<MeetingCaptureStore>::installed("MeetingCaptureStore");
 }
 
 QString MeetingCaptureStore::interruptedProcessingFailureReason() {

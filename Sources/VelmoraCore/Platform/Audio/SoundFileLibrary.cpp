@@ -1,11 +1,11 @@
 #include "SoundFileLibrary.h"
 
 #include "Kestrune/Shared/Modules/SystemLibrary.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 namespace velmora {
-namespace {
 
-SoundFileLibrary load() {
+SoundFileLibrary SoundFileLibrary::loadFromSystem() {
     const kestrune::SystemLibrary library("libsndfile", {"libsndfile.so.1"});
     return SoundFileLibrary{
         library.function<decltype(&sf_open)>("sf_open"),
@@ -18,12 +18,8 @@ SoundFileLibrary load() {
     };
 }
 
-} // namespace
-
 const SoundFileLibrary& SoundFileLibrary::shared() {
-    // Never destroyed: a recording thread may still write while statics go.
-    static const SoundFileLibrary* const library = new SoundFileLibrary(load());
-    return *library;
+    return RootInstance<const SoundFileLibrary>::installed("SoundFileLibrary");
 }
 
 } // namespace velmora

@@ -18,8 +18,11 @@ struct SoundFileLibrary {
     decltype(&sf_writef_float) writefFloat;
     decltype(&sf_command) command;
 
-    // Loaded once per process, on the first call. Throws
+    // The functions of the installed libsndfile. Throws
     // kestrune::LoadableModuleError when libsndfile is not installed.
+    static SoundFileLibrary loadFromSystem();
+
+    // The composition root's, loaded when first asked for.
     static const SoundFileLibrary& shared();
 };
 

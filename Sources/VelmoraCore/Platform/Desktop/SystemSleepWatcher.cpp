@@ -1,5 +1,7 @@
 #include "SystemSleepWatcher.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+
 #include <QCoreApplication>
 
 namespace velmora {
@@ -14,9 +16,7 @@ SystemSleepWatcher::SystemSleepWatcher(QDBusConnection bus, const QString& servi
 }
 
 SystemSleepWatcher& SystemSleepWatcher::shared() {
-    static SystemSleepWatcher* const watcher = new SystemSleepWatcher(
-        QDBusConnection::systemBus(), QString(logindServiceName), QCoreApplication::instance());
-    return *watcher;
+    return RootInstance<SystemSleepWatcher>::installed("SystemSleepWatcher");
 }
 
 void SystemSleepWatcher::handlePrepareForSleep(bool start) {

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QLoggingCategory>
@@ -29,10 +30,7 @@ QString describe(const std::exception& error) {
 } // namespace
 
 OllamaModelManager& OllamaModelManager::shared() {
-    // Never released: pulls may still be running when the program ends.
-    static OllamaModelManager* const manager =
-        new OllamaModelManager(ProviderHTTPTransport::shared(), UserDefaultsStore::standard());
-    return *manager;
+    return RootInstance<OllamaModelManager>::installed("OllamaModelManager");
 }
 
 OllamaModelManager::OllamaModelManager(ProviderHTTPTransport& transport,

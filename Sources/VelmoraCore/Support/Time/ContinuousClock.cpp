@@ -1,5 +1,6 @@
 #include "ContinuousClock.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <algorithm>
@@ -34,8 +35,7 @@ ContinuousClock::Duration ContinuousClock::durationFromSeconds(double seconds) {
 }
 
 ContinuousClock& ContinuousClock::shared() {
-    static BootTimeClock clock;
-    return clock;
+    return RootInstance<ContinuousClock>::installed("ContinuousClock");
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,11 +33,7 @@ QUrl captureEndpoint(const QUrl& host) {
 } // namespace
 
 AnalyticsCaptureClient& AnalyticsCaptureClient::shared() {
-    static AnalyticsCaptureClient* const client = new AnalyticsCaptureClient(
-        DantrelEnvironment::analyticsProjectKey(), DantrelEnvironment::analyticsHost(),
-        [] { return AppPreferences::shared().analyticsAnonymousID(); }, nullptr,
-        QCoreApplication::instance());
-    return *client;
+    return RootInstance<AnalyticsCaptureClient>::installed("AnalyticsCaptureClient");
 }
 
 AnalyticsCaptureClient::AnalyticsCaptureClient(QString projectKey, QUrl host,

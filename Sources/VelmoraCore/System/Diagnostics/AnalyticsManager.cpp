@@ -1,6 +1,7 @@
 #include "AnalyticsManager.h"
 
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/System/Diagnostics/AnalyticsCaptureClient.h"
 
 #include <QLoggingCategory>
@@ -39,13 +40,7 @@ const QSet<QString>& AnalyticsManager::allowedPropertyKeys() {
 }
 
 AnalyticsManager& AnalyticsManager::shared() {
-    static AnalyticsManager manager(
-        AppPreferences::shared(), false,
-        [](const QString& event, const Properties& properties) {
-            AnalyticsCaptureClient::shared().capture(event, properties);
-        },
-        DantrelEnvironment::analyticsProjectKey());
-    return manager;
+    return RootInstance<AnalyticsManager>::installed("AnalyticsManager");
 }
 
 AnalyticsManager::AnalyticsManager(AppPreferences preferences, bool isInitialized,

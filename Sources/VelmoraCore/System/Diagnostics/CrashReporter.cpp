@@ -1,5 +1,7 @@
 #include "CrashReporter.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
+
 #include <QLoggingCategory>
 
 namespace velmora {
@@ -9,8 +11,7 @@ Q_LOGGING_CATEGORY(crashReporterLog, "com.dantrel.CrashReporter")
 } // namespace
 
 CrashReporter& CrashReporter::shared() {
-    static CrashReporter reporter;
-    return reporter;
+    return RootInstance<CrashReporter>::installed("CrashReporter");
 }
 
 void CrashReporter::initialize() {

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,8 +37,7 @@ std::optional<qint64> wholeNumber(const QJsonValue& value) {
 } // namespace
 
 DiagnosticsStore& DiagnosticsStore::shared() {
-    static DiagnosticsStore store(UserDefaultsStore::standard());
-    return store;
+    return RootInstance<DiagnosticsStore>::installed("DiagnosticsStore");
 }
 
 DiagnosticsStore::DiagnosticsStore(std::shared_ptr<UserDefaultsStore> defaults, Clock now)

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
 #include "VelmoraCore/System/Notifications/NotificationPreviewPolicy.h"
 
@@ -33,13 +34,7 @@ NotificationCategory accessibilityNudgeCategory() {
 } // namespace
 
 NotificationManager& NotificationManager::shared() {
-    static NotificationManager* const manager = new NotificationManager(
-        UserDefaultsStore::standard(),
-        NotificationAuthorizationEnvironment::canUseUserNotifications(),
-        QString(desktopNotificationServiceName),
-        [] { PermissionsManager::shared().openAccessibilitySettings(); },
-        QCoreApplication::instance());
-    return *manager;
+    return RootInstance<NotificationManager>::installed("NotificationManager");
 }
 
 NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,

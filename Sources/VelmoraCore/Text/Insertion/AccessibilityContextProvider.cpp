@@ -1,5 +1,6 @@
 #include "AccessibilityContextProvider.h"
 
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <utility>
@@ -7,10 +8,7 @@
 namespace velmora {
 
 AccessibilityContextProvider& AccessibilityContextProvider::shared() {
-    // Never destroyed: its accessibility-bus connection must not outlive the
-    // application object's teardown by closing after it.
-    static AccessibilityContextProvider* const provider = new AccessibilityContextProvider;
-    return *provider;
+    return RootInstance<AccessibilityContextProvider>::installed("AccessibilityContextProvider");
 }
 
 AccessibilityContextProvider::AccessibilityContextProvider()

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlanner.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
@@ -52,23 +53,7 @@ receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarg
 } // namespace
 
 TextInsertionService& TextInsertionService::shared() {
-    // The clipboard is looked up at each use: the application installs it
-    // after the core library may have made this service.
-    static TextInsertionService* const service = new TextInsertionService(
-        Operations{
-            [] { return Pasteboard::general()->string(); },
-            [](const QString& text) { Pasteboard::general()->setString(text); },
-            [] { return snapshotPasteboard(*Pasteboard::general()); },
-            [](const PasteboardSnapshot& snapshot) { restore(snapshot, *Pasteboard::general()); },
-            {},
-            {},
-            activateTargetWindow,
-            [](const QString& text) { return Pasteboard::general()->setPrimarySelection(text); },
-            standardKeystrokeRoads(),
-            focusedWindowIsX11,
-        },
-        ContinuousClock::shared(), UserDefaultsStore::standard());
-    return *service;
+    return RootInstance<TextInsertionService>::installed("TextInsertionService");
 }
 
 std::shared_ptr<KeystrokeRoadChooser> TextInsertionService::standardKeystrokeRoads() {

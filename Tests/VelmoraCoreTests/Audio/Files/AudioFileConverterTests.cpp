@@ -90,7 +90,8 @@ private:
 
 Converted convert(const std::filesystem::path& input,
                   Selection selection = Selection::standardMonoMix) {
-    return Converted(AudioFileConverter::shared().convertSynchronously(input, selection));
+    const AudioFileConverter converter{};
+    return Converted(converter.convertSynchronously(input, selection));
 }
 
 // Runs the conversion and hands its error to check; fails when it succeeds or
@@ -126,6 +127,7 @@ protected:
     }
 
     MediaFixtures fixtures_;
+    const AudioFileConverter converter_{};
 };
 
 struct FileType {
@@ -366,9 +368,8 @@ TEST_F(AudioFileConverterTest, StoppedConversionRemovesItsFile) {
     std::stop_source stop;
     stop.request_stop();
     for (const Selection selection : {Selection::standardMonoMix, Selection::left}) {
-        EXPECT_THROW(
-            AudioFileConverter::shared().convertSynchronously(input, selection, stop.get_token()),
-            CancellationError);
+        EXPECT_THROW(converter_.convertSynchronously(input, selection, stop.get_token()),
+                     CancellationError);
         EXPECT_EQ(convertedFilesLeftBehind(), QStringList());
     }
 }
@@ -377,9 +378,8 @@ TEST_F(AudioFileConverterTest, ConversionsRunTogetherOnWorkerThreadsIntoFilesOfT
     const auto input = fixtures_.stereo("stereo.m4a", 2.0, {"-c:a", "aac"});
     const auto both =
         [&]() -> QCoro::Task<std::pair<std::filesystem::path, std::filesystem::path>> {
-        auto first =
-            AudioFileConverter::shared().convertToWhisperFormat(input, Selection::standardMonoMix);
-        auto second = AudioFileConverter::shared().convertToWhisperFormat(input, Selection::right);
+        auto first = converter_.convertToWhisperFormat(input, Selection::standardMonoMix);
+        auto second = converter_.convertToWhisperFormat(input, Selection::right);
         std::filesystem::path firstFile = co_await first;
         std::filesystem::path secondFile = co_await second;
         co_return std::pair(firstFile, secondFile);
@@ -399,7 +399,7 @@ TEST_F(AudioFileConverterTest, WorkerThreadConversionRethrowsTheErrorUnchanged) 
         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=1", "-c:v", "libx264"});
     try {
         dantrel::test::runTask(
-            AudioFileConverter::shared().convertToWhisperFormat(input, Selection::standardMonoMix));
+            converter_.convertToWhisperFormat(input, Selection::standardMonoMix));
         ADD_FAILURE() << "conversion succeeded";
     } catch (const AudioConversionError& error) {
         EXPECT_EQ(error, AudioConversionError::noAudioTrack());

@@ -267,6 +267,7 @@ protected:
     test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
     test::MeetingProviderFixture provider_;
     QProcess child_;
+    MeetingLiveCaptureStopNotifier stopNotifier_;
 };
 
 TEST_F(MeetingLiveCaptureEndToEndTest, PlayedSoundBecomesASummarisedMeetingAnotherProcessReads) {

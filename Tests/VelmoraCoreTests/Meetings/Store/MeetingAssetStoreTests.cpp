@@ -320,23 +320,23 @@ TEST_F(MeetingAssetStorePreferenceTest, TheCapIsTheSettingInDecimalMegabytes) {
     EXPECT_EQ(assets.baseDirectory(), VelmoraDataLocations::resolve().meetingsDirectory);
     const QUuid oldest = makeDefaultMeeting(4'000'000'000);
     const QUuid newest = makeDefaultMeeting(6'000'000'000);
-    AppPreferences::shared().setMeetingAssetsStorageLimitMB(10'000);
+    AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(10'000);
     ASSERT_TRUE(QFile::exists(UserDefaultsStore::standardFilePath()));
     EXPECT_TRUE(assets.enforceStorageLimit().isEmpty());
 
     writeFile(MeetingAssetStore::defaultBaseDirectory() / upper(newest) / "microphone" / "1.wav",
               1);
     for (const qint64 megabytes : {0, -10}) {
-        AppPreferences::shared().setMeetingAssetsStorageLimitMB(megabytes);
+        AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(megabytes);
         EXPECT_TRUE(assets.enforceStorageLimit().isEmpty());
     }
-    AppPreferences::shared().setMeetingAssetsStorageLimitMB(10'000);
+    AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(10'000);
     EXPECT_EQ(assets.enforceStorageLimit(), (QList<QUuid>{oldest}));
     EXPECT_EQ(assets.currentDiskUsage(), 6'000'000'001);
 }
 
 TEST_F(MeetingAssetStorePreferenceTest, AStoreWithItsOwnFolderIgnoresTheSetting) {
-    AppPreferences::shared().setMeetingAssetsStorageLimitMB(1);
+    AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(1);
     makeMeeting({3'000'000});
     EXPECT_TRUE(store(MeetingAssetStore::defaultMaxTotalSizeBytes).enforceStorageLimit().isEmpty());
     EXPECT_TRUE(store(std::nullopt).enforceStorageLimit().isEmpty());

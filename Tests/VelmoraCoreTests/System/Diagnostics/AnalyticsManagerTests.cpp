@@ -114,12 +114,6 @@ TEST_F(AnalyticsManagerTests, InitializingNeedsOptInAndAProjectKey) {
                            "AnalyticsManager: initialized"}));
 }
 
-TEST_F(AnalyticsManagerTests, TheSharedWrapperNeverSends) {
-    AppPreferences::shared().setAnalyticsOptIn(true);
-    AnalyticsManager::shared().initialize();
-    EXPECT_FALSE(AnalyticsManager::shared().isInitialized());
-}
-
 TEST(AnalyticsBucketTests, NumbersBecomeCoarseBuckets) {
     const std::pair<qint64, QString> durations[] = {
         {-5, "0-10s"},  {0, "0-10s"},   {9, "0-10s"}, {10, "10-30s"}, {29, "10-30s"},

@@ -10,7 +10,7 @@ namespace {
 
 TEST(CrashReporterTests, WithoutADestinationStartingOnlyLogsAndNothingIsKept) {
     const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.CrashReporter"));
-    CrashReporter& reporter = CrashReporter::shared();
+    CrashReporter reporter;
     EXPECT_TRUE(CrashReporter::dsn.isEmpty());
     reporter.initialize();
     EXPECT_FALSE(reporter.isInitialized());

@@ -152,6 +152,7 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
     if (!dantrel::test::runsOnPrivateDisplay(true)) {
         return;
     }
+    launch();
     QList<std::pair<QUuid, QString>> meetings;
     for (const MeetingCaptureStatus status : allMeetingCaptureStatuses) {
         MeetingCaptureRecord meeting = test::stagedMeetingRecord();
@@ -160,9 +161,10 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
         if (status == MeetingCaptureStatus::failed) {
             meeting.failureReason = QStringLiteral("The recording could not be transcribed.");
         }
-        meetings.append({MeetingCaptureStore::shared().addMeeting(meeting).id, toRawValue(status)});
+        meetings.append(
+            {delegate.services().meetingStore().addMeeting(meeting).id, toRawValue(status)});
     }
-    QWidget& window = openMainWindow();
+    QWidget& window = showMainWindow();
     auto* view = window.findChild<MainWindowView*>();
     ASSERT_NE(view, nullptr);
     view->navigationEnvironment().navigateToMainTab(MainWindowTab::meetings);

@@ -52,6 +52,11 @@ protected:
 
     QWidget& openMainWindow() {
         launch();
+        return showMainWindow();
+    }
+
+    // The main window of the launched program.
+    QWidget& showMainWindow() {
         delegate->showMainWindow(std::nullopt);
         QWidget* window = nullptr;
         EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] {

@@ -6,18 +6,21 @@
 #include "Support/WavFileWriter.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCoreTests/Meetings/ScriptedImportEngine.h"
 #include "VelmoraCoreTests/Meetings/ScriptedLiveCaptureBackend.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -130,7 +133,7 @@ protected:
             .historyManager = *history,
             .workflowShortcutStore = shortcuts,
             .clock = clock,
-            .permissions = PermissionsManager::shared(),
+            .permissions = permissions,
         };
         settings.now = [this] {
             return now();
@@ -266,6 +269,10 @@ protected:
     QNetworkAccessManager languageModelNetwork;
     mutable ProviderHTTPTransport languageModelTransport{languageModelNetwork, clock};
     WorkflowShortcutStore shortcuts{defaults, QStringLiteral("workflowShortcuts")};
+    // The desktop's permissions, polled on the machine's clock.
+    BootTimeClock machineClock;
+    PermissionsManager permissions{defaults, AppInstallContext::current(),
+                                   std::make_shared<LinuxPermissionSystem>(), machineClock};
     std::shared_ptr<ScriptedLiveCaptureBackend> backend =
         std::make_shared<ScriptedLiveCaptureBackend>();
     MeetingLiveCaptureStopNotifier notifier;

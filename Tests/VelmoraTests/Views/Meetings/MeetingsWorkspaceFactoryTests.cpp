@@ -8,7 +8,7 @@
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingFixtures.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
-#include "Views/SharedViewServices.h"
+#include "Views/RootViewServices.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +35,8 @@ public:
 TEST(MeetingsWorkspaceFactoryTest, TheMeetingSceneOpensTheStagedMeetingInALibraryOfItsOwn) {
     const test::DesignSystemScope design;
     const StagedScene scene("meeting");
-    const auto factory = makeMeetingsWorkspaceFactory(nullptr, test::sharedWorkspaceServices());
+    const test::RootViewServices root;
+    const auto factory = makeMeetingsWorkspaceFactory(nullptr, root.workspaceServices());
     const std::unique_ptr<QWidget> workspace = factory(NavigationEnvironment{});
     auto* view = qobject_cast<MeetingsView*>(workspace.get());
     ASSERT_NE(view, nullptr);
@@ -48,7 +49,7 @@ TEST(MeetingsWorkspaceFactoryTest, TheMeetingSceneOpensTheStagedMeetingInALibrar
     EXPECT_EQ(view->selectedMeetingID(), shown->id);
     EXPECT_EQ(shown->title, ScreenshotStagingFixtures::meeting().title);
     // The staged meeting never reaches the user's own library.
-    for (const MeetingCaptureRecord& stored : MeetingCaptureStore::shared().meetings()) {
+    for (const MeetingCaptureRecord& stored : root.views().meetingStore().meetings()) {
         EXPECT_NE(stored.id, shown->id);
     }
     EXPECT_TRUE(dantrel::test::saveScreenshot(*view, "meetings-staged-scene"));

@@ -11,7 +11,7 @@
 #include "Velmora/Views/Settings/SettingsSectionName.h"
 #include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
-#include "Views/SharedViewServices.h"
+#include "Views/RootViewServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,7 +73,7 @@ protected:
             return label;
         });
         view = std::make_unique<ModelsSettingsView>(SettingsPageEnvironment{
-            .services = &services,
+            .services = &services.views(),
             .modelManager = models.manager.get(),
             .sections = &library.registry,
             .machine = machine,
@@ -97,7 +97,7 @@ protected:
     RecordingModelHub hub;
     test::TemporaryModelManager models{hub.base()};
     test::RecordingSectionRegistry library{QStringList{}};
-    const test::SharedViewServices services;
+    const test::RootViewServices services;
     std::unique_ptr<ModelsSettingsView> view;
 };
 

@@ -7,6 +7,7 @@
 #include "Velmora/Views/Settings/SRow.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -20,6 +21,9 @@ namespace {
 
 class SSectionTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     void show(QWidget& section, int width = 520) {
         window.resize(width, 400);
         auto* layout = new QVBoxLayout(&window);
@@ -85,11 +89,11 @@ TEST_F(SSectionTests, RowsAndDividersSpanTheCardsInnerWidth) {
     bool second = true;
     auto* firstRow = new SRow(new SToggle(QStringLiteral("Sounds"), QStringLiteral("Play a sound."),
                                           SettingsBinding<bool>::over(first)),
-                              nullptr, ContinuousClock::shared());
+                              nullptr, machineClock_);
     auto* divider = new SDivider;
     auto* secondRow = new SRow(
         new SToggle(QStringLiteral("Indicator"), QString(), SettingsBinding<bool>::over(second)),
-        nullptr, ContinuousClock::shared());
+        nullptr, machineClock_);
     section->addWidget(firstRow);
     section->addWidget(divider);
     section->addWidget(secondRow);

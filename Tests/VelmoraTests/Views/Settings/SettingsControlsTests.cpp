@@ -8,6 +8,7 @@
 #include "Velmora/Views/Settings/SToggle.h"
 #include "Velmora/Views/Settings/SettingsMenuRow.h"
 #include "Velmora/Views/Settings/SettingsSegmentedRow.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,6 +29,9 @@ const QList<SettingsSegmentedOption> formats = {
 
 class SettingsControlsTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     void show(QWidget& content, int width = 480) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(&content);
@@ -153,22 +157,22 @@ TEST_F(SettingsControlsTests, AWholeSectionForPeopleToLookAt) {
     section->addWidget(new SRow(new SToggle(QStringLiteral("Play sounds"),
                                             QStringLiteral("A short sound after each result."),
                                             SettingsBinding<bool>::over(sounds)),
-                                nullptr, ContinuousClock::shared()));
+                                nullptr, machineClock_));
     section->addWidget(new SDivider);
     section->addWidget(new SRow(new SToggle(QStringLiteral("Show indicator"), QString(),
                                             SettingsBinding<bool>::over(indicator)),
-                                nullptr, ContinuousClock::shared()));
+                                nullptr, machineClock_));
     section->addWidget(new SDivider);
     section->addWidget(
         new SRow(new SettingsSegmentedRow(QStringLiteral("Output format"),
                                           QStringLiteral("How finished text is shaped."), formats,
                                           SettingsBinding<QString>::over(format)),
-                 nullptr, ContinuousClock::shared()));
+                 nullptr, machineClock_));
     section->addWidget(new SDivider);
     auto* menu = new QComboBox;
     menu->addItem(QStringLiteral("Automatic"));
-    section->addWidget(new SRow(new SettingsMenuRow(QStringLiteral("Language"), menu), nullptr,
-                                ContinuousClock::shared()));
+    section->addWidget(
+        new SRow(new SettingsMenuRow(QStringLiteral("Language"), menu), nullptr, machineClock_));
     show(*section, 560);
     window.resize(560, window.sizeHint().height());
     QCoreApplication::processEvents();

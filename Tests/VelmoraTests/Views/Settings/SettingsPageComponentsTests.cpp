@@ -9,6 +9,7 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsFeatureCluster.h"
 #include "Velmora/Views/Settings/SettingsPageHeader.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ namespace {
 
 class SettingsPageComponentsTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     void show(QWidget& content, int width = 520) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(&content);
@@ -183,7 +187,7 @@ TEST_F(SettingsPageComponentsTests, PermissionRowFollowsANewStatusWithoutMemory)
     auto* row = new PermissionRow(
         QStringLiteral("Paste Access"), QStringLiteral("Inserts finished text."),
         PermissionStatus::notDetermined, [&] { ++requests; }, [] {});
-    section->addWidget(new SRow(row, nullptr, ContinuousClock::shared()));
+    section->addWidget(new SRow(row, nullptr, machineClock_));
     show(*section);
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(window, QStringLiteral("settings-permission-row-grant")));

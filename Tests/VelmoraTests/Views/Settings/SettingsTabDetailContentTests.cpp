@@ -9,7 +9,7 @@
 #include "Velmora/Views/Settings/SettingsSectionPlaceholder.h"
 #include "Velmora/Views/Settings/SettingsTabDetailContent.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionSupport.h"
-#include "Views/SharedViewServices.h"
+#include "Views/RootViewServices.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -27,7 +27,7 @@ protected:
     SettingsPageEnvironment
     environment(AppDistributionChannel channel = AppDistributionChannel::direct) {
         return SettingsPageEnvironment{
-            .services = &services,
+            .services = &services.views(),
             .modelManager = models.manager.get(),
             .sections = &stub.registry,
             .channel = channel,
@@ -56,7 +56,7 @@ protected:
     test::DesignSystemScope design;
     test::TemporaryModelManager models;
     test::RecordingSectionRegistry stub{test::allSectionNames()};
-    const test::SharedViewServices services;
+    const test::RootViewServices services;
 };
 
 TEST_F(SettingsTabDetailContentTests, EachPageHasTheHeaderOfItsTab) {

@@ -22,7 +22,8 @@
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
-#include "Views/SharedViewServices.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
+#include "Views/RootViewServices.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -45,11 +46,14 @@ using namespace std::chrono_literals;
 
 class SetupWorkspaceViewTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     SetupWorkspaceViewTests() { defaults = models.defaults; }
 
     SettingsPageEnvironment pageEnvironment() {
         return SettingsPageEnvironment{
-            .services = &services,
+            .services = &services.views(),
             .modelManager = models.manager.get(),
             .sections = &stub.registry,
         };
@@ -98,7 +102,7 @@ protected:
     test::TemporaryModelManager models;
     std::shared_ptr<UserDefaultsStore> defaults;
     test::RecordingSectionRegistry stub{test::allSectionNames()};
-    const test::SharedViewServices services;
+    const test::RootViewServices services;
     dantrel::test::ManualClock clock;
     std::unique_ptr<SettingsWindowNavigationModel> navigation;
     std::unique_ptr<SetupWorkspaceView> view;
@@ -406,8 +410,8 @@ TEST_F(SetupWorkspaceViewTests, TheEnginesSceneOpensSetupAtTheSpeechEngine) {
     SettingsWindowNavigationModel setupNavigation(SettingsWindowTab::voiceSetup, defaults);
     WorkspaceShortcutStore shortcuts(defaults, QStringLiteral("workspaceShortcuts"));
     MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::placeholders();
-    workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
-        pageEnvironment(), setupNavigation, ContinuousClock::shared());
+    workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(pageEnvironment(),
+                                                                    setupNavigation, machineClock_);
     MainWindow window(
         MainWindowView::Environment{mainNavigation, setupNavigation, shortcuts, clock, workspaces},
         nullptr, staged);

@@ -6,6 +6,7 @@
 #include "Velmora/Views/Settings/Speech/LocalModelProfileCard.h"
 #include "Velmora/Views/Settings/Speech/RatingBar.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -25,6 +26,9 @@ using Footer = LocalModelProfileCard::Footer;
 
 class LocalModelProfileCardTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     std::unique_ptr<LocalModelProfileCard> makeCard(const LocalModelProfile& profile,
                                                     const State& state) {
         LocalModelProfileCard::Actions actions{
@@ -32,9 +36,8 @@ protected:
             .onSelect = [this] { ++selections; },
             .onCancelDownload = [this] { ++cancellations; },
         };
-        auto card =
-            std::make_unique<LocalModelProfileCard>(profile, profile.preferredModel(), state,
-                                                    std::move(actions), ContinuousClock::shared());
+        auto card = std::make_unique<LocalModelProfileCard>(
+            profile, profile.preferredModel(), state, std::move(actions), machineClock_);
         card->resize(300, card->sizeHint().height());
         card->show();
         QCoreApplication::processEvents();
@@ -172,7 +175,7 @@ TEST_F(LocalModelProfileCardTests, StaysAtLeast220TallWithTheFooterAtTheBottom) 
     for (int index = 0; index < 4; ++index) {
         auto* card = new LocalModelProfileCard(LocalModelProfile::all().at(index),
                                                LocalModelProfile::all().at(index).preferredModel(),
-                                               states[index], {}, ContinuousClock::shared());
+                                               states[index], {}, machineClock_);
         line->addWidget(card, 0, Qt::AlignTop);
         cards.append(card);
     }

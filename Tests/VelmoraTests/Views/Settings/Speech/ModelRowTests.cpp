@@ -9,6 +9,7 @@
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "Velmora/Views/Settings/Speech/RatingBar.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -32,6 +33,9 @@ using Shown = ModelRow::ActionState;
 
 class ModelRowTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     // A row in a window of its own, counting what each button asks for.
     std::unique_ptr<ModelRow> makeRow(const WhisperModel& model, const State& state,
                                       bool isCompact = false) {
@@ -41,8 +45,8 @@ protected:
             .onSelect = [this] { ++selections; },
             .onCancel = [this] { ++cancellations; },
         };
-        auto row = std::make_unique<ModelRow>(model, state, isCompact, std::move(actions),
-                                              ContinuousClock::shared());
+        auto row =
+            std::make_unique<ModelRow>(model, state, isCompact, std::move(actions), machineClock_);
         row->resize(640, row->sizeHint().height());
         row->show();
         QCoreApplication::processEvents();
@@ -291,7 +295,7 @@ TEST_F(ModelRowTests, ScreenshotOfEachActionState) {
         {.isDownloaded = true, .isActive = true},
     };
     for (const State& state : states) {
-        column->addWidget(new ModelRow(small(), state, false, {}, ContinuousClock::shared()));
+        column->addWidget(new ModelRow(small(), state, false, {}, machineClock_));
     }
     list.resize(640, list.sizeHint().height());
     list.show();

@@ -20,7 +20,7 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
-#include "Views/SharedViewServices.h"
+#include "Views/RootViewServices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -53,6 +53,9 @@ WhisperModel catalogueModel(const char* id) {
 
 class ModelSettingsViewTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     struct Setup {
         QString hubBase = QStringLiteral("http://127.0.0.1:9/hub");
         std::optional<qint64> freeSpace = qint64{1} << 40;
@@ -74,9 +77,8 @@ protected:
         environment.clock = &clock;
         manager = std::make_unique<WhisperModelManager>(environment);
         view = std::make_unique<ModelSettingsView>(
-            *manager, ModelSettingsView::Environment{.machine = machine,
-                                                     .process = setup.process,
-                                                     .clock = &ContinuousClock::shared()});
+            *manager, ModelSettingsView::Environment{
+                          .machine = machine, .process = setup.process, .clock = &machineClock_});
         scroll.setWidget(view.get());
         scroll.setWidgetResizable(true);
         scroll.resize(960, 900);
@@ -384,9 +386,9 @@ TEST_F(ModelSettingsViewTests, TheFastLocalSwitchAddsAGuardedEngineRow) {
 
 TEST_F(ModelSettingsViewTests, TheStandardCatalogueBuildsTheLibrary) {
     makeView();
-    const test::SharedViewServices services;
+    const test::RootViewServices services;
     const SettingsPageEnvironment page{
-        .services = &services, .modelManager = manager.get(), .machine = machine};
+        .services = &services.views(), .modelManager = manager.get(), .machine = machine};
     const std::unique_ptr<QWidget> made = SettingsSectionCatalog::standard().make(
         SettingsSectionName::modelSettings, {page, SettingsWindowTab::voiceSetup, {}});
     EXPECT_NE(dynamic_cast<ModelSettingsView*>(made.get()), nullptr);

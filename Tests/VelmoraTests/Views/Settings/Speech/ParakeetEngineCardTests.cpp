@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
 #include "VelmoraCore/Support/DataManagementSupport.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -26,8 +27,11 @@ using Case = ParakeetModelState::Case;
 
 class ParakeetEngineCardTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     ParakeetEngineCard& showCard() {
-        card = std::make_unique<ParakeetEngineCard>(model.manager(), ContinuousClock::shared());
+        card = std::make_unique<ParakeetEngineCard>(model.manager(), machineClock_);
         card->resize(520, card->sizeHint().height());
         card->show();
         QCoreApplication::processEvents();

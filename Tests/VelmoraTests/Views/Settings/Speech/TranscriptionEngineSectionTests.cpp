@@ -13,7 +13,8 @@
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
-#include "Views/SharedViewServices.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
+#include "Views/RootViewServices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,6 +32,9 @@ using Keys = AppPreferencesKeys;
 
 class TranscriptionEngineSectionTests : public ::testing::Test {
 protected:
+    // The machine's clock, for what animates in real time.
+    BootTimeClock machineClock_;
+
     TranscriptionEngineSection& showSection(bool runsParakeet = true) {
         if (!harness.state) {
             harness.makeState();
@@ -39,7 +43,7 @@ protected:
             *harness.state, *harness.modelManager, parakeet.manager(),
             TranscriptionEngineSection::Environment{
                 .runsParakeet = [runsParakeet] { return runsParakeet; },
-                .clock = &ContinuousClock::shared(),
+                .clock = &machineClock_,
             });
         section->resize(640, 420);
         section->show();
@@ -214,9 +218,9 @@ TEST_F(TranscriptionEngineSectionTests, ParakeetShowsItsWarningUntilTheModelIsTh
 
 TEST_F(TranscriptionEngineSectionTests, TheStandardCatalogueBuildsItOnlyOverAnApplicationState) {
     harness.makeState();
-    const test::SharedViewServices services;
+    const test::RootViewServices services;
     SettingsPageEnvironment page{.appState = harness.state.get(),
-                                 .services = &services,
+                                 .services = &services.views(),
                                  .modelManager = harness.modelManager.get()};
     const SettingsSectionRegistry& catalogue = SettingsSectionCatalog::standard();
     const QString name = SettingsSectionName::transcriptionEngine;
