@@ -38,6 +38,7 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Audio/SoundFileLibrary.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -130,7 +131,7 @@ void ApplicationServices::buildFoundation() {
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
     install(*interfaceShortcuts_);
     if (environment_.updateManager == nullptr) {
-        ownUpdateManager_ = std::make_unique<UpdateManager>();
+        ownUpdateManager_ = std::make_unique<UpdateManager>(clock_);
     }
     updateManager_ =
         environment_.updateManager ? environment_.updateManager : ownUpdateManager_.get();
@@ -199,12 +200,17 @@ void ApplicationServices::buildStateServices() {
                 preferences.retainedRecordingsStorageLimitMB());
         });
     install(retainedRecordings_);
-    TranscriptionHistoryManager::Dependencies library;
+    TranscriptionHistoryManager::Dependencies library{.clock = clock_};
     library.retainedRecordingStore = retainedRecordings_;
+    // Corrections teach the vocabulary learner, which comes later in the
+    // launch.
+    library.learnCorrection = [this](const QString& original, const QString& edited) {
+        vocabularyLearner_->learnFromCorrection(original, edited);
+    };
     library.dataLocations = VelmoraDataLocations::resolve();
     history_ = std::make_unique<TranscriptionHistoryManager>(std::move(library));
     install(*history_);
-    MeetingCaptureStore::Dependencies meetings;
+    MeetingCaptureStore::Dependencies meetings{.clock = clock_};
     meetings.store = history_->libraryStore();
     meetings.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
     meetingStore_ = std::make_unique<MeetingCaptureStore>(std::move(meetings));
@@ -241,8 +247,9 @@ void ApplicationServices::buildStateServices() {
         ownMeetingCapture_ =
             std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                 .meetingStore = *meetingStore_,
-                .meetingAssetStore = MeetingAssetStore(),
-                .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+                .meetingAssetStore = MeetingAssetStore(*preferences_),
+                .backend =
+                    std::make_shared<DefaultMeetingLiveCaptureBackend>(*meetingStopNotifier_),
                 .permissionSummaryProvider =
                     [this] { return permissions_->meetingPermissionSummary(); },
                 .liveCaptureSupportedProvider =
@@ -262,7 +269,11 @@ void ApplicationServices::buildStateServices() {
         environment_.meetingCapture ? environment_.meetingCapture : ownMeetingCapture_.get();
     install(*meetingCapture_);
     notifications_ = std::make_unique<NotificationManager>(
-        defaults_, NotificationAuthorizationEnvironment::canUseUserNotifications());
+        defaults_,
+        NotificationAuthorizationEnvironment::canUseUserNotifications()
+            ? std::make_unique<FreedesktopNotifier>()
+            : nullptr,
+        [this] { permissions_->openAccessibilitySettings(); });
     install(*notifications_);
     permissions_ = std::make_unique<PermissionsManager>(
         defaults_, AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), clock_);
@@ -275,7 +286,10 @@ void ApplicationServices::buildStateServices() {
         [&clock = clock_](AgentProcessRequest request) {
             return AgentExecutor::makeProcessOperation(std::move(request), clock);
         },
-        &AgentExecutor::openWithDefaultHandler, QDir::homePath());
+        [&clock = clock_](QUrl url) {
+            return AgentExecutor::openWithDefaultHandler(std::move(url), clock);
+        },
+        QDir::homePath());
     install(*agentExecutor_);
     commandModeManager_ = std::make_unique<CommandModeManager>(
         *textInsertion_, *contextProvider_, CommandModeManager::ReplaceSelectionOverride{},
@@ -350,9 +364,13 @@ void ApplicationServices::startLaunchServices() {
         DantrelEnvironment::analyticsProjectKey(), DantrelEnvironment::analyticsHost(),
         [preferences = *preferences_] { return preferences.analyticsAnonymousID(); });
     install(*analyticsClient_);
-    analytics_ = std::make_unique<AnalyticsManager>(*preferences_, false,
-                                                    AnalyticsManager::CaptureFunction{},
-                                                    DantrelEnvironment::analyticsProjectKey());
+    analytics_ = std::make_unique<AnalyticsManager>(
+        *preferences_, false,
+        [client = analyticsClient_.get()](const QString& event,
+                                          const AnalyticsManager::Properties& properties) {
+            client->capture(event, properties);
+        },
+        DantrelEnvironment::analyticsProjectKey());
     install(*analytics_);
     if (environment_.accountManager == nullptr) {
         ownAccountManager_ = std::make_unique<AccountManager>(

@@ -1,6 +1,7 @@
 #include "UpdateManager.h"
 
 #include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Updates/DantrelUpdater.h"
 #include "VelmoraCore/Updates/UpdaterUserDriver.h"
 

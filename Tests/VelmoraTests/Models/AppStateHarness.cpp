@@ -137,15 +137,14 @@ AppStateHarness::AppStateHarness()
                           CodeSignatureStability::unknown()),
         permissionSystem, clock);
     circuitBreaker = std::make_shared<CloudProviderCircuitBreaker>(5, 60.0, clock);
-    MeetingCaptureStore::Dependencies meetings;
+    MeetingCaptureStore::Dependencies meetings{.clock = clock};
     meetings.store = history->libraryStore();
-    meetings.clock = clock;
     meetingStore = std::make_unique<MeetingCaptureStore>(std::move(meetings));
     meetingCapture =
         std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
             .meetingStore = *meetingStore,
-            .meetingAssetStore = MeetingAssetStore(),
-            .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(),
+            .meetingAssetStore = MeetingAssetStore(preferences),
+            .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(meetingStopNotifier),
             .permissionSummaryProvider = [this] { return permissions->meetingPermissionSummary(); },
             .liveCaptureSupportedProvider =
                 [] {

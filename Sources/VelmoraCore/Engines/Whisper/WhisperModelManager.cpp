@@ -6,6 +6,7 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/GivenService.h"
 
 #include <QCoreApplication>
 #include <QDir>
