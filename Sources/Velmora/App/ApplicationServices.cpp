@@ -36,7 +36,6 @@
 #include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Audio/SoundFileLibrary.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
@@ -121,9 +120,6 @@ void ApplicationServices::buildFoundation() {
     install(clock_);
     preferences_ = std::make_unique<AppPreferences>(defaults_);
     install(*preferences_);
-    soundFiles_ = std::make_unique<RootLazyService<SoundFileLibrary>>(
-        [] { return std::make_unique<SoundFileLibrary>(SoundFileLibrary::loadFromSystem()); });
-    installations_.push_back(std::make_shared<RootInstance<const SoundFileLibrary>>(*soundFiles_));
     audioFileConverter_ = std::make_unique<const AudioFileConverter>();
     install(*audioFileConverter_);
 
@@ -161,7 +157,7 @@ void ApplicationServices::buildApplicationState() {
 AppStateEnvironment ApplicationServices::stateServices() const {
     return AppStateEnvironment{
         .modelManager = modelManager_,
-        .parakeetModelManager = &parakeetModels_->get(),
+        .parakeetModelManager = parakeetModels_.get(),
         .apiKeyManager = apiKeys_.get(),
         // The account service comes later in the launch; the hosted engine
         // reaches it only when made.
@@ -220,14 +216,13 @@ void ApplicationServices::buildStateServices() {
     install(*transport_);
 
     if (environment_.modelManager == nullptr) {
-        ownModelManager_ = std::make_unique<WhisperModelManager>();
+        ownModelManager_ = std::make_unique<WhisperModelManager>(
+            WhisperModelManager::Environment{.clock = &clock_});
     }
     modelManager_ = environment_.modelManager ? environment_.modelManager : ownModelManager_.get();
     install(*modelManager_);
-    parakeetModels_ = std::make_unique<RootLazyService<ParakeetModelManager>>(
-        [] { return std::make_unique<ParakeetModelManager>(); });
-    installations_.push_back(
-        std::make_shared<RootInstance<ParakeetModelManager>>(*parakeetModels_));
+    parakeetModels_ = std::make_unique<ParakeetModelManager>();
+    install(*parakeetModels_);
     apiKeys_ = std::make_unique<APIKeyManager>(KeychainClient::live(), *preferences_);
     install(*apiKeys_);
     diagnostics_ = std::make_unique<DiagnosticsStore>(defaults_);
@@ -420,7 +415,7 @@ void ApplicationServices::buildLaterServices() {
 }
 
 ParakeetModelManager& ApplicationServices::parakeetModels() const {
-    return parakeetModels_->get();
+    return *parakeetModels_;
 }
 
 WorkspaceServices ApplicationServices::workspaceServices() const {

@@ -4,7 +4,6 @@
 #include "Velmora/Models/AppStateEnvironment.h"
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
-#include "VelmoraCore/Support/Composition/RootLazyService.h"
 
 #include <functional>
 #include <memory>
@@ -60,14 +59,12 @@ class WatchFolderManager;
 class WhisperModelManager;
 class WorkflowShortcutStore;
 class WorkspaceShortcutStore;
-struct SoundFileLibrary;
 
 // The program's composition root. Builds, once and at start-up, the
 // services the shell, its windows and its views work with, in the order
 // the launch needs them:
 //  1. the settings store, the clock and the preferences over the store,
-//     then the sound-file functions (loaded when first asked for) and the
-//     audio converter;
+//     then the audio converter;
 //  2. the interface shortcuts and the updater, which the application's
 //     commands follow from the start;
 //  3. the watcher of the settings the shell re-applies, whose first
@@ -88,10 +85,12 @@ struct SoundFileLibrary;
 //     learner.
 // Each service is built once, here, and owned here; the shared() accessor
 // of its class hands out this instance (installed as it is built, removed
-// when this root goes). The sound-file functions and the Parakeet model
-// manager are built when first asked for: loading libsndfile and its codecs
-// or scanning the Parakeet models costs an idle program memory and its
-// launch time. Main thread only; outlives everything it hands out.
+// when this root goes). None is costly enough to wait for its first use
+// (the whole root builds in about 21 ms, most of it the application state,
+// the permissions and the library, which the launch needs); libsndfile,
+// which an idle program should not load, is loaded by its readers and
+// writers at the first sound file. Main thread only; outlives everything it
+// hands out.
 class ApplicationServices {
 public:
     // What tests hand in instead; an empty field takes the program's own.
@@ -209,7 +208,6 @@ private:
     const std::unique_ptr<ContinuousClock> ownClock_;
     ContinuousClock& clock_;
     std::unique_ptr<AppPreferences> preferences_;
-    std::unique_ptr<RootLazyService<SoundFileLibrary>> soundFiles_;
     std::unique_ptr<const AudioFileConverter> audioFileConverter_;
     // 2.
     std::unique_ptr<InterfaceShortcutStore> interfaceShortcuts_;
@@ -228,7 +226,7 @@ private:
     std::unique_ptr<ProviderHTTPTransport> transport_;
     std::unique_ptr<WhisperModelManager> ownModelManager_;
     WhisperModelManager* modelManager_ = nullptr;
-    std::unique_ptr<RootLazyService<ParakeetModelManager>> parakeetModels_;
+    std::unique_ptr<ParakeetModelManager> parakeetModels_;
     std::unique_ptr<APIKeyManager> apiKeys_;
     std::unique_ptr<DiagnosticsStore> diagnostics_;
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;

@@ -1,6 +1,7 @@
-// The views are handed their services by the one who builds them: no file
-// under Sources/Velmora/Views reaches a service through a shared()
-// accessor.
+// Services are handed down by the composition root that builds them: no
+// file under the views, the application state or the core reaches a service
+// through a shared() accessor. Only the root (Sources/Velmora/App) asks for
+// the instances it built that way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,8 +27,21 @@ struct SharedCall {
     }
 };
 
+// Whether the match at `position` of `code` defines the accessor
+// (`ModeManager& ModeManager::shared() {`) rather than calling it: only a
+// return type comes before it.
+bool definesAccessor(const std::string& code, std::size_t position) {
+    const std::string before = code.substr(0, position);
+    const std::size_t last = before.find_last_not_of(" \t");
+    return last != std::string::npos &&
+           std::string("&*>").find(before[last]) != std::string::npos &&
+           before.find_first_of("=(,") == std::string::npos &&
+           before.find("return") == std::string::npos;
+}
+
 // Every call of a class's shared() accessor in a header or source under
-// `folder`, outside line comments, named relative to `folder`.
+// `folder`, outside line comments and accessor definitions, named relative
+// to `folder`.
 std::vector<SharedCall> sharedCalls(const fs::path& folder) {
     static const std::regex pattern(R"(\b[A-Z][A-Za-z0-9_]*::shared\s*\(\s*\))");
     std::vector<fs::path> files;
@@ -48,6 +62,9 @@ std::vector<SharedCall> sharedCalls(const fs::path& folder) {
             const std::string code = text.substr(0, text.find("//"));
             for (auto match = std::sregex_iterator(code.begin(), code.end(), pattern);
                  match != std::sregex_iterator(); ++match) {
+                if (definesAccessor(code, static_cast<std::size_t>(match->position()))) {
+                    continue;
+                }
                 found.push_back({file.lexically_relative(folder), line, match->str()});
             }
         }
@@ -60,18 +77,25 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-TEST(ViewSharedAccessors, NoViewReachesASharedAccessor) {
-    const fs::path views = fs::path(DANTREL_SOURCE_DIR) / "Sources" / "Velmora" / "Views";
-    ASSERT_TRUE(fs::is_directory(views));
-    const std::vector<SharedCall> calls = sharedCalls(views);
+class SharedAccessorFreeFolder : public testing::TestWithParam<const char*> {};
+
+TEST_P(SharedAccessorFreeFolder, ReachesNoSharedAccessor) {
+    const fs::path folder = fs::path(DANTREL_SOURCE_DIR) / GetParam();
+    ASSERT_TRUE(fs::is_directory(folder));
+    const std::vector<SharedCall> calls = sharedCalls(folder);
     std::string report;
     for (const SharedCall& call : calls) {
         report += call.describe() + "\n";
     }
-    EXPECT_TRUE(calls.empty()) << "Views reach shared accessors; have the composition root hand "
+    EXPECT_TRUE(calls.empty()) << GetParam()
+                               << " reaches shared accessors; have the composition root hand "
                                   "the service down instead:\n"
                                << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(ViewSharedAccessors, SharedAccessorFreeFolder,
+                         testing::Values("Sources/Velmora/Views", "Sources/Velmora/Models",
+                                         "Sources/VelmoraCore"));
 
 TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
     const fs::path root =
@@ -83,7 +107,11 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
                                    "auto pointer = holder->shared();\n");
     write(root / "Area/Dirty.h", "Widget(ContinuousClock& clock = ContinuousClock::shared());\n"
                                  "auto& a = velmora::ModeManager::shared(); // a comment\n"
-                                 "call(PermissionsManager::shared (), Store::shared( ));\n");
+                                 "call(PermissionsManager::shared (), Store::shared( ));\n"
+                                 "ModeManager& ModeManager::shared() {\n"
+                                 "std::shared_ptr<Store> Store::shared() { return x; }\n"
+                                 "static Clock& clock = Clock::shared();\n"
+                                 "return Store::shared();\n");
     write(root / "Notes.txt", "ModeManager::shared()\n");
 
     std::vector<std::string> described;
@@ -95,6 +123,8 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
         "Area/Dirty.h:2: ModeManager::shared()",
         "Area/Dirty.h:3: PermissionsManager::shared ()",
         "Area/Dirty.h:3: Store::shared( )",
+        "Area/Dirty.h:6: Clock::shared()",
+        "Area/Dirty.h:7: Store::shared()",
     };
     EXPECT_EQ(described, expected);
     fs::remove_all(root);

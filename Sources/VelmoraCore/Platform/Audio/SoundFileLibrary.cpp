@@ -1,7 +1,6 @@
 #include "SoundFileLibrary.h"
 
 #include "Kestrune/Shared/Modules/SystemLibrary.h"
-#include "VelmoraCore/Support/Composition/RootInstance.h"
 
 namespace velmora {
 
@@ -18,8 +17,9 @@ SoundFileLibrary SoundFileLibrary::loadFromSystem() {
     };
 }
 
-const SoundFileLibrary& SoundFileLibrary::shared() {
-    return RootInstance<const SoundFileLibrary>::installed("SoundFileLibrary");
+const SoundFileLibrary& SoundFileLibrary::system() {
+    static const SoundFileLibrary library = loadFromSystem();
+    return library;
 }
 
 } // namespace velmora

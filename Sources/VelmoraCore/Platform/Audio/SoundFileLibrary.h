@@ -22,8 +22,12 @@ struct SoundFileLibrary {
     // kestrune::LoadableModuleError when libsndfile is not installed.
     static SoundFileLibrary loadFromSystem();
 
-    // The composition root's, loaded when first asked for.
-    static const SoundFileLibrary& shared();
+    // The installed libsndfile's functions, loaded the first time a sound
+    // file is read or written. A table of the system library's entry points
+    // rather than a service: every reader and writer of the process uses the
+    // same one. Throws kestrune::LoadableModuleError while libsndfile is not
+    // installed (and tries again at the next call).
+    static const SoundFileLibrary& system();
 };
 
 } // namespace velmora

@@ -10,15 +10,15 @@ namespace {
 const QString soundFileErrorDomain = QStringLiteral("libsndfile");
 
 [[noreturn]] void throwSoundFileError(SNDFILE* file) {
-    throw PlatformError(soundFileErrorDomain, SoundFileLibrary::shared().error(file),
-                        QString::fromUtf8(SoundFileLibrary::shared().strerror(file)));
+    throw PlatformError(soundFileErrorDomain, SoundFileLibrary::system().error(file),
+                        QString::fromUtf8(SoundFileLibrary::system().strerror(file)));
 }
 
 } // namespace
 
 SoundFileReader::SoundFileReader(const std::filesystem::path& path) {
     SF_INFO info{};
-    file_ = SoundFileLibrary::shared().open(path.c_str(), SFM_READ, &info);
+    file_ = SoundFileLibrary::system().open(path.c_str(), SFM_READ, &info);
     if (file_ == nullptr) {
         throwSoundFileError(nullptr);
     }
@@ -28,13 +28,13 @@ SoundFileReader::SoundFileReader(const std::filesystem::path& path) {
 }
 
 SoundFileReader::~SoundFileReader() {
-    SoundFileLibrary::shared().close(file_);
+    SoundFileLibrary::system().close(file_);
 }
 
 qint64 SoundFileReader::readFrames(float* frames, qint64 frameCapacity) {
-    const sf_count_t read = SoundFileLibrary::shared().readfFloat(
+    const sf_count_t read = SoundFileLibrary::system().readfFloat(
         file_, frames, static_cast<sf_count_t>(frameCapacity));
-    if (read < frameCapacity && SoundFileLibrary::shared().error(file_) != SF_ERR_NO_ERROR) {
+    if (read < frameCapacity && SoundFileLibrary::system().error(file_) != SF_ERR_NO_ERROR) {
         throwSoundFileError(file_);
     }
     return static_cast<qint64>(read);

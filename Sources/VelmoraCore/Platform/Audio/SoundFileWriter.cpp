@@ -7,10 +7,10 @@ namespace velmora {
 namespace {
 
 [[noreturn]] void throwSoundFileError(SNDFILE* file) {
-    const int code = SoundFileLibrary::shared().error(file);
+    const int code = SoundFileLibrary::system().error(file);
     throw PlatformError(QStringLiteral("libsndfile"),
                         code == SF_ERR_NO_ERROR ? SF_ERR_SYSTEM : code,
-                        QString::fromUtf8(SoundFileLibrary::shared().strerror(file)));
+                        QString::fromUtf8(SoundFileLibrary::system().strerror(file)));
 }
 
 } // namespace
@@ -22,25 +22,25 @@ SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRa
     info.samplerate = sampleRate;
     info.channels = channelCount;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file_ = SoundFileLibrary::shared().open(path.c_str(), SFM_WRITE, &info);
+    file_ = SoundFileLibrary::system().open(path.c_str(), SFM_WRITE, &info);
     if (file_ == nullptr) {
         throwSoundFileError(nullptr);
     }
 }
 
 SoundFileWriter::~SoundFileWriter() {
-    SoundFileLibrary::shared().close(file_);
+    SoundFileLibrary::system().close(file_);
 }
 
 void SoundFileWriter::write(std::span<const float> samples) {
     const auto frames = static_cast<sf_count_t>(samples.size() / std::size_t(channelCount_));
-    if (SoundFileLibrary::shared().writefFloat(file_, samples.data(), frames) != frames) {
+    if (SoundFileLibrary::system().writefFloat(file_, samples.data(), frames) != frames) {
         throwSoundFileError(file_);
     }
 }
 
 void SoundFileWriter::updateHeader() {
-    SoundFileLibrary::shared().command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    SoundFileLibrary::system().command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 }
 
 } // namespace velmora

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "VelmoraCore/Support/Composition/RootLazyService.h"
-
 #include <QtGlobal>
 
 #include <functional>
@@ -20,10 +18,6 @@ class RootInstance {
 public:
     explicit RootInstance(Service& instance)
         : RootInstance([&instance]() -> Service& { return instance; }) {}
-    // A service the root builds when it is first asked for.
-    template <typename Built>
-    explicit RootInstance(RootLazyService<Built>& lazy)
-        : RootInstance([&lazy]() -> Service& { return lazy.get(); }) {}
     ~RootInstance() { slot() = std::move(former_); }
     RootInstance(const RootInstance&) = delete;
     RootInstance& operator=(const RootInstance&) = delete;
