@@ -9,6 +9,7 @@
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ void BM_PresetCardSnapshotUpdate(benchmark::State& state) {
     AudioSourceConfiguration configuration =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
     configuration.source = interface().sourceIdentity();
+    BootTimeClock clock;
     QWidget window;
     window.resize(520, 780);
     auto* card =
@@ -59,7 +61,7 @@ void BM_PresetCardSnapshotUpdate(benchmark::State& state) {
                                    QStringLiteral("mic.fill"),
                                    {},
                                    {}},
-                                  configuration, {interface()}, &window);
+                                  configuration, {interface()}, clock, &window);
     const bool withPaint = state.range(0) == 1;
     card->setGeometry(30, 30, 460, 720);
     window.show();

@@ -20,8 +20,7 @@ public:
     // The delay every copy button passes.
     static constexpr std::chrono::milliseconds standardResetDelay{1500};
 
-    explicit CopyFeedbackController(ContinuousClock& clock = ContinuousClock::shared(),
-                                    QObject* parent = nullptr);
+    explicit CopyFeedbackController(ContinuousClock& clock, QObject* parent = nullptr);
     ~CopyFeedbackController() override;
 
     bool copied() const { return copied_; }

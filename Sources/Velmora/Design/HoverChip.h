@@ -22,8 +22,7 @@ class HoverChip : public VLInteractiveButton {
 
 public:
     HoverChip(QString label, std::optional<QString> icon, bool isSelected, QColor selectedColor,
-              std::function<void()> action, QWidget* parent = nullptr,
-              ContinuousClock& clock = ContinuousClock::shared());
+              std::function<void()> action, QWidget* parent, ContinuousClock& clock);
     ~HoverChip() override;
 
     const QString& label() const { return label_; }

@@ -15,8 +15,7 @@ class StatBadge : public QWidget {
     Q_OBJECT
 
 public:
-    StatBadge(QString label, QString value, QWidget* parent = nullptr,
-              ContinuousClock& clock = ContinuousClock::shared());
+    StatBadge(QString label, QString value, QWidget* parent, ContinuousClock& clock);
     ~StatBadge() override;
 
     const QString& label() const { return label_; }

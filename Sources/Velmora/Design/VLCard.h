@@ -22,8 +22,7 @@ public:
 
     static constexpr double hoverBrightness = 0.03;
 
-    explicit VLCard(CardElevation elevation = CardElevation::standard, QWidget* parent = nullptr,
-                    ContinuousClock& clock = ContinuousClock::shared());
+    VLCard(CardElevation elevation, QWidget* parent, ContinuousClock& clock);
     ~VLCard() override;
 
     CardElevation elevation() const { return elevation_; }

@@ -20,7 +20,7 @@ class VLHoverStyle final : public QObject {
 public:
     static constexpr double hoverBrightness = 0.05;
 
-    static VLHoverStyle* apply(QWidget& widget, ContinuousClock& clock = ContinuousClock::shared());
+    static VLHoverStyle* apply(QWidget& widget, ContinuousClock& clock);
 
     bool isHovered() const { return hovered_; }
     double brightness() const;

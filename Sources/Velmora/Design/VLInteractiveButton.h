@@ -18,10 +18,8 @@ class VLInteractiveButton : public QPushButton {
 public:
     static constexpr double pressedScale = 0.97;
 
-    explicit VLInteractiveButton(QWidget* parent = nullptr,
-                                 ContinuousClock& clock = ContinuousClock::shared());
-    VLInteractiveButton(const QString& text, QWidget* parent = nullptr,
-                        ContinuousClock& clock = ContinuousClock::shared());
+    VLInteractiveButton(QWidget* parent, ContinuousClock& clock);
+    VLInteractiveButton(const QString& text, QWidget* parent, ContinuousClock& clock);
     ~VLInteractiveButton() override;
 
     // The scale the label is drawn at now.

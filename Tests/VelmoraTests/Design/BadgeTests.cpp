@@ -5,6 +5,7 @@
 #include "Velmora/Design/TagBadge.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLSectionHeader.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -16,7 +17,8 @@ namespace velmora {
 namespace {
 
 TEST(BadgeTests, AStatisticIsReadOutAsOneElement) {
-    StatBadge badge(QStringLiteral("Words"), QStringLiteral("42"));
+    BootTimeClock clock;
+    StatBadge badge(QStringLiteral("Words"), QStringLiteral("42"), nullptr, clock);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&badge);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Words: 42"));
@@ -74,6 +76,7 @@ TEST(BadgeTests, ATagIsItsTextPlusFourAcrossAndOneDown) {
 
 TEST(BadgeTests, ScreenshotOfBadgesAndHeader) {
     const test::DesignSystemScope designSystem;
+    BootTimeClock clock;
     QWidget window;
     window.setAutoFillBackground(true);
     auto* column = new QVBoxLayout(&window);
@@ -81,8 +84,9 @@ TEST(BadgeTests, ScreenshotOfBadgesAndHeader) {
     column->addWidget(new VLSectionHeader(QStringLiteral("This week"), &window));
     auto* stats = new QHBoxLayout;
     stats->setSpacing(24);
-    stats->addWidget(new StatBadge(QStringLiteral("Words"), QStringLiteral("42"), &window));
-    stats->addWidget(new StatBadge(QStringLiteral("Minutes"), QStringLiteral("7:05"), &window));
+    stats->addWidget(new StatBadge(QStringLiteral("Words"), QStringLiteral("42"), &window, clock));
+    stats->addWidget(
+        new StatBadge(QStringLiteral("Minutes"), QStringLiteral("7:05"), &window, clock));
     stats->addWidget(new TagBadge(QStringLiteral("AI"), VLColor::accent(), &window));
     stats->addWidget(new TagBadge(QStringLiteral("Meeting"), VLColor::warning(), &window));
     stats->addStretch();

@@ -3,6 +3,7 @@
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,9 +94,10 @@ TEST(DesignSystemTests, BorderedButtonsComeInMiniSmallAndTinted) {
 
 TEST(DesignSystemTests, AnUncheckedBoxStandsOutOnEveryCard) {
     const test::DesignSystemScope designSystem;
+    BootTimeClock clock;
     for (const VLCard::CardElevation elevation :
          {VLCard::CardElevation::standard, VLCard::CardElevation::raised}) {
-        VLCard card(elevation);
+        VLCard card(elevation, nullptr, clock);
         auto* column = new QVBoxLayout(&card);
         column->setContentsMargins(16, 16, 16, 16);
         auto* unchecked = new QCheckBox(QStringLiteral("Launch at login"), &card);

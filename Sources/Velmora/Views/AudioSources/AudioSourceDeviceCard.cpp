@@ -18,8 +18,8 @@
 
 namespace velmora {
 
-AudioSourceDeviceCard::AudioSourceDeviceCard(Model model, QWidget* parent)
-    : VLCard(CardElevation::standard, parent), model_(std::move(model)) {
+AudioSourceDeviceCard::AudioSourceDeviceCard(Model model, ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock), model_(std::move(model)) {
     setObjectName(QStringLiteral("deviceCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large,

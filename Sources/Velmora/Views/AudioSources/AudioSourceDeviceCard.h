@@ -2,6 +2,7 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QStringList>
 
@@ -27,7 +28,7 @@ public:
         std::function<void()> onUseForMeetings;
     };
 
-    explicit AudioSourceDeviceCard(Model model, QWidget* parent = nullptr);
+    explicit AudioSourceDeviceCard(Model model, ContinuousClock& clock, QWidget* parent = nullptr);
 
     const AudioInputSourceDevice& device() const { return model_.device; }
     // The tags shown, in order.

@@ -56,8 +56,8 @@ void selectValue(QComboBox& menu, const QString& value, const QString& placehold
 AudioSourcePresetCard::AudioSourcePresetCard(Model model,
                                              const AudioSourceConfiguration& configuration,
                                              const QList<AudioInputSourceDevice>& devices,
-                                             QWidget* parent)
-    : VLCard(CardElevation::standard, parent)
+                                             ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock)
     , model_(std::move(model))
     , configuration_(configuration)
     , devices_(devices) {

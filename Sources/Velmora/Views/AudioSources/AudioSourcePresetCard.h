@@ -4,6 +4,7 @@
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSnapshot.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,8 @@ public:
         QStringLiteral("Run Test Capture to see input activity before recording.");
 
     AudioSourcePresetCard(Model model, const AudioSourceConfiguration& configuration,
-                          const QList<AudioInputSourceDevice>& devices, QWidget* parent = nullptr);
+                          const QList<AudioInputSourceDevice>& devices, ContinuousClock& clock,
+                          QWidget* parent = nullptr);
     ~AudioSourcePresetCard() override;
 
     const AudioSourceConfiguration& configuration() const { return configuration_; }

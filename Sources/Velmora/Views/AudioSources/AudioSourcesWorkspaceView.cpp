@@ -225,7 +225,7 @@ QWidget* AudioSourcesWorkspaceView::buildPresetGrid() {
             [this](const AudioSourceConfiguration& changed) { saveConfiguration(changed); },
             [this] { testCapture(dictation_); },
         },
-        dictation_, devices_, block);
+        dictation_, devices_, *environment_.clock, block);
     dictationCard_->setObjectName(QStringLiteral("dictationPresetCard"));
     column->addWidget(dictationCard_);
     presetGrid_->addWidget(block, 1, Qt::AlignTop);
@@ -259,7 +259,7 @@ QWidget* AudioSourcesWorkspaceView::buildDetectedInputs() {
     heading->addWidget(refresh, 0, Qt::AlignVCenter);
     column->addLayout(heading);
 
-    emptyDevicesCard_ = new VLCard(VLCard::CardElevation::standard, section);
+    emptyDevicesCard_ = new VLCard(VLCard::CardElevation::standard, section, *environment_.clock);
     emptyDevicesCard_->setObjectName(QStringLiteral("noDevicesCard"));
     auto* emptyLayout = new QVBoxLayout(emptyDevicesCard_);
     emptyLayout->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
@@ -304,11 +304,11 @@ QWidget* AudioSourcesWorkspaceView::buildMeetings() {
             [this](const AudioSourceConfiguration& changed) { saveConfiguration(changed); },
             [this] { testCapture(meetingMicrophone_); },
         },
-        meetingMicrophone_, devices_, block);
+        meetingMicrophone_, devices_, *environment_.clock, block);
     meetingCard_->setObjectName(QStringLiteral("meetingPresetCard"));
     column->addWidget(meetingCard_);
 
-    auto* remote = new VLCard(VLCard::CardElevation::standard, block);
+    auto* remote = new VLCard(VLCard::CardElevation::standard, block, *environment_.clock);
     remote->setObjectName(QStringLiteral("remoteSystemStatus"));
     auto* row = new QHBoxLayout(remote);
     row->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large, VLSpacing::large);
@@ -524,7 +524,7 @@ void AudioSourcesWorkspaceView::rebuildDeviceCards() {
                 [this, device] { apply(device, AudioCaptureIntent::dictation); },
                 [this, device] { apply(device, AudioCaptureIntent::meetingMicrophone); },
             },
-            deviceGrid_);
+            *environment_.clock, deviceGrid_);
         const int row = static_cast<int>(i) / detectedInputColumns_;
         const int column = static_cast<int>(i) % detectedInputColumns_;
         deviceGridLayout_->addWidget(card, row, column, Qt::AlignTop);

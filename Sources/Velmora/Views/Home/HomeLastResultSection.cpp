@@ -28,8 +28,8 @@ namespace {
 const QString defaultDetail =
     QStringLiteral("Useful when you want to copy or quickly sanity-check the latest result.");
 
-VLInteractiveButton* textButton(const QString& name, QWidget* parent) {
-    auto* button = new VLInteractiveButton(parent);
+VLInteractiveButton* textButton(const QString& name, QWidget* parent, ContinuousClock& clock) {
+    auto* button = new VLInteractiveButton(parent, clock);
     button->setObjectName(name);
     button->setFlat(true);
     button->setFont(VLFont::font(VLTypeSize::caption));
@@ -62,7 +62,7 @@ HomeLastResultSection::HomeLastResultSection(AppState& appState, std::function<v
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(VLSpacing::small);
-    layout->addWidget(buildHeader());
+    layout->addWidget(buildHeader(clock));
     layout->addWidget(buildTextBox());
 
     connect(newRecording_, &QPushButton::clicked, this, [this] {
@@ -82,7 +82,7 @@ HomeLastResultSection::HomeLastResultSection(AppState& appState, std::function<v
 
 HomeLastResultSection::~HomeLastResultSection() = default;
 
-QWidget* HomeLastResultSection::buildHeader() {
+QWidget* HomeLastResultSection::buildHeader(ContinuousClock& clock) {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -122,12 +122,12 @@ QWidget* HomeLastResultSection::buildHeader() {
     texts->addLayout(titleRow);
     texts->addWidget(detail_);
 
-    newRecording_ = textButton(QStringLiteral("newRecordingButton"), header);
+    newRecording_ = textButton(QStringLiteral("newRecordingButton"), header, clock);
     newRecording_->setText(QStringLiteral("New Recording"));
     newRecording_->setIcon(SymbolIcon::icon(QStringLiteral("arrow.counterclockwise"),
                                             VLColor::textSecondary(), VLTypeSize::caption));
     newRecording_->setToolTip(QStringLiteral("Start a new recording (Ctrl+R)"));
-    copy_ = textButton(QStringLiteral("copyButton"), header);
+    copy_ = textButton(QStringLiteral("copyButton"), header, clock);
     copy_->setToolTip(QStringLiteral("Copy transcription to clipboard (Ctrl+C)"));
 
     row->addLayout(texts, 1);

@@ -51,7 +51,7 @@ public:
     const VLTruncatedText& text() const { return *text_; }
 
 private:
-    QWidget* buildHeader();
+    QWidget* buildHeader(ContinuousClock& clock);
     QWidget* buildTextBox();
     void updateCopyButton();
 

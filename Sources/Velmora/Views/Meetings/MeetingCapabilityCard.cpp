@@ -13,8 +13,8 @@ namespace velmora {
 
 MeetingCapabilityCard::MeetingCapabilityCard(const QString& icon, const QColor& iconTint,
                                              const QString& title, const QString& detail,
-                                             QWidget* parent)
-    : VLCard(CardElevation::standard, parent)
+                                             ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock)
     , tile_(new VLIconTile(icon, VLIconTile::Size::regular, this))
     , title_(new VLLabel(title, VLFont::font(VLTypeSize::callout, QFont::Medium),
                          VLColor::textPrimary(), this))

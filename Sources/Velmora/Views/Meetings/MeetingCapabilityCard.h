@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QColor>
 #include <QString>
@@ -20,7 +21,7 @@ public:
     static constexpr int minimumCardHeight = 180;
 
     MeetingCapabilityCard(const QString& icon, const QColor& iconTint, const QString& title,
-                          const QString& detail, QWidget* parent = nullptr);
+                          const QString& detail, ContinuousClock& clock, QWidget* parent = nullptr);
 
     const VLIconTile& iconTile() const { return *tile_; }
     QString title() const;

@@ -21,7 +21,7 @@
 
 namespace velmora {
 
-MeetingListCard::MeetingListCard(Actions actions, QWidget* parent)
+MeetingListCard::MeetingListCard(Actions actions, ContinuousClock& clock, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("meetingListCard"));
     if (!actions_.now) {
@@ -31,7 +31,7 @@ MeetingListCard::MeetingListCard(Actions actions, QWidget* parent)
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new VLCard(VLCard::CardElevation::standard, this);
+    card_ = new VLCard(VLCard::CardElevation::standard, this, clock);
     outer->addWidget(card_);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

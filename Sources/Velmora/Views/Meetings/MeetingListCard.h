@@ -3,6 +3,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingExportSavePanel.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,7 +46,7 @@ public:
         LocalizedDateFormatter dates = LocalizedDateFormatter::current();
     };
 
-    explicit MeetingListCard(Actions actions, QWidget* parent = nullptr);
+    explicit MeetingListCard(Actions actions, ContinuousClock& clock, QWidget* parent = nullptr);
 
     // Rows built at once, and at each reveal of the list's end.
     static constexpr qsizetype rowBatch = 25;

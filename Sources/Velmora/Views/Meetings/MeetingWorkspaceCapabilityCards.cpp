@@ -10,11 +10,12 @@ namespace velmora {
 
 MeetingWorkspaceCapabilityCards::MeetingWorkspaceCapabilityCards(
     const QString& importedCapabilityDetail,
-    const std::optional<QString>& liveCaptureCapabilityDetail, QWidget* parent)
+    const std::optional<QString>& liveCaptureCapabilityDetail, ContinuousClock& clock,
+    QWidget* parent)
     : QWidget(parent)
     , imported_(new MeetingCapabilityCard(QStringLiteral("square.and.arrow.down"),
                                           VLColor::primary(), QStringLiteral("Imported recordings"),
-                                          importedCapabilityDetail, this)) {
+                                          importedCapabilityDetail, clock, this)) {
     setObjectName(QStringLiteral("capabilityCards"));
     imported_->setObjectName(QStringLiteral("importedCapabilityCard"));
     auto* row = new QHBoxLayout(this);
@@ -24,7 +25,7 @@ MeetingWorkspaceCapabilityCards::MeetingWorkspaceCapabilityCards(
     if (liveCaptureCapabilityDetail) {
         liveCapture_ = new MeetingCapabilityCard(QStringLiteral("waveform.badge.mic"),
                                                  VLColor::accent(), QStringLiteral("Live capture"),
-                                                 *liveCaptureCapabilityDetail, this);
+                                                 *liveCaptureCapabilityDetail, clock, this);
         liveCapture_->setObjectName(QStringLiteral("liveCaptureCapabilityCard"));
         row->addWidget(liveCapture_, 1, Qt::AlignTop);
     }

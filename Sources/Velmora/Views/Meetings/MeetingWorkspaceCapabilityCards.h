@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class MeetingWorkspaceCapabilityCards : public QWidget {
 public:
     MeetingWorkspaceCapabilityCards(const QString& importedCapabilityDetail,
                                     const std::optional<QString>& liveCaptureCapabilityDetail,
-                                    QWidget* parent = nullptr);
+                                    ContinuousClock& clock, QWidget* parent = nullptr);
 
     const MeetingCapabilityCard& importedCard() const { return *imported_; }
     // None when no live-capture detail was given.

@@ -20,8 +20,9 @@ QString MeetingsAppStoreImportGuidanceCard::body() {
                           "Meetings. Use Transcripts for one-off audio-to-text files.");
 }
 
-MeetingsAppStoreImportGuidanceCard::MeetingsAppStoreImportGuidanceCard(QWidget* parent)
-    : VLCard(CardElevation::standard, parent) {
+MeetingsAppStoreImportGuidanceCard::MeetingsAppStoreImportGuidanceCard(ContinuousClock& clock,
+                                                                       QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock) {
     setObjectName(QStringLiteral("appStoreImportGuidanceCard"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(VLSpacing::large, VLSpacing::large, VLSpacing::large, VLSpacing::large);

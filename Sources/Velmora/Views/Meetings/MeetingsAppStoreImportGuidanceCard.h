@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ public:
     static inline const QString title = QStringLiteral("Import-first meetings");
     static QString body();
 
-    explicit MeetingsAppStoreImportGuidanceCard(QWidget* parent = nullptr);
+    explicit MeetingsAppStoreImportGuidanceCard(ContinuousClock& clock, QWidget* parent = nullptr);
 };
 
 } // namespace velmora

@@ -36,8 +36,8 @@ QPushButton* button(const QString& title, const QString& symbol, const QColor& i
 MeetingsEmptyWorkspaceCard::MeetingsEmptyWorkspaceCard(bool offersLiveCapture,
                                                        std::function<void()> onImport,
                                                        std::function<void()> onStartLiveCapture,
-                                                       QWidget* parent)
-    : VLCard(CardElevation::standard, parent) {
+                                                       ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock) {
     setObjectName(QStringLiteral("meetingsEmptyWorkspaceCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 
@@ -19,7 +20,8 @@ class MeetingsEmptyWorkspaceCard : public VLCard {
 
 public:
     MeetingsEmptyWorkspaceCard(bool offersLiveCapture, std::function<void()> onImport,
-                               std::function<void()> onStartLiveCapture, QWidget* parent = nullptr);
+                               std::function<void()> onStartLiveCapture, ContinuousClock& clock,
+                               QWidget* parent = nullptr);
 
     // The help texts end in "(<chord>)", or "(not set)" without one.
     void setImportChord(const std::optional<QString>& chord);

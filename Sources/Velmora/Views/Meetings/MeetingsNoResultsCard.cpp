@@ -20,8 +20,9 @@ constexpr int messageSize = 13;
 
 } // namespace
 
-MeetingsNoResultsCard::MeetingsNoResultsCard(std::function<void()> onClearSearch, QWidget* parent)
-    : VLCard(CardElevation::standard, parent) {
+MeetingsNoResultsCard::MeetingsNoResultsCard(std::function<void()> onClearSearch,
+                                             ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock) {
     setObjectName(QStringLiteral("meetingsNoResultsCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xxLarge, VLSpacing::xLarge,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/Design/VLCard.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ class MeetingsNoResultsCard : public VLCard {
     Q_OBJECT
 
 public:
-    MeetingsNoResultsCard(std::function<void()> onClearSearch, QWidget* parent = nullptr);
+    MeetingsNoResultsCard(std::function<void()> onClearSearch, ContinuousClock& clock,
+                          QWidget* parent = nullptr);
 
     void setQuery(const QString& query);
     QString message() const;

@@ -122,7 +122,7 @@ void MeetingsView::buildPage() {
     MeetingCaptureStore& store = environment_.meetingStore;
     searchBar_ = new HistorySearchBar(
         store.searchQuery(), [&store](const QString& query) { store.setSearchQuery(query); },
-        column_,
+        environment_.clock, column_,
         {.placeholder = QStringLiteral("Search meetings..."),
          .objectName = QStringLiteral("meetingSearchBar"),
          .fieldObjectName = QStringLiteral("meetingSearchField"),
@@ -140,8 +140,9 @@ void MeetingsView::buildPage() {
 
     firstRun_ = buildFirstRun();
     columnLayout_->addWidget(firstRun_);
-    noResults_ = new MeetingsNoResultsCard(
-        [this] { environment_.meetingStore.setSearchQuery(QString()); }, column_);
+    noResults_ =
+        new MeetingsNoResultsCard([this] { environment_.meetingStore.setSearchQuery(QString()); },
+                                  environment_.clock, column_);
     columnLayout_->addWidget(noResults_);
     working_ = buildWorking();
     columnLayout_->addWidget(working_);
@@ -156,19 +157,20 @@ QWidget* MeetingsView::buildFirstRun() {
     rows->setSpacing(VLSpacing::xxLarge);
     emptyCard_ = new MeetingsEmptyWorkspaceCard(
         offersLiveCapture() && MeetingAvailability::liveCaptureSupported(environment_.channel),
-        [this] { openImportPicker(); }, [this] { triggerLiveCaptureAction(); }, body);
+        [this] { openImportPicker(); }, [this] { triggerLiveCaptureAction(); }, environment_.clock,
+        body);
     rows->addWidget(emptyCard_);
     rows->addWidget(new MeetingEmptyStateFeaturePreview(body));
     rows->addWidget(new MeetingWorkspaceCapabilityCards(
         MeetingWorkspaceCopy::importedCapabilityDetail,
         MeetingWorkspaceCopy::liveCaptureCapabilityDetail(
             MeetingAvailability::liveCaptureSupported(environment_.channel), environment_.channel),
-        body));
+        environment_.clock, body));
     if (offersLiveCapture()) {
         rows->addWidget(makePreparationCard(body));
         rows->addWidget(makeControlCard(body));
     } else {
-        rows->addWidget(new MeetingsAppStoreImportGuidanceCard(body));
+        rows->addWidget(new MeetingsAppStoreImportGuidanceCard(environment_.clock, body));
     }
     return body;
 }
@@ -180,15 +182,17 @@ QWidget* MeetingsView::buildWorking() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(VLSpacing::xxLarge);
 
-    list_ = new MeetingListCard({
-        .onSelect = [this](const QUuid& id) { selectMeeting(id); },
-        .onRequestDelete =
-            [this](const MeetingCaptureRecord& meeting) { requestDeleteMeeting(meeting); },
-        .copyText = environment_.detail.copyText,
-        .presentSavePanel = environment_.detail.presentSavePanel,
-        .now = environment_.now,
-        .dates = environment_.dates,
-    });
+    list_ = new MeetingListCard(
+        {
+            .onSelect = [this](const QUuid& id) { selectMeeting(id); },
+            .onRequestDelete =
+                [this](const MeetingCaptureRecord& meeting) { requestDeleteMeeting(meeting); },
+            .copyText = environment_.detail.copyText,
+            .presentSavePanel = environment_.detail.presentSavePanel,
+            .now = environment_.now,
+            .dates = environment_.dates,
+        },
+        environment_.clock);
     detail_ = new MeetingDetailView(environment_.detail);
     detail_->setOnRetryProcessing(
         [this](const MeetingCaptureRecord& meeting) { retryMeetingProcessing(meeting); });
@@ -201,7 +205,8 @@ QWidget* MeetingsView::buildWorking() {
         [this](const MeetingCaptureRecord& meeting) { deleteMeeting(meeting); });
     split_ = new MeetingsWorkspaceSplit(list_, detail_, body);
     rows->addWidget(split_);
-    rows->addWidget(new MeetingActionItemsView(environment_.meetingStore, body));
+    rows->addWidget(
+        new MeetingActionItemsView(environment_.meetingStore, environment_.clock, body));
 
     auto* section =
         new MeetingsAdaptiveRow(makePreparationCard(nullptr), makeControlCard(nullptr), 300, body);
@@ -405,8 +410,9 @@ void MeetingsView::setLiveMeetingTitleFocused(bool focused) {
 }
 
 QWidget* MeetingsView::makePreparationCard(QWidget* parent) {
-    auto* card = new MeetingLiveCapturePrepCard(
-        environment_.liveCaptureSession, environment_.permissions, environment_.channel, parent);
+    auto* card =
+        new MeetingLiveCapturePrepCard(environment_.liveCaptureSession, environment_.permissions,
+                                       environment_.clock, environment_.channel, parent);
     connect(card, &MeetingLiveCapturePrepCard::startTestCaptureRequested, this,
             &MeetingsView::triggerMeetingTestCaptureAction);
     return card;

@@ -47,7 +47,7 @@ ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environmen
 }
 
 void ModelsSettingsView::buildGettingStarted(ContinuousClock& clock) {
-    gettingStarted_ = new SSection(gettingStartedTitle, gettingStartedFooter(), this);
+    gettingStarted_ = new SSection(clock, gettingStartedTitle, gettingStartedFooter(), this);
     gettingStarted_->setObjectName(QStringLiteral("gettingStartedSection"));
 
     auto* content = new QWidget;

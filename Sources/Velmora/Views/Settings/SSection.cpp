@@ -22,7 +22,8 @@ QFont titleFont() {
 
 } // namespace
 
-SSection::SSection(const QString& title, const std::optional<QString>& footer, QWidget* parent)
+SSection::SSection(ContinuousClock& clock, const QString& title,
+                   const std::optional<QString>& footer, QWidget* parent)
     : QWidget(parent), title_(title) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +33,7 @@ SSection::SSection(const QString& title, const std::optional<QString>& footer, Q
     titleLabel_->setObjectName(QStringLiteral("sectionTitle"));
     column->addWidget(titleLabel_);
 
-    card_ = new VLCard(VLCard::CardElevation::standard, this);
+    card_ = new VLCard(VLCard::CardElevation::standard, this, clock);
     card_->setObjectName(QStringLiteral("sectionCard"));
     content_ = new QVBoxLayout(card_);
     content_->setContentsMargins(cardInset, cardInset, cardInset, cardInset);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -25,8 +27,8 @@ public:
     static constexpr int cardInset = 24;
     static constexpr int footerIndent = 2;
 
-    explicit SSection(const QString& title, const std::optional<QString>& footer = std::nullopt,
-                      QWidget* parent = nullptr);
+    SSection(ContinuousClock& clock, const QString& title,
+             const std::optional<QString>& footer = std::nullopt, QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
 

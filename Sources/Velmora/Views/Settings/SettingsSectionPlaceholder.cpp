@@ -11,13 +11,14 @@
 
 namespace velmora {
 
-SettingsSectionPlaceholder::SettingsSectionPlaceholder(const QString& name, QWidget* parent)
+SettingsSectionPlaceholder::SettingsSectionPlaceholder(const QString& name, ContinuousClock& clock,
+                                                       QWidget* parent)
     : QWidget(parent), name_(name) {
     setObjectName(QStringLiteral("sectionPlaceholder_") + name);
     setAccessibleName(name);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VLCard(VLCard::CardElevation::standard, this);
+    auto* card = new VLCard(VLCard::CardElevation::standard, this, clock);
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,8 @@ class SettingsSectionPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsSectionPlaceholder(const QString& name, QWidget* parent = nullptr);
+    explicit SettingsSectionPlaceholder(const QString& name, ContinuousClock& clock,
+                                        QWidget* parent = nullptr);
 
     const QString& name() const { return name_; }
 

@@ -1,6 +1,8 @@
 #include "SettingsSectionRegistry.h"
 
+#include "SettingsPageEnvironment.h"
 #include "SettingsSectionPlaceholder.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 
 #include <utility>
 
@@ -22,7 +24,8 @@ SettingsSectionRegistry::make(const QString& name, const SettingsSectionContext&
         section = factories_.value(name)(context);
     }
     if (!section) {
-        section = std::make_unique<SettingsSectionPlaceholder>(name);
+        section =
+            std::make_unique<SettingsSectionPlaceholder>(name, context.page.viewServices().clock());
     }
     return section;
 }

@@ -19,7 +19,7 @@ QString favoritesTooltip(bool selected) {
 HistoryFilterChips::HistoryFilterChips(HistoryDateFilter dateFilter, bool showFavoritesOnly,
                                        std::function<void(HistoryDateFilter)> setDateFilter,
                                        std::function<void(bool)> setShowFavoritesOnly,
-                                       QWidget* parent)
+                                       ContinuousClock& clock, QWidget* parent)
     : QScrollArea(parent), showFavoritesOnly_(showFavoritesOnly) {
     setObjectName(QStringLiteral("historyFilterChips"));
     setFrameShape(QFrame::NoFrame);
@@ -39,7 +39,7 @@ HistoryFilterChips::HistoryFilterChips(HistoryDateFilter dateFilter, bool showFa
         const QString label = chipLabel(filter);
         auto* chip = new HoverChip(
             label, std::nullopt, filter == dateFilter, VLColor::primary(),
-            [setDateFilter, filter] { setDateFilter(filter); }, content);
+            [setDateFilter, filter] { setDateFilter(filter); }, content, clock);
         chip->setObjectName(QStringLiteral("historyDateChip_") + toRawValue(filter));
         chip->setToolTip(QStringLiteral("Show ") + label.toLower() +
                          QStringLiteral(" transcriptions"));
@@ -49,7 +49,8 @@ HistoryFilterChips::HistoryFilterChips(HistoryDateFilter dateFilter, bool showFa
     favoritesChip_ = new HoverChip(
         QStringLiteral("Favorites"), QStringLiteral("star.fill"), showFavoritesOnly,
         VLColor::warning(),
-        [this, setShowFavoritesOnly] { setShowFavoritesOnly(!showFavoritesOnly_); }, content);
+        [this, setShowFavoritesOnly] { setShowFavoritesOnly(!showFavoritesOnly_); }, content,
+        clock);
     favoritesChip_->setObjectName(QStringLiteral("historyFavoritesChip"));
     favoritesChip_->setToolTip(favoritesTooltip(showFavoritesOnly));
     row->addWidget(favoritesChip_);

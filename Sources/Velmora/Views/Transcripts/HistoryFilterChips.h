@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QScrollArea>
 
@@ -17,7 +18,8 @@ class HistoryFilterChips : public QScrollArea {
 public:
     HistoryFilterChips(HistoryDateFilter dateFilter, bool showFavoritesOnly,
                        std::function<void(HistoryDateFilter)> setDateFilter,
-                       std::function<void(bool)> setShowFavoritesOnly, QWidget* parent = nullptr);
+                       std::function<void(bool)> setShowFavoritesOnly, ContinuousClock& clock,
+                       QWidget* parent = nullptr);
 
     // Shows filters changed elsewhere.
     void setFilters(HistoryDateFilter dateFilter, bool showFavoritesOnly);

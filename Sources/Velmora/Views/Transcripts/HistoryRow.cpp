@@ -69,8 +69,8 @@ QLabel* symbolImage(const QString& name, const QColor& color, QWidget* parent) {
 
 VLInteractiveButton* iconButton(const QString& objectName, const QString& symbol,
                                 const QColor& color, const QString& accessibleName,
-                                const QString& tooltip, QWidget* parent) {
-    auto* button = new VLInteractiveButton(parent);
+                                const QString& tooltip, QWidget* parent, ContinuousClock& clock) {
+    auto* button = new VLInteractiveButton(parent, clock);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setIcon(SymbolIcon::icon(symbol, color, symbolSize));
@@ -84,7 +84,7 @@ VLInteractiveButton* iconButton(const QString& objectName, const QString& symbol
 } // namespace
 
 HistoryRow::HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormatter& dates,
-                       QWidget* parent)
+                       ContinuousClock& clock, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("historyRow"));
     setProperty("recordID", inputs_.record.id.toString(QUuid::WithoutBraces));
@@ -103,7 +103,7 @@ HistoryRow::HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormat
     row->setSpacing(VLSpacing::medium);
     row->addWidget(buildTextColumn(dates), 1, Qt::AlignTop);
     retranscribing_ = buildRetranscribingIndicator();
-    actionBar_ = buildActionBar();
+    actionBar_ = buildActionBar(clock);
     row->addWidget(retranscribing_, 0, Qt::AlignTop);
     row->addWidget(actionBar_, 0, Qt::AlignTop);
     updateTrailingArea();
@@ -247,7 +247,7 @@ QWidget* HistoryRow::buildRetranscribingIndicator() {
     return group;
 }
 
-QWidget* HistoryRow::buildActionBar() {
+QWidget* HistoryRow::buildActionBar(ContinuousClock& clock) {
     auto* bar = new QWidget(background_);
     bar->setObjectName(QStringLiteral("historyRowActionBar"));
     auto* items = new QHBoxLayout(bar);
@@ -285,7 +285,7 @@ QWidget* HistoryRow::buildActionBar() {
             auto* reveal = iconButton(
                 QStringLiteral("historyRowRevealButton"), QStringLiteral("folder"),
                 VLColor::textTertiary(), QStringLiteral("Show retained audio in the file manager"),
-                QStringLiteral("Show retained audio in the file manager"), bar);
+                QStringLiteral("Show retained audio in the file manager"), bar, clock);
             connectButton(reveal, actions_.onRevealAudio);
             items->addWidget(reveal);
         }
@@ -293,20 +293,20 @@ QWidget* HistoryRow::buildActionBar() {
         auto* copy =
             iconButton(QStringLiteral("historyRowCopyButton"), QStringLiteral("doc.on.doc"),
                        VLColor::primary(), QStringLiteral("Copy transcription"),
-                       QStringLiteral("Copy to clipboard"), bar);
+                       QStringLiteral("Copy to clipboard"), bar, clock);
         connectButton(copy, actions_.onCopy);
         items->addWidget(copy);
     }
     if (inputs_.canPlayAudio) {
-        auto* play =
-            inputs_.isPlaying
-                ? iconButton(QStringLiteral("historyRowPlaybackButton"),
-                             QStringLiteral("stop.fill"), VLColor::textTertiary(),
-                             QStringLiteral("Stop playback"), QStringLiteral("Stop playback"), bar)
-                : iconButton(QStringLiteral("historyRowPlaybackButton"),
-                             QStringLiteral("play.fill"), VLColor::textTertiary(),
-                             QStringLiteral("Play retained audio"), QStringLiteral("Play audio"),
-                             bar);
+        auto* play = inputs_.isPlaying
+                         ? iconButton(QStringLiteral("historyRowPlaybackButton"),
+                                      QStringLiteral("stop.fill"), VLColor::textTertiary(),
+                                      QStringLiteral("Stop playback"),
+                                      QStringLiteral("Stop playback"), bar, clock)
+                         : iconButton(QStringLiteral("historyRowPlaybackButton"),
+                                      QStringLiteral("play.fill"), VLColor::textTertiary(),
+                                      QStringLiteral("Play retained audio"),
+                                      QStringLiteral("Play audio"), bar, clock);
         connectButton(play, actions_.onTogglePlayback);
         items->addWidget(play);
     }

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
 #include <QWidget>
@@ -53,7 +54,7 @@ public:
     };
 
     HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormatter& dates,
-               QWidget* parent = nullptr);
+               ContinuousClock& clock, QWidget* parent = nullptr);
     ~HistoryRow() override;
 
     const Inputs& inputs() const { return inputs_; }
@@ -77,7 +78,7 @@ private:
     QWidget* buildMetadataLine(const LocalizedDateFormatter& dates);
     QWidget* buildRevisionLine(QWidget* parent);
     QWidget* buildRetranscribingIndicator();
-    QWidget* buildActionBar();
+    QWidget* buildActionBar(ContinuousClock& clock);
     void updateTrailingArea();
     void updateBackground();
     bool hasText() const;

@@ -19,12 +19,12 @@ namespace velmora {
 
 HistorySearchBar::HistorySearchBar(const QString& query,
                                    std::function<void(const QString&)> onQueryChanged,
-                                   QWidget* parent)
-    : HistorySearchBar(query, std::move(onQueryChanged), parent, Appearance{}) {}
+                                   ContinuousClock& clock, QWidget* parent)
+    : HistorySearchBar(query, std::move(onQueryChanged), clock, parent, Appearance{}) {}
 
 HistorySearchBar::HistorySearchBar(const QString& query,
                                    std::function<void(const QString&)> onQueryChanged,
-                                   QWidget* parent, Appearance appearance)
+                                   ContinuousClock& clock, QWidget* parent, Appearance appearance)
     : QWidget(parent), onQueryChanged_(std::move(onQueryChanged)), outlined_(appearance.outlined) {
     setObjectName(appearance.objectName);
     // The workspace places the field: it starts at the edge its other
@@ -57,7 +57,7 @@ HistorySearchBar::HistorySearchBar(const QString& query,
     field_->installEventFilter(this);
     row->addWidget(field_, 1);
 
-    clearButton_ = new VLInteractiveButton(panel);
+    clearButton_ = new VLInteractiveButton(panel, clock);
     clearButton_->setObjectName(QStringLiteral("clearSearchButton"));
     clearButton_->setFlat(true);
     clearButton_->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -30,9 +32,9 @@ public:
     };
 
     HistorySearchBar(const QString& query, std::function<void(const QString&)> onQueryChanged,
-                     QWidget* parent = nullptr);
+                     ContinuousClock& clock, QWidget* parent = nullptr);
     HistorySearchBar(const QString& query, std::function<void(const QString&)> onQueryChanged,
-                     QWidget* parent, Appearance appearance);
+                     ContinuousClock& clock, QWidget* parent, Appearance appearance);
 
     // Shows a query set elsewhere, without writing it back.
     void setQuery(const QString& query);

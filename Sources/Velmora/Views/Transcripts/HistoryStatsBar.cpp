@@ -16,17 +16,18 @@
 namespace velmora {
 
 HistoryStatsBar::HistoryStatsBar(Actions actions, qint64 totalRecordings, qint64 totalWords,
-                                 const QString& totalDurationLabel, QWidget* parent)
+                                 const QString& totalDurationLabel, ContinuousClock& clock,
+                                 QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("historyStatsBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(VLSpacing::large);
-    total_ = new StatBadge(QStringLiteral("Total"), QString::number(totalRecordings), this);
+    total_ = new StatBadge(QStringLiteral("Total"), QString::number(totalRecordings), this, clock);
     total_->setObjectName(QStringLiteral("historyTotalBadge"));
-    words_ = new StatBadge(QStringLiteral("Words"), QString::number(totalWords), this);
+    words_ = new StatBadge(QStringLiteral("Words"), QString::number(totalWords), this, clock);
     words_->setObjectName(QStringLiteral("historyWordsBadge"));
-    time_ = new StatBadge(QStringLiteral("Time"), totalDurationLabel, this);
+    time_ = new StatBadge(QStringLiteral("Time"), totalDurationLabel, this, clock);
     time_->setObjectName(QStringLiteral("historyTimeBadge"));
     row->addWidget(total_);
     row->addWidget(words_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,7 +26,8 @@ public:
 
     // Shows the given totals at once; later changes roll in.
     HistoryStatsBar(Actions actions, qint64 totalRecordings, qint64 totalWords,
-                    const QString& totalDurationLabel, QWidget* parent = nullptr);
+                    const QString& totalDurationLabel, ContinuousClock& clock,
+                    QWidget* parent = nullptr);
 
     void setTotals(qint64 totalRecordings, qint64 totalWords, const QString& totalDurationLabel);
     QMenu* menu() const { return menu_; }

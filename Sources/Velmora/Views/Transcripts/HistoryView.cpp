@@ -126,7 +126,7 @@ void HistoryView::buildSearchBar() {
     TranscriptionHistoryManager& manager = environment_.historyManager;
     searchBar_ = new HistorySearchBar(
         manager.searchQuery(), [&manager](const QString& query) { manager.setSearchQuery(query); },
-        this);
+        environment_.clock, this);
     addSection(searchBar_, QMargins(sectionInset, 4, sectionInset, 0));
 }
 
@@ -137,7 +137,7 @@ void HistoryView::buildStatsBar() {
             [this] { askToDeleteAll(); },
         },
         environment_.historyManager.totalRecordings(), environment_.historyManager.totalWords(),
-        formatDuration(environment_.historyManager.totalDuration()), this);
+        formatDuration(environment_.historyManager.totalDuration()), environment_.clock, this);
     statsHolder_ = addSection(statsBar_, QMargins(sectionInset, 12, sectionInset, 12));
     statsTransition_ = new VLAnimatedVisibility(*statsHolder_, VLTransition::opacity(),
                                                 !environment_.historyManager.records().isEmpty(),
@@ -148,7 +148,8 @@ void HistoryView::buildFilterChips() {
     filterChips_ = new HistoryFilterChips(
         dateFilter_, showFavoritesOnly_,
         [this](HistoryDateFilter filter) { setDateFilter(filter); },
-        [this](bool favoritesOnly) { setShowFavoritesOnly(favoritesOnly); }, this);
+        [this](bool favoritesOnly) { setShowFavoritesOnly(favoritesOnly); }, environment_.clock,
+        this);
     chipsHolder_ = addSection(filterChips_, QMargins(sectionInset, 0, sectionInset, 4));
     // The chips come down from the top; under reduced motion they only fade.
     chipsTransition_ = new VLAnimatedVisibility(*chipsHolder_,
@@ -491,7 +492,8 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
                 NavigationEnvironment::of(*this).open(action);
             },
     };
-    return new HistoryRow(std::move(inputs), std::move(actions), environment_.dates, parent);
+    return new HistoryRow(std::move(inputs), std::move(actions), environment_.dates,
+                          environment_.clock, parent);
 }
 
 int HistoryView::listEntryHeight(const HistoryListEntry& entry, int width) const {

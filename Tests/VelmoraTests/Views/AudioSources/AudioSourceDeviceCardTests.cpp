@@ -3,6 +3,7 @@
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/AudioSources/AudioSourceDeviceCard.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QPushButton>
@@ -22,12 +23,14 @@ struct Presses {
 
 std::unique_ptr<AudioSourceDeviceCard> makeCard(const AudioInputSourceDevice& device,
                                                 bool dictation, bool meetings, bool showsMeetings,
-                                                Presses& presses) {
-    return std::make_unique<AudioSourceDeviceCard>(AudioSourceDeviceCard::Model{
-        device, dictation, meetings, showsMeetings, [&presses] { ++presses.dictation; },
-        [&presses] {
-            ++presses.meetings;
-        }});
+                                                Presses& presses, ContinuousClock& clock) {
+    return std::make_unique<AudioSourceDeviceCard>(
+        AudioSourceDeviceCard::Model{device, dictation, meetings, showsMeetings,
+                                     [&presses] { ++presses.dictation; },
+                                     [&presses] {
+                                         ++presses.meetings;
+                                     }},
+        clock);
 }
 
 TEST(AudioSourceDeviceCardTests, ChannelLineIsSingularOnlyForExactlyOneInput) {
@@ -36,22 +39,24 @@ TEST(AudioSourceDeviceCardTests, ChannelLineIsSingularOnlyForExactlyOneInput) {
     EXPECT_EQ(AudioSourceDeviceCard::channelLine(8), QStringLiteral("8 input channels"));
 
     Presses presses;
-    const auto card =
-        makeCard(inputDevice(4, QStringLiteral("Scarlett 18i20"), 18), false, false, true, presses);
+    BootTimeClock clock;
+    const auto card = makeCard(inputDevice(4, QStringLiteral("Scarlett 18i20"), 18), false, false,
+                               true, presses, clock);
     EXPECT_EQ(child<VLLabel>(*card, QStringLiteral("deviceChannels"))->text(),
               QStringLiteral("18 input channels"));
 }
 
 TEST(AudioSourceDeviceCardTests, VirtualDefaultDeviceShowsTheGroupSymbolAndBothTagsInOrder) {
     Presses presses;
+    BootTimeClock clock;
     const auto card = makeCard(inputDevice(2, QStringLiteral("Loopback"), 2, true, true), false,
-                               false, true, presses);
+                               false, true, presses, clock);
     EXPECT_EQ(child<VLIconTile>(*card, QStringLiteral("deviceIcon"))->symbol(),
               QStringLiteral("rectangle.3.group.bubble.left"));
     EXPECT_EQ(card->tagTexts(), (QStringList{"Default", "Virtual"}));
 
     const auto plain =
-        makeCard(inputDevice(3, QStringLiteral("USB Mic")), true, true, true, presses);
+        makeCard(inputDevice(3, QStringLiteral("USB Mic")), true, true, true, presses, clock);
     EXPECT_EQ(child<VLIconTile>(*plain, QStringLiteral("deviceIcon"))->symbol(),
               QStringLiteral("mic"));
     EXPECT_EQ(plain->tagTexts(), (QStringList{"Selected for Dictation", "Selected for Meetings"}));
@@ -59,8 +64,9 @@ TEST(AudioSourceDeviceCardTests, VirtualDefaultDeviceShowsTheGroupSymbolAndBothT
 
 TEST(AudioSourceDeviceCardTests, WithoutMeetingActionTheMeetingSelectionStaysHidden) {
     Presses presses;
+    BootTimeClock clock;
     const auto card =
-        makeCard(inputDevice(3, QStringLiteral("USB Mic")), false, true, false, presses);
+        makeCard(inputDevice(3, QStringLiteral("USB Mic")), false, true, false, presses, clock);
     EXPECT_TRUE(card->tagTexts().isEmpty());
     EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("useForMeetingsButton")), nullptr);
     EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("useForDictationButton")), nullptr);
@@ -68,8 +74,9 @@ TEST(AudioSourceDeviceCardTests, WithoutMeetingActionTheMeetingSelectionStaysHid
 
 TEST(AudioSourceDeviceCardTests, SelectedPurposesDisableTheirButtonsAndOthersCallTheParent) {
     Presses presses;
+    BootTimeClock clock;
     const auto both =
-        makeCard(inputDevice(3, QStringLiteral("USB Mic")), true, true, true, presses);
+        makeCard(inputDevice(3, QStringLiteral("USB Mic")), true, true, true, presses, clock);
     auto* dictation = child<QPushButton>(*both, QStringLiteral("useForDictationButton"));
     auto* meetings = child<QPushButton>(*both, QStringLiteral("useForMeetingsButton"));
     ASSERT_TRUE(dictation && meetings);
@@ -79,7 +86,7 @@ TEST(AudioSourceDeviceCardTests, SelectedPurposesDisableTheirButtonsAndOthersCal
     EXPECT_FALSE(meetings->isEnabled());
 
     const auto neither =
-        makeCard(inputDevice(5, QStringLiteral("Webcam")), false, false, true, presses);
+        makeCard(inputDevice(5, QStringLiteral("Webcam")), false, false, true, presses, clock);
     auto* useDictation = child<QPushButton>(*neither, QStringLiteral("useForDictationButton"));
     auto* useMeetings = child<QPushButton>(*neither, QStringLiteral("useForMeetingsButton"));
     ASSERT_TRUE(useDictation && useMeetings);
@@ -101,10 +108,12 @@ TEST(AudioSourceDeviceCardTests, LongEmojiAndRightToLeftNamesElideInsteadOfWiden
         QString::fromUtf8("ميكروفون الاستوديو الرئيسي ").repeated(20),
     };
     Presses presses;
+    BootTimeClock clock;
     int index = 0;
     for (const QString& name : names) {
         SCOPED_TRACE(index);
-        const auto card = makeCard(inputDevice(7, name, 2, true), true, false, true, presses);
+        const auto card =
+            makeCard(inputDevice(7, name, 2, true), true, false, true, presses, clock);
         EXPECT_LT(card->minimumSizeHint().width(), 400);
         card->resize(300, card->sizeHint().height());
         card->show();

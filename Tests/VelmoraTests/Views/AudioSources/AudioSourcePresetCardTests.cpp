@@ -6,6 +6,7 @@
 #include "Velmora/Views/AudioSources/AudioChannelMeterView.h"
 #include "Velmora/Views/AudioSources/AudioSourcePresetCard.h"
 #include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QComboBox>
@@ -64,13 +65,15 @@ protected:
                 [this](const AudioSourceConfiguration& changed) { reported.push_back(changed); },
                 [this] { ++testPresses; },
             },
-            configuration, devices);
+            configuration, devices, clock);
         sourceMenu = child<QComboBox>(*card, QStringLiteral("sourcePicker"));
         policyMenu = child<QComboBox>(*card, QStringLiteral("channelPolicyPicker"));
         return card;
     }
 
     test::DesignSystemScope design;
+    // The machine's clock, for what animates in real time.
+    BootTimeClock clock;
     std::vector<AudioSourceConfiguration> reported;
     int testPresses = 0;
     QComboBox* sourceMenu = nullptr;

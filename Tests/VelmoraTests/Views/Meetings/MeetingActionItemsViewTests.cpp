@@ -64,7 +64,7 @@ protected:
     }
 
     MeetingActionItemsView& show(int width = 720) {
-        view = std::make_unique<MeetingActionItemsView>(*store_);
+        view = std::make_unique<MeetingActionItemsView>(*store_, clock_);
         test::showAtWidth(*view, width);
         return *view;
     }

@@ -33,7 +33,8 @@ protected:
 
     MeetingLiveCapturePrepCard&
     show(AppDistributionChannel channel = AppDistributionChannel::direct, int width = 300) {
-        card = std::make_unique<MeetingLiveCapturePrepCard>(session(), permissions(), channel);
+        card =
+            std::make_unique<MeetingLiveCapturePrepCard>(session(), permissions(), clock_, channel);
         QObject::connect(card.get(), &MeetingLiveCapturePrepCard::startTestCaptureRequested,
                          [this] { ++testCaptureRequests; });
         test::showAtWidth(*card, width);

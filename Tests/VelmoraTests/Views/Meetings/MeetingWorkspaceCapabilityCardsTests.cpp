@@ -6,6 +6,7 @@
 #include "Velmora/Views/Meetings/MeetingWorkspaceCapabilityCards.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 
@@ -35,8 +36,9 @@ void expectCard(const MeetingCapabilityCard& card, const QString& icon, const QC
 
 TEST(MeetingWorkspaceCapabilityCardsTests, ImportedRecordingsAloneTakeTheWholeWidth) {
     const test::DesignSystemScope design;
+    BootTimeClock clock;
     MeetingWorkspaceCapabilityCards cards(MeetingWorkspaceCopy::importedCapabilityDetail,
-                                          std::nullopt);
+                                          std::nullopt, clock);
     test::showAtWidth(cards, 720);
     EXPECT_EQ(cards.liveCaptureCard(), nullptr);
     EXPECT_EQ(cards.findChildren<MeetingCapabilityCard*>().size(), 1);
@@ -52,8 +54,9 @@ TEST(MeetingWorkspaceCapabilityCardsTests, WithLiveCaptureTheTwoCardsShareTheWid
     const std::optional<QString> liveDetail =
         MeetingWorkspaceCopy::liveCaptureCapabilityDetail(true, AppDistributionTarget::channel);
     ASSERT_TRUE(liveDetail.has_value());
+    BootTimeClock clock;
     MeetingWorkspaceCapabilityCards cards(MeetingWorkspaceCopy::importedCapabilityDetail,
-                                          liveDetail);
+                                          liveDetail, clock);
     test::showAtWidth(cards, 720);
     ASSERT_NE(cards.liveCaptureCard(), nullptr);
     const MeetingCapabilityCard& imported = cards.importedCard();
@@ -73,7 +76,8 @@ TEST(MeetingWorkspaceCapabilityCardsTests, WithLiveCaptureTheTwoCardsShareTheWid
 
 TEST(MeetingWorkspaceCapabilityCardsTests, LongDetailsWrapInNarrowCards) {
     const test::DesignSystemScope design;
-    MeetingWorkspaceCapabilityCards cards(test::longDetail(), test::longDetail());
+    BootTimeClock clock;
+    MeetingWorkspaceCapabilityCards cards(test::longDetail(), test::longDetail(), clock);
     test::showAtWidth(cards, 420);
     for (const auto* card : cards.findChildren<MeetingCapabilityCard*>()) {
         test::expectWrapsFully(*child<VLLabel>(*card, QStringLiteral("capabilityDetail")));

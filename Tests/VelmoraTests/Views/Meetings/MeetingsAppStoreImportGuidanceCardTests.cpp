@@ -3,6 +3,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Views/Meetings/MeetingsAppStoreImportGuidanceCard.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "VelmoraTests/Views/AudioSources/AudioSourcesTestSupport.h"
 
@@ -17,7 +18,8 @@ using test::child;
 
 TEST(MeetingsAppStoreImportGuidanceCardTests, ExplainsImportFirstMeetingsWithoutControls) {
     const test::DesignSystemScope design;
-    MeetingsAppStoreImportGuidanceCard card;
+    BootTimeClock clock;
+    MeetingsAppStoreImportGuidanceCard card(clock);
     test::showAtWidth(card, 360);
     const auto* title = child<VLLabel>(card, QStringLiteral("guidanceTitle"));
     const auto* body = child<VLLabel>(card, QStringLiteral("guidanceBody"));

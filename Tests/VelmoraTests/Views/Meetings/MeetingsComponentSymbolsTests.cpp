@@ -6,6 +6,7 @@
 #include "Velmora/Views/Meetings/MeetingSymbolImage.h"
 #include "Velmora/Views/Meetings/MeetingWorkspaceCapabilityCards.h"
 #include "Velmora/Views/Meetings/MeetingsAppStoreImportGuidanceCard.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QSet>
 
@@ -18,14 +19,15 @@ namespace velmora {
 namespace {
 
 TEST(MeetingsComponentSymbolsTests, EverySymbolTheComponentsDrawHasARow) {
+    BootTimeClock clock;
     std::vector<std::unique_ptr<QWidget>> components;
     components.push_back(std::make_unique<MeetingStatsBar>(2, QStringLiteral("1h"), 3));
     components.push_back(
         std::make_unique<MeetingFirstValueChecklist>(MeetingFirstValuePlan::standard()));
     components.push_back(std::make_unique<MeetingWorkspaceCapabilityCards>(
-        QStringLiteral("Imported."), QStringLiteral("Live.")));
+        QStringLiteral("Imported."), QStringLiteral("Live."), clock));
     components.push_back(std::make_unique<MeetingEmptyStateFeaturePreview>());
-    components.push_back(std::make_unique<MeetingsAppStoreImportGuidanceCard>());
+    components.push_back(std::make_unique<MeetingsAppStoreImportGuidanceCard>(clock));
 
     QSet<QString> symbols;
     for (const auto& component : components) {

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SSectionTests, TitleIsDrawnInCapitalsButKeptAsGivenAndReadAsAHeading) {
-    auto* section = new SSection(QStringLiteral("Voice quality"));
+    auto* section = new SSection(machineClock_, QStringLiteral("Voice quality"));
     show(*section);
 
     const VLHeadingLabel& title = section->titleLabel();
@@ -62,13 +62,14 @@ TEST_F(SSectionTests, TitleIsDrawnInCapitalsButKeptAsGivenAndReadAsAHeading) {
 TEST_F(SSectionTests, FooterOnlyWhenGivenAndThenUnderTheCard) {
     QWidget plainWindow;
     auto* plainLayout = new QVBoxLayout(&plainWindow);
-    auto* plain = new SSection(QStringLiteral("Plain"));
+    auto* plain = new SSection(machineClock_, QStringLiteral("Plain"));
     plainLayout->addWidget(plain);
     EXPECT_EQ(plain->footerLabel(), nullptr);
     EXPECT_EQ(plain->findChild<QLabel*>(QStringLiteral("sectionFooter")), nullptr);
     EXPECT_EQ(plain->layout()->count(), 2);
 
-    auto* section = new SSection(QStringLiteral("Output"), QStringLiteral("Applies to new text."));
+    auto* section = new SSection(machineClock_, QStringLiteral("Output"),
+                                 QStringLiteral("Applies to new text."));
     section->addWidget(new QLabel(QStringLiteral("content")));
     show(*section);
     ASSERT_NE(section->footerLabel(), nullptr);
@@ -84,7 +85,8 @@ TEST_F(SSectionTests, FooterOnlyWhenGivenAndThenUnderTheCard) {
 }
 
 TEST_F(SSectionTests, RowsAndDividersSpanTheCardsInnerWidth) {
-    auto* section = new SSection(QStringLiteral("Behaviour"), QStringLiteral("Footer"));
+    auto* section =
+        new SSection(machineClock_, QStringLiteral("Behaviour"), QStringLiteral("Footer"));
     bool first = false;
     bool second = true;
     auto* firstRow = new SRow(new SToggle(QStringLiteral("Sounds"), QStringLiteral("Play a sound."),

@@ -152,7 +152,7 @@ TEST_F(SettingsControlsTests, AWholeSectionForPeopleToLookAt) {
     bool sounds = true;
     bool indicator = false;
     QString format = QStringLiteral("markdown");
-    auto* section = new SSection(QStringLiteral("Output and clean-up"),
+    auto* section = new SSection(machineClock_, QStringLiteral("Output and clean-up"),
                                  QStringLiteral("Changes apply to the next dictation."));
     section->addWidget(new SRow(new SToggle(QStringLiteral("Play sounds"),
                                             QStringLiteral("A short sound after each result."),

@@ -183,7 +183,7 @@ TEST_F(SettingsPageComponentsTests, PermissionRowShowsOneElementPerStatus) {
 
 TEST_F(SettingsPageComponentsTests, PermissionRowFollowsANewStatusWithoutMemory) {
     int requests = 0;
-    auto* section = new SSection(QStringLiteral("Permissions"));
+    auto* section = new SSection(machineClock_, QStringLiteral("Permissions"));
     auto* row = new PermissionRow(
         QStringLiteral("Paste Access"), QStringLiteral("Inserts finished text."),
         PermissionStatus::notDetermined, [&] { ++requests; }, [] {});

@@ -53,8 +53,9 @@ QString MeetingActionItemsView::toRawValue(ActionItemStatusFilter filter) {
     return {};
 }
 
-MeetingActionItemsView::MeetingActionItemsView(MeetingCaptureStore& meetingStore, QWidget* parent)
-    : VLCard(CardElevation::standard, parent), meetingStore_(meetingStore) {
+MeetingActionItemsView::MeetingActionItemsView(MeetingCaptureStore& meetingStore,
+                                               ContinuousClock& clock, QWidget* parent)
+    : VLCard(CardElevation::standard, parent, clock), meetingStore_(meetingStore) {
     setObjectName(QStringLiteral("meetingActionItemsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

@@ -2,6 +2,7 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingActionItemEntry.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,8 @@ public:
         QStringLiteral("Action items are extracted automatically from meeting transcripts. "
                        "Record or import a meeting to see them here.");
 
-    explicit MeetingActionItemsView(MeetingCaptureStore& meetingStore, QWidget* parent = nullptr);
+    explicit MeetingActionItemsView(MeetingCaptureStore& meetingStore, ContinuousClock& clock,
+                                    QWidget* parent = nullptr);
 
     ActionItemStatusFilter statusFilter() const { return statusFilter_; }
     void setStatusFilter(ActionItemStatusFilter filter);

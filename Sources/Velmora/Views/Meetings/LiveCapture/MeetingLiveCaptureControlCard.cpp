@@ -53,7 +53,10 @@ MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureS
                                                              AppPreferences preferences,
                                                              ContinuousClock& clock,
                                                              QWidget* parent)
-    : VLCard(CardElevation::standard, parent), session_(session), draft_(draft), clock_(clock) {
+    : VLCard(CardElevation::standard, parent, clock)
+    , session_(session)
+    , draft_(draft)
+    , clock_(clock) {
     setObjectName(QStringLiteral("liveCaptureControlCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,

@@ -46,9 +46,10 @@ MeetingLiveCapturePrepCard::permissionStatusPresentation(PermissionStatus status
 
 MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession& session,
                                                        PermissionsManager& permissions,
+                                                       ContinuousClock& clock,
                                                        AppDistributionChannel channel,
                                                        QWidget* parent)
-    : VLCard(CardElevation::standard, parent)
+    : VLCard(CardElevation::standard, parent, clock)
     , session_(session)
     , permissions_(permissions)
     , channel_(channel)

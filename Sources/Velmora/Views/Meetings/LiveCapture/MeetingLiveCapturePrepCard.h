@@ -5,6 +5,7 @@
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Permissions/PermissionStatus.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
 
@@ -53,6 +54,7 @@ public:
     static StatusPresentation permissionStatusPresentation(PermissionStatus status);
 
     MeetingLiveCapturePrepCard(MeetingLiveCaptureSession& session, PermissionsManager& permissions,
+                               ContinuousClock& clock,
                                AppDistributionChannel channel = AppDistributionTarget::channel,
                                QWidget* parent = nullptr);
 

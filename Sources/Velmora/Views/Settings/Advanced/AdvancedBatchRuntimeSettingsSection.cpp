@@ -78,7 +78,7 @@ bool AdvancedBatchRuntimeSettingsSection::supportsManagedRuntime() const {
 }
 
 QWidget* AdvancedBatchRuntimeSettingsSection::buildUnavailable() {
-    auto* section = new SSection(sectionTitle, sectionFooter);
+    auto* section = new SSection(clock_, sectionTitle, sectionFooter);
     section->setObjectName(QStringLiteral("batchRuntimeSection"));
     section->addWidget(
         new SRow(new DistributionUnavailableCard(
@@ -88,7 +88,7 @@ QWidget* AdvancedBatchRuntimeSettingsSection::buildUnavailable() {
 }
 
 QWidget* AdvancedBatchRuntimeSettingsSection::buildRuntime() {
-    auto* section = new SSection(sectionTitle, sectionFooter);
+    auto* section = new SSection(clock_, sectionTitle, sectionFooter);
     section->setObjectName(QStringLiteral("batchRuntimeSection"));
 
     statusTitle_ = new VLSymbolLabel(VLFont::font(VLTypeSize::headline));

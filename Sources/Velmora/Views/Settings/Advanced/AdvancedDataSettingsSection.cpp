@@ -84,7 +84,7 @@ AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment
     , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("advancedDataSettingsSection"));
     auto* section = new SSection(
-        QStringLiteral("Data"),
+        clock_, QStringLiteral("Data"),
         AppBranding::displayName +
             QStringLiteral(" stores Library transcripts, meeting audio, retained recordings, and "
                            "local models on this computer. Create a recovery backup before "

@@ -73,7 +73,7 @@ AdvancedEngineSettingsSection::AdvancedEngineSettingsSection(SpeechSectionEnviro
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ =
-        new SSection(QStringLiteral("Whisper Engine"),
+        new SSection(environment_.resolvedClock(), QStringLiteral("Whisper Engine"),
                      QStringLiteral("Defaults are the right choice for almost everyone. Only "
                                     "adjust these when you want to tune whisper.cpp "
                                     "behavior."),

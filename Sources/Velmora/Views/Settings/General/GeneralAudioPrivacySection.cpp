@@ -109,7 +109,7 @@ GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, 
 }
 
 QWidget* GeneralAudioPrivacySection::buildAudioDevicesSection() {
-    auto* section = new SSection(QStringLiteral("Audio Devices"),
+    auto* section = new SSection(clock_, QStringLiteral("Audio Devices"),
                                  QStringLiteral("Dictation microphone, meeting microphone, channel "
                                                 "routing, and level checks live in Audio "
                                                 "Devices."));
@@ -142,7 +142,7 @@ QWidget* GeneralAudioPrivacySection::buildAudioDevicesSection() {
 
 QWidget* GeneralAudioPrivacySection::buildAudioOutputSection() {
     auto* section =
-        new SSection(QStringLiteral("Audio Output"),
+        new SSection(clock_, QStringLiteral("Audio Output"),
                      QStringLiteral("Changes your computer's default playback device for ") +
                          AppBranding::displayName +
                          QStringLiteral(" previews, completion sounds, and other apps."));
@@ -170,7 +170,7 @@ QWidget* GeneralAudioPrivacySection::buildAudioOutputSection() {
 
 QWidget* GeneralAudioPrivacySection::buildPrivacySection() {
     auto* section = new SSection(
-        QStringLiteral("Privacy"),
+        clock_, QStringLiteral("Privacy"),
         QStringLiteral("When enabled, cloud transcription and cloud AI providers are disabled. "
                        "Local Whisper, Parakeet, Ollama, and downloads you ask for keep using "
                        "their own local or service connections."));

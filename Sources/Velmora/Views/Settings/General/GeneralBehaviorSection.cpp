@@ -38,7 +38,7 @@ GeneralBehaviorSection::GeneralBehaviorSection(Environment environment, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
-    section_ = new SSection(QStringLiteral("Behavior"),
+    section_ = new SSection(clock_, QStringLiteral("Behavior"),
                             QStringLiteral("Sounds, notifications, and per-app mode switching "
                                            "preferences."),
                             this);

@@ -58,7 +58,7 @@ GeneralStartupSection::GeneralStartupSection(std::function<void()> onStartOnboar
 void GeneralStartupSection::buildSection() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Startup"), QString(), this);
+    section_ = new SSection(clock_, QStringLiteral("Startup"), QString(), this);
     column->addWidget(section_);
 
     const QString& name = AppBranding::displayName;

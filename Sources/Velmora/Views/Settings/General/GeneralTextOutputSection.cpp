@@ -117,7 +117,8 @@ GeneralTextOutputSection::~GeneralTextOutputSection() = default;
 void GeneralTextOutputSection::buildSection() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Text Output & Paste Reliability"), QString(), this);
+    section_ =
+        new SSection(clock_, QStringLiteral("Text Output & Paste Reliability"), QString(), this);
     column->addWidget(section_);
 
     QList<SettingsSegmentedOption> options{

@@ -24,8 +24,8 @@ RecordingDisplaySettingsSection::RecordingDisplaySettingsSection(
     setObjectName(QStringLiteral("recordingDisplaySettingsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ =
-        new SSection(QStringLiteral("Recording Display"), settingsFootnote(selectedStyle()), this);
+    section_ = new SSection(clock, QStringLiteral("Recording Display"),
+                            settingsFootnote(selectedStyle()), this);
     column->addWidget(section_);
 
     auto* cards = new QHBoxLayout;

@@ -122,7 +122,7 @@ QLineEdit& ModeDetailEditor::field(Field field) const {
 
 SSection* ModeDetailEditor::buildBasics() {
     auto* section = new SSection(
-        QStringLiteral("Basics"),
+        clock_, QStringLiteral("Basics"),
         QStringLiteral("Name and icon identify this mode in the sidebar and recording pill."));
     section->setObjectName(QStringLiteral("modeEditorBasics"));
     auto* line = new QHBoxLayout;
@@ -160,7 +160,7 @@ SSection* ModeDetailEditor::buildBasics() {
 
 SSection* ModeDetailEditor::buildBehavior() {
     auto* section = new SSection(
-        QStringLiteral("Behavior"),
+        clock_, QStringLiteral("Behavior"),
         offersAutoPaste_ ? QStringLiteral("Controls direct insertion and language detection for "
                                           "this mode.")
                          : QStringLiteral("Controls language detection for this mode."));
@@ -202,7 +202,7 @@ SSection* ModeDetailEditor::buildBehavior() {
 }
 
 SSection* ModeDetailEditor::buildProcessing() {
-    auto* section = new SSection(QStringLiteral("AI Processing"),
+    auto* section = new SSection(clock_, QStringLiteral("AI Processing"),
                                  QStringLiteral("When enabled, transcriptions pass through your "
                                                 "configured AI provider before output."));
     section->setObjectName(QStringLiteral("modeEditorProcessing"));
@@ -242,7 +242,7 @@ SSection* ModeDetailEditor::buildProcessing() {
 
 SSection* ModeDetailEditor::buildExamples() {
     examplesSection_ = new SSection(
-        QStringLiteral("Examples"),
+        clock_, QStringLiteral("Examples"),
         QStringLiteral("Input/output pairs teach the AI your preferred style and formatting."));
     examplesSection_->setObjectName(QStringLiteral("modeEditorExamples"));
     examplesHint_ = new SRow(smallText(QStringLiteral("Add a couple of input/output examples so "
@@ -277,7 +277,7 @@ SSection* ModeDetailEditor::buildExamples() {
 }
 
 SSection* ModeDetailEditor::buildContext() {
-    contextSection_ = new SSection(QStringLiteral("Context"), contextFooter(draft_));
+    contextSection_ = new SSection(clock_, QStringLiteral("Context"), contextFooter(draft_));
     contextSection_->setObjectName(QStringLiteral("modeEditorContext"));
     contextSection_->addWidget(
         new SRow(toggle(QStringLiteral("Use selected text as context"),

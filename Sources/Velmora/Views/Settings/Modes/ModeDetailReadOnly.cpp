@@ -94,7 +94,7 @@ QWidget* ModeDetailReadOnly::buildHeader() {
 }
 
 SSection* ModeDetailReadOnly::buildBehavior() {
-    auto* section = new SSection(QStringLiteral("Behavior"));
+    auto* section = new SSection(clock_, QStringLiteral("Behavior"));
     QList<QWidget*> rows{
         modeInfoRow(QStringLiteral("AI Processing"),
                     mode_.aiEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")),
@@ -111,13 +111,13 @@ SSection* ModeDetailReadOnly::buildBehavior() {
 
 SSection* ModeDetailReadOnly::buildTextSection(const QString& title, const QString& text,
                                                const QString& objectName) {
-    auto* section = new SSection(title);
+    auto* section = new SSection(clock_, title);
     section->addWidget(new SRow(selectableText(text, objectName), nullptr, clock_));
     return section;
 }
 
 SSection* ModeDetailReadOnly::buildExamples() {
-    auto* section = new SSection(QStringLiteral("Examples"));
+    auto* section = new SSection(clock_, QStringLiteral("Examples"));
     for (qsizetype index = 0; index < mode_.examples.size(); ++index) {
         if (index > 0) {
             section->addWidget(new SDivider);
@@ -136,7 +136,7 @@ SSection* ModeDetailReadOnly::buildExamples() {
 SSection* ModeDetailReadOnly::buildContext() {
     const std::optional<QString> footer = AIContextPrivacyDisclosure::modeFooter(
         mode_.useSelectedTextContext, mode_.useApplicationContext, mode_.useClipboardContext);
-    auto* section = new SSection(QStringLiteral("Context"),
+    auto* section = new SSection(clock_, QStringLiteral("Context"),
                                  footer.value_or(QStringLiteral(
                                      "This mode does not send extra context signals to the AI.")));
     addRows(*section,
@@ -147,7 +147,7 @@ SSection* ModeDetailReadOnly::buildContext() {
 }
 
 SSection* ModeDetailReadOnly::buildAgentSection() {
-    auto* section = new SSection(QStringLiteral("How Agent Mode Works"));
+    auto* section = new SSection(clock_, QStringLiteral("How Agent Mode Works"));
     QVBoxLayout* column = stack(VLSpacing::small);
     auto* intro = new VLLabel(QStringLiteral("Agent mode turns your voice into system commands. "
                                              "Speak naturally and %1 will parse and execute "

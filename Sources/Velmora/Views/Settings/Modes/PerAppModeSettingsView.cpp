@@ -97,7 +97,7 @@ void PerAppModeSettingsView::buildSection() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* section = new SSection(
-        QStringLiteral("Per-App Modes"),
+        clock_, QStringLiteral("Per-App Modes"),
         QStringLiteral("Automatically switch modes when dictating in specific apps. The global "
                        "mode is used for any app without a specific assignment."),
         this);

@@ -35,7 +35,7 @@ QStringList AIProviderKeySection::consentCategories() {
 
 AIProviderKeySection::AIProviderKeySection(AIProvider provider, SettingsBinding<bool> consent,
                                            ContinuousClock& clock, QWidget* parent)
-    : SSection(toRawValue(provider), std::nullopt, parent), provider_(provider) {
+    : SSection(clock, toRawValue(provider), std::nullopt, parent), provider_(provider) {
     setObjectName(QStringLiteral("aiProviderSection_") + toRawValue(provider));
     addWidget(buildKeyRow(clock));
 

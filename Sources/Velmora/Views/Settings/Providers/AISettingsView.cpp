@@ -85,7 +85,7 @@ AISettingsView::~AISettingsView() {
 }
 
 SSection* AISettingsView::buildSurfacePicker() {
-    surfacePicker_ = new SSection(QStringLiteral("Provider Setup"),
+    surfacePicker_ = new SSection(clock_, QStringLiteral("Provider Setup"),
                                   subtitle(ProviderSettingsSurface::enhancement), this);
     surfacePicker_->setObjectName(QStringLiteral("providerSetupSection"));
     QList<SettingsSegmentedOption> options;
@@ -113,7 +113,7 @@ QWidget* AISettingsView::buildEnhancementSections() {
     QVBoxLayout* const sections = stack(enhancement_);
 
     auto* defaultSection = new SSection(
-        QStringLiteral("Default Provider"),
+        clock_, QStringLiteral("Default Provider"),
         QStringLiteral("AI enhancement transforms raw transcriptions using your chosen provider. "
                        "Modes with AI enabled use this provider. ") +
             AIContextPrivacyDisclosure::globalFooter,
@@ -134,7 +134,7 @@ QWidget* AISettingsView::buildEnhancementSections() {
     sections->addWidget(defaultSection);
 
     auto* profilesSection = new SSection(
-        QStringLiteral("Automatic Profiles"),
+        clock_, QStringLiteral("Automatic Profiles"),
         QStringLiteral("When Smart mode is active, ") + AppBranding::displayName +
             QStringLiteral(" detects the focused app and adjusts AI formatting. For example: "
                            "formal tone in Evolution Mail, concise replies in Slack and Signal, "
@@ -188,7 +188,7 @@ QWidget* AISettingsView::buildCloudDictationSections() {
     QVBoxLayout* const sections = stack(cloudDictation_);
 
     auto* intro = new SSection(
-        QStringLiteral("Cloud Dictation"),
+        clock_, QStringLiteral("Cloud Dictation"),
         QStringLiteral("Cloud dictation is optional and off by default. ") +
             AppBranding::displayName +
             QStringLiteral(" uses it only after you add a provider key and acknowledge that "

@@ -20,7 +20,7 @@ namespace velmora {
 CloudDictationKeySection::CloudDictationKeySection(CloudProvider provider,
                                                    SettingsBinding<bool> consent,
                                                    ContinuousClock& clock, QWidget* parent)
-    : SSection(toRawValue(provider) + QStringLiteral(" Transcription"), std::nullopt, parent)
+    : SSection(clock, toRawValue(provider) + QStringLiteral(" Transcription"), std::nullopt, parent)
     , provider_(provider) {
     const QString name = toRawValue(provider);
     setObjectName(QStringLiteral("cloudDictationSection_") + name);

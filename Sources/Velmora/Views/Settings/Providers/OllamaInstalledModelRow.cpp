@@ -62,7 +62,7 @@ void OllamaInstalledModelRow::buildContent() {
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(VLSpacing::small);
 
-    auto* use = new VLInteractiveButton(QStringLiteral("Use"), actions_);
+    auto* use = new VLInteractiveButton(QStringLiteral("Use"), actions_, clock());
     use->setObjectName(QStringLiteral("useButton"));
     use->setFlat(true);
     use->setFont(VLFont::font(VLTypeSize::caption));
@@ -72,7 +72,7 @@ void OllamaInstalledModelRow::buildContent() {
     use->setToolTip(QStringLiteral("Switch to this Ollama model"));
     actionsLayout->addWidget(use);
 
-    auto* trash = new VLInteractiveButton(actions_);
+    auto* trash = new VLInteractiveButton(actions_, clock());
     trash->setObjectName(QStringLiteral("deleteButton"));
     trash->setFlat(true);
     trash->setIcon(SymbolIcon::icon(QStringLiteral("trash"), VLColor::textTertiary(), trashSize));

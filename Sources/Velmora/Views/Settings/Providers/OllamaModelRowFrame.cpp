@@ -12,6 +12,7 @@ namespace velmora {
 
 OllamaModelRowFrame::OllamaModelRowFrame(ContinuousClock& clock, QWidget* parent)
     : QWidget(parent)
+    , clock_(clock)
     , layout_(new QHBoxLayout(this))
     , hover_(new VLAnimationDriver(clock, 0.0, this)) {
     layout_->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding,

@@ -37,6 +37,7 @@ protected:
     OllamaModelRowFrame(ContinuousClock& clock, QWidget* parent);
 
     QHBoxLayout& rowLayout() const { return *layout_; }
+    ContinuousClock& clock() const { return clock_; }
     void setSelectedTint(bool selected);
 
     void enterEvent(QEnterEvent* event) override;
@@ -46,6 +47,7 @@ protected:
 private:
     void setHovered(bool hovered);
 
+    ContinuousClock& clock_;
     QHBoxLayout* layout_;
     VLAnimationDriver* hover_;
     bool hovered_ = false;

@@ -40,8 +40,8 @@ QFont percentFont() {
 }
 
 VLInteractiveButton* symbolButton(const QString& objectName, const QString& symbol, int size,
-                                  const QString& help, QWidget* parent) {
-    auto* button = new VLInteractiveButton(parent);
+                                  const QString& help, QWidget* parent, ContinuousClock& clock) {
+    auto* button = new VLInteractiveButton(parent, clock);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setIcon(SymbolIcon::icon(symbol, VLColor::primary(), size));
@@ -107,9 +107,9 @@ void OllamaPopularModelRow::buildContent(ContinuousClock& clock) {
 }
 
 QWidget* OllamaPopularModelRow::buildDownloadButton(QWidget* parent) {
-    auto* download =
-        symbolButton(QStringLiteral("downloadButton"), QStringLiteral("arrow.down.circle"),
-                     rowSymbolSize, QStringLiteral("Download %1").arg(model_.name), parent);
+    auto* download = symbolButton(QStringLiteral("downloadButton"),
+                                  QStringLiteral("arrow.down.circle"), rowSymbolSize,
+                                  QStringLiteral("Download %1").arg(model_.name), parent, clock());
     connect(download, &QPushButton::clicked, this, [this] { manager_.pullModel(model_.name); });
     return download;
 }
@@ -155,7 +155,7 @@ QWidget* OllamaPopularModelRow::buildFailure(QWidget* parent) {
                                                devicePixelRatioF()));
     errorSymbol_->setProperty("symbolName", QStringLiteral("exclamationmark.circle"));
     auto* retry = symbolButton(QStringLiteral("retryButton"), QStringLiteral("arrow.clockwise"),
-                               captionSymbolSize, QStringLiteral("Retry download"), group);
+                               captionSymbolSize, QStringLiteral("Retry download"), group, clock());
     connect(retry, &QPushButton::clicked, this, [this] { manager_.pullModel(model_.name); });
     layout->addWidget(errorSymbol_);
     layout->addWidget(retry);

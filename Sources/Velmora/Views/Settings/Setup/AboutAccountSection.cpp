@@ -99,7 +99,7 @@ AboutAccountSection::AboutAccountSection(AccountManager& accountManager,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* section = new SSection(
-        QStringLiteral("Account"),
+        clock_, QStringLiteral("Account"),
         QStringLiteral("Local dictation and dictation with your own provider keys work without "
                        "an account; signing in adds ") +
             AppBranding::displayName + QStringLiteral(" Cloud transcription."));

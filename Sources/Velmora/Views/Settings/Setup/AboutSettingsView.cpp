@@ -208,7 +208,7 @@ QWidget* AboutSettingsView::aboutFeatureRow(const QString& icon, const QString& 
 }
 
 QWidget* AboutSettingsView::buildTechnologySection() {
-    auto* section = new SSection(QStringLiteral("Technology"));
+    auto* section = new SSection(clock_, QStringLiteral("Technology"));
     section->setObjectName(QStringLiteral("aboutTechnologySection"));
     // Linux has no platform recognizer: whisper.cpp does all local work.
     section->addWidget(aboutFeatureRow(QStringLiteral("cpu"), QStringLiteral("Local transcription"),
@@ -225,7 +225,7 @@ QWidget* AboutSettingsView::buildTechnologySection() {
 }
 
 QWidget* AboutSettingsView::buildDiagnosticsSection() {
-    auto* section = new SSection(QStringLiteral("Diagnostics"));
+    auto* section = new SSection(clock_, QStringLiteral("Diagnostics"));
     section->setObjectName(QStringLiteral("aboutDiagnosticsSection"));
     diagnosticsToggle_ = new SToggle(
         QStringLiteral("Keep local diagnostics counters"),

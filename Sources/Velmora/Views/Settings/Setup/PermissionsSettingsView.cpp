@@ -107,7 +107,7 @@ void PermissionsSettingsView::revealStableInstall() const {
 }
 
 QWidget* PermissionsSettingsView::buildStabilitySection() {
-    auto* section = new SSection(QStringLiteral("Permission Stability"),
+    auto* section = new SSection(clock_, QStringLiteral("Permission Stability"),
                                  installContext_.permissionStabilityFooter());
     section->setObjectName(QStringLiteral("permissionStabilitySection"));
     auto* content = new QWidget;
@@ -153,7 +153,7 @@ QWidget* PermissionsSettingsView::buildStabilitySection() {
 }
 
 QWidget* PermissionsSettingsView::buildPermissionsSection() {
-    auto* section = new SSection(QStringLiteral("Permissions"),
+    auto* section = new SSection(clock_, QStringLiteral("Permissions"),
                                  PermissionExperienceCopy::requiredVsOptionalSummary());
     section->setObjectName(QStringLiteral("permissionsSection"));
     PermissionsManager* permissions = &permissions_;
@@ -243,7 +243,7 @@ void PermissionsSettingsView::showPasteIntoOtherApps() {
 
 QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
     auto* section = new SSection(
-        QStringLiteral("Live Meetings"),
+        clock_, QStringLiteral("Live Meetings"),
         QStringLiteral("System audio is only for live meetings: ") + product() +
             QStringLiteral(" records other apps' sound from the sound server's monitor source, "
                            "never the screen. Dictation and imported-file meetings do not need "
@@ -282,7 +282,7 @@ QWidget* PermissionsSettingsView::buildLiveMeetingsSection() {
 
 QWidget* PermissionsSettingsView::buildActionsSection() {
     auto* section = new SSection(
-        QStringLiteral("Actions"),
+        clock_, QStringLiteral("Actions"),
         QStringLiteral("Use these if permissions were denied or need to be re-granted after an "
                        "update."));
     section->setObjectName(QStringLiteral("permissionActionsSection"));
@@ -306,7 +306,7 @@ QWidget* PermissionsSettingsView::buildActionsSection() {
 
 QWidget* PermissionsSettingsView::buildInstallPathSection() {
     auto* section = new SSection(
-        QStringLiteral("Install Path"),
+        clock_, QStringLiteral("Install Path"),
         product() + QStringLiteral(" runs the same from a build folder or an installed copy: "
                                    "nothing it may do depends on where it runs from."));
     section->setObjectName(QStringLiteral("installPathSection"));

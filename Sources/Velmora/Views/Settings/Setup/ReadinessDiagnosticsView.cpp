@@ -19,8 +19,8 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -122,15 +122,16 @@ ReadinessDiagnosticsView::~ReadinessDiagnosticsView() = default;
 QWidget* ReadinessDiagnosticsView::buildCluster(const SettingsWindowSectionGroup& group,
                                                 int itemCount, QList<ReadinessDiagnosticRow*>& rows,
                                                 SSection*& section) {
+    ContinuousClock& clock = requiredService(environment_.clock, "clock");
     auto* cluster = new SettingsFeatureCluster(group);
     // Only the runtime section has a footer, empty until storage is
     // refreshed.
     const bool isRuntime = &rows == &runtimeRows_;
-    section = new SSection(group.title, isRuntime ? std::optional<QString>(QString())
-                                                  : std::optional<QString>());
+    section =
+        new SSection(clock, group.title,
+                     isRuntime ? std::optional<QString>(QString()) : std::optional<QString>());
     section->setObjectName(isRuntime ? QStringLiteral("runtimeSection")
                                      : QStringLiteral("setupSection"));
-    ContinuousClock& clock = requiredService(environment_.clock, "clock");
     for (int index = 0; index < itemCount; ++index) {
         auto* row = new ReadinessDiagnosticRow(
             [this](const ReadinessDiagnosticDestination& destination) { perform(destination); });

@@ -60,7 +60,7 @@ HotkeyRoadSection::HotkeyRoadSection(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ = new SSection(
-        QStringLiteral("Hotkey Road"),
+        clock_, QStringLiteral("Hotkey Road"),
         QStringLiteral("How the global hotkey reaches Dantrel on this desktop."), this);
     section_->setObjectName(QStringLiteral("hotkeyRoadCard"));
     column->addWidget(section_);

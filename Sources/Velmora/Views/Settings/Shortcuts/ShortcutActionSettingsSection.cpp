@@ -25,7 +25,7 @@ ShortcutActionSettingsSection::ShortcutActionSettingsSection(const QString& titl
     : QWidget(parent), closures_(std::move(closures)), clock_(clock) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(title, footer, this);
+    section_ = new SSection(clock_, title, footer, this);
     column->addWidget(section_);
     rowsHost_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHost_);

@@ -205,7 +205,7 @@ void ShortcutsSettingsView::followRoad() {
 
 void ShortcutsSettingsView::buildGlobalHotkeySection() {
     auto* section = new SSection(
-        QStringLiteral("Global Hotkey"),
+        clock_, QStringLiteral("Global Hotkey"),
         QStringLiteral("Use the Activation menu to choose how the shortcut starts and stops "
                        "recording."),
         this);
@@ -275,7 +275,7 @@ void ShortcutsSettingsView::buildGlobalHotkeySection() {
 
 void ShortcutsSettingsView::buildCommandModeSection() {
     auto* section = new SSection(
-        QStringLiteral("Command Mode"),
+        clock_, QStringLiteral("Command Mode"),
         QStringLiteral("Captures selected text, records voice instruction, transforms text with "
                        "AI."),
         this);

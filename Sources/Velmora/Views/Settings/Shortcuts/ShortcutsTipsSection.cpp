@@ -35,7 +35,7 @@ ShortcutsTipsSection::ShortcutsTipsSection(SettingsBinding<bool> externalURLReco
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ = new SSection(
-        QStringLiteral("Tips"),
+        clock, QStringLiteral("Tips"),
         QStringLiteral("Keyboard shortcuts and gestures for everyday workflow."), this);
     column->addWidget(section_);
 

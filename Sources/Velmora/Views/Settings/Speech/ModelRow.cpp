@@ -122,7 +122,7 @@ QWidget* ModelRow::buildLoadFailureLine(QWidget* owner) {
     note->setObjectName(QStringLiteral("loadFailureNote"));
     const auto captionButton = [this](QLatin1StringView title, const char* name,
                                       const QColor& colour) {
-        auto* button = new VLInteractiveButton(QString(title), loadFailure_);
+        auto* button = new VLInteractiveButton(QString(title), loadFailure_, clock());
         button->setObjectName(QLatin1StringView(name));
         button->setFlat(true);
         button->setAutoDefault(false);
@@ -169,7 +169,7 @@ QWidget* ModelRow::buildActionArea() {
     progressBar_->setFixedWidth(progressBarWidth);
     VLInteractiveButton* cancel = SpeechSettingsControls::symbolButton(
         QStringLiteral("xmark.circle.fill"), VLColor::textTertiary(), cancelSymbolSize,
-        "cancelDownloadButton", downloading_);
+        "cancelDownloadButton", downloading_, clock());
     cancel->setToolTip(QStringLiteral("Cancel download"));
     cancel->setAccessibleName(QStringLiteral("Cancel download"));
     downloadingLayout->addWidget(progressBar_, 0, Qt::AlignVCenter);
@@ -178,14 +178,14 @@ QWidget* ModelRow::buildActionArea() {
 
     download_ = SpeechSettingsControls::symbolButton(QStringLiteral("arrow.down.circle"),
                                                      VLColor::primary(), statusSymbolSize,
-                                                     "downloadButton", area);
+                                                     "downloadButton", area, clock());
     download_->setToolTip(QStringLiteral("Download this model"));
     stack->addWidget(download_);
 
     downloaded_ = new QWidget(area);
     downloaded_->setObjectName(QStringLiteral("downloadedGroup"));
     auto* downloadedLayout = tightRow(downloaded_, VLSpacing::small);
-    auto* use = new VLInteractiveButton(QStringLiteral("Use"), downloaded_);
+    auto* use = new VLInteractiveButton(QStringLiteral("Use"), downloaded_, clock());
     use->setObjectName(QStringLiteral("useButton"));
     use->setFlat(true);
     use->setAutoDefault(false);
@@ -196,7 +196,7 @@ QWidget* ModelRow::buildActionArea() {
     use->setToolTip(QStringLiteral("Switch to this model"));
     VLInteractiveButton* trash =
         SpeechSettingsControls::symbolButton(QStringLiteral("trash"), VLColor::textTertiary(),
-                                             trashSymbolSize, "deleteButton", downloaded_);
+                                             trashSymbolSize, "deleteButton", downloaded_, clock());
     trash->setToolTip(QStringLiteral("Delete this model"));
     trash->setAccessibleName(QStringLiteral("Delete model"));
     downloadedLayout->addWidget(use, 0, Qt::AlignVCenter);

@@ -139,7 +139,8 @@ QWidget* ModelSettingsView::buildBanner() {
 
 QWidget* ModelSettingsView::buildLocalEngine() {
     const LocalModelPickerState state = pickerState();
-    localEngine_ = new SSection(QStringLiteral("Local Engine"), localEngineSummary(state), this);
+    localEngine_ =
+        new SSection(clock_, QStringLiteral("Local Engine"), localEngineSummary(state), this);
     localEngine_->setObjectName(QStringLiteral("localEngineSection"));
     localEngine_->addWidget(
         engineRow(state.selectedLocalEngine, QStringLiteral("Current"), clock_));
@@ -155,7 +156,7 @@ QWidget* ModelSettingsView::buildLocalEngine() {
 }
 
 QWidget* ModelSettingsView::buildVoiceQuality() {
-    voiceQuality_ = new SSection(QStringLiteral("Current Voice Quality"), QString(), this);
+    voiceQuality_ = new SSection(clock_, QStringLiteral("Current Voice Quality"), QString(), this);
     voiceQuality_->setObjectName(QStringLiteral("voiceQualitySection"));
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -206,7 +207,8 @@ QWidget* ModelSettingsView::buildProfileGrid() {
 }
 
 QWidget* ModelSettingsView::buildLibrary() {
-    auto* library = new SSection(QStringLiteral("Advanced Whisper Library"), libraryFooter(), this);
+    auto* library =
+        new SSection(clock_, QStringLiteral("Advanced Whisper Library"), libraryFooter(), this);
     library->setObjectName(QStringLiteral("whisperLibrarySection"));
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);

@@ -19,8 +19,8 @@ constexpr int progressSteps = 1000;
 } // namespace
 
 VLInteractiveButton* symbolButton(const QString& symbol, const QColor& color, int size,
-                                  const char* objectName, QWidget* parent) {
-    auto* button = new VLInteractiveButton(parent);
+                                  const char* objectName, QWidget* parent, ContinuousClock& clock) {
+    auto* button = new VLInteractiveButton(parent, clock);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setFlat(true);
     button->setAutoDefault(false);

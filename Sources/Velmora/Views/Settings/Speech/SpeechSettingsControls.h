@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+
 #include <QColor>
 #include <QString>
 
@@ -18,7 +20,7 @@ namespace SpeechSettingsControls {
 // pressed, with the pointing hand over it. The symbol's name is kept in the
 // "symbolName" property.
 VLInteractiveButton* symbolButton(const QString& symbol, const QColor& color, int size,
-                                  const char* objectName, QWidget* parent = nullptr);
+                                  const char* objectName, QWidget* parent, ContinuousClock& clock);
 // `symbol` at `size` in `color`, drawn for the label's screen.
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, const char* objectName,
                     QWidget* parent = nullptr);

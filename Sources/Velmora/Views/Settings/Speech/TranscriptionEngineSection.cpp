@@ -52,7 +52,7 @@ TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
     setObjectName(QStringLiteral("transcriptionEngineSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Speech Engine"), QString(), this);
+    section_ = new SSection(clock_, QStringLiteral("Speech Engine"), QString(), this);
     section_->setObjectName(QStringLiteral("speechEngineSection"));
     column->addWidget(section_);
 

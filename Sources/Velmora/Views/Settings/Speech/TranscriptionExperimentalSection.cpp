@@ -57,7 +57,7 @@ TranscriptionExperimentalSection::TranscriptionExperimentalSection(
     setObjectName(QStringLiteral("transcriptionExperimentalSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Experimental"),
+    section_ = new SSection(environment_.resolvedClock(), QStringLiteral("Experimental"),
                             QStringLiteral("These features are in beta. Streaming works with "
                                            "Whisper only. Diarization works best with on-device "
                                            "dictation."),

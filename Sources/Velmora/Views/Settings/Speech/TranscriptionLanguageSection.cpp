@@ -30,7 +30,7 @@ TranscriptionLanguageSection::TranscriptionLanguageSection(SpeechSectionEnvironm
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ =
-        new SSection(QStringLiteral("Language"),
+        new SSection(environment_.resolvedClock(), QStringLiteral("Language"),
                      QStringLiteral("Whisper can auto-detect the spoken language. Pin one if "
                                     "you always dictate in the same language."),
                      this);

@@ -26,7 +26,7 @@ TranscriptionOutputFormatSection::TranscriptionOutputFormatSection(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ = new SSection(
-        QStringLiteral("Output Format"),
+        environment_.resolvedClock(), QStringLiteral("Output Format"),
         QStringLiteral("AI-enhanced modes override this with their own formatting prompt."), this);
     column->addWidget(section_);
 

@@ -82,7 +82,7 @@ TranscriptionRecordingLimitsSection::TranscriptionRecordingLimitsSection(
     setObjectName(QStringLiteral("transcriptionRecordingLimitsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Recording Limits"),
+    section_ = new SSection(environment_.resolvedClock(), QStringLiteral("Recording Limits"),
                             QStringLiteral("Auto-stop ends recording after silence. Max duration "
                                            "prevents accidental long recordings."),
                             this);

@@ -35,7 +35,7 @@ TranscriptionTextProcessingSection::TranscriptionTextProcessingSection(
     setObjectName(QStringLiteral("transcriptionTextProcessingSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(QStringLiteral("Text Processing"),
+    section_ = new SSection(environment_.resolvedClock(), QStringLiteral("Text Processing"),
                             QStringLiteral("These apply before AI enhancement. Filler removal "
                                            "strips um, uh, and similar words."),
                             this);

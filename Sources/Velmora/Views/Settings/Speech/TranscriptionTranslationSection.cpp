@@ -42,15 +42,15 @@ TranscriptionTranslationSection::TranscriptionTranslationSection(
     setObjectName(QStringLiteral("transcriptionTranslationSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    ContinuousClock& clock = environment_.resolvedClock();
     section_ = new SSection(
-        QStringLiteral("Translation"),
+        clock, QStringLiteral("Translation"),
         QStringLiteral("With local Whisper and English target, ") + AppBranding::displayName +
             QStringLiteral(" uses Whisper built-in translate-to-English. Other targets use the "
                            "configured AI translation provider. Modes with own output language "
                            "handle translation through AI prompt."),
         this);
     column->addWidget(section_);
-    ContinuousClock& clock = environment_.resolvedClock();
     const std::shared_ptr<UserDefaultsStore> defaults = environment_.defaults;
 
     toggle_ = new SToggle(

@@ -30,11 +30,11 @@ VocabularySettingsSection::VocabularySettingsSection(SpeechSectionEnvironment en
     setObjectName(QStringLiteral("vocabularySettingsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    ContinuousClock& clock = environment_.resolvedClock();
     section_ = new SSection(
-        QStringLiteral("Vocabulary"),
+        clock, QStringLiteral("Vocabulary"),
         QStringLiteral("Auto-learn adds corrections after seeing the same edit twice."), this);
     column->addWidget(section_);
-    ContinuousClock& clock = environment_.resolvedClock();
 
     autoLearn_ = new SToggle(
         QStringLiteral("Auto-learn corrections"),
