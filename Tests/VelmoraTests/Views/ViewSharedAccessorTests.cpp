@@ -28,15 +28,14 @@ struct SharedCall {
 };
 
 // Whether the match at `position` of `code` defines the accessor
-// (`ModeManager& ModeManager::shared() {`) rather than calling it: only a
-// return type comes before it.
+// (`ModeManager& ModeManager::shared() {`, `AppPreferences
+// AppPreferences::shared() {`) rather than calling it: only a return type
+// comes before it.
 bool definesAccessor(const std::string& code, std::size_t position) {
+    static const std::regex returnType(R"(^\s*(static\s+|const\s+)*[A-Za-z_][\w:<>\s]*[\s&*>]$)");
+    static const std::regex keyword(R"(\b(return|co_return|co_await|co_yield|throw)\b)");
     const std::string before = code.substr(0, position);
-    const std::size_t last = before.find_last_not_of(" \t");
-    return last != std::string::npos &&
-           std::string("&*>").find(before[last]) != std::string::npos &&
-           before.find_first_of("=(,") == std::string::npos &&
-           before.find("return") == std::string::npos;
+    return std::regex_match(before, returnType) && !std::regex_search(before, keyword);
 }
 
 // Every call of a class's shared() accessor in a header or source under
@@ -109,6 +108,7 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
                                  "auto& a = velmora::ModeManager::shared(); // a comment\n"
                                  "call(PermissionsManager::shared (), Store::shared( ));\n"
                                  "ModeManager& ModeManager::shared() {\n"
+                                 "AppPreferences AppPreferences::shared() {\n"
                                  "std::shared_ptr<Store> Store::shared() { return x; }\n"
                                  "static Clock& clock = Clock::shared();\n"
                                  "return Store::shared();\n");
@@ -123,8 +123,8 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
         "Area/Dirty.h:2: ModeManager::shared()",
         "Area/Dirty.h:3: PermissionsManager::shared ()",
         "Area/Dirty.h:3: Store::shared( )",
-        "Area/Dirty.h:6: Clock::shared()",
-        "Area/Dirty.h:7: Store::shared()",
+        "Area/Dirty.h:7: Clock::shared()",
+        "Area/Dirty.h:8: Store::shared()",
     };
     EXPECT_EQ(described, expected);
     fs::remove_all(root);
