@@ -323,10 +323,11 @@ std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundSer
                 meetings.setPostProcessorFactory(std::move(factory));
             },
         .makeMeetingPostProcessorFactory =
-            [self, defaults, &meetingStore = services_.meetingStore()] {
+            [self, defaults, &meetingStore = services_.meetingStore(),
+             &transport = services_.providerTransport()] {
                 return makeAppMeetingPostProcessorFactory(
                     self ? QPointer<AppState>(&self->appState_) : QPointer<AppState>(), defaults,
-                    meetingStore);
+                    meetingStore, transport);
             },
         .supportsWatchFolder =
             [] {

@@ -17,12 +17,11 @@
 
 namespace velmora {
 
-MeetingLiveCaptureSession::PostProcessorFactory
-makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
-                                   std::shared_ptr<UserDefaultsStore> defaults,
-                                   MeetingCaptureStore& meetingStore) {
-    return [appState, defaults,
-            &meetingStore](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
+MeetingLiveCaptureSession::PostProcessorFactory makeAppMeetingPostProcessorFactory(
+    QPointer<AppState> appState, std::shared_ptr<UserDefaultsStore> defaults,
+    MeetingCaptureStore& meetingStore, ProviderHTTPTransport& transport) {
+    return [appState, defaults, &meetingStore,
+            &transport](const QUuid&) -> std::shared_ptr<MeetingLivePostProcessor> {
         if (!appState) {
             return nullptr;
         }
@@ -36,8 +35,8 @@ makeAppMeetingPostProcessorFactory(QPointer<AppState> appState,
         };
         const QPointer<AppState> state = appState;
         const CloudProviderConsent consent(preferences);
-        const auto languageModel = std::make_shared<const MeetingLanguageModelClient>(
-            ProviderHTTPTransport::shared(), UserDefaultsStore::standard());
+        const auto languageModel =
+            std::make_shared<const MeetingLanguageModelClient>(transport, defaults);
         return std::make_shared<MeetingLivePostProcessor>(
             meetingStore,
             [state] {

@@ -32,7 +32,7 @@ struct SharedCall {
 // AppPreferences::shared() {`) rather than calling it: only a return type
 // comes before it.
 bool definesAccessor(const std::string& code, std::size_t position) {
-    static const std::regex returnType(R"(^\s*(static\s+|const\s+)*[A-Za-z_][\w:<>\s]*[\s&*>]$)");
+    static const std::regex returnType(R"(^\s*(static\s+|const\s+)*[A-Za-z_][\w:<>\s&*]*[\s&*>]$)");
     static const std::regex keyword(R"(\b(return|co_return|co_await|co_yield|throw)\b)");
     const std::string before = code.substr(0, position);
     return std::regex_match(before, returnType) && !std::regex_search(before, keyword);
