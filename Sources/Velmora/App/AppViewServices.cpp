@@ -105,6 +105,10 @@ APIKeyManager& AppViewServices::apiKeys() const {
     return services_.apiKeys();
 }
 
+AIEnhancementProviderHealth& AppViewServices::providerHealth() const {
+    return services_.providerHealth();
+}
+
 ProviderHTTPTransport& AppViewServices::providerTransport() const {
     return services_.providerTransport();
 }

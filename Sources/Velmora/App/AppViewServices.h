@@ -30,6 +30,7 @@ public:
     DiagnosticsStore& diagnostics() const override;
     AccountManager& account() const override;
     APIKeyManager& apiKeys() const override;
+    AIEnhancementProviderHealth& providerHealth() const override;
     ProviderHTTPTransport& providerTransport() const override;
     OllamaModelManager& ollamaModels() const override;
     WhisperModelManager& whisperModels() const override;

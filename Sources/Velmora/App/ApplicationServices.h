@@ -159,6 +159,7 @@ public:
     DiagnosticsStore& diagnostics() const { return *diagnostics_; }
     APIKeyManager& apiKeys() const { return *apiKeys_; }
     ProviderHTTPTransport& providerTransport() const { return *transport_; }
+    AIEnhancementProviderHealth& providerHealth() const { return *enhancementHealth_; }
     OllamaModelManager& ollamaModels() const { return *ollamaModels_; }
     // Built when first asked for.
     ParakeetModelManager& parakeetModels() const;

@@ -38,11 +38,14 @@ bool definesAccessor(const std::string& code, std::size_t position) {
     return std::regex_match(before, returnType) && !std::regex_search(before, keyword);
 }
 
-// Every call of a class's shared() accessor in a header or source under
+// Every use of a class's shared() accessor in a header or source under
 // `folder`, outside line comments and accessor definitions, named relative
 // to `folder`.
 std::vector<SharedCall> sharedCalls(const fs::path& folder) {
-    static const std::regex pattern(R"(\b[A-Z][A-Za-z0-9_]*::shared\s*\(\s*\))");
+    // A call (the first group), or the accessor's address handed on to be
+    // called later (the second).
+    static const std::regex pattern(
+        R"(\b([A-Z][A-Za-z0-9_]*::shared\s*\(\s*\))|[(,=\s](&\s*[A-Z][A-Za-z0-9_]*::shared\b))");
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const fs::path& file = entry.path();
@@ -61,10 +64,12 @@ std::vector<SharedCall> sharedCalls(const fs::path& folder) {
             const std::string code = text.substr(0, text.find("//"));
             for (auto match = std::sregex_iterator(code.begin(), code.end(), pattern);
                  match != std::sregex_iterator(); ++match) {
-                if (definesAccessor(code, static_cast<std::size_t>(match->position()))) {
+                const bool isCall = (*match)[1].matched;
+                if (isCall && definesAccessor(code, static_cast<std::size_t>(match->position(1)))) {
                     continue;
                 }
-                found.push_back({file.lexically_relative(folder), line, match->str()});
+                found.push_back(
+                    {file.lexically_relative(folder), line, match->str(isCall ? 1 : 2)});
             }
         }
     }
@@ -111,7 +116,9 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
                                  "AppPreferences AppPreferences::shared() {\n"
                                  "std::shared_ptr<Store> Store::shared() { return x; }\n"
                                  "static Clock& clock = Clock::shared();\n"
-                                 "return Store::shared();\n");
+                                 "return Store::shared();\n"
+                                 "orShared(given, &ModeManager::shared);\n"
+                                 "lock(FileLock::Mode::shared);\n");
     write(root / "Notes.txt", "ModeManager::shared()\n");
 
     std::vector<std::string> described;
@@ -125,6 +132,7 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
         "Area/Dirty.h:3: Store::shared( )",
         "Area/Dirty.h:7: Clock::shared()",
         "Area/Dirty.h:8: Store::shared()",
+        "Area/Dirty.h:9: &ModeManager::shared",
     };
     EXPECT_EQ(described, expected);
     fs::remove_all(root);

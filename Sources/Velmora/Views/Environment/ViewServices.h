@@ -7,6 +7,7 @@
 
 namespace velmora {
 
+class AIEnhancementProviderHealth;
 class APIKeyManager;
 class AccountManager;
 class AutoVocabularyLearner;
@@ -60,6 +61,7 @@ public:
     virtual DiagnosticsStore& diagnostics() const = 0;
     virtual AccountManager& account() const = 0;
     virtual APIKeyManager& apiKeys() const = 0;
+    virtual AIEnhancementProviderHealth& providerHealth() const = 0;
     virtual ProviderHTTPTransport& providerTransport() const = 0;
     virtual OllamaModelManager& ollamaModels() const = 0;
     virtual WhisperModelManager& whisperModels() const = 0;

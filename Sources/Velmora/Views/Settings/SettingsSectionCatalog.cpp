@@ -128,16 +128,24 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<ShortcutsSettingsView>(std::move(environment));
     });
     registry.add(name::readinessDiagnostics, [](const SettingsSectionContext& context) {
-        return context.page.appState == nullptr
-                   ? nullptr
-                   : std::make_unique<ReadinessDiagnosticsView>(
-                         ReadinessDiagnosticsView::Environment{
-                             .appState = *context.page.appState,
-                             .modelManager = context.page.whisperModelManager(),
-                             .groups = context.groups,
-                             .clock = &context.page.viewServices().clock(),
-                             .hotkeyRoad = context.page.desktop.hotkeyRoad,
-                         });
+        if (context.page.appState == nullptr) {
+            return std::unique_ptr<ReadinessDiagnosticsView>();
+        }
+        const ViewServices& services = context.page.viewServices();
+        return std::make_unique<ReadinessDiagnosticsView>(ReadinessDiagnosticsView::Environment{
+            .appState = *context.page.appState,
+            .modelManager = context.page.whisperModelManager(),
+            .groups = context.groups,
+            .permissions = &services.permissions(),
+            .modeManager = &services.modes(),
+            .history = &services.transcriptionHistory(),
+            .defaults = services.defaults(),
+            .apiKeys = &services.apiKeys(),
+            .providerHealth = &services.providerHealth(),
+            .runningNotes = &services.runningNotes(),
+            .clock = &services.clock(),
+            .hotkeyRoad = context.page.desktop.hotkeyRoad,
+        });
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();

@@ -39,12 +39,6 @@ constexpr int setupItemCount = 6;
 constexpr int runtimeItemCount = 3;
 constexpr int pageSpacing = 32;
 
-// The given object, else the application's shared one.
-template <typename T, typename Shared>
-T& orShared(T* given, Shared& (*shared)()) {
-    return given != nullptr ? *given : shared();
-}
-
 ReadinessDiagnosticsView::Environment resolved(ReadinessDiagnosticsView::Environment environment) {
     if (!environment.defaults) {
         environment.defaults = UserDefaultsStore::standard();
@@ -65,30 +59,23 @@ ReadinessDiagnosticsView::Environment resolved(ReadinessDiagnosticsView::Environ
 
 } // namespace
 
-ReadinessDiagnosticsView::ReadinessDiagnosticsView(AppState& appState,
-                                                   WhisperModelManager& modelManager,
-                                                   QList<SettingsWindowSectionGroup> groups,
-                                                   QWidget* parent)
-    : ReadinessDiagnosticsView(Environment{appState, modelManager, std::move(groups)}, parent) {}
-
 ReadinessDiagnosticsView::ReadinessDiagnosticsView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , environment_(resolved(std::move(environment)))
     , installContext_(*environment_.installContext)
     , defaults_(environment_.defaults)
-    , permissions_(orShared(environment_.permissions, &PermissionsManager::shared))
-    , modeManager_(orShared(environment_.modeManager, &ModeManager::shared))
+    , permissions_(requiredService(environment_.permissions, "permissions"))
+    , modeManager_(requiredService(environment_.modeManager, "modeManager"))
     , sources_{
           .appState = environment_.appState,
           .modelManager = environment_.modelManager,
           .permissions = permissions_,
           .modeManager = modeManager_,
-          .history = orShared(environment_.history, &TranscriptionHistoryManager::shared),
+          .history = requiredService(environment_.history, "history"),
           .preferences = AppPreferences(defaults_),
-          .apiKeys = orShared(environment_.apiKeys, &APIKeyManager::shared),
-          .providerHealth =
-              orShared(environment_.providerHealth, &AIEnhancementProviderHealth::shared),
-          .runningNotes = orShared(environment_.runningNotes, &RunningNotesStore::shared),
+          .apiKeys = requiredService(environment_.apiKeys, "apiKeys"),
+          .providerHealth = requiredService(environment_.providerHealth, "providerHealth"),
+          .runningNotes = requiredService(environment_.runningNotes, "runningNotes"),
           .installContext = installContext_,
       } {
     setObjectName(QStringLiteral("readinessDiagnosticsView"));

@@ -55,10 +55,11 @@ public:
         AppState& appState;
         WhisperModelManager& modelManager;
         QList<SettingsWindowSectionGroup> groups;
-        // The application's shared objects where null or empty.
+        // Required (the settings catalogue hands in the root's).
         PermissionsManager* permissions = nullptr;
         ModeManager* modeManager = nullptr;
         TranscriptionHistoryManager* history = nullptr;
+        // The application's settings when empty.
         std::shared_ptr<UserDefaultsStore> defaults{};
         const APIKeyManager* apiKeys = nullptr;
         AIEnhancementProviderHealth* providerHealth = nullptr;
@@ -74,8 +75,6 @@ public:
         std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
     };
 
-    ReadinessDiagnosticsView(AppState& appState, WhisperModelManager& modelManager,
-                             QList<SettingsWindowSectionGroup> groups, QWidget* parent = nullptr);
     explicit ReadinessDiagnosticsView(Environment environment, QWidget* parent = nullptr);
     ~ReadinessDiagnosticsView() override;
 
