@@ -14,6 +14,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -85,16 +86,28 @@ void timeLaunchesAgainstInstance(benchmark::State& state, const QStringList& arg
         instance.setProcessEnvironment(environment);
     }
     instance.setStandardOutputFile(QProcess::nullDevice());
-    instance.setStandardErrorFile(QProcess::nullDevice());
+    // Kept to say why, should the instance not come up.
+    const QString log = QString::fromStdString(root + "/instance.log");
+    instance.setStandardErrorFile(log);
     instance.start(program, {});
     const QString socket = QString::fromStdString(
         velmora::SingleInstanceGuard::Location::standard().value().socketPath().string());
     const auto deadline = Clock::now() + 30s;
-    while (!QFileInfo::exists(socket) && Clock::now() < deadline) {
+    while (!QFileInfo::exists(socket) && Clock::now() < deadline &&
+           instance.state() != QProcess::NotRunning) {
         std::this_thread::sleep_for(10ms);
     }
     if (!QFileInfo::exists(socket)) {
-        state.SkipWithError("the instance did not start");
+        QFile logFile(log);
+        const QByteArray said =
+            logFile.open(QIODevice::ReadOnly) ? logFile.readAll().right(2000) : QByteArray();
+        const std::string reason =
+            (instance.state() == QProcess::NotRunning
+                 ? "the instance exited with " + std::to_string(instance.exitCode()) +
+                       " before it listened"
+                 : std::string("the instance did not start")) +
+            ": " + said.toStdString();
+        state.SkipWithError(reason.c_str());
     } else {
         timeLaunches(state, program, arguments);
     }
