@@ -41,6 +41,7 @@ class GlobalShortcutsHotkeySource;
 class ContinuousClock;
 class MainWindowNavigationModel;
 class MeetingLiveCaptureSession;
+struct NavigationEnvironment;
 class MenuBarPopover;
 class PreferencesChangeDetector;
 class RecordingPillWindowController;
@@ -158,6 +159,10 @@ private:
     AppRecordingActionCoordinator& recordingActionCoordinator() { return recordingActions_; }
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
+    // The windows' contents, built when the coordinator first shows them.
+    std::unique_ptr<QWidget> makeMainWindowContent();
+    std::unique_ptr<QWidget> makeHomeView(const NavigationEnvironment& navigation);
+    std::unique_ptr<QWidget> makeOnboardingContent(std::function<void()> onFinish);
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();
