@@ -7,6 +7,7 @@
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Home/MainWindowHomeView.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
@@ -157,6 +158,7 @@ struct Home {
             .onResumeRecording = {},
             .clock = machineClock,
             .reduceMotion = true,
+            .desktop = DesktopActions::standard(),
         });
         view->resize(860, 900);
         view->show();

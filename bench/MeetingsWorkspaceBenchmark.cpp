@@ -9,10 +9,11 @@
 
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/DesignSystem.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
-#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
@@ -20,6 +21,7 @@
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -67,6 +69,7 @@ struct Workspace {
     std::unique_ptr<MeetingCaptureStore> store;
     MeetingLiveCaptureStopNotifier notifier;
     std::unique_ptr<MeetingLiveCaptureSession> session;
+    std::shared_ptr<UserDefaultsStore> defaults;
     std::unique_ptr<WorkflowShortcutStore> shortcuts;
     // The desktop's permissions, polled on the machine's clock.
     const std::unique_ptr<BootTimeClock> machineClock = std::make_unique<BootTimeClock>();
@@ -123,9 +126,10 @@ struct Workspace {
                 .clock = libraryClock,
                 .stopNotifier = notifier,
             });
-        shortcuts = std::make_unique<WorkflowShortcutStore>(
-            std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json"))),
-            QStringLiteral("workflowShortcuts"));
+        defaults =
+            std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
+        shortcuts =
+            std::make_unique<WorkflowShortcutStore>(defaults, QStringLiteral("workflowShortcuts"));
     }
 
     std::unique_ptr<MeetingsView> makeView() const {
@@ -136,8 +140,11 @@ struct Workspace {
             .workflowShortcutStore = *shortcuts,
             .clock = *machineClock,
             .permissions = *permissions,
+            .preferences = AppPreferences(defaults),
         };
         environment.detail.clock = machineClock.get();
+        environment.detail.desktop = DesktopActions::standard();
+        environment.detail.fileOperations = FileOperations::standard();
         environment.now = [] {
             return now;
         };

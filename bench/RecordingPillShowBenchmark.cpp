@@ -12,6 +12,8 @@
 #include "Support/ManualClock.h"
 #include "Support/PrivateXServer.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Services/Desktop/FloatingWindowHints.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
@@ -92,6 +94,8 @@ struct Workbench {
     RecordingPillWindowController::Environment pillEnvironment() {
         RecordingPillWindowController::Environment environment;
         environment.clock = &clock;
+        environment.windowHints = FloatingWindowHints::standard();
+        environment.desktop = DesktopActions::standard();
         return environment;
     }
 };

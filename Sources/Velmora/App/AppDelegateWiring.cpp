@@ -95,94 +95,98 @@ AppWindowCoordinator& AppDelegate::windowCoordinator() {
     return *windowCoordinator_;
 }
 
+std::unique_ptr<QWidget> AppDelegate::makeMainWindowContent() {
+    const QPointer self(this);
+    MainWindowWorkspaceFactories workspaces =
+        MainWindowWorkspaceFactories::standard(&appState_, services_.workspaceServices());
+    workspaces.home = [self](const NavigationEnvironment& navigation) -> std::unique_ptr<QWidget> {
+        return self ? self->makeHomeView(navigation) : nullptr;
+    };
+    workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
+        SettingsPageEnvironment{
+            .appState = &appState_,
+            .services = &services_.viewServices(),
+            .modelManager = &modelManager_,
+            .onStartOnboarding =
+                [self] {
+                    if (self) {
+                        self->windowCoordinator().showOnboarding();
+                    }
+                },
+            .desktop = services_.desktop(),
+            .taskbarEntry = taskbarEntryState(),
+        },
+        *settingsWindowNavigation_, clock_);
+    auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
+        .navigation = *mainWindowNavigation_,
+        .setupNavigation = *settingsWindowNavigation_,
+        .workspaceShortcutStore = services_.workspaceShortcuts(),
+        .clock = clock_,
+        .workspaces = std::move(workspaces),
+    });
+    main->setWindowFlags(Qt::Widget);
+    main->menuBar()->addMenu(
+        applicationCommands().makeApplicationMenu(Qt::WindowShortcut, main->menuBar()).release());
+    return main;
+}
+
+// The Dictation workspace over the shell's own objects.
+std::unique_ptr<QWidget> AppDelegate::makeHomeView(const NavigationEnvironment& navigation) {
+    const QPointer self(this);
+    return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
+        .appState = appState_,
+        .modelManager = modelManager_,
+        .permissions = services_.permissions(),
+        .history = appState_.historyManager(),
+        .modeManager = services_.modeManager(),
+        .installContext = AppInstallContext::current(),
+        .defaults = defaults_,
+        .navigation = navigation,
+        .onRecord =
+            [self] {
+                if (self) {
+                    self->toggleRecording();
+                }
+            },
+        .onResumeRecording =
+            [self] {
+                if (self) {
+                    self->appState_.resumeRecording();
+                }
+            },
+        .clock = clock_,
+        .reduceMotion = services_.reduceMotion(),
+        .desktop = services_.desktop().actions,
+        .hotkeyRoad = services_.desktop().hotkeyRoad,
+    });
+}
+
+std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()> onFinish) {
+    return std::make_unique<OnboardingView>(
+        modelManager_, appState_, std::move(onFinish),
+        OnboardingEnvironment{
+            .permissions = &services_.permissions(),
+            .accountManager = &services_.accountManager(),
+            .modeManager = &services_.modeManager(),
+            .diagnosticsStore = &services_.viewServices().diagnostics(),
+            .apiKeyManager = &services_.viewServices().apiKeys(),
+            .notifications = &services_.notificationCenter(),
+            .clock = &clock_,
+            .reduceMotion = services_.reduceMotion(),
+            .hotkeyRoad = services_.desktop().hotkeyRoad,
+        });
+}
+
 std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
     const QPointer self(this);
     AppWindowCoordinator::Operations operations{
         .buildMainWindowContent = [self]() -> std::unique_ptr<QWidget> {
-            if (!self) {
-                return std::make_unique<QWidget>();
-            }
-            const ApplicationServices& services = self->services_;
-            MainWindowWorkspaceFactories workspaces = MainWindowWorkspaceFactories::standard(
-                &self->appState_, services.workspaceServices());
-            workspaces.home =
-                [self](const NavigationEnvironment& navigation) -> std::unique_ptr<QWidget> {
-                if (!self) {
-                    return nullptr;
-                }
-                // The Dictation workspace over the shell's own objects.
-                return std::make_unique<MainWindowHomeView>(MainWindowHomeView::Environment{
-                    .appState = self->appState_,
-                    .modelManager = self->modelManager_,
-                    .permissions = self->services_.permissions(),
-                    .history = self->appState_.historyManager(),
-                    .modeManager = self->services_.modeManager(),
-                    .installContext = AppInstallContext::current(),
-                    .defaults = self->defaults_,
-                    .navigation = navigation,
-                    .onRecord =
-                        [self] {
-                            if (self) {
-                                self->toggleRecording();
-                            }
-                        },
-                    .onResumeRecording =
-                        [self] {
-                            if (self) {
-                                self->appState_.resumeRecording();
-                            }
-                        },
-                    .clock = self->clock_,
-                    .reduceMotion = self->services_.reduceMotion(),
-                    .desktop = self->services_.desktop().actions,
-                    .hotkeyRoad = self->services_.desktop().hotkeyRoad,
-                });
-            };
-            workspaces.setup = MainWindowWorkspaceFactories::setupWorkspace(
-                SettingsPageEnvironment{
-                    .appState = &self->appState_,
-                    .services = &services.viewServices(),
-                    .modelManager = &self->modelManager_,
-                    .onStartOnboarding =
-                        [self] {
-                            if (self) {
-                                self->windowCoordinator().showOnboarding();
-                            }
-                        },
-                    .desktop = services.desktop(),
-                    .taskbarEntry = self->taskbarEntryState(),
-                },
-                *self->settingsWindowNavigation_, self->clock_);
-            auto main = std::make_unique<MainWindow>(MainWindowView::Environment{
-                .navigation = *self->mainWindowNavigation_,
-                .setupNavigation = *self->settingsWindowNavigation_,
-                .workspaceShortcutStore = services.workspaceShortcuts(),
-                .clock = self->clock_,
-                .workspaces = std::move(workspaces),
-            });
-            main->setWindowFlags(Qt::Widget);
-            main->menuBar()->addMenu(self->applicationCommands()
-                                         .makeApplicationMenu(Qt::WindowShortcut, main->menuBar())
-                                         .release());
-            return main;
+            return self ? self->makeMainWindowContent() : std::make_unique<QWidget>();
         },
         .buildOnboardingContent =
             [self](std::function<void()> onFinish) -> std::unique_ptr<QWidget> {
-            if (!self) {
-                return std::make_unique<QWidget>();
-            }
-            return std::make_unique<OnboardingView>(
-                self->modelManager_, self->appState_, std::move(onFinish),
-                OnboardingEnvironment{
-                    .permissions = &self->services_.permissions(),
-                    .accountManager = &self->services_.accountManager(),
-                    .modeManager = &self->services_.modeManager(),
-                    .diagnosticsStore = &self->services_.viewServices().diagnostics(),
-                    .apiKeyManager = &self->services_.viewServices().apiKeys(),
-                    .clock = &self->clock_,
-                    .reduceMotion = self->services_.reduceMotion(),
-                    .hotkeyRoad = self->services_.desktop().hotkeyRoad,
-                });
+            return self ? self->makeOnboardingContent(std::move(onFinish))
+                        : std::make_unique<QWidget>();
         },
         .setOnboardingVisible =
             [self](bool visible) {
@@ -235,10 +239,9 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                 }
             },
         .currentEntryPointPolicy =
-            [self] {
+            [self, defaults = services_.defaults()] {
                 return self ? self->entryPointPolicy()
-                            : AppEntryPointPolicy::fromPreferences(
-                                  AppPreferences(UserDefaultsStore::standard()));
+                            : AppEntryPointPolicy::fromPreferences(AppPreferences(defaults));
             },
         .prepareWindow =
             [self](QWidget& window) {

@@ -45,6 +45,14 @@ NotificationManager& AppViewServices::notifications() const {
     return services_.notifications();
 }
 
+NotificationCenter& AppViewServices::notificationCenter() const {
+    return services_.notificationCenter();
+}
+
+std::shared_ptr<FileOperations> AppViewServices::fileOperations() const {
+    return services_.fileOperations();
+}
+
 LoginItemManager& AppViewServices::loginItems() const {
     return services_.loginItems();
 }

@@ -15,6 +15,8 @@ public:
     ContinuousClock& clock() const override;
     PermissionsManager& permissions() const override;
     NotificationManager& notifications() const override;
+    NotificationCenter& notificationCenter() const override;
+    std::shared_ptr<FileOperations> fileOperations() const override;
     LoginItemManager& loginItems() const override;
     RunningNotesStore& runningNotes() const override;
     TranscriptionHistoryManager& transcriptionHistory() const override;

@@ -63,6 +63,7 @@
 #include "VelmoraCore/System/Keychain/KeychainClient.h"
 #include "VelmoraCore/System/LoginItemManager.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
+#include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/System/SoundManager.h"
 #include "VelmoraCore/Text/AutoVocabularyLearner.h"
@@ -122,6 +123,8 @@ void ApplicationServices::buildFoundation() {
     install(*preferences_);
     audioFileConverter_ = std::make_unique<const AudioFileConverter>();
     install(*audioFileConverter_);
+    fileOperations_ = FileOperations::standard();
+    notificationCenter_ = std::make_unique<NotificationCenter>();
 
     interfaceShortcuts_ = std::make_unique<InterfaceShortcutStore>(
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
@@ -167,11 +170,13 @@ AppStateEnvironment ApplicationServices::stateServices() const {
         .circuitBreaker = circuitBreaker_,
         .providerTransport = transport_.get(),
         .makeAudioCapture =
-            [clock = &clock_,
-             sleepWatcher = sleepWatcher_.get()](AudioCaptureManager::LevelCallback onLevel) {
-                return std::make_unique<AudioCaptureManager>(
-                    std::move(onLevel),
-                    AudioCaptureManager::Environment::system(*clock, *sleepWatcher));
+            [clock = &clock_, sleepWatcher = sleepWatcher_.get(),
+             notices = notificationCenter_.get()](AudioCaptureManager::LevelCallback onLevel) {
+                AudioCaptureManager::Environment capture =
+                    AudioCaptureManager::Environment::system(*clock, *sleepWatcher);
+                capture.notificationCenter = notices;
+                return std::make_unique<AudioCaptureManager>(std::move(onLevel),
+                                                             std::move(capture));
             },
         .textInsertionService = textInsertion_.get(),
         .runningNotesStore = runningNotes_.get(),
@@ -190,7 +195,7 @@ AppStateEnvironment ApplicationServices::stateServices() const {
 // The state's services, in the order it takes them.
 void ApplicationServices::buildStateServices() {
     retainedRecordings_ = std::make_shared<RetainedRecordingStore>(
-        FileOperations::standard(), VelmoraDataLocations::resolve().retainedRecordingsDirectory,
+        fileOperations_, VelmoraDataLocations::resolve().retainedRecordingsDirectory,
         [preferences = *preferences_] {
             return RetainedRecordingStore::bytesForMegabytes(
                 preferences.retainedRecordingsStorageLimitMB());

@@ -32,12 +32,14 @@ class ContinuousClock;
 class CrashReporter;
 class DesktopInputServices;
 class DiagnosticsStore;
+class FileOperations;
 class HistoryShortcutStore;
 class InterfaceShortcutStore;
 class LoginItemManager;
 class MeetingCaptureStore;
 class MeetingLiveCaptureSession;
 class MeetingLiveCaptureStopNotifier;
+class NotificationCenter;
 class ModeManager;
 class ModeSaveScheduler;
 class ModeShortcutStore;
@@ -64,7 +66,8 @@ class WorkspaceShortcutStore;
 // services the shell, its windows and its views work with, in the order
 // the launch needs them:
 //  1. the settings store, the clock and the preferences over the store,
-//     then the audio converter;
+//     then the audio converter, the file operations and the program's
+//     notice board;
 //  2. the interface shortcuts and the updater, which the application's
 //     commands follow from the start;
 //  3. the watcher of the settings the shell re-applies, whose first
@@ -144,6 +147,9 @@ public:
     WatchFolderManager& watchFolder() const { return *watchFolder_; }
     ModeManager& modeManager() const { return *modes_; }
     NotificationManager& notifications() const { return *notifications_; }
+    const std::shared_ptr<FileOperations>& fileOperations() const { return fileOperations_; }
+    // The in-process notice board: audio hardware changes, for instance.
+    NotificationCenter& notificationCenter() const { return *notificationCenter_; }
     WorkspaceShortcutStore& workspaceShortcuts() const { return *workspaceShortcuts_; }
     HistoryShortcutStore& historyShortcuts() const { return *historyShortcuts_; }
     WorkflowShortcutStore& workflowShortcuts() const { return *workflowShortcuts_; }
@@ -210,6 +216,8 @@ private:
     ContinuousClock& clock_;
     std::unique_ptr<AppPreferences> preferences_;
     std::unique_ptr<const AudioFileConverter> audioFileConverter_;
+    std::shared_ptr<FileOperations> fileOperations_;
+    std::unique_ptr<NotificationCenter> notificationCenter_;
     // 2.
     std::unique_ptr<InterfaceShortcutStore> interfaceShortcuts_;
     std::unique_ptr<UpdateManager> ownUpdateManager_;

@@ -105,7 +105,8 @@ MainWindowWorkspaceFactories::standard(AppState* appState, const WorkspaceServic
     factories.audioSources = [services](const NavigationEnvironment&) {
         AudioSourcesWorkspaceView::Environment environment =
             AudioSourcesWorkspaceView::Environment::standard(services.desktop, services.permissions,
-                                                             services.views.clock());
+                                                             services.views.clock(),
+                                                             services.views.notificationCenter());
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(services.views.defaults()), std::move(environment));
     };

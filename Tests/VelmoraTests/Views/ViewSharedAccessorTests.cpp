@@ -1,7 +1,8 @@
 // Services are handed down by the composition root that builds them: no
 // file under the views, the application state or the core reaches a service
-// through a shared() accessor. Only the root (Sources/Velmora/App) asks for
-// the instances it built that way.
+// through a shared() accessor, and no view or application state falls back
+// on the process's own settings store, desktop, file operations or notice
+// board. Only the root (Sources/Velmora/App) asks for them that way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,14 +39,28 @@ bool definesAccessor(const std::string& code, std::size_t position) {
     return std::regex_match(before, returnType) && !std::regex_search(before, keyword);
 }
 
-// Every use of a class's shared() accessor in a header or source under
-// `folder`, outside line comments and accessor definitions, named relative
-// to `folder`.
-std::vector<SharedCall> sharedCalls(const fs::path& folder) {
-    // A call (the first group), or the accessor's address handed on to be
-    // called later (the second).
+// A call of a shared() accessor (the first group), or its address handed on
+// to be called later (the second).
+const std::regex& sharedAccessor() {
     static const std::regex pattern(
         R"(\b([A-Z][A-Za-z0-9_]*::shared\s*\(\s*\))|[(,=\s](&\s*[A-Z][A-Za-z0-9_]*::shared\b))");
+    return pattern;
+}
+
+// A call of one of the process's own instances the root hands down, or its
+// address.
+const std::regex& processInstance() {
+    static const std::regex pattern(
+        R"(\b((?:UserDefaultsStore|DesktopActions|DesktopEnvironment|FileOperations|)"
+        R"(FloatingWindowHints)::standard\s*\(\s*\)|NotificationCenter::defaultCenter\s*\(\s*\)))"
+        R"(|[(,=\s](&\s*NotificationCenter::defaultCenter\b)(?!\s*\())");
+    return pattern;
+}
+
+// Every use of `pattern` in a header or source under `folder`, outside line
+// comments and accessor definitions, named relative to `folder`.
+std::vector<SharedCall> sharedCalls(const fs::path& folder,
+                                    const std::regex& pattern = sharedAccessor()) {
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const fs::path& file = entry.path();
@@ -101,6 +116,25 @@ INSTANTIATE_TEST_SUITE_P(ViewSharedAccessors, SharedAccessorFreeFolder,
                          testing::Values("Sources/Velmora/Views", "Sources/Velmora/Models",
                                          "Sources/VelmoraCore"));
 
+class ProcessInstanceFreeFolder : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProcessInstanceFreeFolder, FallsBackOnNoProcessInstance) {
+    const fs::path folder = fs::path(DANTREL_SOURCE_DIR) / GetParam();
+    ASSERT_TRUE(fs::is_directory(folder));
+    const std::vector<SharedCall> calls = sharedCalls(folder, processInstance());
+    std::string report;
+    for (const SharedCall& call : calls) {
+        report += call.describe() + "\n";
+    }
+    EXPECT_TRUE(calls.empty()) << GetParam()
+                               << " falls back on the process's own instances; have the "
+                                  "composition root hand them down instead:\n"
+                               << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewSharedAccessors, ProcessInstanceFreeFolder,
+                         testing::Values("Sources/Velmora/Views", "Sources/Velmora/Models"));
+
 TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
     const fs::path root =
         fs::temp_directory_path() / ("dantrel-view-shared-" + std::to_string(::getpid()));
@@ -120,6 +154,12 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
                                  "orShared(given, &ModeManager::shared);\n"
                                  "lock(FileLock::Mode::shared);\n");
     write(root / "Notes.txt", "ModeManager::shared()\n");
+    write(root / "Area/Fallback.cpp", "auto store = UserDefaultsStore::standard();\n"
+                                      "// once DesktopActions::standard()\n"
+                                      "post(&NotificationCenter::defaultCenter());\n"
+                                      "hand(&NotificationCenter::defaultCenter);\n"
+                                      "const auto& preset = VLAnimation::standard();\n"
+                                      "UserDefaultsStore::standardFilePath();\n");
 
     std::vector<std::string> described;
     for (const SharedCall& call : sharedCalls(root)) {
@@ -135,6 +175,18 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
         "Area/Dirty.h:9: &ModeManager::shared",
     };
     EXPECT_EQ(described, expected);
+
+    std::vector<std::string> fallbacks;
+    for (const SharedCall& call : sharedCalls(root, processInstance())) {
+        fallbacks.push_back(call.describe());
+    }
+    const std::vector<std::string> expectedFallbacks = {
+        "Area/Clean.cpp:3: UserDefaultsStore::standard()",
+        "Area/Fallback.cpp:1: UserDefaultsStore::standard()",
+        "Area/Fallback.cpp:3: NotificationCenter::defaultCenter()",
+        "Area/Fallback.cpp:4: &NotificationCenter::defaultCenter",
+    };
+    EXPECT_EQ(fallbacks, expectedFallbacks);
     fs::remove_all(root);
 }
 

@@ -60,13 +60,14 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 } // namespace
 
 AudioSourcesWorkspaceView::Environment AudioSourcesWorkspaceView::Environment::standard(
-    const DesktopEnvironment& desktop, PermissionsManager& permissions, ContinuousClock& clock) {
+    const DesktopEnvironment& desktop, PermissionsManager& permissions, ContinuousClock& clock,
+    NotificationCenter& notifications) {
     return Environment{
         &permissions,
         &clock,
         desktop.makeAudioInputEngine,
         [] { return AudioSourceInventory::availableInputSources(); },
-        &NotificationCenter::defaultCenter(),
+        &notifications,
         AppDistributionTarget::channel,
     };
 }

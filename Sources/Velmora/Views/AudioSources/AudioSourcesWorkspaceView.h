@@ -53,10 +53,11 @@ public:
         NotificationCenter* notifications; // hot-plug notices
         AppDistributionChannel channel;
 
-        // The program's: the given permissions and clock, the test capture
-        // of `desktop` and this build's channel.
+        // The program's: the given permissions, clock and notice board, the
+        // test capture of `desktop` and this build's channel.
         static Environment standard(const DesktopEnvironment& desktop,
-                                    PermissionsManager& permissions, ContinuousClock& clock);
+                                    PermissionsManager& permissions, ContinuousClock& clock,
+                                    NotificationCenter& notifications);
     };
 
     // Seconds after which a test capture stops by itself.

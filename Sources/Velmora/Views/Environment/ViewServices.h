@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,7 @@ class AccountManager;
 class AutoVocabularyLearner;
 class ContinuousClock;
 class DiagnosticsStore;
+class FileOperations;
 class HistoryShortcutStore;
 class InterfaceShortcutStore;
 class LoginItemManager;
@@ -20,6 +22,7 @@ class MeetingCaptureStore;
 class ModeManager;
 class ModeSaveScheduler;
 class ModeShortcutStore;
+class NotificationCenter;
 class NotificationManager;
 class OllamaModelManager;
 class ParakeetModelManager;
@@ -46,6 +49,10 @@ public:
     virtual ContinuousClock& clock() const = 0;
     virtual PermissionsManager& permissions() const = 0;
     virtual NotificationManager& notifications() const = 0;
+    // The in-process notice board the audio capture posts hardware changes to.
+    virtual NotificationCenter& notificationCenter() const = 0;
+    // The file system as the data pages trim, back up and check it.
+    virtual std::shared_ptr<FileOperations> fileOperations() const = 0;
     virtual LoginItemManager& loginItems() const = 0;
     virtual RunningNotesStore& runningNotes() const = 0;
     virtual TranscriptionHistoryManager& transcriptionHistory() const = 0;
@@ -81,11 +88,20 @@ Service& requiredService(Service* service, const char* name) {
 
 // The setting a view was handed; fails loudly when it was left out.
 template <typename Setting>
-Setting requiredSetting(const std::optional<Setting>& setting, const char* name) {
+const Setting& requiredSetting(const std::optional<Setting>& setting, const char* name) {
     if (!setting) {
         throw std::logic_error(std::string("The view was built without its ") + name);
     }
     return *setting;
+}
+
+// The action a view was handed; fails loudly when it was left out.
+template <typename Signature>
+std::function<Signature> requiredAction(std::function<Signature> action, const char* name) {
+    if (!action) {
+        throw std::logic_error(std::string("The view was built without its ") + name);
+    }
+    return action;
 }
 
 template <typename Service>

@@ -26,6 +26,7 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Models/RecordingStateCaptureActivity.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
@@ -66,6 +67,7 @@ void fillWithBackground(QWidget& widget) {
 
 MainWindowHomeView::MainWindowHomeView(Environment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
+    requiredService(environment_.desktop, "desktop actions");
     setObjectName(QStringLiteral("homeView"));
     fillWithBackground(*this);
     buildColumn();

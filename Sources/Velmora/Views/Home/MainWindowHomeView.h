@@ -67,8 +67,8 @@ public:
         std::function<void()> onResumeRecording;
         ContinuousClock& clock;
         bool reduceMotion = false;
-        // Shows files in the file manager; this session's when not handed one.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Shows files in the file manager; required.
+        std::shared_ptr<const DesktopActions> desktop{};
         // Where an installed copy lives.
         QString installedAppPath = AppBranding::installedApplicationsBundlePath();
         // The road the global hotkey takes; the stored hotkey is named as on

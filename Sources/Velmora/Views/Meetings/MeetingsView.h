@@ -69,7 +69,7 @@ public:
         // What the live capture cards read: permission statuses and requests,
         // and the stored audio sources.
         std::reference_wrapper<PermissionsManager> permissions;
-        AppPreferences preferences = AppPreferences(UserDefaultsStore::standard());
+        AppPreferences preferences;
         std::function<QDateTime()> now = [] {
             return QDateTime::currentDateTimeUtc();
         };

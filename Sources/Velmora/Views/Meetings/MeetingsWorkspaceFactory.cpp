@@ -46,9 +46,11 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
             .workflowShortcutStore = services.workflowShortcuts,
             .clock = services.views.clock(),
             .permissions = services.permissions,
+            .preferences = AppPreferences(services.views.defaults()),
         };
         environment.detail.clock = &services.views.clock();
         environment.detail.desktop = services.desktop.actions;
+        environment.detail.fileOperations = services.views.fileOperations();
         if (state && !isStaged) {
             environment.importRun.makeCoordinator =
                 [state, meetingStore, historyManager,

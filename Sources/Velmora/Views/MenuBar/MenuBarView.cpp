@@ -47,6 +47,7 @@ MenuBarView::MenuBarView(AppState& appState, Services services, Actions actions,
     , actions_(std::move(actions))
     , reduceMotion_(requiredSetting(services_.reduceMotion, "reduceMotion"))
     , copyFeedback_(std::make_unique<CopyFeedbackController>(services_.clock)) {
+    requiredAction(services_.revealFile, "file manager");
     setObjectName(QStringLiteral("menuBarView"));
     setFixedWidth(contentWidth);
     setAutoFillBackground(true);
@@ -361,11 +362,7 @@ void MenuBarView::revealCurrentBuild() {
 }
 
 void MenuBarView::reveal(const std::filesystem::path& file) const {
-    if (services_.revealFile) {
-        services_.revealFile(file);
-    } else {
-        DesktopActions::standard()->revealFile(file);
-    }
+    services_.revealFile(file);
 }
 
 void MenuBarView::hideEvent(QHideEvent* event) {

@@ -70,7 +70,7 @@ public:
         std::optional<bool> reduceMotion = std::nullopt;
         // The desktop clipboard when null.
         std::shared_ptr<Pasteboard> pasteboard = nullptr;
-        // Shows a file in the file manager; the desktop's when empty.
+        // Shows a file in the file manager; required.
         std::function<void(const std::filesystem::path&)> revealFile = {};
         // The machine the recommended voice quality profile is chosen for.
         SystemCapabilityProfile machine = SystemCapabilityProfile::current();

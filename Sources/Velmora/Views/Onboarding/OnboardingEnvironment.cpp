@@ -15,9 +15,7 @@ OnboardingEnvironment OnboardingEnvironment::resolved() const {
     requiredService(filled.apiKeyManager, "apiKeyManager");
     requiredService(filled.clock, "clock");
     requiredSetting(filled.reduceMotion, "reduceMotion");
-    if (filled.notifications == nullptr) {
-        filled.notifications = &NotificationCenter::defaultCenter();
-    }
+    requiredService(filled.notifications, "notifications");
     if (!filled.listInputDevices) {
         filled.listInputDevices = [] {
             return AudioCaptureManager::availableInputDevices();

@@ -22,9 +22,9 @@ class HotkeyRoadStatus;
 class PermissionsManager;
 
 // The services onboarding works with besides its model manager and
-// application state. The managers, the clock and the reduced-motion choice
-// must be handed in; the notices and the input devices, when left empty,
-// are the application's own. The preferences are the application state's.
+// application state. The managers, the notice board, the clock and the
+// reduced-motion choice must be handed in; the input devices, when left
+// empty, are the application's own. The preferences are the application state's.
 struct OnboardingEnvironment {
     using InputDeviceLister = std::function<QList<AudioInputDevice>()>;
 
@@ -38,8 +38,7 @@ struct OnboardingEnvironment {
     DiagnosticsStore* diagnosticsStore = nullptr;
     // The cloud providers' keys.
     APIKeyManager* apiKeyManager = nullptr;
-    // Where input hot-plug notices are posted;
-    // NotificationCenter::defaultCenter().
+    // Where input hot-plug notices are posted.
     NotificationCenter* notifications = nullptr;
     // Times step changes, the logo mark and the completion.
     ContinuousClock* clock = nullptr;

@@ -74,17 +74,12 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
                       }
                   },
               .revealFile =
-                  [this](const std::filesystem::path& file) {
-                      if (settings_.revealFile) {
-                          settings_.revealFile(file);
-                      } else {
-                          DesktopActions::standard()->revealFile(file);
-                      }
-                  },
+                  [this](const std::filesystem::path& file) { settings_.revealFile(file); },
           }))
     , contents_(new QStackedWidget(this))
     , beam_(new DantrelStateBeam(this, *settings_.clock, settings_.reduceMotion)) {
     RecordingPillAccessibleInterface::install();
+    requiredAction(settings_.revealFile, "file manager");
     setObjectName(QStringLiteral("recordingPill"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);

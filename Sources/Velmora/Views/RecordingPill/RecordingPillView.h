@@ -74,8 +74,7 @@ public:
         // Opens Dictation Settings at a Whisper model's row; a recovery that
         // names a model goes to onOpenSettingsTab when empty.
         std::function<void(const QString& modelId)> onOpenModelRow;
-        // Shows a file in the file manager (the desktop's file manager when
-        // empty).
+        // Shows a file in the file manager; required.
         std::function<void(const std::filesystem::path&)> revealFile;
     };
 

@@ -48,6 +48,8 @@ RecordingPillWindowController::RecordingPillWindowController(AppState& appState,
     , environment_(std::move(environment))
     , opacity_(
           std::make_unique<VLAnimationDriver>(requiredService(environment_.clock, "clock"), 1.0)) {
+    requiredService(environment_.windowHints, "window hints");
+    requiredService(environment_.desktop, "desktop actions");
     connect(opacity_.get(), &VLAnimationDriver::valueChanged, this, [this](double value) {
         if (window_) {
             window_->setWindowOpacity(value);

@@ -63,9 +63,9 @@ public:
         std::function<bool()> hasCompositor;
         bool reduceMotion = false;
         // What the window manager is told about the pill's window.
-        std::shared_ptr<const FloatingWindowHints> windowHints = FloatingWindowHints::standard();
+        std::shared_ptr<const FloatingWindowHints> windowHints{};
         // Shows a transcript's files in the file manager.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        std::shared_ptr<const DesktopActions> desktop{};
     };
 
     static constexpr double fadeOutSeconds = 0.3;

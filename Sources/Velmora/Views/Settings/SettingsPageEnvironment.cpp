@@ -15,6 +15,10 @@ WhisperModelManager& SettingsPageEnvironment::whisperModelManager() const {
     return modelManager != nullptr ? *modelManager : viewServices().whisperModels();
 }
 
+const DesktopEnvironment& SettingsPageEnvironment::desktopEnvironment() const {
+    return requiredSetting(desktop, "desktop");
+}
+
 const SettingsSectionRegistry& SettingsPageEnvironment::sectionRegistry() const {
     return sections != nullptr ? *sections : SettingsSectionCatalog::standard();
 }

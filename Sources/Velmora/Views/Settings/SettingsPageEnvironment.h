@@ -46,14 +46,15 @@ struct SettingsPageEnvironment {
     // one when absent.
     std::optional<SystemCapabilityProfile> machine{};
     // What the sections reach the desktop, the keyboard and the sound server
-    // through; this session's unless the program hands its own.
-    DesktopEnvironment desktop = DesktopEnvironment::standard();
+    // through; a page that builds sections needs it.
+    std::optional<DesktopEnvironment> desktop{};
     // What the shell says about the windows' taskbar entry (nothing in
     // previews and tests).
     TaskbarEntryState taskbarEntry{};
 
     const ViewServices& viewServices() const;
     WhisperModelManager& whisperModelManager() const;
+    const DesktopEnvironment& desktopEnvironment() const;
     const SettingsSectionRegistry& sectionRegistry() const;
     QList<SettingsWindowSectionGroup> groupsFor(SettingsWindowTab tab) const;
     SystemCapabilityProfile recommendationMachine() const;

@@ -35,10 +35,11 @@ namespace velmora::SettingsSectionCatalog {
 
 namespace {
 
-// What the dictation and engine sections work with: the application's own
-// settings and the page's clock.
+// What the dictation and engine sections work with: the application's
+// settings and clock.
 SpeechSectionEnvironment speechEnvironment(const SettingsSectionContext& context) {
     SpeechSectionEnvironment environment;
+    environment.defaults = context.page.viewServices().defaults();
     environment.clock = &context.page.viewServices().clock();
     return environment;
 }
@@ -57,6 +58,7 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::generalStartup, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         GeneralStartupSection::Environment environment;
+        environment.defaults = services.defaults();
         environment.loginItems = &services.loginItems();
         environment.clock = &services.clock();
         environment.taskbarEntry = context.page.taskbarEntry;
@@ -66,21 +68,24 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::generalTextOutput, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         GeneralTextOutputSection::Environment environment;
+        environment.defaults = services.defaults();
         environment.permissions = &services.permissions();
         environment.runningNotes = &services.runningNotes();
         environment.clock = &services.clock();
-        environment.desktop = context.page.desktop.actions;
+        environment.desktop = context.page.desktopEnvironment().actions;
         return std::make_unique<GeneralTextOutputSection>(std::move(environment));
     });
     registry.add(name::generalBehavior, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         GeneralBehaviorSection::Environment environment;
+        environment.defaults = services.defaults();
         environment.notifications = &services.notifications();
         environment.clock = &services.clock();
         return std::make_unique<GeneralBehaviorSection>(std::move(environment));
     });
     registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext& context) {
         GeneralAudioPrivacySection::Environment environment;
+        environment.defaults = context.page.viewServices().defaults();
         environment.clock = &context.page.viewServices().clock();
         return std::make_unique<GeneralAudioPrivacySection>(std::move(environment));
     });
@@ -88,8 +93,9 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<AudioSourcesWorkspaceView>(
             AppPreferences(context.page.viewServices().defaults()),
             AudioSourcesWorkspaceView::Environment::standard(
-                context.page.desktop, context.page.viewServices().permissions(),
-                context.page.viewServices().clock()),
+                context.page.desktopEnvironment(), context.page.viewServices().permissions(),
+                context.page.viewServices().clock(),
+                context.page.viewServices().notificationCenter()),
             nullptr, AudioSourcesWorkspaceView::Placement::setupPage);
     });
     registry.add(name::modeEditor, [](const SettingsSectionContext& context) {
@@ -114,6 +120,7 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::shortcutsSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         ShortcutsSettingsView::Environment environment;
+        environment.defaults = services.defaults();
         environment.modeManager = &services.modes();
         environment.modeShortcuts = &services.modeShortcuts();
         environment.workflowShortcuts = &services.workflowShortcuts();
@@ -121,10 +128,11 @@ SettingsSectionRegistry makeStandard() {
         environment.historyShortcuts = &services.historyShortcuts();
         environment.interfaceShortcuts = &services.interfaceShortcuts();
         environment.clock = &services.clock();
-        if (context.page.desktop.shortcutCaptureMonitors) {
-            environment.monitorOperations = context.page.desktop.shortcutCaptureMonitors();
+        if (context.page.desktopEnvironment().shortcutCaptureMonitors) {
+            environment.monitorOperations =
+                context.page.desktopEnvironment().shortcutCaptureMonitors();
         }
-        environment.hotkeyRoad = context.page.desktop.hotkeyRoad;
+        environment.hotkeyRoad = context.page.desktopEnvironment().hotkeyRoad;
         return std::make_unique<ShortcutsSettingsView>(std::move(environment));
     });
     registry.add(name::readinessDiagnostics, [](const SettingsSectionContext& context) {
@@ -143,8 +151,9 @@ SettingsSectionRegistry makeStandard() {
             .apiKeys = &services.apiKeys(),
             .providerHealth = &services.providerHealth(),
             .runningNotes = &services.runningNotes(),
+            .fileOperations = services.fileOperations(),
             .clock = &services.clock(),
-            .hotkeyRoad = context.page.desktop.hotkeyRoad,
+            .hotkeyRoad = context.page.desktopEnvironment().hotkeyRoad,
         });
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {
@@ -152,17 +161,18 @@ SettingsSectionRegistry makeStandard() {
         return std::make_unique<PermissionsSettingsView>(PermissionsSettingsView::Environment{
             .permissions = &services.permissions(),
             .channel = context.page.channel,
-            .desktop = context.page.desktop.actions,
+            .desktop = context.page.desktopEnvironment().actions,
             .clock = &services.clock(),
-            .pasteIntoOtherApps = context.page.desktop.pasteIntoOtherApps,
-            .allowAskingToTypeAgain = context.page.desktop.allowAskingToTypeAgain});
+            .pasteIntoOtherApps = context.page.desktopEnvironment().pasteIntoOtherApps,
+            .allowAskingToTypeAgain = context.page.desktopEnvironment().allowAskingToTypeAgain});
     });
     registry.add(name::aboutSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
         return std::make_unique<AboutSettingsView>(AboutSettingsView::Environment{
+            .defaults = services.defaults(),
             .diagnostics = &services.diagnostics(),
             .accountManager = &services.account(),
-            .openURL = [desktop = context.page.desktop.actions](
+            .openURL = [desktop = context.page.desktopEnvironment().actions](
                            const QUrl& url) { desktop->openInBrowser(url); },
             .channel = context.page.channel,
             .clock = &services.clock(),
@@ -210,7 +220,9 @@ SettingsSectionRegistry makeStandard() {
         environment.historyManager = &services.transcriptionHistory();
         environment.meetingStore = &services.meetingStore();
         environment.retainedRecordingStore = services.retainedRecordings();
-        environment.desktop = context.page.desktop.actions;
+        environment.defaults = services.defaults();
+        environment.fileOperations = services.fileOperations();
+        environment.desktop = context.page.desktopEnvironment().actions;
         environment.clock = &services.clock();
         return std::make_unique<AdvancedDataSettingsSection>(std::move(environment));
     });

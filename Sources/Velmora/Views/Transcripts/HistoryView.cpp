@@ -22,6 +22,7 @@
 #include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Library/Presentation/HistoryWorkspaceListing.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Presentation/FormatDuration.h"
@@ -48,6 +49,7 @@ HistoryView::HistoryView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , environment_(std::move(environment))
     , playback_(new HistoryAudioPlayerController(environment_.audioPlayerFactory, this)) {
+    requiredService(environment_.desktop, "desktop actions");
     setObjectName(QStringLiteral("historyView"));
     VLSheet::fillBackground(*this);
     column_ = new QVBoxLayout(this);

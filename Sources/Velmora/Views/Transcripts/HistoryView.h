@@ -85,8 +85,8 @@ public:
         TranscriptExportSavePanel::Presenter presentSavePanel{};
         // Opens retained audio for playing; Qt Multimedia when empty.
         AudioFilePlayerFactory audioPlayerFactory{};
-        // Shows files in the file manager; this session's when not handed one.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Shows files in the file manager; required.
+        std::shared_ptr<const DesktopActions> desktop{};
     };
 
     // Edit and delete from the detail panel wait this long after closing it.

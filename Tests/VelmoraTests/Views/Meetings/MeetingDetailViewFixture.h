@@ -3,8 +3,10 @@
 #include "MeetingDetailTestSupport.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Meetings/Detail/MeetingDetailView.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
 #include <QAbstractButton>
@@ -30,6 +32,8 @@ protected:
             return meetingNow;
         };
         settings.process = std::move(process);
+        settings.fileOperations = FileOperations::standard();
+        settings.desktop = DesktopActions::standard();
         settings.copyText = [this](const QString& text) {
             copied << text;
         };

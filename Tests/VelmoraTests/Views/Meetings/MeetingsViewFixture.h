@@ -4,6 +4,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/WavFileWriter.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
@@ -20,6 +21,7 @@
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCoreTests/Meetings/ScriptedImportEngine.h"
 #include "VelmoraCoreTests/Meetings/ScriptedLiveCaptureBackend.h"
@@ -134,6 +136,7 @@ protected:
             .workflowShortcutStore = shortcuts,
             .clock = clock,
             .permissions = permissions,
+            .preferences = preferences(),
         };
         settings.now = [this] {
             return now();
@@ -161,6 +164,8 @@ protected:
                                       .storageLimitBytesProvider = {}};
         settings.dates = dates();
         settings.detail.clock = &clock;
+        settings.detail.fileOperations = FileOperations::standard();
+        settings.detail.desktop = DesktopActions::standard();
         settings.detail.now = [this] {
             return now();
         };

@@ -34,6 +34,7 @@ std::unique_ptr<MenuBarPopover> makePopover(test::AppStateHarness& harness) {
                                   CodeSignatureStability::unknown()),
             .clock = harness.clock,
             .reduceMotion = true,
+            .revealFile = [](const std::filesystem::path&) {},
         },
         MenuBarView::Actions{}));
     popover->setContentHeight(236);

@@ -76,6 +76,8 @@ protected:
     RecordingPillView view{state, [this] {
                                RecordingPillView::Settings settings;
                                settings.clock = &harness.clock;
+                               settings.revealFile = [](const std::filesystem::path&) {
+                               };
                                settings.onOpenMainTab = [this](MainWindowTab tab) {
                                    openedTabs.push_back(tab);
                                };

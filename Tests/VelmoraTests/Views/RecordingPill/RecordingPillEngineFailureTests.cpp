@@ -50,6 +50,8 @@ TEST(RecordingPillEngineFailureTests, AModelThatWillNotLoadIsNamedAndLeadsToDict
     std::vector<std::pair<SettingsWindowTab, std::optional<SettingsWindowSectionTarget>>> opened;
     RecordingPillView::Settings settings;
     settings.clock = &harness.clock;
+    settings.revealFile = [](const std::filesystem::path&) {
+    };
     settings.onOpenSettingsTab = [&opened](SettingsWindowTab tab,
                                            std::optional<SettingsWindowSectionTarget> section) {
         opened.emplace_back(tab, section);

@@ -28,6 +28,8 @@ protected:
     RecordingPillView::Settings settings() {
         RecordingPillView::Settings result;
         result.clock = &harness.clock;
+        result.revealFile = [](const std::filesystem::path&) {
+        };
         result.displayStyleRaw = [] {
             return QString::fromLatin1(GetParam());
         };

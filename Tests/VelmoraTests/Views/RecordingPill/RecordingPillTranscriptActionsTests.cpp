@@ -69,6 +69,8 @@ protected:
     RecordingPillView::Settings settings() {
         RecordingPillView::Settings result;
         result.clock = &harness.clock;
+        result.revealFile = [](const std::filesystem::path&) {
+        };
         result.displayStyleRaw = [this] {
             return styleRaw;
         };
@@ -325,6 +327,8 @@ TEST(RecordingPillRetranscription, OffersEachTargetByNameAndSurvivesAFailure) {
     ASSERT_TRUE(record);
     RecordingPillView::Settings settings;
     settings.clock = &harness.clock;
+    settings.revealFile = [](const std::filesystem::path&) {
+    };
     RecordingPillView view(state, settings);
     state.setLastTranscription(QStringLiteral("say it again"));
     state.setRecordingState(RecordingState::complete());

@@ -44,6 +44,8 @@ protected:
     RecordingPillView::Settings settings() {
         RecordingPillView::Settings result;
         result.clock = &harness.clock;
+        result.revealFile = [](const std::filesystem::path&) {
+        };
         result.displayStyleRaw = [this] {
             return styleRaw;
         };

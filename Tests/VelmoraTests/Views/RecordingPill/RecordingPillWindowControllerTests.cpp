@@ -2,6 +2,8 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/Desktop/X11TestDisplay.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
+#include "Velmora/Services/Desktop/FloatingWindowHints.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -56,6 +58,8 @@ protected:
     RecordingPillWindowController::Environment environment() {
         RecordingPillWindowController::Environment result;
         result.clock = &harness.clock;
+        result.windowHints = FloatingWindowHints::standard();
+        result.desktop = DesktopActions::standard();
         result.pointerPosition = [this] {
             return pointer;
         };
@@ -283,6 +287,8 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
 
     RecordingPillWindowController::Environment environment;
     environment.clock = &harness.clock;
+    environment.windowHints = FloatingWindowHints::standard();
+    environment.desktop = DesktopActions::standard();
     RecordingPillWindowController controller(state, {}, environment);
     state.setRecordingState(RecordingState::starting());
     controller.showPill();
@@ -341,6 +347,8 @@ TEST(RecordingPillTaskbar, StaysOutOfTheTaskbarAndPagerAtEveryShow) {
     AppState& state = harness.makeState();
     RecordingPillWindowController::Environment environment;
     environment.clock = &harness.clock;
+    environment.windowHints = FloatingWindowHints::standard();
+    environment.desktop = DesktopActions::standard();
     RecordingPillWindowController controller(state, {}, environment);
     for (int show = 1; show <= 10; ++show) {
         SCOPED_TRACE(testing::Message() << "show " << show);

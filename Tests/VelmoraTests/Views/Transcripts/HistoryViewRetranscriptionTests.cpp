@@ -1,5 +1,6 @@
 #include "Models/AppStateHarness.h"
 #include "Support/EventLoopWait.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistoryView.h"
@@ -56,6 +57,7 @@ protected:
             .interfaceShortcutStore = interfaceShortcuts,
             .clock = harness.clock,
         };
+        environment.desktop = DesktopActions::standard();
         environment.retranscriptionTargets = [state](const TranscriptionRecord& record) {
             return state->availableHistoryRetranscriptionTargets(record);
         };

@@ -2,6 +2,7 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/HistoryView.h"
@@ -99,6 +100,7 @@ protected:
             .process = std::move(process),
             .copyText = [this](const QString& text) { copied.append(text); },
             .importProgress = [this] { return importProgress; },
+            .desktop = DesktopActions::standard(),
         };
     }
 

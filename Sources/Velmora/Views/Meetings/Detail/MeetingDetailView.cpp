@@ -110,6 +110,8 @@ MeetingDetailView::MeetingDetailView(Environment environment, QWidget* parent)
     , selectedTab_(initialTab(environment_.process))
     , copyFeedback_(new CopyFeedbackController(requiredService(environment_.clock, "clock"), this))
     , playback_(new MeetingSourcePlaybackController(environment_.audioPlayerFactory, this)) {
+    requiredService(environment_.fileOperations, "file operations");
+    requiredService(environment_.desktop, "desktop actions");
     setObjectName(QStringLiteral("meetingDetailView"));
     // The detail is as tall as its content: the workspace page scrolls it.
     auto* cards = column(this, 0);

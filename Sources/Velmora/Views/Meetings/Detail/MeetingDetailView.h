@@ -73,14 +73,15 @@ public:
         QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
         // The desktop clipboard when empty.
         std::function<void(const QString&)> copyText{};
-        // Whether a meeting's source audio is still there to retry from.
-        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
+        // Whether a meeting's source audio is still there to retry from;
+        // required.
+        std::shared_ptr<FileOperations> fileOperations{};
         // The real save panel when empty.
         MeetingExportSavePanel::Presenter presentSavePanel{};
         // Qt Multimedia on the default output when empty.
         AudioFilePlayerFactory audioPlayerFactory{};
-        // Shows files in the file manager; this session's when not handed one.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Shows files in the file manager; required.
+        std::shared_ptr<const DesktopActions> desktop{};
     };
 
     explicit MeetingDetailView(Environment environment, QWidget* parent = nullptr);

@@ -61,8 +61,7 @@ QString bytes(qint64 count) {
 
 AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , dataLocations_(environment.dataLocations ? *environment.dataLocations
                                                : VelmoraDataLocations::resolve())
     , historyManager_(requiredService(environment.historyManager, "historyManager"))
@@ -71,16 +70,14 @@ AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment
           requiredService(std::move(environment.retainedRecordingStore), "retainedRecordingStore"))
     , makeMeetingAssetStore_(environment.makeMeetingAssetStore
                                  ? std::move(environment.makeMeetingAssetStore)
-                                 : std::function<MeetingAssetStore()>([] {
-                                       return MeetingAssetStore(
-                                           AppPreferences(UserDefaultsStore::standard()));
+                                 : std::function<MeetingAssetStore()>([defaults = defaults_] {
+                                       return MeetingAssetStore(AppPreferences(defaults));
                                    }))
-    , fileOperations_(environment.fileOperations ? std::move(environment.fileOperations)
-                                                 : FileOperations::standard())
+    , fileOperations_(requiredService(std::move(environment.fileOperations), "file operations"))
     , now_(environment.now ? std::move(environment.now) : std::function<QDateTime()>([] {
         return QDateTime::currentDateTimeUtc();
     }))
-    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
+    , desktop_(requiredService(std::move(environment.desktop), "desktop actions"))
     , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("advancedDataSettingsSection"));
     auto* section = new SSection(

@@ -46,7 +46,7 @@ class AdvancedDataSettingsSection : public QWidget {
 
 public:
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The current user's locations when none.
         std::optional<VelmoraDataLocations> dataLocations;
@@ -58,11 +58,12 @@ public:
         // The store whose folders "Apply Limits Now" trims; the
         // application's meeting folders under their setting when empty.
         std::function<MeetingAssetStore()> makeMeetingAssetStore;
+        // What the trimming and the backup work through; required.
         std::shared_ptr<FileOperations> fileOperations;
         // The time a backup is named for; the current time when empty.
         std::function<QDateTime()> now;
-        // Shows the store and its folders; this session's when not handed one.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Shows the store and its folders; required.
+        std::shared_ptr<const DesktopActions> desktop{};
         // Must be handed in.
         ContinuousClock* clock = nullptr;
     };

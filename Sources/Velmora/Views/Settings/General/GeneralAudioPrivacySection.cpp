@@ -79,8 +79,7 @@ QHBoxLayout* leadingButton(QPushButton* button) {
 
 GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("generalAudioPrivacySection"));
     auto* column = new QVBoxLayout(this);

@@ -34,7 +34,7 @@ public:
     static constexpr int spacing = 24;
 
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // Must be handed in.
         ContinuousClock* clock = nullptr;

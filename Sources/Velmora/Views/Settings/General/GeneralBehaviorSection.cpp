@@ -29,8 +29,7 @@ using Defaults = AppPreferencesDefaults;
 
 GeneralBehaviorSection::GeneralBehaviorSection(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , notifications_(requiredService(environment.notifications, "notifications"))
     , clock_(requiredService(environment.clock, "clock"))
     , notificationsShown_(notificationsEnabled()) {

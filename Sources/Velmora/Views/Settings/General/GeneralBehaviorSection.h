@@ -28,7 +28,7 @@ public:
     static constexpr int spacing = 24;
 
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The notification manager and the clock must be handed in.
         NotificationManager* notifications = nullptr;

@@ -31,7 +31,7 @@ class GeneralStartupSection : public QWidget {
 
 public:
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The login item and the clock must be handed in.
         LoginItemManager* loginItems = nullptr;

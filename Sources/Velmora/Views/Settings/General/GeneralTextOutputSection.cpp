@@ -88,8 +88,7 @@ RunningNotesFormat effectiveFormat(const QString& rawValue) {
 
 GeneralTextOutputSection::GeneralTextOutputSection(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , permissions_(requiredService(environment.permissions, "permissions"))
     , channel_(environment.channel)
     , runningNotes_(requiredService(environment.runningNotes, "runningNotes"))
@@ -97,7 +96,7 @@ GeneralTextOutputSection::GeneralTextOutputSection(Environment environment, QWid
                             ? std::move(environment.presentFilePanel)
                             : RunningNotesFilePanel::Presenter(&RunningNotesFilePanel::present))
     , clock_(requiredService(environment.clock, "clock"))
-    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard()) {
+    , desktop_(requiredService(std::move(environment.desktop), "desktop actions")) {
     setObjectName(QStringLiteral("generalTextOutputSection"));
     buildSection();
     refresh();

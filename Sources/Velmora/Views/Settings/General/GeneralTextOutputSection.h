@@ -44,7 +44,7 @@ class GeneralTextOutputSection : public QWidget {
 
 public:
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The permissions, the notes store and the clock must be handed in.
         PermissionsManager* permissions = nullptr;
@@ -53,8 +53,7 @@ public:
         // The real save panel when empty.
         RunningNotesFilePanel::Presenter presentFilePanel;
         ContinuousClock* clock = nullptr;
-        // Opens the notes file, its folder and the help page; this session's
-        // desktop when null.
+        // Opens the notes file, its folder and the help page; required.
         std::shared_ptr<const DesktopActions> desktop{};
     };
 

@@ -89,16 +89,11 @@ QDateTime currentLocalTime() {
     return QDateTime::currentDateTime();
 }
 
-void openInBrowser(const QUrl& url) {
-    DesktopActions::standard()->openInBrowser(url);
-}
-
 } // namespace
 
 AboutSettingsView::AboutSettingsView(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , diagnostics_(requiredService(environment.diagnostics, "diagnostics"))
     , accountManager_(requiredService(environment.accountManager, "accountManager"))
     , bundle_(environment.bundle ? *environment.bundle : UpdateBundle::main())
@@ -117,7 +112,7 @@ AboutSettingsView::AboutSettingsView(Environment environment, QWidget* parent)
                                                      .defaultSuffix = request.defaultSuffix},
                                                     std::move(completion));
                               })
-    , openURL_(environment.openURL ? std::move(environment.openURL) : openInBrowser)
+    , openURL_(requiredAction(std::move(environment.openURL), "browser"))
     , channel_(environment.channel)
     , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("aboutSettingsView"));

@@ -47,7 +47,7 @@ public:
                            std::function<void(std::optional<std::filesystem::path>)> completion)>;
 
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults{};
         // The diagnostics, the account and the clock must be handed in.
         DiagnosticsStore* diagnostics = nullptr;
@@ -58,7 +58,7 @@ public:
         std::function<QDateTime()> now{};
         // The real save panel when empty.
         SavePanelPresenter presentSavePanel{};
-        // The default browser when empty.
+        // Opens a page in the browser; required.
         std::function<void(const QUrl&)> openURL{};
         AppDistributionChannel channel = AppDistributionTarget::channel;
         ContinuousClock* clock = nullptr;

@@ -70,7 +70,7 @@ PermissionsSettingsView::PermissionsSettingsView(Environment environment, QWidge
     , installContext_(environment.installContext ? *environment.installContext
                                                  : AppInstallContext::current())
     , channel_(environment.channel)
-    , desktop_(environment.desktop ? std::move(environment.desktop) : DesktopActions::standard())
+    , desktop_(requiredService(std::move(environment.desktop), "desktop actions"))
     , clock_(requiredService(environment.clock, "clock"))
     , pasteIntoOtherApps_(std::move(environment.pasteIntoOtherApps))
     , allowAskingToTypeAgain_(std::move(environment.allowAskingToTypeAgain)) {

@@ -40,8 +40,8 @@ public:
         // The running program when none; built when the page is made.
         std::optional<AppInstallContext> installContext{};
         AppDistributionChannel channel = AppDistributionTarget::channel;
-        // Shows files in the file manager; this session's when not handed one.
-        std::shared_ptr<const DesktopActions> desktop = DesktopActions::standard();
+        // Shows files in the file manager; required.
+        std::shared_ptr<const DesktopActions> desktop{};
         ContinuousClock* clock = nullptr;
         // How dictated text reaches other applications; no row without it.
         std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};

@@ -40,9 +40,7 @@ constexpr int runtimeItemCount = 3;
 constexpr int pageSpacing = 32;
 
 ReadinessDiagnosticsView::Environment resolved(ReadinessDiagnosticsView::Environment environment) {
-    if (!environment.defaults) {
-        environment.defaults = UserDefaultsStore::standard();
-    }
+    requiredService(environment.defaults, "defaults");
     if (!environment.installContext) {
         environment.installContext = AppInstallContext::current();
     }
@@ -51,9 +49,7 @@ ReadinessDiagnosticsView::Environment resolved(ReadinessDiagnosticsView::Environ
             return VelmoraDataLocations::resolve();
         };
     }
-    if (!environment.fileOperations) {
-        environment.fileOperations = FileOperations::standard();
-    }
+    requiredService(environment.fileOperations, "file operations");
     return environment;
 }
 

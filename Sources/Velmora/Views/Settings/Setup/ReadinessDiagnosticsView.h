@@ -59,7 +59,7 @@ public:
         PermissionsManager* permissions = nullptr;
         ModeManager* modeManager = nullptr;
         TranscriptionHistoryManager* history = nullptr;
-        // The application's settings when empty.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults{};
         const APIKeyManager* apiKeys = nullptr;
         AIEnhancementProviderHealth* providerHealth = nullptr;
@@ -68,6 +68,7 @@ public:
         std::optional<AppInstallContext> installContext{};
         // The current user's data folders, resolved for each measurement.
         std::function<VelmoraDataLocations()> locations{};
+        // Required.
         std::shared_ptr<FileOperations> fileOperations{};
         // Must be handed in.
         ContinuousClock* clock = nullptr;

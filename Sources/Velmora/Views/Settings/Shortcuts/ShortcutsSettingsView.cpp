@@ -112,8 +112,7 @@ actionClosures(ShortcutsSettingsView& page, Store& store, FromRaw fromRawValue,
 
 ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* parent)
     : QWidget(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(requiredService(std::move(environment.defaults), "defaults"))
     , modeManager_(requiredService(environment.modeManager, "modeManager"))
     , modeShortcuts_(requiredService(environment.modeShortcuts, "modeShortcuts"))
     , workflowShortcuts_(requiredService(environment.workflowShortcuts, "workflowShortcuts"))
@@ -122,9 +121,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(Environment environment, QWidget* p
     , interfaceShortcuts_(requiredService(environment.interfaceShortcuts, "interfaceShortcuts"))
     , channel_(environment.channel.value_or(AppDistributionTarget::channel))
     , clock_(requiredService(environment.clock, "clock"))
-    , monitors_(environment.monitorOperations
-                    ? std::move(*environment.monitorOperations)
-                    : DesktopEnvironment::standard().shortcutCaptureMonitors())
+    , monitors_(requiredSetting(environment.monitorOperations, "shortcut capture monitors"))
     , coordinator_(std::make_unique<ShortcutCaptureMonitorCoordinator>(monitors_))
     , hotkeyRoad_(std::move(environment.hotkeyRoad)) {
     setObjectName(QStringLiteral("shortcutsSettingsView"));

@@ -3,8 +3,8 @@
 #include "ShortcutCaptureTarget.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
-#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QLatin1StringView>
@@ -62,7 +62,7 @@ public:
     static constexpr int sectionSpacing = 24;
 
     struct Environment {
-        // The application's settings when null.
+        // The application's settings; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The modes, the shortcut stores and the clock must be handed in.
         ModeManager* modeManager = nullptr;
@@ -73,7 +73,7 @@ public:
         InterfaceShortcutStore* interfaceShortcuts = nullptr;
         // This build's channel when absent.
         std::optional<AppDistributionChannel> channel;
-        // The monitors of this session's keyboard when absent.
+        // The monitors of the session's keyboard; required.
         std::optional<ShortcutCaptureMonitorCoordinator::MonitorOperations> monitorOperations;
         ContinuousClock* clock = nullptr;
         // The road the global hotkey takes; without one the page says

@@ -13,7 +13,7 @@ namespace velmora {
 
 SpeechSectionEnvironment SpeechSectionEnvironment::resolved() const {
     return {
-        .defaults = defaults ? defaults : UserDefaultsStore::standard(),
+        .defaults = requiredService(defaults, "defaults"),
         .reduceMotion = reduceMotion.value_or(velmora::reduceMotion()),
         .clock = &resolvedClock(),
     };

@@ -15,11 +15,11 @@ namespace velmora {
 class UserDefaultsStore;
 class VLAnimatedVisibility;
 
-// What the dictation and engine settings sections work with. The clock must
-// be handed in; the other fields may stay empty, and the section then uses
-// the application's own.
+// What the dictation and engine settings sections work with. The settings
+// and the clock must be handed in; without a motion choice the section
+// follows the desktop's.
 struct SpeechSectionEnvironment {
-    // The application's settings when null.
+    // The application's settings.
     std::shared_ptr<UserDefaultsStore> defaults;
     // The desktop's setting when absent.
     std::optional<bool> reduceMotion;

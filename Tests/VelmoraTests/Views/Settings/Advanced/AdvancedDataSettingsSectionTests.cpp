@@ -13,6 +13,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Settings/Advanced/DataStorageSettings.h"
 #include "VelmoraCore/Support/DataManagementSupport.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 #include "Views/FakeFileManager.h"
@@ -155,6 +156,7 @@ protected:
         environment.now = [] {
             return backupTime;
         };
+        environment.fileOperations = FileOperations::standard();
         environment.desktop = test::fileManagerDesktop(std::move(reveal));
         environment.clock = &clock;
         window = std::make_unique<QWidget>();

@@ -4,6 +4,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Settings/General/GeneralTextOutputSection.h"
 #include "Velmora/Views/Settings/General/RunningNotesPathLabel.h"
 #include "Velmora/Views/Settings/SSection.h"
@@ -64,6 +65,7 @@ protected:
             .runningNotes = &notes,
             .presentFilePanel = {},
             .clock = &clock,
+            .desktop = DesktopActions::standard(),
         };
         if (!realPanel) {
             environment.presentFilePanel = [this](QWidget&,
