@@ -1,10 +1,10 @@
 #pragma once
 
+#include "VelmoraCore/Support/GivenService.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 namespace velmora {
 
@@ -80,17 +80,14 @@ public:
 // view left it out.
 template <typename Service>
 Service& requiredService(Service* service, const char* name) {
-    if (service == nullptr) {
-        throw std::logic_error(std::string("The view was built without its ") + name);
-    }
-    return *service;
+    return givenService(service, "The view", name);
 }
 
 // The setting a view was handed; fails loudly when it was left out.
 template <typename Setting>
 const Setting& requiredSetting(const std::optional<Setting>& setting, const char* name) {
     if (!setting) {
-        throw std::logic_error(std::string("The view was built without its ") + name);
+        throwMissingService("The view", name);
     }
     return *setting;
 }
@@ -99,7 +96,7 @@ const Setting& requiredSetting(const std::optional<Setting>& setting, const char
 template <typename Signature>
 std::function<Signature> requiredAction(std::function<Signature> action, const char* name) {
     if (!action) {
-        throw std::logic_error(std::string("The view was built without its ") + name);
+        throwMissingService("The view", name);
     }
     return action;
 }
