@@ -1,5 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Apps/RunningApplication.h"
+
+#include <QList>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +71,8 @@ public:
     virtual WhisperModelManager& whisperModels() const = 0;
     virtual ParakeetModelManager& parakeetModels() const = 0;
     virtual AutoVocabularyLearner& vocabularyLearner() const = 0;
+    // The applications running with windows on the desktop now.
+    virtual QList<RunningApplication> runningApplications() const = 0;
 };
 
 // The service a view was handed; fails loudly when the one who built the
