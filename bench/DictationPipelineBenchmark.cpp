@@ -57,6 +57,7 @@
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
+#include "VelmoraCore/Platform/X11/X11TargetWindows.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/FileOperations.h"
@@ -242,7 +243,8 @@ struct Workbench {
         TextInsertionService::Operations delivery = TextInsertionService::operationsFor(
             std::move(pasteboard),
             std::make_shared<KeystrokeRoadChooser>(std::vector<std::shared_ptr<KeystrokeRoad>>{
-                std::make_shared<TimedKeystrokeRoad>(std::move(road), pasted)}));
+                std::make_shared<TimedKeystrokeRoad>(std::move(road), pasted)}),
+            std::make_shared<X11TargetWindows>());
         delivery.focusedWindowIsX11 = [focusedWindowIsX11] {
             return focusedWindowIsX11;
         };

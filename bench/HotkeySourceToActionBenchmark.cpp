@@ -21,6 +21,7 @@
 #include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCoreTests/Platform/GlobalHotkeyStack.h"
 
 #include <QCoreApplication>
@@ -92,7 +93,8 @@ void BM_PortalActivatedToAction(benchmark::State& state) {
     GlobalHotkeyStack stack(QString(),
                             velmora::HotkeyService::sourceInstallation([&] { return source; }));
     source = std::make_shared<velmora::GlobalShortcutsHotkeySource>(
-        frontend, stack.clock(), [&] { return recordingChordOf(stack); }, [](const QString&) {},
+        frontend, stack.clock(), [&] { return recordingChordOf(stack); },
+        &velmora::AppStoreHotkeyTranslation::portalBindingOf, [](const QString&) {},
         velmora::GlobalShortcutsHotkeySource::Config{});
     stack.setBehavior(velmora::HotkeyInteractionBehavior::toggle);
     stack.service().setupGlobalHotkey();

@@ -3,8 +3,8 @@
 
     check_layer_order.py [REPOSITORY]
 
-Reads the fenced blocks of ARCHITECTURE.md tagged `layers`, `platform-contracts`
-(optional) and `kestrune-areas`, resolves every quoted #include of Sources/ as the
+Reads the fenced blocks of ARCHITECTURE.md tagged `layers` and `kestrune-areas`,
+resolves every quoted #include of Sources/ as the
 compiler does (the including file's folder, then Sources/), and prints one line
 per include that breaks a rule: the file, the include and the rule. Exits 1 when
 there is any, 0 otherwise.
@@ -52,7 +52,9 @@ class Rules:
         for index, line in enumerate(layers):
             for feature in line.split():
                 self.rank[feature] = index
-        self.contracts = set(block_lines(architecture, "platform-contracts"))
+        if fenced_blocks(architecture, "platform-contracts"):
+            raise SystemExit("ARCHITECTURE.md lists platform-contracts, but Platform/ includes no "
+                             "feature: move what it needs into Contracts/")
         areas = block_lines(architecture, "kestrune-areas")
         self.kestrune_areas = set(" ".join(areas).split())
 
@@ -82,10 +84,10 @@ def core_violation(rules, rel, target):
     if source == "Support":
         return "Support/ includes nothing above it"
     if source == "Platform":
-        if included in PLATFORM_GROUND or target[len(CORE):] in rules.contracts:
+        if included in PLATFORM_GROUND:
             return None
         return ("Platform/ includes Support/, AppProfile/ and only the feature contracts in "
-                "Contracts/ (or listed under platform-contracts), never a feature")
+                "Contracts/, never a feature")
     if included == "Platform":
         if source == CONTRACTS:
             return "Contracts/ sits under Platform/ and includes only Support/ and AppProfile/"

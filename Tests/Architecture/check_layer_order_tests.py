@@ -17,10 +17,6 @@ Audio
 Contracts
 ```
 
-```platform-contracts
-Audio/AudioInputEngine.h
-```
-
 ```kestrune-areas
 ASR TTS
 ```
@@ -70,8 +66,6 @@ class CheckLayerOrderTest(unittest.TestCase):
             # Everyone may include Support/ and Platform/.
             ("Sources/VelmoraCore/Audio/AudioCapture.cpp", '#include "VelmoraCore/Support/Clock.h"'),
             ("Sources/VelmoraCore/Audio/AudioCapture.cpp", '#include "VelmoraCore/Platform/Pulse/PulseSource.h"'),
-            # Platform/ includes a listed contract.
-            ("Sources/VelmoraCore/Platform/Pulse/PulseInput.h", '#include "VelmoraCore/Audio/AudioInputEngine.h"'),
             # Platform/ and the features include Contracts/, which includes Support/.
             ("Sources/VelmoraCore/Platform/Pulse/PulseInput.h", '#include "VelmoraCore/Contracts/Audio/AudioBuffer.h"'),
             ("Sources/VelmoraCore/Meetings/MeetingStore.h", '#include "VelmoraCore/Contracts/Audio/AudioBuffer.h"'),
@@ -96,6 +90,9 @@ class CheckLayerOrderTest(unittest.TestCase):
             ("Sources/VelmoraCore/Support/Text.cpp", '#include "VelmoraCore/Audio/AudioFile.h"',
              "Support/ includes nothing above it"),
             ("Sources/VelmoraCore/Platform/Pulse/PulseInput.cpp", '#include "VelmoraCore/Audio/AudioFile.h"',
+             "Platform/ includes Support/, AppProfile/ and only the feature contracts"),
+            # No feature header is Platform's, not even an interface a feature declares.
+            ("Sources/VelmoraCore/Platform/Pulse/PulseInput.h", '#include "VelmoraCore/Audio/AudioInputEngine.h"',
              "Platform/ includes Support/, AppProfile/ and only the feature contracts"),
             ("Sources/VelmoraCore/Audio/AudioCapture.h", '#include "VelmoraCore/Platform/Pulse/PulseSource.h"',
              "a feature header never includes a Platform/ header"),
@@ -128,6 +125,14 @@ class CheckLayerOrderTest(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertTrue(found[0].startswith(f"{including_file}:2: {include_line}: "), found[0])
                 self.assertIn(rule, found[0])
+
+    def test_a_page_that_lets_platform_include_a_feature_is_refused(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, "Sources/VelmoraCore/Audio/AudioFile.cpp", "")
+            with open(os.path.join(root, "ARCHITECTURE.md"), "a") as fh:
+                fh.write("\n```platform-contracts\nAudio/AudioInputEngine.h\n```\n")
+            with self.assertRaises(SystemExit):
+                check_layer_order.violations(root)
 
     def test_a_page_without_the_order_is_refused(self):
         with tempfile.TemporaryDirectory() as root:

@@ -154,9 +154,9 @@ const Allowance allowances[] = {
     {"Sources/VelmoraCore/Preferences/RecordingDisplayStyle.cpp", "notch"},
     {"Sources/Velmora/Views/RecordingPill/RecordingPillView.cpp", "notch"},
     // The modifier glyphs of the stored display text of a captured chord.
-    {"Sources/VelmoraCore/Platform/X11/KeyCodes.cpp", "⌃"},
-    {"Sources/VelmoraCore/Platform/X11/KeyCodes.cpp", "⌥"},
-    {"Sources/VelmoraCore/Platform/X11/KeyCodes.cpp", "⌘"},
+    {"Sources/VelmoraCore/Contracts/Hotkeys/KeyCodes.cpp", "⌃"},
+    {"Sources/VelmoraCore/Contracts/Hotkeys/KeyCodes.cpp", "⌥"},
+    {"Sources/VelmoraCore/Contracts/Hotkeys/KeyCodes.cpp", "⌘"},
     {"Sources/Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.cpp", "⌥ Space"},
     {"Sources/Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.cpp", "⌃⌥ R"},
     {"Sources/Velmora/Views/Settings/Shortcuts/ShortcutsSettingsView.cpp", "⌘⇧ ."},

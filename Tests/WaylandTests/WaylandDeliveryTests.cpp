@@ -5,13 +5,14 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
+#include "VelmoraCore/Platform/X11/X11TargetWindows.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QProcess>
@@ -48,8 +49,9 @@ public:
         TextInsertionService::Operations operations = TextInsertionService::operationsFor(
             pasteboard,
             std::make_shared<KeystrokeRoadChooser>(std::vector<std::shared_ptr<KeystrokeRoad>>{
-                std::make_shared<X11KeystrokeRoad>(), std::make_shared<WaylandVirtualKeyboardRoad>(
-                                                          connection, clock, waylandTestLog())}));
+                std::make_shared<X11KeystrokeRoad>(),
+                std::make_shared<WaylandVirtualKeyboardRoad>(connection, clock, waylandTestLog())}),
+            std::make_shared<velmora::X11TargetWindows>());
         operations.focusedWindowIsX11 = [] {
             return false;
         };

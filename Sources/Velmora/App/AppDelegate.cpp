@@ -31,6 +31,7 @@
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -39,6 +40,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Process/ProcessHeap.h"
@@ -120,8 +122,10 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
               [this](HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
                   return hotkeyInstallation()(std::move(handlers), std::move(chords));
               },
-              HotkeyService::x11GlobalMonitor(environment_.hotkeyDisplayName,
-                                              &ApplicationKeyMonitor::isApplicationActive),
+              HotkeyService::observingMonitor(
+                  X11HotkeySource::maker(X11HotkeySource::Mode::observe,
+                                         environment_.hotkeyDisplayName),
+                  &ApplicationKeyMonitor::isApplicationActive),
               ApplicationKeyMonitor::localMonitor(),
               HotkeyService::repeatingTimer(clock_),
               HotkeyService::defaultMaxInstallationRetries,
@@ -165,6 +169,7 @@ HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() {
             }
             portalHotkeySource_ = std::make_shared<GlobalShortcutsHotkeySource>(
                 *portal, clock_, [this] { return recordingChord(); },
+                &AppStoreHotkeyTranslation::portalBindingOf,
                 [this](const QString& message) { services_.notifications().sendError(message); },
                 GlobalShortcutsHotkeySource::Config{});
         }
@@ -172,7 +177,8 @@ HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() {
     case HotkeyRoad::x11KeyGrab:
         break;
     }
-    return HotkeyService::x11Installation(environment_.hotkeyDisplayName);
+    return HotkeyService::sourceInstallation(
+        X11HotkeySource::maker(X11HotkeySource::Mode::grab, environment_.hotkeyDisplayName));
 }
 
 void AppDelegate::chooseHotkeyRoadAndSetUp() {

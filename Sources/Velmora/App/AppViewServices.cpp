@@ -12,6 +12,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 #include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Shortcuts/HistoryShortcutStore.h"
@@ -135,6 +136,10 @@ ParakeetModelManager& AppViewServices::parakeetModels() const {
 
 AutoVocabularyLearner& AppViewServices::vocabularyLearner() const {
     return services_.vocabularyLearner();
+}
+
+QList<RunningApplication> AppViewServices::runningApplications() const {
+    return X11RunningApplications::read();
 }
 
 } // namespace velmora

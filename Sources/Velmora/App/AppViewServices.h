@@ -38,6 +38,7 @@ public:
     WhisperModelManager& whisperModels() const override;
     ParakeetModelManager& parakeetModels() const override;
     AutoVocabularyLearner& vocabularyLearner() const override;
+    QList<RunningApplication> runningApplications() const override;
 
 private:
     const ApplicationServices& services_;

@@ -38,8 +38,12 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
+#include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
+#include "VelmoraCore/Platform/X11/X11TargetWindows.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/PreferencesChangeDetector.h"
 #include "VelmoraCore/Preferences/SharedDefaultsBootstrap.h"
@@ -68,7 +72,6 @@
 #include "VelmoraCore/System/SoundManager.h"
 #include "VelmoraCore/Text/AutoVocabularyLearner.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
@@ -185,6 +188,7 @@ AppStateEnvironment ApplicationServices::stateServices() const {
         .notificationManager = notifications_.get(),
         .permissionsManager = permissions_.get(),
         .playSound = [sounds = sounds_.get()](SoundEffect effect) { sounds->play(effect); },
+        .accessibilityTrusted = [] { return X11InputCapabilities::probe().canSynthesizeInput(); },
         .enhancementProviderHealth = enhancementHealth_.get(),
         .modeManager = modes_.get(),
         .commandModeManager = commandModeManager_.get(),
@@ -333,7 +337,8 @@ void ApplicationServices::buildDelivery() {
     Pasteboard::setGeneral(desktopInput_->pasteboard());
     textInsertion_ = std::make_unique<TextInsertionService>(
         TextInsertionService::operationsFor(desktopInput_->pasteboard(),
-                                            desktopInput_->keystrokeRoads()),
+                                            desktopInput_->keystrokeRoads(),
+                                            desktopInput_->targetWindows()),
         clock_, defaults_);
     install(*textInsertion_);
     // Where the user works: the X11 window in front, else on Wayland the
@@ -350,9 +355,16 @@ void ApplicationServices::buildDelivery() {
 // reaches work over the clipboard and the focused application.
 void ApplicationServices::buildDeliveryForHandedInState() {
     textInsertion_ = std::make_unique<TextInsertionService>(
-        TextInsertionService::operationsFor(Pasteboard::general()), clock_, defaults_);
+        TextInsertionService::operationsFor(
+            Pasteboard::general(),
+            std::make_shared<KeystrokeRoadChooser>(
+                std::vector<std::shared_ptr<KeystrokeRoad>>{std::make_shared<X11KeystrokeRoad>()}),
+            std::make_shared<X11TargetWindows>()),
+        clock_, defaults_);
     install(*textInsertion_);
-    contextProvider_ = std::make_unique<AccessibilityContextProvider>();
+    contextProvider_ = std::make_unique<AccessibilityContextProvider>(
+        std::make_shared<LiveAccessibilityContextSource>(
+            std::make_shared<LinuxAccessibilityContextSystem>()));
     install(*contextProvider_);
 }
 

@@ -10,6 +10,7 @@
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
+#include "VelmoraCore/Platform/X11/X11TargetWindows.h"
 #include "VelmoraCore/Text/Insertion/KeystrokeRoadChooser.h"
 
 #include <QDBusConnection>
@@ -49,7 +50,8 @@ RemoteDesktopPortalRoad::RestoreTokenStore tokenStore(KeychainClient keychain) {
 } // namespace
 
 DesktopInputServices::DesktopInputServices(Environment environment)
-    : waylandSession_(environment.waylandSession) {
+    : waylandSession_(environment.waylandSession)
+    , targetWindows_(std::make_shared<X11TargetWindows>()) {
     ContinuousClock& clock =
         environment.clock != nullptr ? *environment.clock : ContinuousClock::shared();
     roads_.push_back(std::make_shared<X11KeystrokeRoad>());

@@ -18,6 +18,7 @@ class KeystrokeRoad;
 class KeystrokeRoadChooser;
 class Pasteboard;
 class RemoteDesktopPortalRoad;
+class TargetWindows;
 class WaylandActiveToplevelReader;
 class WaylandConnection;
 
@@ -53,6 +54,9 @@ public:
     const std::shared_ptr<Pasteboard>& pasteboard() const { return pasteboard_; }
     // The keystroke roads, in the order to try them.
     const std::shared_ptr<KeystrokeRoadChooser>& keystrokeRoads() const { return chooser_; }
+    // The windows a paste brings to the front: X11's, on either session
+    // (the program's windows and an X11 target stay on the X display).
+    const std::shared_ptr<TargetWindows>& targetWindows() const { return targetWindows_; }
     // The road a paste into a window of this desktop takes now: the first
     // offered one (for a native Wayland window on a Wayland session); none
     // when the text can only be left on the clipboard.
@@ -72,6 +76,7 @@ public:
 
 private:
     const bool waylandSession_;
+    const std::shared_ptr<TargetWindows> targetWindows_;
     std::shared_ptr<WaylandConnection> wayland_;
     std::unique_ptr<DesktopPortalFrontend> portal_;
     std::shared_ptr<RemoteDesktopPortalRoad> portalRoad_;

@@ -136,9 +136,7 @@ AppState::AppState(AppPreferences preferences,
               ? std::move(environment.isApplicationActive)
               : [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
     , accessibilityTrusted_(
-          environment.accessibilityTrusted
-              ? std::move(environment.accessibilityTrusted)
-              : [] { return TextInsertionService::defaultAccessibilityTrusted(); })
+          requiredService(std::move(environment.accessibilityTrusted), "accessibilityTrusted"))
     , now_(environment.now ? std::move(environment.now)
                            : [] { return QDateTime::currentDateTimeUtc(); })
     , makeEnhancementEngine_(environment.makeEnhancementEngine

@@ -94,8 +94,7 @@ struct AppStateEnvironment {
     // Whether one of the program's windows is active; the application's
     // state when empty.
     std::function<bool()> isApplicationActive{};
-    // Whether synthetic input reaches other applications;
-    // TextInsertionService::defaultAccessibilityTrusted() when empty.
+    // Whether synthetic input reaches other applications; required.
     std::function<bool()> accessibilityTrusted{};
     // The wall-clock time of records and of the pill's last touch; the
     // current time when empty.

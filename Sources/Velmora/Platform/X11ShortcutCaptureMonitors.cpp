@@ -1,6 +1,7 @@
 #include "X11ShortcutCaptureMonitors.h"
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
@@ -100,7 +101,8 @@ private:
 
     HotkeyService::MonitorToken startGlobalSource() {
         const QPointer<CaptureMonitorHub> self(this);
-        return HotkeyService::x11GlobalMonitor(displayName_)({
+        return HotkeyService::observingMonitor(
+            X11HotkeySource::maker(X11HotkeySource::Mode::observe, displayName_))({
             [self](const HotkeyKeyEvent& event) {
                 if (self && !event.isRepeat) {
                     self->deliveringKeyDown_ = event;

@@ -36,7 +36,8 @@ QVariantList rowValues(const TranscriptionRecord& record) {
         textValue(record.rawText),
         textValue(record.language),
         record.duration,
-        dateValue(record.createdAt),
+        // Qualified: a unity batch may bring another dateValue into view.
+        LibraryStoreValues::dateValue(record.createdAt),
         textValue(record.backend),
         textValue(record.modelName),
         textValue(record.audioFileIdentifier),

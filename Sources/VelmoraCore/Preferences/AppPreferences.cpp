@@ -1,7 +1,7 @@
 #include "AppPreferences.h"
 
 #include "VelmoraCore/Contracts/Audio/AudioSourceDecodingError.h"
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Preferences/AppPreferencesDefaults.h"
 #include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"

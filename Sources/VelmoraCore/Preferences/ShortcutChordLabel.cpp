@@ -1,6 +1,6 @@
 #include "ShortcutChordLabel.h"
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 
 #include <QStringList>
 

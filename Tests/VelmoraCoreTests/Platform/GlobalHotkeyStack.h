@@ -2,6 +2,7 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
@@ -36,9 +37,12 @@ public:
                        ScheduledHandle::delayedMainActorTask(clock_))
         , service_(
               HotkeyService::Roads{
-                  countAttempts(createInstallation ? std::move(createInstallation)
-                                                   : HotkeyService::x11Installation(displayName)),
-                  HotkeyService::x11GlobalMonitor(displayName),
+                  countAttempts(createInstallation
+                                    ? std::move(createInstallation)
+                                    : HotkeyService::sourceInstallation(X11HotkeySource::maker(
+                                          X11HotkeySource::Mode::grab, displayName))),
+                  HotkeyService::observingMonitor(
+                      X11HotkeySource::maker(X11HotkeySource::Mode::observe, displayName)),
                   {},
                   HotkeyService::repeatingTimer(clock_),
                   HotkeyService::defaultMaxInstallationRetries,
@@ -64,9 +68,7 @@ public:
     int attempts() const { return *attempts_; }
 
     // As the settings do when the hotkey's behaviour is chosen.
-    void setBehavior(HotkeyInteractionBehavior behavior) {
-        interaction_.refresh(behavior);
-    }
+    void setBehavior(HotkeyInteractionBehavior behavior) { interaction_.refresh(behavior); }
 
     // As the recording-state subscriber does: the flags and the grabs
     // follow the state.

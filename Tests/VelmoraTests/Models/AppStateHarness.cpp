@@ -2,6 +2,7 @@
 
 #include "Support/GgmlWhisperModelWriter.h"
 #include "Support/WavFileWriter.h"
+#include "Support/X11InsertionOperations.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
@@ -15,11 +16,12 @@
 #include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QCoreApplication>
@@ -108,7 +110,7 @@ AppStateHarness::AppStateHarness()
     history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
     removeKeys();
 
-    TextInsertionService::Operations delivery = TextInsertionService::operationsFor(pasteboard);
+    TextInsertionService::Operations delivery = test::x11InsertionOperations(pasteboard);
     delivery.simulatePasteHandler = [this] {
         keystrokes.emplace_back(QStringLiteral("Ctrl+V"), pasteboard->string());
         return pasteKeystrokesGoOut;
@@ -373,12 +375,11 @@ AppState::Environment AppStateHarness::environment() {
 
 void AppStateHarness::useDesktop() {
     insertion = std::make_unique<TextInsertionService>(
-        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
-        defaults);
+        test::x11InsertionOperations(std::make_shared<QtClipboardPasteboard>()), clock, defaults);
     contextProvider = std::make_unique<AccessibilityContextProvider>(
         std::make_shared<LiveAccessibilityContextSource>(
             std::make_shared<LinuxAccessibilityContextSystem>()));
-    accessibilityTrusted = TextInsertionService::defaultAccessibilityTrusted();
+    accessibilityTrusted = X11InputCapabilities::probe().canSynthesizeInput();
     commandModes.reset();
 }
 

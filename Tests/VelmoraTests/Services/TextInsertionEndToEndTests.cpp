@@ -3,9 +3,11 @@
 #include "Support/Desktop/PasteTargetWindow.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/X11InsertionOperations.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
@@ -77,11 +79,11 @@ TEST(TextInsertionEndToEndTests, PastesIntoTheTargetSubmitsAndRestoresEveryForm)
     QTemporaryDir folder;
     ManualClock clock;
     TextInsertionService service(
-        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
+        test::x11InsertionOperations(std::make_shared<QtClipboardPasteboard>()), clock,
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json"))));
     const TextInsertionPlan plan = service.insertText(
         QStringLiteral("Dictated text"), true, true,
-        TextInsertionService::defaultAccessibilityTrusted(), TextInsertionMethod::automatic, true,
+        X11InputCapabilities::probe().canSynthesizeInput(), TextInsertionMethod::automatic, true,
         remembered,
         TextInsertionTargetSnapshot::fromFrontmostApp(captureLiveContext().frontmostApp));
     EXPECT_EQ(plan, TextInsertionPlan::paste(

@@ -1,6 +1,6 @@
 #include "ApplicationKeyMonitor.h"
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QGuiApplication>

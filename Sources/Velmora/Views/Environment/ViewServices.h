@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Apps/RunningApplication.h"
 #include "VelmoraCore/Support/GivenService.h"
+
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -74,6 +77,8 @@ public:
     virtual WhisperModelManager& whisperModels() const = 0;
     virtual ParakeetModelManager& parakeetModels() const = 0;
     virtual AutoVocabularyLearner& vocabularyLearner() const = 0;
+    // The applications running with windows on the desktop now.
+    virtual QList<RunningApplication> runningApplications() const = 0;
 };
 
 // The service a view was handed; fails loudly when the one who built the

@@ -30,6 +30,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/ProviderEndpoints.h"
+#include "VelmoraCore/System/Apps/RunningAppCatalog.h"
 
 namespace velmora::SettingsSectionCatalog {
 
@@ -105,9 +106,12 @@ SettingsSectionRegistry makeStandard() {
     });
     registry.add(name::perAppModeSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();
-        return std::make_unique<PerAppModeSettingsView>(services.modes(), services.defaults(),
-                                                        RunningAppPickerView::Loader{},
-                                                        services.clock());
+        return std::make_unique<PerAppModeSettingsView>(
+            services.modes(), services.defaults(),
+            [services = &services] {
+                return RunningAppCatalog::load(services->runningApplications());
+            },
+            services.clock());
     });
     registry.add(name::aiSettings, [](const SettingsSectionContext& context) {
         const ViewServices& services = context.page.viewServices();

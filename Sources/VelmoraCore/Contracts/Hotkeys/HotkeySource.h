@@ -5,6 +5,8 @@
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySourceEvent.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -52,5 +54,8 @@ public:
     // Takes back what was lost (grabs another client took meanwhile).
     virtual void restore() = 0;
 };
+
+// Makes a source, not yet started; none when there is none to be had.
+using MakeHotkeySource = std::function<std::shared_ptr<HotkeySource>()>;
 
 } // namespace velmora

@@ -4,7 +4,7 @@
 
 // The numbers of the stored hotkey format that the hotkey's rules compute
 // with: the key code of Space and the four modifier flags of the stored
-// modifier mask. Platform/X11/KeyCodes gives them their names and their X11
+// modifier mask. KeyCodes, beside it, gives them their names and their X11
 // counterparts.
 namespace velmora::KeyCodes {
 

@@ -1,7 +1,6 @@
 #include "GlobalShortcutsHotkeySource.h"
 
 #include "DesktopPortalFrontend.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -19,13 +18,6 @@ constexpr GlobalHotkeyChord escapeChord{53, 0, false};
 
 bool isEscape(const GlobalHotkeyChord& chord) {
     return chord.keyCode == escapeChord.keyCode;
-}
-
-// The stored recording hotkey as the portal can bind it; the behaviour is
-// the interaction planner's business, downstream.
-AppStoreHotkeyTranslation translationOf(const GlobalHotkeyChord& recording) {
-    return AppStoreHotkeyTranslation::resolve(recording.keyCode, qint64(recording.modifiers),
-                                              HotkeyInteractionBehavior::automatic);
 }
 
 } // namespace
@@ -69,10 +61,12 @@ private:
 GlobalShortcutsHotkeySource::GlobalShortcutsHotkeySource(DesktopPortalFrontend& frontend,
                                                          ContinuousClock& clock,
                                                          RecordingChord recordingChord,
+                                                         RecordingBinding recordingBinding,
                                                          ReportProblem reportProblem, Config config)
     : frontend_(frontend)
     , clock_(clock)
     , recordingChord_(std::move(recordingChord))
+    , recordingBinding_(std::move(recordingBinding))
     , reportProblem_(std::move(reportProblem))
     , config_(std::move(config))
     , coordinator_(coordinatorCallbacks())
@@ -154,7 +148,7 @@ void GlobalShortcutsHotkeySource::setChords(std::vector<GlobalHotkeyChord> chord
     // of its own so the bound one keeps its state.
     const AppStoreHotkeyCoordinator::Registration wanted =
         AppStoreHotkeyCoordinator(AppStoreHotkeyCoordinator::Callbacks{})
-            .registerHotkeys(translationOf(recordingChord_()), chords_);
+            .registerHotkeys(recordingHotkeyBinding(), chords_);
     // The recording's Escape comes and goes without touching the others.
     if (state_ != State::declined && wanted.shortcuts != requested_) {
         bindHotkeys();
@@ -175,7 +169,7 @@ void GlobalShortcutsHotkeySource::bindHotkeys() {
     hotkeysSession_.reset();
     bound_.clear();
     const AppStoreHotkeyCoordinator::Registration registration =
-        coordinator_.registerHotkeys(translationOf(recordingChord_()), chords_);
+        coordinator_.registerHotkeys(recordingHotkeyBinding(), chords_);
     requested_ = registration.shortcuts;
     if (!registration.refusal.isEmpty()) {
         say(registration.refusal);
@@ -234,6 +228,10 @@ void GlobalShortcutsHotkeySource::say(const QString& message) {
     if (said_.insert(message).second && reportProblem_) {
         reportProblem_(message);
     }
+}
+
+PortalShortcutBinding GlobalShortcutsHotkeySource::recordingHotkeyBinding() const {
+    return recordingBinding_(recordingChord_());
 }
 
 bool GlobalShortcutsHotkeySource::wantsEscape() const {

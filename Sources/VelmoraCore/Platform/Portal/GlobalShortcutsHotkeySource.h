@@ -2,9 +2,10 @@
 
 #include "BoundGlobalShortcut.h"
 #include "GlobalShortcutsPortalSession.h"
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
 #include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +44,9 @@ class GlobalShortcutsHotkeySource final : public QObject, public HotkeySource {
 public:
     // The recording hotkey now, as stored (key code, modifier flags).
     using RecordingChord = std::function<GlobalHotkeyChord()>;
+    // The portal's binding of a recording hotkey, or why it has none (a
+    // modifier alone, a key without a name), by the shortcuts' rules.
+    using RecordingBinding = std::function<PortalShortcutBinding(const GlobalHotkeyChord&)>;
     using ReportProblem = std::function<void(const QString& message)>;
 
     enum class State {
@@ -74,8 +78,8 @@ public:
 
     // `frontend` and `clock` outlive the source.
     GlobalShortcutsHotkeySource(DesktopPortalFrontend& frontend, ContinuousClock& clock,
-                                RecordingChord recordingChord, ReportProblem reportProblem,
-                                Config config);
+                                RecordingChord recordingChord, RecordingBinding recordingBinding,
+                                ReportProblem reportProblem, Config config);
     ~GlobalShortcutsHotkeySource() override;
     GlobalShortcutsHotkeySource(const GlobalShortcutsHotkeySource&) = delete;
     GlobalShortcutsHotkeySource& operator=(const GlobalShortcutsHotkeySource&) = delete;
@@ -126,12 +130,14 @@ private:
     std::unique_ptr<GlobalShortcutsPortalSession> makeSession(const QString& token,
                                                               SessionListener& listener);
     bool wantsEscape() const;
+    PortalShortcutBinding recordingHotkeyBinding() const;
     AppStoreHotkeyCoordinator::Callbacks coordinatorCallbacks();
     void report(bool down, const GlobalHotkeyChord& chord, bool isRepeat);
 
     DesktopPortalFrontend& frontend_;
     ContinuousClock& clock_;
     const RecordingChord recordingChord_;
+    const RecordingBinding recordingBinding_;
     const ReportProblem reportProblem_;
     const Config config_;
     AppStoreHotkeyCoordinator coordinator_;

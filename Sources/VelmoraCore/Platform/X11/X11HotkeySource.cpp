@@ -1,7 +1,7 @@
 #include "X11HotkeySource.h"
 
-#include "KeyCodes.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/ModifierKeyBits.h"
 #include "VelmoraCore/Support/Process/FileDescriptor.h"
 #include "X11Display.h"
 
@@ -358,19 +358,17 @@ private:
         return static_cast<quint16>(*stored);
     }
 
-    static bool isModifierKey(quint16 keyCode) {
-        return AppStoreHotkeyTranslation::modifierVirtualKeyCodes().contains(keyCode);
-    }
+    static bool isModifierKey(quint16 keyCode) { return ModifierKeyBits::isModifierKey(keyCode); }
 
     // The stored flags of the modifier keys down now, device-side bits
     // included.
     quint64 currentFlags() const {
         quint64 flags = capsLockOn_ ? capsLockFlag : 0;
         for (const quint16 keyCode : modifiersDown_) {
-            if (const auto generic = AppStoreHotkeyTranslation::requiredModifierRaw(keyCode)) {
-                flags |= static_cast<quint64>(*generic);
+            if (const std::optional<ModifierKeyBits> bits = ModifierKeyBits::of(keyCode)) {
+                flags |= static_cast<quint64>(bits->requiredModifier) |
+                         static_cast<quint64>(bits->deviceModifier);
             }
-            flags |= AppStoreHotkeyTranslation::deviceModifierBit(keyCode).value_or(0);
         }
         return flags;
     }
@@ -383,7 +381,9 @@ private:
             flags |= capsLockFlag;
         }
         for (const quint16 keyCode : modifiersDown_) {
-            flags |= AppStoreHotkeyTranslation::deviceModifierBit(keyCode).value_or(0);
+            if (const std::optional<ModifierKeyBits> bits = ModifierKeyBits::of(keyCode)) {
+                flags |= static_cast<quint64>(bits->deviceModifier);
+            }
         }
         return flags;
     }
@@ -423,7 +423,7 @@ private:
         const bool isRepeat = !keysDown_.insert(keycode).second || repeatFlag;
         rawRepeat_[keycode] = isRepeat;
         if (keyCode && isModifierKey(*keyCode) && !isRepeat) {
-            if (*keyCode == AppStoreHotkeyTranslation::capsLockKeyCode) {
+            if (*keyCode == ModifierKeyBits::capsLockKeyCode) {
                 capsLockOn_ = !capsLockOn_;
             } else {
                 modifiersDown_.insert(*keyCode);
@@ -436,8 +436,7 @@ private:
     void noteRelease(int keycode, std::optional<quint16> keyCode) {
         keysDown_.erase(keycode);
         rawRepeat_[keycode] = false;
-        if (keyCode && isModifierKey(*keyCode) &&
-            *keyCode != AppStoreHotkeyTranslation::capsLockKeyCode &&
+        if (keyCode && isModifierKey(*keyCode) && *keyCode != ModifierKeyBits::capsLockKeyCode &&
             modifiersDown_.erase(*keyCode) > 0) {
             listener_.modifiersChanged(sourceEvent(*keyCode, currentFlags(), false));
         }
@@ -555,6 +554,12 @@ private:
     bool grabActive_ = false;
     std::set<int> swallowedDown_;
 };
+
+MakeHotkeySource X11HotkeySource::maker(Mode mode, QString displayName) {
+    return [mode, displayName = std::move(displayName)]() -> std::shared_ptr<HotkeySource> {
+        return std::make_shared<X11HotkeySource>(mode, displayName);
+    };
+}
 
 X11HotkeySource::X11HotkeySource(Mode mode, QString displayName)
     : mode_(mode), displayName_(std::move(displayName)) {}

@@ -32,6 +32,8 @@ public:
 
     // On the display named displayName ($DISPLAY when empty).
     explicit X11HotkeySource(Mode mode, QString displayName = {});
+    // Makes a new source of the mode on that display at each call.
+    static MakeHotkeySource maker(Mode mode, QString displayName = {});
     ~X11HotkeySource() override;
     X11HotkeySource(const X11HotkeySource&) = delete;
     X11HotkeySource& operator=(const X11HotkeySource&) = delete;

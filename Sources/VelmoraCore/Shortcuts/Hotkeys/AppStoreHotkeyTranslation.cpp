@@ -1,43 +1,12 @@
 #include "AppStoreHotkeyTranslation.h"
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-
-#include <QStringList>
 
 #include <array>
 
 namespace velmora {
 namespace {
-
-struct ModifierKeyBits {
-    qint64 keyCode;
-    qint64 requiredModifier;
-    qint64 deviceModifier;
-};
-
-// Right and left Command, left Shift, left Option, left Control, right
-// Shift, right Option, right Control.
-constexpr std::array modifierKeyBits{
-    ModifierKeyBits{54, AppStoreHotkeyTranslation::nsCommandBit, 0x10},
-    ModifierKeyBits{55, AppStoreHotkeyTranslation::nsCommandBit, 0x08},
-    ModifierKeyBits{56, AppStoreHotkeyTranslation::nsShiftBit, 0x02},
-    ModifierKeyBits{58, AppStoreHotkeyTranslation::nsOptionBit, 0x20},
-    ModifierKeyBits{59, AppStoreHotkeyTranslation::nsControlBit, 0x01},
-    ModifierKeyBits{60, AppStoreHotkeyTranslation::nsShiftBit, 0x04},
-    ModifierKeyBits{61, AppStoreHotkeyTranslation::nsOptionBit, 0x40},
-    ModifierKeyBits{62, AppStoreHotkeyTranslation::nsControlBit, 0x2000},
-};
-
-const ModifierKeyBits* bitsOf(qint64 keyCode) {
-    for (const ModifierKeyBits& bits : modifierKeyBits) {
-        if (bits.keyCode == keyCode) {
-            return &bits;
-        }
-    }
-    return nullptr;
-}
 
 struct CarbonModifier {
     qint64 nsBit;
@@ -51,25 +20,12 @@ constexpr std::array carbonModifiers{
     CarbonModifier{AppStoreHotkeyTranslation::nsControlBit, 4096},
 };
 
-// The portal's modifier words, in the order triggers list them.
-struct PortalModifier {
-    quint32 carbonBit;
-    qint64 storedBit;
-    const char* word;
-};
-
-constexpr std::array portalModifiers{
-    PortalModifier{4096, AppStoreHotkeyTranslation::nsControlBit, "CTRL"},
-    PortalModifier{2048, AppStoreHotkeyTranslation::nsOptionBit, "ALT"},
-    PortalModifier{512, AppStoreHotkeyTranslation::nsShiftBit, "SHIFT"},
-    PortalModifier{256, AppStoreHotkeyTranslation::nsCommandBit, "LOGO"},
-};
-
-qint64 storedModifiersOf(quint32 carbonModifiers) {
+// The stored modifier flags of registered-hotkey bits.
+qint64 storedModifiersOf(quint32 carbonMask) {
     qint64 stored = 0;
-    for (const PortalModifier& modifier : portalModifiers) {
-        if ((carbonModifiers & modifier.carbonBit) != 0) {
-            stored |= modifier.storedBit;
+    for (const CarbonModifier& modifier : carbonModifiers) {
+        if ((carbonMask & modifier.carbonBit) != 0) {
+            stored |= modifier.nsBit;
         }
     }
     return stored;
@@ -81,28 +37,19 @@ AppStoreHotkeyTranslation::PortalBinding AppStoreHotkeyTranslation::portalBindin
     if (registration.kind != Registration::Kind::chord) {
         return {{}, modifierAloneRefusal};
     }
-    const std::optional<QString> trigger =
-        portalTrigger(registration.carbonKeyCode, storedModifiersOf(registration.carbonModifiers));
+    const std::optional<QString> trigger = PortalBinding::triggerOf(
+        registration.carbonKeyCode, storedModifiersOf(registration.carbonModifiers));
     if (!trigger) {
         return {{}, unnamedKeyRefusal};
     }
     return {*trigger, {}};
 }
 
-std::optional<QString> AppStoreHotkeyTranslation::portalTrigger(qint64 keyCode,
-                                                                qint64 storedModifiers) {
-    const std::optional<QString> keyName = KeyCodes::keysymName(keyCode);
-    if (!keyName) {
-        return std::nullopt;
-    }
-    QStringList parts;
-    for (const PortalModifier& modifier : portalModifiers) {
-        if ((storedModifiers & modifier.storedBit) != 0) {
-            parts.push_back(QString::fromLatin1(modifier.word));
-        }
-    }
-    parts.push_back(*keyName);
-    return parts.join(u'+');
+AppStoreHotkeyTranslation::PortalBinding
+AppStoreHotkeyTranslation::portalBindingOf(const GlobalHotkeyChord& recording) {
+    return resolve(recording.keyCode, qint64(recording.modifiers),
+                   HotkeyInteractionBehavior::automatic)
+        .portalBinding();
 }
 
 AppStoreHotkeyTranslation AppStoreHotkeyTranslation::withPressesOnly() const {
@@ -155,7 +102,7 @@ quint32 AppStoreHotkeyTranslation::carbonModifierMask(qint64 nsRaw) {
 const QMap<qint64, qint64>& AppStoreHotkeyTranslation::modifierKeyRequiredModifierRaw() {
     static const QMap<qint64, qint64> table = [] {
         QMap<qint64, qint64> required;
-        for (const ModifierKeyBits& bits : modifierKeyBits) {
+        for (const ModifierKeyBits& bits : ModifierKeyBits::standaloneKeys()) {
             required.insert(bits.keyCode, bits.requiredModifier);
         }
         return required;
@@ -166,7 +113,7 @@ const QMap<qint64, qint64>& AppStoreHotkeyTranslation::modifierKeyRequiredModifi
 const QSet<qint64>& AppStoreHotkeyTranslation::modifierVirtualKeyCodes() {
     static const QSet<qint64> codes = [] {
         QSet<qint64> all{capsLockKeyCode, functionKeyCode};
-        for (const ModifierKeyBits& bits : modifierKeyBits) {
+        for (const ModifierKeyBits& bits : ModifierKeyBits::standaloneKeys()) {
             all.insert(bits.keyCode);
         }
         return all;
@@ -175,12 +122,12 @@ const QSet<qint64>& AppStoreHotkeyTranslation::modifierVirtualKeyCodes() {
 }
 
 bool AppStoreHotkeyTranslation::isSupportedStandaloneModifierKeyCode(qint64 keyCode) {
-    return bitsOf(keyCode) != nullptr;
+    return ModifierKeyBits::of(keyCode).has_value();
 }
 
 std::optional<qint64> AppStoreHotkeyTranslation::requiredModifierRaw(qint64 standaloneKeyCode) {
-    const ModifierKeyBits* bits = bitsOf(standaloneKeyCode);
-    if (bits == nullptr) {
+    const std::optional<ModifierKeyBits> bits = ModifierKeyBits::of(standaloneKeyCode);
+    if (!bits) {
         return std::nullopt;
     }
     return bits->requiredModifier;
@@ -188,8 +135,8 @@ std::optional<qint64> AppStoreHotkeyTranslation::requiredModifierRaw(qint64 stan
 
 std::optional<bool> AppStoreHotkeyTranslation::isStandaloneModifierDown(qint64 keyCode,
                                                                         quint64 modifierFlagsRaw) {
-    const ModifierKeyBits* bits = bitsOf(keyCode);
-    if (bits == nullptr) {
+    const std::optional<ModifierKeyBits> bits = ModifierKeyBits::of(keyCode);
+    if (!bits) {
         return std::nullopt;
     }
     if ((modifierFlagsRaw & anyDeviceModifierMask) != 0) {
@@ -199,8 +146,8 @@ std::optional<bool> AppStoreHotkeyTranslation::isStandaloneModifierDown(qint64 k
 }
 
 std::optional<quint64> AppStoreHotkeyTranslation::deviceModifierBit(qint64 keyCode) {
-    const ModifierKeyBits* bits = bitsOf(keyCode);
-    if (bits == nullptr) {
+    const std::optional<ModifierKeyBits> bits = ModifierKeyBits::of(keyCode);
+    if (!bits) {
         return std::nullopt;
     }
     return static_cast<quint64>(bits->deviceModifier);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
+#include "VelmoraCore/Contracts/Hotkeys/ModifierKeyBits.h"
+#include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Contracts/Hotkeys/StoredHotkeyCodes.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
@@ -52,11 +55,11 @@ struct AppStoreHotkeyTranslation {
     static constexpr qint64 nsOptionBit = KeyCodes::optionFlag;
     static constexpr qint64 nsCommandBit = KeyCodes::commandFlag;
     // Every device-side (left or right key) modifier bit.
-    static constexpr qint64 anyDeviceModifierMask = 0x207F;
+    static constexpr qint64 anyDeviceModifierMask = ModifierKeyBits::anyDeviceModifierMask;
 
     // Caps Lock (57) and Fn (63).
-    static constexpr qint64 capsLockKeyCode = 57;
-    static constexpr qint64 functionKeyCode = 63;
+    static constexpr qint64 capsLockKeyCode = ModifierKeyBits::capsLockKeyCode;
+    static constexpr qint64 functionKeyCode = ModifierKeyBits::functionKeyCode;
 
     Registration registration;
     HotkeyInteractionBehavior configuredBehavior = HotkeyInteractionBehavior::automatic;
@@ -76,22 +79,11 @@ struct AppStoreHotkeyTranslation {
                        "Ctrl+Alt+D or F9.");
 
     // The registration as the desktop's GlobalShortcuts portal takes it.
-    struct PortalBinding {
-        // The trigger in the portal's syntax ("CTRL+ALT+d", "LOGO+F9");
-        // empty when refused.
-        QString trigger;
-        // Why the hotkey cannot be bound; empty when it can.
-        QString refusal;
-
-        bool isRefused() const { return trigger.isEmpty(); }
-        bool operator==(const PortalBinding&) const = default;
-    };
+    using PortalBinding = PortalShortcutBinding;
     PortalBinding portalBinding() const;
-
-    // The trigger text of a regular key (stored key code) with stored
-    // modifier flags: CTRL, ALT, SHIFT, LOGO, then the key's keysym name,
-    // joined by '+'. None for a key without a keysym name.
-    static std::optional<QString> portalTrigger(qint64 keyCode, qint64 storedModifiers);
+    // The stored recording hotkey as the portal can bind it; the behaviour
+    // is the interaction planner's business, downstream.
+    static PortalBinding portalBindingOf(const GlobalHotkeyChord& recording);
 
     // The translation on a road that reports only presses (no release): a
     // behaviour that needs the release (automatic, push-to-talk) becomes

@@ -1,7 +1,6 @@
 #include "HotkeyService.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
-#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -132,7 +131,7 @@ private:
 struct ObservingMonitor {
     ObservingMonitor(std::shared_ptr<HotkeyService::MonitorHandlers> handlers,
                      std::shared_ptr<ObservedKeyListener> listener,
-                     std::shared_ptr<X11HotkeySource> source)
+                     std::shared_ptr<HotkeySource> source)
         : handlers(std::move(handlers)), listener(std::move(listener)), source(std::move(source)) {}
     ~ObservingMonitor() { source->stop(); }
     ObservingMonitor(const ObservingMonitor&) = delete;
@@ -140,7 +139,7 @@ struct ObservingMonitor {
 
     std::shared_ptr<HotkeyService::MonitorHandlers> handlers;
     std::shared_ptr<ObservedKeyListener> listener;
-    std::shared_ptr<X11HotkeySource> source;
+    std::shared_ptr<HotkeySource> source;
 };
 
 void addChord(std::vector<GlobalHotkeyChord>& chords, GlobalHotkeyChord chord) {
@@ -207,42 +206,36 @@ HotkeyService::CreateInstallation HotkeyService::sourceInstallation(MakeSource m
     };
 }
 
-HotkeyService::CreateInstallation HotkeyService::x11Installation(const QString& displayName) {
-    return sourceInstallation([displayName] {
-        return std::make_shared<X11HotkeySource>(X11HotkeySource::Mode::grab, displayName);
-    });
-}
-
-HotkeyService::AddMonitor HotkeyService::x11GlobalMonitor(const QString& displayName,
+HotkeyService::AddMonitor HotkeyService::observingMonitor(MakeSource makeSource,
                                                           std::function<bool()> skipEvent) {
-    return [displayName, skipEvent](MonitorHandlers handlers) -> MonitorToken {
-        // Raw events arrive on the source's thread; the handlers run on the
-        // main thread, and never after the monitor is gone.
-        auto alive = std::make_shared<MonitorHandlers>(std::move(handlers));
-        const std::weak_ptr<MonitorHandlers> weak = alive;
-        const MonitorDelivery deliver = [weak,
-                                         skipEvent](std::function<void(MonitorHandlers&)> call) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, skipEvent, call = std::move(call)] {
-                    const auto handlers = weak.lock();
-                    if (handlers && !(skipEvent && skipEvent())) {
-                        call(*handlers);
-                    }
-                },
-                Qt::QueuedConnection);
+    return
+        [makeSource = std::move(makeSource), skipEvent](MonitorHandlers handlers) -> MonitorToken {
+            // Raw events arrive on the source's thread; the handlers run on the
+            // main thread, and never after the monitor is gone.
+            auto alive = std::make_shared<MonitorHandlers>(std::move(handlers));
+            const std::weak_ptr<MonitorHandlers> weak = alive;
+            const MonitorDelivery deliver =
+                [weak, skipEvent](std::function<void(MonitorHandlers&)> call) {
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [weak, skipEvent, call = std::move(call)] {
+                            const auto handlers = weak.lock();
+                            if (handlers && !(skipEvent && skipEvent())) {
+                                call(*handlers);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                };
+            auto listener = std::make_shared<ObservedKeyListener>(deliver);
+            std::shared_ptr<HotkeySource> source = makeSource ? makeSource() : nullptr;
+            if (!source || !source->start({}, *listener)) {
+                return nullptr;
+            }
+            // The token owns the handlers, the listener and the source; dropping
+            // it stops the source first.
+            return std::make_shared<ObservingMonitor>(std::move(alive), std::move(listener),
+                                                      std::move(source));
         };
-        auto listener = std::make_shared<ObservedKeyListener>(deliver);
-        auto source =
-            std::make_shared<X11HotkeySource>(X11HotkeySource::Mode::observe, displayName);
-        if (!source->start({}, *listener)) {
-            return nullptr;
-        }
-        // The token owns the handlers, the listener and the source; dropping
-        // it stops the source first.
-        return std::make_shared<ObservingMonitor>(std::move(alive), std::move(listener),
-                                                  std::move(source));
-    };
 }
 
 HotkeyService::MakeRepeatingTimer HotkeyService::repeatingTimer(ContinuousClock& clock) {
@@ -358,13 +351,12 @@ void HotkeyService::setupGlobalHotkey() {
                "Setting up global hotkey (attempt %d). AXTrusted=%d CGPreflight=%d",
                installationRetryCount_ + 1, ask(operations_.accessibilityTrusted),
                ask(operations_.inputMonitoringGranted));
-    const CreateInstallation& create =
-        roads_.createInstallation ? roads_.createInstallation : x11Installation();
+    const CreateInstallation& create = roads_.createInstallation;
     std::vector<GlobalHotkeyChord> chords =
         operations_.currentChords
             ? operations_.currentChords()
             : chordsToWatch(*routing(), *defaults_, isRecordingOrProcessing());
-    if (auto installation = create(grabHandlers(), std::move(chords))) {
+    if (auto installation = create ? create(grabHandlers(), std::move(chords)) : nullptr) {
         installed(std::move(installation));
         installationRetryCount_ = 0;
         qCInfo(hotkeyServiceLog, "Key grabs installed successfully — global hotkey active");

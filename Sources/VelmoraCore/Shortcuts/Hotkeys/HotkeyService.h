@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyKeyEvent.h"
+#include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
 #include "VelmoraCore/Permissions/PermissionStatus.h"
 #include "VelmoraCore/Shortcuts/ShortcutConfiguration.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutAction.h"
@@ -24,7 +25,6 @@ namespace velmora {
 
 class AppHotkeyInteractionCoordinator;
 class ContinuousClock;
-class HotkeySource;
 class UserDefaultsStore;
 
 // The program's global hotkey: owns the chosen HotkeySource and everything
@@ -152,7 +152,7 @@ public:
     using CreateInstallation = std::function<std::shared_ptr<Installation>(
         EventHandlers handlers, std::vector<GlobalHotkeyChord> chords)>;
     // A source, not yet started; none when there is none to be had.
-    using MakeSource = std::function<std::shared_ptr<HotkeySource>()>;
+    using MakeSource = MakeHotkeySource;
 
     // Handlers of the observing monitors, called on the main thread; a true
     // answer of the local monitor's key handlers swallows the event.
@@ -237,7 +237,8 @@ public:
 
     // Where the key events come from; an empty field takes the default.
     struct Roads {
-        // Default: x11Installation().
+        // The key grabs (the root's choice of road); without one nothing is
+        // installed.
         CreateInstallation createInstallation;
         // The observing fallback: every key, on the main thread. Default:
         // none.
@@ -278,17 +279,14 @@ public:
     // recording hotkey stored at the time.
     static QString fallbackNotification();
 
-    // Key grabs on the display named displayName ($DISPLAY when empty).
-    static CreateInstallation x11Installation(const QString& displayName = {});
     // Starts the source makeSource gives with the handlers as its listener;
     // the installation stops it when it goes.
     static CreateInstallation sourceInstallation(MakeSource makeSource);
-    // Observes the display named displayName ($DISPLAY when empty) through
-    // raw events, handing every key to the handlers on the main thread
-    // unless skipEvent answers true then (the program's own windows are in
-    // front, where the local monitor sees the keys).
-    static AddMonitor x11GlobalMonitor(const QString& displayName = {},
-                                       std::function<bool()> skipEvent = {});
+    // Starts the observing source makeSource gives (every key, no chords),
+    // handing every key to the handlers on the main thread unless skipEvent
+    // answers true then (the program's own windows are in front, where the
+    // local monitor sees the keys); the token stops the source when it goes.
+    static AddMonitor observingMonitor(MakeSource makeSource, std::function<bool()> skipEvent = {});
     // A repeating timer on the clock's DelayedMainActorTask.
     static MakeRepeatingTimer repeatingTimer(ContinuousClock& clock);
 

@@ -1,6 +1,6 @@
 #include "ShortcutCaptureMonitorCoordinator.h"
 
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 

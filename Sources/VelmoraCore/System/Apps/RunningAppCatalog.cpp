@@ -2,7 +2,6 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Contracts/Apps/ApplicationIdentity.h"
-#include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 
 #include <QCollator>
 
@@ -50,9 +49,9 @@ QList<RunningAppRecord> records(const QList<RunningApplication>& running,
     return unique;
 }
 
-QList<RunningAppRecord> load(const QString& displayName) {
+QList<RunningAppRecord> load(const QList<RunningApplication>& running) {
     DesktopEntryLookup entries;
-    return records(X11RunningApplications::read(displayName), entries);
+    return records(running, entries);
 }
 
 QList<RunningAppRecord> filtered(const QList<RunningAppRecord>& records,

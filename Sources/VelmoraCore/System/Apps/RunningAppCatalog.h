@@ -22,9 +22,9 @@ RunningAppRecord describe(const QString& bundleId, DesktopEntryLookup& entries);
 QList<RunningAppRecord> records(const QList<RunningApplication>& running,
                                 DesktopEntryLookup& entries);
 
-// The running applications of the desktop now (X11RunningApplications),
-// described with the installed desktop entries.
-QList<RunningAppRecord> load(const QString& displayName = {});
+// The running applications (the desktop's, as the composition root reads
+// them), described with the installed desktop entries.
+QList<RunningAppRecord> load(const QList<RunningApplication>& running);
 
 // The records not in excluded whose name contains searchText as typed,
 // without regard to case (every record when searchText is empty), in

@@ -1,7 +1,6 @@
 #include "AccessibilityContextProvider.h"
 
 #include "VelmoraCore/Support/Composition/RootInstance.h"
-#include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <utility>
 
@@ -10,9 +9,6 @@ namespace velmora {
 AccessibilityContextProvider& AccessibilityContextProvider::shared() {
     return RootInstance<AccessibilityContextProvider>::installed("AccessibilityContextProvider");
 }
-
-AccessibilityContextProvider::AccessibilityContextProvider()
-    : AccessibilityContextProvider(std::make_shared<LiveAccessibilityContextSource>()) {}
 
 AccessibilityContextProvider::AccessibilityContextProvider(
     std::shared_ptr<AccessibilityContextSourcing> source)

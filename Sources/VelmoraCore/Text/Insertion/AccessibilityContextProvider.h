@@ -19,8 +19,6 @@ public:
     // The program's provider over the live desktop source.
     static AccessibilityContextProvider& shared();
 
-    // Reads the live desktop.
-    AccessibilityContextProvider();
     explicit AccessibilityContextProvider(std::shared_ptr<AccessibilityContextSourcing> source);
 
     // One snapshot of the source, shaped for callers: without trust only the

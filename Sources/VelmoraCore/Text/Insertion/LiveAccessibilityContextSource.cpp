@@ -5,7 +5,6 @@
 #include "VelmoraCore/Support/NonBlankText.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/System/Apps/DesktopEntryNames.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -18,9 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(contextLog, "com.dantrel.AccessibilityContext")
 
 } // namespace
-
-LiveAccessibilityContextSource::LiveAccessibilityContextSource()
-    : LiveAccessibilityContextSource(std::make_shared<LinuxAccessibilityContextSystem>()) {}
 
 LiveAccessibilityContextSource::LiveAccessibilityContextSource(
     std::shared_ptr<AccessibilityContextSystem> system, std::optional<qint32> ownProcessIdentifier)

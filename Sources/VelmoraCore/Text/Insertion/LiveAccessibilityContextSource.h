@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Insertion/AccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextSourcing.h"
-#include "VelmoraCore/Text/Insertion/AccessibilityContextSystem.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -22,10 +22,9 @@ class LiveAccessibilityContextSource final : public AccessibilityContextSourcing
 public:
     static constexpr qsizetype textLimit = 500;
 
-    // The Linux desktop.
-    LiveAccessibilityContextSource();
-    // ownProcessIdentifier: the process whose windows are this program's
-    // own (this process when none).
+    // Over the desktop's system (the composition root hands in the Linux
+    // one). ownProcessIdentifier: the process whose windows are this
+    // program's own (this process when none).
     explicit LiveAccessibilityContextSource(std::shared_ptr<AccessibilityContextSystem> system,
                                             std::optional<qint32> ownProcessIdentifier = {});
 

@@ -1,9 +1,5 @@
 #include "TextInsertionService.h"
 
-#include "VelmoraCore/Platform/X11/X11FocusedWindow.h"
-#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
-#include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
-#include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
@@ -19,18 +15,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(insertionLog, "com.dantrel.TextInsertion")
-
-std::unique_ptr<QObject> activateTargetWindow(const TextInsertionTargetSnapshot& target,
-                                              std::function<void()> onActive) {
-    if (!target.processIdentifier) {
-        return nullptr;
-    }
-    return X11WindowActivation::request(*target.processIdentifier, std::move(onActive));
-}
-
-bool focusedWindowIsX11() {
-    return X11FocusedWindow::isX11Window();
-}
 
 // The application that will receive the keystroke: the one brought to the
 // front, else the one in front when it is named and not this program, else
@@ -56,14 +40,10 @@ TextInsertionService& TextInsertionService::shared() {
     return RootInstance<TextInsertionService>::installed("TextInsertionService");
 }
 
-std::shared_ptr<KeystrokeRoadChooser> TextInsertionService::standardKeystrokeRoads() {
-    return std::make_shared<KeystrokeRoadChooser>(
-        std::vector<std::shared_ptr<KeystrokeRoad>>{std::make_shared<X11KeystrokeRoad>()});
-}
-
 TextInsertionService::Operations
 TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard,
-                                    std::shared_ptr<KeystrokeRoadChooser> roads) {
+                                    std::shared_ptr<KeystrokeRoadChooser> roads,
+                                    std::shared_ptr<TargetWindows> windows) {
     return {
         [pasteboard] { return pasteboard->string(); },
         [pasteboard](const QString& text) { pasteboard->setString(text); },
@@ -71,10 +51,16 @@ TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard,
         [pasteboard](const PasteboardSnapshot& snapshot) { restore(snapshot, *pasteboard); },
         {},
         {},
-        activateTargetWindow,
+        [windows](const TextInsertionTargetSnapshot& target,
+                  std::function<void()> onActive) -> std::unique_ptr<QObject> {
+            if (!target.processIdentifier) {
+                return nullptr;
+            }
+            return windows->activate(*target.processIdentifier, std::move(onActive));
+        },
         [pasteboard](const QString& text) { return pasteboard->setPrimarySelection(text); },
-        roads ? std::move(roads) : standardKeystrokeRoads(),
-        focusedWindowIsX11,
+        std::move(roads),
+        [windows] { return windows->focusedWindowIsX11(); },
     };
 }
 
@@ -87,10 +73,6 @@ TextInsertionService::TextInsertionService(Operations operations, ContinuousCloc
     , ownBundleIdentifier_(std::move(ownBundleIdentifier)) {}
 
 TextInsertionService::~TextInsertionService() = default;
-
-bool TextInsertionService::defaultAccessibilityTrusted() {
-    return X11InputCapabilities::probe().canSynthesizeInput();
-}
 
 TextInsertionPlan TextInsertionService::insertText(
     const QString& text, bool autoPasteEnabled, bool submitAfterInsert, bool accessibilityTrusted,

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Contracts/Insertion/PasteboardSnapshot.h"
 #include "VelmoraCore/Contracts/Insertion/SyntheticKeystroke.h"
+#include "VelmoraCore/Contracts/Insertion/TargetWindows.h"
 #include "VelmoraCore/Preferences/TextInsertionMethod.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -101,18 +102,15 @@ public:
     // Learns what a paste came to, once.
     using SettledHandler = std::function<void(const TextInsertionOutcome&)>;
 
-    // The program's service over the desktop clipboard the application
-    // installed (Pasteboard::general()), the standard keystroke roads, the
-    // machine's clock and the standard settings.
+    // The program's service, as the composition root installed it: over the
+    // desktop's clipboard, keystroke roads and windows.
     static TextInsertionService& shared();
 
-    // The roads this program has: X11 keystrokes on $DISPLAY.
-    static std::shared_ptr<KeystrokeRoadChooser> standardKeystrokeRoads();
-
-    // Operations over pasteboard, the given roads (the standard ones when
-    // null) and the X11 window helpers.
+    // Operations over pasteboard, the desktop's keystroke roads and its
+    // windows (all three required).
     static Operations operationsFor(std::shared_ptr<Pasteboard> pasteboard,
-                                    std::shared_ptr<KeystrokeRoadChooser> roads = nullptr);
+                                    std::shared_ptr<KeystrokeRoadChooser> roads,
+                                    std::shared_ptr<TargetWindows> windows);
 
     // ownBundleIdentifier: the identifier this program's own windows carry
     // in a context capture.
@@ -122,10 +120,6 @@ public:
     ~TextInsertionService();
     TextInsertionService(const TextInsertionService&) = delete;
     TextInsertionService& operator=(const TextInsertionService&) = delete;
-
-    // Whether the program may send keystrokes to other applications: an X
-    // display with XTest.
-    static bool defaultAccessibilityTrusted();
 
     // Plans with the clipboard's current text and this program's identifier,
     // performs the plan and returns it. The paste itself happens later; the

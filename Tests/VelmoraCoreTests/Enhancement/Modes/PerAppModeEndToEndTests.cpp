@@ -4,11 +4,11 @@
 #include "Support/X11TestWindows.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/X11/X11RunningApplications.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/System/Apps/RunningAppCatalog.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QTemporaryDir>

@@ -4,10 +4,11 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QStringList>
 
@@ -81,7 +82,7 @@ protected:
     std::shared_ptr<GlobalShortcutsHotkeySource>
     makeSource(std::function<GlobalHotkeyChord()> recording) {
         return std::make_shared<GlobalShortcutsHotkeySource>(
-            frontend, clock, std::move(recording),
+            frontend, clock, std::move(recording), &AppStoreHotkeyTranslation::portalBindingOf,
             [this](const QString& message) { problems.append(message); },
             GlobalShortcutsHotkeySource::Config{});
     }

@@ -3,10 +3,11 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsPortalSession.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
 #include <QStringList>
@@ -349,7 +350,8 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
              {}});
         const auto registration = coordinator.registerHotkeys(
             AppStoreHotkeyTranslation::resolve(2, KeyCodes::controlFlag | KeyCodes::optionFlag,
-                                               testCase.behavior),
+                                               testCase.behavior)
+                .portalBinding(),
             {});
         CoordinatorListener forward(coordinator);
         auto session = makeSession(forward);

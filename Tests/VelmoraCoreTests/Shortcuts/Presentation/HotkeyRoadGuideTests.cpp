@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"

@@ -1,6 +1,7 @@
 #include "Support/ManualClock.h"
 #include "Text/Insertion/MemoryPasteboard.h"
 #include "Text/Insertion/ScriptedKeystrokeRoad.h"
+#include "VelmoraCore/Platform/X11/X11TargetWindows.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QTemporaryDir>
@@ -53,7 +54,8 @@ public:
             given.push_back(road);
         }
         TextInsertionService::Operations operations = TextInsertionService::operationsFor(
-            pasteboard, std::make_shared<KeystrokeRoadChooser>(std::move(given)));
+            pasteboard, std::make_shared<KeystrokeRoadChooser>(std::move(given)),
+            std::make_shared<X11TargetWindows>());
         operations.focusedWindowIsX11 = [this] {
             return focusedWindowIsX11;
         };

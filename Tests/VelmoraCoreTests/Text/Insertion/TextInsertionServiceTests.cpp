@@ -1,7 +1,9 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/X11InsertionOperations.h"
 #include "Text/Insertion/MemoryPasteboard.h"
+#include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
@@ -49,7 +51,7 @@ protected:
     }
 
     TextInsertionService::Operations operations() {
-        TextInsertionService::Operations result = TextInsertionService::operationsFor(pasteboard);
+        TextInsertionService::Operations result = test::x11InsertionOperations(pasteboard);
         result.simulatePasteHandler = [this] {
             return record(QStringLiteral("Ctrl+V"));
         };
@@ -419,11 +421,11 @@ TEST(TextInsertionServiceWithoutDisplayTests, CopiesWithTheAccessMessageAndNever
     ManualClock clock;
     const auto pasteboard = std::make_shared<MemoryPasteboard>();
     TextInsertionService service(
-        TextInsertionService::operationsFor(pasteboard), clock,
+        test::x11InsertionOperations(pasteboard), clock,
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("d.json"))));
     const Target editor{11, QStringLiteral("gedit"), std::nullopt};
 
-    const bool trusted = TextInsertionService::defaultAccessibilityTrusted();
+    const bool trusted = X11InputCapabilities::probe().canSynthesizeInput();
     const TextInsertionPlan plan =
         service.insertText(QStringLiteral("Dictated."), true, true, trusted,
                            TextInsertionMethod::automatic, true, editor, editor);

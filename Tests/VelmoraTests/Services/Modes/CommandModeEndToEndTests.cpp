@@ -3,9 +3,10 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
+#include "Support/X11InsertionOperations.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
-#include "VelmoraCore/Text/Insertion/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Text/Insertion/LiveAccessibilityContextSource.h"
 
 #include <QTemporaryDir>
@@ -46,8 +47,7 @@ TEST(CommandModeEndToEndTests, TheResultReplacesTheSelectedWordInTheTargetWindow
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     ManualClock clock;
     TextInsertionService service(
-        TextInsertionService::operationsFor(std::make_shared<QtClipboardPasteboard>()), clock,
-        defaults);
+        test::x11InsertionOperations(std::make_shared<QtClipboardPasteboard>()), clock, defaults);
     CommandModeManager manager(service, provider, {}, AppPreferences(defaults), clock);
 
     manager.startCommandMode();

@@ -43,8 +43,7 @@ public:
     };
 
     // Over the program's shared mode manager and settings.
-    // pickerLoader: where the picker's applications come from (the
-    // desktop's when empty).
+    // pickerLoader: where the picker's applications come from; required.
     PerAppModeSettingsView(ModeManager& modeManager, std::shared_ptr<UserDefaultsStore> defaults,
                            RunningAppPickerView::Loader pickerLoader, ContinuousClock& clock,
                            QWidget* parent = nullptr);

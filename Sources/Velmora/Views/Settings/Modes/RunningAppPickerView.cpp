@@ -21,6 +21,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace velmora {
 namespace {
 
@@ -39,7 +41,9 @@ RunningAppPickerView::RunningAppPickerView(QSet<QString> existingBundleIds,
     , onCancel_(std::move(onCancel))
     , apps_(std::move(apps))
     , searchText_(std::move(searchText))
-    , loader_(loader ? std::move(loader) : Loader([] { return RunningAppCatalog::load(); })) {
+    , loader_(loader
+                  ? std::move(loader)
+                  : throw std::logic_error("The running-app picker was built without its loader")) {
     setObjectName(QStringLiteral("runningAppPicker"));
     setWindowTitle(QStringLiteral("Choose an App"));
     VLSheet::apply(*this, fixedSheetSize);

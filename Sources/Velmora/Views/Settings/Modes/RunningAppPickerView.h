@@ -29,7 +29,7 @@ class RunningAppPickerView : public QDialog {
 public:
     static constexpr QSize fixedSheetSize{360, 400};
 
-    // Where the running applications come from: the desktop's when none.
+    // Where the running applications come from; required.
     using Loader = std::function<QList<RunningAppRecord>()>;
 
     RunningAppPickerView(QSet<QString> existingBundleIds,

@@ -165,8 +165,9 @@ TEST_F(RunningAppPickerViewTests, FiltersAsTheUserTypesAndHandsTheChoiceBack) {
 }
 
 TEST(RunningAppPickerViewWithoutDisplayTests, ListsNothing) {
-    RunningAppPickerView picker({}, {}, {}, {}, {}, nullptr,
-                                [] { return RunningAppCatalog::load(QStringLiteral(":64999")); });
+    RunningAppPickerView picker({}, {}, {}, {}, {}, nullptr, [] {
+        return RunningAppCatalog::load(X11RunningApplications::read(QStringLiteral(":64999")));
+    });
     picker.show();
     EXPECT_TRUE(rowNames(picker).isEmpty());
 }

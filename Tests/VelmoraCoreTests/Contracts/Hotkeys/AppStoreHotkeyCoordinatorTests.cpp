@@ -1,4 +1,5 @@
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QStringList>
 
@@ -38,7 +39,8 @@ TEST(AppStoreHotkeyCoordinatorTest, BindsTheRecordingHotkeyAndTheOtherChordsAlon
     Recorder recorder;
     Coordinator coordinator(recorder.callbacks());
     const auto registration = coordinator.registerHotkeys(
-        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::automatic),
+        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::automatic)
+            .portalBinding(),
         {
             {8, command | option, false}, // command mode: Super+Alt+C
             {2, control | option, false}, // the recording hotkey's own chord
@@ -64,7 +66,8 @@ TEST(AppStoreHotkeyCoordinatorTest, AModifierAloneIsRefusedWithTheReasonAndTheOt
     Recorder recorder;
     Coordinator coordinator(recorder.callbacks());
     const auto registration = coordinator.registerHotkeys(
-        AppStoreHotkeyTranslation::resolve(61, 0, Behavior::automatic), {{101, command, false}});
+        AppStoreHotkeyTranslation::resolve(61, 0, Behavior::automatic).portalBinding(),
+        {{101, command, false}});
     EXPECT_EQ(registration.refusal, AppStoreHotkeyTranslation::modifierAloneRefusal);
     ASSERT_EQ(registration.shortcuts.size(), 1u);
     EXPECT_EQ(registration.shortcuts.front().preferredTrigger, "LOGO+F9");
@@ -77,7 +80,8 @@ TEST(AppStoreHotkeyCoordinatorTest, TurnsTheDesktopsSignalsIntoPressesReleasesAn
     Coordinator coordinator(recorder.callbacks());
     const GlobalHotkeyChord workflow{101, command, false};
     coordinator.registerHotkeys(
-        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::toggle),
+        AppStoreHotkeyTranslation::resolve(2, qint64(control | option), Behavior::toggle)
+            .portalBinding(),
         {workflow});
     const QString recording = Coordinator::recordingShortcutId;
 

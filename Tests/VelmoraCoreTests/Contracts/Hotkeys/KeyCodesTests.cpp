@@ -1,4 +1,4 @@
-#include "VelmoraCore/Platform/X11/KeyCodes.h"
+#include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,22 @@ TEST(KeyCodesTest, StoredKeyCodesMapToX11KeysymsAndBack) {
     EXPECT_EQ(KeyCodes::keyCode(XStringToKeysym("R")), 15);
     EXPECT_FALSE(KeyCodes::x11Keysym(63)); // Fn
     EXPECT_FALSE(KeyCodes::keyCode(XStringToKeysym("Hangul")));
+}
+
+TEST(KeyCodesTest, EveryKeysymNameIsTheOneLibX11Gives) {
+    int named = 0;
+    for (qint64 code = 0; code < 128; ++code) {
+        SCOPED_TRACE(code);
+        const std::optional<quint32> keysym = KeyCodes::x11Keysym(code);
+        const std::optional<QString> name = KeyCodes::keysymName(code);
+        ASSERT_EQ(name.has_value(), keysym.has_value());
+        if (keysym) {
+            EXPECT_EQ(name->toStdString(), std::string(XKeysymToString(*keysym)));
+            EXPECT_EQ(XStringToKeysym(name->toLatin1().constData()), KeySym(*keysym));
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 100);
 }
 
 TEST(KeyCodesTest, ModifierMasksMapToX11MasksAndBack) {

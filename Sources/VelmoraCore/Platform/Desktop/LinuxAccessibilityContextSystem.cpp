@@ -1,6 +1,6 @@
 #include "LinuxAccessibilityContextSystem.h"
 
-#include "VelmoraCore/Platform/Desktop/AtSpiFocusedElementReader.h"
+#include "AtSpiFocusedElementReader.h"
 #include "VelmoraCore/Platform/X11/X11ActiveWindowReader.h"
 #include "VelmoraCore/Platform/X11/X11Display.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"

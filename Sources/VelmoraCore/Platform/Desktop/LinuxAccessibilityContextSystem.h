@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Text/Insertion/AccessibilityContextSystem.h"
+#include "VelmoraCore/Contracts/Insertion/AccessibilityContextSystem.h"
 
 #include <QString>
 

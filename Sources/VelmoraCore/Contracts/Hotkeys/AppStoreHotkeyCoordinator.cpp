@@ -15,13 +15,11 @@ AppStoreHotkeyCoordinator::AppStoreHotkeyCoordinator(Callbacks callbacks)
     : callbacks_(std::move(callbacks)) {}
 
 AppStoreHotkeyCoordinator::Registration
-AppStoreHotkeyCoordinator::registerHotkeys(const AppStoreHotkeyTranslation& translation,
+AppStoreHotkeyCoordinator::registerHotkeys(const PortalShortcutBinding& binding,
                                            const std::vector<GlobalHotkeyChord>& otherChords) {
     unregister();
     registered_ = true;
-    translation_ = translation;
     Registration registration;
-    const AppStoreHotkeyTranslation::PortalBinding binding = translation.portalBinding();
     if (binding.isRefused()) {
         registration.refusal = binding.refusal;
     } else {
@@ -31,7 +29,7 @@ AppStoreHotkeyCoordinator::registerHotkeys(const AppStoreHotkeyTranslation& tran
     }
     for (const GlobalHotkeyChord& chord : otherChords) {
         const std::optional<QString> trigger =
-            AppStoreHotkeyTranslation::portalTrigger(chord.keyCode, qint64(chord.modifiers));
+            PortalShortcutBinding::triggerOf(chord.keyCode, qint64(chord.modifiers));
         const bool isRecordingChord =
             !binding.isRefused() && trigger && *trigger == binding.trigger;
         if (!trigger || chord.anyModifiers || isRecordingChord ||
@@ -47,7 +45,6 @@ AppStoreHotkeyCoordinator::registerHotkeys(const AppStoreHotkeyTranslation& tran
 
 void AppStoreHotkeyCoordinator::unregister() {
     registered_ = false;
-    translation_.reset();
     recordingHotkeyBound_ = false;
     chords_.clear();
     hotkeyDown_ = false;
@@ -59,7 +56,7 @@ AppStoreHotkeyCoordinator::cancelShortcuts(bool isRecordingOrProcessing) {
         return {};
     }
     return {{cancelShortcutId, cancelShortcutDescription,
-             AppStoreHotkeyTranslation::portalTrigger(escapeKeyCode, 0).value_or(QString())}};
+             PortalShortcutBinding::triggerOf(escapeKeyCode, 0).value_or(QString())}};
 }
 
 void AppStoreHotkeyCoordinator::activated(const QString& shortcutId, std::uint64_t timestampMs) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
-#include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
+#include "GlobalHotkeyChord.h"
+#include "GlobalShortcutRequest.h"
+#include "PortalShortcutBinding.h"
 
 #include <QString>
 
@@ -22,10 +22,9 @@ namespace velmora {
 // Activated and Deactivated of those shortcuts into what key-down and key-up
 // would have been: the recording hotkey's presses (a second Activated
 // before a Deactivated counts as a repeat) and releases with the desktop's
-// timestamps, which feed the interaction planner under the translation's
-// effective behaviour, so toggle, push-to-talk and double tap work as with
-// keys; Escape's Activated cancels; another chord's Activated runs its
-// shortcut. Pure logic, main thread only.
+// timestamps, which feed the interaction planner under the hotkey's
+// behaviour, so toggle, push-to-talk and double tap work as with keys; Escape's Activated cancels;
+// another chord's Activated runs its shortcut. Pure logic, main thread only.
 class AppStoreHotkeyCoordinator {
 public:
     // The shortcut ids the program binds; another chord's id is
@@ -52,8 +51,8 @@ public:
     struct Registration {
         std::vector<GlobalShortcutRequest> shortcuts;
         // Empty when the recording hotkey can be bound; otherwise the
-        // reason (AppStoreHotkeyTranslation::portalBinding()), and
-        // `shortcuts` holds only the other chords.
+        // reason its binding gives, and `shortcuts` holds only the other
+        // chords.
         QString refusal;
 
         bool operator==(const Registration&) const = default;
@@ -61,15 +60,14 @@ public:
 
     explicit AppStoreHotkeyCoordinator(Callbacks callbacks);
 
-    // Registers the recording hotkey as `translation` gives it and the
-    // other global chords (those the portal has no name for are left out),
+    // Registers the recording hotkey as `binding` gives it and the other
+    // global chords (those the portal has no name for are left out),
     // replacing any earlier registration; the hotkey counts as up.
-    Registration registerHotkeys(const AppStoreHotkeyTranslation& translation,
+    Registration registerHotkeys(const PortalShortcutBinding& binding,
                                  const std::vector<GlobalHotkeyChord>& otherChords);
     // Forgets the registration: later events are ignored until the next.
     void unregister();
     bool isRegistered() const { return registered_; }
-    const std::optional<AppStoreHotkeyTranslation>& translation() const { return translation_; }
 
     // What to bind for cancelling: Escape while a recording starts, runs,
     // pauses or processes, nothing otherwise.
@@ -88,7 +86,6 @@ private:
 
     const Callbacks callbacks_;
     bool registered_ = false;
-    std::optional<AppStoreHotkeyTranslation> translation_;
     bool recordingHotkeyBound_ = false;
     std::vector<GlobalHotkeyChord> chords_;
     bool hotkeyDown_ = false;
