@@ -294,7 +294,7 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
                    }));
     Clock::time_point engineStarted;
     Clock::time_point engineEnded;
-    state.transcriptionEngineOverride = [&] {
+    state.engineChoice().transcriptionEngineOverride = [&] {
         return std::make_unique<TimedEngine>(
             std::make_unique<WhisperLocalEngine>(
                 std::nullopt, WhisperLocalEngine::Environment{.modelManager = bench.models.get(),

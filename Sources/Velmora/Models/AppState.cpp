@@ -37,7 +37,6 @@ namespace velmora {
 
 const QString AppState::transcribingStage = QStringLiteral("Transcribing…");
 const QString AppState::defaultCompletionTitle = QStringLiteral("Done");
-const QString AppState::platformSpeechModelLabel = QStringLiteral("On-device");
 
 namespace {
 
@@ -102,21 +101,9 @@ AppState::AppState(AppPreferences preferences,
     , historyManager_(historyManager)
     , modelManager_(requiredService(environment.modelManager, "modelManager"))
     , apiKeyManager_(requiredService(environment.apiKeyManager, "apiKeyManager"))
-    , accountManager_(environment.accountManager)
     , diagnosticsStore_(requiredService(environment.diagnosticsStore, "diagnosticsStore"))
     , clock_(requiredService(environment.clock, "clock"))
     , circuitBreaker_(requiredService(environment.circuitBreaker, "circuitBreaker"))
-    , engineFactory_(TranscriptionEngineFactory::Services{
-          .whisperModels = &modelManager_,
-          .parakeetModels =
-              &requiredService(environment.parakeetModelManager, "parakeetModelManager"),
-          .apiKeys = &apiKeyManager_,
-          .circuitBreaker = circuitBreaker_,
-          .accounts = hostedAccounts(accountManager_, std::move(environment.hostedAccounts)),
-          .transport = &requiredService(environment.providerTransport, "providerTransport"),
-          .preferences = preferences_,
-          .clock = &clock_,
-      })
     , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber))
     , capabilityProfile_(environment.capabilityProfile ? std::move(environment.capabilityProfile)
                                                        : std::function<SystemCapabilityProfile()>(
@@ -153,15 +140,28 @@ AppState::AppState(AppPreferences preferences,
     , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
                                          : Pasteboard::general())
+    , engineChoice_(
+          {.preferences = preferences_,
+           .models = modelManager_,
+           .keys = apiKeyManager_,
+           .accounts = environment.accountManager},
+          TranscriptionEngineFactory({
+              .whisperModels = &modelManager_,
+              .parakeetModels =
+                  &requiredService(environment.parakeetModelManager, "parakeetModelManager"),
+              .apiKeys = &apiKeyManager_,
+              .circuitBreaker = circuitBreaker_,
+              .accounts = hostedAccounts(environment.accountManager,
+                                         std::move(environment.hostedAccounts)),
+              .transport = &requiredService(environment.providerTransport, "providerTransport"),
+              .preferences = preferences_,
+              .clock = &clock_,
+          }),
+          engineChoiceListener())
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
-    restoreEngineChoice();
-    if (const CloudModelMap stored = preferences_.selectedCloudModels(); !stored.isEmpty()) {
-        selectedCloudModel_ = stored;
-    }
     createAudioCapture(std::move(environment.makeAudioCapture));
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
-    followModelManager();
 }
 
 AppState::~AppState() {
@@ -328,24 +328,6 @@ void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNe
         onMainThread(state,
                      [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
     });
-}
-
-void AppState::followModelManager() {
-    // Each change is handled in its own main-thread turn, with the value it
-    // announced; like a subscription, each follower first sees the current
-    // value.
-    const auto inventoryChanged = [state = QPointer(this)] {
-        onMainThread(state, [](AppState& current) { current.handleModelInventoryChange(); });
-    };
-    const auto loadingChanged = [state = QPointer(this), &manager = modelManager_] {
-        onMainThread(state, [model = manager.loadingModel()](AppState& current) {
-            current.handleModelLoadingChange(model);
-        });
-    };
-    connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this, inventoryChanged);
-    connect(&modelManager_, &WhisperModelManager::loadingModelChanged, this, loadingChanged);
-    inventoryChanged();
-    loadingChanged();
 }
 
 // Capture callbacks

@@ -9,7 +9,7 @@
 #include "TranscriptImportProgress.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
-#include "VelmoraCore/Engines/Selection/TranscriptionBackendResolutionInputs.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
 #include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Engines/TranscriptionResult.h"
@@ -74,7 +74,7 @@ class TranscriptionHistoryManager;
 // dictation or file job, its levels, texts and feedback, the network flag and
 // the engine the next dictation uses. It builds and holds the services a
 // dictation runs on (microphone capture, the live preview engine, the network
-// watch) and turns the user's engine choice into a backend and an engine.
+// watch) and holds the user's engine choice (TranscriptionEngineChoice).
 //
 // Main thread only. Every published value is a property with a change signal,
 // emitted on every assignment; capture and network callbacks reach it on the
@@ -131,7 +131,7 @@ class AppState final : public QObject, public RecordingActions {
 public:
     using Environment = AppStateEnvironment;
     // Cloud provider raw value to model identifier.
-    using CloudModelMap = AppPreferences::StringMap;
+    using CloudModelMap = TranscriptionEngineChoice::CloudModelMap;
     using AudioFileTranscriptionCoordinatorFactory =
         std::function<AudioFileTranscriptionCoordinator()>;
 
@@ -148,9 +148,9 @@ public:
     static constexpr qint64 streamingSampleRate = 16000;
     static constexpr qint64 streamingMaxBufferSeconds = 30;
 
-    // Builds the object graph: restores and resolves the engine choice and
-    // stores it, creates the capture manager with its callbacks, starts the
-    // network watch and follows the Whisper model inventory.
+    // Builds the object graph: the engine choice (which restores, resolves
+    // and stores itself and follows the Whisper model inventory), the
+    // capture manager with its callbacks and the network watch.
     AppState(AppPreferences preferences,
              std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
              TranscriptionHistoryManager& historyManager, Environment environment = {},
@@ -209,15 +209,22 @@ public:
     void setEngineFallbackNotice(std::optional<QString> notice);
     const std::optional<QString>& smartModePreview() const { return smartModePreview_; }
     void setSmartModePreview(std::optional<QString> preview);
-    TranscriptionEnginePreference enginePreference() const { return enginePreference_; }
-    // Stores the raw value; a different preference re-resolves the backend.
-    void setEnginePreference(TranscriptionEnginePreference preference);
-    TranscriptionBackend selectedBackend() const { return selectedBackend_; }
-    // Stores the raw value on every assignment.
-    void setSelectedBackend(TranscriptionBackend backend);
-    const CloudModelMap& selectedCloudModel() const { return selectedCloudModel_; }
-    // Stores the map as the cloud-model selections.
-    void setSelectedCloudModel(CloudModelMap models);
+    // The engine choice's values; each setter stores, and the choice
+    // announces the change through the signal.
+    TranscriptionEnginePreference enginePreference() const {
+        return engineChoice_.enginePreference();
+    }
+    void setEnginePreference(TranscriptionEnginePreference preference) {
+        engineChoice_.setEnginePreference(preference);
+    }
+    TranscriptionBackend selectedBackend() const { return engineChoice_.selectedBackend(); }
+    void setSelectedBackend(TranscriptionBackend backend) {
+        engineChoice_.setSelectedBackend(backend);
+    }
+    const CloudModelMap& selectedCloudModel() const { return engineChoice_.selectedCloudModel(); }
+    void setSelectedCloudModel(CloudModelMap models) {
+        engineChoice_.setSelectedCloudModel(std::move(models));
+    }
 
     bool isActiveRecording() const override { return recordingState_.isActiveRecording(); }
     bool isProcessing() const override {
@@ -262,7 +269,6 @@ public:
     qint64 feedbackPresentationGeneration() const { return feedbackPresentationGeneration_; }
     std::optional<QDateTime>& lastPillInteractionAt() { return lastPillInteractionAt_; }
     const std::optional<QDateTime>& lastPillInteractionAt() const { return lastPillInteractionAt_; }
-    bool shouldPersistSelectedBackend() const { return shouldPersistSelectedBackend_; }
 
     // The workflow's asynchronous work, each none while nothing of its kind
     // runs or is kept.
@@ -322,8 +328,6 @@ public:
     static QCoro::Task<std::optional<QString>>
     runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
                           QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
-    // When set, the engine of every transcription instead of makeEngine().
-    std::function<std::unique_ptr<TranscriptionEngine>()> transcriptionEngineOverride;
 
     static const QString validatingAudioStage;
     static const QString liveMeetingActiveMessage;
@@ -337,43 +341,18 @@ public:
     void clearActiveStreamingSession(const StreamingWhisperEngine* engine,
                                      const StreamingWhisperEngine::Session& session);
 
-    // Engine choice.
-    // The backend the next dictation uses: the preference resolved against
-    // this machine, with a cloud provider that has no key replaced by the
-    // preferred local backend.
-    TranscriptionBackend resolvedBackendForCurrentConfiguration() const;
-    // The local engine to fall back to.
-    TranscriptionBackend preferredLocalBackend() const;
-    // The best accuracy rating among the manager's downloaded models; none
-    // when none is downloaded.
-    static std::optional<double> bestDownloadedWhisperAccuracy(const WhisperModelManager& manager);
-    // A new engine for selectedBackend. Never fails: a missing key, model or
-    // sign-in fails the engine's transcription.
-    // The engine of selectedBackend with its chosen cloud model; the prompt
-    // reaches only the local Whisper engine.
-    std::unique_ptr<TranscriptionEngine>
-    makeEngine(std::optional<QString> initialPrompt = std::nullopt) const;
-    // Builds every engine of the workflow and tells which backends are ready.
-    const TranscriptionEngineFactory& engineFactory() const { return engineFactory_; }
-    // The chosen cloud provider's API key is stored (true for engines that
-    // need none).
-    bool hasKeyForSelectedBackend() const;
-    // An account session exists.
-    bool isSignedIn() const;
-    // The chosen model of the provider, else its default.
-    QString cloudModel(CloudProvider provider) const;
-    // "Whisper · <model>" or the backend's short name.
-    QString currentEngineSummary() const;
-    // How the speech-engine settings describe the choice.
-    QString enginePreferenceDetail() const;
-    // Whether a local engine can take a dictation whose cloud key vanished:
-    // the platform recognizer, else an active downloaded Whisper model after
-    // reconciling the selection.
-    bool prepareLocalFallbackModelIfNeeded();
-    // Re-resolves the backend for the automatic and Whisper preferences.
-    void handleModelInventoryChange();
-    // Shows that a model is being prepared while a dictation is processing.
-    void handleModelLoadingChange(const std::optional<WhisperModel>& model);
+    // Engine choice: the preference, the backend it resolves to, the cloud
+    // models, and the engines of the selected backend.
+    TranscriptionEngineChoice& engineChoice() { return engineChoice_; }
+    const TranscriptionEngineChoice& engineChoice() const { return engineChoice_; }
+    TranscriptionBackend resolvedBackendForCurrentConfiguration() const {
+        return engineChoice_.resolvedBackendForCurrentConfiguration();
+    }
+    const TranscriptionEngineFactory& engineFactory() const {
+        return engineChoice_.engineFactory();
+    }
+    QString currentEngineSummary() const { return engineChoice_.currentEngineSummary(); }
+    QString enginePreferenceDetail() const { return engineChoice_.enginePreferenceDetail(); }
 
     // File transcription.
     // A new coordinator for one file job, wired to this state's engine choice,
@@ -571,11 +550,8 @@ public:
     static constexpr std::chrono::milliseconds dismissalStep{200};
     static constexpr std::chrono::milliseconds pillInteractionGrace{1000};
 
-    // "Preparing <model> — first run can take a minute…"
-    static QString preparingModelStage(const WhisperModel& model);
     static const QString transcribingStage;
     static const QString defaultCompletionTitle;
-    static const QString platformSpeechModelLabel;
 
 Q_SIGNALS:
     void recordingStateChanged();
@@ -613,10 +589,8 @@ private:
     }
 
     // Construction.
-    void restoreEngineChoice();
     void createAudioCapture(Environment::AudioCaptureFactory makeAudioCapture);
     void startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor);
-    void followModelManager();
     std::shared_ptr<StreamingWhisperEngine> makeStreamingEngine(StreamingWhisperEngine::Mode mode);
 
     // Capture callbacks, on the main thread.
@@ -642,8 +616,10 @@ private:
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop);
 
-    TranscriptionBackendResolutionInputs resolutionInputs() const;
-    bool hasAPIKey(TranscriptionBackend backend) const;
+    // What the engine choice tells this state: its changes become the
+    // signals; a model's loading shows on a dictation's processing stage.
+    TranscriptionEngineChoice::Listener engineChoiceListener();
+    void handleModelLoadingChange(const std::optional<WhisperModel>& model);
 
     AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
     // A new engine for a re-transcription target, apart from selectedBackend.
@@ -711,9 +687,6 @@ private:
     bool isPillHovered_ = false;
     std::optional<QString> engineFallbackNotice_;
     std::optional<QString> smartModePreview_;
-    TranscriptionEnginePreference enginePreference_ = TranscriptionEnginePreference::automatic;
-    TranscriptionBackend selectedBackend_ = TranscriptionBackend::whisperLocal;
-    CloudModelMap selectedCloudModel_;
 
     // Services.
     const AppPreferences preferences_;
@@ -721,11 +694,9 @@ private:
     TranscriptionHistoryManager& historyManager_;
     WhisperModelManager& modelManager_;
     APIKeyManager& apiKeyManager_;
-    AccountManager* const accountManager_;
     DiagnosticsStore& diagnosticsStore_;
     ContinuousClock& clock_;
     const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
-    const TranscriptionEngineFactory engineFactory_;
     const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
     const std::function<SystemCapabilityProfile()> capabilityProfile_;
     TextInsertionService& textInsertionService_;
@@ -763,7 +734,6 @@ private:
     std::optional<QString> pendingPasteNoticeIdentifier_;
     qint64 feedbackPresentationGeneration_ = 0;
     std::optional<QDateTime> lastPillInteractionAt_;
-    const bool shouldPersistSelectedBackend_ = true;
 
     // Work.
     std::optional<WorkflowTask> recordingStartupTask_;
@@ -771,6 +741,8 @@ private:
     std::optional<WorkflowTask> transcriptionTask_;
     std::optional<WorkflowTask> fileTranscriptionTask_;
     std::optional<WorkflowTask> smartPreviewTask_;
+    // The user's engine choice, over the models, keys and account above.
+    TranscriptionEngineChoice engineChoice_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
     // Last: its ports reach the services above.

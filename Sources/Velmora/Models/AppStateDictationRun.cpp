@@ -135,8 +135,7 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     ports.makeEngine = [state](const std::optional<QString>& prompt) {
         std::shared_ptr<TranscriptionEngine> engine;
         if (state) {
-            engine = state->transcriptionEngineOverride ? state->transcriptionEngineOverride()
-                                                        : state->makeEngine(prompt);
+            engine = state->engineChoice().makeDictationEngine(prompt);
         }
         return engine;
     };

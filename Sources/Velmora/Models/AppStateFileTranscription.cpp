@@ -5,7 +5,6 @@
 #include "AppState.h"
 #include "AppStateLog.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/ProfiledTranscriptionEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
@@ -52,7 +51,7 @@ transcribeWithSelectedEngine(QPointer<AppState> state, fs::path audioFile,
     if (!state) {
         throw CancellationError();
     }
-    const std::shared_ptr<TranscriptionEngine> engine = state->makeEngine();
+    const std::shared_ptr<TranscriptionEngine> engine = state->engineChoice().makeEngine();
     const TranscriptionBackend backend = state->selectedBackend();
     const auto body = [engine, audioFile, language, reprocess, stopToken] {
         return runEngine(engine, audioFile, language, reprocess, stopToken);
@@ -131,33 +130,11 @@ AudioFileTranscriptionCoordinator::Operations AppState::fileTranscriptionOperati
 }
 
 QString AppState::currentFileTranscriptionBackendDisplayName() const {
-    return displayName(selectedBackend_);
+    return displayName(selectedBackend());
 }
 
 std::optional<QString> AppState::currentFileTranscriptionModelName() const {
-    const auto storedModel = [this](const QString& key) -> std::optional<QString> {
-        const auto entry = selectedCloudModel_.constFind(key);
-        return entry == selectedCloudModel_.cend() ? std::nullopt : std::optional(*entry);
-    };
-    switch (selectedBackend_) {
-    case TranscriptionBackend::cloudOpenAI:
-    case TranscriptionBackend::cloudDeepgram:
-    case TranscriptionBackend::cloudGroq:
-        return storedModel(toRawValue(*cloudProvider(selectedBackend_)));
-    case TranscriptionBackend::dantrelCloud:
-        return storedModel(QString());
-    case TranscriptionBackend::whisperLocal: {
-        const std::optional<WhisperModel> active = modelManager_.activeModel();
-        return active ? std::optional(active->displayName) : std::nullopt;
-    }
-    case TranscriptionBackend::parakeet:
-        // Parakeet has one model, the one its manager works with.
-        return QString::fromUtf8(ParakeetModelManager::modelDisplayName);
-    case TranscriptionBackend::appleSpeech:
-        return platformSpeechModelLabel;
-    }
-    Q_UNREACHABLE();
-    return std::nullopt;
+    return engineChoice_.selectedModelName();
 }
 
 } // namespace velmora

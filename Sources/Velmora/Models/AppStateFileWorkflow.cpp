@@ -62,7 +62,7 @@ bool AppState::transcribeFile(const fs::path& url) {
     const std::uintmax_t size = fs::file_size(url, error);
     if (!error) {
         if (std::optional<QString> tooLarge =
-                FileTranscriptionRun::fileSizeRefusal(size, selectedBackend_)) {
+                FileTranscriptionRun::fileSizeRefusal(size, selectedBackend())) {
             setRecordingState(RecordingState::error(RecordingFailure::generic(
                 std::move(*tooLarge),
                 RecordingRecoveryAction{.title = QStringLiteral("Open Dictation Settings"),

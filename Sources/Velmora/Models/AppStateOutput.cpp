@@ -46,7 +46,7 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
     const bool enhanced = isAIEnhanced && lastEnhancementOutcome_ &&
                           lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
     historyManager_.addRecord(text, std::nullopt, result.language, result.duration,
-                              displayName(selectedBackend_), currentFileTranscriptionModelName(),
+                              displayName(selectedBackend()), currentFileTranscriptionModelName(),
                               audioFileIdentifier, result.qualityReport.state, std::nullopt,
                               std::nullopt, modeName, enhanced, now());
 

@@ -7,7 +7,6 @@
 #include "AppStateLog.h"
 #include "EngineFallbackNotice.h"
 #include "LocalModelRecordingPreflight.h"
-#include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
@@ -87,8 +86,8 @@ bool AppState::refuseStartIfNeeded() {
         return true;
     }
     qCInfo(lcAppState, "startRecording: selectedBackend=%s cloudProvider=%s",
-           qUtf8Printable(toRawValue(selectedBackend_)),
-           qUtf8Printable(cloudProviderLogName(selectedBackend_)));
+           qUtf8Printable(toRawValue(selectedBackend())),
+           qUtf8Printable(cloudProviderLogName(selectedBackend())));
 
     if (permissionsManager_.checkRecordingReady()) {
         if (permissionsManager_.microphoneStatus() == PermissionStatus::granted) {
@@ -104,32 +103,32 @@ bool AppState::refuseStartIfNeeded() {
         qCInfo(lcAppState)
             << "Paste access not granted — text insertion will use the clipboard fallback";
     }
-    if (preferences_.localOnlyMode() && isCloud(selectedBackend_)) {
+    if (preferences_.localOnlyMode() && isCloud(selectedBackend())) {
         setRecordingState(RecordingState::error(RecordingFailure::localOnlyModeEnabled()));
         return true;
     }
     if (const std::optional<RecordingFailure> missingModel = LocalModelRecordingPreflight::failure(
-            selectedBackend_, engineFactory_.whisperModelReady(),
-            engineFactory_.parakeetModelDownloaded())) {
+            selectedBackend(), engineFactory().whisperModelReady(),
+            engineFactory().parakeetModelDownloaded())) {
         setRecordingState(RecordingState::error(*missingModel));
         return true;
     }
-    if (isCloud(selectedBackend_) && !isNetworkAvailable_) {
+    if (isCloud(selectedBackend()) && !isNetworkAvailable_) {
         setRecordingState(RecordingState::error(RecordingFailure::networkUnavailable()));
         return true;
     }
-    const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
+    const std::optional<CloudProvider> provider = cloudProvider(selectedBackend());
     if (provider && !apiKeyManager_.hasAPIKey(*provider)) {
-        if (!prepareLocalFallbackModelIfNeeded()) {
+        if (!engineChoice_.prepareLocalFallbackModelIfNeeded()) {
             setRecordingState(
                 RecordingState::error(RecordingFailure::missingAPIKey(toRawValue(*provider))));
             return true;
         }
         qCCritical(lcAppState, "Missing API key for %s; switching to Local backend",
                    qUtf8Printable(toRawValue(*provider)));
-        setSelectedBackend(preferredLocalBackend());
+        setSelectedBackend(engineChoice_.preferredLocalBackend());
         setEngineFallbackNotice(
-            EngineFallbackNotice::localFallbackMessage(*provider, selectedBackend_));
+            EngineFallbackNotice::localFallbackMessage(*provider, selectedBackend()));
     }
     return false;
 }
@@ -174,9 +173,9 @@ QCoro::Task<> AppState::runRecordingStartup(qint64 generation, std::stop_token s
 
 QCoro::Task<bool> AppState::startStreamingIfNeeded(qint64 generation, std::stop_token stop) {
     const bool streams = preferences_.streamingEnabled() &&
-                         (selectedBackend_ == TranscriptionBackend::whisperLocal ||
-                          (selectedBackend_ == TranscriptionBackend::parakeet &&
-                           engineFactory_.parakeetModelDownloaded()));
+                         (selectedBackend() == TranscriptionBackend::whisperLocal ||
+                          (selectedBackend() == TranscriptionBackend::parakeet &&
+                           engineFactory().parakeetModelDownloaded()));
     if (!streams) {
         if (audioCapture_) {
             audioCapture_->setStreamingCallback({});
@@ -195,7 +194,7 @@ QCoro::Task<bool> AppState::startStreamingIfNeeded(qint64 generation, std::stop_
     // Parakeet previews with its own model; Whisper with the engine's
     // default transcriber over the shared model.
     if (std::optional<StreamingTranscriber> transcriber =
-            engineFactory_.streamingTranscriber(selectedBackend_)) {
+            engineFactory().streamingTranscriber(selectedBackend())) {
         engine->setTranscriber(std::move(*transcriber));
     } else {
         engine->resetToDefaultTranscriber();
@@ -273,17 +272,8 @@ void AppState::startCapture() {
     diagnosticsStore_.record(DiagnosticsEvent::recordingStarted);
     const std::optional<std::filesystem::path>& recording = audioCapture_->lastRecordingURL();
     qCInfo(lcAppState, "Recording started — backend=%s url=%s",
-           qUtf8Printable(toRawValue(selectedBackend_)),
+           qUtf8Printable(toRawValue(selectedBackend())),
            recording ? recording->filename().c_str() : "nil");
-}
-
-bool AppState::hasKeyForSelectedBackend() const {
-    const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
-    return !provider || apiKeyManager_.hasAPIKey(*provider);
-}
-
-bool AppState::isSignedIn() const {
-    return accountManager_ != nullptr && accountManager_->currentAccount().has_value();
 }
 
 } // namespace velmora

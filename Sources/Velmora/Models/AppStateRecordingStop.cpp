@@ -232,7 +232,7 @@ QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 gene
 }
 
 bool AppState::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audioURL) {
-    if (!isCloud(selectedBackend_) || isNetworkAvailable_) {
+    if (!isCloud(selectedBackend()) || isNetworkAvailable_) {
         return false;
     }
     const RecordingFailure failure = RecordingFailure::networkUnavailable();
@@ -249,7 +249,7 @@ RecordingFailure AppState::recordingFailure(std::exception_ptr error) const {
     try {
         std::rethrow_exception(error);
     } catch (const TranscriptionError& transcriptionError) {
-        const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
+        const std::optional<CloudProvider> provider = cloudProvider(selectedBackend());
         if (transcriptionError.errorCase() == TranscriptionError::Case::missingAPIKey && provider) {
             return RecordingFailure::missingAPIKey(toRawValue(*provider));
         }
@@ -267,7 +267,7 @@ AppState::recordRetryableFailedTranscription(const fs::path& audioURL,
         return std::nullopt;
     }
     return historyManager_.addFailedRecord(
-        FailedRecordMessage::make(failure), language, duration, displayName(selectedBackend_),
+        FailedRecordMessage::make(failure), language, duration, displayName(selectedBackend()),
         currentFileTranscriptionModelName(), audioFileIdentifier, modeManager_.activeMode().name);
 }
 

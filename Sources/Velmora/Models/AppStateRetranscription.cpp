@@ -45,12 +45,12 @@ AppState::availableHistoryRetranscriptionTargets(const TranscriptionRecord& reco
     }
     QList<CloudProvider> keyed;
     for (const CloudProvider provider : allCloudProviders) {
-        if (engineFactory_.isReady(transcriptionBackend(provider))) {
+        if (engineFactory().isReady(transcriptionBackend(provider))) {
             keyed.append(provider);
         }
     }
     return HistoryRetranscriptionTargetPlanner::targets(
-        record.backend, record.modelName, engineFactory_.platformSpeechAvailable(), localModels,
+        record.backend, record.modelName, engineFactory().platformSpeechAvailable(), localModels,
         keyed, modelManager_.activeModelId());
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<TranscriptionEngine>
 AppState::makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const {
     // A local target decodes with its own model, not necessarily the active
     // one; a cloud target with its model or the provider's default.
-    return engineFactory_.makeEngine(
+    return engineFactory().makeEngine(
         transcriptionBackend(target.backend),
         {.cloudModel = target.modelIdentifier, .whisperModelID = target.modelIdentifier});
 }

@@ -60,7 +60,7 @@ AppState::plannedTranslationStrategy(const std::optional<QString>& detectedLangu
     request.sourceLanguage = detectedLanguage
                                  ? detectedLanguage
                                  : std::optional<QString>(preferences_.selectedLanguage());
-    request.backend = selectedBackend_ == TranscriptionBackend::whisperLocal
+    request.backend = selectedBackend() == TranscriptionBackend::whisperLocal
                           ? TranslationBackendKind::localWhisper
                           : TranslationBackendKind::cloudTranscription;
     request.localOnlyMode = preferences_.localOnlyMode();

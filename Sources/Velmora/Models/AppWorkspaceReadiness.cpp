@@ -25,8 +25,8 @@ WorkspaceReadiness evaluate(const Sources& sources) {
         .persistenceIssue = sources.history.persistenceIssueMessage(),
         .downloadProgress = sources.modelManager.downloadProgress(),
         .damagedModelIds = sources.modelManager.damagedModelIds(),
-        .hasCloudKey = sources.appState.hasKeyForSelectedBackend(),
-        .isSignedIn = sources.appState.isSignedIn(),
+        .hasCloudKey = sources.appState.engineChoice().hasKeyForSelectedBackend(),
+        .isSignedIn = sources.appState.engineChoice().isSignedIn(),
     }
         .readiness();
 }

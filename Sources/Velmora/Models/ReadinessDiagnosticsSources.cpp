@@ -22,11 +22,11 @@ namespace {
 std::optional<QString> cloudModelName(const AppState& appState) {
     switch (appState.selectedBackend()) {
     case TranscriptionBackend::cloudOpenAI:
-        return appState.cloudModel(CloudProvider::openAI);
+        return appState.engineChoice().cloudModel(CloudProvider::openAI);
     case TranscriptionBackend::cloudDeepgram:
-        return appState.cloudModel(CloudProvider::deepgram);
+        return appState.engineChoice().cloudModel(CloudProvider::deepgram);
     case TranscriptionBackend::cloudGroq:
-        return appState.cloudModel(CloudProvider::groq);
+        return appState.engineChoice().cloudModel(CloudProvider::groq);
     default:
         return std::nullopt;
     }

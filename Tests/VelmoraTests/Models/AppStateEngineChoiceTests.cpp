@@ -132,15 +132,18 @@ TEST_F(AppStateEngineChoiceTest, TheStoredCloudModelsAreRestoredAndABrokenMapRea
     EXPECT_EQ(
         state().selectedCloudModel(),
         (AppState::CloudModelMap{{QStringLiteral("Groq"), QStringLiteral("whisper-large-v3")}}));
-    EXPECT_EQ(state().cloudModel(CloudProvider::groq), QStringLiteral("whisper-large-v3"));
+    EXPECT_EQ(state().engineChoice().cloudModel(CloudProvider::groq),
+              QStringLiteral("whisper-large-v3"));
 
     harness_.state.reset();
     harness_.defaults->setData(Keys::selectedCloudModels, "{not json");
     harness_.makeState();
     EXPECT_TRUE(state().selectedCloudModel().isEmpty());
-    EXPECT_EQ(state().cloudModel(CloudProvider::openAI), QStringLiteral("whisper-1"));
-    EXPECT_EQ(state().cloudModel(CloudProvider::deepgram), QStringLiteral("nova-3"));
-    EXPECT_EQ(state().cloudModel(CloudProvider::groq), QStringLiteral("whisper-large-v3-turbo"));
+    EXPECT_EQ(state().engineChoice().cloudModel(CloudProvider::openAI),
+              QStringLiteral("whisper-1"));
+    EXPECT_EQ(state().engineChoice().cloudModel(CloudProvider::deepgram), QStringLiteral("nova-3"));
+    EXPECT_EQ(state().engineChoice().cloudModel(CloudProvider::groq),
+              QStringLiteral("whisper-large-v3-turbo"));
 
     state().setSelectedCloudModel(
         {{QStringLiteral("OpenAI"), QStringLiteral("gpt-4o-transcribe")}});
@@ -233,7 +236,7 @@ TEST_F(AppStateEngineChoiceTest, AKeyRemovedAfterTheChoiceIsCaughtAtTheNextResol
     harness_.removeKeys();
     EXPECT_EQ(state().selectedBackend(), Backend::cloudGroq); // nothing watches the keychain
     EXPECT_EQ(state().resolvedBackendForCurrentConfiguration(), Backend::whisperLocal);
-    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+    const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }),
               TranscriptionError::missingAPIKey());
@@ -330,7 +333,7 @@ TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
     harness_.makeState();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     state().setSelectedBackend(Backend::whisperLocal);
-    const std::unique_ptr<TranscriptionEngine> whisper = state().makeEngine();
+    const std::unique_ptr<TranscriptionEngine> whisper = state().engineChoice().makeEngine();
     ASSERT_NE(dynamic_cast<WhisperLocalEngine*>(whisper.get()), nullptr);
     EXPECT_EQ(dynamic_cast<WhisperLocalEngine&>(*whisper).modelID(), std::nullopt);
 
@@ -343,7 +346,7 @@ TEST_F(AppStateEngineChoiceTest, EachBackendGetsItsEngine) {
     for (const auto& [backend, error] : unavailable) {
         SCOPED_TRACE(toRawValue(backend).toStdString());
         state().setSelectedBackend(backend);
-        const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+        const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
         EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }), error);
     }
 }
@@ -363,7 +366,7 @@ TEST_F(AppStateEngineChoiceTest, HostedEngineSendsTheAccountsAccessToken) {
     harness_.makeState();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     state().setSelectedBackend(Backend::dantrelCloud);
-    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+    const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
 
     EXPECT_ANY_THROW(runTask(engine->transcribe(file)));
 
@@ -408,7 +411,7 @@ TEST_F(AppStateEngineChoiceTest, CloudEnginesSendTheChosenModelOrTheProvidersDef
         SCOPED_TRACE(c.model.toStdString());
         state().setSelectedCloudModel(c.chosen);
         state().setSelectedBackend(c.backend);
-        const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+        const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
         EXPECT_EQ(runTask(engine->transcribe(file)).text, QStringLiteral("ok"));
         ASSERT_EQ(server.requests().size(), request + 1);
         EXPECT_TRUE(
@@ -428,7 +431,7 @@ TEST_F(AppStateEngineChoiceTest, AStateMadeBeforeTheOriginMovesFollowsIt) {
         .acknowledge(CloudProvider::groq, CloudProviderConsent::ContentType::transcriptionAudio);
 
     state().setSelectedBackend(Backend::cloudGroq);
-    const std::unique_ptr<TranscriptionEngine> engine = state().makeEngine();
+    const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     EXPECT_EQ(runTask(engine->transcribe(file)).text, QStringLiteral("moved"));
     EXPECT_EQ(server.requests().size(), 1);
@@ -438,14 +441,14 @@ TEST_F(AppStateEngineChoiceTest, AStateMadeBeforeTheOriginMovesFollowsIt) {
 
 TEST_F(AppStateEngineChoiceTest, TheLocalFallBackNeedsAnActiveDownloadedModel) {
     harness_.makeState();
-    EXPECT_FALSE(state().prepareLocalFallbackModelIfNeeded());
+    EXPECT_FALSE(state().engineChoice().prepareLocalFallbackModelIfNeeded());
 
     harness_.placeModel(base);
     harness_.rescan();
     harness_.defaults->removeObject(Keys::activeWhisperModelId);
-    EXPECT_TRUE(state().prepareLocalFallbackModelIfNeeded());
+    EXPECT_TRUE(state().engineChoice().prepareLocalFallbackModelIfNeeded());
     EXPECT_EQ(harness_.modelManager->activeModelId(), base);
-    EXPECT_EQ(state().preferredLocalBackend(), Backend::whisperLocal);
+    EXPECT_EQ(state().engineChoice().preferredLocalBackend(), Backend::whisperLocal);
 }
 
 TEST(EngineFallbackNoticeTest, NamesTheMissingProviderAndTheLocalEngine) {

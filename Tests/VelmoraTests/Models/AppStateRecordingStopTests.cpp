@@ -68,7 +68,7 @@ protected:
     AppState& makeState() {
         AppState& made = harness_.makeState();
         test::AppStateHarness::settle();
-        made.transcriptionEngineOverride = [this] {
+        made.engineChoice().transcriptionEngineOverride = [this] {
             ++enginesMade_;
             return std::make_unique<ScriptedEngine>(
                 [this](fs::path file, std::stop_token stop) { return answer_(file, stop); });
@@ -438,7 +438,7 @@ TEST_F(AppStateRecordingStopTest, ASilentMicrophoneStopsOnItsOwn) {
 // engine fails, the failure shows, and nothing is left running.
 TEST_F(AppStateRecordingStopTest, AModelDeletedBeforeTheStopEndsInAFailureNotAStuckState) {
     makeState();
-    state().transcriptionEngineOverride = {};
+    state().engineChoice().transcriptionEngineOverride = {};
     ASSERT_NO_FATAL_FAILURE(start());
     speak(1.0);
     harness_.removeModels();

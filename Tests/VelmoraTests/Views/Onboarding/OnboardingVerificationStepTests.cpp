@@ -411,7 +411,7 @@ protected:
         harness.placeModel(QStringLiteral("ggml-tiny"));
         harness.rescan();
         open();
-        state().transcriptionEngineOverride = [this] {
+        state().engineChoice().transcriptionEngineOverride = [this] {
             return std::make_unique<test::ScriptedEngine>(
                 [this](fs::path, std::stop_token) { return answer(); });
         };
