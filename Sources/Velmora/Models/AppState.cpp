@@ -84,6 +84,18 @@ std::function<AccountManager&()> hostedAccounts(AccountManager* given,
     return requiredService(std::move(later), "hostedAccounts");
 }
 
+// The language-model engines handed in, else ones over the providers' real
+// hosts.
+AIEnhancementEngineFactory enhancementEngines(const AppStateEnvironment& environment,
+                                              const AppPreferences& preferences) {
+    if (environment.makeEnhancementEngine) {
+        return environment.makeEnhancementEngine;
+    }
+    return [transport = environment.providerTransport, defaults = preferences.defaultsPointer()] {
+        return std::make_unique<AIEnhancementEngine>(*transport, defaults, ProviderEndpoints{});
+    };
+}
+
 bool isSilent(float level, const std::vector<float>& levels) {
     return level == 0.0F &&
            std::all_of(levels.begin(), levels.end(), [](float entry) { return entry == 0.0F; });
@@ -126,20 +138,9 @@ AppState::AppState(AppPreferences preferences,
           requiredService(std::move(environment.accessibilityTrusted), "accessibilityTrusted"))
     , now_(environment.now ? std::move(environment.now)
                            : [] { return QDateTime::currentDateTimeUtc(); })
-    , makeEnhancementEngine_(environment.makeEnhancementEngine
-                                 ? std::move(environment.makeEnhancementEngine)
-                                 : [transport = environment.providerTransport,
-                                    defaults = preferences_.defaultsPointer()] {
-                                       return std::make_unique<AIEnhancementEngine>(
-                                           *transport, defaults, ProviderEndpoints{});
-                                   })
-    , enhancementProviderHealth_(
-          requiredService(environment.enhancementProviderHealth, "enhancementProviderHealth"))
     , modeManager_(requiredService(environment.modeManager, "modeManager"))
     , agentExecutor_(requiredService(environment.agentExecutor, "agentExecutor"))
     , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
-    , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
-                                         : Pasteboard::general())
     , engineChoice_(
           {.preferences = preferences_,
            .models = modelManager_,
@@ -158,6 +159,30 @@ AppState::AppState(AppPreferences preferences,
               .clock = &clock_,
           }),
           engineChoiceListener())
+    , enhancer_(
+          TranscriptEnhancer::Services{
+              .preferences = preferences_,
+              .apiKeys = &apiKeyManager_,
+              .providerHealth = &requiredService(environment.enhancementProviderHealth,
+                                                 "enhancementProviderHealth"),
+              .accessibilityContext = &accessibilityContextProvider_,
+              .pasteboard = environment.pasteboard ? environment.pasteboard : Pasteboard::general(),
+              .makeEngine = enhancementEngines(environment, preferences_),
+              .log = lcAppState,
+          },
+          TranscriptEnhancer::Listener{
+              .outcome =
+                  [this](const EnhancementOutcome& outcome,
+                         const TranscriptEnhancer::Sessions& sessions) {
+                      publishEnhancementOutcome(outcome, sessions);
+                  },
+          })
+    , translator_(TranscriptTranslator::Services{
+          .preferences = preferences_,
+          .apiKeys = &apiKeyManager_,
+          .selectedBackend = [this] { return selectedBackend(); },
+          .makeEngine = enhancementEngines(environment, preferences_),
+      })
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     createAudioCapture(std::move(environment.makeAudioCapture));

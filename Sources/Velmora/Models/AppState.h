@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppStateEnvironment.h"
-#include "EnhancementOutcome.h"
 #include "FileTranscriptionSessionGate.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
@@ -16,9 +15,10 @@
 #include "VelmoraCore/Engines/TranscriptionSegment.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
-#include "VelmoraCore/Enhancement/Modes/AppContextProfile.h"
+#include "VelmoraCore/Enhancement/EnhancementOutcome.h"
 #include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
-#include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
+#include "VelmoraCore/Enhancement/TranscriptEnhancer.h"
+#include "VelmoraCore/Enhancement/Translation/TranscriptTranslator.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
@@ -30,7 +30,6 @@
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Text/Insertion/AIContext.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
@@ -429,6 +428,11 @@ public:
     // Clears the preview, stops its work and never offers one again.
     void dismissSmartPreview();
     static constexpr qsizetype smartPreviewMinimumLength = 20;
+    // The language model's rewrite of a transcript and of a command
+    // instruction; its outcomes are published as lastEnhancementOutcome.
+    TranscriptEnhancer& enhancer() { return enhancer_; }
+    // The translation of a transcript.
+    TranscriptTranslator& translator() { return translator_; }
     // The dictation run, built with this state: routing, delivery, command
     // and agent mode.
     const DictationRun& dictationRun() const;
@@ -483,43 +487,6 @@ public:
     static std::optional<ContinuousClock::Duration>
     errorDismissalDelay(const RecordingFailure& failure);
 
-    // Language-model enhancement. Never fails: returns the rewrite, the
-    // Smart mode's local clean-up or text unchanged, and publishes what
-    // happened as lastEnhancementOutcome while every session given is
-    // still current.
-    QCoro::Task<QString> enhanceWithAI(QString text, TranscriptionMode mode,
-                                       std::optional<quint64> liveSession = std::nullopt,
-                                       std::optional<quint64> fileSession = std::nullopt);
-    QCoro::Task<QString> doEnhance(QString text, TranscriptionMode mode, AIProvider provider,
-                                   std::optional<quint64> liveSession,
-                                   std::optional<quint64> fileSession);
-    QCoro::Task<QString> performEnhancement(QString text, TranscriptionMode mode,
-                                            AIProvider provider, QString apiKey,
-                                            std::optional<quint64> liveSession,
-                                            std::optional<quint64> fileSession);
-    // Spoken commands, fillers, capitals and punctuation, whatever the
-    // user's clean-up settings say, with the user's replacements.
-    QString applyLocalSmartCleanup(const QString& text, std::optional<quint64> liveSession,
-                                   std::optional<quint64> fileSession);
-    // The local server and every provider with a non-empty key.
-    std::set<AIProvider> availableAIProviders() const;
-    // When set, takes over the whole enhancement.
-    std::function<QCoro::Task<QString>(QString, TranscriptionMode)> aiEnhancementOverride;
-
-    // Translation. Errors of the plan and of the provider reach the caller.
-    QCoro::Task<QString> applyTranslationIfNeeded(QString text,
-                                                  std::optional<QString> detectedLanguage,
-                                                  std::optional<TranscriptionMode> mode);
-    TranslationStrategy
-    plannedTranslationStrategy(const std::optional<QString>& detectedLanguage,
-                               const std::optional<TranscriptionMode>& mode) const;
-    // The allowed providers (only the local server in local-only mode) that
-    // are usable now: the local server always, others with a key.
-    std::set<AIProvider> availableTranslationProviders() const;
-    QCoro::Task<QString> translate(QString text, QString targetLanguage, AIProvider provider);
-    // When set, replaces the provider call of translate().
-    std::function<QCoro::Task<QString>(QString, QString, AIProvider)> translationOverride;
-
     // Command mode.
     // The command branch of a dictation: the instruction transforms the
     // selection; the instruction is published, nothing goes into the
@@ -528,12 +495,6 @@ public:
     QCoro::Task<> handleCommandMode(QString transcribedText, TranscriptionMode mode,
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop = {});
-    // The language model's result for an instruction, through the provider's
-    // default model and without the integrity gate.
-    QCoro::Task<DictationRun::CommandEnhancement>
-    enhanceCommandModeInstruction(QString instruction,
-                                  std::optional<AccessibilityContextCapture> capturedContext,
-                                  TranscriptionMode mode);
 
     // Agent mode.
     // The agent branch of a dictation: parse, confirm, execute, publish
@@ -653,17 +614,8 @@ private:
 
     // Enhancement.
     // Stores outcome unless a given session has been superseded.
-    void publishEnhancementOutcome(EnhancementOutcome outcome, std::optional<quint64> liveSession,
-                                   std::optional<quint64> fileSession);
-    // The mode's provider, else the default one; none when unknown.
-    std::optional<AIProvider> requestedAIProvider(const TranscriptionMode& mode) const;
-    // The context a mode allows, with its automatic profile.
-    struct ModeContext {
-        AIContext context;
-        std::optional<AppContextProfile> profile;
-    };
-    ModeContext modeContext(const TranscriptionMode& mode,
-                            const std::optional<AccessibilityContextCapture>& captured) const;
+    void publishEnhancementOutcome(const EnhancementOutcome& outcome,
+                                   const TranscriptEnhancer::Sessions& sessions);
     void playSound(SoundEffect effect) const;
 
     // Published.
@@ -709,12 +661,9 @@ private:
     const std::function<bool()> isApplicationActive_;
     const std::function<bool()> accessibilityTrusted_;
     const std::function<QDateTime()> now_;
-    const Environment::EnhancementEngineFactory makeEnhancementEngine_;
-    AIEnhancementProviderHealth& enhancementProviderHealth_;
     ModeManager& modeManager_;
     AgentExecutor& agentExecutor_;
     CommandModeManager& commandModeManager_;
-    const std::shared_ptr<Pasteboard> pasteboard_;
     std::shared_ptr<StreamingWhisperEngine> streamingEngine_;
     std::optional<ActiveStreamingSession> activeStreamingSession_;
     std::unique_ptr<AudioCaptureManager> audioCapture_;
@@ -743,6 +692,9 @@ private:
     std::optional<WorkflowTask> smartPreviewTask_;
     // The user's engine choice, over the models, keys and account above.
     TranscriptionEngineChoice engineChoice_;
+    // The language model's rewrite and translation, for dictations and file jobs.
+    TranscriptEnhancer enhancer_;
+    TranscriptTranslator translator_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
     // Last: its ports reach the services above.

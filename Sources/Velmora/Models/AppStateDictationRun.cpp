@@ -35,7 +35,7 @@ QCoro::Task<QString> enhanceInSession(QPointer<AppState> state, quint64 session,
         co_return text;
     }
     QCoro::Task<QString> rewriting =
-        live->enhanceWithAI(std::move(text), std::move(mode), session, std::nullopt);
+        live->enhancer().enhance(std::move(text), std::move(mode), {.live = session});
     co_return co_await std::move(rewriting);
 }
 
@@ -46,7 +46,7 @@ QCoro::Task<QString> translateInSession(QPointer<AppState> state, quint64 sessio
     if (!live) {
         throw CancellationError();
     }
-    QCoro::Task<QString> translating = live->applyTranslationIfNeeded(
+    QCoro::Task<QString> translating = live->translator().translateIfNeeded(
         std::move(text), std::move(detectedLanguage), std::move(mode));
     co_return co_await std::move(translating);
 }
@@ -95,9 +95,9 @@ enhanceCommandInstructionWhileAlive(QPointer<AppState> state, QString text,
         co_return DictationRun::CommandEnhancement::failed(RecordingFailure::generic(
             QStringLiteral("Command mode is unavailable right now."), std::nullopt));
     }
-    QCoro::Task<DictationRun::CommandEnhancement> asking =
-        state->enhanceCommandModeInstruction(std::move(text), std::move(context), std::move(mode));
-    co_return co_await std::move(asking);
+    QCoro::Task<InstructionRewrite> asking =
+        state->enhancer().rewriteInstruction(std::move(text), std::move(context), std::move(mode));
+    co_return DictationRun::CommandEnhancement::from(co_await std::move(asking));
 }
 
 QCoro::Task<bool> confirmAgentActionWhileAlive(QPointer<AppState> state, AgentAction action) {

@@ -146,7 +146,7 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
                                       std::move(stop));
     };
     ports.enhance = [this](QString text, TranscriptionMode mode, quint64 session) {
-        return enhanceWithAI(std::move(text), std::move(mode), std::nullopt, session);
+        return enhancer_.enhance(std::move(text), std::move(mode), {.file = session});
     };
     ports.enhancementSucceeded = [this] {
         return lastEnhancementOutcome_ &&
@@ -154,11 +154,12 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
     };
     ports.planTranslation = [this](std::optional<QString> detectedLanguage,
                                    const TranscriptionMode& mode) {
-        return plannedTranslationStrategy(detectedLanguage, mode);
+        return translator_.plan(detectedLanguage, mode);
     };
     ports.applyTranslation = [this](QString text, TranslationStrategy strategy) {
         if (strategy.kind == TranslationStrategy::Kind::ai && strategy.provider) {
-            return translate(std::move(text), strategy.targetLanguage, *strategy.provider);
+            return translator_.translate(std::move(text), strategy.targetLanguage,
+                                         *strategy.provider);
         }
         return untranslated(std::move(text));
     };

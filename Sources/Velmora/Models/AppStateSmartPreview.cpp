@@ -32,7 +32,7 @@ void AppState::generateSmartModePreviewIfNeeded(const QString& rawText) {
             co_return;
         }
         const TranscriptionMode smart = BuiltInModes::smart();
-        QCoro::Task<QString> enhancing = state->enhanceWithAI(text, smart);
+        QCoro::Task<QString> enhancing = state->enhancer().enhance(text, smart);
         const QString preview = co_await std::move(enhancing);
         if (!state || stop.stop_requested() || preview == text) {
             co_return;

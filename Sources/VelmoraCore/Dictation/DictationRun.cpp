@@ -33,6 +33,26 @@ QCoro::Task<TranscriptionResult> runDictationEngine(std::shared_ptr<Transcriptio
 
 } // namespace
 
+DictationRun::CommandEnhancement
+DictationRun::CommandEnhancement::from(const InstructionRewrite& rewrite) {
+    using Failure = InstructionRewrite::Failure;
+    if (rewrite.text) {
+        return enhanced(*rewrite.text);
+    }
+    switch (rewrite.failure.value_or(Failure::requestFailed)) {
+    case Failure::noProvider:
+        return failed(RecordingFailure::commandModeNeedsAIProvider());
+    case Failure::providerUnavailable:
+        return failed(RecordingFailure::generic(
+            QStringLiteral("AI provider temporarily unavailable — original text preserved"),
+            std::nullopt));
+    case Failure::requestFailed:
+        break;
+    }
+    return failed(
+        RecordingFailure::generic(CommandModeManager::enhancementFailedMessage, std::nullopt));
+}
+
 const QString DictationRun::runningAgentStage = QStringLiteral("Running agent…");
 const QString DictationRun::applyingCommandStage = QStringLiteral("Applying command…");
 const QString DictationRun::enhancingStage = QStringLiteral("Enhancing with AI…");

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Enhancement/Agent/AgentExecutionResult.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Enhancement/Agent/CommandProcessingOutcome.h"
+#include "VelmoraCore/Enhancement/InstructionRewrite.h"
 #include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
@@ -141,6 +142,9 @@ public:
         static CommandEnhancement failed(RecordingFailure failure) {
             return {std::nullopt, std::move(failure)};
         }
+        // The language model's text, or the failure a command dictation
+        // shows for what stopped it.
+        static CommandEnhancement from(const InstructionRewrite& rewrite);
 
         bool operator==(const CommandEnhancement&) const = default;
     };

@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -73,5 +74,8 @@ private:
     std::shared_ptr<UserDefaultsStore> defaults_;
     ProviderEndpoints endpoints_;
 };
+
+// Makes the engine of one rewrite, translation or instruction.
+using AIEnhancementEngineFactory = std::function<std::unique_ptr<AIEnhancementEngine>()>;
 
 } // namespace velmora

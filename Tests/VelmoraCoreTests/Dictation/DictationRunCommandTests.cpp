@@ -42,6 +42,33 @@ TEST(DictationRunCommandTest, TitleCountsTheInstructionsWords) {
     }
 }
 
+TEST(DictationRunCommandTest, RewriteFailuresBecomeTheFailureTheDictationShows) {
+    using Enhancement = DictationRun::CommandEnhancement;
+    using Failure = InstructionRewrite::Failure;
+    struct Case {
+        const char* name;
+        InstructionRewrite rewrite;
+        Enhancement expected;
+    };
+    const Case cases[] = {
+        {"text", InstructionRewrite::rewritten(QStringLiteral("Done.")),
+         Enhancement::enhanced(QStringLiteral("Done."))},
+        {"no provider", InstructionRewrite::failed(Failure::noProvider),
+         Enhancement::failed(RecordingFailure::commandModeNeedsAIProvider())},
+        {"provider resting", InstructionRewrite::failed(Failure::providerUnavailable),
+         Enhancement::failed(RecordingFailure::generic(
+             QStringLiteral("AI provider temporarily unavailable — original text preserved"),
+             std::nullopt))},
+        {"request failed", InstructionRewrite::failed(Failure::requestFailed),
+         Enhancement::failed(RecordingFailure::generic(
+             QStringLiteral("AI enhancement failed — original text preserved"), std::nullopt))},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(Enhancement::from(testCase.rewrite), testCase.expected);
+    }
+}
+
 TEST(DictationRunCommandTest, FailureComesFromTheTransformElseFromTheSession) {
     using EnhancementOutcome = DictationRun::CommandEnhancement;
     const RecordingFailure noProvider = RecordingFailure::commandModeNeedsAIProvider();

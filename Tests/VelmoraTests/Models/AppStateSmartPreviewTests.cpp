@@ -19,8 +19,8 @@ protected:
     // Each rewrite waits until the test answers it.
     AppState& makeState() {
         AppState& state = harness_.makeState();
-        state.aiEnhancementOverride = [this](QString text,
-                                             TranscriptionMode mode) -> QCoro::Task<QString> {
+        state.enhancer().override = [this](QString text,
+                                           TranscriptionMode mode) -> QCoro::Task<QString> {
             modesAsked_.push_back(mode.name);
             auto promise = std::make_shared<QPromise<QString>>();
             promise->start();

@@ -8,7 +8,9 @@
 
 namespace velmora {
 
-using namespace MeetingJsonSupport;
+using MeetingJsonSupport::requiredNumber;
+using MeetingJsonSupport::requiredObject;
+using MeetingJsonSupport::requiredString;
 
 namespace {
 

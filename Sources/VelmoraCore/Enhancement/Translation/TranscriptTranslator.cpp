@@ -1,17 +1,20 @@
-#include "AppState.h"
+#include "TranscriptTranslator.h"
+
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
-#include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Enhancement/AIEnhancementError.h"
 #include "VelmoraCore/Enhancement/Translation/TranslationPlanner.h"
 #include "VelmoraCore/Enhancement/Translation/TranslationPromptBuilder.h"
 #include "VelmoraCore/Enhancement/Translation/TranslationRequest.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Support/GivenService.h"
 
 #include <QUuid>
 
 namespace velmora {
 
 namespace {
+
+constexpr const char* translatorName = "TranscriptTranslator";
 
 // The one-off mode that has the engine translate instead of clean up.
 TranscriptionMode translationMode(const QString& targetLanguage) {
@@ -26,25 +29,37 @@ TranscriptionMode translationMode(const QString& targetLanguage) {
     return mode;
 }
 
+template <typename Handle>
+Handle givenTranslatorHandle(Handle handle, const char* name) {
+    if (!handle) {
+        throwMissingService(translatorName, name);
+    }
+    return handle;
+}
+
 } // namespace
 
-std::set<AIProvider> AppState::availableTranslationProviders() const {
+TranscriptTranslator::TranscriptTranslator(Services services)
+    : preferences_(std::move(services.preferences))
+    , apiKeys_(givenService(services.apiKeys, translatorName, "API keys"))
+    , selectedBackend_(givenTranslatorHandle(std::move(services.selectedBackend), "backend"))
+    , makeEngine_(givenTranslatorHandle(std::move(services.makeEngine), "engine factory")) {}
+
+std::set<AIProvider> TranscriptTranslator::availableProviders() const {
     const bool localOnly = preferences_.localOnlyMode();
     std::set<AIProvider> available;
     for (const AIProvider provider : allAIProviders) {
         if (provider == AIProvider::ollama) {
             available.insert(provider);
-        } else if (!localOnly &&
-                   !apiKeyManager_.getAIAPIKey(provider).value_or(QString()).isEmpty()) {
+        } else if (!localOnly && !apiKeys_.getAIAPIKey(provider).value_or(QString()).isEmpty()) {
             available.insert(provider);
         }
     }
     return available;
 }
 
-TranslationStrategy
-AppState::plannedTranslationStrategy(const std::optional<QString>& detectedLanguage,
-                                     const std::optional<TranscriptionMode>& mode) const {
+TranslationStrategy TranscriptTranslator::plan(const std::optional<QString>& detectedLanguage,
+                                               const std::optional<TranscriptionMode>& mode) const {
     const bool modeNamesLanguage = mode && mode->outputLanguage.has_value();
     if (modeNamesLanguage && mode->aiEnabled) {
         return TranslationStrategy::none();
@@ -60,7 +75,7 @@ AppState::plannedTranslationStrategy(const std::optional<QString>& detectedLangu
     request.sourceLanguage = detectedLanguage
                                  ? detectedLanguage
                                  : std::optional<QString>(preferences_.selectedLanguage());
-    request.backend = selectedBackend() == TranscriptionBackend::whisperLocal
+    request.backend = selectedBackend_() == TranscriptionBackend::whisperLocal
                           ? TranslationBackendKind::localWhisper
                           : TranslationBackendKind::cloudTranscription;
     request.localOnlyMode = preferences_.localOnlyMode();
@@ -69,15 +84,15 @@ AppState::plannedTranslationStrategy(const std::optional<QString>& detectedLangu
     // Each provider's key is a keyring lookup: only a translation that may
     // happen asks for them.
     if (request.isEnabled) {
-        request.availableProviders = availableTranslationProviders();
+        request.availableProviders = availableProviders();
     }
     return TranslationPlanner::plan(request);
 }
 
-QCoro::Task<QString> AppState::applyTranslationIfNeeded(QString text,
-                                                        std::optional<QString> detectedLanguage,
-                                                        std::optional<TranscriptionMode> mode) {
-    const TranslationStrategy strategy = plannedTranslationStrategy(detectedLanguage, mode);
+QCoro::Task<QString>
+TranscriptTranslator::translateIfNeeded(QString text, std::optional<QString> detectedLanguage,
+                                        std::optional<TranscriptionMode> mode) {
+    const TranslationStrategy strategy = plan(detectedLanguage, mode);
     if (strategy.kind != TranslationStrategy::Kind::ai || !strategy.provider) {
         co_return text;
     }
@@ -88,20 +103,20 @@ QCoro::Task<QString> AppState::applyTranslationIfNeeded(QString text,
     co_return translated;
 }
 
-QCoro::Task<QString> AppState::translate(QString text, QString targetLanguage,
-                                         AIProvider provider) {
-    if (translationOverride) {
-        const auto replacement = translationOverride;
+QCoro::Task<QString> TranscriptTranslator::translate(QString text, QString targetLanguage,
+                                                     AIProvider provider) {
+    if (override) {
+        const auto replacement = override;
         QCoro::Task<QString> replacing = replacement(text, targetLanguage, provider);
         QString result = co_await std::move(replacing);
         co_return result;
     }
-    const QString key = apiKeyManager_.getAIAPIKey(provider).value_or(QString());
+    const QString key = apiKeys_.getAIAPIKey(provider).value_or(QString());
     if (provider != AIProvider::ollama && key.isEmpty()) {
         throw AIEnhancementError::noAPIKey();
     }
     const TranscriptionMode mode = translationMode(targetLanguage);
-    const std::unique_ptr<AIEnhancementEngine> engine = makeEnhancementEngine_();
+    const std::unique_ptr<AIEnhancementEngine> engine = makeEngine_();
     const CloudProviderConsent consent(preferences_);
     const AIContext context;
     const std::optional<AppContextProfile> profile;
