@@ -155,6 +155,9 @@ AppState::AppState(AppPreferences preferences,
     , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
                                          : Pasteboard::general())
+    , feedbackDismissal_(clock_, feedbackDismissalPorts())
+    , outputTargetMemory_(accessibilityContextProvider_)
+    , smartModePreviewOffer_(makeSmartModePreviewOffer())
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();

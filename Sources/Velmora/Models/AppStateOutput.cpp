@@ -59,8 +59,8 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
     request.autoPasteAfterTranscriptionEnabled =
         channelPastes && preferences_.autoPasteAfterTranscription();
     request.smartCapitalizationEnabled = preferences_.smartCapitalization();
-    lastTranscriptionOutputTarget_ = recordingOutputTarget_;
-    request.originalTarget = recordingOutputTarget_;
+    outputTargetMemory_.lastTranscription() = outputTargetMemory_.recording();
+    request.originalTarget = outputTargetMemory_.recording();
 
     const DictationRun::DeliveryOutcome outcome = dictationRun_->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
@@ -76,7 +76,7 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
-    lastTranscriptionOutputTarget_.reset();
+    outputTargetMemory_.lastTranscription().reset();
     setLastTranscription(text);
     setLastTranscriptionSource(source);
     setTranscriptionVersion(transcriptionVersion_ + 1);

@@ -61,7 +61,7 @@ void AppState::startRecording() {
     setIsEnhancing(false);
     setProcessingStage(std::nullopt);
     setLastEnhancementOutcome(std::nullopt);
-    lastTranscriptionOutputTarget_.reset();
+    outputTargetMemory_.lastTranscription().reset();
     setCompletionTitle(defaultCompletionTitle);
     setCompletionDetail(std::nullopt);
 
@@ -258,7 +258,7 @@ void AppState::startCapture() {
             clearActiveStreamingSession(streaming->engine.get(), streaming->session);
         }
         captureSessionGate_.activeGeneration.reset();
-        recordingOutputTarget_.reset();
+        outputTargetMemory_.recording().reset();
         recordingStartDate_.reset();
         setRecordingState(RecordingState::error(RecordingFailure::startFailed(description)));
         diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
@@ -267,7 +267,7 @@ void AppState::startCapture() {
         return;
     }
     captureSessionGate_.activeGeneration = captureGeneration;
-    recordingOutputTarget_ = captureRecordingOutputTarget();
+    outputTargetMemory_.recording() = outputTargetMemory_.captureRecordingTarget();
     recordingStartDate_ = now();
     setRecordingState(RecordingState::recording());
     diagnosticsStore_.record(DiagnosticsEvent::recordingStarted);
