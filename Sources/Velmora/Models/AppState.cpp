@@ -158,6 +158,7 @@ AppState::AppState(AppPreferences preferences,
     , feedbackDismissal_(clock_, feedbackDismissalPorts())
     , outputTargetMemory_(accessibilityContextProvider_)
     , smartModePreviewOffer_(makeSmartModePreviewOffer())
+    , completionNotice_(notificationManager_, isApplicationActive_)
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();
@@ -177,10 +178,6 @@ AppState::~AppState() {
 
 QDateTime AppState::now() const {
     return now_();
-}
-
-bool AppState::isApplicationActive() const {
-    return isApplicationActive_();
 }
 
 bool AppState::accessibilityTrusted() const {

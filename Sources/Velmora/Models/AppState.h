@@ -7,6 +7,7 @@
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
 #include "TranscriptImportProgress.h"
+#include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
 #include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
@@ -657,10 +658,6 @@ private:
     // Ignored once another transcription was published.
     std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
     void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
-    // The completion notice, posted while this program is not in front; a
-    // copy says so before the preview.
-    void postCompletionNotice(const QString& text, const std::optional<TextInsertionPlan>& plan);
-    bool isApplicationActive() const;
     bool accessibilityTrusted() const;
 
     // Enhancement.
@@ -745,9 +742,6 @@ private:
     FileTranscriptionSessionGate fileTranscriptionSessionGate_;
     qint64 recordingStartupGeneration_ = 0;
     std::optional<QDateTime> recordingStartDate_;
-    // The completion notice of a paste still on its way, to correct when the
-    // paste turns out a copy.
-    std::optional<QString> pendingPasteNoticeIdentifier_;
     qint64 feedbackPresentationGeneration_ = 0;
     const bool shouldPersistSelectedBackend_ = true;
 
@@ -762,6 +756,8 @@ private:
     OutputTargetMemory outputTargetMemory_;
     // Offers the Smart mode's rewrite of a plain dictation.
     SmartModePreviewOffer smartModePreviewOffer_;
+    // The completion notice while this program is not in front.
+    CompletionNotice completionNotice_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
     // Last: its ports reach the services above.
