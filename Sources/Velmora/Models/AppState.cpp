@@ -152,8 +152,8 @@ AppState::AppState(AppPreferences preferences,
                   &requiredService(environment.parakeetModelManager, "parakeetModelManager"),
               .apiKeys = &apiKeyManager_,
               .circuitBreaker = circuitBreaker_,
-              .accounts = hostedAccounts(environment.accountManager,
-                                         std::move(environment.hostedAccounts)),
+              .accounts =
+                  hostedAccounts(environment.accountManager, std::move(environment.hostedAccounts)),
               .transport = &requiredService(environment.providerTransport, "providerTransport"),
               .preferences = preferences_,
               .clock = &clock_,
@@ -183,6 +183,10 @@ AppState::AppState(AppPreferences preferences,
           .selectedBackend = [this] { return selectedBackend(); },
           .makeEngine = enhancementEngines(environment, preferences_),
       })
+    , feedbackDismissal_(clock_, feedbackDismissalPorts())
+    , outputTargetMemory_(accessibilityContextProvider_)
+    , smartModePreviewOffer_(makeSmartModePreviewOffer())
+    , completionNotice_(notificationManager_, isApplicationActive_)
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     createAudioCapture(std::move(environment.makeAudioCapture));
@@ -197,10 +201,6 @@ AppState::~AppState() {
 
 QDateTime AppState::now() const {
     return now_();
-}
-
-bool AppState::isApplicationActive() const {
-    return isApplicationActive_();
 }
 
 bool AppState::accessibilityTrusted() const {

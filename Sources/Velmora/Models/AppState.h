@@ -6,7 +6,10 @@
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
 #include "TranscriptImportProgress.h"
+#include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
@@ -32,6 +35,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
+#include "VelmoraCore/Text/Insertion/OutputTargetMemory.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
@@ -255,19 +259,16 @@ public:
     }
     qint64& recordingStartupGeneration() { return recordingStartupGeneration_; }
     std::optional<QDateTime>& recordingStartDate() { return recordingStartDate_; }
-    std::optional<TextInsertionTargetSnapshot>& recordingOutputTarget() {
-        return recordingOutputTarget_;
-    }
-    std::optional<TextInsertionTargetSnapshot>& lastTranscriptionOutputTarget() {
-        return lastTranscriptionOutputTarget_;
-    }
-    std::optional<TextInsertionTargetSnapshot>& rememberedExternalOutputTarget() {
-        return rememberedExternalOutputTarget_;
-    }
+    // The remembered, the recording's and the last transcription's targets.
+    OutputTargetMemory& outputTargetMemory() { return outputTargetMemory_; }
     // Raised by every write of recordingState.
     qint64 feedbackPresentationGeneration() const { return feedbackPresentationGeneration_; }
-    std::optional<QDateTime>& lastPillInteractionAt() { return lastPillInteractionAt_; }
-    const std::optional<QDateTime>& lastPillInteractionAt() const { return lastPillInteractionAt_; }
+    std::optional<QDateTime>& lastPillInteractionAt() {
+        return feedbackDismissal_.lastPillInteractionAt();
+    }
+    const std::optional<QDateTime>& lastPillInteractionAt() const {
+        return feedbackDismissal_.lastPillInteractionAt();
+    }
 
     // The workflow's asynchronous work, each none while nothing of its kind
     // runs or is kept.
@@ -276,7 +277,6 @@ public:
     std::optional<WorkflowTask>& recordingCleanupTask() { return recordingCleanupTask_; }
     std::optional<WorkflowTask>& transcriptionTask() { return transcriptionTask_; }
     std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
-    std::optional<WorkflowTask>& smartPreviewTask() { return smartPreviewTask_; }
 
     // Services of the delivery.
     TextInsertionService& textInsertionService() const { return textInsertionService_; }
@@ -421,13 +421,10 @@ public:
     // After a copy for lack of paste access: nudges, or asks for access.
     void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
     // Offers the Smart mode's rewrite of a plain dictation as
-    // smartModePreview: only while the active mode does not rewrite, the
-    // card was never dismissed and the text has at least 20 characters.
-    // Returns at once; the newest dictation's preview wins.
-    void generateSmartModePreviewIfNeeded(const QString& rawText);
+    // smartModePreview.
+    SmartModePreviewOffer& smartModePreviewOffer() { return smartModePreviewOffer_; }
     // Clears the preview, stops its work and never offers one again.
     void dismissSmartPreview();
-    static constexpr qsizetype smartPreviewMinimumLength = 20;
     // The language model's rewrite of a transcript and of a command
     // instruction; its outcomes are published as lastEnhancementOutcome.
     TranscriptEnhancer& enhancer() { return enhancer_; }
@@ -443,10 +440,9 @@ public:
     // Output targets.
     // Remembers the application seen in front when the popover opens,
     // unless it is this program or unidentifiable.
-    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context);
-    // The application in front when it is another one (also remembered),
-    // else the remembered one.
-    std::optional<TextInsertionTargetSnapshot> captureRecordingOutputTarget();
+    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context) {
+        outputTargetMemory_.rememberExternal(context);
+    }
     // Inserts the last transcription again, whatever the auto-paste and
     // clipboard-only settings; none for an empty last transcription.
     TextInsertionPlan insertLastTranscriptionFromPill();
@@ -464,28 +460,23 @@ public:
     // Deletes a temporary recording; a failure is only logged.
     static void cleanupAudioFile(const std::filesystem::path& file);
 
-    // Auto-dismissal. Each returns once it dismissed or gave up; it gives up
-    // as soon as anything else wrote the recording state. A stop ends a
-    // wait early.
-    // Back to idle after `delay` of a complete state, counted in 0.2 s steps;
-    // a hovered pill or a touch under 1 s old starts the delay again.
+    // Auto-dismissal, through feedbackDismissal().
     QCoro::Task<> autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
                                                      ContinuousClock::Duration delay,
                                                      std::stop_token stop = {});
-    // Back to idle after `delay` while the same failure is shown.
     QCoro::Task<> autoDismissErrorStateIfNeeded(RecordingFailure failure,
                                                 ContinuousClock::Duration delay,
                                                 std::stop_token stop = {});
-    // 8 s after a detail that says the text was only copied
-    // (TextInsertionFallbackReason::isCopyDetail), else 2 s. A completion
-    // whose detail turns into such a one while it is shown waits the 8 s
-    // from then.
     static ContinuousClock::Duration
-    completionDismissalDelay(const std::optional<QString>& completionDetail);
-    // 3 s for noSpeechDetected, 5 s for other failures without a recovery
-    // action, none (stays) for a failure with one.
+    completionDismissalDelay(const std::optional<QString>& completionDetail) {
+        return FeedbackDismissal::completionDelay(completionDetail);
+    }
     static std::optional<ContinuousClock::Duration>
-    errorDismissalDelay(const RecordingFailure& failure);
+    errorDismissalDelay(const RecordingFailure& failure) {
+        return FeedbackDismissal::errorDelay(failure);
+    }
+    // Returns the finished and failed feedback to idle after a while.
+    const FeedbackDismissal& feedbackDismissal() const { return feedbackDismissal_; }
 
     // Command mode.
     // The command branch of a dictation: the instruction transforms the
@@ -508,8 +499,6 @@ public:
     QCoro::Task<bool> showAgentConfirmation(AgentAction action);
 
     static constexpr double cancelConfirmationSeconds = 30.0;
-    static constexpr std::chrono::milliseconds dismissalStep{200};
-    static constexpr std::chrono::milliseconds pillInteractionGrace{1000};
 
     static const QString transcribingStage;
     static const QString defaultCompletionTitle;
@@ -606,10 +595,6 @@ private:
     // Ignored once another transcription was published.
     std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
     void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
-    // The completion notice, posted while this program is not in front; a
-    // copy says so before the preview.
-    void postCompletionNotice(const QString& text, const std::optional<TextInsertionPlan>& plan);
-    bool isApplicationActive() const;
     bool accessibilityTrusted() const;
 
     // Enhancement.
@@ -617,6 +602,8 @@ private:
     void publishEnhancementOutcome(const EnhancementOutcome& outcome,
                                    const TranscriptEnhancer::Sessions& sessions);
     void playSound(SoundEffect effect) const;
+    FeedbackDismissal::Ports feedbackDismissalPorts();
+    SmartModePreviewOffer makeSmartModePreviewOffer();
 
     // Published.
     std::optional<RecordingFailure> lastFailure_;
@@ -675,26 +662,26 @@ private:
     FileTranscriptionSessionGate fileTranscriptionSessionGate_;
     qint64 recordingStartupGeneration_ = 0;
     std::optional<QDateTime> recordingStartDate_;
-    std::optional<TextInsertionTargetSnapshot> recordingOutputTarget_;
-    std::optional<TextInsertionTargetSnapshot> lastTranscriptionOutputTarget_;
-    std::optional<TextInsertionTargetSnapshot> rememberedExternalOutputTarget_;
-    // The completion notice of a paste still on its way, to correct when the
-    // paste turns out a copy.
-    std::optional<QString> pendingPasteNoticeIdentifier_;
     qint64 feedbackPresentationGeneration_ = 0;
-    std::optional<QDateTime> lastPillInteractionAt_;
 
     // Work.
     std::optional<WorkflowTask> recordingStartupTask_;
     std::optional<WorkflowTask> recordingCleanupTask_;
     std::optional<WorkflowTask> transcriptionTask_;
     std::optional<WorkflowTask> fileTranscriptionTask_;
-    std::optional<WorkflowTask> smartPreviewTask_;
     // The user's engine choice, over the models, keys and account above.
     TranscriptionEngineChoice engineChoice_;
     // The language model's rewrite and translation, for dictations and file jobs.
     TranscriptEnhancer enhancer_;
     TranscriptTranslator translator_;
+    // Dismisses the finished and failed feedback; remembers the pill's touch.
+    FeedbackDismissal feedbackDismissal_;
+    // Where dictated text goes.
+    OutputTargetMemory outputTargetMemory_;
+    // Offers the Smart mode's rewrite of a plain dictation.
+    SmartModePreviewOffer smartModePreviewOffer_;
+    // The completion notice while this program is not in front.
+    CompletionNotice completionNotice_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
     // Last: its ports reach the services above.

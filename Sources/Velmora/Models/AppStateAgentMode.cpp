@@ -59,7 +59,7 @@ QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
     if (audioURL) {
         cleanupAudioFile(*audioURL);
     }
-    recordingOutputTarget_.reset();
+    outputTargetMemory_.recording().reset();
     QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(
         OnboardingCompletionSource::agentMode, completionDismissalDelay(completionDetail_), stop);
     co_await std::move(dismissal);

@@ -23,7 +23,7 @@ QCoro::Task<> AppState::handleCommandMode(QString transcribedText, Transcription
     if (audioURL) {
         cleanupAudioFile(*audioURL);
     }
-    recordingOutputTarget_.reset();
+    outputTargetMemory_.recording().reset();
     if (!outcome.failure) {
         setRecordingState(RecordingState::complete());
         playSound(SoundEffect::processingComplete);

@@ -254,12 +254,12 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     };
     listener.clearOriginalTarget = [state] {
         if (state) {
-            state->recordingOutputTarget_.reset();
+            state->outputTargetMemory_.recording().reset();
         }
     };
     listener.generateSmartModePreview = [state](const QString& rawText) {
         if (state) {
-            state->generateSmartModePreviewIfNeeded(rawText);
+            state->smartModePreviewOffer_.offerFor(rawText);
         }
     };
     return std::make_unique<DictationRun>(std::move(ports), std::move(listener));

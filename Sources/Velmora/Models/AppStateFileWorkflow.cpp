@@ -231,7 +231,7 @@ FileTranscriptionRun::Listener AppState::fileTranscriptionListener() {
         textInsertionService_.copyToClipboard(text);
         setCompletionTitle(std::move(title));
         setCompletionDetail(std::nullopt);
-        lastTranscriptionOutputTarget_.reset();
+        outputTargetMemory_.lastTranscription().reset();
         return autoDismissCompletionStateIfNeeded(
             OnboardingCompletionSource::manualFileTranscription,
             completionDismissalDelay(completionDetail_), std::move(stop));

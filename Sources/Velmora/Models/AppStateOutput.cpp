@@ -59,12 +59,12 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
     request.autoPasteAfterTranscriptionEnabled =
         channelPastes && preferences_.autoPasteAfterTranscription();
     request.smartCapitalizationEnabled = preferences_.smartCapitalization();
-    lastTranscriptionOutputTarget_ = recordingOutputTarget_;
-    request.originalTarget = recordingOutputTarget_;
+    outputTargetMemory_.lastTranscription() = outputTargetMemory_.recording();
+    request.originalTarget = outputTargetMemory_.recording();
 
     const DictationRun::DeliveryOutcome outcome = dictationRun_->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
-    postCompletionNotice(text, outcome.plan);
+    completionNotice_.post(text, outcome.plan);
     if (!outcome.plan) {
         return;
     }
@@ -76,7 +76,7 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
-    lastTranscriptionOutputTarget_.reset();
+    outputTargetMemory_.lastTranscription().reset();
     setLastTranscription(text);
     setLastTranscriptionSource(source);
     setTranscriptionVersion(transcriptionVersion_ + 1);
@@ -165,32 +165,11 @@ void AppState::applyDeliveryOutcome(const TextInsertionOutcome& outcome, int tra
     if (transcriptionVersion != transcriptionVersion_) {
         return;
     }
-    const std::optional<QString> notice =
-        std::exchange(pendingPasteNoticeIdentifier_, std::nullopt);
-    const TextInsertionPlan::Copy* copy = outcome.plan.asCopy();
-    if (copy == nullptr) {
-        return;
+    if (const TextInsertionPlan::Copy* copy = outcome.plan.asCopy()) {
+        qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
+        updateCompletionSummary(outcome.plan, wordCount(copy->text));
     }
-    qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
-    updateCompletionSummary(outcome.plan, wordCount(copy->text));
-    if (notice) {
-        notificationManager_.sendTranscriptionComplete(lastTranscription_,
-                                                       copy->reason.userFacingDetail(), notice);
-    }
-}
-
-void AppState::postCompletionNotice(const QString& text,
-                                    const std::optional<TextInsertionPlan>& plan) {
-    pendingPasteNoticeIdentifier_.reset();
-    if (isApplicationActive()) {
-        return;
-    }
-    const TextInsertionPlan::Copy* copy = plan ? plan->asCopy() : nullptr;
-    const std::optional<QString> identifier = notificationManager_.sendTranscriptionComplete(
-        text, copy != nullptr ? copy->reason.userFacingDetail() : std::nullopt);
-    if (plan && plan->asPaste() != nullptr) {
-        pendingPasteNoticeIdentifier_ = identifier;
-    }
+    completionNotice_.settle(outcome.plan, lastTranscription_);
 }
 
 } // namespace velmora

@@ -109,8 +109,8 @@ void AppState::cancelRecording(bool force) {
 
     setRecordingState(RecordingState::idle());
     recordingStartDate_.reset();
-    recordingOutputTarget_.reset();
-    lastTranscriptionOutputTarget_.reset();
+    outputTargetMemory_.recording().reset();
+    outputTargetMemory_.lastTranscription().reset();
     setRawTranscription(QString());
     setIsEnhancing(false);
     setProcessingStage(std::nullopt);

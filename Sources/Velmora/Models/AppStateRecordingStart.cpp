@@ -60,7 +60,7 @@ void AppState::startRecording() {
     setIsEnhancing(false);
     setProcessingStage(std::nullopt);
     setLastEnhancementOutcome(std::nullopt);
-    lastTranscriptionOutputTarget_.reset();
+    outputTargetMemory_.lastTranscription().reset();
     setCompletionTitle(defaultCompletionTitle);
     setCompletionDetail(std::nullopt);
 
@@ -257,7 +257,7 @@ void AppState::startCapture() {
             clearActiveStreamingSession(streaming->engine.get(), streaming->session);
         }
         captureSessionGate_.activeGeneration.reset();
-        recordingOutputTarget_.reset();
+        outputTargetMemory_.recording().reset();
         recordingStartDate_.reset();
         setRecordingState(RecordingState::error(RecordingFailure::startFailed(description)));
         diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
@@ -266,7 +266,7 @@ void AppState::startCapture() {
         return;
     }
     captureSessionGate_.activeGeneration = captureGeneration;
-    recordingOutputTarget_ = captureRecordingOutputTarget();
+    outputTargetMemory_.recording() = outputTargetMemory_.captureRecordingTarget();
     recordingStartDate_ = now();
     setRecordingState(RecordingState::recording());
     diagnosticsStore_.record(DiagnosticsEvent::recordingStarted);

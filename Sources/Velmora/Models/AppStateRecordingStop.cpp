@@ -129,7 +129,7 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
         setProcessingStage(std::nullopt);
         setRecordingState(RecordingState::error(RecordingFailure::noAudioRecorded()));
         qCCritical(lcAppState) << "No audio URL after recording";
-        recordingOutputTarget_.reset();
+        outputTargetMemory_.recording().reset();
         co_return;
     }
 
@@ -162,7 +162,7 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
             setProcessingStage(std::nullopt);
             setRecordingState(RecordingState::error(noSpeech));
             cleanupAudioFile(*audioURL);
-            recordingOutputTarget_.reset();
+            outputTargetMemory_.recording().reset();
             // Like every other no-speech failure, this one goes away after
             // its short delay instead of staying up for good.
             QCoro::Task<> dismissal =
@@ -208,7 +208,7 @@ QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 gene
     }
     if (isCancellation(error)) {
         setProcessingStage(std::nullopt);
-        recordingOutputTarget_.reset();
+        outputTargetMemory_.recording().reset();
         if (recordingState_.stateCase() == RecordingState::Case::processing) {
             setRecordingState(RecordingState::idle());
         }
@@ -224,7 +224,7 @@ QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 gene
         recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
         cleanupAudioFile(*audioURL);
     }
-    recordingOutputTarget_.reset();
+    outputTargetMemory_.recording().reset();
     if (const std::optional<ContinuousClock::Duration> delay = errorDismissalDelay(failure)) {
         QCoro::Task<> dismissal = autoDismissErrorStateIfNeeded(failure, *delay, stop);
         co_await std::move(dismissal);
@@ -241,7 +241,7 @@ bool AppState::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audi
     setRecordingState(RecordingState::error(failure));
     playSound(SoundEffect::error);
     cleanupAudioFile(audioURL);
-    recordingOutputTarget_.reset();
+    outputTargetMemory_.recording().reset();
     return true;
 }
 

@@ -1,52 +1,54 @@
+// What the Smart mode's preview offer reads and writes of this state.
+
 #include "AppState.h"
-#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Support/UnicodeTextSupport.h"
 
 #include <QPointer>
 
 namespace velmora {
+namespace {
 
-void AppState::generateSmartModePreviewIfNeeded(const QString& rawText) {
-    // It is the mode the user chose that counts, not the one an
-    // application rule picked for this dictation.
-    if (modeManager_.activeMode().aiEnabled) {
-        return;
+QCoro::Task<QString> smartPreviewRewrite(QPointer<AppState> state, QString text,
+                                         TranscriptionMode mode) {
+    if (!state) {
+        co_return text;
     }
-    if (preferences_.defaults().boolean(AppPreferencesKeys::smartModePreviewDismissed)) {
-        return;
-    }
-    // Characters as the user sees them, not code units.
-    if (UnicodeTextSupport::graphemeCount(rawText) < smartPreviewMinimumLength) {
-        return;
-    }
-    if (smartPreviewTask_) {
-        smartPreviewTask_->cancel();
-    }
+    QCoro::Task<QString> enhancing = state->enhancer().enhance(std::move(text), std::move(mode));
+    co_return co_await std::move(enhancing);
+}
+
+} // namespace
+
+SmartModePreviewOffer AppState::makeSmartModePreviewOffer() {
     const QPointer<AppState> state(this);
-    const QString text = rawText;
-    smartPreviewTask_ = WorkflowTask::run([state, text](std::stop_token stop) -> QCoro::Task<> {
-        if (!state) {
-            co_return;
+    ModeManager* const modeManager = &modeManager_;
+    const std::shared_ptr<UserDefaultsStore> defaults = preferences_.defaultsPointer();
+    SmartModePreviewOffer::Ports ports;
+    ports.chosenModeRewrites = [modeManager] {
+        return modeManager->activeMode().aiEnabled;
+    };
+    ports.wasDismissed = [defaults] {
+        return defaults->boolean(AppPreferencesKeys::smartModePreviewDismissed);
+    };
+    ports.rememberDismissal = [defaults] {
+        defaults->setBoolean(AppPreferencesKeys::smartModePreviewDismissed, true);
+    };
+    ports.enhance = [state](QString text, TranscriptionMode mode) {
+        return smartPreviewRewrite(state, std::move(text), std::move(mode));
+    };
+    SmartModePreviewOffer::Listener listener;
+    listener.preview = [state](const std::optional<QString>& preview) {
+        if (state) {
+            state->setSmartModePreview(preview);
         }
-        const TranscriptionMode smart = BuiltInModes::smart();
-        QCoro::Task<QString> enhancing = state->enhancer().enhance(text, smart);
-        const QString preview = co_await std::move(enhancing);
-        if (!state || stop.stop_requested() || preview == text) {
-            co_return;
-        }
-        state->setSmartModePreview(preview);
-    });
+    };
+    return {std::move(ports), std::move(listener)};
 }
 
 void AppState::dismissSmartPreview() {
-    setSmartModePreview(std::nullopt);
-    if (smartPreviewTask_) {
-        smartPreviewTask_->cancel();
-    }
-    preferences_.defaults().setBoolean(AppPreferencesKeys::smartModePreviewDismissed, true);
+    smartModePreviewOffer_.dismiss();
 }
 
 } // namespace velmora

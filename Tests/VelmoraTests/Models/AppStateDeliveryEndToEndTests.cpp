@@ -115,7 +115,7 @@ protected:
 
     // A dictation that started in whatever is in front now, delivered.
     void dictate(const QString& text, bool submit) {
-        state().recordingOutputTarget() = state().captureRecordingOutputTarget();
+        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
         state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
                                               true, submit, std::nullopt, std::nullopt, false);
@@ -133,8 +133,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ASpokenSubmitIsPastedAndSentInTheTargetAppl
 
     dictate(QStringLiteral("Ship it."), true);
 
-    ASSERT_TRUE(state().lastTranscriptionOutputTarget().has_value());
-    EXPECT_EQ(state().lastTranscriptionOutputTarget()->processIdentifier, target.processId());
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
+    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->processIdentifier, target.processId());
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 2 words"));
     harness_.clock.advance(50ms);
     EXPECT_EQ(target.waitForLine("TEXT "), "Ship it.");
@@ -148,7 +148,7 @@ TEST_F(AppStateDeliveryEndToEndTest, AFocusThatMovedOnLeavesTheTextOnTheClipboar
     }
     PasteTargetProcess notepad(false, QStringLiteral("Notepad"));
     ASSERT_NO_FATAL_FAILURE(startOn(notepad));
-    state().recordingOutputTarget() = state().captureRecordingOutputTarget();
+    state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
     PasteTargetProcess scratchpad(false, QStringLiteral("Scratchpad"));
     ASSERT_TRUE(scratchpad.waitUntilReady());
     ASSERT_TRUE(scratchpad.activateThroughWindowManager());
@@ -238,8 +238,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ADictationIntoXtermArrivesAsText) {
     harness_.makeState();
 
     dictate(QString::fromLatin1(text), false);
-    ASSERT_TRUE(state().lastTranscriptionOutputTarget().has_value());
-    EXPECT_EQ(state().lastTranscriptionOutputTarget()->bundleIdentifier, QStringLiteral("XTerm"));
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
+    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->bundleIdentifier, QStringLiteral("XTerm"));
     harness_.clock.advance(50ms);
 
     EXPECT_EQ(xterm.waitForTyped(text), text);

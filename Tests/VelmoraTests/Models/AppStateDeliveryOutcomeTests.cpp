@@ -33,7 +33,7 @@ protected:
 
     // A dictation whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().recordingOutputTarget() = state().captureRecordingOutputTarget();
+        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
         state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
                                               true, false, std::nullopt, std::nullopt, false);
@@ -145,8 +145,8 @@ TEST_F(AppStateDeliveryOutcomeTest, ACopiedCompletionStaysTheLongerWait) {
 TEST_F(AppStateDeliveryOutcomeTest, ATargetNobodyCanNameIsPastedIntoTheFocusedWindow) {
     harness_.frontmost(std::nullopt);
     dictate(QStringLiteral("Great to hear"));
-    ASSERT_TRUE(state().lastTranscriptionOutputTarget().has_value());
-    EXPECT_TRUE(state().lastTranscriptionOutputTarget()->isUnnamed());
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
+    EXPECT_TRUE(state().outputTargetMemory().lastTranscription()->isUnnamed());
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
     harness_.clock.advance(50ms);
     EXPECT_EQ(harness_.keystrokes.size(), 1U);

@@ -29,7 +29,7 @@ protected:
 
     // A recording whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().recordingOutputTarget() = state().captureRecordingOutputTarget();
+        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
         state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
                                               true, false, std::nullopt, std::nullopt, false);
@@ -59,7 +59,7 @@ TEST_F(AppStateOutputTargetTest, OnlyAnotherIdentifiableApplicationIsRemembered)
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
         state().rememberExternalOutputTarget(example.inFront);
-        EXPECT_EQ(state().rememberedExternalOutputTarget(), example.remembered);
+        EXPECT_EQ(state().outputTargetMemory().remembered(), example.remembered);
     }
 }
 
@@ -68,29 +68,29 @@ TEST_F(AppStateOutputTargetTest, ARecordingStartedFromThePopoverTargetsTheApplic
     // program in front.
     state().rememberExternalOutputTarget(textEditor);
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().captureRecordingOutputTarget(), targetOf(textEditor));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(textEditor));
 
     harness_.frontmost(std::nullopt);
-    EXPECT_EQ(state().captureRecordingOutputTarget(), targetOf(textEditor));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(textEditor));
 
     // Started with the hotkey in another application: that one, and it is
     // remembered for later starts from this program.
     harness_.frontmost(terminal);
-    EXPECT_EQ(state().captureRecordingOutputTarget(), targetOf(terminal));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(terminal));
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().captureRecordingOutputTarget(), targetOf(terminal));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(terminal));
 }
 
 TEST_F(AppStateOutputTargetTest, WithNothingEverSeenARecordingFromThisProgramHasNoTarget) {
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().captureRecordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), std::nullopt);
 }
 
 TEST_F(AppStateOutputTargetTest, TheManualInsertPastesTheLastDictationWhateverTheSettings) {
     harness_.frontmost(textEditor);
     harness_.defaults->setBoolean(Keys::clipboardOnly, true);
     dictate(QStringLiteral("Hello there"));
-    ASSERT_EQ(state().lastTranscriptionOutputTarget(), targetOf(textEditor));
+    ASSERT_EQ(state().outputTargetMemory().lastTranscription(), targetOf(textEditor));
     ASSERT_TRUE(state().completionTitle().startsWith(QStringLiteral("Copied")));
     harness_.defaults->setBoolean(Keys::autoPasteAfterTranscription, false);
     harness_.pasteboard->setString(QStringLiteral("earlier"));

@@ -218,8 +218,8 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     const quint64 liveSession = state().liveTranscriptionSessionGate().beginSession();
     const quint64 fileSession = state().fileTranscriptionSessionGate().beginSession();
     const qint64 startup = state().recordingStartupGeneration();
-    state().recordingOutputTarget() = TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
-    state().lastTranscriptionOutputTarget() =
+    state().outputTargetMemory().recording() = TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
+    state().outputTargetMemory().lastTranscription() =
         TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
     state().setAudioLevel(0.4F);
     state().setAudioLevels(std::vector<float>(48, 0.4F));
@@ -241,8 +241,8 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_EQ(state().transcriptionTask(), std::nullopt);
     EXPECT_EQ(state().fileTranscriptionTask(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
-    EXPECT_EQ(state().recordingOutputTarget(), std::nullopt);
-    EXPECT_EQ(state().lastTranscriptionOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), std::nullopt);
     EXPECT_EQ(state().audioLevel(), 0.0F);
     EXPECT_EQ(state().audioLevels(), std::vector<float>(48, 0.0F));
     EXPECT_EQ(state().rawTranscription(), QString());

@@ -66,8 +66,8 @@ TEST_F(AppStateRecordingStartTest, AStartBringsTheMicrophoneUpAndRemembersTheTar
     ASSERT_TRUE(state().captureSessionGate().activeGeneration.has_value());
     EXPECT_TRUE(state().audioCapture()->isCurrentCaptureGeneration(
         *state().captureSessionGate().activeGeneration));
-    ASSERT_TRUE(state().recordingOutputTarget().has_value());
-    EXPECT_EQ(state().recordingOutputTarget()->processIdentifier, 4242);
+    ASSERT_TRUE(state().outputTargetMemory().recording().has_value());
+    EXPECT_EQ(state().outputTargetMemory().recording()->processIdentifier, 4242);
     EXPECT_TRUE(std::filesystem::exists(*state().audioCapture()->lastRecordingURL()));
     EXPECT_TRUE(runEventLoopUntil([&] { return !state().recordingStartupTask().has_value(); }));
 }
@@ -125,7 +125,7 @@ TEST_F(AppStateRecordingStartTest, AMicrophoneThatCannotStartShowsStartFailed) {
     EXPECT_EQ(state().recordingState().failure()->kind(), RecordingFailure::Kind::startFailed);
     EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::error}));
     EXPECT_FALSE(state().captureSessionGate().activeGeneration.has_value());
-    EXPECT_EQ(state().recordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
 }
 

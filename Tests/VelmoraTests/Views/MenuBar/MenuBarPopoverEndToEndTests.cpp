@@ -52,7 +52,7 @@ TEST(MenuBarPopoverEndToEndTest, InsertGivesUpTheKeyboardAndPastesIntoTheTargetA
     harness.useDesktop();
     AppState& state = harness.makeState();
     // A dictation delivered to the target.
-    state.recordingOutputTarget() = state.captureRecordingOutputTarget();
+    state.outputTargetMemory().recording() = state.outputTargetMemory().captureRecordingTarget();
     state.setRecordingState(RecordingState::processing());
     state.completeStandardTranscription(
         QStringLiteral("First take"),

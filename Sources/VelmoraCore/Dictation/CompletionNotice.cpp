@@ -1,0 +1,35 @@
+#include "CompletionNotice.h"
+
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
+
+#include <utility>
+
+namespace velmora {
+
+CompletionNotice::CompletionNotice(NotificationManager& notifications,
+                                   std::function<bool()> isApplicationActive)
+    : notifications_(notifications), isApplicationActive_(std::move(isApplicationActive)) {}
+
+void CompletionNotice::post(const QString& text, const std::optional<TextInsertionPlan>& plan) {
+    pendingPasteNoticeIdentifier_.reset();
+    if (isApplicationActive_()) {
+        return;
+    }
+    const TextInsertionPlan::Copy* copy = plan ? plan->asCopy() : nullptr;
+    const std::optional<QString> identifier = notifications_.sendTranscriptionComplete(
+        text, copy != nullptr ? copy->reason.userFacingDetail() : std::nullopt);
+    if (plan && plan->asPaste() != nullptr) {
+        pendingPasteNoticeIdentifier_ = identifier;
+    }
+}
+
+void CompletionNotice::settle(const TextInsertionPlan& settled, const QString& text) {
+    const std::optional<QString> notice =
+        std::exchange(pendingPasteNoticeIdentifier_, std::nullopt);
+    const TextInsertionPlan::Copy* copy = settled.asCopy();
+    if (copy != nullptr && notice) {
+        notifications_.sendTranscriptionComplete(text, copy->reason.userFacingDetail(), notice);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,50 @@
+#include "OutputTargetMemory.h"
+
+#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Support/NonBlankText.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+
+namespace velmora {
+namespace {
+
+// An application other than this program, known by a non-blank identifier
+// or name (a process number alone names no application to come back to).
+bool isExternalApplication(const TextInsertionTargetSnapshot& snapshot) {
+    return (nonBlankText(snapshot.bundleIdentifier) || nonBlankText(snapshot.applicationName)) &&
+           !snapshot.matches(AppBranding::bundleIdentifier);
+}
+
+} // namespace
+
+OutputTargetMemory::OutputTargetMemory(const AccessibilityContextProvider& contextProvider)
+    : contextProvider_(contextProvider) {}
+
+void OutputTargetMemory::rememberExternal(const std::optional<FrontmostAppContext>& context) {
+    const TextInsertionTargetSnapshot snapshot =
+        TextInsertionTargetSnapshot::fromFrontmostApp(context);
+    if (isExternalApplication(snapshot)) {
+        remembered_ = snapshot;
+    }
+}
+
+OutputTargetMemory::Target OutputTargetMemory::captureRecordingTarget() {
+    const AccessibilityContextCapture capture = contextProvider_.captureContext();
+    const TextInsertionTargetSnapshot snapshot =
+        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp);
+    if (isExternalApplication(snapshot)) {
+        remembered_ = snapshot;
+        return snapshot;
+    }
+    if (remembered_) {
+        return remembered_;
+    }
+    // The desktop could not say which application has the focus: the target
+    // is unknown, which is not another application (the text goes to the
+    // focused window).
+    if (snapshot.isUnnamed()) {
+        return snapshot;
+    }
+    return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
+
+#include <optional>
+
+namespace velmora {
+
+class AccessibilityContextProvider;
+
+// Where dictated text goes: the last application other than this program
+// seen in front (never this program's own windows), the target captured
+// when a recording starts, and the target the last transcription was
+// delivered to, for inserting it again. Main thread only.
+class OutputTargetMemory final {
+public:
+    using Target = std::optional<TextInsertionTargetSnapshot>;
+
+    explicit OutputTargetMemory(const AccessibilityContextProvider& contextProvider);
+
+    // Remembers the application seen in front, unless it is this program or
+    // unidentifiable.
+    void rememberExternal(const std::optional<FrontmostAppContext>& context);
+    // The application in front when it is another one (also remembered),
+    // else the remembered one; an unnamed target when the desktop cannot say
+    // which application has the focus.
+    Target captureRecordingTarget();
+
+    // The other application last seen in front.
+    const Target& remembered() const { return remembered_; }
+    // The target of the recording under way.
+    Target& recording() { return recording_; }
+    const Target& recording() const { return recording_; }
+    // The target the last transcription went to; none once another text
+    // was published.
+    Target& lastTranscription() { return lastTranscription_; }
+    const Target& lastTranscription() const { return lastTranscription_; }
+
+private:
+    const AccessibilityContextProvider& contextProvider_;
+    Target remembered_;
+    Target recording_;
+    Target lastTranscription_;
+};
+
+} // namespace velmora
