@@ -25,7 +25,7 @@
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
-#include "Velmora/Models/RecordingStateCaptureActivity.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
