@@ -4,7 +4,9 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
+#include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -173,6 +175,15 @@ void AppState::handleModelLoadingChange(const std::optional<WhisperModel>& model
         return;
     }
     setProcessingStage(model ? preparingModelStage(*model) : transcribingStage);
+}
+
+bool AppState::hasKeyForSelectedBackend() const {
+    const std::optional<CloudProvider> provider = cloudProvider(selectedBackend_);
+    return !provider || apiKeyManager_.hasAPIKey(*provider);
+}
+
+bool AppState::isSignedIn() const {
+    return accountManager_ != nullptr && accountManager_->currentAccount().has_value();
 }
 
 } // namespace velmora

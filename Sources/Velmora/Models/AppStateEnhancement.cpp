@@ -52,7 +52,7 @@ QString successNote(const AIContext& context, const std::optional<AppContextProf
 void AppState::publishEnhancementOutcome(EnhancementOutcome outcome,
                                          std::optional<quint64> liveSession,
                                          std::optional<quint64> fileSession) {
-    if (liveSession && *liveSession != liveTranscriptionSessionGate_.generation) {
+    if (liveSession && *liveSession != recording_->liveTranscriptionSessionGate().generation) {
         return;
     }
     if (fileSession && *fileSession != fileTranscriptionSessionGate_.generation) {
