@@ -1,0 +1,272 @@
+// How a dictation's take ends and becomes text: the stop, the transcription
+// task with its checks, and every failure of that road.
+
+#include "DictationRecording.h"
+#include "DictationRecordingLog.h"
+#include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Support/Time/EventLoopYield.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Stop
+
+void DictationRecording::stop(std::optional<QString> interruptionMessage) {
+    if (phase() == RecordingState::Case::starting) {
+        cancel(true);
+        return;
+    }
+    if (!isActiveRecording()) {
+        return;
+    }
+    captureSessionGate_.activeGeneration.reset();
+    listener_.levelsSilenced();
+    recordingStartDate_.reset();
+    show(RecordingState::processing());
+    listener_.processingStage(interruptionMessage.value_or(validatingAudioStage));
+
+    if (audioCapture_) {
+        audioCapture_->setStreamingCallback({});
+    }
+    // The preview's samples are never used: the text always comes from the
+    // recorded file.
+    std::shared_ptr<QCoro::Task<std::vector<float>>> streamingStopped;
+    if (const std::optional<ActiveStreamingSession> streaming =
+            std::exchange(activeStreamingSession_, {})) {
+        if (streaming->engine->isStreaming()) {
+            streamingStopped = std::make_shared<QCoro::Task<std::vector<float>>>(
+                streaming->engine->stopStreaming(streaming->session));
+        } else {
+            streaming->engine->cancelStreaming(streaming->session);
+        }
+    }
+    std::shared_ptr<QCoro::Task<>> captureStopped;
+    if (audioCapture_) {
+        captureStopped = std::make_shared<QCoro::Task<>>(audioCapture_->stopCapture());
+    }
+    if (transcriptionTask_) {
+        transcriptionTask_->cancel();
+    }
+    const quint64 generation = liveTranscriptionSessionGate_.beginSession();
+    const std::optional<fs::path> audioURL =
+        audioCapture_ ? audioCapture_->lastRecordingURL() : std::nullopt;
+
+    // The body starts at once, while this recording certainly exists; the
+    // pipeline checks for it after every suspension.
+    transcriptionTask_ = WorkflowTask::run([this, streamingStopped, captureStopped, generation,
+                                            audioURL, interruptionMessage](std::stop_token stop) {
+        return runTranscriptionPipeline(streamingStopped, captureStopped, generation, audioURL,
+                                        interruptionMessage, std::move(stop));
+    });
+}
+
+QCoro::Task<> DictationRecording::runTranscriptionPipeline(
+    std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
+    std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
+    std::optional<fs::path> audioURL, std::optional<QString> interruptionMessage,
+    std::stop_token stop) {
+    const QPointer<DictationRecording> recording(this);
+    // The stop sound comes one turn after the stop, unless the dictation was
+    // cancelled meanwhile. Playing it here rather than from a task of its own
+    // keeps it ahead of the outcome even when every step below is already done.
+    QCoro::Task<> yielding = yieldToEventLoop();
+    co_await std::move(yielding);
+    if (!recording) {
+        co_return;
+    }
+    if (phase() == RecordingState::Case::processing) {
+        ports_.playSound(SoundEffect::recordStop);
+    }
+    if (streaming) {
+        const std::vector<float> unused = co_await std::move(*streaming);
+    }
+    if (captureStopped) {
+        co_await std::move(*captureStopped);
+    }
+    if (!recording) {
+        co_return;
+    }
+    if (!liveTranscriptionSessionGate_.isCurrent(generation) ||
+        phase() != RecordingState::Case::processing) {
+        qCInfo(lcDictationRecording)
+            << "Recording session changed before transcription started, aborting";
+        if (audioURL) {
+            cleanupAudioFile(*audioURL);
+        }
+        co_return;
+    }
+    if (!audioURL) {
+        listener_.processingStage(std::nullopt);
+        show(RecordingState::error(RecordingFailure::noAudioRecorded()));
+        qCCritical(lcDictationRecording) << "No audio URL after recording";
+        ports_.forgetOutputTarget();
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        const TranscriptionAudioMetadata metadata =
+            TranscriptionAudioValidator::validateForTranscription(*audioURL, minimumAudioDuration);
+        qCDebug(lcDictationRecording, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
+                audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
+                static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
+        if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
+            co_return;
+        }
+        listener_.processingStage(interruptionMessage.value_or(transcribingStage));
+
+        QCoro::Task<DictationRun::TranscribedRecording> transcribing =
+            ports_.transcribe(*audioURL, stop);
+        DictationRun::TranscribedRecording transcribed = co_await std::move(transcribing);
+        if (!recording) {
+            co_return;
+        }
+        if (stop.stop_requested()) {
+            throw CancellationError();
+        }
+
+        if (transcribed.result.text.isEmpty()) {
+            const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
+            recordRetryableFailedTranscription(*audioURL, noSpeech, metadata.durationSeconds,
+                                               transcribed.result.language);
+            listener_.processingStage(std::nullopt);
+            show(RecordingState::error(noSpeech));
+            cleanupAudioFile(*audioURL);
+            ports_.forgetOutputTarget();
+            // Like every other no-speech failure, this one goes away after
+            // its short delay instead of staying up for good.
+            QCoro::Task<> dismissal =
+                ports_.dismissErrorAfter(noSpeech, *ports_.errorDismissalDelay(noSpeech), stop);
+            co_await std::move(dismissal);
+            co_return;
+        }
+
+        const AccessibilityContextCapture context = accessibilityContext_.captureContext();
+        const std::optional<QString> frontmostIdentifier =
+            context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
+        TranscriptionResult result = transcribed.result;
+        result.duration = metadata.durationSeconds;
+        DictationRun::RouteRequest request{
+            .session = generation,
+            .text = transcribed.processedText,
+            .result = std::move(result),
+            .voiceCommandResult = transcribed.voice,
+            .mode = modes_.modeForCurrentApp(frontmostIdentifier),
+            .audioURL = *audioURL,
+        };
+        QCoro::Task<> routing = ports_.route(std::move(request), stop);
+        co_await std::move(routing);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!recording) {
+        co_return;
+    }
+    QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
+    co_await std::move(failing);
+}
+
+QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, quint64 generation,
+                                                    std::optional<fs::path> audioURL,
+                                                    std::stop_token stop) {
+    if (!liveTranscriptionSessionGate_.isCurrent(generation)) {
+        qCInfo(lcDictationRecording)
+            << "Ignoring completion from a superseded transcription session";
+        if (audioURL) {
+            cleanupAudioFile(*audioURL);
+        }
+        co_return;
+    }
+    if (isCancellation(error)) {
+        listener_.processingStage(std::nullopt);
+        ports_.forgetOutputTarget();
+        if (phase() == RecordingState::Case::processing) {
+            show(RecordingState::idle());
+        }
+        co_return;
+    }
+    const RecordingFailure failure = recordingFailure(error);
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    diagnostics_.record(DiagnosticsEvent::recordingFailed);
+    ports_.playSound(SoundEffect::error);
+    qCCritical(lcDictationRecording, "Transcription failed: %s",
+               qUtf8Printable(describeException(error)));
+    if (audioURL) {
+        recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
+        cleanupAudioFile(*audioURL);
+    }
+    ports_.forgetOutputTarget();
+    if (const std::optional<ContinuousClock::Duration> delay =
+            ports_.errorDismissalDelay(failure)) {
+        QCoro::Task<> dismissal = ports_.dismissErrorAfter(failure, *delay, stop);
+        co_await std::move(dismissal);
+    }
+}
+
+bool DictationRecording::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audioURL) {
+    if (!isCloud(ports_.selectedBackend()) || ports_.isNetworkAvailable()) {
+        return false;
+    }
+    const RecordingFailure failure = RecordingFailure::networkUnavailable();
+    recordRetryableFailedTranscription(audioURL, failure, 0.0, std::nullopt);
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    ports_.playSound(SoundEffect::error);
+    cleanupAudioFile(audioURL);
+    ports_.forgetOutputTarget();
+    return true;
+}
+
+RecordingFailure DictationRecording::recordingFailure(std::exception_ptr error) const {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionError& transcriptionError) {
+        const std::optional<CloudProvider> provider = cloudProvider(ports_.selectedBackend());
+        if (transcriptionError.errorCase() == TranscriptionError::Case::missingAPIKey && provider) {
+            return RecordingFailure::missingAPIKey(toRawValue(*provider));
+        }
+    } catch (...) {
+    }
+    return RecordingFailure::from(error);
+}
+
+std::optional<TranscriptionRecord> DictationRecording::recordRetryableFailedTranscription(
+    const fs::path& audioURL, const RecordingFailure& failure, double duration,
+    const std::optional<QString>& language) {
+    const std::optional<QString> audioFileIdentifier = ports_.retainAudio(audioURL);
+    if (!audioFileIdentifier) {
+        return std::nullopt;
+    }
+    return history_.addFailedRecord(FailedRecordMessage::make(failure), language, duration,
+                                    displayName(ports_.selectedBackend()), ports_.modelName(),
+                                    audioFileIdentifier, modes_.activeMode().name);
+}
+
+} // namespace velmora
