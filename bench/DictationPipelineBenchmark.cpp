@@ -531,7 +531,8 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
         benchmarkState.SetIterationTime(latency / 1000.0);
         state.cancelRecording(true);
         runEventLoopUntil([&] {
-            return state.recordingCleanupTask() && state.recordingCleanupTask()->isFinished();
+            return state.recording().recordingCleanupTask() &&
+                   state.recording().recordingCleanupTask()->isFinished();
         });
     }
     benchmarkState.counters["latency_median_ms"] = median(latencies);

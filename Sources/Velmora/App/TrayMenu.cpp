@@ -1,7 +1,7 @@
 #include "TrayMenu.h"
 
-#include "Velmora/Models/RecordingState.h"
 #include "VelmoraApp.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QAction>
 #include <QMenu>

@@ -7,7 +7,6 @@
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
 #include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
@@ -21,7 +20,6 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
-#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
@@ -31,11 +29,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include <algorithm>
-
 namespace velmora {
 
-const QString AppState::transcribingStage = QStringLiteral("Transcribing…");
+const QString AppState::transcribingStage = DictationRecording::transcribingStage;
 const QString AppState::defaultCompletionTitle = QStringLiteral("Done");
 
 namespace {
@@ -94,11 +90,6 @@ AIEnhancementEngineFactory enhancementEngines(const AppStateEnvironment& environ
     return [transport = environment.providerTransport, defaults = preferences.defaultsPointer()] {
         return std::make_unique<AIEnhancementEngine>(*transport, defaults, ProviderEndpoints{});
     };
-}
-
-bool isSilent(float level, const std::vector<float>& levels) {
-    return level == 0.0F &&
-           std::all_of(levels.begin(), levels.end(), [](float entry) { return entry == 0.0F; });
 }
 
 } // namespace
@@ -187,9 +178,8 @@ AppState::AppState(AppPreferences preferences,
     , outputTargetMemory_(accessibilityContextProvider_)
     , smartModePreviewOffer_(makeSmartModePreviewOffer())
     , completionNotice_(notificationManager_, isApplicationActive_)
+    , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
     , dictationRun_(makeDictationRun()) {
-    streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
-    createAudioCapture(std::move(environment.makeAudioCapture));
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }
 
@@ -309,41 +299,6 @@ void AppState::setSmartModePreview(std::optional<QString> preview) {
 
 // Construction
 
-std::shared_ptr<StreamingWhisperEngine>
-AppState::makeStreamingEngine(StreamingWhisperEngine::Mode mode) {
-    StreamingWhisperEngine::Environment environment{
-        .clock = &clock_,
-        .defaultTranscriber = DefaultStreamingTranscriber::make(modelManager_, clock_),
-    };
-    return std::make_shared<StreamingWhisperEngine>(
-        streamingChunkInterval, streamingSampleRate, streamingMaxBufferSeconds, mode,
-        StreamingWhisperEngine::Transcriber{}, std::move(environment));
-}
-
-void AppState::createAudioCapture(Environment::AudioCaptureFactory makeAudioCapture) {
-    AudioCaptureManager::LevelCallback onLevel =
-        [state = QPointer(this)](float level, const std::vector<float>& levels,
-                                 quint64 generation) {
-            onMainThread(state, [level, levels, generation](AppState& current) {
-                current.handleLevelUpdate(level, levels, generation);
-            });
-        };
-    audioCapture_ =
-        requiredService(std::move(makeAudioCapture), "makeAudioCapture")(std::move(onLevel));
-    if (!audioCapture_) {
-        return;
-    }
-    audioCapture_->setSilenceCallback([state = QPointer(this)](quint64 generation) {
-        onMainThread(state, [generation](AppState& current) { current.handleSilence(generation); });
-    });
-    audioCapture_->setCaptureErrorCallback(
-        [state = QPointer(this)](const QString& message, quint64 generation) {
-            onMainThread(state, [message, generation](AppState& current) {
-                current.handleCaptureError(message, generation);
-            });
-        });
-}
-
 void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor) {
     networkMonitor_ = makeNetworkMonitor ? makeNetworkMonitor() : NetworkPathMonitor::system();
     if (!networkMonitor_) {
@@ -355,71 +310,6 @@ void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNe
     });
 }
 
-// Capture callbacks
-
-void AppState::handleLevelUpdate(float level, std::vector<float> levels, quint64 generation) {
-    if (!audioCapture_ || !audioCapture_->isCurrentCaptureGeneration(generation)) {
-        return;
-    }
-    if (recordingState_.stateCase() != RecordingState::Case::recording &&
-        !isSilent(level, levels)) {
-        return;
-    }
-    setAudioLevel(level);
-    setAudioLevels(std::move(levels));
-}
-
-void AppState::handleSilence(quint64 generation) {
-    if (!captureSessionGate_.accepts(generation) || !isActiveRecording()) {
-        return;
-    }
-    qCInfo(lcAppState) << "Auto-stop triggered (silence or max duration)";
-    if (onStopRecording) {
-        onStopRecording();
-    }
-}
-
-void AppState::handleCaptureError(const QString& message, quint64 generation) {
-    if (captureSessionGate_.accepts(generation)) {
-        handleCaptureFailure(message);
-    }
-}
-
-void AppState::handleCaptureFailure(const QString& message) {
-    if (!isActiveRecording()) {
-        return;
-    }
-    qCCritical(lcAppState).noquote() << "Capture failed during recording:" << message;
-    diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
-    stopRecordingAfterCaptureFailure(message);
-}
-
-void AppState::stopRecordingAfterCaptureFailure(const QString& message) {
-    // What was captured up to the failure is still transcribed; while
-    // starting, the stop is a forced cancel.
-    stopRecording(message);
-}
-
-// Live preview
-
-void AppState::rebuildStreamingEngineIfNeeded() {
-    const StreamingWhisperEngine::Mode wanted = preferences_.commitOnceStreamingEnabled()
-                                                    ? StreamingWhisperEngine::Mode::commitOnce
-                                                    : StreamingWhisperEngine::Mode::wholeBuffer;
-    if (streamingEngine_ && streamingEngine_->mode() == wanted) {
-        return;
-    }
-    streamingEngine_ = makeStreamingEngine(wanted);
-    Q_EMIT streamingEngineChanged();
-    qCInfo(lcAppState).noquote() << "Rebuilt streaming engine in" << toRawValue(wanted) << "mode";
-}
-
-void AppState::clearActiveStreamingSession(const StreamingWhisperEngine* engine,
-                                           const StreamingWhisperEngine::Session& session) {
-    if (activeStreamingSession_ && activeStreamingSession_->engine.get() == engine &&
-        activeStreamingSession_->session == session) {
-        activeStreamingSession_.reset();
-    }
 }
 
 } // namespace velmora

@@ -2,13 +2,12 @@
 
 #include "AppStateEnvironment.h"
 #include "FileTranscriptionSessionGate.h"
-#include "LiveTranscriptionSessionGate.h"
-#include "RecordingCaptureSessionGate.h"
-#include "RecordingState.h"
 #include "TranscriptImportProgress.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
+#include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
@@ -33,13 +32,13 @@
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/WorkflowTask.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
 #include "VelmoraCore/Text/Insertion/OutputTargetMemory.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
-#include "WorkflowTask.h"
 
 #include <QDateTime>
 #include <QList>
@@ -61,7 +60,6 @@
 namespace velmora {
 
 class AccessibilityContextProvider;
-class AudioCaptureManager;
 class MeetingLiveCaptureSession;
 class NetworkPathMonitor;
 class NotificationManager;
@@ -75,9 +73,10 @@ class TranscriptionHistoryManager;
 // The one state of the dictation workflow that every window, the menu bar,
 // the recording pill and onboarding observe: the phase of the current
 // dictation or file job, its levels, texts and feedback, the network flag and
-// the engine the next dictation uses. It builds and holds the services a
-// dictation runs on (microphone capture, the live preview engine, the network
-// watch) and holds the user's engine choice (TranscriptionEngineChoice).
+// the engine the next dictation uses. It builds and holds the dictation's
+// capture (DictationRecording, which owns the microphone and the live preview
+// engine) and the network watch, and holds the user's engine choice
+// (TranscriptionEngineChoice).
 //
 // Main thread only. Every published value is a property with a change signal,
 // emitted on every assignment; capture and network callbacks reach it on the
@@ -138,18 +137,8 @@ public:
     using AudioFileTranscriptionCoordinatorFactory =
         std::function<AudioFileTranscriptionCoordinator()>;
 
-    // The live preview's session of the current recording.
-    struct ActiveStreamingSession {
-        std::shared_ptr<StreamingWhisperEngine> engine;
-        StreamingWhisperEngine::Session session;
-    };
-
     // The number of level entries the pill draws.
     static constexpr int audioLevelHistoryLength = 48;
-    // The live preview's constants.
-    static constexpr double streamingChunkInterval = 2.0;
-    static constexpr qint64 streamingSampleRate = 16000;
-    static constexpr qint64 streamingMaxBufferSeconds = 30;
 
     // Builds the object graph: the engine choice (which restores, resolves
     // and stores itself and follows the Whisper model inventory), the
@@ -240,25 +229,20 @@ public:
     RetainedRecordingStore& retainedRecordingStore() const { return *retainedRecordingStore_; }
     DiagnosticsStore& diagnosticsStore() const { return diagnosticsStore_; }
     WhisperModelManager& modelManager() const { return modelManager_; }
-    AudioCaptureManager* audioCapture() const { return audioCapture_.get(); }
+    // The dictation's capture from start to the hand-over to the run.
+    DictationRecording& recording() { return *recording_; }
+    // The live preview engine, for the pill.
     const std::shared_ptr<StreamingWhisperEngine>& streamingEngine() const {
-        return streamingEngine_;
+        return recording_->streamingEngine();
     }
     const std::shared_ptr<HighThroughputBatchTranscribing>& fasterWhisperBatchTranscriber() const {
         return fasterWhisperBatchTranscriber_;
     }
-    std::optional<ActiveStreamingSession>& activeStreamingSession() {
-        return activeStreamingSession_;
-    }
-    RecordingCaptureSessionGate& captureSessionGate() { return captureSessionGate_; }
-    LiveTranscriptionSessionGate& liveTranscriptionSessionGate() {
-        return liveTranscriptionSessionGate_;
-    }
     FileTranscriptionSessionGate& fileTranscriptionSessionGate() {
         return fileTranscriptionSessionGate_;
     }
-    qint64& recordingStartupGeneration() { return recordingStartupGeneration_; }
-    std::optional<QDateTime>& recordingStartDate() { return recordingStartDate_; }
+    // When the microphone started, for the pill's timer.
+    std::optional<QDateTime>& recordingStartDate() { return recording_->recordingStartDate(); }
     // The remembered, the recording's and the last transcription's targets.
     OutputTargetMemory& outputTargetMemory() { return outputTargetMemory_; }
     // Raised by every write of recordingState.
@@ -272,10 +256,6 @@ public:
 
     // The workflow's asynchronous work, each none while nothing of its kind
     // runs or is kept.
-    std::optional<WorkflowTask>& recordingStartupTask() { return recordingStartupTask_; }
-    // The deletion of the last cancelled recording; a start waits for it.
-    std::optional<WorkflowTask>& recordingCleanupTask() { return recordingCleanupTask_; }
-    std::optional<WorkflowTask>& transcriptionTask() { return transcriptionTask_; }
     std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
 
     // Services of the delivery.
@@ -309,17 +289,6 @@ public:
     // transcribing.
     void stopRecording(std::optional<QString> interruptionMessage);
     void stopRecording() override { stopRecording(std::nullopt); }
-    // True when a cloud backend has no network: the dictation then ends in
-    // networkUnavailable with a retryable record and its file deleted.
-    bool handleCloudTranscriptionPreflightNetworkLoss(const std::filesystem::path& audioURL);
-    // Saves a failed library record that keeps a copy of the recording for
-    // a retry; none when the copy could not be kept.
-    std::optional<TranscriptionRecord>
-    recordRetryableFailedTranscription(const std::filesystem::path& audioURL,
-                                       const RecordingFailure& failure, double duration,
-                                       const std::optional<QString>& language);
-    // The failure shown for an error of a transcription.
-    RecordingFailure recordingFailure(std::exception_ptr error) const;
     // "Speaker N: …" lines for a recording with more than one speaker;
     // none for one speaker. Reads and analyses the file on a worker thread;
     // throws PlatformError for an unreadable file and CancellationError once
@@ -327,18 +296,6 @@ public:
     static QCoro::Task<std::optional<QString>>
     runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
                           QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
-
-    static const QString validatingAudioStage;
-    static const QString liveMeetingActiveMessage;
-    // The shortest recording that is transcribed, in seconds.
-    static constexpr double minimumAudioDuration = 0.1;
-    // Replaces the live preview engine when its mode no longer matches the
-    // commit-once setting.
-    void rebuildStreamingEngineIfNeeded();
-    // Forgets the active streaming session only when it is this engine's and
-    // this session.
-    void clearActiveStreamingSession(const StreamingWhisperEngine* engine,
-                                     const StreamingWhisperEngine::Session& session);
 
     // Engine choice: the preference, the backend it resolves to, the cloud
     // models, and the engines of the selected backend.
@@ -458,7 +415,9 @@ public:
     // confirmation.
     void cancelRecording(bool force = false) override;
     // Deletes a temporary recording; a failure is only logged.
-    static void cleanupAudioFile(const std::filesystem::path& file);
+    static void cleanupAudioFile(const std::filesystem::path& file) {
+        DictationRecording::cleanupAudioFile(file);
+    }
 
     // Auto-dismissal, through feedbackDismissal().
     QCoro::Task<> autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
@@ -497,8 +456,6 @@ public:
     // Asks in an application-modal alert whose default answer is "Cancel";
     // true only for the confirm button. False for an unknown action.
     QCoro::Task<bool> showAgentConfirmation(AgentAction action);
-
-    static constexpr double cancelConfirmationSeconds = 30.0;
 
     static const QString transcribingStage;
     static const QString defaultCompletionTitle;
@@ -539,32 +496,23 @@ private:
     }
 
     // Construction.
-    void createAudioCapture(Environment::AudioCaptureFactory makeAudioCapture);
     void startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor);
-    std::shared_ptr<StreamingWhisperEngine> makeStreamingEngine(StreamingWhisperEngine::Mode mode);
-
-    // Capture callbacks, on the main thread.
-    void handleLevelUpdate(float level, std::vector<float> levels, quint64 generation);
-    void handleSilence(quint64 generation);
-    void handleCaptureError(const QString& message, quint64 generation);
-    void stopRecordingAfterCaptureFailure(const QString& message);
-
-    // Recording start and stop.
-    bool refuseStartIfNeeded();
-    QCoro::Task<> runRecordingStartup(qint64 generation, std::stop_token stop);
-    // Sets up the live preview of this start; false when the start was
-    // superseded meanwhile.
-    QCoro::Task<bool> startStreamingIfNeeded(qint64 generation, std::stop_token stop);
-    void installStreamingCallback(qint64 generation, ActiveStreamingSession streaming);
-    void startCapture();
-    QCoro::Task<>
-    runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
-                             std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
-                             std::optional<std::filesystem::path> audioURL,
-                             std::optional<QString> interruptionMessage, std::stop_token stop);
-    QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
-                                    std::optional<std::filesystem::path> audioURL,
-                                    std::stop_token stop);
+    // The failure shown for an error of a transcription, and the retryable
+    // library record of a failed one: the dictation's own, for file jobs.
+    RecordingFailure recordingFailure(std::exception_ptr error) const {
+        return recording_->recordingFailure(std::move(error));
+    }
+    std::optional<TranscriptionRecord>
+    recordRetryableFailedTranscription(const std::filesystem::path& audioURL,
+                                       const RecordingFailure& failure, double duration,
+                                       const std::optional<QString>& language) {
+        return recording_->recordRetryableFailedTranscription(audioURL, failure, duration,
+                                                              language);
+    }
+    // The dictation's capture over this state's services: every port and
+    // report holds the state weakly.
+    std::unique_ptr<DictationRecording>
+    makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
 
     // What the engine choice tells this state: its changes become the
     // signals; a model's loading shows on a dictation's processing stage.
@@ -651,23 +599,13 @@ private:
     ModeManager& modeManager_;
     AgentExecutor& agentExecutor_;
     CommandModeManager& commandModeManager_;
-    std::shared_ptr<StreamingWhisperEngine> streamingEngine_;
-    std::optional<ActiveStreamingSession> activeStreamingSession_;
-    std::unique_ptr<AudioCaptureManager> audioCapture_;
     std::unique_ptr<NetworkPathMonitor> networkMonitor_;
 
     // Sessions and targets.
-    RecordingCaptureSessionGate captureSessionGate_;
-    LiveTranscriptionSessionGate liveTranscriptionSessionGate_;
     FileTranscriptionSessionGate fileTranscriptionSessionGate_;
-    qint64 recordingStartupGeneration_ = 0;
-    std::optional<QDateTime> recordingStartDate_;
     qint64 feedbackPresentationGeneration_ = 0;
 
     // Work.
-    std::optional<WorkflowTask> recordingStartupTask_;
-    std::optional<WorkflowTask> recordingCleanupTask_;
-    std::optional<WorkflowTask> transcriptionTask_;
     std::optional<WorkflowTask> fileTranscriptionTask_;
     // The user's engine choice, over the models, keys and account above.
     TranscriptionEngineChoice engineChoice_;
@@ -682,6 +620,8 @@ private:
     SmartModePreviewOffer smartModePreviewOffer_;
     // The completion notice while this program is not in front.
     CompletionNotice completionNotice_;
+    // The dictation's capture, over the services above.
+    const std::unique_ptr<DictationRecording> recording_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
     // Last: its ports reach the services above.

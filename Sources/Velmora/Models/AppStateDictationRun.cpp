@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 // The state, when it exists and the session is still current.
 AppState* current(const QPointer<AppState>& state, quint64 session) {
-    return state && state->liveTranscriptionSessionGate().isCurrent(session) ? state.data()
-                                                                             : nullptr;
+    return state && state->recording().liveTranscriptionSessionGate().isCurrent(session)
+               ? state.data()
+               : nullptr;
 }
 
 QCoro::Task<QString> enhanceInSession(QPointer<AppState> state, quint64 session, QString text,

@@ -4,7 +4,7 @@ namespace velmora {
 
 void AppState::publishEnhancementOutcome(const EnhancementOutcome& outcome,
                                          const TranscriptEnhancer::Sessions& sessions) {
-    if (sessions.live && *sessions.live != liveTranscriptionSessionGate_.generation) {
+    if (sessions.live && *sessions.live != recording_->liveTranscriptionSessionGate().generation) {
         return;
     }
     if (sessions.file && *sessions.file != fileTranscriptionSessionGate_.generation) {

@@ -1,6 +1,6 @@
 #include "QuitWhileCapturingQuestion.h"
 
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

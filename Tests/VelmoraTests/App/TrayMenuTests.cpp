@@ -1,6 +1,6 @@
 #include "Velmora/App/TrayMenu.h"
 #include "Velmora/App/VelmoraApp.h"
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"

@@ -56,7 +56,7 @@ TEST(AppStateDictationEndToEndTest, SpokenWordsArePastedIntoTheApplicationInFron
     ASSERT_TRUE(
         runEventLoopUntil([&] { return state.recordingState().stateCase() != Case::starting; }));
     ASSERT_EQ(state.recordingState(), RecordingState::recording());
-    const std::filesystem::path recording = *state.audioCapture()->lastRecordingURL();
+    const std::filesystem::path recording = *state.recording().audioCapture()->lastRecordingURL();
     devices.play(speech);
     state.stopRecording();
 

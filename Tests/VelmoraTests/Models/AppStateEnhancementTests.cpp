@@ -235,11 +235,11 @@ TEST_F(AppStateEnhancementTest, OutcomeOfASupersededSessionIsNotPublished) {
     useCloudProvider(AIProvider::openAI);
     answer(AIProvider::openAI, {Server::json(answerCarrying(AIProvider::openAI, rewrite))});
     AppState& state = makeState();
-    const quint64 live = state.liveTranscriptionSessionGate().beginSession();
+    const quint64 live = state.recording().liveTranscriptionSessionGate().beginSession();
     const quint64 file = state.fileTranscriptionSessionGate().beginSession();
     state.setLastEnhancementOutcome(EnhancementOutcome{Case::skipped, QStringLiteral("newer")});
 
-    state.liveTranscriptionSessionGate().invalidate();
+    state.recording().liveTranscriptionSessionGate().invalidate();
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), live), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 
@@ -247,7 +247,7 @@ TEST_F(AppStateEnhancementTest, OutcomeOfASupersededSessionIsNotPublished) {
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), std::nullopt, file), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 
-    const quint64 current = state.liveTranscriptionSessionGate().beginSession();
+    const quint64 current = state.recording().liveTranscriptionSessionGate().beginSession();
     enhance(spoken, plainRewrite(AIProvider::openAI), current);
     EXPECT_EQ(state.lastEnhancementOutcome()->outcome, Case::success);
 }

@@ -99,12 +99,12 @@ protected:
 
     // A capture on the scripted microphone, running as a recording's would.
     std::filesystem::path startRecording() {
-        const quint64 generation = state().audioCapture()->startCapture(
+        const quint64 generation = state().recording().audioCapture()->startCapture(
             AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation));
-        state().captureSessionGate().activeGeneration = generation;
+        state().recording().captureSessionGate().activeGeneration = generation;
         state().recordingStartDate() = harness_.wallClock();
         state().setRecordingState(RecordingState::recording());
-        return *state().audioCapture()->lastRecordingURL();
+        return *state().recording().audioCapture()->lastRecordingURL();
     }
 
     test::AppStateHarness harness_;
@@ -212,13 +212,15 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     bool startupStopped = false;
     bool transcriptionStopped = false;
     bool fileJobStopped = false;
-    state().recordingStartupTask() = workUntilStopped(harness_.clock, startupStopped);
-    state().transcriptionTask() = workUntilStopped(harness_.clock, transcriptionStopped);
+    state().recording().recordingStartupTask() = workUntilStopped(harness_.clock, startupStopped);
+    state().recording().transcriptionTask() =
+        workUntilStopped(harness_.clock, transcriptionStopped);
     state().fileTranscriptionTask() = workUntilStopped(harness_.clock, fileJobStopped);
-    const quint64 liveSession = state().liveTranscriptionSessionGate().beginSession();
+    const quint64 liveSession = state().recording().liveTranscriptionSessionGate().beginSession();
     const quint64 fileSession = state().fileTranscriptionSessionGate().beginSession();
-    const qint64 startup = state().recordingStartupGeneration();
-    state().outputTargetMemory().recording() = TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
+    const qint64 startup = state().recording().recordingStartupGeneration();
+    state().outputTargetMemory().recording() =
+        TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
     state().outputTargetMemory().lastTranscription() =
         TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
     state().setAudioLevel(0.4F);
@@ -233,12 +235,12 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     state().cancelRecording(false);
 
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
-    EXPECT_EQ(state().captureSessionGate().activeGeneration, std::nullopt);
-    EXPECT_FALSE(state().liveTranscriptionSessionGate().isCurrent(liveSession));
+    EXPECT_EQ(state().recording().captureSessionGate().activeGeneration, std::nullopt);
+    EXPECT_FALSE(state().recording().liveTranscriptionSessionGate().isCurrent(liveSession));
     EXPECT_FALSE(state().fileTranscriptionSessionGate().isCurrent(fileSession));
-    EXPECT_EQ(state().recordingStartupGeneration(), startup + 1);
-    EXPECT_EQ(state().recordingStartupTask(), std::nullopt);
-    EXPECT_EQ(state().transcriptionTask(), std::nullopt);
+    EXPECT_EQ(state().recording().recordingStartupGeneration(), startup + 1);
+    EXPECT_EQ(state().recording().recordingStartupTask(), std::nullopt);
+    EXPECT_EQ(state().recording().transcriptionTask(), std::nullopt);
     EXPECT_EQ(state().fileTranscriptionTask(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
     EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
@@ -259,9 +261,9 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_TRUE(startupStopped);
     EXPECT_TRUE(transcriptionStopped);
     EXPECT_TRUE(fileJobStopped);
-    ASSERT_TRUE(state().recordingCleanupTask().has_value());
+    ASSERT_TRUE(state().recording().recordingCleanupTask().has_value());
     harness_.drainCapture();
-    runTask(state().recordingCleanupTask()->completion());
+    runTask(state().recording().recordingCleanupTask()->completion());
     EXPECT_FALSE(std::filesystem::exists(recording));
     EXPECT_EQ(harness_.storedRecords().size(), 0);
 }
@@ -274,7 +276,7 @@ TEST_F(AppStateRecordingControlTest, NothingHappensWhenNoRecordingIsUnderWay) {
         state().cancelRecording(true);
         EXPECT_EQ(state().recordingState(), stateOf(from));
         EXPECT_EQ(state().completionTitle(), QStringLiteral("Saved · 2 words"));
-        EXPECT_EQ(state().recordingCleanupTask(), std::nullopt);
+        EXPECT_EQ(state().recording().recordingCleanupTask(), std::nullopt);
     }
     EXPECT_TRUE(harness_.sounds.empty());
 }
@@ -283,14 +285,14 @@ TEST_F(AppStateRecordingControlTest, ACancelDuringAnEarlierCleanupLeavesEachItsO
     harness_.makeState();
     const std::filesystem::path first = startRecording();
     state().cancelRecording(true);
-    const WorkflowTask firstCleanup = *state().recordingCleanupTask();
+    const WorkflowTask firstCleanup = *state().recording().recordingCleanupTask();
 
     // The next recording starts (a start waits for the earlier capture's
     // teardown) while the first deletion may still wait for its turn.
     const std::filesystem::path second = startRecording();
     ASSERT_NE(first, second);
     state().cancelRecording(true);
-    const WorkflowTask secondCleanup = *state().recordingCleanupTask();
+    const WorkflowTask secondCleanup = *state().recording().recordingCleanupTask();
 
     harness_.drainCapture();
     runTask(firstCleanup.completion());
@@ -345,10 +347,10 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
     configuration.source = AudioSourceIdentity{*microphone, devices.microphoneName(),
                                                devices.microphoneName(), devices.microphoneName()};
-    state().captureSessionGate().activeGeneration =
-        state().audioCapture()->startCapture(configuration);
+    state().recording().captureSessionGate().activeGeneration =
+        state().recording().audioCapture()->startCapture(configuration);
     state().setRecordingState(RecordingState::recording());
-    const std::filesystem::path recording = *state().audioCapture()->lastRecordingURL();
+    const std::filesystem::path recording = *state().recording().audioCapture()->lastRecordingURL();
     ASSERT_TRUE(runEventLoopUntil([&] {
         harness_.writeQueue->sync([] {});
         return std::filesystem::exists(recording) && std::filesystem::file_size(recording) > 4096;
@@ -358,12 +360,12 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
     state().cancelRecording(true);
 
     // The capture closes its file on its own queue; only then is it deleted.
-    ASSERT_TRUE(state().recordingCleanupTask().has_value());
+    ASSERT_TRUE(state().recording().recordingCleanupTask().has_value());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state().recordingCleanupTask()->isFinished());
+    EXPECT_FALSE(state().recording().recordingCleanupTask()->isFinished());
     EXPECT_TRUE(std::filesystem::exists(recording));
     hold.end();
-    runTask(state().recordingCleanupTask()->completion());
+    runTask(state().recording().recordingCleanupTask()->completion());
     EXPECT_FALSE(std::filesystem::exists(recording));
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
 }

@@ -63,13 +63,14 @@ TEST_F(AppStateRecordingStartTest, AStartBringsTheMicrophoneUpAndRemembersTheTar
     EXPECT_EQ(state().recordingState(), RecordingState::recording());
     EXPECT_TRUE(harness_.hardware->isRunning());
     EXPECT_EQ(state().recordingStartDate(), harness_.wallClock());
-    ASSERT_TRUE(state().captureSessionGate().activeGeneration.has_value());
-    EXPECT_TRUE(state().audioCapture()->isCurrentCaptureGeneration(
-        *state().captureSessionGate().activeGeneration));
+    ASSERT_TRUE(state().recording().captureSessionGate().activeGeneration.has_value());
+    EXPECT_TRUE(state().recording().audioCapture()->isCurrentCaptureGeneration(
+        *state().recording().captureSessionGate().activeGeneration));
     ASSERT_TRUE(state().outputTargetMemory().recording().has_value());
     EXPECT_EQ(state().outputTargetMemory().recording()->processIdentifier, 4242);
-    EXPECT_TRUE(std::filesystem::exists(*state().audioCapture()->lastRecordingURL()));
-    EXPECT_TRUE(runEventLoopUntil([&] { return !state().recordingStartupTask().has_value(); }));
+    EXPECT_TRUE(std::filesystem::exists(*state().recording().audioCapture()->lastRecordingURL()));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return !state().recording().recordingStartupTask().has_value(); }));
 }
 
 TEST_F(AppStateRecordingStartTest, AStartDuringADictationChangesNothing) {
@@ -81,7 +82,7 @@ TEST_F(AppStateRecordingStartTest, AStartDuringADictationChangesNothing) {
         state().startRecording();
         EXPECT_EQ(state().recordingState(), busy);
         EXPECT_TRUE(harness_.sounds.empty());
-        EXPECT_FALSE(state().recordingStartupTask().has_value());
+        EXPECT_FALSE(state().recording().recordingStartupTask().has_value());
     }
 }
 
@@ -124,7 +125,7 @@ TEST_F(AppStateRecordingStartTest, AMicrophoneThatCannotStartShowsStartFailed) {
     ASSERT_EQ(state().recordingState().stateCase(), Case::error);
     EXPECT_EQ(state().recordingState().failure()->kind(), RecordingFailure::Kind::startFailed);
     EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::error}));
-    EXPECT_FALSE(state().captureSessionGate().activeGeneration.has_value());
+    EXPECT_FALSE(state().recording().captureSessionGate().activeGeneration.has_value());
     EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
 }
@@ -139,7 +140,7 @@ TEST_F(AppStateRecordingStartTest, ACancelWhileStartingEndsTheStartWithoutCaptur
 
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
     EXPECT_EQ(harness_.hardware->enginesMade, 0);
-    EXPECT_FALSE(state().activeStreamingSession().has_value());
+    EXPECT_FALSE(state().recording().activeStreamingSession().has_value());
 }
 
 // A new start waits for the deletion of the recording it replaces.
@@ -147,16 +148,16 @@ TEST_F(AppStateRecordingStartTest, ARestartAfterACancelWaitsForTheCleanup) {
     makeState();
     state().startRecording();
     ASSERT_TRUE(waitWhileStarting());
-    const std::filesystem::path first = *state().audioCapture()->lastRecordingURL();
+    const std::filesystem::path first = *state().recording().audioCapture()->lastRecordingURL();
     state().cancelRecording(true);
 
     state().startRecording();
     ASSERT_TRUE(waitWhileStarting());
 
     EXPECT_EQ(state().recordingState(), RecordingState::recording());
-    EXPECT_TRUE(state().recordingCleanupTask()->isFinished());
+    EXPECT_TRUE(state().recording().recordingCleanupTask()->isFinished());
     EXPECT_FALSE(std::filesystem::exists(first));
-    EXPECT_NE(*state().audioCapture()->lastRecordingURL(), first);
+    EXPECT_NE(*state().recording().audioCapture()->lastRecordingURL(), first);
 }
 
 } // namespace appStateRecordingStartTests

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return state().recordingState().stateCase() != Case::starting; }));
         ASSERT_EQ(state().recordingState(), RecordingState::recording());
-        recording_ = *state().audioCapture()->lastRecordingURL();
+        recording_ = *state().recording().audioCapture()->lastRecordingURL();
     }
 
     // Plays seconds of tone into the running capture.
@@ -131,7 +131,7 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
         << state().lastTranscription().toStdString();
     EXPECT_EQ(state().rawTranscription(), state().lastTranscription());
     ASSERT_GE(stages.size(), 3U);
-    EXPECT_EQ(stages[0], AppState::validatingAudioStage);
+    EXPECT_EQ(stages[0], DictationRecording::validatingAudioStage);
     EXPECT_EQ(stages[1], AppState::transcribingStage);
     EXPECT_EQ(stages[2], DictationRun::insertingTextStage);
     EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::recordStop,
@@ -145,8 +145,10 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
     harness_.clock.advance(2100ms);
     EXPECT_TRUE(
         runEventLoopUntil([&] { return state().recordingState() == RecordingState::idle(); }));
-    EXPECT_TRUE(runEventLoopUntil(
-        [&] { return !state().transcriptionTask() || state().transcriptionTask()->isFinished(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return !state().recording().transcriptionTask() ||
+               state().recording().transcriptionTask()->isFinished();
+    }));
 }
 
 // Each way a transcription can end without text: the failure shown, the
@@ -303,7 +305,7 @@ TEST_F(AppStateRecordingStopTest, StoppingOutsideARecordingDoesNothingAndWhileSt
     makeState();
     state().stopRecording();
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
-    EXPECT_FALSE(state().transcriptionTask().has_value());
+    EXPECT_FALSE(state().recording().transcriptionTask().has_value());
 
     state().startRecording();
     ASSERT_EQ(state().recordingState(), RecordingState::starting());
@@ -312,7 +314,7 @@ TEST_F(AppStateRecordingStopTest, StoppingOutsideARecordingDoesNothingAndWhileSt
     harness_.drainCapture();
     EXPECT_FALSE(harness_.hardware->isRunning());
     EXPECT_EQ(harness_.hardware->enginesMade, 0);
-    EXPECT_FALSE(state().transcriptionTask().has_value());
+    EXPECT_FALSE(state().recording().transcriptionTask().has_value());
 }
 
 TEST_F(AppStateRecordingStopTest, ASecondStopDuringTheTranscriptionDoesNothing) {
@@ -320,9 +322,9 @@ TEST_F(AppStateRecordingStopTest, ASecondStopDuringTheTranscriptionDoesNothing) 
     ASSERT_NO_FATAL_FAILURE(start());
     speak(1.0);
     state().stopRecording();
-    const std::optional<WorkflowTask> first = state().transcriptionTask();
+    const std::optional<WorkflowTask> first = state().recording().transcriptionTask();
     state().stopRecording();
-    EXPECT_EQ(state().transcriptionTask()->isFinished(), first->isFinished());
+    EXPECT_EQ(state().recording().transcriptionTask()->isFinished(), first->isFinished());
     EXPECT_FALSE(first->isCancelled());
 }
 
@@ -369,14 +371,15 @@ TEST_F(AppStateRecordingStopTest, WithStreamingOnThePreviewRunsAndTheTextStillCo
     harness_.preferences.setStreamingEnabled(true);
     makeState();
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(state().activeStreamingSession().has_value());
-    const std::shared_ptr<StreamingWhisperEngine> engine = state().activeStreamingSession()->engine;
+    ASSERT_TRUE(state().recording().activeStreamingSession().has_value());
+    const std::shared_ptr<StreamingWhisperEngine> engine =
+        state().recording().activeStreamingSession()->engine;
     EXPECT_TRUE(engine->isStreaming());
     speak(1.0);
 
     ASSERT_NO_FATAL_FAILURE(stopAndSettle());
 
-    EXPECT_FALSE(state().activeStreamingSession().has_value());
+    EXPECT_FALSE(state().recording().activeStreamingSession().has_value());
     EXPECT_TRUE(runEventLoopUntil([&] { return !engine->isStreaming(); }));
     EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
 }
@@ -387,7 +390,7 @@ TEST_F(AppStateRecordingStopTest, WithoutStreamingNoPreviewSessionIsMade) {
     makeState();
     state().setEnginePreference(TranscriptionEnginePreference::openAI);
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_FALSE(state().activeStreamingSession().has_value());
+    EXPECT_FALSE(state().recording().activeStreamingSession().has_value());
 }
 
 // The microphone goes away in the middle: its error stops the recording and
@@ -460,7 +463,7 @@ TEST_F(AppStateRecordingStopTest, RacingStartsStopsAndCancelsLeaveNothingBehind)
     makeState();
     std::set<fs::path> recordings;
     const auto remember = [&] {
-        if (const auto& url = state().audioCapture()->lastRecordingURL()) {
+        if (const auto& url = state().recording().audioCapture()->lastRecordingURL()) {
             recordings.insert(*url);
         }
     };
@@ -496,9 +499,12 @@ TEST_F(AppStateRecordingStopTest, RacingStartsStopsAndCancelsLeaveNothingBehind)
     ASSERT_TRUE(runEventLoopUntil([&] {
         harness_.clock.advance(1s);
         harness_.drainCapture();
-        return (!state().recordingCleanupTask() || state().recordingCleanupTask()->isFinished()) &&
-               (!state().transcriptionTask() || state().transcriptionTask()->isFinished()) &&
-               (!state().recordingStartupTask() || state().recordingStartupTask()->isFinished());
+        return (!state().recording().recordingCleanupTask() ||
+                state().recording().recordingCleanupTask()->isFinished()) &&
+               (!state().recording().transcriptionTask() ||
+                state().recording().transcriptionTask()->isFinished()) &&
+               (!state().recording().recordingStartupTask() ||
+                state().recording().recordingStartupTask()->isFinished());
     }));
     EXPECT_FALSE(harness_.hardware->isRunning());
     for (const fs::path& recording : recordings) {

@@ -75,14 +75,14 @@ protected:
     // Starts a capture on the scripted microphone, as a recording start does,
     // and marks it as the state's active capture.
     quint64 startCapture() {
-        const quint64 generation = state().audioCapture()->startCapture(
+        const quint64 generation = state().recording().audioCapture()->startCapture(
             AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation));
-        state().captureSessionGate().activeGeneration = generation;
+        state().recording().captureSessionGate().activeGeneration = generation;
         return generation;
     }
     void stopCapture() {
         harness_.writeQueue->sync([] {});
-        runTask(state().audioCapture()->stopCapture());
+        runTask(state().recording().audioCapture()->stopCapture());
     }
 
     test::AppStateHarness harness_;
@@ -103,7 +103,7 @@ TEST_F(AppStateTest, ANewStateIsIdleAndShowsNothingYet) {
     EXPECT_EQ(state().engineFallbackNotice(), std::nullopt);
     EXPECT_EQ(state().transcriptImportProgress(), std::nullopt);
     EXPECT_EQ(state().feedbackPresentationGeneration(), 0);
-    EXPECT_EQ(state().captureSessionGate().activeGeneration, std::nullopt);
+    EXPECT_EQ(state().recording().captureSessionGate().activeGeneration, std::nullopt);
     EXPECT_TRUE(state().isNetworkAvailable());
     EXPECT_TRUE(harness_.network.isStarted());
     ASSERT_NE(state().streamingEngine(), nullptr);
@@ -224,9 +224,9 @@ TEST_F(AppStateTest, SilenceAsksForTheStopOnlyForTheActiveCaptureWhileRecording)
         const LogCapture log(logCategory);
         const quint64 generation = startCapture();
         if (scenario.gate == Scenario::older) {
-            state().captureSessionGate().activeGeneration = generation - 2;
+            state().recording().captureSessionGate().activeGeneration = generation - 2;
         } else if (scenario.gate == Scenario::none) {
-            state().captureSessionGate().activeGeneration.reset();
+            state().recording().captureSessionGate().activeGeneration.reset();
         }
         state().setRecordingState(stateOf(scenario.stateCase));
 
@@ -264,7 +264,7 @@ TEST_F(AppStateTest, ACaptureErrorCountsAsAFailureOnlyForTheActiveCaptureDuringA
         const LogCapture log(logCategory);
         const quint64 generation = startCapture();
         if (!scenario.activeGate) {
-            state().captureSessionGate().activeGeneration = generation + 5;
+            state().recording().captureSessionGate().activeGeneration = generation + 5;
         }
         state().setRecordingState(stateOf(scenario.stateCase));
 
@@ -323,24 +323,24 @@ TEST_F(AppStateTest, TheStreamingEngineIsRebuiltOnceWhenTheCommitOnceSettingChan
     harness_.makeState();
     const test::EmissionCounter rebuilt(&state(), &AppState::streamingEngineChanged);
     const std::shared_ptr<StreamingWhisperEngine> first = state().streamingEngine();
-    state().rebuildStreamingEngineIfNeeded();
+    state().recording().rebuildStreamingEngineIfNeeded();
     EXPECT_EQ(state().streamingEngine(), first);
 
     harness_.preferences.setCommitOnceStreamingEnabled(true);
     const LogCapture log(logCategory);
-    state().rebuildStreamingEngineIfNeeded();
+    state().recording().rebuildStreamingEngineIfNeeded();
     const std::shared_ptr<StreamingWhisperEngine> second = state().streamingEngine();
     EXPECT_NE(second, first);
     EXPECT_EQ(second->mode(), StreamingWhisperEngine::Mode::commitOnce);
     EXPECT_EQ(second->chunkInterval(), 2.0);
     EXPECT_TRUE(
         logged(log, QtInfoMsg, QStringLiteral("Rebuilt streaming engine in commitOnce mode")));
-    state().rebuildStreamingEngineIfNeeded();
+    state().recording().rebuildStreamingEngineIfNeeded();
     EXPECT_EQ(state().streamingEngine(), second);
     EXPECT_EQ(rebuilt.count(), 1);
 
     harness_.preferences.setCommitOnceStreamingEnabled(false);
-    state().rebuildStreamingEngineIfNeeded();
+    state().recording().rebuildStreamingEngineIfNeeded();
     EXPECT_EQ(state().streamingEngine()->mode(), StreamingWhisperEngine::Mode::wholeBuffer);
     EXPECT_EQ(rebuilt.count(), 2);
 }
@@ -349,18 +349,21 @@ TEST_F(AppStateTest, OnlyTheExactStreamingSessionIsForgotten) {
     harness_.makeState();
     const std::shared_ptr<StreamingWhisperEngine> engine = state().streamingEngine();
     const StreamingWhisperEngine::Session session = engine->beginStreamingSession();
-    state().activeStreamingSession() = AppState::ActiveStreamingSession{engine, session};
+    state().recording().activeStreamingSession() =
+        DictationRecording::ActiveStreamingSession{engine, session};
 
     harness_.preferences.setCommitOnceStreamingEnabled(true);
-    state().rebuildStreamingEngineIfNeeded();
+    state().recording().rebuildStreamingEngineIfNeeded();
     const StreamingWhisperEngine::Session sameNumberOtherEngine{
         state().streamingEngine()->engineID(), session.generation};
-    state().clearActiveStreamingSession(state().streamingEngine().get(), sameNumberOtherEngine);
-    state().clearActiveStreamingSession(engine.get(), {engine->engineID(), session.generation + 1});
-    EXPECT_TRUE(state().activeStreamingSession().has_value());
+    state().recording().clearActiveStreamingSession(state().streamingEngine().get(),
+                                                    sameNumberOtherEngine);
+    state().recording().clearActiveStreamingSession(engine.get(),
+                                                    {engine->engineID(), session.generation + 1});
+    EXPECT_TRUE(state().recording().activeStreamingSession().has_value());
 
-    state().clearActiveStreamingSession(engine.get(), session);
-    EXPECT_FALSE(state().activeStreamingSession().has_value());
+    state().recording().clearActiveStreamingSession(engine.get(), session);
+    EXPECT_FALSE(state().recording().activeStreamingSession().has_value());
 }
 
 // Gates

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmora/Models/RecordingState.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "RecordingPillBeamCue.h"
 #include "RecordingPillPhase.h"
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QColor>
 #include <QString>

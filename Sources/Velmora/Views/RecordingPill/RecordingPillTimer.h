@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 

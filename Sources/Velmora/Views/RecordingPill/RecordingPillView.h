@@ -2,7 +2,7 @@
 
 #include "RecordingPillAccessibilityActions.h"
 #include "RecordingPillStatePresentation.h"
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowSectionTarget.h"

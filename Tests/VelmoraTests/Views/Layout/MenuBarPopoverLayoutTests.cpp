@@ -3,9 +3,9 @@
 #include "Support/EventLoopWait.h"
 #include "Velmora/Design/VLCardShadow.h"
 #include "Velmora/Models/AppState.h"
-#include "Velmora/Models/RecordingState.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/MenuBar/MenuBarView.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Models/RecordingState.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
 

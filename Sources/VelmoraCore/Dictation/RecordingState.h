@@ -47,4 +47,8 @@ private:
     std::optional<RecordingFailure> failure_;
 };
 
+// The recording phase as the status texts word it (an error whatever its
+// failure).
+CaptureActivity captureActivity(const RecordingState& state);
+
 } // namespace velmora

@@ -1,17 +1,13 @@
-// How AppState stops a dictation and turns the recording into text: the
-// stop itself, the transcription task with its checks, and every failure of
-// that road (the failure shown, a retryable library record with the kept
-// audio, the deletion of the temporary recording, the dismissal).
+// How a dictation's take ends and becomes text: the stop, the transcription
+// task with its checks, and every failure of that road.
 
-#include "AppState.h"
-#include "AppStateLog.h"
+#include "DictationRecording.h"
+#include "DictationRecordingLog.h"
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidator.h"
-#include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
@@ -23,8 +19,6 @@
 namespace velmora {
 
 namespace fs = std::filesystem;
-
-const QString AppState::validatingAudioStage = QStringLiteral("Validating audio…");
 
 namespace {
 
@@ -40,20 +34,21 @@ bool isCancellation(const std::exception_ptr& error) {
 
 } // namespace
 
-void AppState::stopRecording(std::optional<QString> interruptionMessage) {
-    if (recordingState_.stateCase() == RecordingState::Case::starting) {
-        cancelRecording(true);
+// Stop
+
+void DictationRecording::stop(std::optional<QString> interruptionMessage) {
+    if (phase() == RecordingState::Case::starting) {
+        cancel(true);
         return;
     }
     if (!isActiveRecording()) {
         return;
     }
     captureSessionGate_.activeGeneration.reset();
-    setAudioLevel(0.0F);
-    setAudioLevels(std::vector<float>(audioLevels_.size(), 0.0F));
+    listener_.levelsSilenced();
     recordingStartDate_.reset();
-    setRecordingState(RecordingState::processing());
-    setProcessingStage(interruptionMessage.value_or(validatingAudioStage));
+    show(RecordingState::processing());
+    listener_.processingStage(interruptionMessage.value_or(validatingAudioStage));
 
     if (audioCapture_) {
         audioCapture_->setStreamingCallback({});
@@ -81,7 +76,7 @@ void AppState::stopRecording(std::optional<QString> interruptionMessage) {
     const std::optional<fs::path> audioURL =
         audioCapture_ ? audioCapture_->lastRecordingURL() : std::nullopt;
 
-    // The body starts at once, while this state certainly exists; the
+    // The body starts at once, while this recording certainly exists; the
     // pipeline checks for it after every suspension.
     transcriptionTask_ = WorkflowTask::run([this, streamingStopped, captureStopped, generation,
                                             audioURL, interruptionMessage](std::stop_token stop) {
@@ -90,23 +85,22 @@ void AppState::stopRecording(std::optional<QString> interruptionMessage) {
     });
 }
 
-QCoro::Task<>
-AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
-                                   std::shared_ptr<QCoro::Task<>> captureStopped,
-                                   quint64 generation, std::optional<fs::path> audioURL,
-                                   std::optional<QString> interruptionMessage,
-                                   std::stop_token stop) {
-    const QPointer<AppState> state(this);
+QCoro::Task<> DictationRecording::runTranscriptionPipeline(
+    std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
+    std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
+    std::optional<fs::path> audioURL, std::optional<QString> interruptionMessage,
+    std::stop_token stop) {
+    const QPointer<DictationRecording> recording(this);
     // The stop sound comes one turn after the stop, unless the dictation was
     // cancelled meanwhile. Playing it here rather than from a task of its own
     // keeps it ahead of the outcome even when every step below is already done.
     QCoro::Task<> yielding = yieldToEventLoop();
     co_await std::move(yielding);
-    if (!state) {
+    if (!recording) {
         co_return;
     }
-    if (recordingState_.stateCase() == RecordingState::Case::processing) {
-        playSound(SoundEffect::recordStop);
+    if (phase() == RecordingState::Case::processing) {
+        ports_.playSound(SoundEffect::recordStop);
     }
     if (streaming) {
         const std::vector<float> unused = co_await std::move(*streaming);
@@ -114,22 +108,23 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
     if (captureStopped) {
         co_await std::move(*captureStopped);
     }
-    if (!state) {
+    if (!recording) {
         co_return;
     }
     if (!liveTranscriptionSessionGate_.isCurrent(generation) ||
-        recordingState_.stateCase() != RecordingState::Case::processing) {
-        qCInfo(lcAppState) << "Recording session changed before transcription started, aborting";
+        phase() != RecordingState::Case::processing) {
+        qCInfo(lcDictationRecording)
+            << "Recording session changed before transcription started, aborting";
         if (audioURL) {
             cleanupAudioFile(*audioURL);
         }
         co_return;
     }
     if (!audioURL) {
-        setProcessingStage(std::nullopt);
-        setRecordingState(RecordingState::error(RecordingFailure::noAudioRecorded()));
-        qCCritical(lcAppState) << "No audio URL after recording";
-        outputTargetMemory_.recording().reset();
+        listener_.processingStage(std::nullopt);
+        show(RecordingState::error(RecordingFailure::noAudioRecorded()));
+        qCCritical(lcDictationRecording) << "No audio URL after recording";
+        ports_.forgetOutputTarget();
         co_return;
     }
 
@@ -137,18 +132,18 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
     try {
         const TranscriptionAudioMetadata metadata =
             TranscriptionAudioValidator::validateForTranscription(*audioURL, minimumAudioDuration);
-        qCDebug(lcAppState, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
+        qCDebug(lcDictationRecording, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
                 audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
                 static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
         if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
             co_return;
         }
-        setProcessingStage(interruptionMessage.value_or(transcribingStage));
+        listener_.processingStage(interruptionMessage.value_or(transcribingStage));
 
         QCoro::Task<DictationRun::TranscribedRecording> transcribing =
-            dictationRun_->transcribe(*audioURL, stop);
+            ports_.transcribe(*audioURL, stop);
         DictationRun::TranscribedRecording transcribed = co_await std::move(transcribing);
-        if (!state) {
+        if (!recording) {
             co_return;
         }
         if (stop.stop_requested()) {
@@ -159,19 +154,19 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
             const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
             recordRetryableFailedTranscription(*audioURL, noSpeech, metadata.durationSeconds,
                                                transcribed.result.language);
-            setProcessingStage(std::nullopt);
-            setRecordingState(RecordingState::error(noSpeech));
+            listener_.processingStage(std::nullopt);
+            show(RecordingState::error(noSpeech));
             cleanupAudioFile(*audioURL);
-            outputTargetMemory_.recording().reset();
+            ports_.forgetOutputTarget();
             // Like every other no-speech failure, this one goes away after
             // its short delay instead of staying up for good.
             QCoro::Task<> dismissal =
-                autoDismissErrorStateIfNeeded(noSpeech, *errorDismissalDelay(noSpeech), stop);
+                ports_.dismissErrorAfter(noSpeech, *ports_.errorDismissalDelay(noSpeech), stop);
             co_await std::move(dismissal);
             co_return;
         }
 
-        const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
+        const AccessibilityContextCapture context = accessibilityContext_.captureContext();
         const std::optional<QString> frontmostIdentifier =
             context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
         TranscriptionResult result = transcribed.result;
@@ -181,75 +176,79 @@ AppState::runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float
             .text = transcribed.processedText,
             .result = std::move(result),
             .voiceCommandResult = transcribed.voice,
-            .mode = modeManager_.modeForCurrentApp(frontmostIdentifier),
+            .mode = modes_.modeForCurrentApp(frontmostIdentifier),
             .audioURL = *audioURL,
         };
-        QCoro::Task<> routing = dictationRun_->route(std::move(request), stop);
+        QCoro::Task<> routing = ports_.route(std::move(request), stop);
         co_await std::move(routing);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!state) {
+    if (!recording) {
         co_return;
     }
     QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
     co_await std::move(failing);
 }
 
-QCoro::Task<> AppState::failTranscription(std::exception_ptr error, quint64 generation,
-                                          std::optional<fs::path> audioURL, std::stop_token stop) {
+QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, quint64 generation,
+                                                    std::optional<fs::path> audioURL,
+                                                    std::stop_token stop) {
     if (!liveTranscriptionSessionGate_.isCurrent(generation)) {
-        qCInfo(lcAppState) << "Ignoring completion from a superseded transcription session";
+        qCInfo(lcDictationRecording)
+            << "Ignoring completion from a superseded transcription session";
         if (audioURL) {
             cleanupAudioFile(*audioURL);
         }
         co_return;
     }
     if (isCancellation(error)) {
-        setProcessingStage(std::nullopt);
-        outputTargetMemory_.recording().reset();
-        if (recordingState_.stateCase() == RecordingState::Case::processing) {
-            setRecordingState(RecordingState::idle());
+        listener_.processingStage(std::nullopt);
+        ports_.forgetOutputTarget();
+        if (phase() == RecordingState::Case::processing) {
+            show(RecordingState::idle());
         }
         co_return;
     }
     const RecordingFailure failure = recordingFailure(error);
-    setProcessingStage(std::nullopt);
-    setRecordingState(RecordingState::error(failure));
-    diagnosticsStore_.record(DiagnosticsEvent::recordingFailed);
-    playSound(SoundEffect::error);
-    qCCritical(lcAppState, "Transcription failed: %s", qUtf8Printable(describeException(error)));
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    diagnostics_.record(DiagnosticsEvent::recordingFailed);
+    ports_.playSound(SoundEffect::error);
+    qCCritical(lcDictationRecording, "Transcription failed: %s",
+               qUtf8Printable(describeException(error)));
     if (audioURL) {
         recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
         cleanupAudioFile(*audioURL);
     }
-    outputTargetMemory_.recording().reset();
-    if (const std::optional<ContinuousClock::Duration> delay = errorDismissalDelay(failure)) {
-        QCoro::Task<> dismissal = autoDismissErrorStateIfNeeded(failure, *delay, stop);
+    ports_.forgetOutputTarget();
+    if (const std::optional<ContinuousClock::Duration> delay =
+            ports_.errorDismissalDelay(failure)) {
+        QCoro::Task<> dismissal = ports_.dismissErrorAfter(failure, *delay, stop);
         co_await std::move(dismissal);
     }
 }
 
-bool AppState::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audioURL) {
-    if (!isCloud(selectedBackend()) || isNetworkAvailable_) {
+bool DictationRecording::handleCloudTranscriptionPreflightNetworkLoss(const fs::path& audioURL) {
+    if (!isCloud(ports_.selectedBackend()) || ports_.isNetworkAvailable()) {
         return false;
     }
     const RecordingFailure failure = RecordingFailure::networkUnavailable();
     recordRetryableFailedTranscription(audioURL, failure, 0.0, std::nullopt);
-    setProcessingStage(std::nullopt);
-    setRecordingState(RecordingState::error(failure));
-    playSound(SoundEffect::error);
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    ports_.playSound(SoundEffect::error);
     cleanupAudioFile(audioURL);
-    outputTargetMemory_.recording().reset();
+    ports_.forgetOutputTarget();
     return true;
 }
 
-RecordingFailure AppState::recordingFailure(std::exception_ptr error) const {
+RecordingFailure DictationRecording::recordingFailure(std::exception_ptr error) const {
     try {
         std::rethrow_exception(error);
     } catch (const TranscriptionError& transcriptionError) {
-        const std::optional<CloudProvider> provider = cloudProvider(selectedBackend());
+        const std::optional<CloudProvider> provider = cloudProvider(ports_.selectedBackend());
         if (transcriptionError.errorCase() == TranscriptionError::Case::missingAPIKey && provider) {
             return RecordingFailure::missingAPIKey(toRawValue(*provider));
         }
@@ -258,17 +257,16 @@ RecordingFailure AppState::recordingFailure(std::exception_ptr error) const {
     return RecordingFailure::from(error);
 }
 
-std::optional<TranscriptionRecord>
-AppState::recordRetryableFailedTranscription(const fs::path& audioURL,
-                                             const RecordingFailure& failure, double duration,
-                                             const std::optional<QString>& language) {
-    const std::optional<QString> audioFileIdentifier = retainAudioIfPossible(audioURL);
+std::optional<TranscriptionRecord> DictationRecording::recordRetryableFailedTranscription(
+    const fs::path& audioURL, const RecordingFailure& failure, double duration,
+    const std::optional<QString>& language) {
+    const std::optional<QString> audioFileIdentifier = ports_.retainAudio(audioURL);
     if (!audioFileIdentifier) {
         return std::nullopt;
     }
-    return historyManager_.addFailedRecord(
-        FailedRecordMessage::make(failure), language, duration, displayName(selectedBackend()),
-        currentFileTranscriptionModelName(), audioFileIdentifier, modeManager_.activeMode().name);
+    return history_.addFailedRecord(FailedRecordMessage::make(failure), language, duration,
+                                    displayName(ports_.selectedBackend()), ports_.modelName(),
+                                    audioFileIdentifier, modes_.activeMode().name);
 }
 
 } // namespace velmora

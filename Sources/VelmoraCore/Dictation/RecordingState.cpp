@@ -14,4 +14,8 @@ bool RecordingState::isSettled() const {
     return case_ == Case::idle || case_ == Case::complete || case_ == Case::error;
 }
 
+CaptureActivity captureActivity(const RecordingState& state) {
+    return state.stateCase();
+}
+
 } // namespace velmora

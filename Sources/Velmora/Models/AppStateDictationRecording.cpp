@@ -1,0 +1,233 @@
+// The ports and listener of the dictation's capture over this state's
+// services and published values: every port and report holds the state
+// weakly. The recording operations the views, the hotkey and the
+// application call hand over to it.
+
+#include "AppState.h"
+#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Support/CancellationError.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+std::unique_ptr<DictationRecording>
+AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture) {
+    const QPointer<AppState> state(this);
+    DictationRecording::Services services{
+        .preferences = preferences_,
+        .meetingCaptureSession = &meetingCaptureSession_,
+        .permissions = &permissionsManager_,
+        .diagnostics = &diagnosticsStore_,
+        .history = &historyManager_,
+        .modes = &modeManager_,
+        .accessibilityContext = &accessibilityContextProvider_,
+        .whisperModels = &modelManager_,
+        .clock = &clock_,
+        .makeAudioCapture = std::move(makeAudioCapture),
+    };
+    DictationRecording::Ports ports{
+        .recordingState = [state] { return state ? state->recordingState() : RecordingState(); },
+        .isNetworkAvailable = [state] { return state && state->isNetworkAvailable(); },
+        .now = [state] { return state ? state->now() : QDateTime(); },
+        .playSound =
+            [state](SoundEffect effect) {
+                if (state) {
+                    state->playSound(effect);
+                }
+            },
+        .resolvedBackend =
+            [state] {
+                return state ? state->resolvedBackendForCurrentConfiguration()
+                             : TranscriptionBackend::whisperLocal;
+            },
+        .selectedBackend =
+            [state] {
+                return state ? state->selectedBackend() : TranscriptionBackend::whisperLocal;
+            },
+        .selectBackend =
+            [state](TranscriptionBackend backend) {
+                if (state) {
+                    state->setSelectedBackend(backend);
+                }
+            },
+        .preferredLocalBackend =
+            [state] {
+                return state ? state->engineChoice().preferredLocalBackend()
+                             : TranscriptionBackend::whisperLocal;
+            },
+        .prepareLocalFallback =
+            [state] { return state && state->engineChoice().prepareLocalFallbackModelIfNeeded(); },
+        .hasAPIKey =
+            [state](CloudProvider provider) {
+                return state && state->apiKeyManager_.hasAPIKey(provider);
+            },
+        .whisperModelReady =
+            [state] { return state && state->engineFactory().whisperModelReady(); },
+        .parakeetModelDownloaded =
+            [state] { return state && state->engineFactory().parakeetModelDownloaded(); },
+        .streamingTranscriber =
+            [state](TranscriptionBackend backend) -> std::optional<StreamingTranscriber> {
+            return state ? state->engineFactory().streamingTranscriber(backend) : std::nullopt;
+        },
+        .modelName =
+            [state] { return state ? state->currentFileTranscriptionModelName() : std::nullopt; },
+        .transcribe = [state](std::filesystem::path audioURL, std::stop_token stop)
+            -> QCoro::Task<DictationRun::TranscribedRecording> {
+            if (!state) {
+                throw CancellationError();
+            }
+            return state->dictationRun().transcribe(std::move(audioURL), std::move(stop));
+        },
+        .route = [state](DictationRun::RouteRequest request,
+                         std::stop_token stop) -> QCoro::Task<> {
+            if (!state) {
+                throw CancellationError();
+            }
+            return state->dictationRun().route(std::move(request), std::move(stop));
+        },
+        .retainAudio =
+            [state](const std::filesystem::path& recording) {
+                return state ? state->retainAudioIfPossible(recording) : std::nullopt;
+            },
+        .captureOutputTarget =
+            [state] {
+                if (state) {
+                    state->outputTargetMemory_.recording() =
+                        state->outputTargetMemory_.captureRecordingTarget();
+                }
+            },
+        .forgetOutputTarget =
+            [state] {
+                if (state) {
+                    state->outputTargetMemory_.recording().reset();
+                }
+            },
+        .errorDismissalDelay = &AppState::errorDismissalDelay,
+        .dismissErrorAfter = [state](RecordingFailure failure, ContinuousClock::Duration delay,
+                                     std::stop_token stop) -> QCoro::Task<> {
+            if (!state) {
+                throw CancellationError();
+            }
+            return state->autoDismissErrorStateIfNeeded(std::move(failure), delay, std::move(stop));
+        },
+        .cancelFileJob =
+            [state] {
+                if (!state) {
+                    return;
+                }
+                state->fileTranscriptionSessionGate_.invalidate();
+                if (std::optional<WorkflowTask>& task = state->fileTranscriptionTask_) {
+                    task->cancel();
+                    task.reset();
+                }
+            },
+    };
+    DictationRecording::Listener listener{
+        .recordingState =
+            [state](RecordingState recording) {
+                if (state) {
+                    state->setRecordingState(std::move(recording));
+                }
+            },
+        .levels =
+            [state](float level, std::vector<float> levels) {
+                if (state) {
+                    state->setAudioLevel(level);
+                    state->setAudioLevels(std::move(levels));
+                }
+            },
+        .levelsSilenced =
+            [state] {
+                if (state) {
+                    state->setAudioLevel(0.0F);
+                    state->setAudioLevels(std::vector<float>(state->audioLevels_.size(), 0.0F));
+                }
+            },
+        .processingStage =
+            [state](std::optional<QString> stage) {
+                if (state) {
+                    state->setProcessingStage(std::move(stage));
+                }
+            },
+        .previousTakeCleared =
+            [state] {
+                if (!state) {
+                    return;
+                }
+                state->setRawTranscription(QString());
+                state->setIsEnhancing(false);
+                state->setProcessingStage(std::nullopt);
+                state->setLastEnhancementOutcome(std::nullopt);
+                state->outputTargetMemory_.lastTranscription().reset();
+                state->setCompletionTitle(defaultCompletionTitle);
+                state->setCompletionDetail(std::nullopt);
+            },
+        .cancelledTakeCleared =
+            [state] {
+                if (!state) {
+                    return;
+                }
+                state->outputTargetMemory_.lastTranscription().reset();
+                state->setRawTranscription(QString());
+                state->setIsEnhancing(false);
+                state->setProcessingStage(std::nullopt);
+                state->setTranscriptImportProgress(std::nullopt);
+                state->setCompletionTitle(defaultCompletionTitle);
+                state->setCompletionDetail(std::nullopt);
+            },
+        .cancelConfirmation =
+            [state](bool show) {
+                if (state) {
+                    state->setShowCancelConfirmation(show);
+                }
+            },
+        .engineFallbackNotice =
+            [state](QString notice) {
+                if (state) {
+                    state->setEngineFallbackNotice(std::move(notice));
+                }
+            },
+        .streamingEngineReplaced =
+            [state] {
+                if (state) {
+                    Q_EMIT state->streamingEngineChanged();
+                }
+            },
+        .autoStopRequested =
+            [state] {
+                if (state && state->onStopRecording) {
+                    state->onStopRecording();
+                }
+            },
+    };
+    return std::make_unique<DictationRecording>(std::move(services), std::move(ports),
+                                                std::move(listener));
+}
+
+void AppState::startRecording() {
+    recording_->start();
+}
+
+void AppState::stopRecording(std::optional<QString> interruptionMessage) {
+    recording_->stop(std::move(interruptionMessage));
+}
+
+void AppState::pauseRecording() {
+    recording_->pause();
+}
+
+void AppState::resumeRecording() {
+    recording_->resume();
+}
+
+void AppState::cancelRecording(bool force) {
+    recording_->cancel(force);
+}
+
+void AppState::handleCaptureFailure(const QString& message) {
+    recording_->handleCaptureFailure(message);
+}
+
+} // namespace velmora

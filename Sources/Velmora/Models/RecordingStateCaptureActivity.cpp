@@ -1,9 +1,0 @@
-#include "RecordingStateCaptureActivity.h"
-
-namespace velmora {
-
-CaptureActivity captureActivity(const RecordingState& state) {
-    return state.stateCase();
-}
-
-} // namespace velmora
