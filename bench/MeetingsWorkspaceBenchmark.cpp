@@ -11,14 +11,15 @@
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
-#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -72,7 +73,8 @@ struct Workspace {
     const std::unique_ptr<BootTimeClock> machineClock = std::make_unique<BootTimeClock>();
     const std::unique_ptr<PermissionsManager> permissions = std::make_unique<PermissionsManager>(
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("permissions.json"))),
-        AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), *machineClock);
+        AppInstallContext::current(),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make()), *machineClock);
 
     Workspace() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = libraryClock};

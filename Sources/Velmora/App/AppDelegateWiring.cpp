@@ -181,6 +181,10 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
                     .apiKeyManager = &self->services_.viewServices().apiKeys(),
                     .clock = &self->clock_,
                     .reduceMotion = self->services_.reduceMotion(),
+                    .listInputDevices =
+                        [devices = self->services_.desktop().audioDevices] {
+                            return AudioCaptureManager::availableInputDevices(*devices);
+                        },
                     .hotkeyRoad = self->services_.desktop().hotkeyRoad,
                 });
         },

@@ -65,7 +65,9 @@ AudioSourcesWorkspaceView::Environment AudioSourcesWorkspaceView::Environment::s
         &permissions,
         &clock,
         desktop.makeAudioInputEngine,
-        [] { return AudioSourceInventory::availableInputSources(); },
+        [devices = desktop.audioDevices] {
+            return AudioSourceInventory::availableInputSources(*devices);
+        },
         &NotificationCenter::defaultCenter(),
         AppDistributionTarget::channel,
     };

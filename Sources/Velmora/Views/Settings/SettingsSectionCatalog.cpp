@@ -82,6 +82,7 @@ SettingsSectionRegistry makeStandard() {
     registry.add(name::generalAudioPrivacy, [](const SettingsSectionContext& context) {
         GeneralAudioPrivacySection::Environment environment;
         environment.clock = &context.page.viewServices().clock();
+        environment.audioDevices = context.page.desktop.audioDevices;
         return std::make_unique<GeneralAudioPrivacySection>(std::move(environment));
     });
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {

@@ -81,7 +81,8 @@ GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, 
     : QWidget(parent)
     , defaults_(environment.defaults ? std::move(environment.defaults)
                                      : UserDefaultsStore::standard())
-    , clock_(requiredService(environment.clock, "clock")) {
+    , clock_(requiredService(environment.clock, "clock"))
+    , audioDevices_(requiredService(environment.audioDevices, "audioDevices")) {
     setObjectName(QStringLiteral("generalAudioPrivacySection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -201,7 +202,7 @@ void GeneralAudioPrivacySection::refreshDevices(bool preserveMessage) {
         audioRoutingMessage_.reset();
         audioRoutingMessageIsError_ = false;
     }
-    outputDevices_ = AudioCaptureManager::availableOutputDevices();
+    outputDevices_ = AudioCaptureManager::availableOutputDevices(*audioDevices_);
     selectedOutputDevice_ = Presentation::defaultOutputSelection(outputDevices_);
     showOutputs();
     showMessage();
@@ -219,7 +220,7 @@ void GeneralAudioPrivacySection::applyOutputSelection(const QString& value) {
     }
     const QString name = device->name;
     try {
-        AudioCaptureManager::setSystemDefaultOutputDevice(id);
+        AudioCaptureManager::setSystemDefaultOutputDevice(*audioDevices_, id);
     } catch (const AudioDeviceRoutingError& error) {
         refreshDevices(false);
         audioRoutingMessage_ = error.message();
