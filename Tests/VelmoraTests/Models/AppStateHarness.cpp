@@ -17,6 +17,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
@@ -185,8 +186,11 @@ AppStateHarness::~AppStateHarness() {
 }
 
 void AppStateHarness::useAccountService(const QString& origin) {
-    accounts = std::make_unique<AccountManager>(AccountKeychainStore(keychain), preferences,
-                                                accountTransport, clock, QUrl(origin));
+    accounts = std::make_unique<AccountManager>(
+        AccountKeychainStore(keychain), preferences, accountTransport, clock, QUrl(origin),
+        AccountManager::SignInEnvironment{.openBrowser = &SystemBrowser::open,
+                                          .appleAuthorizationController = {},
+                                          .appleNonceGenerator = {}});
 }
 
 QString AppStateHarness::modelsFolder() const {
