@@ -136,7 +136,7 @@ void BM_StopUntilFileClosed(benchmark::State& state) {
             .clock = &machineClock,
             .sleepWatcher = nullptr,
             .notificationCenter = &center,
-            .followsHardwareChanges = false,
+            .watchHardware = {},
         });
     const std::vector<AudioPCMBuffer> input = secondOfInput(1);
 

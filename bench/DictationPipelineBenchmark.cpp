@@ -52,6 +52,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Platform/Wayland/WaylandConnection.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
@@ -290,7 +291,7 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
                        .clock = &bench.machineClock,
                        .sleepWatcher = nullptr,
                        .notificationCenter = nullptr,
-                       .followsHardwareChanges = false,
+                       .watchHardware = {},
                    }));
     Clock::time_point engineStarted;
     Clock::time_point engineEnded;
@@ -503,13 +504,15 @@ void BM_StartToFirstBuffer(benchmark::State& benchmarkState) {
             std::function<void()>(), bench.writeQueue,
             AudioCaptureManager::Environment{
                 .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-                .listInputSources = &AudioSourceInventory::availableInputSources,
-                .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+                .listInputSources =
+                    [] { return AudioSourceInventory::availableInputSources(PulseDeviceServer()); },
+                .readDefaultInputDeviceID =
+                    [] { return AudioCaptureManager::defaultInputDeviceID(PulseDeviceServer()); },
                 .defaults = bench.defaults,
                 .clock = &bench.machineClock,
                 .sleepWatcher = nullptr,
                 .notificationCenter = nullptr,
-                .followsHardwareChanges = false,
+                .watchHardware = {},
             });
     };
     AppState state(bench.preferences, bench.retained, *bench.history, std::move(environment));

@@ -20,6 +20,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
@@ -75,7 +76,8 @@ struct Workspace {
     const std::unique_ptr<BootTimeClock> machineClock = std::make_unique<BootTimeClock>();
     const std::unique_ptr<PermissionsManager> permissions = std::make_unique<PermissionsManager>(
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("permissions.json"))),
-        AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), *machineClock);
+        AppInstallContext::current(),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make()), *machineClock);
 
     Workspace() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = libraryClock};

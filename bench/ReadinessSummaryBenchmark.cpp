@@ -19,6 +19,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
@@ -58,7 +59,7 @@ public:
 // The desktop's keyring under service names of this run's own.
 KeychainClient isolatedKeyring(const QString& suffix) {
     using Query = KeychainClient::Query;
-    const KeychainClient live = KeychainClient::live();
+    const KeychainClient live = SecretServiceKeychain::client();
     const auto scoped = [suffix](Query query) {
         query.service += suffix;
         return query;

@@ -173,6 +173,10 @@ std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()
             .notifications = &services_.notificationCenter(),
             .clock = &clock_,
             .reduceMotion = services_.reduceMotion(),
+            .listInputDevices =
+                [devices = services_.desktop().audioDevices] {
+                    return AudioCaptureManager::availableInputDevices(*devices);
+                },
             .hotkeyRoad = services_.desktop().hotkeyRoad,
         });
 }

@@ -13,7 +13,9 @@
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
@@ -39,8 +41,14 @@
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
+#include "VelmoraCore/Platform/Pulse/PulseHardwareMonitor.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Platform/X11/X11KeystrokeRoad.h"
 #include "VelmoraCore/Platform/X11/X11TargetWindows.h"
@@ -64,7 +72,6 @@
 #include "VelmoraCore/System/Diagnostics/AnalyticsManager.h"
 #include "VelmoraCore/System/Diagnostics/CrashReporter.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
 #include "VelmoraCore/System/LoginItemManager.h"
 #include "VelmoraCore/System/Notifications/NotificationAuthorizationEnvironment.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
@@ -160,6 +167,31 @@ void ApplicationServices::buildApplicationState() {
         std::make_unique<AppState>(*preferences_, retainedRecordings_, *history_, std::move(state));
 }
 
+// A fresh PulseAudio engine for every start, the session's inputs, the
+// application's settings, the sound server's hardware events, logind's sleep
+// and the default notification centre.
+AudioCaptureManager::Environment ApplicationServices::microphoneCapture() const {
+    return AudioCaptureManager::Environment{
+        .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
+        .listInputSources =
+            [devices = desktop_.audioDevices] {
+                return AudioSourceInventory::availableInputSources(*devices);
+            },
+        .readDefaultInputDeviceID =
+            [devices = desktop_.audioDevices] {
+                return AudioCaptureManager::defaultInputDeviceID(*devices);
+            },
+        .defaults = defaults_,
+        .clock = &clock_,
+        .sleepWatcher = sleepWatcher_.get(),
+        .notificationCenter = notificationCenter_.get(),
+        .watchHardware =
+            [](AudioHardwareWatch::ChangeHandler onChange) {
+                return std::make_unique<PulseHardwareMonitor>(std::move(onChange));
+            },
+    };
+}
+
 AppStateEnvironment ApplicationServices::stateServices() const {
     return AppStateEnvironment{
         .modelManager = modelManager_,
@@ -173,13 +205,9 @@ AppStateEnvironment ApplicationServices::stateServices() const {
         .circuitBreaker = circuitBreaker_,
         .providerTransport = transport_.get(),
         .makeAudioCapture =
-            [clock = &clock_, sleepWatcher = sleepWatcher_.get(),
-             notices = notificationCenter_.get()](AudioCaptureManager::LevelCallback onLevel) {
-                AudioCaptureManager::Environment capture =
-                    AudioCaptureManager::Environment::system(*clock, *sleepWatcher);
-                capture.notificationCenter = notices;
+            [this](AudioCaptureManager::LevelCallback onLevel) {
                 return std::make_unique<AudioCaptureManager>(std::move(onLevel),
-                                                             std::move(capture));
+                                                             microphoneCapture());
             },
         .textInsertionService = textInsertion_.get(),
         .runningNotesStore = runningNotes_.get(),
@@ -232,7 +260,7 @@ void ApplicationServices::buildStateServices() {
     install(*modelManager_);
     parakeetModels_ = std::make_unique<ParakeetModelManager>();
     install(*parakeetModels_);
-    apiKeys_ = std::make_unique<APIKeyManager>(KeychainClient::live(), *preferences_);
+    apiKeys_ = std::make_unique<APIKeyManager>(SecretServiceKeychain::client(), *preferences_);
     install(*apiKeys_);
     diagnostics_ = std::make_unique<DiagnosticsStore>(defaults_);
     install(*diagnostics_);
@@ -252,8 +280,8 @@ void ApplicationServices::buildStateServices() {
             std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                 .meetingStore = *meetingStore_,
                 .meetingAssetStore = MeetingAssetStore(*preferences_),
-                .backend =
-                    std::make_shared<DefaultMeetingLiveCaptureBackend>(*meetingStopNotifier_),
+                .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
+                    [this] { return PulseMeetingLiveCaptureBackend::make(*meetingStopNotifier_); }),
                 .permissionSummaryProvider =
                     [this] { return permissions_->meetingPermissionSummary(); },
                 .liveCaptureSupportedProvider =
@@ -280,7 +308,8 @@ void ApplicationServices::buildStateServices() {
         [this] { permissions_->openAccessibilitySettings(); });
     install(*notifications_);
     permissions_ = std::make_unique<PermissionsManager>(
-        defaults_, AppInstallContext::current(), std::make_shared<LinuxPermissionSystem>(), clock_);
+        defaults_, AppInstallContext::current(),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make()), clock_);
     install(*permissions_);
     enhancementHealth_ = std::make_unique<AIEnhancementProviderHealth>(clock_);
     install(*enhancementHealth_);
@@ -386,8 +415,11 @@ void ApplicationServices::startLaunchServices() {
     install(*analytics_);
     if (environment_.accountManager == nullptr) {
         ownAccountManager_ = std::make_unique<AccountManager>(
-            AccountKeychainStore(KeychainClient::live()), *preferences_, *transport_, clock_,
-            DantrelEnvironment::apiBaseURL());
+            AccountKeychainStore(SecretServiceKeychain::client()), *preferences_, *transport_,
+            clock_, DantrelEnvironment::apiBaseURL(),
+            AccountManager::SignInEnvironment{.openBrowser = &SystemBrowser::open,
+                                              .appleAuthorizationController = {},
+                                              .appleNonceGenerator = {}});
     }
     accountManager_ =
         environment_.accountManager ? environment_.accountManager : ownAccountManager_.get();

@@ -204,6 +204,8 @@ private:
     void buildDeliveryForHandedInState();
     void startLaunchServices();
     void buildLaterServices();
+    // The microphone capture's environment over the desktop's sound server.
+    AudioCaptureManager::Environment microphoneCapture() const;
 
     const Environment environment_;
     // What each shared() accessor hands out, uninstalled (last first) before

@@ -3,6 +3,7 @@
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationReader.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
@@ -68,7 +69,8 @@ DesktopInputServices::DesktopInputServices(Environment environment)
         portal_ = std::make_unique<DesktopPortalFrontend>(QDBusConnection::sessionBus(),
                                                           AppBranding::desktopApplicationId);
         portalRoad_ = std::make_shared<RemoteDesktopPortalRoad>(
-            *portal_, tokenStore(environment.keychain.value_or(KeychainClient::live())), clock);
+            *portal_, tokenStore(environment.keychain.value_or(SecretServiceKeychain::client())),
+            clock);
         roads_.push_back(portalRoad_);
         auto dataControl = std::make_shared<WaylandDataControlPasteboard>(wayland_, waylandLog());
         if (dataControl->isOffered()) {

@@ -2,8 +2,8 @@
 
 #include "VelmoraCore/Contracts/Apps/ActiveWindowInfo.h"
 #include "VelmoraCore/Contracts/Insertion/KeystrokeRoadKind.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <memory>

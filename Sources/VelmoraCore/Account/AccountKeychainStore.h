@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Account/Account.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,12 +7,11 @@
 #include "VelmoraCore/Account/SystemAppleAuthorizationController.h"
 #include "VelmoraCore/Account/TokenLifetime.h"
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
-#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/JsonMemberReader.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -115,7 +114,9 @@ AccountManager::AccountManager(AccountKeychainStore keychainStore, AppPreference
     , apiBaseURL_(std::move(apiBaseURL))
     , signIn_(std::move(signIn)) {
     if (!signIn_.openBrowser) {
-        signIn_.openBrowser = &SystemBrowser::open;
+        signIn_.openBrowser = [](const QUrl&, const std::function<void()>&) {
+            return false;
+        };
     }
     if (!signIn_.appleAuthorizationController) {
         signIn_.appleAuthorizationController =

@@ -57,7 +57,8 @@ public:
     struct SignInEnvironment {
         // Opens the start address in the user's browser; false when no
         // browser could be started. The callback runs (on the main thread)
-        // when the launch fails later. SystemBrowser::open when empty.
+        // when the launch fails later. The composition root hands in the
+        // desktop's; without one no browser can be started.
         std::function<bool(const QUrl&, std::function<void()> launchFailed)> openBrowser;
         // A SystemAppleAuthorizationController when empty.
         std::shared_ptr<AppleAuthorizationControllerProtocol> appleAuthorizationController;

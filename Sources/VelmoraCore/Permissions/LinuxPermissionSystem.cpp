@@ -1,8 +1,6 @@
 #include "LinuxPermissionSystem.h"
 
-#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessProbe.h"
-#include "VelmoraCore/Platform/Pulse/PulseCaptureAccessWatch.h"
-#include "VelmoraCore/Platform/X11/X11InputCapabilityWatch.h"
+#include "VelmoraCore/Support/GivenService.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -11,40 +9,51 @@ namespace velmora {
 
 namespace {
 
-MicrophoneAuthorization authorizationFor(PulseCaptureAccessProbe::Outcome outcome) {
+MicrophoneAuthorization authorizationFor(CaptureAccessOutcome outcome) {
     switch (outcome) {
-    case PulseCaptureAccessProbe::Outcome::opened:
+    case CaptureAccessOutcome::opened:
         return MicrophoneAuthorization::authorized;
-    case PulseCaptureAccessProbe::Outcome::refused:
+    case CaptureAccessOutcome::refused:
         return MicrophoneAuthorization::denied;
-    case PulseCaptureAccessProbe::Outcome::unavailable:
+    case CaptureAccessOutcome::unavailable:
         return MicrophoneAuthorization::restricted;
     }
     return MicrophoneAuthorization::notDetermined;
 }
 
+DesktopAccess givenDesktopAccess(DesktopAccess desktop) {
+    if (!desktop.display) {
+        throwMissingService("LinuxPermissionSystem", "display watch");
+    }
+    if (!desktop.soundServer) {
+        throwMissingService("LinuxPermissionSystem", "sound server watch");
+    }
+    if (!desktop.openDefaultSource) {
+        throwMissingService("LinuxPermissionSystem", "default source probe");
+    }
+    return desktop;
+}
+
 } // namespace
 
-LinuxPermissionSystem::LinuxPermissionSystem(QString displayName,
+LinuxPermissionSystem::LinuxPermissionSystem(DesktopAccess desktop,
                                              SystemSettingsOpener settingsOpener)
     : settingsOpener_(std::move(settingsOpener))
-    , display_(std::make_unique<X11InputCapabilityWatch>(std::move(displayName)))
-    , soundServer_(std::make_unique<PulseCaptureAccessWatch>()) {}
+    , desktop_(givenDesktopAccess(std::move(desktop))) {}
 
 LinuxPermissionSystem::~LinuxPermissionSystem() = default;
 
 MicrophoneAuthorization LinuxPermissionSystem::microphoneAuthorization() {
-    return authorizationFor(soundServer_->defaultSourceOutcome());
+    return authorizationFor(desktop_.soundServer->defaultSourceOutcome());
 }
 
 QCoro::Task<bool> LinuxPermissionSystem::requestMicrophoneAccess() {
-    const PulseCaptureAccessProbe::Outcome outcome =
-        co_await QtConcurrent::run([] { return PulseCaptureAccessProbe::openSource(); });
-    co_return outcome == PulseCaptureAccessProbe::Outcome::opened;
+    const CaptureAccessOutcome outcome = co_await QtConcurrent::run(desktop_.openDefaultSource);
+    co_return outcome == CaptureAccessOutcome::opened;
 }
 
 bool LinuxPermissionSystem::isAccessibilityTrusted() {
-    return display_->current().canSynthesizeInput();
+    return desktop_.display->canSynthesizeInput();
 }
 
 void LinuxPermissionSystem::promptForAccessibilityTrust() {
@@ -52,7 +61,7 @@ void LinuxPermissionSystem::promptForAccessibilityTrust() {
 }
 
 bool LinuxPermissionSystem::isListenEventAccessGranted() {
-    return display_->current().canObserveInput();
+    return desktop_.display->canObserveInput();
 }
 
 bool LinuxPermissionSystem::requestListenEventAccess() {
@@ -60,7 +69,7 @@ bool LinuxPermissionSystem::requestListenEventAccess() {
 }
 
 bool LinuxPermissionSystem::isScreenCaptureAccessGranted() {
-    return soundServer_->hasMonitorSource();
+    return desktop_.soundServer->hasMonitorSource();
 }
 
 bool LinuxPermissionSystem::requestScreenCaptureAccess() {

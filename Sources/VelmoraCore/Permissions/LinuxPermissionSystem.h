@@ -1,16 +1,12 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Permissions/DesktopAccess.h"
 #include "VelmoraCore/Permissions/PermissionSystem.h"
 #include "VelmoraCore/Permissions/SystemSettingsOpener.h"
 
 #include <QString>
 
-#include <memory>
-
 namespace velmora {
-
-class PulseCaptureAccessWatch;
-class X11InputCapabilityWatch;
 
 // The permissions as Linux gates them:
 // - microphone: authorized when a record stream on the default source opens;
@@ -22,13 +18,14 @@ class X11InputCapabilityWatch;
 // - Screen Recording: the sound server has a monitor source (other
 //   applications' audio).
 // Requests have no prompt to show; they read the answer again.
-// The reads keep one connection to the X display and one to the sound
-// server open, so the permission poll opens no connection of its own and
-// opens the microphone again only after the server's sources changed.
+// The reads go through the desktop's watches (LinuxDesktopAccess), which keep
+// one connection to the X display and one to the sound server open, so the
+// permission poll opens no connection of its own and opens the microphone
+// again only after the server's sources changed.
 class LinuxPermissionSystem final : public PermissionSystem {
 public:
-    // displayName: the X display to ask ($DISPLAY when empty).
-    explicit LinuxPermissionSystem(QString displayName = {},
+    // Throws std::logic_error when a part of desktop is missing.
+    explicit LinuxPermissionSystem(DesktopAccess desktop,
                                    SystemSettingsOpener settingsOpener = SystemSettingsOpener());
     ~LinuxPermissionSystem() override;
     LinuxPermissionSystem(const LinuxPermissionSystem&) = delete;
@@ -46,8 +43,7 @@ public:
 
 private:
     SystemSettingsOpener settingsOpener_;
-    const std::unique_ptr<X11InputCapabilityWatch> display_;
-    const std::unique_ptr<PulseCaptureAccessWatch> soundServer_;
+    const DesktopAccess desktop_;
 };
 
 } // namespace velmora

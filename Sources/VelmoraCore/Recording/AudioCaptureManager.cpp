@@ -5,11 +5,8 @@
 #include "VelmoraCore/Audio/Sources/AudioDeviceRoutingError.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
+#include "VelmoraCore/Contracts/Power/SleepWatch.h"
 #include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
-#include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
-#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
-#include "VelmoraCore/Platform/Pulse/PulseHardwareMonitor.h"
-#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -49,20 +46,6 @@ const QString AudioCaptureManager::microphoneDisconnectedMessage =
     QStringLiteral("Microphone disconnected — recording stopped.");
 const QString AudioCaptureManager::computerWentToSleepMessage =
     QStringLiteral("Computer went to sleep — recording stopped.");
-
-AudioCaptureManager::Environment
-AudioCaptureManager::Environment::system(ContinuousClock& clock, SystemSleepWatcher& sleepWatcher) {
-    return Environment{
-        .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-        .listInputSources = &AudioSourceInventory::availableInputSources,
-        .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
-        .defaults = UserDefaultsStore::standard(),
-        .clock = &clock,
-        .sleepWatcher = &sleepWatcher,
-        .notificationCenter = &NotificationCenter::defaultCenter(),
-        .followsHardwareChanges = true,
-    };
-}
 
 AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate, Environment environment,
                                          StreamingCallback onStreamingSamples, QObject* parent)
@@ -392,8 +375,8 @@ void AudioCaptureManager::installInterruptionObservers(quint64 generation) {
     removeInterruptionObservers();
     observedCaptureGeneration_ = generation;
     if (environment_.sleepWatcher) {
-        sleepObserver_ = connect(
-            environment_.sleepWatcher, &SystemSleepWatcher::willSleep, this, [this, generation] {
+        sleepObserver_ =
+            connect(environment_.sleepWatcher, &SleepWatch::willSleep, this, [this, generation] {
                 handleCaptureInterruption(computerWentToSleepMessage, generation);
             });
     }
@@ -454,11 +437,11 @@ void AudioCaptureManager::requestAutoStop(quint64 captureGeneration) const {
 // Hardware changes
 
 void AudioCaptureManager::installAudioHardwareListenersIfNeeded() {
-    if (hardwareMonitor_ || !environment_.followsHardwareChanges) {
+    if (hardwareMonitor_ || !environment_.watchHardware) {
         return;
     }
     try {
-        hardwareMonitor_ = std::make_unique<PulseHardwareMonitor>([this] {
+        hardwareMonitor_ = environment_.watchHardware([this] {
             // The sound server's thread; the monitor goes before this manager.
             QMetaObject::invokeMethod(
                 this, [this] { handleAudioHardwareInventoryDidChange(); }, Qt::QueuedConnection);
@@ -483,29 +466,31 @@ void AudioCaptureManager::handleAudioHardwareInventoryDidChange() {
 
 // Devices
 
-QList<AudioInputDevice> AudioCaptureManager::availableInputDevices() {
+QList<AudioInputDevice>
+AudioCaptureManager::availableInputDevices(const AudioDeviceServer& server) {
     QList<AudioInputDevice> devices;
-    for (const AudioInputSourceDevice& source : AudioSourceInventory::availableInputSources()) {
+    for (const AudioInputSourceDevice& source :
+         AudioSourceInventory::availableInputSources(server)) {
         devices.append(AudioInputDevice{source.id, source.name, source.isDefault});
     }
     return devices;
 }
 
-std::optional<quint32> AudioCaptureManager::defaultInputDeviceID() {
-    return AudioSourceInventory::defaultInputDeviceID();
+std::optional<quint32> AudioCaptureManager::defaultInputDeviceID(const AudioDeviceServer& server) {
+    return AudioSourceInventory::defaultInputDeviceID(server);
 }
 
-QList<AudioOutputDevice> AudioCaptureManager::availableOutputDevices() {
+QList<AudioOutputDevice>
+AudioCaptureManager::availableOutputDevices(const AudioDeviceServer& server) {
     try {
-        const PulseConnection connection;
-        const std::optional<QString> defaultSink = connection.defaultSinkName();
+        const AudioDeviceServer::Outputs outputs = server.outputs();
         QList<AudioOutputDevice> devices;
-        for (const PulseSink& sink : connection.listSinks()) {
+        for (const PulseSink& sink : outputs.sinks) {
             if (sink.channelCount == 0 || sink.description.isEmpty()) {
                 continue;
             }
-            devices.append(
-                AudioOutputDevice{sink.index, sink.description, sink.name == defaultSink});
+            devices.append(AudioOutputDevice{sink.index, sink.description,
+                                             sink.name == outputs.defaultSinkName});
         }
         return devices;
     } catch (const PlatformError&) {
@@ -513,12 +498,11 @@ QList<AudioOutputDevice> AudioCaptureManager::availableOutputDevices() {
     }
 }
 
-std::optional<quint32> AudioCaptureManager::defaultOutputDeviceID() {
+std::optional<quint32> AudioCaptureManager::defaultOutputDeviceID(const AudioDeviceServer& server) {
     try {
-        const PulseConnection connection;
-        const std::optional<QString> defaultSink = connection.defaultSinkName();
-        for (const PulseSink& sink : connection.listSinks()) {
-            if (sink.name == defaultSink) {
+        const AudioDeviceServer::Outputs outputs = server.outputs();
+        for (const PulseSink& sink : outputs.sinks) {
+            if (sink.name == outputs.defaultSinkName) {
                 return sink.index;
             }
         }
@@ -527,10 +511,10 @@ std::optional<quint32> AudioCaptureManager::defaultOutputDeviceID() {
     return std::nullopt;
 }
 
-void AudioCaptureManager::setSystemDefaultOutputDevice(quint32 deviceID) {
+void AudioCaptureManager::setSystemDefaultOutputDevice(const AudioDeviceServer& server,
+                                                       quint32 deviceID) {
     try {
-        const PulseConnection connection;
-        connection.setDefaultSink(deviceID);
+        server.setDefaultOutput(deviceID);
     } catch (const PlatformError& error) {
         throw AudioDeviceRoutingError::unableToSetSystemDefaultOutputDevice(error.code());
     }

@@ -5,6 +5,8 @@
 #include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
 #include "VelmoraCore/Audio/Sources/AudioOutputDevice.h"
+#include "VelmoraCore/Contracts/Audio/AudioDeviceServer.h"
+#include "VelmoraCore/Contracts/Audio/AudioHardwareWatch.h"
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Support/LockGuarded.h"
@@ -27,9 +29,8 @@ namespace velmora {
 
 class NotificationCenter;
 class PlatformError;
-class PulseHardwareMonitor;
 class SerialDispatchQueue;
-class SystemSleepWatcher;
+class SleepWatch;
 class UserDefaultsStore;
 
 // Records the microphone for one dictation at a time into a temporary WAV
@@ -61,8 +62,12 @@ public:
     using SilenceCallback = AudioCaptureSignalPath::GenerationCallback;
     using CaptureErrorCallback = std::function<void(const QString& message, quint64 generation)>;
     using EngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
+    // Throws PlatformError when the sound system cannot be followed.
+    using HardwareWatchFactory = std::function<std::unique_ptr<AudioHardwareWatch>(
+        AudioHardwareWatch::ChangeHandler onChange)>;
 
-    // What the manager records with and reports to.
+    // What the manager records with and reports to; the composition root
+    // builds the desktop's (the sound server, logind's sleep watcher).
     struct Environment {
         // A fresh input engine for every start.
         EngineFactory makeEngine;
@@ -76,15 +81,12 @@ public:
         // detection is on).
         ContinuousClock* clock = nullptr;
         // None: the computer's sleep is not watched.
-        SystemSleepWatcher* sleepWatcher = nullptr;
+        SleepWatch* sleepWatcher = nullptr;
         // Where hardware changes are announced.
         NotificationCenter* notificationCenter = nullptr;
-        // Whether to follow the sound server's hardware events.
-        bool followsHardwareChanges = true;
-
-        // The sound server, the application's settings, clock, the sleep
-        // watcher (logind's) and the default notification centre.
-        static Environment system(ContinuousClock& clock, SystemSleepWatcher& sleepWatcher);
+        // Follows the sound server's hardware events from construction on;
+        // empty: they are not followed.
+        HardwareWatchFactory watchHardware;
     };
 
     static constexpr int tapBufferFrames = 512;
@@ -92,7 +94,7 @@ public:
     static const QString computerWentToSleepMessage;
 
     // The form the application uses: its own two queues and the
-    // environment (Environment::system()).
+    // environment.
     AudioCaptureManager(LevelCallback onLevelUpdate, Environment environment,
                         StreamingCallback onStreamingSamples = {}, QObject* parent = nullptr);
     // stopCaptureHardware, when given, replaces stopping the engine.
@@ -139,15 +141,15 @@ public:
     void configureMaxDuration(double seconds);
 
     // Input devices of the inventory, in its order.
-    static QList<AudioInputDevice> availableInputDevices();
+    static QList<AudioInputDevice> availableInputDevices(const AudioDeviceServer& server);
     // Playback devices with at least one channel and a name, in the server's
     // order.
-    static QList<AudioOutputDevice> availableOutputDevices();
+    static QList<AudioOutputDevice> availableOutputDevices(const AudioDeviceServer& server);
     // None when the server cannot tell.
-    static std::optional<quint32> defaultInputDeviceID();
-    static std::optional<quint32> defaultOutputDeviceID();
+    static std::optional<quint32> defaultInputDeviceID(const AudioDeviceServer& server);
+    static std::optional<quint32> defaultOutputDeviceID(const AudioDeviceServer& server);
     // Throws AudioDeviceRoutingError with the server's status.
-    static void setSystemDefaultOutputDevice(quint32 deviceID);
+    static void setSystemDefaultOutputDevice(const AudioDeviceServer& server, quint32 deviceID);
     // Records the current engine's input from this device; a device that
     // cannot be chosen is logged and the engine keeps the system default.
     void setInputDevice(std::optional<quint32> deviceID);
@@ -199,7 +201,7 @@ private:
     DelayedMainActorTask::Handle maxDurationTimer_;
     QMetaObject::Connection sleepObserver_;
     std::optional<quint64> observedCaptureGeneration_;
-    std::unique_ptr<PulseHardwareMonitor> hardwareMonitor_;
+    std::unique_ptr<AudioHardwareWatch> hardwareMonitor_;
     std::optional<std::filesystem::path> lastRecordingURL_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
-#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputStartFailure.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
@@ -114,8 +114,7 @@ StoredSourceChange refreshStoredSource(const AppPreferences& preferences, AudioC
 } // namespace
 
 bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error) {
-    return error.domain() == audioEngineErrorDomain &&
-           PulseInputEngine::isUnopenableSourceError(error.code());
+    return error.domain() == audioEngineErrorDomain && isUnopenableSourceError(error.code());
 }
 
 std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedValue) {

@@ -147,7 +147,7 @@ TEST_F(AccountKeychainStoreTest, FailedDeleteIsLoggedAndTheOthersStillRun) {
 // moved under a prefix of this test's own.
 TEST(AccountKeychainStoreKeyringTests, SessionSurvivesInTheKeyringAndClearRemovesIt) {
     const QString prefix = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.');
-    const KeychainClient live = KeychainClient::live();
+    const KeychainClient live = SecretServiceKeychain::client();
     const auto moved = [prefix](KeychainClient::Query query) {
         query.service.prepend(prefix);
         return query;

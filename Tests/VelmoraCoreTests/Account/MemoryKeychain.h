@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 
 #include <QByteArray>
 #include <QList>

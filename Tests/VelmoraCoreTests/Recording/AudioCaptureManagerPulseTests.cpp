@@ -11,6 +11,8 @@
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
+#include "VelmoraCore/Platform/Pulse/PulseHardwareMonitor.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -92,7 +94,8 @@ AudioSourceConfiguration dictationOn(quint32 device, const QString& name) {
 
 // What the inventory lists for a source name right now.
 std::optional<AudioInputSourceDevice> listedSource(const QString& sourceName) {
-    for (const AudioInputSourceDevice& device : AudioSourceInventory::availableInputSources()) {
+    for (const AudioInputSourceDevice& device :
+         AudioSourceInventory::availableInputSources(PulseDeviceServer())) {
         if (device.uid == sourceName) {
             return device;
         }
@@ -220,13 +223,18 @@ protected:
         std::make_shared<SerialDispatchQueue>(QStringLiteral("test.audioCapture.write")),
         AudioCaptureManager::Environment{
             .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-            .listInputSources = &AudioSourceInventory::availableInputSources,
-            .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+            .listInputSources =
+                [] { return AudioSourceInventory::availableInputSources(PulseDeviceServer()); },
+            .readDefaultInputDeviceID =
+                [] { return AudioCaptureManager::defaultInputDeviceID(PulseDeviceServer()); },
             .defaults = defaults_,
             .clock = &machineClock_,
             .sleepWatcher = &sleepWatcher_,
             .notificationCenter = &center_,
-            .followsHardwareChanges = true,
+            .watchHardware =
+                [](AudioHardwareWatch::ChangeHandler onChange) {
+                    return std::make_unique<PulseHardwareMonitor>(std::move(onChange));
+                },
         }};
 };
 
@@ -474,7 +482,8 @@ TEST_F(AudioCaptureManagerPulseTest, AnUnpluggedMicrophoneIsAnnouncedAndChosenAg
 
 TEST(AudioCaptureManagerDevicesTest, ListsTheServersInputsAndOutputs) {
     const auto sine = PulseTestSource::sine();
-    const QList<AudioInputDevice> inputs = AudioCaptureManager::availableInputDevices();
+    const QList<AudioInputDevice> inputs =
+        AudioCaptureManager::availableInputDevices(PulseDeviceServer());
     const auto listed = std::find_if(inputs.begin(), inputs.end(), [&](const auto& device) {
         return device.name == sine->description();
     });
@@ -484,18 +493,20 @@ TEST(AudioCaptureManagerDevicesTest, ListsTheServersInputsAndOutputs) {
     const auto defaultInput = std::find_if(inputs.begin(), inputs.end(),
                                            [](const auto& device) { return device.isDefault; });
     ASSERT_NE(defaultInput, inputs.end());
-    EXPECT_EQ(AudioCaptureManager::defaultInputDeviceID(), defaultInput->id);
+    EXPECT_EQ(AudioCaptureManager::defaultInputDeviceID(PulseDeviceServer()), defaultInput->id);
 
-    const QList<AudioOutputDevice> outputs = AudioCaptureManager::availableOutputDevices();
+    const QList<AudioOutputDevice> outputs =
+        AudioCaptureManager::availableOutputDevices(PulseDeviceServer());
     const auto defaultOutput = std::find_if(outputs.begin(), outputs.end(),
                                             [](const auto& device) { return device.isDefault; });
     ASSERT_NE(defaultOutput, outputs.end());
-    EXPECT_EQ(AudioCaptureManager::defaultOutputDeviceID(), defaultOutput->id);
+    EXPECT_EQ(AudioCaptureManager::defaultOutputDeviceID(PulseDeviceServer()), defaultOutput->id);
     // Choosing the current default changes nothing; a device that is not
     // there is refused with the server's status.
-    EXPECT_NO_THROW(AudioCaptureManager::setSystemDefaultOutputDevice(defaultOutput->id));
+    EXPECT_NO_THROW(
+        AudioCaptureManager::setSystemDefaultOutputDevice(PulseDeviceServer(), defaultOutput->id));
     try {
-        AudioCaptureManager::setSystemDefaultOutputDevice(4'000'000'000U);
+        AudioCaptureManager::setSystemDefaultOutputDevice(PulseDeviceServer(), 4'000'000'000U);
         FAIL() << "an unknown output was accepted";
     } catch (const AudioDeviceRoutingError& error) {
         EXPECT_EQ(error.status(), 5);

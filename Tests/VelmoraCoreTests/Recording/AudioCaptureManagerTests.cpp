@@ -134,7 +134,7 @@ protected:
                 .clock = &clock_,
                 .sleepWatcher = nullptr,
                 .notificationCenter = &center_,
-                .followsHardwareChanges = false,
+                .watchHardware = {},
             });
         manager_->setSilenceCallback(
             [log = log_](quint64 generation) { log->addSilence(generation); });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 
 #include <QByteArray>
 #include <QList>
@@ -82,7 +83,7 @@ private:
 // service name moved under prefix, so a test never touches real keys and
 // runs never see each other's items.
 inline KeychainClient prefixedLiveKeychain(const QString& prefix) {
-    const KeychainClient live = KeychainClient::live();
+    const KeychainClient live = SecretServiceKeychain::client();
     const auto moved = [prefix](KeychainClient::Query query) {
         query.service.prepend(prefix);
         return query;

@@ -16,9 +16,14 @@
 #include "VelmoraCore/Meetings/Capture/DefaultMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
+#include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -57,7 +62,7 @@ namespace {
 KeychainClient isolatedKeychain() {
     using Query = KeychainClient::Query;
     const QString suffix = QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const KeychainClient live = KeychainClient::live();
+    const KeychainClient live = SecretServiceKeychain::client();
     const auto scoped = [suffix](Query query) {
         query.service += suffix;
         return query;
@@ -130,9 +135,9 @@ AppStateHarness::AppStateHarness()
     runningNotes =
         std::make_unique<RunningNotesStore>(FileOperations::standard(), support / "RunningNotes",
                                             [this] { return wallClock().toLocalTime(); });
-    notifications =
-        std::make_unique<NotificationManager>(defaults, true, notificationService.serviceName(),
-                                              [this] { permissions->openAccessibilitySettings(); });
+    notifications = std::make_unique<NotificationManager>(
+        defaults, std::make_unique<FreedesktopNotifier>(notificationService.serviceName()),
+        [this] { permissions->openAccessibilitySettings(); });
     permissions = std::make_unique<PermissionsManager>(
         defaults,
         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
@@ -146,7 +151,8 @@ AppStateHarness::AppStateHarness()
         std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
             .meetingStore = *meetingStore,
             .meetingAssetStore = MeetingAssetStore(preferences),
-            .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(meetingStopNotifier),
+            .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
+                [this] { return PulseMeetingLiveCaptureBackend::make(meetingStopNotifier); }),
             .permissionSummaryProvider = [this] { return permissions->meetingPermissionSummary(); },
             .liveCaptureSupportedProvider =
                 [] {
@@ -182,8 +188,11 @@ AppStateHarness::~AppStateHarness() {
 }
 
 void AppStateHarness::useAccountService(const QString& origin) {
-    accounts = std::make_unique<AccountManager>(AccountKeychainStore(keychain), preferences,
-                                                accountTransport, clock, QUrl(origin));
+    accounts = std::make_unique<AccountManager>(
+        AccountKeychainStore(keychain), preferences, accountTransport, clock, QUrl(origin),
+        AccountManager::SignInEnvironment{.openBrowser = &SystemBrowser::open,
+                                          .appleAuthorizationController = {},
+                                          .appleNonceGenerator = {}});
 }
 
 QString AppStateHarness::modelsFolder() const {
@@ -305,13 +314,19 @@ AppState::Environment AppStateHarness::environment() {
                 std::function<void()>(), writeQueue,
                 AudioCaptureManager::Environment{
                     .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-                    .listInputSources = &AudioSourceInventory::availableInputSources,
-                    .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+                    .listInputSources =
+                        [] {
+                            return AudioSourceInventory::availableInputSources(PulseDeviceServer());
+                        },
+                    .readDefaultInputDeviceID =
+                        [] {
+                            return AudioCaptureManager::defaultInputDeviceID(PulseDeviceServer());
+                        },
                     .defaults = defaults,
                     .clock = &machineClock,
                     .sleepWatcher = nullptr,
                     .notificationCenter = &notificationCenter,
-                    .followsHardwareChanges = false,
+                    .watchHardware = {},
                 });
         }
         return std::make_unique<AudioCaptureManager>(
@@ -334,7 +349,7 @@ AppState::Environment AppStateHarness::environment() {
                 .clock = &clock,
                 .sleepWatcher = nullptr,
                 .notificationCenter = &notificationCenter,
-                .followsHardwareChanges = false,
+                .watchHardware = {},
             });
     };
     environment.textInsertionService = insertion.get();

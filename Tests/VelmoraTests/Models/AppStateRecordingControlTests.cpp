@@ -6,6 +6,7 @@
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Contracts/Audio/PulseSource.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -332,13 +333,15 @@ TEST_F(AppStateRecordingControlTest, ARealRecordingIsDeletedOnlyAfterItsCaptureS
             std::function<void()>(), harness_.writeQueue,
             AudioCaptureManager::Environment{
                 .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
-                .listInputSources = &AudioSourceInventory::availableInputSources,
-                .readDefaultInputDeviceID = &AudioCaptureManager::defaultInputDeviceID,
+                .listInputSources =
+                    [] { return AudioSourceInventory::availableInputSources(PulseDeviceServer()); },
+                .readDefaultInputDeviceID =
+                    [] { return AudioCaptureManager::defaultInputDeviceID(PulseDeviceServer()); },
                 .defaults = harness_.defaults,
                 .clock = &harness_.machineClock,
                 .sleepWatcher = nullptr,
                 .notificationCenter = &harness_.notificationCenter,
-                .followsHardwareChanges = false,
+                .watchHardware = {},
             });
     };
     harness_.state = std::make_unique<AppState>(harness_.preferences, harness_.retained,

@@ -2,6 +2,7 @@
 
 #include "FreedesktopActions.h"
 #include "Velmora/Platform/X11ShortcutCaptureMonitors.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "WindowManagerFloatingWindowHints.h"
 
@@ -15,6 +16,7 @@ const DesktopEnvironment& DesktopEnvironment::standard() {
         .makeAudioInputEngine = []() -> std::unique_ptr<AudioInputEngine> {
             return std::make_unique<PulseInputEngine>();
         },
+        .audioDevices = std::make_shared<const PulseDeviceServer>(),
     };
     return environment;
 }

@@ -2,6 +2,7 @@
 
 #include "DesktopActions.h"
 #include "FloatingWindowHints.h"
+#include "VelmoraCore/Contracts/Audio/AudioDeviceServer.h"
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
@@ -26,6 +27,8 @@ struct DesktopEnvironment {
     ShortcutCaptureMonitorsFactory shortcutCaptureMonitors;
     // Makes the input a test capture of the audio devices records from.
     AudioInputEngineFactory makeAudioInputEngine;
+    // The sound server's inputs and playback devices.
+    std::shared_ptr<const AudioDeviceServer> audioDevices;
     // How dictated text reaches other applications now; empty where the
     // program's delivery is not built (tests, previews).
     std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};

@@ -66,7 +66,9 @@ AudioSourcesWorkspaceView::Environment AudioSourcesWorkspaceView::Environment::s
         &permissions,
         &clock,
         desktop.makeAudioInputEngine,
-        [] { return AudioSourceInventory::availableInputSources(); },
+        [devices = desktop.audioDevices] {
+            return AudioSourceInventory::availableInputSources(*devices);
+        },
         &notifications,
         AppDistributionTarget::channel,
     };

@@ -1,8 +1,9 @@
 #include "OnboardingEnvironment.h"
 
 #include "Velmora/Views/Environment/ViewServices.h"
-#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
+
+#include <stdexcept>
 
 namespace velmora {
 
@@ -17,9 +18,7 @@ OnboardingEnvironment OnboardingEnvironment::resolved() const {
     requiredSetting(filled.reduceMotion, "reduceMotion");
     requiredService(filled.notifications, "notifications");
     if (!filled.listInputDevices) {
-        filled.listInputDevices = [] {
-            return AudioCaptureManager::availableInputDevices();
-        };
+        throw std::logic_error("The view was built without its listInputDevices");
     }
     return filled;
 }

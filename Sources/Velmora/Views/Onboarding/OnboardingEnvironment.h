@@ -46,8 +46,8 @@ struct OnboardingEnvironment {
     std::optional<bool> reduceMotion{};
     // Decides whether the hosted service is offered.
     AppDistributionChannel channel = AppDistributionTarget::channel;
-    // Lists the input devices; AudioCaptureManager::availableInputDevices
-    // when empty.
+    // Lists the input devices (AudioCaptureManager::availableInputDevices
+    // over the desktop's sound server). Must be handed in.
     InputDeviceLister listInputDevices{};
     // The road the global hotkey takes; the ready step names the stored
     // hotkey as on X11 without one.

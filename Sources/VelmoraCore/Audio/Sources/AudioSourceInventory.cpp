@@ -1,6 +1,5 @@
 #include "AudioSourceInventory.h"
 
-#include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
@@ -75,24 +74,23 @@ QList<AudioInputSourceDevice> inputSources(const std::vector<PulseSource>& sourc
     return records;
 }
 
-QList<AudioInputSourceDevice> availableInputSources() {
+QList<AudioInputSourceDevice> availableInputSources(const AudioDeviceServer& server) {
     try {
-        const PulseConnection connection;
-        return inputSources(connection.listSources(), connection.defaultSourceName());
+        const AudioDeviceServer::Inputs inputs = server.inputs();
+        return inputSources(inputs.sources, inputs.defaultSourceName);
     } catch (const PlatformError&) {
         return {};
     }
 }
 
-std::optional<quint32> defaultInputDeviceID() {
+std::optional<quint32> defaultInputDeviceID(const AudioDeviceServer& server) {
     try {
-        const PulseConnection connection;
-        const std::optional<QString> defaultName = connection.defaultSourceName();
-        if (!defaultName) {
+        const AudioDeviceServer::Inputs inputs = server.inputs();
+        if (!inputs.defaultSourceName) {
             return std::nullopt;
         }
-        for (const PulseSource& source : connection.listSources()) {
-            if (source.name == *defaultName) {
+        for (const PulseSource& source : inputs.sources) {
+            if (source.name == *inputs.defaultSourceName) {
                 return source.index;
             }
         }

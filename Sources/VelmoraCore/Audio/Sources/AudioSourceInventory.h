@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Contracts/Audio/AudioDeviceServer.h"
 #include "VelmoraCore/Contracts/Audio/PulseSource.h"
 
 #include <QList>
@@ -11,7 +12,7 @@
 #include <vector>
 
 // The input devices present now, asked afresh from the sound server on every
-// call. Usable from any thread; each call opens its own connection.
+// call. Usable from any thread.
 namespace velmora::AudioSourceInventory {
 
 // Lower-case name parts that mark a software device, whatever their case in
@@ -22,11 +23,11 @@ inline constexpr std::array<const char*, 7> virtualDeviceMarkers{
 
 // Every source with at least one channel and a name, in the server's order.
 // Empty when the server cannot be reached.
-QList<AudioInputSourceDevice> availableInputSources();
+QList<AudioInputSourceDevice> availableInputSources(const AudioDeviceServer& server);
 
 // The device number of the server's default source; none when it cannot be
 // read. (Source indexes start at 0, so 0 is a real device number here.)
-std::optional<quint32> defaultInputDeviceID();
+std::optional<quint32> defaultInputDeviceID(const AudioDeviceServer& server);
 
 // The records availableInputSources() makes of a server's source list and
 // default source name:

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Providers/ProviderEndpoints.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QString>
 

@@ -2,16 +2,12 @@
 
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureError.h"
-#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 
 namespace velmora {
 
 DefaultMeetingLiveCaptureBackend::DefaultMeetingLiveCaptureBackend(
-    MeetingLiveCaptureStopNotifier& stopNotifier)
-    : DefaultMeetingLiveCaptureBackend(AppDistributionTarget::channel, [&stopNotifier] {
-        return std::shared_ptr<MeetingLiveCaptureBackend>(
-            PulseMeetingLiveCaptureBackend::make(stopNotifier));
-    }) {}
+    const ImplementationFactory& makeImplementation)
+    : DefaultMeetingLiveCaptureBackend(AppDistributionTarget::channel, makeImplementation) {}
 
 DefaultMeetingLiveCaptureBackend::DefaultMeetingLiveCaptureBackend(
     AppDistributionChannel channel, const ImplementationFactory& makeImplementation)

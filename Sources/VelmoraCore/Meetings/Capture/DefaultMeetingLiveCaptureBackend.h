@@ -8,19 +8,17 @@
 
 namespace velmora {
 
-class MeetingLiveCaptureStopNotifier;
-
 // The capture backend the application installs: it decides once, when made,
 // whether this build's channel may capture system audio and, if so, forwards
-// to the PulseAudio backend; otherwise it says why live capture is
+// to the desktop's backend (the composition root hands in the sound server's);
+// otherwise it says why live capture is
 // unavailable and refuses to start or stop.
 class DefaultMeetingLiveCaptureBackend final : public MeetingLiveCaptureBackend {
 public:
     using ImplementationFactory = std::function<std::shared_ptr<MeetingLiveCaptureBackend>()>;
 
-    // This build's channel and the PulseAudio backend, which announces a
-    // capture it lost through stopNotifier.
-    explicit DefaultMeetingLiveCaptureBackend(MeetingLiveCaptureStopNotifier& stopNotifier);
+    // This build's channel and the backend the factory makes.
+    explicit DefaultMeetingLiveCaptureBackend(const ImplementationFactory& makeImplementation);
     // The factory is asked only when the channel offers system-audio capture;
     // it may answer none.
     DefaultMeetingLiveCaptureBackend(AppDistributionChannel channel,

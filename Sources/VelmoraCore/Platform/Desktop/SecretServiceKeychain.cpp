@@ -92,4 +92,39 @@ bool SecretServiceKeychain::remove(const QString& service, const QString& accoun
     return removed != FALSE;
 }
 
+KeychainClient SecretServiceKeychain::client() {
+    using Status = KeychainClient::Status;
+    using Query = KeychainClient::Query;
+    KeychainClient client;
+    client.copyMatching = [](const Query& query, std::optional<QByteArray>& result) -> Status {
+        try {
+            result = read(query.service, query.account);
+        } catch (const PlatformError&) {
+            return KeychainClient::notAvailable;
+        }
+        return result ? KeychainClient::success : KeychainClient::itemNotFound;
+    };
+    client.add = [](const Query& query, const QByteArray& secret) -> Status {
+        // The Secret Service hands secrets over as NUL-terminated text.
+        if (secret.contains('\0')) {
+            return KeychainClient::parameterError;
+        }
+        try {
+            store(query.service, query.account, secret);
+        } catch (const PlatformError&) {
+            return KeychainClient::notAvailable;
+        }
+        return KeychainClient::success;
+    };
+    client.deleteItem = [](const Query& query) -> Status {
+        try {
+            return remove(query.service, query.account) ? KeychainClient::success
+                                                        : KeychainClient::itemNotFound;
+        } catch (const PlatformError&) {
+            return KeychainClient::notAvailable;
+        }
+    };
+    return client;
+}
+
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +21,11 @@ public:
     static std::optional<QByteArray> read(const QString& service, const QString& account);
     // Removes the item; false when there was none.
     static bool remove(const QString& service, const QString& account);
+
+    // The three operations above as the program's keychain client: a failure
+    // of the service reads notAvailable, and a secret holding a NUL byte
+    // parameterError.
+    static KeychainClient client();
 };
 
 } // namespace velmora

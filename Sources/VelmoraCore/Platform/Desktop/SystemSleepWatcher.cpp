@@ -8,7 +8,7 @@ namespace velmora {
 
 SystemSleepWatcher::SystemSleepWatcher(QDBusConnection bus, const QString& serviceName,
                                        QObject* parent)
-    : QObject(parent) {
+    : SleepWatch(parent) {
     isListening_ =
         bus.isConnected() &&
         bus.connect(serviceName, QString(managerObjectPath), QString(managerInterfaceName),

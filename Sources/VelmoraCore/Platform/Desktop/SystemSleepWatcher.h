@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Power/SleepWatch.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,7 @@ namespace velmora {
 // Announces that the computer is about to sleep, from logind's
 // PrepareForSleep(true) signal (org.freedesktop.login1.Manager on the system
 // bus). Lives on the main thread; without a bus it never announces anything.
-class SystemSleepWatcher final : public QObject {
+class SystemSleepWatcher final : public SleepWatch {
     Q_OBJECT
 
 public:
@@ -24,9 +26,6 @@ public:
     static SystemSleepWatcher& shared();
 
     bool isListening() const { return isListening_; }
-
-Q_SIGNALS:
-    void willSleep();
 
 private Q_SLOTS:
     void handlePrepareForSleep(bool start);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Permissions/CaptureAccessWatch.h"
+
 #include <QString>
 
 #include <memory>
@@ -14,14 +16,7 @@ class PulseConnection;
 
 class PulseCaptureAccessProbe {
 public:
-    enum class Outcome {
-        // A record stream on the source opened.
-        opened,
-        // The server refused the program (access or authentication denied).
-        refused,
-        // No server to talk to, or no source that could be opened.
-        unavailable,
-    };
+    using Outcome = CaptureAccessOutcome;
 
     PulseCaptureAccessProbe() = delete;
 

@@ -21,17 +21,17 @@ class PulseHardwareMonitor;
 // A connection the server dropped is noticed at the next question and made
 // anew; while there is no server every question tries to connect once.
 // Use from one thread.
-class PulseCaptureAccessWatch {
+class PulseCaptureAccessWatch final : public CaptureAccessWatch {
 public:
     PulseCaptureAccessWatch();
-    ~PulseCaptureAccessWatch();
+    ~PulseCaptureAccessWatch() override;
     PulseCaptureAccessWatch(const PulseCaptureAccessWatch&) = delete;
     PulseCaptureAccessWatch& operator=(const PulseCaptureAccessWatch&) = delete;
 
     // Whether a record stream on the default source opens.
-    PulseCaptureAccessProbe::Outcome defaultSourceOutcome();
+    PulseCaptureAccessProbe::Outcome defaultSourceOutcome() override;
     // Whether the server lists a monitor source.
-    bool hasMonitorSource();
+    bool hasMonitorSource() override;
 
 private:
     // Nothing when connected; otherwise how the failed connection reads.

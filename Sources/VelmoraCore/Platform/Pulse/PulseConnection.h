@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PulseSink.h"
+#include "VelmoraCore/Contracts/Audio/PulseSink.h"
 #include "VelmoraCore/Contracts/Audio/PulseSource.h"
 
 #include <QString>

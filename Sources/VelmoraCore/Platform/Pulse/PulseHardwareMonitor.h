@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Audio/AudioHardwareWatch.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,9 +16,9 @@ class PulseConnection;
 // server's thread, so the handler must not block. Changes of a source's
 // volume, mute or running state are not hardware changes and are not
 // reported.
-class PulseHardwareMonitor {
+class PulseHardwareMonitor final : public AudioHardwareWatch {
 public:
-    using ChangeHandler = std::function<void()>;
+    using ChangeHandler = AudioHardwareWatch::ChangeHandler;
 
     // Connects to the server as clientName and subscribes. Throws
     // PlatformError (domain "PulseAudio") when the server cannot be reached
@@ -24,7 +26,7 @@ public:
     explicit PulseHardwareMonitor(ChangeHandler handler, const QString& clientName = QStringLiteral(
                                                              "Dantrel device monitor"));
     // No handler call happens after this returns.
-    ~PulseHardwareMonitor();
+    ~PulseHardwareMonitor() override;
     PulseHardwareMonitor(const PulseHardwareMonitor&) = delete;
     PulseHardwareMonitor& operator=(const PulseHardwareMonitor&) = delete;
 

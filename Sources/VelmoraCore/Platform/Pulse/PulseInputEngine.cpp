@@ -3,6 +3,7 @@
 #include "PulseCaptureStream.h"
 #include "PulseConnection.h"
 #include "PulseHandles.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputStartFailure.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
@@ -136,8 +137,8 @@ void PulseInputEngine::setInterruptionHandler(InterruptionHandler handler) {
     interruptionHandler_ = std::move(handler);
 }
 
-bool PulseInputEngine::isUnopenableSourceError(int code) {
-    switch (code) {
+bool isUnopenableSourceError(int soundServerErrorCode) {
+    switch (soundServerErrorCode) {
     case PA_ERR_NOENTITY:
     case PA_ERR_BUSY:
     case PA_ERR_BADSTATE:

@@ -29,11 +29,6 @@ public:
     void stop() override;
     void setInterruptionHandler(InterruptionHandler handler) override;
 
-    // Whether a start failure with this server error code means the source
-    // itself could not be opened: it is gone, busy, in a bad state or its
-    // device failed.
-    static bool isUnopenableSourceError(int code);
-
 private:
     std::shared_ptr<PulseConnection> connection_;
     std::optional<PulseSource> source_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Permissions/InputAccessWatch.h"
 #include "X11InputCapabilities.h"
 
 #include <QString>
@@ -17,15 +18,18 @@ namespace velmora {
 // connection, which tells whether the server is still there. A server that
 // went away reads as no display, and the next question connects anew.
 // Use from one thread.
-class X11InputCapabilityWatch {
+class X11InputCapabilityWatch final : public InputAccessWatch {
 public:
     // displayName: the X display to ask ($DISPLAY when empty).
     explicit X11InputCapabilityWatch(QString displayName = {});
-    ~X11InputCapabilityWatch();
+    ~X11InputCapabilityWatch() override;
     X11InputCapabilityWatch(const X11InputCapabilityWatch&) = delete;
     X11InputCapabilityWatch& operator=(const X11InputCapabilityWatch&) = delete;
 
     X11InputCapabilities current();
+
+    bool canSynthesizeInput() override { return current().canSynthesizeInput(); }
+    bool canObserveInput() override { return current().canObserveInput(); }
 
 private:
     struct ConnectionCloser {

@@ -2,7 +2,6 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
@@ -36,16 +35,6 @@ NotificationCategory accessibilityNudgeCategory() {
 NotificationManager& NotificationManager::shared() {
     return RootInstance<NotificationManager>::installed("NotificationManager");
 }
-
-NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
-                                         bool canUseUserNotifications, QString serviceName,
-                                         std::function<void()> openAccessibilitySettings,
-                                         QObject* parent)
-    : NotificationManager(std::move(defaults),
-                          canUseUserNotifications
-                              ? std::make_unique<FreedesktopNotifier>(std::move(serviceName))
-                              : nullptr,
-                          std::move(openAccessibilitySettings), parent) {}
 
 NotificationManager::NotificationManager(std::shared_ptr<UserDefaultsStore> defaults,
                                          std::unique_ptr<DesktopNotifier> notifier,

@@ -37,12 +37,8 @@ public:
     // settings through the shared permissions manager.
     static NotificationManager& shared();
 
-    // serviceName: the bus name of the notification service.
     // openAccessibilitySettings: what the nudge's action does; run from the
     // event loop. Throws std::invalid_argument when it is empty.
-    NotificationManager(std::shared_ptr<UserDefaultsStore> defaults, bool canUseUserNotifications,
-                        QString serviceName, std::function<void()> openAccessibilitySettings,
-                        QObject* parent = nullptr);
     // Posts through notifier (the composition root hands in the desktop's);
     // without one nothing is posted, as for a process that may not use
     // notifications.

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSession.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -61,9 +62,11 @@ bool hasChannels(const AudioSourceDiagnosticsSnapshot& snapshot) {
 class AudioSourceDiagnosticsSessionTest : public testing::Test {
 protected:
     ManualClock clock_;
-    AudioSourceDiagnosticsSession session_{5.0, clock_,
-                                           [] { return std::make_unique<PulseInputEngine>(); },
-                                           &AudioSourceInventory::availableInputSources};
+    AudioSourceDiagnosticsSession session_{
+        5.0, clock_, [] { return std::make_unique<PulseInputEngine>(); },
+        [] {
+            return AudioSourceInventory::availableInputSources(PulseDeviceServer());
+        }};
 };
 
 TEST_F(AudioSourceDiagnosticsSessionTest, ASineSourceIsReadyOnItsOnlyChannel) {

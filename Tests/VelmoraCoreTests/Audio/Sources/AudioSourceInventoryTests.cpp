@@ -2,6 +2,7 @@
 #include "Support/PulseTestSource.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST(AudioSourceInventoryTest, ListsTheServersSourcesAsTheyComeAndGo) {
     const QString sineName = sine->name();
     const std::uint32_t sineIndex = sine->index();
 
-    const QList<AudioInputSourceDevice> records = AudioSourceInventory::availableInputSources();
+    const QList<AudioInputSourceDevice> records =
+        AudioSourceInventory::availableInputSources(PulseDeviceServer());
     const auto microphone = recordNamed(records, devices.microphoneName());
     const auto monitor = recordNamed(records, devices.sinkName() + QStringLiteral(".monitor"));
     const auto tone = recordNamed(records, sineName);
@@ -163,18 +165,19 @@ TEST(AudioSourceInventoryTest, ListsTheServersSourcesAsTheyComeAndGo) {
     EXPECT_EQ(defaults, 1);
     const auto defaultRecord = std::find_if(records.begin(), records.end(),
                                             [](const auto& record) { return record.isDefault; });
-    EXPECT_EQ(AudioSourceInventory::defaultInputDeviceID(),
+    EXPECT_EQ(AudioSourceInventory::defaultInputDeviceID(PulseDeviceServer()),
               defaultRecord == records.end() ? std::nullopt : std::optional(defaultRecord->id));
 
     sine.reset();
-    EXPECT_FALSE(recordNamed(AudioSourceInventory::availableInputSources(), sineName));
+    EXPECT_FALSE(
+        recordNamed(AudioSourceInventory::availableInputSources(PulseDeviceServer()), sineName));
 }
 
 TEST(AudioSourceInventoryTest, AnUnreachableServerListsNothing) {
     const dantrel::test::ScopedEnvironmentVariable noServer("PULSE_SERVER",
                                                             "unix:/nonexistent/dantrel");
-    EXPECT_TRUE(AudioSourceInventory::availableInputSources().isEmpty());
-    EXPECT_EQ(AudioSourceInventory::defaultInputDeviceID(), std::nullopt);
+    EXPECT_TRUE(AudioSourceInventory::availableInputSources(PulseDeviceServer()).isEmpty());
+    EXPECT_EQ(AudioSourceInventory::defaultInputDeviceID(PulseDeviceServer()), std::nullopt);
 }
 
 } // namespace

@@ -39,7 +39,8 @@ std::optional<QString> refusal(QCoro::Task<> operation) {
 
 TEST(DefaultMeetingLiveCaptureBackendTest, ThisBuildRecordsThroughPulseAudio) {
     MeetingLiveCaptureStopNotifier stopNotifier;
-    const DefaultMeetingLiveCaptureBackend backend(stopNotifier);
+    const DefaultMeetingLiveCaptureBackend backend(
+        [&stopNotifier] { return PulseMeetingLiveCaptureBackend::make(stopNotifier); });
     EXPECT_NE(std::dynamic_pointer_cast<PulseMeetingLiveCaptureBackend>(backend.implementation()),
               nullptr);
     EXPECT_EQ(backend.availability(), Availability::available());

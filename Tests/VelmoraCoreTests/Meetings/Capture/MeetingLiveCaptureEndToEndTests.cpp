@@ -13,6 +13,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingRetrySupport.h"
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingAISummarizationExtractor.h"
+#include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
@@ -116,7 +117,8 @@ liveSession(MeetingCaptureStore& store, const fs::path& meetingsFolder,
         .meetingAssetStore = MeetingAssetStore({.baseDirectory = meetingsFolder,
                                                 .maxTotalSizeBytes = std::nullopt,
                                                 .storageLimitBytesProvider = {}}),
-        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(stopNotifier),
+        .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
+            [&stopNotifier] { return PulseMeetingLiveCaptureBackend::make(stopNotifier); }),
         .permissionSummaryProvider =
             [] {
                 return MeetingPermissionSummary{PermissionStatus::granted,

@@ -1,5 +1,5 @@
+#include "VelmoraCore/Contracts/Keychain/KeychainClient.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
-#include "VelmoraCore/System/Keychain/KeychainClient.h"
 
 #include <QUuid>
 
@@ -14,7 +14,7 @@ using Status = KeychainClient::Status;
 
 class KeychainClientTest : public testing::Test {
 protected:
-    const KeychainClient client_ = KeychainClient::live();
+    const KeychainClient client_ = SecretServiceKeychain::client();
     // A service of this test's own, so runs never see each other's items.
     const KeychainClient::Query query_{
         QStringLiteral("com.dantrel.test.") + QUuid::createUuid().toString(QUuid::Id128), {}};
@@ -58,7 +58,7 @@ TEST_F(KeychainClientTest, SecretTheServiceCannotCarryIsRefusedUnwritten) {
 // item, stores one and removes one.
 bool everyCallReportsUnavailable() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dantrel-test-bus", 1);
-    const KeychainClient client = KeychainClient::live();
+    const KeychainClient client = SecretServiceKeychain::client();
     const KeychainClient::Query query{QStringLiteral("com.dantrel.test.unreachable"), {}};
     std::optional<QByteArray> result;
     return client.copyMatching(query, result) == KeychainClient::notAvailable &&

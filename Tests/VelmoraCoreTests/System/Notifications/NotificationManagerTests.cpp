@@ -1,6 +1,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/FakeNotificationService.h"
 #include "Support/LogCapture.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 
@@ -21,9 +22,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(service.isRegistered()); }
 
     std::unique_ptr<NotificationManager> makeManager(bool canUseUserNotifications = true) {
-        return std::make_unique<NotificationManager>(defaults, canUseUserNotifications,
-                                                     service.serviceName(),
-                                                     [this] { ++accessibilitySettingsOpened; });
+        return std::make_unique<NotificationManager>(
+            defaults,
+            canUseUserNotifications ? std::make_unique<FreedesktopNotifier>(service.serviceName())
+                                    : nullptr,
+            [this] { ++accessibilitySettingsOpened; });
     }
 
     // Posts reach the service in the order they were made, so once a later
@@ -180,8 +183,10 @@ TEST_F(NotificationManagerTests, PermissionRequestAsksTheServiceAndLogsTheOutcom
               std::make_pair(QtInfoMsg, QString("Notification permission granted")));
     EXPECT_EQ(service.serverInformationRequests(), 1);
 
-    NotificationManager absent(defaults, true, QStringLiteral("org.dantrel.NoSuchService"),
-                               [this] { ++accessibilitySettingsOpened; });
+    NotificationManager absent(
+        defaults,
+        std::make_unique<FreedesktopNotifier>(QStringLiteral("org.dantrel.NoSuchService")),
+        [this] { ++accessibilitySettingsOpened; });
     absent.requestPermission();
     absent.sendTranscriptionComplete(QStringLiteral("lost"));
     ASSERT_TRUE(runEventLoopUntil([&] { return log.messages().size() == 3; }));

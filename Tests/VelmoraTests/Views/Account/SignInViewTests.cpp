@@ -4,6 +4,7 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Account/SignInView.h"
 #include "VelmoraCore/Account/AppleAuthorizationError.h"
+#include "VelmoraCore/Platform/Desktop/SystemBrowser.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCoreTests/Account/SignInHarness.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -183,7 +184,7 @@ TEST_F(SignInViewTest, NoBrowserToOpenIsToldAtOnce) {
     AccountManager system(AccountKeychainStore(harness.keychain.client()),
                           AppPreferences(harness.defaults), harness.transport, harness.clock,
                           harness.service.baseURL(),
-                          {.openBrowser = {},
+                          {.openBrowser = &SystemBrowser::open,
                            .appleAuthorizationController = harness.apple,
                            .appleNonceGenerator = {}});
     const auto view = present(AppDistributionChannel::direct, &system);

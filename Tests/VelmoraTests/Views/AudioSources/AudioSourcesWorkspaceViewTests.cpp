@@ -16,6 +16,7 @@
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -56,7 +57,7 @@ protected:
             [this] {
                 QList<AudioInputSourceDevice> visible;
                 for (const AudioInputSourceDevice& device :
-                     AudioSourceInventory::availableInputSources()) {
+                     AudioSourceInventory::availableInputSources(PulseDeviceServer())) {
                     if (device.uid && visibleSources.contains(*device.uid)) {
                         visible.append(device);
                     }
@@ -254,7 +255,8 @@ TEST_F(AudioSourcesWorkspaceViewTests, MenuEditsAreStoredAtOnceAndMirrored) {
 
 TEST_F(AudioSourcesWorkspaceViewTests, TestCaptureShowsLiveMetersOnTheMatchingCardOnly) {
     const auto sine = loadSine();
-    QList<AudioInputSourceDevice> seen = AudioSourceInventory::availableInputSources();
+    QList<AudioInputSourceDevice> seen =
+        AudioSourceInventory::availableInputSources(PulseDeviceServer());
     const auto found = std::find_if(seen.begin(), seen.end(),
                                     [&](const auto& device) { return device.uid == sine->name(); });
     ASSERT_NE(found, seen.end());

@@ -16,6 +16,7 @@
 #include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -276,8 +277,9 @@ protected:
     WorkflowShortcutStore shortcuts{defaults, QStringLiteral("workflowShortcuts")};
     // The desktop's permissions, polled on the machine's clock.
     BootTimeClock machineClock;
-    PermissionsManager permissions{defaults, AppInstallContext::current(),
-                                   std::make_shared<LinuxPermissionSystem>(), machineClock};
+    PermissionsManager permissions{
+        defaults, AppInstallContext::current(),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make()), machineClock};
     std::shared_ptr<ScriptedLiveCaptureBackend> backend =
         std::make_shared<ScriptedLiveCaptureBackend>();
     MeetingLiveCaptureStopNotifier notifier;

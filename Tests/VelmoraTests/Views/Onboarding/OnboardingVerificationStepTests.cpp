@@ -16,6 +16,7 @@
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
@@ -547,7 +548,8 @@ TEST_F(OnboardingTestDictationTest, AFailedTestStaysShownUntilTheUserActsOnIt) {
 // microphone step is the one the test dictation records from.
 TEST_F(OnboardingTestDictationTest, AFirstRunChoosesTheTestMicrophoneAndPassesTheTest) {
     std::optional<quint32> index;
-    for (const AudioInputDevice& device : AudioCaptureManager::availableInputDevices()) {
+    for (const AudioInputDevice& device :
+         AudioCaptureManager::availableInputDevices(PulseDeviceServer())) {
         if (device.name == QStringLiteral("Dantrel_Test_Microphone")) {
             index = device.id;
         }

@@ -7,6 +7,7 @@
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCoreTests/Account/MemoryKeychain.h"
 #include "VelmoraCoreTests/Account/SignInHarness.h"
@@ -112,8 +113,9 @@ protected:
             .channel = channel,
             .listInputDevices =
                 [this] {
-                    return realInputDevices ? AudioCaptureManager::availableInputDevices()
-                                            : devices;
+                    return realInputDevices
+                               ? AudioCaptureManager::availableInputDevices(PulseDeviceServer())
+                               : devices;
                 },
         };
     }

@@ -80,7 +80,8 @@ QHBoxLayout* leadingButton(QPushButton* button) {
 GeneralAudioPrivacySection::GeneralAudioPrivacySection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(requiredService(std::move(environment.defaults), "defaults"))
-    , clock_(requiredService(environment.clock, "clock")) {
+    , clock_(requiredService(environment.clock, "clock"))
+    , audioDevices_(requiredService(environment.audioDevices, "audioDevices")) {
     setObjectName(QStringLiteral("generalAudioPrivacySection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +201,7 @@ void GeneralAudioPrivacySection::refreshDevices(bool preserveMessage) {
         audioRoutingMessage_.reset();
         audioRoutingMessageIsError_ = false;
     }
-    outputDevices_ = AudioCaptureManager::availableOutputDevices();
+    outputDevices_ = AudioCaptureManager::availableOutputDevices(*audioDevices_);
     selectedOutputDevice_ = Presentation::defaultOutputSelection(outputDevices_);
     showOutputs();
     showMessage();
@@ -218,7 +219,7 @@ void GeneralAudioPrivacySection::applyOutputSelection(const QString& value) {
     }
     const QString name = device->name;
     try {
-        AudioCaptureManager::setSystemDefaultOutputDevice(id);
+        AudioCaptureManager::setSystemDefaultOutputDevice(*audioDevices_, id);
     } catch (const AudioDeviceRoutingError& error) {
         refreshDevices(false);
         audioRoutingMessage_ = error.message();

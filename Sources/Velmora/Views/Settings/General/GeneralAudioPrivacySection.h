@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Audio/Sources/AudioOutputDevice.h"
+#include "VelmoraCore/Contracts/Audio/AudioDeviceServer.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ public:
         std::shared_ptr<UserDefaultsStore> defaults;
         // Must be handed in.
         ContinuousClock* clock = nullptr;
+        // The sound server's playback devices. Must be handed in.
+        std::shared_ptr<const AudioDeviceServer> audioDevices;
     };
 
     explicit GeneralAudioPrivacySection(Environment environment, QWidget* parent = nullptr);
@@ -70,6 +73,7 @@ private:
 
     const std::shared_ptr<UserDefaultsStore> defaults_;
     ContinuousClock& clock_;
+    const std::shared_ptr<const AudioDeviceServer> audioDevices_;
     QList<AudioOutputDevice> outputDevices_;
     QString selectedOutputDevice_;
     std::optional<QString> audioRoutingMessage_;

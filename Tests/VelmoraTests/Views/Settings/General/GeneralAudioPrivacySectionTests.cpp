@@ -8,6 +8,7 @@
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Settings/General/GeneralAudioPrivacySection.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -52,8 +53,8 @@ protected:
         pactl({QStringLiteral("set-default-sink"), speakers.name});
         window.resize(640, 900);
         auto* column = new QVBoxLayout(&window);
-        section = new GeneralAudioPrivacySection(
-            GeneralAudioPrivacySection::Environment{defaults, &clock});
+        section = new GeneralAudioPrivacySection(GeneralAudioPrivacySection::Environment{
+            defaults, &clock, std::make_shared<const PulseDeviceServer>()});
         column->addWidget(section);
         column->addStretch(1);
         NavigationEnvironment::install(window,

@@ -7,6 +7,7 @@
 #include "Velmora/Views/Settings/General/RecordingDisplaySettingsSection.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
@@ -57,8 +58,9 @@ protected:
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     dantrel::test::FakeNotificationService service;
     // The section never posts the accessibility nudge.
-    NotificationManager notifications{defaults, true, service.serviceName(), [] {
-                                      }};
+    NotificationManager notifications{
+        defaults, std::make_unique<FreedesktopNotifier>(service.serviceName()), [] {
+        }};
     dantrel::test::ManualClock clock;
 };
 

@@ -10,7 +10,8 @@
 namespace velmora {
 
 // The three keychain operations the program's secret stores use, as a plain
-// value of functions so tests can stand in for the keychain. Each answers
+// value of functions so tests can stand in for the keychain; the composition
+// root hands in the desktop's (SecretServiceKeychain::client). Each answers
 // with a status: 0 for success, or one of the failure codes below.
 //
 // An item is found by its service and account; an empty account means an
@@ -41,9 +42,6 @@ struct KeychainClient {
     std::function<Status(const Query& query, const QByteArray& secret)> add;
     // Removes the matching item; itemNotFound when there was none.
     std::function<Status(const Query& query)> deleteItem;
-
-    // The desktop's Secret Service (SecretServiceKeychain).
-    static KeychainClient live();
 };
 
 } // namespace velmora
