@@ -315,13 +315,6 @@ public:
                                        const std::optional<QString>& language);
     // The failure shown for an error of a transcription.
     RecordingFailure recordingFailure(std::exception_ptr error) const;
-    // "Speaker N: …" lines for a recording with more than one speaker;
-    // none for one speaker. Reads and analyses the file on a worker thread;
-    // throws PlatformError for an unreadable file and CancellationError once
-    // stop is requested.
-    static QCoro::Task<std::optional<QString>>
-    runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
-                          QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
     // When set, the engine of every transcription instead of makeEngine().
     std::function<std::unique_ptr<TranscriptionEngine>()> transcriptionEngineOverride;
 

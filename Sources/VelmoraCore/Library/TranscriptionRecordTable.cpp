@@ -36,7 +36,7 @@ QVariantList rowValues(const TranscriptionRecord& record) {
         textValue(record.rawText),
         textValue(record.language),
         record.duration,
-        dateValue(record.createdAt),
+        LibraryStoreValues::dateValue(record.createdAt),
         textValue(record.backend),
         textValue(record.modelName),
         textValue(record.audioFileIdentifier),
