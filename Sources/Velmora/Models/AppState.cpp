@@ -155,6 +155,7 @@ AppState::AppState(AppPreferences preferences,
     , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
     , pasteboard_(environment.pasteboard ? std::move(environment.pasteboard)
                                          : Pasteboard::general())
+    , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun()) {
     streamingEngine_ = makeStreamingEngine(StreamingWhisperEngine::Mode::wholeBuffer);
     restoreEngineChoice();

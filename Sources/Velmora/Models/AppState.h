@@ -2,7 +2,6 @@
 
 #include "AppStateEnvironment.h"
 #include "EnhancementOutcome.h"
-#include "FileTranscriptionSessionGate.h"
 #include "LiveTranscriptionSessionGate.h"
 #include "RecordingCaptureSessionGate.h"
 #include "RecordingState.h"
@@ -21,6 +20,8 @@
 #include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/FileTranscription/Retranscription/HistoryRetranscriptionRun.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionJobs.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
@@ -30,13 +31,13 @@
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/WorkflowTask.h"
 #include "VelmoraCore/Text/Insertion/AIContext.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
-#include "WorkflowTask.h"
 
 #include <QDateTime>
 #include <QList>
@@ -244,9 +245,6 @@ public:
     LiveTranscriptionSessionGate& liveTranscriptionSessionGate() {
         return liveTranscriptionSessionGate_;
     }
-    FileTranscriptionSessionGate& fileTranscriptionSessionGate() {
-        return fileTranscriptionSessionGate_;
-    }
     qint64& recordingStartupGeneration() { return recordingStartupGeneration_; }
     std::optional<QDateTime>& recordingStartDate() { return recordingStartDate_; }
     std::optional<TextInsertionTargetSnapshot>& recordingOutputTarget() {
@@ -270,7 +268,6 @@ public:
     // The deletion of the last cancelled recording; a start waits for it.
     std::optional<WorkflowTask>& recordingCleanupTask() { return recordingCleanupTask_; }
     std::optional<WorkflowTask>& transcriptionTask() { return transcriptionTask_; }
-    std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
     std::optional<WorkflowTask>& smartPreviewTask() { return smartPreviewTask_; }
 
     // Services of the delivery.
@@ -381,7 +378,7 @@ public:
     // A manual import: false (after a notice) while a dictation or another
     // file is busy, false (with the "Open Dictation Settings" failure) when
     // the file is over the selected backend's size limit; otherwise starts
-    // the job in fileTranscriptionTask, superseding any running one.
+    // the job in the jobs' manualImportTask, superseding any running one.
     bool transcribeFile(const std::filesystem::path& url);
     // One file job into the library. A manual import refused as busy
     // returns an empty text; a watched-folder job waits until the state is
@@ -389,16 +386,8 @@ public:
     // CancellationError when superseded, cancelled or stopped.
     QCoro::Task<QString> transcribeFile(std::filesystem::path url, FileTranscriptionSource source,
                                         std::stop_token stop = {});
-    // The largest file a backend takes, in bytes.
-    static qint64 fileSizeLimit(TranscriptionBackend backend);
-    static constexpr qint64 cloudFileSizeLimit = FileTranscriptionRun::cloudFileSizeLimit;
-    static constexpr qint64 localFileSizeLimit = FileTranscriptionRun::localFileSizeLimit;
-    static constexpr std::chrono::milliseconds watchFolderBusyWaitStep =
-        FileTranscriptionRun::watchFolderBusyWaitStep;
-    static const QString preparingFileStage;
-    static const QString importBlockedWhileRecordingMessage;
-    static const QString importBlockedWhileProcessingMessage;
-    static const QString importBlockedMessage;
+    // The file jobs' session gate, manual import and run.
+    FileTranscriptionJobs& fileTranscriptionJobs() { return fileTranscriptionJobs_; }
 
     // Transcribing a library item again.
     // The downloaded Whisper models, then every model of each cloud provider
@@ -406,10 +395,9 @@ public:
     QList<HistoryRetranscriptionTarget>
     availableHistoryRetranscriptionTargets(const TranscriptionRecord& record) const;
     // Transcribes the record's audio with the target's engine and model
-    // (the active local model stays active), cleans the text, adds the
-    // derived record and publishes its text. A failure is logged, shown as
-    // the recording failure unless a dictation or file job is busy, and
-    // thrown.
+    // (HistoryRetranscriptionRun); the derived record's text is published,
+    // a failure is shown as the recording failure unless a dictation or file
+    // job is busy, and thrown.
     QCoro::Task<TranscriptionRecord>
     retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
                               TranscriptionHistoryManager& historyManager,
@@ -639,14 +627,14 @@ private:
     bool hasAPIKey(TranscriptionBackend backend) const;
 
     AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
-    // A new engine for a re-transcription target, apart from selectedBackend.
-    std::unique_ptr<TranscriptionEngine>
-    makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const;
-    void failHistoryRetranscription(std::exception_ptr error);
-    // File jobs: the run's ports over this state's services, and what this
-    // state publishes of a job.
+    // The re-transcription run over this state's engines, showing its result
+    // and failures here.
+    HistoryRetranscriptionRun makeHistoryRetranscriptionRun();
+    // File jobs: the run's ports over this state's services, what this
+    // state publishes of a job, and how a manual import is admitted.
     FileTranscriptionRun::Ports fileTranscriptionPorts();
     FileTranscriptionRun::Listener fileTranscriptionListener();
+    FileTranscriptionJobs::Admission fileImportAdmission();
     // Sets the stage and, while a progress card exists, its stage too.
     void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
 
@@ -745,7 +733,6 @@ private:
     // Sessions and targets.
     RecordingCaptureSessionGate captureSessionGate_;
     LiveTranscriptionSessionGate liveTranscriptionSessionGate_;
-    FileTranscriptionSessionGate fileTranscriptionSessionGate_;
     qint64 recordingStartupGeneration_ = 0;
     std::optional<QDateTime> recordingStartDate_;
     std::optional<TextInsertionTargetSnapshot> recordingOutputTarget_;
@@ -762,13 +749,14 @@ private:
     std::optional<WorkflowTask> recordingStartupTask_;
     std::optional<WorkflowTask> recordingCleanupTask_;
     std::optional<WorkflowTask> transcriptionTask_;
-    std::optional<WorkflowTask> fileTranscriptionTask_;
     std::optional<WorkflowTask> smartPreviewTask_;
+    // Transcribes library items again.
+    const HistoryRetranscriptionRun historyRetranscriptionRun_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
-    // Last: its ports reach the services above.
-    FileTranscriptionRun fileTranscriptionRun_{fileTranscriptionPorts(),
-                                               fileTranscriptionListener()};
+    // Last: the file run's ports reach the services above.
+    FileTranscriptionJobs fileTranscriptionJobs_{
+        fileTranscriptionPorts(), fileTranscriptionListener(), fileImportAdmission()};
 };
 
 } // namespace velmora

@@ -55,7 +55,7 @@ void AppState::publishEnhancementOutcome(EnhancementOutcome outcome,
     if (liveSession && *liveSession != liveTranscriptionSessionGate_.generation) {
         return;
     }
-    if (fileSession && *fileSession != fileTranscriptionSessionGate_.generation) {
+    if (fileSession && *fileSession != fileTranscriptionJobs_.sessionGate().generation) {
         return;
     }
     setLastEnhancementOutcome(std::move(outcome));

@@ -85,8 +85,9 @@ void AppState::cancelRecording(bool force) {
     }
     ++recordingStartupGeneration_;
     liveTranscriptionSessionGate_.invalidate();
-    fileTranscriptionSessionGate_.invalidate();
-    for (std::optional<WorkflowTask>* task : {&transcriptionTask_, &fileTranscriptionTask_}) {
+    fileTranscriptionJobs_.sessionGate().invalidate();
+    for (std::optional<WorkflowTask>* task :
+         {&transcriptionTask_, &fileTranscriptionJobs_.manualImportTask()}) {
         if (*task) {
             (*task)->cancel();
             task->reset();

@@ -214,9 +214,10 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     bool fileJobStopped = false;
     state().recordingStartupTask() = workUntilStopped(harness_.clock, startupStopped);
     state().transcriptionTask() = workUntilStopped(harness_.clock, transcriptionStopped);
-    state().fileTranscriptionTask() = workUntilStopped(harness_.clock, fileJobStopped);
+    state().fileTranscriptionJobs().manualImportTask() =
+        workUntilStopped(harness_.clock, fileJobStopped);
     const quint64 liveSession = state().liveTranscriptionSessionGate().beginSession();
-    const quint64 fileSession = state().fileTranscriptionSessionGate().beginSession();
+    const quint64 fileSession = state().fileTranscriptionJobs().sessionGate().beginSession();
     const qint64 startup = state().recordingStartupGeneration();
     state().recordingOutputTarget() = TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
     state().lastTranscriptionOutputTarget() =
@@ -235,11 +236,11 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
     EXPECT_EQ(state().captureSessionGate().activeGeneration, std::nullopt);
     EXPECT_FALSE(state().liveTranscriptionSessionGate().isCurrent(liveSession));
-    EXPECT_FALSE(state().fileTranscriptionSessionGate().isCurrent(fileSession));
+    EXPECT_FALSE(state().fileTranscriptionJobs().sessionGate().isCurrent(fileSession));
     EXPECT_EQ(state().recordingStartupGeneration(), startup + 1);
     EXPECT_EQ(state().recordingStartupTask(), std::nullopt);
     EXPECT_EQ(state().transcriptionTask(), std::nullopt);
-    EXPECT_EQ(state().fileTranscriptionTask(), std::nullopt);
+    EXPECT_EQ(state().fileTranscriptionJobs().manualImportTask(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
     EXPECT_EQ(state().recordingOutputTarget(), std::nullopt);
     EXPECT_EQ(state().lastTranscriptionOutputTarget(), std::nullopt);

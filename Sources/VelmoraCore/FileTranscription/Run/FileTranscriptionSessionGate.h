@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptionSessionGate.h"
+#include "VelmoraCore/Support/TranscriptionSessionGate.h"
 
 namespace velmora {
 
