@@ -51,7 +51,7 @@ QCoro::Task<QString> AppState::transcribeFile(fs::path url, FileTranscriptionSou
 
 FileTranscriptionJobs::Admission AppState::fileImportAdmission() {
     return {
-        .selectedBackend = [this] { return selectedBackend_; },
+        .selectedBackend = [this] { return selectedBackend(); },
         .fileTooLarge =
             [this](QString message) {
                 setRecordingState(RecordingState::error(RecordingFailure::generic(

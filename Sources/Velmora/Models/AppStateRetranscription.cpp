@@ -7,7 +7,7 @@ namespace velmora {
 
 HistoryRetranscriptionRun AppState::makeHistoryRetranscriptionRun() {
     return HistoryRetranscriptionRun(
-        engineFactory_, preferences_,
+        engineFactory(), preferences_,
         {.isBusy = [this] { return isActiveRecording() || isProcessing(); },
          .now =
              [this] {
