@@ -179,6 +179,7 @@ AppState::AppState(AppPreferences preferences,
     , smartModePreviewOffer_(makeSmartModePreviewOffer())
     , completionNotice_(notificationManager_, isApplicationActive_)
     , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
+    , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }

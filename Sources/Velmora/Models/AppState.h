@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppStateEnvironment.h"
-#include "FileTranscriptionSessionGate.h"
 #include "TranscriptImportProgress.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
@@ -23,6 +22,8 @@
 #include "VelmoraCore/Enhancement/Translation/TranscriptTranslator.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
+#include "VelmoraCore/FileTranscription/Retranscription/HistoryRetranscriptionRun.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionJobs.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
@@ -238,9 +239,6 @@ public:
     const std::shared_ptr<HighThroughputBatchTranscribing>& fasterWhisperBatchTranscriber() const {
         return fasterWhisperBatchTranscriber_;
     }
-    FileTranscriptionSessionGate& fileTranscriptionSessionGate() {
-        return fileTranscriptionSessionGate_;
-    }
     // When the microphone started, for the pill's timer.
     std::optional<QDateTime>& recordingStartDate() { return recording_->recordingStartDate(); }
     // The remembered, the recording's and the last transcription's targets.
@@ -256,7 +254,6 @@ public:
 
     // The workflow's asynchronous work, each none while nothing of its kind
     // runs or is kept.
-    std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
 
     // Services of the delivery.
     TextInsertionService& textInsertionService() const { return textInsertionService_; }
@@ -289,13 +286,6 @@ public:
     // transcribing.
     void stopRecording(std::optional<QString> interruptionMessage);
     void stopRecording() override { stopRecording(std::nullopt); }
-    // "Speaker N: …" lines for a recording with more than one speaker;
-    // none for one speaker. Reads and analyses the file on a worker thread;
-    // throws PlatformError for an unreadable file and CancellationError once
-    // stop is requested.
-    static QCoro::Task<std::optional<QString>>
-    runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
-                          QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
 
     // Engine choice: the preference, the backend it resolves to, the cloud
     // models, and the engines of the selected backend.
@@ -323,7 +313,7 @@ public:
     // A manual import: false (after a notice) while a dictation or another
     // file is busy, false (with the "Open Dictation Settings" failure) when
     // the file is over the selected backend's size limit; otherwise starts
-    // the job in fileTranscriptionTask, superseding any running one.
+    // the job in the jobs' manualImportTask, superseding any running one.
     bool transcribeFile(const std::filesystem::path& url);
     // One file job into the library. A manual import refused as busy
     // returns an empty text; a watched-folder job waits until the state is
@@ -331,16 +321,8 @@ public:
     // CancellationError when superseded, cancelled or stopped.
     QCoro::Task<QString> transcribeFile(std::filesystem::path url, FileTranscriptionSource source,
                                         std::stop_token stop = {});
-    // The largest file a backend takes, in bytes.
-    static qint64 fileSizeLimit(TranscriptionBackend backend);
-    static constexpr qint64 cloudFileSizeLimit = FileTranscriptionRun::cloudFileSizeLimit;
-    static constexpr qint64 localFileSizeLimit = FileTranscriptionRun::localFileSizeLimit;
-    static constexpr std::chrono::milliseconds watchFolderBusyWaitStep =
-        FileTranscriptionRun::watchFolderBusyWaitStep;
-    static const QString preparingFileStage;
-    static const QString importBlockedWhileRecordingMessage;
-    static const QString importBlockedWhileProcessingMessage;
-    static const QString importBlockedMessage;
+    // The file jobs' session gate, manual import and run.
+    FileTranscriptionJobs& fileTranscriptionJobs() { return fileTranscriptionJobs_; }
 
     // Transcribing a library item again.
     // The downloaded Whisper models, then every model of each cloud provider
@@ -348,10 +330,9 @@ public:
     QList<HistoryRetranscriptionTarget>
     availableHistoryRetranscriptionTargets(const TranscriptionRecord& record) const;
     // Transcribes the record's audio with the target's engine and model
-    // (the active local model stays active), cleans the text, adds the
-    // derived record and publishes its text. A failure is logged, shown as
-    // the recording failure unless a dictation or file job is busy, and
-    // thrown.
+    // (HistoryRetranscriptionRun); the derived record's text is published,
+    // a failure is shown as the recording failure unless a dictation or file
+    // job is busy, and thrown.
     QCoro::Task<TranscriptionRecord>
     retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
                               TranscriptionHistoryManager& historyManager,
@@ -520,14 +501,14 @@ private:
     void handleModelLoadingChange(const std::optional<WhisperModel>& model);
 
     AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
-    // A new engine for a re-transcription target, apart from selectedBackend.
-    std::unique_ptr<TranscriptionEngine>
-    makeHistoryRetranscriptionEngine(const HistoryRetranscriptionTarget& target) const;
-    void failHistoryRetranscription(std::exception_ptr error);
-    // File jobs: the run's ports over this state's services, and what this
-    // state publishes of a job.
+    // The re-transcription run over this state's engines, showing its result
+    // and failures here.
+    HistoryRetranscriptionRun makeHistoryRetranscriptionRun();
+    // File jobs: the run's ports over this state's services, what this
+    // state publishes of a job, and how a manual import is admitted.
     FileTranscriptionRun::Ports fileTranscriptionPorts();
     FileTranscriptionRun::Listener fileTranscriptionListener();
+    FileTranscriptionJobs::Admission fileImportAdmission();
     // Sets the stage and, while a progress card exists, its stage too.
     void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
 
@@ -602,11 +583,9 @@ private:
     std::unique_ptr<NetworkPathMonitor> networkMonitor_;
 
     // Sessions and targets.
-    FileTranscriptionSessionGate fileTranscriptionSessionGate_;
     qint64 feedbackPresentationGeneration_ = 0;
 
     // Work.
-    std::optional<WorkflowTask> fileTranscriptionTask_;
     // The user's engine choice, over the models, keys and account above.
     TranscriptionEngineChoice engineChoice_;
     // The language model's rewrite and translation, for dictations and file jobs.
@@ -622,11 +601,13 @@ private:
     CompletionNotice completionNotice_;
     // The dictation's capture, over the services above.
     const std::unique_ptr<DictationRecording> recording_;
+    // Transcribes library items again.
+    const HistoryRetranscriptionRun historyRetranscriptionRun_;
     // Built last, over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
-    // Last: its ports reach the services above.
-    FileTranscriptionRun fileTranscriptionRun_{fileTranscriptionPorts(),
-                                               fileTranscriptionListener()};
+    // Last: the file run's ports reach the services above.
+    FileTranscriptionJobs fileTranscriptionJobs_{
+        fileTranscriptionPorts(), fileTranscriptionListener(), fileImportAdmission()};
 };
 
 } // namespace velmora

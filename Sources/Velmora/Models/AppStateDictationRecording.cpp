@@ -117,8 +117,9 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
                 if (!state) {
                     return;
                 }
-                state->fileTranscriptionSessionGate_.invalidate();
-                if (std::optional<WorkflowTask>& task = state->fileTranscriptionTask_) {
+                state->fileTranscriptionJobs_.sessionGate().invalidate();
+                if (std::optional<WorkflowTask>& task =
+                        state->fileTranscriptionJobs_.manualImportTask()) {
                     task->cancel();
                     task.reset();
                 }

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "AppStateLog.h"
+#include "VelmoraCore/Engines/SpeakerTurnLabeller.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -156,8 +157,8 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     };
     ports.labelSpeakers = [](fs::path audioURL, QString text, QList<TranscriptionSegment> segments,
                              std::stop_token stop) {
-        return AppState::runSpeakerDiarization(std::move(audioURL), std::move(text),
-                                               std::move(segments), std::move(stop));
+        return SpeakerTurnLabeller::label(std::move(audioURL), std::move(text), std::move(segments),
+                                          std::move(stop));
     };
     ports.enhance = [state](quint64 session, QString text, TranscriptionMode mode) {
         return enhanceInSession(state, session, std::move(text), std::move(mode));

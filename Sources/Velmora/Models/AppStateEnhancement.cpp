@@ -7,7 +7,7 @@ void AppState::publishEnhancementOutcome(const EnhancementOutcome& outcome,
     if (sessions.live && *sessions.live != recording_->liveTranscriptionSessionGate().generation) {
         return;
     }
-    if (sessions.file && *sessions.file != fileTranscriptionSessionGate_.generation) {
+    if (sessions.file && *sessions.file != fileTranscriptionJobs_.sessionGate().generation) {
         return;
     }
     setLastEnhancementOutcome(outcome);

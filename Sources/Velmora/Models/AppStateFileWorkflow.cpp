@@ -1,6 +1,6 @@
-// How AppState hands a chosen or watched-folder file to the file run: the
-// refusals of a manual import, the job's task, the run's ports over this
-// state's services and what this state publishes of a job.
+// How AppState hands a chosen or watched-folder file to the file jobs: the
+// run's ports over this state's services, what this state publishes of a
+// job, and the failure a manual import too large for the backend shows.
 
 #include "AppState.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
@@ -12,23 +12,13 @@
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCore/Text/TextProcessor.h"
 
-#include <QPointer>
 #include <QUuid>
 
 #include <filesystem>
-#include <system_error>
 
 namespace velmora {
 
 namespace fs = std::filesystem;
-
-const QString AppState::preparingFileStage = FileTranscriptionRun::preparingFileStage.toString();
-const QString AppState::importBlockedWhileRecordingMessage =
-    FileTranscriptionRun::importBlockedWhileRecordingMessage.toString();
-const QString AppState::importBlockedWhileProcessingMessage =
-    FileTranscriptionRun::importBlockedWhileProcessingMessage.toString();
-const QString AppState::importBlockedMessage =
-    FileTranscriptionRun::importBlockedMessage.toString();
 
 namespace {
 
@@ -50,51 +40,28 @@ QCoro::Task<> alreadyShown() {
 
 } // namespace
 
-qint64 AppState::fileSizeLimit(TranscriptionBackend backend) {
-    return FileTranscriptionRun::fileSizeLimit(backend);
-}
-
 bool AppState::transcribeFile(const fs::path& url) {
-    if (fileTranscriptionRun_.refuseImportIfBusy()) {
-        return false;
-    }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(url, error);
-    if (!error) {
-        if (std::optional<QString> tooLarge =
-                FileTranscriptionRun::fileSizeRefusal(size, selectedBackend())) {
-            setRecordingState(RecordingState::error(RecordingFailure::generic(
-                std::move(*tooLarge),
-                RecordingRecoveryAction{.title = QStringLiteral("Open Dictation Settings"),
-                                        .settingsTab = SettingsWindowTab::voiceSetup,
-                                        .sectionTarget = std::nullopt,
-                                        .mainWindowTab = std::nullopt})));
-            return false;
-        }
-    }
-    fileTranscriptionSessionGate_.invalidate();
-    if (fileTranscriptionTask_) {
-        fileTranscriptionTask_->cancel();
-    }
-    fileTranscriptionTask_ =
-        WorkflowTask::run([state = QPointer(this), url](std::stop_token stop) -> QCoro::Task<> {
-            if (!state) {
-                co_return;
-            }
-            try {
-                QCoro::Task<QString> job =
-                    state->transcribeFile(url, FileTranscriptionSource::manualImport, stop);
-                const QString unused = co_await std::move(job);
-            } catch (...) {
-                // Handled by the job.
-            }
-        });
-    return true;
+    return fileTranscriptionJobs_.startManualImport(url);
 }
 
 QCoro::Task<QString> AppState::transcribeFile(fs::path url, FileTranscriptionSource source,
                                               std::stop_token stop) {
-    return fileTranscriptionRun_.transcribe(std::move(url), source, std::move(stop));
+    return fileTranscriptionJobs_.transcribe(std::move(url), source, std::move(stop));
+}
+
+FileTranscriptionJobs::Admission AppState::fileImportAdmission() {
+    return {
+        .selectedBackend = [this] { return selectedBackend(); },
+        .fileTooLarge =
+            [this](QString message) {
+                setRecordingState(RecordingState::error(RecordingFailure::generic(
+                    std::move(message),
+                    RecordingRecoveryAction{.title = QStringLiteral("Open Dictation Settings"),
+                                            .settingsTab = SettingsWindowTab::voiceSetup,
+                                            .sectionTarget = std::nullopt,
+                                            .mainWindowTab = std::nullopt})));
+            },
+    };
 }
 
 void AppState::updateFileTranscriptionProcessingStage(std::optional<QString> stage) {
@@ -133,12 +100,6 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
             .mode = std::move(mode),
             .outputFormat = preferences_.outputFormat(),
         };
-    };
-    ports.beginSession = [this] {
-        return fileTranscriptionSessionGate_.beginSession();
-    };
-    ports.isCurrentSession = [this](quint64 session) {
-        return fileTranscriptionSessionGate_.isCurrent(session);
     };
     ports.transcribe = [this](AudioFileTranscriptionCoordinator::Request request,
                               std::stop_token stop) {

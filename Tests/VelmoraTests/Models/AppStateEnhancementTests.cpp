@@ -236,14 +236,14 @@ TEST_F(AppStateEnhancementTest, OutcomeOfASupersededSessionIsNotPublished) {
     answer(AIProvider::openAI, {Server::json(answerCarrying(AIProvider::openAI, rewrite))});
     AppState& state = makeState();
     const quint64 live = state.recording().liveTranscriptionSessionGate().beginSession();
-    const quint64 file = state.fileTranscriptionSessionGate().beginSession();
+    const quint64 file = state.fileTranscriptionJobs().sessionGate().beginSession();
     state.setLastEnhancementOutcome(EnhancementOutcome{Case::skipped, QStringLiteral("newer")});
 
     state.recording().liveTranscriptionSessionGate().invalidate();
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), live), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 
-    state.fileTranscriptionSessionGate().invalidate();
+    state.fileTranscriptionJobs().sessionGate().invalidate();
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), std::nullopt, file), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 

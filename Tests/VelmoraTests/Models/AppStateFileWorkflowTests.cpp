@@ -91,19 +91,23 @@ TEST_F(AppStateFileWorkflowTest, ImportsAreRefusedWhileTheApplicationIsBusy) {
         QString message;
     };
     const std::vector<Row> rows{
-        {RecordingState::starting(), AppState::importBlockedWhileRecordingMessage},
-        {RecordingState::recording(), AppState::importBlockedWhileRecordingMessage},
-        {RecordingState::paused(), AppState::importBlockedWhileRecordingMessage},
-        {RecordingState::processing(), AppState::importBlockedWhileProcessingMessage},
+        {RecordingState::starting(),
+         FileTranscriptionRun::importBlockedWhileRecordingMessage.toString()},
+        {RecordingState::recording(),
+         FileTranscriptionRun::importBlockedWhileRecordingMessage.toString()},
+        {RecordingState::paused(),
+         FileTranscriptionRun::importBlockedWhileRecordingMessage.toString()},
+        {RecordingState::processing(),
+         FileTranscriptionRun::importBlockedWhileProcessingMessage.toString()},
     };
     const fs::path file = harness_.toneFile(QStringLiteral("busy.wav"), 1.0);
     for (const Row& row : rows) {
         state().setRecordingState(row.busy);
-        const quint64 gate = state().fileTranscriptionSessionGate().generation;
+        const quint64 gate = state().fileTranscriptionJobs().sessionGate().generation;
         EXPECT_FALSE(state().transcribeFile(file));
         EXPECT_EQ(state().recordingState(), row.busy);
-        EXPECT_EQ(state().fileTranscriptionSessionGate().generation, gate);
-        EXPECT_FALSE(state().fileTranscriptionTask());
+        EXPECT_EQ(state().fileTranscriptionJobs().sessionGate().generation, gate);
+        EXPECT_FALSE(state().fileTranscriptionJobs().manualImportTask());
         ASSERT_TRUE(runEventLoopUntil([&] {
             const auto& calls = harness_.notificationService.notifyCalls();
             return !calls.empty() && calls.back().body.contains(row.message);
@@ -132,7 +136,7 @@ TEST_F(AppStateFileWorkflowTest, TheSizeLimitFollowsTheSelectedBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
         const fs::path file = sparseFile(QStringLiteral("big.m4a"), row.size);
-        if (state().fileTranscriptionTask()) {
+        if (state().fileTranscriptionJobs().manualImportTask()) {
             state().cancelRecording(true);
         }
         state().setRecordingState(RecordingState::idle());
@@ -150,7 +154,7 @@ TEST_F(AppStateFileWorkflowTest, TheSizeLimitFollowsTheSelectedBackend) {
             EXPECT_EQ(failure.recoveryAction()->mainWindowTab, std::nullopt);
         }
     }
-    if (state().fileTranscriptionTask()) {
+    if (state().fileTranscriptionJobs().manualImportTask()) {
         state().cancelRecording(true);
     }
 }
@@ -197,7 +201,8 @@ TEST_F(AppStateFileWorkflowTest, AManualImportOfAnM4aEndsCopiedAndInTheLibrary) 
     test::AppStateHarness::settle();
     EXPECT_EQ(state().recordingState().stateCase(), Case::complete);
     harness_.clock.advance(200ms);
-    ASSERT_TRUE(runEventLoopUntil([&] { return state().fileTranscriptionTask()->isFinished(); }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return state().fileTranscriptionJobs().manualImportTask()->isFinished(); }));
     EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
 }
 
@@ -224,8 +229,8 @@ TEST_F(AppStateFileWorkflowTest, AFailedManualImportKeepsARetryableRecordWhileTh
         EXPECT_EQ(harness_.sounds.back(), SoundEffect::error);
         // Dismissed after its delay.
         harness_.clock.advance(5s);
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return state().fileTranscriptionTask()->isFinished(); }));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().fileTranscriptionJobs().manualImportTask()->isFinished(); }));
         EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
     }
     // Only the import whose file still existed left a failed record.
@@ -297,7 +302,7 @@ TEST_F(AppStateFileWorkflowTest, ASecondImportDuringTheFirstCompletionMakesTheFi
     useLocalWhisper();
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("one.wav"), 2.0)));
     ASSERT_TRUE(waitForState(Case::complete));
-    const WorkflowTask first = *state().fileTranscriptionTask();
+    const WorkflowTask first = *state().fileTranscriptionJobs().manualImportTask();
 
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("two.wav"), 2.0)));
     EXPECT_TRUE(first.isCancelled());
@@ -311,7 +316,7 @@ TEST_F(AppStateFileWorkflowTest, ASecondImportDuringTheFirstCompletionMakesTheFi
 TEST_F(AppStateFileWorkflowTest, ACancelledJobPublishesAndSavesNothing) {
     useLocalWhisper();
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("long.wav"), 2.0)));
-    const WorkflowTask job = *state().fileTranscriptionTask();
+    const WorkflowTask job = *state().fileTranscriptionJobs().manualImportTask();
     state().cancelRecording(true);
     ASSERT_TRUE(runEventLoopUntil([&] { return job.isFinished(); }, 60s));
     EXPECT_EQ(state().recordingState().stateCase(), Case::idle);

@@ -1,9 +1,10 @@
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
-#include "Velmora/Models/AppState.h"
+#include "VelmoraCore/Engines/SpeakerTurnLabeller.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ QList<TranscriptionSegment> secondsOf(const QStringList& words) {
 
 std::optional<QString> label(const std::filesystem::path& file, const QStringList& words,
                              std::stop_token stop = {}) {
-    return runTask(AppState::runSpeakerDiarization(file, words.join(' '), secondsOf(words), stop));
+    return runTask(SpeakerTurnLabeller::label(file, words.join(' '), secondsOf(words), stop));
 }
 
 TEST(AppStateSpeakerLabelsTest, TwoVoicesGiveOneLinePerTurnFromTheFirstChannel) {

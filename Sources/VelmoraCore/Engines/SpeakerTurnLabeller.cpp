@@ -1,8 +1,5 @@
-// Speaker labels of a finished dictation: the recording is read and
-// analysed on a worker thread, and the transcript comes back as one line per
-// speaker turn when more than one speaker was heard.
+#include "SpeakerTurnLabeller.h"
 
-#include "AppState.h"
 #include "VelmoraCore/Engines/SpeakerDiarizer.h"
 #include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 #include "VelmoraCore/Support/CancellationError.h"
@@ -18,27 +15,27 @@ namespace {
 
 // Frames read per step: the recording is never held in one buffer sized by
 // its whole length, so any length the file system holds can be read.
-constexpr qint64 framesPerRead = 16384;
+constexpr qint64 framesPerLabellingRead = 16384;
 
-void throwIfStopped(const std::stop_token& stop) {
+void throwIfLabellingStopped(const std::stop_token& stop) {
     if (stop.stop_requested()) {
         throw CancellationError();
     }
 }
 
 // The first channel of the whole file.
-std::vector<float> readFirstChannel(const std::filesystem::path& audioURL,
-                                    const std::stop_token& stop) {
+std::vector<float> readLabelledChannel(const std::filesystem::path& audioURL,
+                                       const std::stop_token& stop) {
     SoundFileReader reader(audioURL);
     const int channels = std::max(reader.channelCount(), 1);
     std::vector<float> samples;
     samples.reserve(static_cast<std::size_t>(std::max<qint64>(reader.frameCount(), 0)));
-    std::vector<float> block(static_cast<std::size_t>(framesPerRead * channels));
-    while (const qint64 read = reader.readFrames(block.data(), framesPerRead)) {
+    std::vector<float> block(static_cast<std::size_t>(framesPerLabellingRead * channels));
+    while (const qint64 read = reader.readFrames(block.data(), framesPerLabellingRead)) {
         for (qint64 frame = 0; frame < read; ++frame) {
             samples.push_back(block[static_cast<std::size_t>(frame * channels)]);
         }
-        throwIfStopped(stop);
+        throwIfLabellingStopped(stop);
     }
     return samples;
 }
@@ -48,17 +45,18 @@ struct LabelledText {
     std::exception_ptr error;
 };
 
-LabelledText labelSpeakers(const std::filesystem::path& audioURL, const QString& transcriptionText,
-                           const QList<TranscriptionSegment>& timestamps,
-                           const std::stop_token& stop) {
+LabelledText labelSpeakerTurns(const std::filesystem::path& audioURL,
+                               const QString& transcriptionText,
+                               const QList<TranscriptionSegment>& timestamps,
+                               const std::stop_token& stop) {
     try {
-        throwIfStopped(stop);
-        const std::vector<float> samples = readFirstChannel(audioURL, stop);
-        throwIfStopped(stop);
+        throwIfLabellingStopped(stop);
+        const std::vector<float> samples = readLabelledChannel(audioURL, stop);
+        throwIfLabellingStopped(stop);
         const SpeakerDiarizer diarizer{.sampleRate = 16000, .windowSizeMs = 500, .maxSpeakers = 4};
         const QList<SpeakerSegment> segments =
             diarizer.diarize(samples, transcriptionText, timestamps);
-        throwIfStopped(stop);
+        throwIfLabellingStopped(stop);
         if (segments.isEmpty() || (segments.size() == 1 && segments.front().speaker == 1)) {
             return {};
         }
@@ -71,10 +69,10 @@ LabelledText labelSpeakers(const std::filesystem::path& audioURL, const QString&
 } // namespace
 
 QCoro::Task<std::optional<QString>>
-AppState::runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
-                                QList<TranscriptionSegment> timestamps, std::stop_token stop) {
+SpeakerTurnLabeller::label(std::filesystem::path audioURL, QString transcriptionText,
+                           QList<TranscriptionSegment> timestamps, std::stop_token stop) {
     const auto work = [audioURL, transcriptionText, timestamps, stop] {
-        return labelSpeakers(audioURL, transcriptionText, timestamps, stop);
+        return labelSpeakerTurns(audioURL, transcriptionText, timestamps, stop);
     };
     QFuture<LabelledText> running = QtConcurrent::run(work);
     LabelledText labelled = co_await running;
