@@ -20,6 +20,7 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
@@ -53,16 +54,13 @@ void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work)
 // tests always hand it in.
 template <typename Service>
 Service& requiredService(Service* service, const char* field) {
-    if (service == nullptr) {
-        qFatal("AppState built without its %s", field);
-    }
-    return *service;
+    return givenService(service, "AppState", field);
 }
 
 template <typename Handle>
 Handle requiredService(Handle handle, const char* field) {
     if (!handle) {
-        qFatal("AppState built without its %s", field);
+        throwMissingService("AppState", field);
     }
     return handle;
 }
@@ -309,8 +307,6 @@ void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNe
         onMainThread(state,
                      [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
     });
-}
-
 }
 
 } // namespace velmora

@@ -88,7 +88,7 @@ SettingsSectionRegistry makeStandard() {
         GeneralAudioPrivacySection::Environment environment;
         environment.defaults = context.page.viewServices().defaults();
         environment.clock = &context.page.viewServices().clock();
-        environment.audioDevices = context.page.desktop.audioDevices;
+        environment.audioDevices = context.page.desktopEnvironment().audioDevices;
         return std::make_unique<GeneralAudioPrivacySection>(std::move(environment));
     });
     registry.add(name::audioSourcesWorkspace, [](const SettingsSectionContext& context) {
