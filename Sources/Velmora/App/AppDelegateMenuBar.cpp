@@ -129,14 +129,15 @@ void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
     if (!statusItem_) {
         return;
     }
-    const AppStatusItemPresentation presentation = AppStatusItemPresentation::forState(
-        state, services_.modeManager().activeMode().name, AppPreferences::hotkeyDisplayString());
+    const AppStatusItemPresentation presentation =
+        AppStatusItemPresentation::forState(state, services_.modeManager().activeMode().name,
+                                            AppPreferences::hotkeyDisplayString(*defaults_));
     statusItem_->setIcon(SymbolIcon::icon(presentation.symbolName,
                                           presentation.tint.value_or(VLColor::textPrimary()),
                                           AppStatusItemPresentation::symbolPointSize));
     statusItem_->setToolTip(presentation.toolTip);
     if (statusItemMenu_) {
-        statusItemMenu_->update(state, AppPreferences::hotkeyDisplayString());
+        statusItemMenu_->update(state, AppPreferences::hotkeyDisplayString(*defaults_));
     }
 }
 

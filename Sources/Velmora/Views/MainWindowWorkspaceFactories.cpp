@@ -55,7 +55,10 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             .historyShortcutStore = services.historyShortcuts,
             .interfaceShortcutStore = services.interfaceShortcuts,
             .clock = services.views.clock(),
-            .hotkeyDisplay = [] { return AppPreferences::hotkeyDisplayString(); },
+            .hotkeyDisplay =
+                [defaults = services.views.defaults()] {
+                    return AppPreferences::hotkeyDisplayString(*defaults);
+                },
             .reduceMotion = reduceMotion(),
         };
         environment.desktop = services.desktop.actions;

@@ -1,6 +1,5 @@
 #include "AIProvider.h"
 
-#include "VelmoraCore/Providers/AIProviderRuntimeConfiguration.h"
 #include "VelmoraCore/Providers/LocalModelServer/OllamaModelManager.h"
 #include "VelmoraCore/Providers/LocalModelServer/OllamaPopularCatalog.h"
 #include "VelmoraCore/Support/RawValueSupport.h"
@@ -107,8 +106,5 @@ QStringList availableModels(AIProvider provider) {
     return {};
 }
 
-QString baseURL(AIProvider provider) {
-    return AIProviderRuntimeConfiguration::baseURL(provider, *UserDefaultsStore::standard());
-}
 
 } // namespace velmora

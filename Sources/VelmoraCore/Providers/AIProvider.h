@@ -49,8 +49,5 @@ QString legacyKeychainKey(AIProvider provider);
 QString defaultModel(AIProvider provider, const AppPreferences& preferences);
 // The models offered for the provider, the default first for cloud providers.
 QStringList availableModels(AIProvider provider);
-// The provider's request base URL with the application's own settings and the
-// providers' real hosts (AIProviderRuntimeConfiguration::baseURL).
-QString baseURL(AIProvider provider);
 
 } // namespace velmora

@@ -47,12 +47,14 @@ const std::regex& sharedAccessor() {
     return pattern;
 }
 
-// A call of one of the process's own instances the root hands down, or its
-// address.
+// A call of one of the process's own instances the root hands down, or of a
+// reading that goes through the process's settings store, or its address.
 const std::regex& processInstance() {
     static const std::regex pattern(
         R"(\b((?:UserDefaultsStore|DesktopActions|DesktopEnvironment|FileOperations|)"
-        R"(FloatingWindowHints)::standard\s*\(\s*\)|NotificationCenter::defaultCenter\s*\(\s*\)))"
+        R"(FloatingWindowHints)::standard\s*\(\s*\)|NotificationCenter::defaultCenter\s*\(\s*\)|)"
+        R"(AppPreferences::hotkeyDisplay(?:String|Phrase)\s*\(\s*\)|)"
+        R"(TextProcessingOptions::fromUserDefaults\s*\(\s*\)))"
         R"(|[(,=\s](&\s*NotificationCenter::defaultCenter\b)(?!\s*\())");
     return pattern;
 }
@@ -159,7 +161,9 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
                                       "post(&NotificationCenter::defaultCenter());\n"
                                       "hand(&NotificationCenter::defaultCenter);\n"
                                       "const auto& preset = VLAnimation::standard();\n"
-                                      "UserDefaultsStore::standardFilePath();\n");
+                                      "UserDefaultsStore::standardFilePath();\n"
+                                      "label(AppPreferences::hotkeyDisplayString());\n"
+                                      "label(AppPreferences::hotkeyDisplayString(*store));\n");
 
     std::vector<std::string> described;
     for (const SharedCall& call : sharedCalls(root)) {
@@ -185,6 +189,7 @@ TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
         "Area/Fallback.cpp:1: UserDefaultsStore::standard()",
         "Area/Fallback.cpp:3: NotificationCenter::defaultCenter()",
         "Area/Fallback.cpp:4: &NotificationCenter::defaultCenter",
+        "Area/Fallback.cpp:7: AppPreferences::hotkeyDisplayString()",
     };
     EXPECT_EQ(fallbacks, expectedFallbacks);
     fs::remove_all(root);

@@ -296,9 +296,8 @@ void MainWindowHomeView::connectSources() {
 // Presentation
 
 std::optional<QString> MainWindowHomeView::hotkeyDisplay() const {
-    const QString stored = environment_.defaults
-                               ? AppPreferences::hotkeyDisplayString(*environment_.defaults)
-                               : AppPreferences::hotkeyDisplayString();
+    const QString stored =
+        AppPreferences::hotkeyDisplayString(*requiredService(environment_.defaults, "defaults"));
     const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get();
     if (road == nullptr) {
         return stored;

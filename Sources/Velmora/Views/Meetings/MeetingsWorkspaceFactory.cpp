@@ -68,7 +68,7 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
                     MeetingSummarizationPipeline(languageModel, consent),
                     MeetingEntityExtractionPipeline(consent, languageModel));
             };
-            environment.importRun.settings = [state] {
+            environment.importRun.settings = [state, defaults = services.views.defaults()] {
                 MeetingImportRun::Settings settings;
                 if (state) {
                     settings.language = TranscriptionLanguageResolver::resolvedLanguage(
@@ -77,7 +77,7 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
                         state->currentFileTranscriptionBackendDisplayName();
                     settings.modelName = state->currentFileTranscriptionModelName();
                 }
-                settings.processingOptions = TextProcessingOptions::fromUserDefaults();
+                settings.processingOptions = TextProcessingOptions::fromUserDefaults(*defaults);
                 return settings;
             };
         }

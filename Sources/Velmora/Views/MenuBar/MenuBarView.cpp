@@ -218,9 +218,9 @@ void MenuBarView::refresh() {
     const CaptureActivity activity = captureActivity(state);
     const MenuBarRecordControlPresentation control =
         MenuBarPresentationSupport::recordControl(activity, appState_.processingStage());
-    recordCard_->setContent(control, accent(state),
-                            state.stateCase() == RecordingState::Case::recording,
-                            AppPreferences::hotkeyDisplayString());
+    recordCard_->setContent(
+        control, accent(state), state.stateCase() == RecordingState::Case::recording,
+        AppPreferences::hotkeyDisplayString(appState_.preferences().defaults()));
 
     const WorkspaceReadiness readiness = workspaceReadiness();
     const bool showsBanner = readiness.state.kind() != WorkspaceReadiness::State::Kind::ready ||

@@ -55,9 +55,6 @@ WhisperAdvancedParams WhisperAdvancedParams::from(const UserDefaultsStore& defau
     };
 }
 
-WhisperAdvancedParams WhisperAdvancedParams::fromUserDefaults() {
-    return from(*UserDefaultsStore::standard(), true);
-}
 
 WhisperAdvancedParams WhisperAdvancedParams::applying(
     const std::optional<TranscriptionReprocessProfile>& reprocessProfile) const {

@@ -40,8 +40,6 @@ struct WhisperAdvancedParams {
     // translate when "translationEnabled" is on and "translationTargetLanguage"
     // (else "en") is English in any letter case. The other values are fixed.
     static WhisperAdvancedParams from(const UserDefaultsStore& defaults, bool noContext);
-    // from() over the application's own store, without decoder context.
-    static WhisperAdvancedParams fromUserDefaults();
 
     // A copy that drops the decoder context when the profile resets it
     // between speech regions; otherwise an unchanged copy.
