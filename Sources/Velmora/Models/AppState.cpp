@@ -21,12 +21,12 @@
 #include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
 #include "VelmoraCore/Providers/ProviderHTTPTransport.h"
 #include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/MainThreadPost.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -37,19 +37,6 @@ const QString AppState::defaultCompletionTitle = QStringLiteral("Done");
 
 namespace {
 
-// Runs work on the main thread, where the state lives, unless the state is
-// gone by then.
-void onMainThread(QPointer<AppState> state, std::function<void(AppState&)> work) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state = std::move(state), work = std::move(work)] {
-            if (state) {
-                work(*state);
-            }
-        },
-        Qt::QueuedConnection);
-}
-
 // A service the state cannot work without; the composition root and the
 // tests always hand it in.
 template <typename Service>
@@ -59,10 +46,7 @@ Service& requiredService(Service* service, const char* field) {
 
 template <typename Handle>
 Handle requiredService(Handle handle, const char* field) {
-    if (!handle) {
-        throwMissingService("AppState", field);
-    }
-    return handle;
+    return givenHandle(std::move(handle), "AppState", field);
 }
 
 // The hosted engine's session, reached only when that engine is asked for:
@@ -304,8 +288,8 @@ void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNe
         return;
     }
     networkMonitor_->start([state = QPointer(this)](bool satisfied) {
-        onMainThread(state,
-                     [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
+        postToMainThread(
+            state, [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
     });
 }
 

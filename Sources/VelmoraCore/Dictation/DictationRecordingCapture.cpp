@@ -4,9 +4,9 @@
 #include "DictationRecordingLog.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/DefaultStreamingTranscriber.h"
 #include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/MainThreadPost.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -14,19 +14,6 @@
 namespace velmora {
 
 namespace {
-
-// Runs work on the main thread unless the recording is gone by then.
-void onMainThread(QPointer<DictationRecording> recording,
-                  std::function<void(DictationRecording&)> work) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [recording = std::move(recording), work = std::move(work)] {
-            if (recording) {
-                work(*recording);
-            }
-        },
-        Qt::QueuedConnection);
-}
 
 bool isSilent(float level, const std::vector<float>& levels) {
     return level == 0.0F &&
@@ -41,7 +28,7 @@ void DictationRecording::createAudioCapture(AudioCaptureFactory makeAudioCapture
     AudioCaptureManager::LevelCallback onLevel =
         [recording = QPointer(this)](float level, const std::vector<float>& levels,
                                      quint64 generation) {
-            onMainThread(recording, [level, levels, generation](DictationRecording& current) {
+            postToMainThread(recording, [level, levels, generation](DictationRecording& current) {
                 current.handleLevelUpdate(level, levels, generation);
             });
         };
@@ -53,13 +40,13 @@ void DictationRecording::createAudioCapture(AudioCaptureFactory makeAudioCapture
         return;
     }
     audioCapture_->setSilenceCallback([recording = QPointer(this)](quint64 generation) {
-        onMainThread(recording, [generation](DictationRecording& current) {
+        postToMainThread(recording, [generation](DictationRecording& current) {
             current.handleSilence(generation);
         });
     });
     audioCapture_->setCaptureErrorCallback(
         [recording = QPointer(this)](const QString& message, quint64 generation) {
-            onMainThread(recording, [message, generation](DictationRecording& current) {
+            postToMainThread(recording, [message, generation](DictationRecording& current) {
                 current.handleCaptureError(message, generation);
             });
         });

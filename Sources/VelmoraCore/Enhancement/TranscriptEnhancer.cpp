@@ -49,14 +49,6 @@ QString successNote(const AIContext& context, const std::optional<AppContextProf
     return QStringLiteral("AI used: ") + labels.join(QStringLiteral(", "));
 }
 
-template <typename Handle>
-Handle givenHandle(Handle handle, const char* name) {
-    if (!handle) {
-        throwMissingService(enhancerName, name);
-    }
-    return handle;
-}
-
 } // namespace
 
 TranscriptEnhancer::TranscriptEnhancer(Services services, Listener listener)
@@ -65,9 +57,9 @@ TranscriptEnhancer::TranscriptEnhancer(Services services, Listener listener)
     , providerHealth_(givenService(services.providerHealth, enhancerName, "provider health"))
     , accessibilityContext_(
           givenService(services.accessibilityContext, enhancerName, "accessibility context"))
-    , pasteboard_(givenHandle(std::move(services.pasteboard), "pasteboard"))
-    , makeEngine_(givenHandle(std::move(services.makeEngine), "engine factory"))
-    , log_(givenHandle(services.log, "log"))
+    , pasteboard_(givenHandle(std::move(services.pasteboard), enhancerName, "pasteboard"))
+    , makeEngine_(givenHandle(std::move(services.makeEngine), enhancerName, "engine factory"))
+    , log_(givenHandle(services.log, enhancerName, "log"))
     , listener_(std::move(listener)) {}
 
 std::set<AIProvider> TranscriptEnhancer::availableProviders() const {

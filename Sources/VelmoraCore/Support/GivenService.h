@@ -19,4 +19,14 @@ Service& givenService(Service* service, const char* owner, const char* name) {
     return *service;
 }
 
+// The handle (a function, a shared or unique pointer) a constructor was
+// handed; fails loudly when it is empty.
+template <typename Handle>
+Handle givenHandle(Handle handle, const char* owner, const char* name) {
+    if (!handle) {
+        throwMissingService(owner, name);
+    }
+    return handle;
+}
+
 } // namespace velmora

@@ -100,16 +100,12 @@ const Setting& requiredSetting(const std::optional<Setting>& setting, const char
 // The action a view was handed; fails loudly when it was left out.
 template <typename Signature>
 std::function<Signature> requiredAction(std::function<Signature> action, const char* name) {
-    if (!action) {
-        throwMissingService("The view", name);
-    }
-    return action;
+    return givenHandle(std::move(action), "The view", name);
 }
 
 template <typename Service>
 std::shared_ptr<Service> requiredService(std::shared_ptr<Service> service, const char* name) {
-    requiredService(service.get(), name);
-    return service;
+    return givenHandle(std::move(service), "The view", name);
 }
 
 } // namespace velmora

@@ -29,21 +29,13 @@ TranscriptionMode translationMode(const QString& targetLanguage) {
     return mode;
 }
 
-template <typename Handle>
-Handle givenTranslatorHandle(Handle handle, const char* name) {
-    if (!handle) {
-        throwMissingService(translatorName, name);
-    }
-    return handle;
-}
-
 } // namespace
 
 TranscriptTranslator::TranscriptTranslator(Services services)
     : preferences_(std::move(services.preferences))
     , apiKeys_(givenService(services.apiKeys, translatorName, "API keys"))
-    , selectedBackend_(givenTranslatorHandle(std::move(services.selectedBackend), "backend"))
-    , makeEngine_(givenTranslatorHandle(std::move(services.makeEngine), "engine factory")) {}
+    , selectedBackend_(givenHandle(std::move(services.selectedBackend), translatorName, "backend"))
+    , makeEngine_(givenHandle(std::move(services.makeEngine), translatorName, "engine factory")) {}
 
 std::set<AIProvider> TranscriptTranslator::availableProviders() const {
     const bool localOnly = preferences_.localOnlyMode();
