@@ -1,3 +1,4 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "Velmora/Design/VLClipboard.h"
 #include "Velmora/Services/QtClipboardPasteboard.h"
 
@@ -25,6 +26,10 @@ private:
 };
 
 TEST_F(VLClipboardTests, ReplacesTheClipboardWithThePlainText) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     auto data = std::make_unique<QMimeData>();
     data->setHtml(QStringLiteral("<b>earlier</b>"));
     data->setText(QStringLiteral("earlier"));
@@ -40,6 +45,10 @@ TEST_F(VLClipboardTests, ReplacesTheClipboardWithThePlainText) {
 }
 
 TEST_F(VLClipboardTests, CopyingEmptyTextStillReplacesTheContents) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     VLClipboard::copy(QStringLiteral("something"));
     VLClipboard::copy(QString());
     const QtClipboardPasteboard pasteboard;

@@ -1,6 +1,7 @@
 // The lower half of the Dictation home: the active mode and its chips, the
 // mode guide, the capabilities, the last result with the Smart mode's
 // preview, the empty card and the Library's statistics.
+#include "Services/PrivateDisplayRerun.h"
 #include "Velmora/Design/HoverChip.h"
 #include "Velmora/Design/StatBadge.h"
 #include "Velmora/Design/VLHoverStyle.h"
@@ -69,6 +70,10 @@ TEST_F(MainWindowHomeResultsTest, EmptyHomeShowsTheFloatingEmptyCardOnly) {
 }
 
 TEST_F(MainWindowHomeResultsTest, LastResultCopiesOncePerFeedbackAndInsertsAgain) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     const QString text = QStringLiteral("Send the revised budget to Priya before Thursday.");
     state.setLastTranscription(text);
     state.setCompletionTitle(QString());

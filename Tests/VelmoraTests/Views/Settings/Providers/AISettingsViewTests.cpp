@@ -1,4 +1,5 @@
 #include "AISettingsViewFixture.h"
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/LogCapture.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Settings/Providers/OllamaModelsView.h"
@@ -231,6 +232,10 @@ TEST_F(AISettingsViewTest, ShownKeysLoadAndThoseOnTheShownSurfaceAreStoredAgain)
 }
 
 TEST_F(AISettingsViewTest, TypingStoresEachChangeTrimmedAndTheMarkFollowsTheLastField) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     using namespace std::chrono_literals;
     showPage();
     const QString openAI = QStringLiteral("com.dantrel.ai.apikey.openai");
@@ -475,6 +480,10 @@ protected:
 };
 
 TEST_F(AISettingsViewKeyringTest, KeysGoToTheKeyringAndNowhereElse) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     const QString secret =
         QStringLiteral("gsk-SECRET-") + QUuid::createUuid().toString(QUuid::Id128);
     const dantrel::test::LogCapture log{QString()};

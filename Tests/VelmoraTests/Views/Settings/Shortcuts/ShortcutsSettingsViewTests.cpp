@@ -1,3 +1,4 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "ShortcutsPageFixture.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
@@ -656,6 +657,10 @@ TEST_F(ShortcutsRoadTest, ThePortalRoadEndsARecordingOfTheHotkeyAndAsksTheDeskto
 }
 
 TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheStoredHotkey) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+
     const auto page = makePage();
     page->show();
     use(roadCases[3]);
