@@ -1,187 +1,25 @@
 #include "AppState.h"
 
-#include "AppStateLog.h"
-#include "Velmora/Services/NetworkPathMonitor.h"
-#include "VelmoraCore/Account/AccountManager.h"
-#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
-#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
-#include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
-#include "VelmoraCore/Engines/Selection/TranscriptionBackendRuntimeSupport.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Enhancement/AIEnhancementEngine.h"
-#include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
-#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
-#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
-#include "VelmoraCore/Enhancement/Modes/ModeManager.h"
-#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
-#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
-#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
-#include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Providers/CloudProviderCircuitBreaker.h"
-#include "VelmoraCore/Providers/ProviderHTTPTransport.h"
-#include "VelmoraCore/Support/GivenService.h"
-#include "VelmoraCore/Support/MainThreadPost.h"
-#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
-#include "VelmoraCore/System/Notifications/NotificationManager.h"
-#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
-
-#include <QGuiApplication>
-#include <QPointer>
+#include "AppStateParts.h"
 
 namespace velmora {
 
 const QString AppState::transcribingStage = DictationRecording::transcribingStage;
 const QString AppState::defaultCompletionTitle = QStringLiteral("Done");
 
-namespace {
-
-// A service the state cannot work without; the composition root and the
-// tests always hand it in.
-template <typename Service>
-Service& requiredService(Service* service, const char* field) {
-    return givenService(service, "AppState", field);
-}
-
-template <typename Handle>
-Handle requiredService(Handle handle, const char* field) {
-    return givenHandle(std::move(handle), "AppState", field);
-}
-
-// The hosted engine's session, reached only when that engine is asked for:
-// the one handed in, else the composition root's, which it builds after the
-// state.
-std::function<AccountManager&()> hostedAccounts(AccountManager* given,
-                                                std::function<AccountManager&()> later) {
-    if (given != nullptr) {
-        return [given]() -> AccountManager& {
-            return *given;
-        };
-    }
-    return requiredService(std::move(later), "hostedAccounts");
-}
-
-// The language-model engines handed in, else ones over the providers' real
-// hosts.
-AIEnhancementEngineFactory enhancementEngines(const AppStateEnvironment& environment,
-                                              const AppPreferences& preferences) {
-    if (environment.makeEnhancementEngine) {
-        return environment.makeEnhancementEngine;
-    }
-    return [transport = environment.providerTransport, defaults = preferences.defaultsPointer()] {
-        return std::make_unique<AIEnhancementEngine>(*transport, defaults, ProviderEndpoints{});
-    };
-}
-
-} // namespace
-
 AppState::AppState(AppPreferences preferences,
                    std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
                    TranscriptionHistoryManager& historyManager, Environment environment,
                    QObject* parent)
     : QObject(parent)
-    , preferences_(std::move(preferences))
-    , retainedRecordingStore_(std::move(retainedRecordingStore))
-    , historyManager_(historyManager)
-    , modelManager_(requiredService(environment.modelManager, "modelManager"))
-    , apiKeyManager_(requiredService(environment.apiKeyManager, "apiKeyManager"))
-    , diagnosticsStore_(requiredService(environment.diagnosticsStore, "diagnosticsStore"))
-    , clock_(requiredService(environment.clock, "clock"))
-    , circuitBreaker_(requiredService(environment.circuitBreaker, "circuitBreaker"))
-    , fasterWhisperBatchTranscriber_(std::move(environment.fasterWhisperBatchTranscriber))
-    , capabilityProfile_(environment.capabilityProfile ? std::move(environment.capabilityProfile)
-                                                       : std::function<SystemCapabilityProfile()>(
-                                                             &SystemCapabilityProfile::current))
-    , textInsertionService_(
-          requiredService(environment.textInsertionService, "textInsertionService"))
-    , runningNotesStore_(requiredService(environment.runningNotesStore, "runningNotesStore"))
-    , accessibilityContextProvider_(
-          requiredService(environment.accessibilityContextProvider, "accessibilityContextProvider"))
-    , meetingCaptureSession_(
-          requiredService(environment.meetingCaptureSession, "meetingCaptureSession"))
-    , notificationManager_(requiredService(environment.notificationManager, "notificationManager"))
-    , permissionsManager_(requiredService(environment.permissionsManager, "permissionsManager"))
-    , playSound_(requiredService(std::move(environment.playSound), "playSound"))
-    , isApplicationActive_(
-          environment.isApplicationActive
-              ? std::move(environment.isApplicationActive)
-              : [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
-    , accessibilityTrusted_(
-          requiredService(std::move(environment.accessibilityTrusted), "accessibilityTrusted"))
-    , now_(environment.now ? std::move(environment.now)
-                           : [] { return QDateTime::currentDateTimeUtc(); })
-    , modeManager_(requiredService(environment.modeManager, "modeManager"))
-    , agentExecutor_(requiredService(environment.agentExecutor, "agentExecutor"))
-    , commandModeManager_(requiredService(environment.commandModeManager, "commandModeManager"))
-    , engineChoice_(
-          {.preferences = preferences_,
-           .models = modelManager_,
-           .keys = apiKeyManager_,
-           .accounts = environment.accountManager},
-          TranscriptionEngineFactory({
-              .whisperModels = &modelManager_,
-              .parakeetModels =
-                  &requiredService(environment.parakeetModelManager, "parakeetModelManager"),
-              .apiKeys = &apiKeyManager_,
-              .circuitBreaker = circuitBreaker_,
-              .accounts =
-                  hostedAccounts(environment.accountManager, std::move(environment.hostedAccounts)),
-              .transport = &requiredService(environment.providerTransport, "providerTransport"),
-              .preferences = preferences_,
-              .clock = &clock_,
-          }),
-          engineChoiceListener())
-    , enhancer_(
-          TranscriptEnhancer::Services{
-              .preferences = preferences_,
-              .apiKeys = &apiKeyManager_,
-              .providerHealth = &requiredService(environment.enhancementProviderHealth,
-                                                 "enhancementProviderHealth"),
-              .accessibilityContext = &accessibilityContextProvider_,
-              .pasteboard = environment.pasteboard ? environment.pasteboard : Pasteboard::general(),
-              .makeEngine = enhancementEngines(environment, preferences_),
-              .log = lcAppState,
-          },
-          TranscriptEnhancer::Listener{
-              .outcome =
-                  [this](const EnhancementOutcome& outcome,
-                         const TranscriptEnhancer::Sessions& sessions) {
-                      publishEnhancementOutcome(outcome, sessions);
-                  },
-          })
-    , translator_(TranscriptTranslator::Services{
-          .preferences = preferences_,
-          .apiKeys = &apiKeyManager_,
-          .selectedBackend = [this] { return selectedBackend(); },
-          .makeEngine = enhancementEngines(environment, preferences_),
-      })
-    , feedbackDismissal_(clock_, feedbackDismissalPorts())
-    , outputTargetMemory_(accessibilityContextProvider_)
-    , smartModePreviewOffer_(makeSmartModePreviewOffer())
-    , completionNotice_(notificationManager_, isApplicationActive_)
-    , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
-    , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
-    , dictationRun_(makeDictationRun()) {
-    startNetworkMonitor(std::move(environment.makeNetworkMonitor));
-}
+    , parts_(std::make_unique<Parts>(*this, std::move(preferences),
+                                     std::move(retainedRecordingStore), historyManager,
+                                     std::move(environment))) {}
 
-AppState::~AppState() {
-    if (networkMonitor_) {
-        networkMonitor_->cancel();
-    }
-}
+AppState::~AppState() = default;
 
 QDateTime AppState::now() const {
-    return now_();
-}
-
-bool AppState::accessibilityTrusted() const {
-    return accessibilityTrusted_();
-}
-
-void AppState::playSound(SoundEffect effect) const {
-    playSound_(effect);
+    return parts_->now_();
 }
 
 // Published values
@@ -280,17 +118,138 @@ void AppState::setSmartModePreview(std::optional<QString> preview) {
     publish(smartModePreview_, std::move(preview), &AppState::smartModePreviewChanged);
 }
 
-// Construction
+// Services and use cases
 
-void AppState::startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor) {
-    networkMonitor_ = makeNetworkMonitor ? makeNetworkMonitor() : NetworkPathMonitor::system();
-    if (!networkMonitor_) {
-        return;
-    }
-    networkMonitor_->start([state = QPointer(this)](bool satisfied) {
-        postToMainThread(
-            state, [satisfied](AppState& current) { current.setIsNetworkAvailable(satisfied); });
-    });
+const AppPreferences& AppState::preferences() const {
+    return parts_->preferences_;
+}
+
+TranscriptionHistoryManager& AppState::historyManager() const {
+    return parts_->historyManager_;
+}
+
+WhisperModelManager& AppState::modelManager() const {
+    return parts_->modelManager_;
+}
+
+AccessibilityContextProvider& AppState::accessibilityContextProvider() const {
+    return parts_->accessibilityContextProvider_;
+}
+
+DictationRecording& AppState::recording() {
+    return *parts_->recording_;
+}
+
+const DictationRun& AppState::dictationRun() const {
+    return *parts_->dictationRun_;
+}
+
+std::unique_ptr<DictationRun> AppState::makeDictationRun() {
+    return parts_->makeDictationRun();
+}
+
+TranscriptionEngineChoice& AppState::engineChoice() {
+    return parts_->engineChoice_;
+}
+
+const TranscriptionEngineChoice& AppState::engineChoice() const {
+    return parts_->engineChoice_;
+}
+
+const TranscriptionEngineFactory& AppState::engineFactory() const {
+    return parts_->engineChoice_.engineFactory();
+}
+
+FileTranscriptionJobs& AppState::fileTranscriptionJobs() {
+    return parts_->fileTranscriptionJobs_;
+}
+
+TranscriptEnhancer& AppState::enhancer() {
+    return parts_->enhancer_;
+}
+
+TranscriptTranslator& AppState::translator() {
+    return parts_->translator_;
+}
+
+SmartModePreviewOffer& AppState::smartModePreviewOffer() {
+    return parts_->smartModePreviewOffer_;
+}
+
+OutputTargetMemory& AppState::outputTargetMemory() {
+    return parts_->outputTargetMemory_;
+}
+
+const FeedbackDismissal& AppState::feedbackDismissal() const {
+    return parts_->feedbackDismissal_;
+}
+
+const std::shared_ptr<StreamingWhisperEngine>& AppState::streamingEngine() const {
+    return parts_->recording_->streamingEngine();
+}
+
+std::optional<QDateTime>& AppState::recordingStartDate() {
+    return parts_->recording_->recordingStartDate();
+}
+
+std::optional<QDateTime>& AppState::lastPillInteractionAt() {
+    return parts_->feedbackDismissal_.lastPillInteractionAt();
+}
+
+const std::optional<QDateTime>& AppState::lastPillInteractionAt() const {
+    return parts_->feedbackDismissal_.lastPillInteractionAt();
+}
+
+void AppState::cleanupAudioFile(const std::filesystem::path& file) {
+    DictationRecording::cleanupAudioFile(file);
+}
+
+ContinuousClock::Duration
+AppState::completionDismissalDelay(const std::optional<QString>& completionDetail) {
+    return FeedbackDismissal::completionDelay(completionDetail);
+}
+
+std::optional<ContinuousClock::Duration>
+AppState::errorDismissalDelay(const RecordingFailure& failure) {
+    return FeedbackDismissal::errorDelay(failure);
+}
+
+// Engine choice
+
+TranscriptionEnginePreference AppState::enginePreference() const {
+    return parts_->engineChoice_.enginePreference();
+}
+
+void AppState::setEnginePreference(TranscriptionEnginePreference preference) {
+    parts_->engineChoice_.setEnginePreference(preference);
+}
+
+TranscriptionBackend AppState::selectedBackend() const {
+    return parts_->engineChoice_.selectedBackend();
+}
+
+void AppState::setSelectedBackend(TranscriptionBackend backend) {
+    parts_->engineChoice_.setSelectedBackend(backend);
+}
+
+const AppState::CloudModelMap& AppState::selectedCloudModel() const {
+    return parts_->engineChoice_.selectedCloudModel();
+}
+
+void AppState::setSelectedCloudModel(CloudModelMap models) {
+    parts_->engineChoice_.setSelectedCloudModel(std::move(models));
+}
+
+TranscriptionBackend AppState::resolvedBackendForCurrentConfiguration() const {
+    return parts_->engineChoice_.resolvedBackendForCurrentConfiguration();
+}
+
+QString AppState::currentEngineSummary() const {
+    return parts_->engineChoice_.currentEngineSummary();
+}
+
+QString AppState::enginePreferenceDetail() const {
+    return parts_->engineChoice_.enginePreferenceDetail();
 }
 
 } // namespace velmora

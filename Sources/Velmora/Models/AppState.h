@@ -2,82 +2,60 @@
 
 #include "AppStateEnvironment.h"
 #include "TranscriptImportProgress.h"
-#include "VelmoraCore/Dictation/CompletionNotice.h"
-#include "VelmoraCore/Dictation/DictationRecording.h"
-#include "VelmoraCore/Dictation/DictationRun.h"
-#include "VelmoraCore/Dictation/FeedbackDismissal.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
-#include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
-#include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
-#include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
-#include "VelmoraCore/Engines/TranscriptionResult.h"
-#include "VelmoraCore/Engines/TranscriptionSegment.h"
-#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
-#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Enhancement/EnhancementOutcome.h"
-#include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
-#include "VelmoraCore/Enhancement/TranscriptEnhancer.h"
-#include "VelmoraCore/Enhancement/Translation/TranscriptTranslator.h"
-#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
-#include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
-#include "VelmoraCore/FileTranscription/Retranscription/HistoryRetranscriptionRun.h"
-#include "VelmoraCore/FileTranscription/Run/FileTranscriptionJobs.h"
-#include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
-#include "VelmoraCore/Providers/AIProvider.h"
-#include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-#include "VelmoraCore/Support/WorkflowTask.h"
-#include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
-#include "VelmoraCore/Text/Insertion/FrontmostAppContext.h"
-#include "VelmoraCore/Text/Insertion/OutputTargetMemory.h"
-#include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
-#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
-#include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stop_token>
 #include <vector>
 
 namespace velmora {
 
-class AccessibilityContextProvider;
-class MeetingLiveCaptureSession;
-class NetworkPathMonitor;
-class NotificationManager;
-class PermissionsManager;
-class RunningNotesStore;
-class TextInsertionService;
+class AudioFileTranscriptionCoordinator;
+class DictationRecording;
+class DictationRun;
+class FeedbackDismissal;
+class FileTranscriptionJobs;
+class OutputTargetMemory;
 class RetainedRecordingStore;
-class TranscriptionEngine;
+class SmartModePreviewOffer;
+class StreamingWhisperEngine;
+class TranscriptEnhancer;
+class TranscriptionEngineChoice;
+class TranscriptionEngineFactory;
 class TranscriptionHistoryManager;
+class TranscriptTranslator;
+struct AgentAction;
+struct FrontmostAppContext;
+struct HistoryRetranscriptionTarget;
+struct TextInsertionPlan;
+struct TranscriptionMode;
+struct TranscriptionResult;
 
 // The one state of the dictation workflow that every window, the menu bar,
 // the recording pill and onboarding observe: the phase of the current
 // dictation or file job, its levels, texts and feedback, the network flag and
-// the engine the next dictation uses. It builds and holds the dictation's
-// capture (DictationRecording, which owns the microphone and the live preview
-// engine) and the network watch, and holds the user's engine choice
-// (TranscriptionEngineChoice).
+// the engine the next dictation uses. Behind it, the core use cases do the
+// work: the dictation's capture (DictationRecording) and run (DictationRun),
+// the file jobs, the engine choice, the rewrite and translation, the
+// feedback's dismissal; the state publishes what they report.
 //
 // Main thread only. Every published value is a property with a change signal,
 // emitted on every assignment; capture and network callbacks reach it on the
@@ -134,16 +112,16 @@ class AppState final : public QObject, public RecordingActions {
 public:
     using Environment = AppStateEnvironment;
     // Cloud provider raw value to model identifier.
-    using CloudModelMap = TranscriptionEngineChoice::CloudModelMap;
+    using CloudModelMap = AppPreferences::StringMap;
     using AudioFileTranscriptionCoordinatorFactory =
         std::function<AudioFileTranscriptionCoordinator()>;
 
     // The number of level entries the pill draws.
     static constexpr int audioLevelHistoryLength = 48;
 
-    // Builds the object graph: the engine choice (which restores, resolves
-    // and stores itself and follows the Whisper model inventory), the
-    // capture manager with its callbacks and the network watch.
+    // Builds the use cases over the services: the engine choice (which
+    // restores, resolves and stores itself and follows the Whisper model
+    // inventory), the capture, the runs and the network watch.
     AppState(AppPreferences preferences,
              std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
              TranscriptionHistoryManager& historyManager, Environment environment = {},
@@ -204,65 +182,63 @@ public:
     void setSmartModePreview(std::optional<QString> preview);
     // The engine choice's values; each setter stores, and the choice
     // announces the change through the signal.
-    TranscriptionEnginePreference enginePreference() const {
-        return engineChoice_.enginePreference();
-    }
-    void setEnginePreference(TranscriptionEnginePreference preference) {
-        engineChoice_.setEnginePreference(preference);
-    }
-    TranscriptionBackend selectedBackend() const { return engineChoice_.selectedBackend(); }
-    void setSelectedBackend(TranscriptionBackend backend) {
-        engineChoice_.setSelectedBackend(backend);
-    }
-    const CloudModelMap& selectedCloudModel() const { return engineChoice_.selectedCloudModel(); }
-    void setSelectedCloudModel(CloudModelMap models) {
-        engineChoice_.setSelectedCloudModel(std::move(models));
-    }
+    TranscriptionEnginePreference enginePreference() const;
+    void setEnginePreference(TranscriptionEnginePreference preference);
+    TranscriptionBackend selectedBackend() const;
+    void setSelectedBackend(TranscriptionBackend backend);
+    const CloudModelMap& selectedCloudModel() const;
+    void setSelectedCloudModel(CloudModelMap models);
 
     bool isActiveRecording() const override { return recordingState_.isActiveRecording(); }
     bool isProcessing() const override {
         return recordingState_.stateCase() == RecordingState::Case::processing;
     }
-
-    // Workflow state shared by the recording operations.
-    const AppPreferences& preferences() const { return preferences_; }
-    TranscriptionHistoryManager& historyManager() const { return historyManager_; }
-    RetainedRecordingStore& retainedRecordingStore() const { return *retainedRecordingStore_; }
-    DiagnosticsStore& diagnosticsStore() const { return diagnosticsStore_; }
-    WhisperModelManager& modelManager() const { return modelManager_; }
-    // The dictation's capture from start to the hand-over to the run.
-    DictationRecording& recording() { return *recording_; }
-    // The live preview engine, for the pill.
-    const std::shared_ptr<StreamingWhisperEngine>& streamingEngine() const {
-        return recording_->streamingEngine();
-    }
-    const std::shared_ptr<HighThroughputBatchTranscribing>& fasterWhisperBatchTranscriber() const {
-        return fasterWhisperBatchTranscriber_;
-    }
-    // When the microphone started, for the pill's timer.
-    std::optional<QDateTime>& recordingStartDate() { return recording_->recordingStartDate(); }
-    // The remembered, the recording's and the last transcription's targets.
-    OutputTargetMemory& outputTargetMemory() { return outputTargetMemory_; }
     // Raised by every write of recordingState.
     qint64 feedbackPresentationGeneration() const { return feedbackPresentationGeneration_; }
-    std::optional<QDateTime>& lastPillInteractionAt() {
-        return feedbackDismissal_.lastPillInteractionAt();
-    }
-    const std::optional<QDateTime>& lastPillInteractionAt() const {
-        return feedbackDismissal_.lastPillInteractionAt();
-    }
-
-    // The workflow's asynchronous work, each none while nothing of its kind
-    // runs or is kept.
-
-    // Services of the delivery.
-    TextInsertionService& textInsertionService() const { return textInsertionService_; }
-    RunningNotesStore& runningNotesStore() const { return runningNotesStore_; }
-    AccessibilityContextProvider& accessibilityContextProvider() const {
-        return accessibilityContextProvider_;
-    }
     // The wall-clock time now (injected in tests).
     QDateTime now() const;
+
+    // The services the workflow runs on.
+    const AppPreferences& preferences() const;
+    TranscriptionHistoryManager& historyManager() const;
+    WhisperModelManager& modelManager() const;
+    AccessibilityContextProvider& accessibilityContextProvider() const;
+
+    // The use cases behind the state.
+    // The dictation's capture from start to the hand-over to the run.
+    DictationRecording& recording();
+    // The dictation run: routing, delivery, command and agent mode.
+    const DictationRun& dictationRun() const;
+    // A new run whose ports and listener hold this state weakly and act on a
+    // dictation only while its session is current.
+    std::unique_ptr<DictationRun> makeDictationRun();
+    // The preference, the backend it resolves to, the cloud models, and the
+    // engines of the selected backend.
+    TranscriptionEngineChoice& engineChoice();
+    const TranscriptionEngineChoice& engineChoice() const;
+    const TranscriptionEngineFactory& engineFactory() const;
+    // The file jobs' session gate, manual import and run.
+    FileTranscriptionJobs& fileTranscriptionJobs();
+    // The language model's rewrite of a transcript and of a command
+    // instruction; its outcomes are published as lastEnhancementOutcome.
+    TranscriptEnhancer& enhancer();
+    // The translation of a transcript.
+    TranscriptTranslator& translator();
+    // Offers the Smart mode's rewrite of a plain dictation as
+    // smartModePreview.
+    SmartModePreviewOffer& smartModePreviewOffer();
+    // The remembered, the recording's and the last transcription's targets.
+    OutputTargetMemory& outputTargetMemory();
+    // Returns the finished and failed feedback to idle after a while.
+    const FeedbackDismissal& feedbackDismissal() const;
+
+    // The live preview engine, for the pill.
+    const std::shared_ptr<StreamingWhisperEngine>& streamingEngine() const;
+    // When the microphone started, for the pill's timer.
+    std::optional<QDateTime>& recordingStartDate();
+    // When the pill was last touched or hovered.
+    std::optional<QDateTime>& lastPillInteractionAt();
+    const std::optional<QDateTime>& lastPillInteractionAt() const;
 
     // Called when silence or the maximum duration ends a recording, and by
     // the pill; set by the application delegate.
@@ -270,11 +246,10 @@ public:
     // When set, replaces the whole wiring of makeAudioFileTranscriptionCoordinator().
     AudioFileTranscriptionCoordinatorFactory audioFileTranscriptionCoordinatorFactory;
 
+    // Recording.
     // A capture failure reported while starting, recording or paused: logged,
     // counted, and the recording stops with the message. Ignored otherwise.
     void handleCaptureFailure(const QString& message);
-
-    // Recording start and stop.
     // Begins a dictation from idle, complete or error: re-resolves the
     // engine, refuses with a failure when something it needs is missing,
     // then moves to starting and leaves the capture to the start-up task,
@@ -286,19 +261,21 @@ public:
     // transcribing.
     void stopRecording(std::optional<QString> interruptionMessage);
     void stopRecording() override { stopRecording(std::nullopt); }
+    // Recording only.
+    void pauseRecording();
+    // Paused only; a capture that cannot restart shows resumeFailed.
+    void resumeRecording();
+    // Ends a start, recording or transcription without a result. Without
+    // force, a recording captured for 30 s or more only asks for
+    // confirmation.
+    void cancelRecording(bool force = false) override;
+    // Deletes a temporary recording; a failure is only logged.
+    static void cleanupAudioFile(const std::filesystem::path& file);
 
-    // Engine choice: the preference, the backend it resolves to, the cloud
-    // models, and the engines of the selected backend.
-    TranscriptionEngineChoice& engineChoice() { return engineChoice_; }
-    const TranscriptionEngineChoice& engineChoice() const { return engineChoice_; }
-    TranscriptionBackend resolvedBackendForCurrentConfiguration() const {
-        return engineChoice_.resolvedBackendForCurrentConfiguration();
-    }
-    const TranscriptionEngineFactory& engineFactory() const {
-        return engineChoice_.engineFactory();
-    }
-    QString currentEngineSummary() const { return engineChoice_.currentEngineSummary(); }
-    QString enginePreferenceDetail() const { return engineChoice_.enginePreferenceDetail(); }
+    // Engine choice.
+    TranscriptionBackend resolvedBackendForCurrentConfiguration() const;
+    QString currentEngineSummary() const;
+    QString enginePreferenceDetail() const;
 
     // File transcription.
     // A new coordinator for one file job, wired to this state's engine choice,
@@ -308,7 +285,6 @@ public:
     QString currentFileTranscriptionBackendDisplayName() const;
     // The model a library record names for selectedBackend.
     std::optional<QString> currentFileTranscriptionModelName() const;
-
     // File jobs.
     // A manual import: false (after a notice) while a dictation or another
     // file is busy, false (with the "Open Dictation Settings" failure) when
@@ -321,8 +297,6 @@ public:
     // CancellationError when superseded, cancelled or stopped.
     QCoro::Task<QString> transcribeFile(std::filesystem::path url, FileTranscriptionSource source,
                                         std::stop_token stop = {});
-    // The file jobs' session gate, manual import and run.
-    FileTranscriptionJobs& fileTranscriptionJobs() { return fileTranscriptionJobs_; }
 
     // Transcribing a library item again.
     // The downloaded Whisper models, then every model of each cloud provider
@@ -341,8 +315,8 @@ public:
     // Standard output.
     // Publishes and delivers the final text of a standard dictation:
     // complete state, sound, notice while in the background, the library
-    // record, then the output coordinator (running notes, the recording's
-    // target or the clipboard).
+    // record, then the dictation run's delivery (running notes, the
+    // recording's target or the clipboard).
     void completeStandardTranscription(const QString& text, const TranscriptionResult& result,
                                        bool autoPaste, bool submitAfterInsertion,
                                        const std::optional<QString>& audioFileIdentifier,
@@ -350,55 +324,20 @@ public:
     // Makes text the last transcription from source and forgets the last
     // output target.
     void publishTranscription(const QString& text, OnboardingCompletionSource source);
-    // True when running notes are on and the text was appended; a failed
-    // append is logged and announced.
-    bool appendToRunningNotesIfEnabled(const QString& text);
     // The identifier of a kept copy of the recording; none when it could not
     // be kept.
     std::optional<QString> retainAudioIfPossible(const std::filesystem::path& recording);
-    // After a copy for lack of paste access: nudges, or asks for access.
-    void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
-    // Offers the Smart mode's rewrite of a plain dictation as
-    // smartModePreview.
-    SmartModePreviewOffer& smartModePreviewOffer() { return smartModePreviewOffer_; }
-    // Clears the preview, stops its work and never offers one again.
+    // Clears the Smart mode's preview, stops its work and never offers one
+    // again.
     void dismissSmartPreview();
-    // The language model's rewrite of a transcript and of a command
-    // instruction; its outcomes are published as lastEnhancementOutcome.
-    TranscriptEnhancer& enhancer() { return enhancer_; }
-    // The translation of a transcript.
-    TranscriptTranslator& translator() { return translator_; }
-    // The dictation run, built with this state: routing, delivery, command
-    // and agent mode.
-    const DictationRun& dictationRun() const;
-    // A new run whose ports and listener hold this state weakly and act on a
-    // dictation only while its session is current.
-    std::unique_ptr<DictationRun> makeDictationRun();
 
     // Output targets.
     // Remembers the application seen in front when the popover opens,
     // unless it is this program or unidentifiable.
-    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context) {
-        outputTargetMemory_.rememberExternal(context);
-    }
+    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context);
     // Inserts the last transcription again, whatever the auto-paste and
     // clipboard-only settings; none for an empty last transcription.
     TextInsertionPlan insertLastTranscriptionFromPill();
-    void updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount);
-
-    // Pause, resume, cancel.
-    // Recording only.
-    void pauseRecording();
-    // Paused only; a capture that cannot restart shows resumeFailed.
-    void resumeRecording();
-    // Ends a start, recording or transcription without a result. Without
-    // force, a recording captured for 30 s or more only asks for
-    // confirmation.
-    void cancelRecording(bool force = false) override;
-    // Deletes a temporary recording; a failure is only logged.
-    static void cleanupAudioFile(const std::filesystem::path& file) {
-        DictationRecording::cleanupAudioFile(file);
-    }
 
     // Auto-dismissal, through feedbackDismissal().
     QCoro::Task<> autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
@@ -408,15 +347,9 @@ public:
                                                 ContinuousClock::Duration delay,
                                                 std::stop_token stop = {});
     static ContinuousClock::Duration
-    completionDismissalDelay(const std::optional<QString>& completionDetail) {
-        return FeedbackDismissal::completionDelay(completionDetail);
-    }
+    completionDismissalDelay(const std::optional<QString>& completionDetail);
     static std::optional<ContinuousClock::Duration>
-    errorDismissalDelay(const RecordingFailure& failure) {
-        return FeedbackDismissal::errorDelay(failure);
-    }
-    // Returns the finished and failed feedback to idle after a while.
-    const FeedbackDismissal& feedbackDismissal() const { return feedbackDismissal_; }
+    errorDismissalDelay(const RecordingFailure& failure);
 
     // Command mode.
     // The command branch of a dictation: the instruction transforms the
@@ -469,70 +402,16 @@ Q_SIGNALS:
     void streamingEngineChanged();
 
 private:
+    // The services and the use cases, with the ports that tie them to this
+    // state.
+    struct Parts;
+
     // Stores a published value and announces it.
     template <typename Value>
     void publish(Value& field, Value value, void (AppState::*changed)()) {
         field = std::move(value);
         Q_EMIT(this->*changed)();
     }
-
-    // Construction.
-    void startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor);
-    // The failure shown for an error of a transcription, and the retryable
-    // library record of a failed one: the dictation's own, for file jobs.
-    RecordingFailure recordingFailure(std::exception_ptr error) const {
-        return recording_->recordingFailure(std::move(error));
-    }
-    std::optional<TranscriptionRecord>
-    recordRetryableFailedTranscription(const std::filesystem::path& audioURL,
-                                       const RecordingFailure& failure, double duration,
-                                       const std::optional<QString>& language) {
-        return recording_->recordRetryableFailedTranscription(audioURL, failure, duration,
-                                                              language);
-    }
-    // The dictation's capture over this state's services: every port and
-    // report holds the state weakly.
-    std::unique_ptr<DictationRecording>
-    makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
-
-    // What the engine choice tells this state: its changes become the
-    // signals; a model's loading shows on a dictation's processing stage.
-    TranscriptionEngineChoice::Listener engineChoiceListener();
-    void handleModelLoadingChange(const std::optional<WhisperModel>& model);
-
-    AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
-    // The re-transcription run over this state's engines, showing its result
-    // and failures here.
-    HistoryRetranscriptionRun makeHistoryRetranscriptionRun();
-    // File jobs: the run's ports over this state's services, what this
-    // state publishes of a job, and how a manual import is admitted.
-    FileTranscriptionRun::Ports fileTranscriptionPorts();
-    FileTranscriptionRun::Listener fileTranscriptionListener();
-    FileTranscriptionJobs::Admission fileImportAdmission();
-    // Sets the stage and, while a progress card exists, its stage too.
-    void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
-
-    // Delivery.
-    DictationRun::InsertionContext captureInsertionContext() const;
-    TextInsertionPlan
-    insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
-                            const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                            const std::optional<TextInsertionTargetSnapshot>& currentTarget);
-    // What a paste of the current transcription came to, for the service to
-    // report: a paste whose keystroke no road carried turns the completion
-    // summary, and a completion notice posted for the paste, into the copy's.
-    // Ignored once another transcription was published.
-    std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
-    void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
-    bool accessibilityTrusted() const;
-
-    // Enhancement.
-    // Stores outcome unless a given session has been superseded.
-    void publishEnhancementOutcome(const EnhancementOutcome& outcome,
-                                   const TranscriptEnhancer::Sessions& sessions);
-    void playSound(SoundEffect effect) const;
-    FeedbackDismissal::Ports feedbackDismissalPorts();
-    SmartModePreviewOffer makeSmartModePreviewOffer();
 
     // Published.
     std::optional<RecordingFailure> lastFailure_;
@@ -555,59 +434,10 @@ private:
     bool isPillHovered_ = false;
     std::optional<QString> engineFallbackNotice_;
     std::optional<QString> smartModePreview_;
-
-    // Services.
-    const AppPreferences preferences_;
-    const std::shared_ptr<RetainedRecordingStore> retainedRecordingStore_;
-    TranscriptionHistoryManager& historyManager_;
-    WhisperModelManager& modelManager_;
-    APIKeyManager& apiKeyManager_;
-    DiagnosticsStore& diagnosticsStore_;
-    ContinuousClock& clock_;
-    const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
-    const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
-    const std::function<SystemCapabilityProfile()> capabilityProfile_;
-    TextInsertionService& textInsertionService_;
-    RunningNotesStore& runningNotesStore_;
-    AccessibilityContextProvider& accessibilityContextProvider_;
-    MeetingLiveCaptureSession& meetingCaptureSession_;
-    NotificationManager& notificationManager_;
-    PermissionsManager& permissionsManager_;
-    const std::function<void(SoundEffect)> playSound_;
-    const std::function<bool()> isApplicationActive_;
-    const std::function<bool()> accessibilityTrusted_;
-    const std::function<QDateTime()> now_;
-    ModeManager& modeManager_;
-    AgentExecutor& agentExecutor_;
-    CommandModeManager& commandModeManager_;
-    std::unique_ptr<NetworkPathMonitor> networkMonitor_;
-
-    // Sessions and targets.
     qint64 feedbackPresentationGeneration_ = 0;
 
-    // Work.
-    // The user's engine choice, over the models, keys and account above.
-    TranscriptionEngineChoice engineChoice_;
-    // The language model's rewrite and translation, for dictations and file jobs.
-    TranscriptEnhancer enhancer_;
-    TranscriptTranslator translator_;
-    // Dismisses the finished and failed feedback; remembers the pill's touch.
-    FeedbackDismissal feedbackDismissal_;
-    // Where dictated text goes.
-    OutputTargetMemory outputTargetMemory_;
-    // Offers the Smart mode's rewrite of a plain dictation.
-    SmartModePreviewOffer smartModePreviewOffer_;
-    // The completion notice while this program is not in front.
-    CompletionNotice completionNotice_;
-    // The dictation's capture, over the services above.
-    const std::unique_ptr<DictationRecording> recording_;
-    // Transcribes library items again.
-    const HistoryRetranscriptionRun historyRetranscriptionRun_;
-    // Built last, over the services above.
-    const std::unique_ptr<DictationRun> dictationRun_;
-    // Last: the file run's ports reach the services above.
-    FileTranscriptionJobs fileTranscriptionJobs_{
-        fileTranscriptionPorts(), fileTranscriptionListener(), fileImportAdmission()};
+    // Last: the use cases report to the values above.
+    const std::unique_ptr<Parts> parts_;
 };
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationPolicy.h"
 
 #include <QMessageBox>
@@ -45,7 +45,7 @@ QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
                                         std::stop_token stop) {
     const QPointer<AppState> state(this);
     QCoro::Task<DictationRun::CommandOutcome> execution =
-        dictationRun_->executeAgentCommand(std::move(transcribedText), stop);
+        parts_->dictationRun_->executeAgentCommand(std::move(transcribedText), stop);
     const DictationRun::CommandOutcome outcome = co_await std::move(execution);
     if (!state || stop.stop_requested()) {
         co_return;
@@ -55,11 +55,11 @@ QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
     setCompletionDetail(outcome.completionDetail);
     setProcessingStage(std::nullopt);
     setRecordingState(RecordingState::complete());
-    playSound(SoundEffect::processingComplete);
+    parts_->playSound(SoundEffect::processingComplete);
     if (audioURL) {
         cleanupAudioFile(*audioURL);
     }
-    outputTargetMemory_.recording().reset();
+    parts_->outputTargetMemory_.recording().reset();
     QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(
         OnboardingCompletionSource::agentMode, completionDismissalDelay(completionDetail_), stop);
     co_await std::move(dismissal);

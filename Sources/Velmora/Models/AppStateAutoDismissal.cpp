@@ -1,14 +1,14 @@
 // What the feedback dismissal reads of this state, and the dismissal's
 // entry points the workflow calls.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 
 #include <QPointer>
 
 namespace velmora {
 
-FeedbackDismissal::Ports AppState::feedbackDismissalPorts() {
-    const QPointer<AppState> state(this);
+FeedbackDismissal::Ports AppState::Parts::feedbackDismissalPorts() {
+    const QPointer<AppState> state(&owner_);
     FeedbackDismissal::Ports ports;
     ports.shownFeedback = [state]() -> std::optional<FeedbackDismissal::ShownFeedback> {
         if (!state) {
@@ -39,13 +39,13 @@ QCoro::Task<> AppState::autoDismissCompletionStateIfNeeded(OnboardingCompletionS
                                                            ContinuousClock::Duration delay,
                                                            std::stop_token stop) {
     Q_UNUSED(source);
-    return feedbackDismissal_.dismissCompletion(delay, std::move(stop));
+    return parts_->feedbackDismissal_.dismissCompletion(delay, std::move(stop));
 }
 
 QCoro::Task<> AppState::autoDismissErrorStateIfNeeded(RecordingFailure failure,
                                                       ContinuousClock::Duration delay,
                                                       std::stop_token stop) {
-    return feedbackDismissal_.dismissError(std::move(failure), delay, std::move(stop));
+    return parts_->feedbackDismissal_.dismissError(std::move(failure), delay, std::move(stop));
 }
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@ QCoro::Task<> AppState::handleCommandMode(QString transcribedText, Transcription
     const QPointer<AppState> state(this);
     DictationRun::CommandRequest request{std::move(transcribedText), std::move(mode)};
     QCoro::Task<DictationRun::CommandOutcome> execution =
-        dictationRun_->executeCommand(std::move(request), stop);
+        parts_->dictationRun_->executeCommand(std::move(request), stop);
     const DictationRun::CommandOutcome outcome = co_await std::move(execution);
     if (!state || stop.stop_requested()) {
         co_return;
@@ -23,10 +23,10 @@ QCoro::Task<> AppState::handleCommandMode(QString transcribedText, Transcription
     if (audioURL) {
         cleanupAudioFile(*audioURL);
     }
-    outputTargetMemory_.recording().reset();
+    parts_->outputTargetMemory_.recording().reset();
     if (!outcome.failure) {
         setRecordingState(RecordingState::complete());
-        playSound(SoundEffect::processingComplete);
+        parts_->playSound(SoundEffect::processingComplete);
         QCoro::Task<> dismissal =
             autoDismissCompletionStateIfNeeded(OnboardingCompletionSource::commandMode,
                                                completionDismissalDelay(completionDetail_), stop);
@@ -34,7 +34,7 @@ QCoro::Task<> AppState::handleCommandMode(QString transcribedText, Transcription
         co_return;
     }
     setRecordingState(RecordingState::error(*outcome.failure));
-    playSound(SoundEffect::error);
+    parts_->playSound(SoundEffect::error);
     if (const auto delay = errorDismissalDelay(*outcome.failure)) {
         QCoro::Task<> dismissal = autoDismissErrorStateIfNeeded(*outcome.failure, *delay, stop);
         co_await std::move(dismissal);

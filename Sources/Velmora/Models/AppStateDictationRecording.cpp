@@ -3,7 +3,7 @@
 // weakly. The recording operations the views, the hotkey and the
 // application call hand over to it.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
@@ -13,8 +13,8 @@
 namespace velmora {
 
 std::unique_ptr<DictationRecording>
-AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture) {
-    const QPointer<AppState> state(this);
+AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture) {
+    const QPointer<AppState> state(&owner_);
     DictationRecording::Services services{
         .preferences = preferences_,
         .meetingCaptureSession = &meetingCaptureSession_,
@@ -34,7 +34,7 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
         .playSound =
             [state](SoundEffect effect) {
                 if (state) {
-                    state->playSound(effect);
+                    state->parts_->playSound(effect);
                 }
             },
         .resolvedBackend =
@@ -61,7 +61,7 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
             [state] { return state && state->engineChoice().prepareLocalFallbackModelIfNeeded(); },
         .hasAPIKey =
             [state](CloudProvider provider) {
-                return state && state->apiKeyManager_.hasAPIKey(provider);
+                return state && state->parts_->apiKeyManager_.hasAPIKey(provider);
             },
         .whisperModelReady =
             [state] { return state && state->engineFactory().whisperModelReady(); },
@@ -94,14 +94,14 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
         .captureOutputTarget =
             [state] {
                 if (state) {
-                    state->outputTargetMemory_.recording() =
-                        state->outputTargetMemory_.captureRecordingTarget();
+                    state->parts_->outputTargetMemory_.recording() =
+                        state->parts_->outputTargetMemory_.captureRecordingTarget();
                 }
             },
         .forgetOutputTarget =
             [state] {
                 if (state) {
-                    state->outputTargetMemory_.recording().reset();
+                    state->parts_->outputTargetMemory_.recording().reset();
                 }
             },
         .errorDismissalDelay = &AppState::errorDismissalDelay,
@@ -117,9 +117,9 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
                 if (!state) {
                     return;
                 }
-                state->fileTranscriptionJobs_.sessionGate().invalidate();
+                state->parts_->fileTranscriptionJobs_.sessionGate().invalidate();
                 if (std::optional<WorkflowTask>& task =
-                        state->fileTranscriptionJobs_.manualImportTask()) {
+                        state->parts_->fileTranscriptionJobs_.manualImportTask()) {
                     task->cancel();
                     task.reset();
                 }
@@ -161,7 +161,7 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
                 state->setIsEnhancing(false);
                 state->setProcessingStage(std::nullopt);
                 state->setLastEnhancementOutcome(std::nullopt);
-                state->outputTargetMemory_.lastTranscription().reset();
+                state->parts_->outputTargetMemory_.lastTranscription().reset();
                 state->setCompletionTitle(defaultCompletionTitle);
                 state->setCompletionDetail(std::nullopt);
             },
@@ -170,7 +170,7 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
                 if (!state) {
                     return;
                 }
-                state->outputTargetMemory_.lastTranscription().reset();
+                state->parts_->outputTargetMemory_.lastTranscription().reset();
                 state->setRawTranscription(QString());
                 state->setIsEnhancing(false);
                 state->setProcessingStage(std::nullopt);
@@ -208,27 +208,27 @@ AppState::makeDictationRecording(Environment::AudioCaptureFactory makeAudioCaptu
 }
 
 void AppState::startRecording() {
-    recording_->start();
+    parts_->recording_->start();
 }
 
 void AppState::stopRecording(std::optional<QString> interruptionMessage) {
-    recording_->stop(std::move(interruptionMessage));
+    parts_->recording_->stop(std::move(interruptionMessage));
 }
 
 void AppState::pauseRecording() {
-    recording_->pause();
+    parts_->recording_->pause();
 }
 
 void AppState::resumeRecording() {
-    recording_->resume();
+    parts_->recording_->resume();
 }
 
 void AppState::cancelRecording(bool force) {
-    recording_->cancel(force);
+    parts_->recording_->cancel(force);
 }
 
 void AppState::handleCaptureFailure(const QString& message) {
-    recording_->handleCaptureFailure(message);
+    parts_->recording_->handleCaptureFailure(message);
 }
 
 } // namespace velmora

@@ -2,8 +2,8 @@
 // settings: every port holds the state weakly, and the routing steps act on
 // this state only while their dictation's session is still the current one.
 
-#include "AppState.h"
 #include "AppStateLog.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Engines/SpeakerTurnLabeller.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
@@ -112,8 +112,8 @@ QCoro::Task<bool> confirmAgentActionWhileAlive(QPointer<AppState> state, AgentAc
 
 } // namespace
 
-std::unique_ptr<DictationRun> AppState::makeDictationRun() {
-    const QPointer<AppState> state(this);
+std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
+    const QPointer<AppState> state(&owner_);
     CommandModeManager* const commandModeManager = &commandModeManager_;
     AgentExecutor* const agentExecutor = &agentExecutor_;
     DictationRun::Ports ports;
@@ -189,10 +189,10 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     };
 
     ports.appendToRunningNotes = [state](const QString& text) {
-        return state && state->appendToRunningNotesIfEnabled(text);
+        return state && state->parts_->appendToRunningNotesIfEnabled(text);
     };
     ports.captureInsertionContext = [state] {
-        return state ? state->captureInsertionContext() : DictationRun::InsertionContext{};
+        return state ? state->parts_->captureInsertionContext() : DictationRun::InsertionContext{};
     };
     ports.applySmartCapitalization = [](const QString& text,
                                         const std::optional<QString>& existingFieldText) {
@@ -201,8 +201,8 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     ports.insertText = [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
                                const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                                const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
-        return state ? state->insertForStandardOutput(text, autoPaste, submitAfterInsertion,
-                                                      originalTarget, currentTarget)
+        return state ? state->parts_->insertForStandardOutput(text, autoPaste, submitAfterInsertion,
+                                                              originalTarget, currentTarget)
                      : TextInsertionPlan::none();
     };
 
@@ -256,19 +256,15 @@ std::unique_ptr<DictationRun> AppState::makeDictationRun() {
     };
     listener.clearOriginalTarget = [state] {
         if (state) {
-            state->outputTargetMemory_.recording().reset();
+            state->parts_->outputTargetMemory_.recording().reset();
         }
     };
     listener.generateSmartModePreview = [state](const QString& rawText) {
         if (state) {
-            state->smartModePreviewOffer_.offerFor(rawText);
+            state->parts_->smartModePreviewOffer_.offerFor(rawText);
         }
     };
     return std::make_unique<DictationRun>(std::move(ports), std::move(listener));
-}
-
-const DictationRun& AppState::dictationRun() const {
-    return *dictationRun_;
 }
 
 } // namespace velmora

@@ -1,26 +1,27 @@
 // What AppState publishes of its engine choice: the choice's changes as the
 // property signals, and a model's preparation on a dictation's stage.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 
 namespace velmora {
 
-TranscriptionEngineChoice::Listener AppState::engineChoiceListener() {
+TranscriptionEngineChoice::Listener AppState::Parts::engineChoiceListener() {
+    AppState* const state = &owner_;
     return {
-        .enginePreferenceChanged = [this] { Q_EMIT enginePreferenceChanged(); },
-        .selectedBackendChanged = [this] { Q_EMIT selectedBackendChanged(); },
-        .selectedCloudModelChanged = [this] { Q_EMIT selectedCloudModelChanged(); },
+        .enginePreferenceChanged = [state] { Q_EMIT state->enginePreferenceChanged(); },
+        .selectedBackendChanged = [state] { Q_EMIT state->selectedBackendChanged(); },
+        .selectedCloudModelChanged = [state] { Q_EMIT state->selectedCloudModelChanged(); },
         .loadingModelChanged =
             [this](const std::optional<WhisperModel>& model) { handleModelLoadingChange(model); },
     };
 }
 
-void AppState::handleModelLoadingChange(const std::optional<WhisperModel>& model) {
-    if (!processingStage_ || transcriptImportProgress_) {
+void AppState::Parts::handleModelLoadingChange(const std::optional<WhisperModel>& model) {
+    if (!owner_.processingStage_ || owner_.transcriptImportProgress_) {
         return;
     }
-    setProcessingStage(model ? TranscriptionEngineChoice::preparingModelStage(*model)
-                             : transcribingStage);
+    owner_.setProcessingStage(model ? TranscriptionEngineChoice::preparingModelStage(*model)
+                                    : transcribingStage);
 }
 
 } // namespace velmora

@@ -1,16 +1,16 @@
-#include "AppState.h"
+#include "AppStateParts.h"
 
 namespace velmora {
 
-void AppState::publishEnhancementOutcome(const EnhancementOutcome& outcome,
-                                         const TranscriptEnhancer::Sessions& sessions) {
+void AppState::Parts::publishEnhancementOutcome(const EnhancementOutcome& outcome,
+                                                const TranscriptEnhancer::Sessions& sessions) {
     if (sessions.live && *sessions.live != recording_->liveTranscriptionSessionGate().generation) {
         return;
     }
     if (sessions.file && *sessions.file != fileTranscriptionJobs_.sessionGate().generation) {
         return;
     }
-    setLastEnhancementOutcome(outcome);
+    owner_.setLastEnhancementOutcome(outcome);
 }
 
 } // namespace velmora

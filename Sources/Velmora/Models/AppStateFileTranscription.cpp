@@ -2,8 +2,8 @@
 // transcription step runs, the model kept loaded for local Whisper, retained
 // copies, and the batch runtime for long local jobs.
 
-#include "AppState.h"
 #include "AppStateLog.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Engines/ProfiledTranscriptionEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
@@ -84,10 +84,10 @@ AudioFileTranscriptionCoordinator AppState::makeAudioFileTranscriptionCoordinato
     if (audioFileTranscriptionCoordinatorFactory) {
         return audioFileTranscriptionCoordinatorFactory();
     }
-    return AudioFileTranscriptionCoordinator(fileTranscriptionOperations());
+    return AudioFileTranscriptionCoordinator(parts_->fileTranscriptionOperations());
 }
 
-AudioFileTranscriptionCoordinator::Operations AppState::fileTranscriptionOperations() {
+AudioFileTranscriptionCoordinator::Operations AppState::Parts::fileTranscriptionOperations() {
     AudioFileTranscriptionCoordinator::Operations operations;
     // Inspection, conversion and validation keep the pipeline's defaults.
     if (fasterWhisperBatchTranscriber_) {
@@ -98,16 +98,16 @@ AudioFileTranscriptionCoordinator::Operations AppState::fileTranscriptionOperati
                 [manager = QPointer(&modelManager_)] { return activeWhisperModel(manager); },
                 fasterWhisperBatchTranscriber_);
     }
-    operations.transcribeAudio = [state = QPointer(this)](fs::path audioFile,
-                                                          std::optional<QString> language,
-                                                          std::stop_token stopToken) {
+    operations.transcribeAudio = [state = QPointer(&owner_)](fs::path audioFile,
+                                                             std::optional<QString> language,
+                                                             std::stop_token stopToken) {
         return transcribeWithSelectedEngine(state, std::move(audioFile), std::move(language),
                                             std::nullopt, std::move(stopToken));
     };
     operations.profiledTranscribeAudio =
-        [state = QPointer(this)](fs::path audioFile, std::optional<QString> language,
-                                 std::optional<TranscriptionReprocessProfile> profile,
-                                 std::stop_token stopToken) {
+        [state = QPointer(&owner_)](fs::path audioFile, std::optional<QString> language,
+                                    std::optional<TranscriptionReprocessProfile> profile,
+                                    std::stop_token stopToken) {
             return transcribeWithSelectedEngine(state, std::move(audioFile), std::move(language),
                                                 ReprocessRequest{std::move(profile)},
                                                 std::move(stopToken));
@@ -134,7 +134,7 @@ QString AppState::currentFileTranscriptionBackendDisplayName() const {
 }
 
 std::optional<QString> AppState::currentFileTranscriptionModelName() const {
-    return engineChoice_.selectedModelName();
+    return parts_->engineChoice_.selectedModelName();
 }
 
 } // namespace velmora

@@ -2,7 +2,7 @@
 // run's ports over this state's services, what this state publishes of a
 // job, and the failure a manual import too large for the backend shows.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
@@ -41,20 +41,20 @@ QCoro::Task<> alreadyShown() {
 } // namespace
 
 bool AppState::transcribeFile(const fs::path& url) {
-    return fileTranscriptionJobs_.startManualImport(url);
+    return parts_->fileTranscriptionJobs_.startManualImport(url);
 }
 
 QCoro::Task<QString> AppState::transcribeFile(fs::path url, FileTranscriptionSource source,
                                               std::stop_token stop) {
-    return fileTranscriptionJobs_.transcribe(std::move(url), source, std::move(stop));
+    return parts_->fileTranscriptionJobs_.transcribe(std::move(url), source, std::move(stop));
 }
 
-FileTranscriptionJobs::Admission AppState::fileImportAdmission() {
+FileTranscriptionJobs::Admission AppState::Parts::fileImportAdmission() {
     return {
-        .selectedBackend = [this] { return selectedBackend(); },
+        .selectedBackend = [this] { return owner_.selectedBackend(); },
         .fileTooLarge =
             [this](QString message) {
-                setRecordingState(RecordingState::error(RecordingFailure::generic(
+                owner_.setRecordingState(RecordingState::error(RecordingFailure::generic(
                     std::move(message),
                     RecordingRecoveryAction{.title = QStringLiteral("Open Dictation Settings"),
                                             .settingsTab = SettingsWindowTab::voiceSetup,
@@ -64,25 +64,25 @@ FileTranscriptionJobs::Admission AppState::fileImportAdmission() {
     };
 }
 
-void AppState::updateFileTranscriptionProcessingStage(std::optional<QString> stage) {
-    setProcessingStage(stage);
-    if (stage && transcriptImportProgress_) {
-        TranscriptImportProgress progress = *transcriptImportProgress_;
+void AppState::Parts::updateFileTranscriptionProcessingStage(std::optional<QString> stage) {
+    owner_.setProcessingStage(stage);
+    if (stage && owner_.transcriptImportProgress_) {
+        TranscriptImportProgress progress = *owner_.transcriptImportProgress_;
         progress.stage = *stage;
-        setTranscriptImportProgress(std::move(progress));
+        owner_.setTranscriptImportProgress(std::move(progress));
     }
 }
 
-FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
+FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
     using Activity = FileTranscriptionRun::Activity;
     FileTranscriptionRun::Ports ports;
     ports.resolveEngine = [this] {
-        setSelectedBackend(resolvedBackendForCurrentConfiguration());
+        owner_.setSelectedBackend(owner_.resolvedBackendForCurrentConfiguration());
     };
     ports.activity = [this] {
-        return isActiveRecording() ? Activity::recording
-               : isProcessing()    ? Activity::processing
-                                   : Activity::idle;
+        return owner_.isActiveRecording() ? Activity::recording
+               : owner_.isProcessing()    ? Activity::processing
+                                          : Activity::idle;
     };
     ports.settings = [this] {
         const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
@@ -93,8 +93,8 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
             TranscriptionLanguageResolver::resolvedLanguage(preferences_.selectedLanguage());
         return FileTranscriptionRun::Settings{
             .language = std::move(language),
-            .backendDisplayName = currentFileTranscriptionBackendDisplayName(),
-            .modelName = currentFileTranscriptionModelName(),
+            .backendDisplayName = owner_.currentFileTranscriptionBackendDisplayName(),
+            .modelName = owner_.currentFileTranscriptionModelName(),
             .processingOptions =
                 TextProcessingOptions::fromUserDefaults(*preferences_.defaultsPointer()),
             .mode = std::move(mode),
@@ -103,15 +103,15 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
     };
     ports.transcribe = [this](AudioFileTranscriptionCoordinator::Request request,
                               std::stop_token stop) {
-        return transcribeWithPipeline(makeAudioFileTranscriptionCoordinator(), std::move(request),
-                                      std::move(stop));
+        return transcribeWithPipeline(owner_.makeAudioFileTranscriptionCoordinator(),
+                                      std::move(request), std::move(stop));
     };
     ports.enhance = [this](QString text, TranscriptionMode mode, quint64 session) {
         return enhancer_.enhance(std::move(text), std::move(mode), {.file = session});
     };
     ports.enhancementSucceeded = [this] {
-        return lastEnhancementOutcome_ &&
-               lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
+        return owner_.lastEnhancementOutcome_ &&
+               owner_.lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
     };
     ports.planTranslation = [this](std::optional<QString> detectedLanguage,
                                    const TranscriptionMode& mode) {
@@ -132,11 +132,12 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
         historyManager_.addRecord(
             entry.text, std::nullopt, output.language, output.duration, output.backendDisplayName,
             output.modelName, output.retainedAudioIdentifier, TranscriptQualityState::good,
-            std::nullopt, std::nullopt, entry.modeName, entry.isAIEnhanced, now());
+            std::nullopt, std::nullopt, entry.modeName, entry.isAIEnhanced, owner_.now());
     };
     ports.keepForRetry = [this](const fs::path& file, std::exception_ptr error,
                                 const std::optional<QString>& language) {
-        recordRetryableFailedTranscription(file, recordingFailure(std::move(error)), 0.0, language);
+        recording_->recordRetryableFailedTranscription(file, recordingFailure(std::move(error)),
+                                                       0.0, language);
     };
     ports.notifyCompleted = [this](const QString& text) {
         notificationManager_.sendTranscriptionComplete(text);
@@ -154,58 +155,59 @@ FileTranscriptionRun::Ports AppState::fileTranscriptionPorts() {
     return ports;
 }
 
-FileTranscriptionRun::Listener AppState::fileTranscriptionListener() {
+FileTranscriptionRun::Listener AppState::Parts::fileTranscriptionListener() {
     FileTranscriptionRun::Listener listener;
     listener.started = [this](const FileTranscriptionRun::Started& started) {
-        setRecordingState(RecordingState::processing());
+        owner_.setRecordingState(RecordingState::processing());
         updateFileTranscriptionProcessingStage(started.stage);
         if (started.source == FileTranscriptionSource::manualImport) {
-            setTranscriptImportProgress(TranscriptImportProgress{
+            owner_.setTranscriptImportProgress(TranscriptImportProgress{
                 .id = QUuid::createUuid(),
                 .fileName = started.fileName,
-                .startedAt = now(),
+                .startedAt = owner_.now(),
                 .stage = started.stage,
             });
         }
-        setRawTranscription(QString());
-        setIsEnhancing(false);
-        setLastEnhancementOutcome(std::nullopt);
+        owner_.setRawTranscription(QString());
+        owner_.setIsEnhancing(false);
+        owner_.setLastEnhancementOutcome(std::nullopt);
     };
     listener.stageChanged = [this](std::optional<QString> stage) {
         updateFileTranscriptionProcessingStage(std::move(stage));
     };
     listener.rawTranscription = [this](const QString& text) {
-        setRawTranscription(text);
+        owner_.setRawTranscription(text);
     };
     listener.enhancing = [this](bool enhancing) {
-        setIsEnhancing(enhancing);
+        owner_.setIsEnhancing(enhancing);
     };
     listener.transcribed = [this](const QString& text, FileTranscriptionSource source) {
-        publishTranscription(text, source == FileTranscriptionSource::manualImport
-                                       ? OnboardingCompletionSource::manualFileTranscription
-                                       : OnboardingCompletionSource::watchFolderTranscription);
+        owner_.publishTranscription(text,
+                                    source == FileTranscriptionSource::manualImport
+                                        ? OnboardingCompletionSource::manualFileTranscription
+                                        : OnboardingCompletionSource::watchFolderTranscription);
     };
     listener.importCompleted = [this](QString text, QString title, std::stop_token stop) {
-        setTranscriptImportProgress(std::nullopt);
-        setRecordingState(RecordingState::complete());
+        owner_.setTranscriptImportProgress(std::nullopt);
+        owner_.setRecordingState(RecordingState::complete());
         playSound(SoundEffect::processingComplete);
         textInsertionService_.copyToClipboard(text);
-        setCompletionTitle(std::move(title));
-        setCompletionDetail(std::nullopt);
+        owner_.setCompletionTitle(std::move(title));
+        owner_.setCompletionDetail(std::nullopt);
         outputTargetMemory_.lastTranscription().reset();
-        return autoDismissCompletionStateIfNeeded(
+        return owner_.autoDismissCompletionStateIfNeeded(
             OnboardingCompletionSource::manualFileTranscription,
-            completionDismissalDelay(completionDetail_), std::move(stop));
+            completionDismissalDelay(owner_.completionDetail_), std::move(stop));
     };
     listener.returnedToIdle = [this] {
-        setRecordingState(RecordingState::idle());
+        owner_.setRecordingState(RecordingState::idle());
     };
     listener.cancelled = [this](FileTranscriptionSource source) {
-        if (isProcessing()) {
-            setRecordingState(RecordingState::idle());
+        if (owner_.isProcessing()) {
+            owner_.setRecordingState(RecordingState::idle());
         }
         if (source == FileTranscriptionSource::manualImport) {
-            setTranscriptImportProgress(std::nullopt);
+            owner_.setTranscriptImportProgress(std::nullopt);
         }
     };
     listener.failureMessage = [this](std::exception_ptr error) {
@@ -213,11 +215,11 @@ FileTranscriptionRun::Listener AppState::fileTranscriptionListener() {
     };
     listener.importFailed = [this](std::exception_ptr error, std::stop_token stop) {
         const RecordingFailure failure = recordingFailure(std::move(error));
-        setTranscriptImportProgress(std::nullopt);
-        setRecordingState(RecordingState::error(failure));
+        owner_.setTranscriptImportProgress(std::nullopt);
+        owner_.setRecordingState(RecordingState::error(failure));
         playSound(SoundEffect::error);
         const std::optional<ContinuousClock::Duration> delay = errorDismissalDelay(failure);
-        return delay ? autoDismissErrorStateIfNeeded(failure, *delay, std::move(stop))
+        return delay ? owner_.autoDismissErrorStateIfNeeded(failure, *delay, std::move(stop))
                      : alreadyShown();
     };
     return listener;

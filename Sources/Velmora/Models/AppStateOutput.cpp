@@ -1,8 +1,8 @@
 // How AppState delivers the final text of a standard dictation: publish,
 // feedback, the library record, then the dictation run's delivery.
 
-#include "AppState.h"
 #include "AppStateLog.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
@@ -32,12 +32,13 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
                                              const std::optional<QString>& audioFileIdentifier,
                                              const std::optional<QString>& modeName,
                                              bool isAIEnhanced) {
+    Parts& parts = *parts_;
     publishTranscription(text, OnboardingCompletionSource::liveRecording);
     setLastDetectedLanguage(result.language);
     setProcessingStage(std::nullopt);
     setRecordingState(RecordingState::complete());
-    diagnosticsStore_.record(DiagnosticsEvent::recordingCompleted);
-    playSound(SoundEffect::processingComplete);
+    parts.diagnosticsStore_.record(DiagnosticsEvent::recordingCompleted);
+    parts.playSound(SoundEffect::processingComplete);
     qCInfo(lcAppState).noquote() << QStringLiteral(
                                         "Transcription complete: characters=%1 duration=%2s")
                                         .arg(UnicodeTextSupport::graphemeCount(text))
@@ -45,44 +46,44 @@ void AppState::completeStandardTranscription(const QString& text, const Transcri
 
     const bool enhanced = isAIEnhanced && lastEnhancementOutcome_ &&
                           lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
-    historyManager_.addRecord(text, std::nullopt, result.language, result.duration,
-                              displayName(selectedBackend()), currentFileTranscriptionModelName(),
-                              audioFileIdentifier, result.qualityReport.state, std::nullopt,
-                              std::nullopt, modeName, enhanced, now());
+    parts.historyManager_.addRecord(
+        text, std::nullopt, result.language, result.duration, displayName(selectedBackend()),
+        currentFileTranscriptionModelName(), audioFileIdentifier, result.qualityReport.state,
+        std::nullopt, std::nullopt, modeName, enhanced, now());
 
     const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
     DictationRun::DeliveryRequest request;
     request.text = text;
     request.autoPaste = channelPastes && autoPaste;
     request.submitAfterInsertion = submitAfterInsertion;
-    request.clipboardOnly = !channelPastes || preferences_.clipboardOnly();
+    request.clipboardOnly = !channelPastes || parts.preferences_.clipboardOnly();
     request.autoPasteAfterTranscriptionEnabled =
-        channelPastes && preferences_.autoPasteAfterTranscription();
-    request.smartCapitalizationEnabled = preferences_.smartCapitalization();
-    outputTargetMemory_.lastTranscription() = outputTargetMemory_.recording();
-    request.originalTarget = outputTargetMemory_.recording();
+        channelPastes && parts.preferences_.autoPasteAfterTranscription();
+    request.smartCapitalizationEnabled = parts.preferences_.smartCapitalization();
+    parts.outputTargetMemory_.lastTranscription() = parts.outputTargetMemory_.recording();
+    request.originalTarget = parts.outputTargetMemory_.recording();
 
-    const DictationRun::DeliveryOutcome outcome = dictationRun_->deliver(request);
+    const DictationRun::DeliveryOutcome outcome = parts.dictationRun_->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
-    completionNotice_.post(text, outcome.plan);
+    parts.completionNotice_.post(text, outcome.plan);
     if (!outcome.plan) {
         return;
     }
     if (outcome.plan->asCopy() != nullptr && autoPaste &&
-        preferences_.autoPasteAfterTranscription()) {
+        parts.preferences_.autoPasteAfterTranscription()) {
         qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
     }
-    driveAccessibilityForAutoInsertIfNeeded(*outcome.plan);
+    parts.driveAccessibilityForAutoInsertIfNeeded(*outcome.plan);
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
-    outputTargetMemory_.lastTranscription().reset();
+    parts_->outputTargetMemory_.lastTranscription().reset();
     setLastTranscription(text);
     setLastTranscriptionSource(source);
     setTranscriptionVersion(transcriptionVersion_ + 1);
 }
 
-bool AppState::appendToRunningNotesIfEnabled(const QString& text) {
+bool AppState::Parts::appendToRunningNotesIfEnabled(const QString& text) {
     if (!preferences_.runningNotesEnabled()) {
         return false;
     }
@@ -106,7 +107,7 @@ bool AppState::appendToRunningNotesIfEnabled(const QString& text) {
 
 std::optional<QString> AppState::retainAudioIfPossible(const std::filesystem::path& recording) {
     try {
-        return retainedRecordingStore_->retainRecording(recording);
+        return parts_->retainedRecordingStore_->retainRecording(recording);
     } catch (const std::exception& error) {
         qCCritical(lcAppState).noquote()
             << "Failed to retain recording audio:" << QString::fromUtf8(error.what());
@@ -114,7 +115,7 @@ std::optional<QString> AppState::retainAudioIfPossible(const std::filesystem::pa
     }
 }
 
-void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan) {
+void AppState::Parts::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan) {
     const TextInsertionPlan::Copy* copy = plan.asCopy();
     if (copy == nullptr ||
         copy->reason.kind != TextInsertionFallbackReason::Kind::accessibilityUnavailable ||
@@ -135,41 +136,42 @@ void AppState::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& 
     }
 }
 
-DictationRun::InsertionContext AppState::captureInsertionContext() const {
+DictationRun::InsertionContext AppState::Parts::captureInsertionContext() const {
     const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
     return {capture.nearbyText,
             TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp)};
 }
 
-TextInsertionPlan
-AppState::insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
-                                  const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                                  const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
+TextInsertionPlan AppState::Parts::insertForStandardOutput(
+    const QString& text, bool autoPaste, bool submitAfterInsertion,
+    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+    const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
     return textInsertionService_.insertText(
         text, autoPaste, submitAfterInsertion, accessibilityTrusted(),
         preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
         originalTarget, currentTarget, whenDeliverySettles());
 }
 
-std::function<void(const TextInsertionOutcome&)> AppState::whenDeliverySettles() {
-    const QPointer<AppState> state(this);
-    const int version = transcriptionVersion_;
+std::function<void(const TextInsertionOutcome&)> AppState::Parts::whenDeliverySettles() {
+    const QPointer<AppState> state(&owner_);
+    const int version = owner_.transcriptionVersion_;
     return [state, version](const TextInsertionOutcome& outcome) {
         if (state) {
-            state->applyDeliveryOutcome(outcome, version);
+            state->parts_->applyDeliveryOutcome(outcome, version);
         }
     };
 }
 
-void AppState::applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion) {
-    if (transcriptionVersion != transcriptionVersion_) {
+void AppState::Parts::applyDeliveryOutcome(const TextInsertionOutcome& outcome,
+                                           int transcriptionVersion) {
+    if (transcriptionVersion != owner_.transcriptionVersion_) {
         return;
     }
     if (const TextInsertionPlan::Copy* copy = outcome.plan.asCopy()) {
         qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
         updateCompletionSummary(outcome.plan, wordCount(copy->text));
     }
-    completionNotice_.settle(outcome.plan, lastTranscription_);
+    completionNotice_.settle(outcome.plan, owner_.lastTranscription_);
 }
 
 } // namespace velmora

@@ -1,8 +1,8 @@
 // The manual re-insert of the last result, and the completion summary a
 // delivery plan shows.
 
-#include "AppState.h"
 #include "AppStateLog.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Support/WordCount.h"
@@ -11,32 +11,39 @@
 
 namespace velmora {
 
+void AppState::rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context) {
+    parts_->outputTargetMemory_.rememberExternal(context);
+}
+
 TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
     if (lastTranscription_.isEmpty()) {
         return TextInsertionPlan::none();
     }
-    const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
+    Parts& parts = *parts_;
+    const AccessibilityContextCapture capture =
+        parts.accessibilityContextProvider_.captureContext();
     const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
-    const TextInsertionPlan plan = textInsertionService_.insertText(
-        lastTranscription_, channelPastes, false, accessibilityTrusted(),
-        preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
-        outputTargetMemory_.lastTranscription(),
-        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp), whenDeliverySettles());
-    updateCompletionSummary(plan, wordCount(lastTranscription_));
+    const TextInsertionPlan plan = parts.textInsertionService_.insertText(
+        lastTranscription_, channelPastes, false, parts.accessibilityTrusted(),
+        parts.preferences_.textInsertionMethod(), parts.preferences_.restoreClipboardAfterPaste(),
+        parts.outputTargetMemory_.lastTranscription(),
+        TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp),
+        parts.whenDeliverySettles());
+    parts.updateCompletionSummary(plan, wordCount(lastTranscription_));
     if (plan.asCopy() != nullptr && channelPastes) {
         qCInfo(lcAppState) << "Manual result action copied to clipboard instead of pasting";
     }
-    driveAccessibilityForAutoInsertIfNeeded(plan);
+    parts.driveAccessibilityForAutoInsertIfNeeded(plan);
     return plan;
 }
 
-void AppState::updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount) {
+void AppState::Parts::updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount) {
     if (plan.isNone()) {
         return;
     }
     const CompletionSummary summary = CompletionSummary::forPlan(plan, wordCount);
-    setCompletionTitle(summary.title);
-    setCompletionDetail(summary.detail);
+    owner_.setCompletionTitle(summary.title);
+    owner_.setCompletionDetail(summary.detail);
 }
 
 } // namespace velmora

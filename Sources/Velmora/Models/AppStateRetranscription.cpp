@@ -1,42 +1,44 @@
 // How AppState transcribes a library item again: the run over this state's
 // engines and preferences, and how its result or failure is shown.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 
 namespace velmora {
 
-HistoryRetranscriptionRun AppState::makeHistoryRetranscriptionRun() {
+HistoryRetranscriptionRun AppState::Parts::makeHistoryRetranscriptionRun() {
+    AppState* const state = &owner_;
     return HistoryRetranscriptionRun(
-        engineFactory(), preferences_,
-        {.isBusy = [this] { return isActiveRecording() || isProcessing(); },
+        engineChoice_.engineFactory(), preferences_,
+        {.isBusy = [state] { return state->isActiveRecording() || state->isProcessing(); },
          .now =
-             [this] {
-                 return now();
+             [state] {
+                 return state->now();
              }},
         {.retranscribed =
-             [this](const QString& text) {
-                 publishTranscription(text, OnboardingCompletionSource::historyRetranscription);
+             [state](const QString& text) {
+                 state->publishTranscription(text,
+                                             OnboardingCompletionSource::historyRetranscription);
              },
          .failed =
-             [this](std::exception_ptr error) {
+             [this, state](std::exception_ptr error) {
                  const RecordingFailure failure = recordingFailure(std::move(error));
-                 setProcessingStage(std::nullopt);
-                 setRecordingState(RecordingState::error(failure));
+                 state->setProcessingStage(std::nullopt);
+                 state->setRecordingState(RecordingState::error(failure));
                  playSound(SoundEffect::error);
              }});
 }
 
 QList<HistoryRetranscriptionTarget>
 AppState::availableHistoryRetranscriptionTargets(const TranscriptionRecord& record) const {
-    return historyRetranscriptionRun_.targets(record);
+    return parts_->historyRetranscriptionRun_.targets(record);
 }
 
 QCoro::Task<TranscriptionRecord>
 AppState::retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
                                     TranscriptionHistoryManager& historyManager,
                                     std::stop_token stop) {
-    return historyRetranscriptionRun_.retranscribe(std::move(record), std::move(target),
-                                                   historyManager, std::move(stop));
+    return parts_->historyRetranscriptionRun_.retranscribe(std::move(record), std::move(target),
+                                                           historyManager, std::move(stop));
 }
 
 } // namespace velmora

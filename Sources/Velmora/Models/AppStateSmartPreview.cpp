@@ -1,6 +1,6 @@
 // What the Smart mode's preview offer reads and writes of this state.
 
-#include "AppState.h"
+#include "AppStateParts.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -21,8 +21,8 @@ QCoro::Task<QString> smartPreviewRewrite(QPointer<AppState> state, QString text,
 
 } // namespace
 
-SmartModePreviewOffer AppState::makeSmartModePreviewOffer() {
-    const QPointer<AppState> state(this);
+SmartModePreviewOffer AppState::Parts::makeSmartModePreviewOffer() {
+    const QPointer<AppState> state(&owner_);
     ModeManager* const modeManager = &modeManager_;
     const std::shared_ptr<UserDefaultsStore> defaults = preferences_.defaultsPointer();
     SmartModePreviewOffer::Ports ports;
@@ -48,7 +48,7 @@ SmartModePreviewOffer AppState::makeSmartModePreviewOffer() {
 }
 
 void AppState::dismissSmartPreview() {
-    smartModePreviewOffer_.dismiss();
+    parts_->smartModePreviewOffer_.dismiss();
 }
 
 } // namespace velmora

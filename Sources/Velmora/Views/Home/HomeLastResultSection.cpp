@@ -16,6 +16,7 @@
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/WordCount.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 
 #include <QBoxLayout>
 #include <QLabel>

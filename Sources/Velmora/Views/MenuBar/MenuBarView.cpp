@@ -31,6 +31,7 @@
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/WordCount.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

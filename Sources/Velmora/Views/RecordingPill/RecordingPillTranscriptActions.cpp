@@ -4,6 +4,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Models/AppState.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 
 #include <QMenu>
 #include <qcoro/qcorotask.h>

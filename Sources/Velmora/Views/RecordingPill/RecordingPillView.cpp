@@ -23,6 +23,7 @@
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
+#include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"

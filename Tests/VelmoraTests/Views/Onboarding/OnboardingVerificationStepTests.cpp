@@ -14,6 +14,7 @@
 #include "Velmora/Views/Onboarding/OnboardingVerificationStep.h"
 #include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"

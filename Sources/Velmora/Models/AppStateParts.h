@@ -1,0 +1,158 @@
+#pragma once
+
+// What an AppState is made of besides its published values: the services the
+// composition root handed in and the core use cases built over them, with the
+// ports and listeners that tie each use case back to the state. Included only
+// by AppState's own sources.
+
+#include "AppState.h"
+#include "VelmoraCore/Dictation/CompletionNotice.h"
+#include "VelmoraCore/Dictation/DictationRecording.h"
+#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
+#include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
+#include "VelmoraCore/Enhancement/TranscriptEnhancer.h"
+#include "VelmoraCore/Enhancement/Translation/TranscriptTranslator.h"
+#include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
+#include "VelmoraCore/FileTranscription/Retranscription/HistoryRetranscriptionRun.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionJobs.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
+#include "VelmoraCore/Text/Insertion/OutputTargetMemory.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionOutcome.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+struct AppState::Parts {
+    // Takes the services, then builds the use cases in the order below.
+    Parts(AppState& owner, AppPreferences preferences,
+          std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
+          TranscriptionHistoryManager& historyManager, Environment environment);
+    ~Parts();
+
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    // The reachability watch, reporting to the state on the main thread.
+    void startNetworkMonitor(Environment::NetworkPathMonitorFactory makeNetworkMonitor);
+
+    // The dictation's capture: every port and report holds the state weakly.
+    std::unique_ptr<DictationRecording>
+    makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
+    // The dictation run: routing, delivery, command and agent mode.
+    std::unique_ptr<DictationRun> makeDictationRun();
+
+    // What the engine choice tells the state: its changes become the
+    // signals; a model's loading shows on a dictation's processing stage.
+    TranscriptionEngineChoice::Listener engineChoiceListener();
+    void handleModelLoadingChange(const std::optional<WhisperModel>& model);
+
+    // File jobs: the pipeline's engines, the run's ports, what the state
+    // publishes of a job, and how a manual import is admitted.
+    AudioFileTranscriptionCoordinator::Operations fileTranscriptionOperations();
+    FileTranscriptionRun::Ports fileTranscriptionPorts();
+    FileTranscriptionRun::Listener fileTranscriptionListener();
+    FileTranscriptionJobs::Admission fileImportAdmission();
+    // Sets the stage and, while a progress card exists, its stage too.
+    void updateFileTranscriptionProcessingStage(std::optional<QString> stage);
+    // The re-transcription run over the engines, showing its result and
+    // failures on the state.
+    HistoryRetranscriptionRun makeHistoryRetranscriptionRun();
+
+    FeedbackDismissal::Ports feedbackDismissalPorts();
+    SmartModePreviewOffer makeSmartModePreviewOffer();
+
+    // Delivery.
+    DictationRun::InsertionContext captureInsertionContext() const;
+    TextInsertionPlan
+    insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
+                            const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                            const std::optional<TextInsertionTargetSnapshot>& currentTarget);
+    // What a paste of the current transcription came to, for the service to
+    // report: a paste whose keystroke no road carried turns the completion
+    // summary, and a completion notice posted for the paste, into the copy's.
+    // Ignored once another transcription was published.
+    std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
+    void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
+
+    // True when running notes are on and the text was appended; a failed
+    // append is logged and announced.
+    bool appendToRunningNotesIfEnabled(const QString& text);
+    // After a copy for lack of paste access: nudges, or asks for access.
+    void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
+    // The completion's title and detail for what a delivery plan did.
+    void updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount);
+
+    // Stores outcome on the state unless a given session has been
+    // superseded.
+    void publishEnhancementOutcome(const EnhancementOutcome& outcome,
+                                   const TranscriptEnhancer::Sessions& sessions);
+
+    // The failure shown for an error of a transcription: the dictation's
+    // own, for file jobs too.
+    RecordingFailure recordingFailure(std::exception_ptr error) const {
+        return recording_->recordingFailure(std::move(error));
+    }
+
+    void playSound(SoundEffect effect) const { playSound_(effect); }
+    bool accessibilityTrusted() const { return accessibilityTrusted_(); }
+
+    AppState& owner_;
+
+    // Services.
+    const AppPreferences preferences_;
+    const std::shared_ptr<RetainedRecordingStore> retainedRecordingStore_;
+    TranscriptionHistoryManager& historyManager_;
+    WhisperModelManager& modelManager_;
+    APIKeyManager& apiKeyManager_;
+    DiagnosticsStore& diagnosticsStore_;
+    ContinuousClock& clock_;
+    const std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;
+    const std::shared_ptr<HighThroughputBatchTranscribing> fasterWhisperBatchTranscriber_;
+    const std::function<SystemCapabilityProfile()> capabilityProfile_;
+    TextInsertionService& textInsertionService_;
+    RunningNotesStore& runningNotesStore_;
+    AccessibilityContextProvider& accessibilityContextProvider_;
+    MeetingLiveCaptureSession& meetingCaptureSession_;
+    NotificationManager& notificationManager_;
+    PermissionsManager& permissionsManager_;
+    const std::function<void(SoundEffect)> playSound_;
+    const std::function<bool()> isApplicationActive_;
+    const std::function<bool()> accessibilityTrusted_;
+    const std::function<QDateTime()> now_;
+    ModeManager& modeManager_;
+    AgentExecutor& agentExecutor_;
+    CommandModeManager& commandModeManager_;
+    std::unique_ptr<NetworkPathMonitor> networkMonitor_;
+
+    // Use cases.
+    // The user's engine choice, over the models, keys and account above.
+    TranscriptionEngineChoice engineChoice_;
+    // The language model's rewrite and translation, for dictations and file jobs.
+    TranscriptEnhancer enhancer_;
+    TranscriptTranslator translator_;
+    // Dismisses the finished and failed feedback; remembers the pill's touch.
+    FeedbackDismissal feedbackDismissal_;
+    // Where dictated text goes.
+    OutputTargetMemory outputTargetMemory_;
+    // Offers the Smart mode's rewrite of a plain dictation.
+    SmartModePreviewOffer smartModePreviewOffer_;
+    // The completion notice while this program is not in front.
+    CompletionNotice completionNotice_;
+    // The dictation's capture, over the services above.
+    const std::unique_ptr<DictationRecording> recording_;
+    // Transcribes library items again.
+    const HistoryRetranscriptionRun historyRetranscriptionRun_;
+    // Built last but one, over the services above.
+    const std::unique_ptr<DictationRun> dictationRun_;
+    // Last: the file run's ports reach the services above.
+    FileTranscriptionJobs fileTranscriptionJobs_{
+        fileTranscriptionPorts(), fileTranscriptionListener(), fileImportAdmission()};
+};
+
+} // namespace velmora
