@@ -70,23 +70,8 @@ QCoro::Task<> commandInSession(QPointer<AppState> state, quint64 session, QStrin
     }
 }
 
-QCoro::Task<> completeInSession(QPointer<AppState> state, quint64 session,
-                                DictationRun::StandardCompletionRequest request,
-                                std::stop_token stop) {
-    AppState* const live = current(state, session);
-    if (!live) {
-        co_return;
-    }
-    const std::optional<QString> audioFileIdentifier =
-        live->retainAudioIfPossible(request.audioURL);
-    live->completeStandardTranscription(request.text, request.result, request.autoPaste,
-                                        request.submitAfterInsertion, audioFileIdentifier,
-                                        request.modeName, request.isAIEnhanced);
-    AppState::cleanupAudioFile(request.audioURL);
-    QCoro::Task<> dismissal = live->autoDismissCompletionStateIfNeeded(
-        OnboardingCompletionSource::liveRecording,
-        AppState::completionDismissalDelay(live->completionDetail()), stop);
-    co_await std::move(dismissal);
+QCoro::Task<> nothingToFinish() {
+    co_return;
 }
 
 QCoro::Task<DictationRun::CommandEnhancement>
@@ -185,11 +170,13 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
     ports.completeStandard = [state](quint64 session,
                                      DictationRun::StandardCompletionRequest request,
                                      std::stop_token stop) {
-        return completeInSession(state, session, std::move(request), std::move(stop));
+        AppState* const live = current(state, session);
+        return live ? live->parts_->completion_.finishStandard(std::move(request), std::move(stop))
+                    : nothingToFinish();
     };
 
     ports.appendToRunningNotes = [state](const QString& text) {
-        return state && state->parts_->appendToRunningNotesIfEnabled(text);
+        return state && state->parts_->completion_.appendToRunningNotes(text);
     };
     ports.captureInsertionContext = [state] {
         return state ? state->parts_->captureInsertionContext() : DictationRun::InsertionContext{};

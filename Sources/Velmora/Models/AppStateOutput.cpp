@@ -1,79 +1,104 @@
-// How AppState delivers the final text of a standard dictation: publish,
-// feedback, the library record, then the dictation run's delivery.
+// How a dictation's end reaches AppState: the completion's ports and listener
+// over this state, the operations that hand over to it, and the paste the
+// run's delivery asks of the insertion service.
 
 #include "AppStateLog.h"
 #include "AppStateParts.h"
-#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
-#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
-#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
-#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/Support/WordCount.h"
-#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
-#include "VelmoraCore/System/Notifications/NotificationManager.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
 #include <QPointer>
 
 namespace velmora {
-namespace {
 
-constexpr QLatin1StringView redacted{"<private>"};
-
-const QString runningNotesFailureMessage = QStringLiteral(
-    "Running notes: could not append to file. Text was copied to clipboard instead.");
-
-} // namespace
+DictationCompletion AppState::Parts::makeDictationCompletion() {
+    const QPointer<AppState> state(&owner_);
+    DictationCompletion::Services services{
+        .preferences = preferences_,
+        .history = &historyManager_,
+        .retainedRecordings = retainedRecordingStore_.get(),
+        .runningNotes = &runningNotesStore_,
+        .diagnostics = &diagnosticsStore_,
+        .outputTargets = &outputTargetMemory_,
+        .completionNotice = &completionNotice_,
+        .feedbackDismissal = &feedbackDismissal_,
+        .permissions = &permissionsManager_,
+        .notifications = &notificationManager_,
+        .run = dictationRun_.get(),
+    };
+    DictationCompletion::Ports ports{
+        .stillThere = [state] { return !state.isNull(); },
+        .enhancementSucceeded =
+            [state] {
+                return state && state->lastEnhancementOutcome_ &&
+                       state->lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
+            },
+        .backendDisplayName =
+            [state] {
+                return state ? state->currentFileTranscriptionBackendDisplayName() : QString();
+            },
+        .modelName =
+            [state] { return state ? state->currentFileTranscriptionModelName() : std::nullopt; },
+        .now = [state] { return state ? state->now() : QDateTime(); },
+        .completionDetail = [state] { return state ? state->completionDetail_ : std::nullopt; },
+    };
+    DictationCompletion::Listener listener{
+        .published =
+            [state](const QString& text, OnboardingCompletionSource source) {
+                if (state) {
+                    state->publishTranscription(text, source);
+                }
+            },
+        .detectedLanguage =
+            [state](const std::optional<QString>& language) {
+                if (state) {
+                    state->setLastDetectedLanguage(language);
+                }
+            },
+        .recordingState =
+            [state](RecordingState recording) {
+                if (state) {
+                    state->setRecordingState(std::move(recording));
+                }
+            },
+        .completionSummary =
+            [state](const QString& title, const std::optional<QString>& detail) {
+                if (state) {
+                    state->setCompletionTitle(title);
+                    state->setCompletionDetail(detail);
+                }
+            },
+        .processingEnded =
+            [state] {
+                if (state) {
+                    state->setProcessingStage(std::nullopt);
+                }
+            },
+        .playSound =
+            [state](SoundEffect effect) {
+                if (state) {
+                    state->parts_->playSound(effect);
+                }
+            },
+    };
+    return {std::move(services), std::move(ports), std::move(listener)};
+}
 
 void AppState::completeStandardTranscription(const QString& text, const TranscriptionResult& result,
                                              bool autoPaste, bool submitAfterInsertion,
                                              const std::optional<QString>& audioFileIdentifier,
                                              const std::optional<QString>& modeName,
                                              bool isAIEnhanced) {
-    Parts& parts = *parts_;
-    publishTranscription(text, OnboardingCompletionSource::liveRecording);
-    setLastDetectedLanguage(result.language);
-    setProcessingStage(std::nullopt);
-    setRecordingState(RecordingState::complete());
-    parts.diagnosticsStore_.record(DiagnosticsEvent::recordingCompleted);
-    parts.playSound(SoundEffect::processingComplete);
-    qCInfo(lcAppState).noquote() << QStringLiteral(
-                                        "Transcription complete: characters=%1 duration=%2s")
-                                        .arg(UnicodeTextSupport::graphemeCount(text))
-                                        .arg(result.duration, 0, 'f', 1);
-
-    const bool enhanced = isAIEnhanced && lastEnhancementOutcome_ &&
-                          lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
-    parts.historyManager_.addRecord(
-        text, std::nullopt, result.language, result.duration, displayName(selectedBackend()),
-        currentFileTranscriptionModelName(), audioFileIdentifier, result.qualityReport.state,
-        std::nullopt, std::nullopt, modeName, enhanced, now());
-
-    const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
-    DictationRun::DeliveryRequest request;
-    request.text = text;
-    request.autoPaste = channelPastes && autoPaste;
-    request.submitAfterInsertion = submitAfterInsertion;
-    request.clipboardOnly = !channelPastes || parts.preferences_.clipboardOnly();
-    request.autoPasteAfterTranscriptionEnabled =
-        channelPastes && parts.preferences_.autoPasteAfterTranscription();
-    request.smartCapitalizationEnabled = parts.preferences_.smartCapitalization();
-    parts.outputTargetMemory_.lastTranscription() = parts.outputTargetMemory_.recording();
-    request.originalTarget = parts.outputTargetMemory_.recording();
-
-    const DictationRun::DeliveryOutcome outcome = parts.dictationRun_->deliver(request);
-    // Posted once the delivery is decided, so that it can say a copy is one.
-    parts.completionNotice_.post(text, outcome.plan);
-    if (!outcome.plan) {
-        return;
-    }
-    if (outcome.plan->asCopy() != nullptr && autoPaste &&
-        parts.preferences_.autoPasteAfterTranscription()) {
-        qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
-    }
-    parts.driveAccessibilityForAutoInsertIfNeeded(*outcome.plan);
+    parts_->completion_.completeStandard({
+        .text = text,
+        .result = result,
+        .autoPaste = autoPaste,
+        .submitAfterInsertion = submitAfterInsertion,
+        .audioFileIdentifier = audioFileIdentifier,
+        .modeName = modeName,
+        .isAIEnhanced = isAIEnhanced,
+    });
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
@@ -83,57 +108,22 @@ void AppState::publishTranscription(const QString& text, OnboardingCompletionSou
     setTranscriptionVersion(transcriptionVersion_ + 1);
 }
 
-bool AppState::Parts::appendToRunningNotesIfEnabled(const QString& text) {
-    if (!preferences_.runningNotesEnabled()) {
-        return false;
-    }
-    const RunningNotesFormat format =
-        preferences_.runningNotesFormat() == toRawValue(RunningNotesFormat::text)
-            ? RunningNotesFormat::text
-            : RunningNotesFormat::markdown;
-    try {
-        const std::filesystem::path file =
-            runningNotesStore_.append(text, preferences_.runningNotesFilePath(), format);
-        Q_UNUSED(file);
-        qCInfo(lcAppState).noquote() << "Appended transcription to running notes:" << redacted;
-        return true;
-    } catch (const std::exception& error) {
-        qCCritical(lcAppState).noquote()
-            << "Running notes append failed:" << QString::fromUtf8(error.what());
-        notificationManager_.sendError(runningNotesFailureMessage);
-        return false;
-    }
-}
-
 std::optional<QString> AppState::retainAudioIfPossible(const std::filesystem::path& recording) {
-    try {
-        return parts_->retainedRecordingStore_->retainRecording(recording);
-    } catch (const std::exception& error) {
-        qCCritical(lcAppState).noquote()
-            << "Failed to retain recording audio:" << QString::fromUtf8(error.what());
-        return std::nullopt;
-    }
+    return parts_->completion_.retainRecording(recording);
 }
 
-void AppState::Parts::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan) {
-    const TextInsertionPlan::Copy* copy = plan.asCopy();
-    if (copy == nullptr ||
-        copy->reason.kind != TextInsertionFallbackReason::Kind::accessibilityUnavailable ||
-        !AppDistributionTarget::supportsAutoPaste()) {
-        return;
-    }
-    switch (permissionsManager_.accessibilityStatus()) {
-    case PermissionStatus::denied:
-        notificationManager_.sendAccessibilityInsertNudge();
-        return;
-    case PermissionStatus::notDetermined:
-        qCInfo(lcAppState) << "Auto-insert needs paste access — requesting permission in context";
-        permissionsManager_.requestAccessibility();
-        return;
-    case PermissionStatus::granted:
-    case PermissionStatus::restricted:
-        return;
-    }
+QCoro::Task<> AppState::handleCommandMode(QString transcribedText, TranscriptionMode mode,
+                                          std::optional<std::filesystem::path> audioURL,
+                                          std::stop_token stop) {
+    return parts_->completion_.finishCommand(std::move(transcribedText), std::move(mode),
+                                             std::move(audioURL), std::move(stop));
+}
+
+QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
+                                        std::optional<std::filesystem::path> audioURL,
+                                        std::stop_token stop) {
+    return parts_->completion_.finishAgent(std::move(transcribedText), std::move(audioURL),
+                                           std::move(stop));
 }
 
 DictationRun::InsertionContext AppState::Parts::captureInsertionContext() const {

@@ -158,7 +158,8 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , completionNotice_(notificationManager_, isApplicationActive_)
     , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
     , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
-    , dictationRun_(makeDictationRun()) {
+    , dictationRun_(makeDictationRun())
+    , completion_(makeDictationCompletion()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }
 

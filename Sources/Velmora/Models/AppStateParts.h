@@ -7,6 +7,7 @@
 
 #include "AppState.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
+#include "VelmoraCore/Dictation/DictationCompletion.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
@@ -46,6 +47,8 @@ struct AppState::Parts {
     makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
     // The dictation run: routing, delivery, command and agent mode.
     std::unique_ptr<DictationRun> makeDictationRun();
+    // How a dictation ends, publishing on the state.
+    DictationCompletion makeDictationCompletion();
 
     // What the engine choice tells the state: its changes become the
     // signals; a model's loading shows on a dictation's processing stage.
@@ -80,11 +83,6 @@ struct AppState::Parts {
     std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
     void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
 
-    // True when running notes are on and the text was appended; a failed
-    // append is logged and announced.
-    bool appendToRunningNotesIfEnabled(const QString& text);
-    // After a copy for lack of paste access: nudges, or asks for access.
-    void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
     // The completion's title and detail for what a delivery plan did.
     void updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount);
 
@@ -148,8 +146,10 @@ struct AppState::Parts {
     const std::unique_ptr<DictationRecording> recording_;
     // Transcribes library items again.
     const HistoryRetranscriptionRun historyRetranscriptionRun_;
-    // Built last but one, over the services above.
+    // Over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
+    // What a finished dictation publishes, keeps and shows, over the run.
+    DictationCompletion completion_;
     // Last: the file run's ports reach the services above.
     FileTranscriptionJobs fileTranscriptionJobs_{
         fileTranscriptionPorts(), fileTranscriptionListener(), fileImportAdmission()};

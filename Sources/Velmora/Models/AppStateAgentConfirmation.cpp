@@ -1,8 +1,9 @@
+// The alert in which the user confirms an agent's action.
+
 #include "AppStateParts.h"
 #include "VelmoraCore/Enhancement/Agent/AgentActionConfirmationPolicy.h"
 
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <qcoro/qcorosignal.h>
 
@@ -38,31 +39,6 @@ QCoro::Task<bool> AppState::showAgentConfirmation(AgentAction action) {
         qCoro(shown, &QMessageBox::finished, std::chrono::milliseconds(-1));
     co_await std::move(answered);
     co_return alert->clickedButton() == confirm;
-}
-
-QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
-                                        std::optional<std::filesystem::path> audioURL,
-                                        std::stop_token stop) {
-    const QPointer<AppState> state(this);
-    QCoro::Task<DictationRun::CommandOutcome> execution =
-        parts_->dictationRun_->executeAgentCommand(std::move(transcribedText), stop);
-    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
-    if (!state || stop.stop_requested()) {
-        co_return;
-    }
-    publishTranscription(outcome.publishedText, OnboardingCompletionSource::agentMode);
-    setCompletionTitle(outcome.completionTitle);
-    setCompletionDetail(outcome.completionDetail);
-    setProcessingStage(std::nullopt);
-    setRecordingState(RecordingState::complete());
-    parts_->playSound(SoundEffect::processingComplete);
-    if (audioURL) {
-        cleanupAudioFile(*audioURL);
-    }
-    parts_->outputTargetMemory_.recording().reset();
-    QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(
-        OnboardingCompletionSource::agentMode, completionDismissalDelay(completionDetail_), stop);
-    co_await std::move(dismissal);
 }
 
 } // namespace velmora

@@ -1,0 +1,232 @@
+#include "DictationCompletion.h"
+
+#include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Dictation/CompletionNotice.h"
+#include "VelmoraCore/Dictation/DictationRecording.h"
+#include "VelmoraCore/Dictation/DictationRecordingLog.h"
+#include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/FileTranscription/RunningNotesStore.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/UnicodeTextSupport.h"
+#include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
+#include "VelmoraCore/System/Notifications/NotificationManager.h"
+#include "VelmoraCore/Text/Insertion/OutputTargetMemory.h"
+
+namespace velmora {
+namespace {
+
+constexpr QLatin1StringView redacted{"<private>"};
+
+DictationCompletion::Services checked(DictationCompletion::Services services) {
+    constexpr const char* owner = "DictationCompletion";
+    givenService(services.history, owner, "history");
+    givenService(services.retainedRecordings, owner, "retainedRecordings");
+    givenService(services.runningNotes, owner, "runningNotes");
+    givenService(services.diagnostics, owner, "diagnostics");
+    givenService(services.outputTargets, owner, "outputTargets");
+    givenService(services.completionNotice, owner, "completionNotice");
+    givenService(services.feedbackDismissal, owner, "feedbackDismissal");
+    givenService(services.permissions, owner, "permissions");
+    givenService(services.notifications, owner, "notifications");
+    givenService(services.run, owner, "run");
+    return services;
+}
+
+} // namespace
+
+const QString DictationCompletion::runningNotesFailureMessage = QStringLiteral(
+    "Running notes: could not append to file. Text was copied to clipboard instead.");
+
+DictationCompletion::DictationCompletion(Services services, Ports ports, Listener listener)
+    : services_(checked(std::move(services)))
+    , ports_(std::move(ports))
+    , listener_(std::move(listener)) {}
+
+QCoro::Task<> DictationCompletion::finishStandard(DictationRun::StandardCompletionRequest request,
+                                                  std::stop_token stop) {
+    const std::optional<QString> audioFileIdentifier = retainRecording(request.audioURL);
+    completeStandard({
+        .text = request.text,
+        .result = request.result,
+        .autoPaste = request.autoPaste,
+        .submitAfterInsertion = request.submitAfterInsertion,
+        .audioFileIdentifier = audioFileIdentifier,
+        .modeName = request.modeName,
+        .isAIEnhanced = request.isAIEnhanced,
+    });
+    DictationRecording::cleanupAudioFile(request.audioURL);
+    return dismissCompletion(std::move(stop));
+}
+
+void DictationCompletion::completeStandard(const StandardResult& standard) {
+    const QString& text = standard.text;
+    const TranscriptionResult& result = standard.result;
+    listener_.published(text, OnboardingCompletionSource::liveRecording);
+    listener_.detectedLanguage(result.language);
+    listener_.processingEnded();
+    listener_.recordingState(RecordingState::complete());
+    services_.diagnostics->record(DiagnosticsEvent::recordingCompleted);
+    listener_.playSound(SoundEffect::processingComplete);
+    qCInfo(lcDictationRecording).noquote()
+        << QStringLiteral("Transcription complete: characters=%1 duration=%2s")
+               .arg(UnicodeTextSupport::graphemeCount(text))
+               .arg(result.duration, 0, 'f', 1);
+
+    const bool enhanced = standard.isAIEnhanced && ports_.enhancementSucceeded();
+    services_.history->addRecord(
+        text, std::nullopt, result.language, result.duration, ports_.backendDisplayName(),
+        ports_.modelName(), standard.audioFileIdentifier, result.qualityReport.state, std::nullopt,
+        std::nullopt, standard.modeName, enhanced, ports_.now());
+
+    const AppPreferences& preferences = services_.preferences;
+    const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
+    OutputTargetMemory& targets = *services_.outputTargets;
+    DictationRun::DeliveryRequest request;
+    request.text = text;
+    request.autoPaste = channelPastes && standard.autoPaste;
+    request.submitAfterInsertion = standard.submitAfterInsertion;
+    request.clipboardOnly = !channelPastes || preferences.clipboardOnly();
+    request.autoPasteAfterTranscriptionEnabled =
+        channelPastes && preferences.autoPasteAfterTranscription();
+    request.smartCapitalizationEnabled = preferences.smartCapitalization();
+    targets.lastTranscription() = targets.recording();
+    request.originalTarget = targets.recording();
+
+    const DictationRun::DeliveryOutcome outcome = services_.run->deliver(request);
+    // Posted once the delivery is decided, so that it can say a copy is one.
+    services_.completionNotice->post(text, outcome.plan);
+    if (!outcome.plan) {
+        return;
+    }
+    if (outcome.plan->asCopy() != nullptr && standard.autoPaste &&
+        preferences.autoPasteAfterTranscription()) {
+        qCInfo(lcDictationRecording) << "Text copied to clipboard instead of auto-pasted";
+    }
+    nudgeForPasteAccess(*outcome.plan);
+}
+
+std::optional<QString>
+DictationCompletion::retainRecording(const std::filesystem::path& recording) {
+    try {
+        return services_.retainedRecordings->retainRecording(recording);
+    } catch (const std::exception& error) {
+        qCCritical(lcDictationRecording).noquote()
+            << "Failed to retain recording audio:" << QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> DictationCompletion::finishCommand(QString instruction, TranscriptionMode mode,
+                                                 std::optional<std::filesystem::path> audioURL,
+                                                 std::stop_token stop) {
+    const std::function<bool()> stillThere = ports_.stillThere;
+    QCoro::Task<DictationRun::CommandOutcome> execution = services_.run->executeCommand(
+        DictationRun::CommandRequest{std::move(instruction), std::move(mode)}, stop);
+    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    if (!stillThere() || stop.stop_requested()) {
+        co_return;
+    }
+    showBranchOutcome(outcome, OnboardingCompletionSource::commandMode);
+    releaseRecording(audioURL);
+    if (!outcome.failure) {
+        listener_.recordingState(RecordingState::complete());
+        listener_.playSound(SoundEffect::processingComplete);
+        QCoro::Task<> dismissal = dismissCompletion(stop);
+        co_await std::move(dismissal);
+        co_return;
+    }
+    listener_.recordingState(RecordingState::error(*outcome.failure));
+    listener_.playSound(SoundEffect::error);
+    if (const auto delay = FeedbackDismissal::errorDelay(*outcome.failure)) {
+        QCoro::Task<> dismissal =
+            services_.feedbackDismissal->dismissError(*outcome.failure, *delay, stop);
+        co_await std::move(dismissal);
+    }
+}
+
+QCoro::Task<> DictationCompletion::finishAgent(QString text,
+                                               std::optional<std::filesystem::path> audioURL,
+                                               std::stop_token stop) {
+    const std::function<bool()> stillThere = ports_.stillThere;
+    QCoro::Task<DictationRun::CommandOutcome> execution =
+        services_.run->executeAgentCommand(std::move(text), stop);
+    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    if (!stillThere() || stop.stop_requested()) {
+        co_return;
+    }
+    showBranchOutcome(outcome, OnboardingCompletionSource::agentMode);
+    listener_.recordingState(RecordingState::complete());
+    listener_.playSound(SoundEffect::processingComplete);
+    releaseRecording(audioURL);
+    QCoro::Task<> dismissal = dismissCompletion(stop);
+    co_await std::move(dismissal);
+}
+
+void DictationCompletion::showBranchOutcome(const DictationRun::CommandOutcome& outcome,
+                                            OnboardingCompletionSource source) {
+    listener_.published(outcome.publishedText, source);
+    listener_.completionSummary(outcome.completionTitle, outcome.completionDetail);
+    listener_.processingEnded();
+}
+
+void DictationCompletion::releaseRecording(const std::optional<std::filesystem::path>& audioURL) {
+    if (audioURL) {
+        DictationRecording::cleanupAudioFile(*audioURL);
+    }
+    services_.outputTargets->recording().reset();
+}
+
+QCoro::Task<> DictationCompletion::dismissCompletion(std::stop_token stop) {
+    return services_.feedbackDismissal->dismissCompletion(
+        FeedbackDismissal::completionDelay(ports_.completionDetail()), std::move(stop));
+}
+
+bool DictationCompletion::appendToRunningNotes(const QString& text) {
+    const AppPreferences& preferences = services_.preferences;
+    if (!preferences.runningNotesEnabled()) {
+        return false;
+    }
+    const RunningNotesFormat format =
+        preferences.runningNotesFormat() == toRawValue(RunningNotesFormat::text)
+            ? RunningNotesFormat::text
+            : RunningNotesFormat::markdown;
+    try {
+        services_.runningNotes->append(text, preferences.runningNotesFilePath(), format);
+        qCInfo(lcDictationRecording).noquote()
+            << "Appended transcription to running notes:" << redacted;
+        return true;
+    } catch (const std::exception& error) {
+        qCCritical(lcDictationRecording).noquote()
+            << "Running notes append failed:" << QString::fromUtf8(error.what());
+        services_.notifications->sendError(runningNotesFailureMessage);
+        return false;
+    }
+}
+
+void DictationCompletion::nudgeForPasteAccess(const TextInsertionPlan& plan) {
+    const TextInsertionPlan::Copy* copy = plan.asCopy();
+    if (copy == nullptr ||
+        copy->reason.kind != TextInsertionFallbackReason::Kind::accessibilityUnavailable ||
+        !AppDistributionTarget::supportsAutoPaste()) {
+        return;
+    }
+    PermissionsManager& permissions = *services_.permissions;
+    switch (permissions.accessibilityStatus()) {
+    case PermissionStatus::denied:
+        services_.notifications->sendAccessibilityInsertNudge();
+        return;
+    case PermissionStatus::notDetermined:
+        qCInfo(lcDictationRecording)
+            << "Auto-insert needs paste access — requesting permission in context";
+        permissions.requestAccessibility();
+        return;
+    case PermissionStatus::granted:
+    case PermissionStatus::restricted:
+        return;
+    }
+}
+
+} // namespace velmora
