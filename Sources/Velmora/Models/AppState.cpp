@@ -180,6 +180,10 @@ OutputTargetMemory& AppState::outputTargetMemory() {
     return parts_->outputTargetMemory_;
 }
 
+DictationCompletion& AppState::dictationCompletion() {
+    return parts_->completion_;
+}
+
 const FeedbackDismissal& AppState::feedbackDismissal() const {
     return parts_->feedbackDismissal_;
 }
@@ -202,16 +206,6 @@ const std::optional<QDateTime>& AppState::lastPillInteractionAt() const {
 
 void AppState::cleanupAudioFile(const std::filesystem::path& file) {
     DictationRecording::cleanupAudioFile(file);
-}
-
-ContinuousClock::Duration
-AppState::completionDismissalDelay(const std::optional<QString>& completionDetail) {
-    return FeedbackDismissal::completionDelay(completionDetail);
-}
-
-std::optional<ContinuousClock::Duration>
-AppState::errorDismissalDelay(const RecordingFailure& failure) {
-    return FeedbackDismissal::errorDelay(failure);
 }
 
 // Engine choice

@@ -2,16 +2,15 @@
 
 #include "AppStateEnvironment.h"
 #include "TranscriptImportProgress.h"
+#include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEnginePreference.h"
 #include "VelmoraCore/Enhancement/EnhancementOutcome.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
-#include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
-#include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,6 +28,7 @@
 namespace velmora {
 
 class AudioFileTranscriptionCoordinator;
+class DictationCompletion;
 class DictationRecording;
 class DictationRun;
 class FeedbackDismissal;
@@ -46,8 +46,6 @@ struct AgentAction;
 struct FrontmostAppContext;
 struct HistoryRetranscriptionTarget;
 struct TextInsertionPlan;
-struct TranscriptionMode;
-struct TranscriptionResult;
 
 // The one state of the dictation workflow that every window, the menu bar,
 // the recording pill and onboarding observe: the phase of the current
@@ -229,6 +227,9 @@ public:
     SmartModePreviewOffer& smartModePreviewOffer();
     // The remembered, the recording's and the last transcription's targets.
     OutputTargetMemory& outputTargetMemory();
+    // How a finished dictation ends: what it publishes, keeps, records and
+    // delivers.
+    DictationCompletion& dictationCompletion();
     // Returns the finished and failed feedback to idle after a while.
     const FeedbackDismissal& feedbackDismissal() const;
 
@@ -313,20 +314,9 @@ public:
                               std::stop_token stop = {});
 
     // Standard output.
-    // Publishes and delivers the final text of a standard dictation:
-    // complete state, sound, notice while in the background, the library
-    // record, then the dictation run's delivery (running notes, the
-    // recording's target or the clipboard).
-    void completeStandardTranscription(const QString& text, const TranscriptionResult& result,
-                                       bool autoPaste, bool submitAfterInsertion,
-                                       const std::optional<QString>& audioFileIdentifier,
-                                       const std::optional<QString>& modeName, bool isAIEnhanced);
     // Makes text the last transcription from source and forgets the last
     // output target.
     void publishTranscription(const QString& text, OnboardingCompletionSource source);
-    // The identifier of a kept copy of the recording; none when it could not
-    // be kept.
-    std::optional<QString> retainAudioIfPossible(const std::filesystem::path& recording);
     // Clears the Smart mode's preview, stops its work and never offers one
     // again.
     void dismissSmartPreview();
@@ -339,34 +329,7 @@ public:
     // clipboard-only settings; none for an empty last transcription.
     TextInsertionPlan insertLastTranscriptionFromPill();
 
-    // Auto-dismissal, through feedbackDismissal().
-    QCoro::Task<> autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
-                                                     ContinuousClock::Duration delay,
-                                                     std::stop_token stop = {});
-    QCoro::Task<> autoDismissErrorStateIfNeeded(RecordingFailure failure,
-                                                ContinuousClock::Duration delay,
-                                                std::stop_token stop = {});
-    static ContinuousClock::Duration
-    completionDismissalDelay(const std::optional<QString>& completionDetail);
-    static std::optional<ContinuousClock::Duration>
-    errorDismissalDelay(const RecordingFailure& failure);
-
-    // Command mode.
-    // The command branch of a dictation: the instruction transforms the
-    // selection; the instruction is published, nothing goes into the
-    // library, then the completed or error state dismisses itself. A stop
-    // before the end publishes nothing.
-    QCoro::Task<> handleCommandMode(QString transcribedText, TranscriptionMode mode,
-                                    std::optional<std::filesystem::path> audioURL,
-                                    std::stop_token stop = {});
-
     // Agent mode.
-    // The agent branch of a dictation: parse, confirm, execute, publish
-    // what happened; always ends complete and writes nothing to the
-    // library. A stop before the end publishes nothing.
-    QCoro::Task<> handleAgentMode(QString transcribedText,
-                                  std::optional<std::filesystem::path> audioURL,
-                                  std::stop_token stop = {});
     // Asks in an application-modal alert whose default answer is "Cancel";
     // true only for the confirm button. False for an unknown action.
     QCoro::Task<bool> showAgentConfirmation(AgentAction action);

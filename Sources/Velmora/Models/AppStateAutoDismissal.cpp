@@ -1,5 +1,4 @@
-// What the feedback dismissal reads of this state, and the dismissal's
-// entry points the workflow calls.
+// What the feedback dismissal reads of this state.
 
 #include "AppStateParts.h"
 
@@ -33,19 +32,6 @@ FeedbackDismissal::Ports AppState::Parts::feedbackDismissalPorts() {
         }
     };
     return ports;
-}
-
-QCoro::Task<> AppState::autoDismissCompletionStateIfNeeded(OnboardingCompletionSource source,
-                                                           ContinuousClock::Duration delay,
-                                                           std::stop_token stop) {
-    Q_UNUSED(source);
-    return parts_->feedbackDismissal_.dismissCompletion(delay, std::move(stop));
-}
-
-QCoro::Task<> AppState::autoDismissErrorStateIfNeeded(RecordingFailure failure,
-                                                      ContinuousClock::Duration delay,
-                                                      std::stop_token stop) {
-    return parts_->feedbackDismissal_.dismissError(std::move(failure), delay, std::move(stop));
 }
 
 } // namespace velmora

@@ -89,7 +89,7 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
         },
         .retainAudio =
             [state](const std::filesystem::path& recording) {
-                return state ? state->retainAudioIfPossible(recording) : std::nullopt;
+                return state ? state->parts_->completion_.retainRecording(recording) : std::nullopt;
             },
         .captureOutputTarget =
             [state] {
@@ -104,13 +104,14 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                     state->parts_->outputTargetMemory_.recording().reset();
                 }
             },
-        .errorDismissalDelay = &AppState::errorDismissalDelay,
+        .errorDismissalDelay = &FeedbackDismissal::errorDelay,
         .dismissErrorAfter = [state](RecordingFailure failure, ContinuousClock::Duration delay,
                                      std::stop_token stop) -> QCoro::Task<> {
             if (!state) {
                 throw CancellationError();
             }
-            return state->autoDismissErrorStateIfNeeded(std::move(failure), delay, std::move(stop));
+            return state->parts_->feedbackDismissal_.dismissError(std::move(failure), delay,
+                                                                  std::move(stop));
         },
         .cancelFileJob =
             [state] {

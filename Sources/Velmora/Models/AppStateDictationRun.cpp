@@ -56,7 +56,8 @@ QCoro::Task<QString> translateInSession(QPointer<AppState> state, quint64 sessio
 QCoro::Task<> agentInSession(QPointer<AppState> state, quint64 session, QString text,
                              fs::path audioURL, std::stop_token stop) {
     if (AppState* const live = current(state, session)) {
-        QCoro::Task<> agent = live->handleAgentMode(std::move(text), std::move(audioURL), stop);
+        QCoro::Task<> agent =
+            live->dictationCompletion().finishAgent(std::move(text), std::move(audioURL), stop);
         co_await std::move(agent);
     }
 }
@@ -64,8 +65,8 @@ QCoro::Task<> agentInSession(QPointer<AppState> state, quint64 session, QString 
 QCoro::Task<> commandInSession(QPointer<AppState> state, quint64 session, QString text,
                                TranscriptionMode mode, fs::path audioURL, std::stop_token stop) {
     if (AppState* const live = current(state, session)) {
-        QCoro::Task<> command =
-            live->handleCommandMode(std::move(text), std::move(mode), std::move(audioURL), stop);
+        QCoro::Task<> command = live->dictationCompletion().finishCommand(
+            std::move(text), std::move(mode), std::move(audioURL), stop);
         co_await std::move(command);
     }
 }

@@ -195,9 +195,8 @@ FileTranscriptionRun::Listener AppState::Parts::fileTranscriptionListener() {
         owner_.setCompletionTitle(std::move(title));
         owner_.setCompletionDetail(std::nullopt);
         outputTargetMemory_.lastTranscription().reset();
-        return owner_.autoDismissCompletionStateIfNeeded(
-            OnboardingCompletionSource::manualFileTranscription,
-            completionDismissalDelay(owner_.completionDetail_), std::move(stop));
+        return feedbackDismissal_.dismissCompletion(
+            FeedbackDismissal::completionDelay(owner_.completionDetail_), std::move(stop));
     };
     listener.returnedToIdle = [this] {
         owner_.setRecordingState(RecordingState::idle());
@@ -218,8 +217,9 @@ FileTranscriptionRun::Listener AppState::Parts::fileTranscriptionListener() {
         owner_.setTranscriptImportProgress(std::nullopt);
         owner_.setRecordingState(RecordingState::error(failure));
         playSound(SoundEffect::error);
-        const std::optional<ContinuousClock::Duration> delay = errorDismissalDelay(failure);
-        return delay ? owner_.autoDismissErrorStateIfNeeded(failure, *delay, std::move(stop))
+        const std::optional<ContinuousClock::Duration> delay =
+            FeedbackDismissal::errorDelay(failure);
+        return delay ? feedbackDismissal_.dismissError(failure, *delay, std::move(stop))
                      : alreadyShown();
     };
     return listener;

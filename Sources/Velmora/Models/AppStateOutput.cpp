@@ -85,45 +85,11 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
     return {std::move(services), std::move(ports), std::move(listener)};
 }
 
-void AppState::completeStandardTranscription(const QString& text, const TranscriptionResult& result,
-                                             bool autoPaste, bool submitAfterInsertion,
-                                             const std::optional<QString>& audioFileIdentifier,
-                                             const std::optional<QString>& modeName,
-                                             bool isAIEnhanced) {
-    parts_->completion_.completeStandard({
-        .text = text,
-        .result = result,
-        .autoPaste = autoPaste,
-        .submitAfterInsertion = submitAfterInsertion,
-        .audioFileIdentifier = audioFileIdentifier,
-        .modeName = modeName,
-        .isAIEnhanced = isAIEnhanced,
-    });
-}
-
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
     parts_->outputTargetMemory_.lastTranscription().reset();
     setLastTranscription(text);
     setLastTranscriptionSource(source);
     setTranscriptionVersion(transcriptionVersion_ + 1);
-}
-
-std::optional<QString> AppState::retainAudioIfPossible(const std::filesystem::path& recording) {
-    return parts_->completion_.retainRecording(recording);
-}
-
-QCoro::Task<> AppState::handleCommandMode(QString transcribedText, TranscriptionMode mode,
-                                          std::optional<std::filesystem::path> audioURL,
-                                          std::stop_token stop) {
-    return parts_->completion_.finishCommand(std::move(transcribedText), std::move(mode),
-                                             std::move(audioURL), std::move(stop));
-}
-
-QCoro::Task<> AppState::handleAgentMode(QString transcribedText,
-                                        std::optional<std::filesystem::path> audioURL,
-                                        std::stop_token stop) {
-    return parts_->completion_.finishAgent(std::move(transcribedText), std::move(audioURL),
-                                           std::move(stop));
 }
 
 DictationRun::InsertionContext AppState::Parts::captureInsertionContext() const {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/TranscriptionResult.h"
 #include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
-#include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/System/SoundEffect.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
-#include "VelmoraCore/Onboarding/OnboardingCompletionSource.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -27,7 +27,8 @@ protected:
         state().setRecordingState(RecordingState::processing());
         const QPointer<AppState> target(&state());
         return WorkflowTask::run([target, spoken](std::stop_token stop) -> QCoro::Task<> {
-            QCoro::Task<> handling = target->handleAgentMode(spoken, std::nullopt, stop);
+            QCoro::Task<> handling =
+                target->dictationCompletion().finishAgent(spoken, std::nullopt, stop);
             co_await std::move(handling);
         });
     }

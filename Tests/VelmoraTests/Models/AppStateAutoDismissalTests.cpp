@@ -36,8 +36,8 @@ protected:
     AppState& state() { return *harness_.state; }
 
     RunningDismissal dismissCompletion(Duration delay, std::stop_token stop = {}) {
-        return RunningDismissal(state().autoDismissCompletionStateIfNeeded(
-            OnboardingCompletionSource::liveRecording, delay, std::move(stop)));
+        return RunningDismissal(
+            state().feedbackDismissal().dismissCompletion(delay, std::move(stop)));
     }
 
     // Moves time in the dismissal's own steps.
@@ -51,19 +51,19 @@ protected:
 };
 
 TEST_F(AppStateAutoDismissalTest, TheCallerChoosesTheDelayFromWhatIsShown) {
-    EXPECT_EQ(AppState::completionDismissalDelay(QStringLiteral("Copied to clipboard because x.")),
+    EXPECT_EQ(FeedbackDismissal::completionDelay(QStringLiteral("Copied to clipboard because x.")),
               8s);
-    EXPECT_EQ(AppState::completionDismissalDelay(QStringLiteral("Added to running notes.")), 2s);
-    EXPECT_EQ(AppState::completionDismissalDelay(std::nullopt), 2s);
+    EXPECT_EQ(FeedbackDismissal::completionDelay(QStringLiteral("Added to running notes.")), 2s);
+    EXPECT_EQ(FeedbackDismissal::completionDelay(std::nullopt), 2s);
 
-    EXPECT_EQ(AppState::errorDismissalDelay(RecordingFailure::noSpeechDetected()), Duration(3s));
-    EXPECT_EQ(AppState::errorDismissalDelay(RecordingFailure::noAudioRecorded()), Duration(5s));
-    EXPECT_EQ(AppState::errorDismissalDelay(
+    EXPECT_EQ(FeedbackDismissal::errorDelay(RecordingFailure::noSpeechDetected()), Duration(3s));
+    EXPECT_EQ(FeedbackDismissal::errorDelay(RecordingFailure::noAudioRecorded()), Duration(5s));
+    EXPECT_EQ(FeedbackDismissal::errorDelay(
                   RecordingFailure::generic(QStringLiteral("Audio too short"), std::nullopt)),
               Duration(5s));
-    EXPECT_EQ(AppState::errorDismissalDelay(RecordingFailure::networkUnavailable()), std::nullopt);
+    EXPECT_EQ(FeedbackDismissal::errorDelay(RecordingFailure::networkUnavailable()), std::nullopt);
     EXPECT_EQ(
-        AppState::errorDismissalDelay(RecordingFailure::missingAPIKey(QStringLiteral("Groq"))),
+        FeedbackDismissal::errorDelay(RecordingFailure::missingAPIKey(QStringLiteral("Groq"))),
         std::nullopt);
 }
 
@@ -141,7 +141,7 @@ TEST_F(AppStateAutoDismissalTest, AStoppedDismissalRunsOutItsStepsWithoutWaiting
 TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsShown) {
     const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
     state().setRecordingState(RecordingState::error(noSpeech));
-    const RunningDismissal shown(state().autoDismissErrorStateIfNeeded(noSpeech, 3s));
+    const RunningDismissal shown(state().feedbackDismissal().dismissError(noSpeech, 3s));
     harness_.clock.advance(2999ms);
     EXPECT_EQ(state().recordingState(), RecordingState::error(noSpeech));
     harness_.clock.advance(1ms);
@@ -150,7 +150,7 @@ TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsS
 
     // Another failure took its place, then the same failure came back.
     state().setRecordingState(RecordingState::error(noSpeech));
-    const RunningDismissal replaced(state().autoDismissErrorStateIfNeeded(noSpeech, 3s));
+    const RunningDismissal replaced(state().feedbackDismissal().dismissError(noSpeech, 3s));
     state().setRecordingState(RecordingState::error(RecordingFailure::noAudioRecorded()));
     state().setRecordingState(RecordingState::error(noSpeech));
     harness_.clock.advance(3s);
@@ -159,7 +159,7 @@ TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsS
 
     // A different failure than the one it was asked for.
     const RunningDismissal mismatched(
-        state().autoDismissErrorStateIfNeeded(RecordingFailure::noAudioRecorded(), 5s));
+        state().feedbackDismissal().dismissError(RecordingFailure::noAudioRecorded(), 5s));
     harness_.clock.advance(5s);
     EXPECT_TRUE(mismatched.hasReturned());
     EXPECT_EQ(state().recordingState(), RecordingState::error(noSpeech));
@@ -170,7 +170,7 @@ TEST_F(AppStateAutoDismissalTest, AStoppedErrorDismissalDecidesAtOnce) {
     state().setRecordingState(RecordingState::error(noSpeech));
     std::stop_source stop;
     const RunningDismissal dismissal(
-        state().autoDismissErrorStateIfNeeded(noSpeech, 3s, stop.get_token()));
+        state().feedbackDismissal().dismissError(noSpeech, 3s, stop.get_token()));
     stop.request_stop();
     test::AppStateHarness::settle();
     EXPECT_TRUE(dismissal.hasReturned());

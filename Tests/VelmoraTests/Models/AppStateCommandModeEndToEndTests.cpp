@@ -51,8 +51,8 @@ TEST(AppStateCommandModeEndToEndTest, TheProvidersAnswerReplacesTheSelectedText)
     const QPointer<AppState> owner(&state);
     const WorkflowTask task = WorkflowTask::run([owner](std::stop_token stop) -> QCoro::Task<> {
         QCoro::Task<> handling =
-            owner->handleCommandMode(QStringLiteral("capitalize and punctuate"),
-                                     BuiltInModes::command(), std::nullopt, stop);
+            owner->dictationCompletion().finishCommand(QStringLiteral("capitalize and punctuate"),
+                                                       BuiltInModes::command(), std::nullopt, stop);
         co_await std::move(handling);
     });
     ASSERT_TRUE(

@@ -45,7 +45,7 @@ protected:
         const QPointer<AppState> target(&state);
         return WorkflowTask::run([target, mode](std::stop_token stop) -> QCoro::Task<> {
             QCoro::Task<> handling =
-                target->handleCommandMode(instruction, mode, std::nullopt, stop);
+                target->dictationCompletion().finishCommand(instruction, mode, std::nullopt, stop);
             co_await std::move(handling);
         });
     }

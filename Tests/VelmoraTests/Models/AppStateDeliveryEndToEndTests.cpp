@@ -115,10 +115,12 @@ protected:
 
     // A dictation that started in whatever is in front now, delivered.
     void dictate(const QString& text, bool submit) {
-        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recording() =
+            state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
-        state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
-                                              true, submit, std::nullopt, std::nullopt, false);
+        state().dictationCompletion().completeStandard(
+            {text, TranscriptionResult(text, std::nullopt, 1.0), true, submit, std::nullopt,
+             std::nullopt, false});
     }
 
     test::AppStateHarness harness_;
@@ -134,7 +136,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ASpokenSubmitIsPastedAndSentInTheTargetAppl
     dictate(QStringLiteral("Ship it."), true);
 
     ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->processIdentifier, target.processId());
+    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->processIdentifier,
+              target.processId());
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 2 words"));
     harness_.clock.advance(50ms);
     EXPECT_EQ(target.waitForLine("TEXT "), "Ship it.");
@@ -148,16 +151,17 @@ TEST_F(AppStateDeliveryEndToEndTest, AFocusThatMovedOnLeavesTheTextOnTheClipboar
     }
     PasteTargetProcess notepad(false, QStringLiteral("Notepad"));
     ASSERT_NO_FATAL_FAILURE(startOn(notepad));
-    state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
+    state().outputTargetMemory().recording() =
+        state().outputTargetMemory().captureRecordingTarget();
     PasteTargetProcess scratchpad(false, QStringLiteral("Scratchpad"));
     ASSERT_TRUE(scratchpad.waitUntilReady());
     ASSERT_TRUE(scratchpad.activateThroughWindowManager());
 
     state().setRecordingState(RecordingState::processing());
-    state().completeStandardTranscription(
-        QStringLiteral("Meant for the notepad"),
-        TranscriptionResult(QStringLiteral("Meant for the notepad"), std::nullopt, 1.0), true,
-        false, std::nullopt, std::nullopt, false);
+    state().dictationCompletion().completeStandard(
+        {QStringLiteral("Meant for the notepad"),
+         TranscriptionResult(QStringLiteral("Meant for the notepad"), std::nullopt, 1.0), true,
+         false, std::nullopt, std::nullopt, false});
     harness_.clock.advance(1s);
 
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 4 words"));
@@ -239,7 +243,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ADictationIntoXtermArrivesAsText) {
 
     dictate(QString::fromLatin1(text), false);
     ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->bundleIdentifier, QStringLiteral("XTerm"));
+    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->bundleIdentifier,
+              QStringLiteral("XTerm"));
     harness_.clock.advance(50ms);
 
     EXPECT_EQ(xterm.waitForTyped(text), text);

@@ -33,10 +33,12 @@ protected:
 
     // A dictation whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recording() =
+            state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
-        state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
-                                              true, false, std::nullopt, std::nullopt, false);
+        state().dictationCompletion().completeStandard(
+            {text, TranscriptionResult(text, std::nullopt, 1.0), true, false, std::nullopt,
+             std::nullopt, false});
     }
 
     // The completion notices once `count` have come, oldest first.
@@ -83,7 +85,7 @@ TEST_F(AppStateDeliveryOutcomeTest, APasteNoRoadCarriedSaysTheTextWasOnlyCopied)
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
     EXPECT_EQ(state().completionDetail(), noRoadDetail);
     EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), noRoadDetail);
-    EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 8s);
+    EXPECT_EQ(FeedbackDismissal::completionDelay(state().completionDetail()), 8s);
     ASSERT_EQ(harness_.keystrokes.size(), 1U);
     EXPECT_EQ(harness_.pasteboard->string(), harness_.keystrokes[0].second);
     // The notice on screen becomes the copy's.
@@ -125,9 +127,8 @@ TEST_F(AppStateDeliveryOutcomeTest, ACopiedCompletionStaysTheLongerWait) {
     harness_.pasteKeystrokesGoOut = false;
     dictate(QStringLiteral("Great to hear"));
     std::optional<QCoro::Task<>> dismissal;
-    dismissal.emplace(state().autoDismissCompletionStateIfNeeded(
-        OnboardingCompletionSource::liveRecording,
-        AppState::completionDismissalDelay(state().completionDetail())));
+    dismissal.emplace(state().feedbackDismissal().dismissCompletion(
+        FeedbackDismissal::completionDelay(state().completionDetail())));
 
     // The copy shows from 50 ms on: eight seconds from then.
     for (auto passed = 0ms; passed < 8000ms; passed += 50ms) {

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
+#include "VelmoraCore/Dictation/DictationCompletion.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"

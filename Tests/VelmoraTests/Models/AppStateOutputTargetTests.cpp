@@ -29,10 +29,12 @@ protected:
 
     // A recording whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().outputTargetMemory().recording() = state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recording() =
+            state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
-        state().completeStandardTranscription(text, TranscriptionResult(text, std::nullopt, 1.0),
-                                              true, false, std::nullopt, std::nullopt, false);
+        state().dictationCompletion().completeStandard(
+            {text, TranscriptionResult(text, std::nullopt, 1.0), true, false, std::nullopt,
+             std::nullopt, false});
     }
 
     test::AppStateHarness harness_;

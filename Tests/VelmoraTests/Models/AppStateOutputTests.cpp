@@ -60,9 +60,9 @@ protected:
         state().outputTargetMemory().recording() = textEditorTarget;
         state().setProcessingStage(AppState::transcribingStage);
         state().setRecordingState(RecordingState::processing());
-        state().completeStandardTranscription(text, resultOf(text), autoPaste, submit,
-                                              std::move(audio), QStringLiteral("Voice"),
-                                              aiEnhanced);
+        state().dictationCompletion().completeStandard({text, resultOf(text), autoPaste, submit,
+                                                        std::move(audio), QStringLiteral("Voice"),
+                                                        aiEnhanced});
     }
 
     // Every notice posted so far, known once a marker sent after them has
@@ -209,9 +209,9 @@ TEST_F(AppStateOutputTest, WithoutAutoPasteTheTextIsOnlyCopiedAsDictated) {
 
 TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
     state().setRecordingState(RecordingState::processing());
-    state().completeStandardTranscription(QStringLiteral("Great to hear"),
-                                          resultOf(QStringLiteral("Great to hear")), true, false,
-                                          std::nullopt, std::nullopt, false);
+    state().dictationCompletion().completeStandard({QStringLiteral("Great to hear"),
+                                                    resultOf(QStringLiteral("Great to hear")), true,
+                                                    false, std::nullopt, std::nullopt, false});
     harness_.clock.advance(1s);
 
     EXPECT_TRUE(harness_.keystrokes.empty());
@@ -221,13 +221,13 @@ TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
               QStringLiteral("Copied to clipboard because focus moved from the original app to "
                              "Text Editor."));
     EXPECT_EQ(state().outputTargetMemory().lastTranscription(), std::nullopt);
-    EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 8s);
+    EXPECT_EQ(FeedbackDismissal::completionDelay(state().completionDetail()), 8s);
 }
 
 TEST_F(AppStateOutputTest, TitlesCountWordsAndAnEmptyTextIsDone) {
     complete(QStringLiteral("Hello"));
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 1 word"));
-    EXPECT_EQ(AppState::completionDismissalDelay(state().completionDetail()), 2s);
+    EXPECT_EQ(FeedbackDismissal::completionDelay(state().completionDetail()), 2s);
 
     harness_.pasteboard->setString(QStringLiteral("earlier"));
     complete(QString());
@@ -330,14 +330,14 @@ TEST_F(AppStateOutputTest, ACopyForLackOfPasteAccessNudgesOrAsksByPermissionStat
 
 TEST_F(AppStateOutputTest, AKeptRecordingIsNamedAndAFailedKeepIsOnlyLogged) {
     const std::filesystem::path recording = harness_.toneFile(QStringLiteral("take.wav"), 0.5);
-    const std::optional<QString> kept = state().retainAudioIfPossible(recording);
+    const std::optional<QString> kept = state().dictationCompletion().retainRecording(recording);
     ASSERT_TRUE(kept.has_value());
     EXPECT_TRUE(kept->endsWith(QStringLiteral(".wav")));
     EXPECT_TRUE(QFile::exists(
         harness_.folder.filePath(QStringLiteral("Support/RetainedRecordings/")) + *kept));
 
     const LogCapture log(logCategory);
-    const std::optional<QString> missing = state().retainAudioIfPossible(
+    const std::optional<QString> missing = state().dictationCompletion().retainRecording(
         harness_.folder.filePath(QStringLiteral("gone.wav")).toStdString());
     EXPECT_EQ(missing, std::nullopt);
     EXPECT_TRUE(logged(log, QtCriticalMsg, QStringLiteral("Failed to retain recording audio:")));

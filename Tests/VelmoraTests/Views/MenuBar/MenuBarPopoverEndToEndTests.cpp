@@ -54,10 +54,10 @@ TEST(MenuBarPopoverEndToEndTest, InsertGivesUpTheKeyboardAndPastesIntoTheTargetA
     // A dictation delivered to the target.
     state.outputTargetMemory().recording() = state.outputTargetMemory().captureRecordingTarget();
     state.setRecordingState(RecordingState::processing());
-    state.completeStandardTranscription(
-        QStringLiteral("First take"),
-        TranscriptionResult(QStringLiteral("First take"), std::nullopt, 1.0), true, false,
-        std::nullopt, std::nullopt, false);
+    state.dictationCompletion().completeStandard(
+        {QStringLiteral("First take"),
+         TranscriptionResult(QStringLiteral("First take"), std::nullopt, 1.0), true, false,
+         std::nullopt, std::nullopt, false});
     harness.clock.advance(50ms);
     ASSERT_EQ(target.waitForLine("TEXT "), "First take");
     harness.clock.advance(1s);
