@@ -140,7 +140,7 @@ void ApplicationServices::buildFoundation() {
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
     install(*interfaceShortcuts_);
     if (environment_.updateManager == nullptr) {
-        ownUpdateManager_ = std::make_unique<UpdateManager>(clock_);
+        ownUpdateManager_ = std::make_unique<UpdateManager>(clock_, defaults_);
     }
     updateManager_ =
         environment_.updateManager ? environment_.updateManager : ownUpdateManager_.get();
@@ -254,7 +254,7 @@ void ApplicationServices::buildStateServices() {
 
     if (environment_.modelManager == nullptr) {
         ownModelManager_ = std::make_unique<WhisperModelManager>(
-            WhisperModelManager::Environment{.clock = &clock_});
+            WhisperModelManager::Environment{.defaults = defaults_, .clock = &clock_});
     }
     modelManager_ = environment_.modelManager ? environment_.modelManager : ownModelManager_.get();
     install(*modelManager_);
