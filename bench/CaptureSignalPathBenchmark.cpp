@@ -113,6 +113,7 @@ public:
     void removeTap() override { tap_ = {}; }
     void start() override {}
     void stop() override {}
+    bool isUnopenableSourceError(int) const override { return false; }
 
 private:
     TapHandler& tap_;

@@ -88,7 +88,7 @@ public:
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }
         root_ = pattern;
-        locations_ = VelmoraDataLocations::make(root_);
+        locations_ = VelmoraDataLocations::make(root_, velmora::FileOperations::standard());
         fs::create_directories(locations_.applicationSupportDirectory);
         for (const fs::path& file : locations_.historyStoreFamilyURLs()) {
             writeFile(file, 4096);

@@ -126,8 +126,9 @@ struct Home {
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
         TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
+        library.fileOperations = FileOperations::standard();
         library.retainedRecordingStore = retained;
-        library.dataLocations = VelmoraDataLocations::make(support);
+        library.dataLocations = VelmoraDataLocations::make(support, FileOperations::standard());
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));

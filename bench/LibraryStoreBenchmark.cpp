@@ -179,7 +179,9 @@ private:
 std::unique_ptr<TranscriptionHistoryManager> openManager(const fs::path& supportFolder,
                                                          velmora::ContinuousClock& clock) {
     TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
-    dependencies.dataLocations = velmora::VelmoraDataLocations::make(supportFolder);
+    dependencies.fileOperations = velmora::FileOperations::standard();
+    dependencies.dataLocations =
+        velmora::VelmoraDataLocations::make(supportFolder, velmora::FileOperations::standard());
     dependencies.learnCorrection = [](const QString&, const QString&) {
     };
     return std::make_unique<TranscriptionHistoryManager>(std::move(dependencies));
@@ -346,7 +348,9 @@ BENCHMARK(BM_QuickCheckOf100kRecords)
 
 void searchBenchmark(benchmark::State& state, const QString& query) {
     const std::shared_ptr<LibraryStore> store =
-        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+        LibraryStore::openPersistent(LargeLibrary::shared().storeFile(),
+                                     *velmora::FileOperations::standard())
+            .store;
     qsizetype hits = 0;
     for (auto _ : state) {
         hits = store->fetchRecords(query).size();
@@ -372,7 +376,9 @@ BENCHMARK(BM_SearchTwoLettersIn100kRecords)->Unit(benchmark::kMillisecond);
 // The whole result in the form the library's list holds.
 void BM_SearchTwoLettersIn100kRecordsListingForm(benchmark::State& state) {
     const std::shared_ptr<LibraryStore> store =
-        LibraryStore::openPersistent(LargeLibrary::shared().storeFile()).store;
+        LibraryStore::openPersistent(LargeLibrary::shared().storeFile(),
+                                     *velmora::FileOperations::standard())
+            .store;
     qsizetype hits = 0;
     for (auto _ : state) {
         hits =
@@ -483,7 +489,8 @@ std::optional<ShellTime> sqliteShellFloor(const fs::path& file, const QString& q
 void firstRecordsBenchmark(benchmark::State& state, const QString& query) {
     const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
     const std::shared_ptr<LibraryStore> store =
-        LibraryStore::openPersistent(library.storeFile()).store;
+        LibraryStore::openPersistent(library.storeFile(), *velmora::FileOperations::standard())
+            .store;
     qsizetype listed = 0;
     std::vector<double> milliseconds;
     std::vector<double> processorMilliseconds;

@@ -105,6 +105,7 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
     velmora::MeetingCaptureStore store(
         {.store = library, .clock = clock, .recoverOrphanedAssets = {}});
     velmora::TranscriptionHistoryManager::Dependencies historyDependencies{.clock = clock};
+    historyDependencies.fileOperations = velmora::FileOperations::standard();
     historyDependencies.store = library;
     historyDependencies.learnCorrection = [](const QString&, const QString&) {
     };
@@ -131,9 +132,12 @@ void BM_ImportCopiesA1GBRecording(benchmark::State& state) {
         transport, preferences.defaultsPointer());
     velmora::MeetingImportCoordinator importer(
         store, history,
-        velmora::MeetingAssetStore({.baseDirectory = meetings, .storageLimitBytesProvider = {}}),
+        velmora::MeetingAssetStore({.fileOperations = velmora::FileOperations::standard(),
+                                    .baseDirectory = meetings,
+                                    .storageLimitBytesProvider = {}}),
         transcription, velmora::MeetingSummarizationPipeline(languageModel, consent),
-        velmora::MeetingEntityExtractionPipeline(consent, languageModel));
+        velmora::MeetingEntityExtractionPipeline(consent, languageModel), {},
+        velmora::FileOperations::standard());
 
     qint64 worstStall = 0;
     for (auto _ : state) {

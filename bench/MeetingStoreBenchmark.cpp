@@ -106,7 +106,9 @@ private:
 
 void BM_SearchRareWordIn5kMeetings(benchmark::State& state) {
     const std::shared_ptr<velmora::LibraryStore> library =
-        velmora::LibraryStore::openPersistent(LargeMeetingLibrary::shared().storeFile()).store;
+        velmora::LibraryStore::openPersistent(LargeMeetingLibrary::shared().storeFile(),
+                                              *velmora::FileOperations::standard())
+            .store;
     velmora::BootTimeClock clock;
     velmora::MeetingCaptureStore::Dependencies dependencies{.clock = clock};
     dependencies.store = library;
@@ -215,6 +217,7 @@ private:
 void BM_EnforceCapOver1kMeetingFolders(benchmark::State& state) {
     const MeetingTree& tree = MeetingTree::shared();
     velmora::MeetingAssetStore::Options options;
+    options.fileOperations = velmora::FileOperations::standard();
     options.baseDirectory = tree.base();
     options.maxTotalSizeBytes = tree.totalBytes();
     const velmora::MeetingAssetStore store(std::move(options));

@@ -81,6 +81,7 @@ struct Workspace {
 
     Workspace() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = libraryClock};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.store = library;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
@@ -112,7 +113,8 @@ struct Workspace {
             std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                 .meetingStore = *store,
                 .meetingAssetStore =
-                    MeetingAssetStore({.baseDirectory = folder.path().toStdString(),
+                    MeetingAssetStore({.fileOperations = FileOperations::standard(),
+                                       .baseDirectory = folder.path().toStdString(),
                                        .storageLimitBytesProvider = {}}),
                 .backend = std::make_shared<IdleBackend>(),
                 .permissionSummaryProvider =

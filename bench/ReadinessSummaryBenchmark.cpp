@@ -116,8 +116,9 @@ struct Setup {
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
         TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
+        library.fileOperations = FileOperations::standard();
         library.retainedRecordingStore = retained;
-        library.dataLocations = VelmoraDataLocations::make(support);
+        library.dataLocations = VelmoraDataLocations::make(support, FileOperations::standard());
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));

@@ -74,9 +74,12 @@ struct Workbench {
                                                             support / "RetainedRecordings",
                                                             [] { return std::nullopt; });
         TranscriptionHistoryManager::Dependencies library{.clock = libraryClock};
-        library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store").store;
+        library.fileOperations = FileOperations::standard();
+        library.store = LibraryStore::openPersistent(support / "VelmoraHistory.store",
+                                                     *FileOperations::standard())
+                            .store;
         library.retainedRecordingStore = retained;
-        library.dataLocations = VelmoraDataLocations::make(support);
+        library.dataLocations = VelmoraDataLocations::make(support, FileOperations::standard());
         library.learnCorrection = [](const QString&, const QString&) {
         };
         history = std::make_unique<TranscriptionHistoryManager>(std::move(library));

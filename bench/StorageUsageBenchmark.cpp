@@ -40,7 +40,8 @@ public:
     }
 
     DataTree() : folder_("dantrel-storage-bench") {
-        locations_ = velmora::VelmoraDataLocations::make(folder_.path() / "com.dantrel.direct");
+        locations_ = velmora::VelmoraDataLocations::make(folder_.path() / "com.dantrel.direct",
+                                                         velmora::FileOperations::standard());
         fs::create_directories(locations_.retainedRecordingsDirectory);
         fs::create_directories(locations_.meetingsDirectory);
         fs::create_directories(locations_.modelsDirectory);

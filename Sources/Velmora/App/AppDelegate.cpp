@@ -332,14 +332,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     const LaunchBehavior launch =
         LaunchBehavior::fromPreferences(preferences, QSystemTrayIcon::isSystemTrayAvailable());
 
-    [[maybe_unused]] const QFuture<void> cleanup = QtConcurrent::run([] {
-        const int removed = TempFileCleanup::cleanupStaleTempFiles(
-            std::filesystem::path(QDir::tempPath().toStdString()), 300);
-        if (removed > 0) {
-            qCInfo(lcAppDelegate, "Cleaned up %d stale temp file(s) from previous sessions",
-                   removed);
-        }
-    });
+    [[maybe_unused]] const QFuture<void> cleanup =
+        QtConcurrent::run([files = services_.fileOperations()] {
+            const int removed = TempFileCleanup::cleanupStaleTempFiles(
+                std::filesystem::path(QDir::tempPath().toStdString()), 300, files);
+            if (removed > 0) {
+                qCInfo(lcAppDelegate, "Cleaned up %d stale temp file(s) from previous sessions",
+                       removed);
+            }
+        });
 
     backgroundServicesCoordinator().start();
 

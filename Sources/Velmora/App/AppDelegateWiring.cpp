@@ -316,7 +316,7 @@ std::unique_ptr<AppBackgroundServicesCoordinator> AppDelegate::makeBackgroundSer
                     .storedPath = defaults->string(QString(AppPreferencesKeys::watchFolderPath)),
                     .isWatching = watcher.isWatching(),
                     .currentPath = watcher.currentPath(),
-                    .defaultPath = WatchFolderManager::defaultWatchFolderPath(),
+                    .defaultPath = watcher.defaultWatchFolderPath(),
                 };
             },
         .startWatching = [&watcher](const QString& path) { watcher.startWatching(path); },

@@ -140,7 +140,7 @@ void ApplicationServices::buildFoundation() {
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
     install(*interfaceShortcuts_);
     if (environment_.updateManager == nullptr) {
-        ownUpdateManager_ = std::make_unique<UpdateManager>(clock_);
+        ownUpdateManager_ = std::make_unique<UpdateManager>(clock_, defaults_);
     }
     updateManager_ =
         environment_.updateManager ? environment_.updateManager : ownUpdateManager_.get();
@@ -159,7 +159,7 @@ void ApplicationServices::buildApplicationState() {
     }
     AppState::Environment state = stateServices();
     state.fasterWhisperBatchTranscriber =
-        std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess());
+        std::shared_ptr(FasterWhisperBatchTranscriber::makeForThisProcess(fileOperations_));
     state.accessibilityTrusted = [input = desktopInput_.get()] {
         return input->canType();
     };
@@ -227,7 +227,7 @@ AppStateEnvironment ApplicationServices::stateServices() const {
 // The state's services, in the order it takes them.
 void ApplicationServices::buildStateServices() {
     retainedRecordings_ = std::make_shared<RetainedRecordingStore>(
-        fileOperations_, VelmoraDataLocations::resolve().retainedRecordingsDirectory,
+        fileOperations_, VelmoraDataLocations::resolve(fileOperations_).retainedRecordingsDirectory,
         [preferences = *preferences_] {
             return RetainedRecordingStore::bytesForMegabytes(
                 preferences.retainedRecordingsStorageLimitMB());
@@ -240,12 +240,14 @@ void ApplicationServices::buildStateServices() {
     library.learnCorrection = [this](const QString& original, const QString& edited) {
         vocabularyLearner_->learnFromCorrection(original, edited);
     };
-    library.dataLocations = VelmoraDataLocations::resolve();
+    library.dataLocations = VelmoraDataLocations::resolve(fileOperations_);
+    library.fileOperations = fileOperations_;
     history_ = std::make_unique<TranscriptionHistoryManager>(std::move(library));
     install(*history_);
     MeetingCaptureStore::Dependencies meetings{.clock = clock_};
     meetings.store = history_->libraryStore();
-    meetings.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery();
+    meetings.recoverOrphanedAssets = MeetingRecoverySupport::orphanedAssetRecovery(fileOperations_);
+    meetings.fileOperations = fileOperations_;
     meetingStore_ = std::make_unique<MeetingCaptureStore>(std::move(meetings));
     install(*meetingStore_);
     network_ = std::make_unique<QNetworkAccessManager>();
@@ -254,7 +256,7 @@ void ApplicationServices::buildStateServices() {
 
     if (environment_.modelManager == nullptr) {
         ownModelManager_ = std::make_unique<WhisperModelManager>(
-            WhisperModelManager::Environment{.clock = &clock_});
+            WhisperModelManager::Environment{.defaults = defaults_, .clock = &clock_});
     }
     modelManager_ = environment_.modelManager ? environment_.modelManager : ownModelManager_.get();
     install(*modelManager_);
@@ -271,7 +273,7 @@ void ApplicationServices::buildStateServices() {
     } else {
         buildDelivery();
     }
-    runningNotes_ = std::make_unique<RunningNotesStore>();
+    runningNotes_ = std::make_unique<RunningNotesStore>(fileOperations_);
     install(*runningNotes_);
     meetingStopNotifier_ = std::make_unique<MeetingLiveCaptureStopNotifier>();
     install(*meetingStopNotifier_);
@@ -279,7 +281,7 @@ void ApplicationServices::buildStateServices() {
         ownMeetingCapture_ =
             std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                 .meetingStore = *meetingStore_,
-                .meetingAssetStore = MeetingAssetStore(*preferences_),
+                .meetingAssetStore = MeetingAssetStore(*preferences_, fileOperations_),
                 .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
                     [this] { return PulseMeetingLiveCaptureBackend::make(*meetingStopNotifier_); }),
                 .permissionSummaryProvider =
@@ -425,8 +427,8 @@ void ApplicationServices::startLaunchServices() {
         environment_.accountManager ? environment_.accountManager : ownAccountManager_.get();
     install(*accountManager_);
     if (environment_.watchFolder == nullptr) {
-        ownWatchFolder_ =
-            std::make_unique<WatchFolderManager>(defaults_, clock_, &WatchFolderManager::systemNow);
+        ownWatchFolder_ = std::make_unique<WatchFolderManager>(
+            defaults_, clock_, &WatchFolderManager::systemNow, fileOperations_);
     }
     watchFolder_ = environment_.watchFolder ? environment_.watchFolder : ownWatchFolder_.get();
     install(*watchFolder_);

@@ -46,7 +46,8 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             (scene == ScreenshotScene::cleanup || scene == ScreenshotScene::library)) {
             if (!*stagedLibrary) {
                 *stagedLibrary = ScreenshotStagingLibrary::makeHistoryManager(
-                    QDateTime::currentDateTimeUtc(), services.views.clock());
+                    QDateTime::currentDateTimeUtc(), services.views.clock(),
+                    services.views.fileOperations());
             }
             manager = stagedLibrary->get();
         }

@@ -65,8 +65,9 @@ fs::path VelmoraDataLocations::defaultApplicationSupportDirectory() {
     return fs::path(base.toStdString()) / AppBranding::bundleIdentifier.toStdString();
 }
 
-VelmoraDataLocations VelmoraDataLocations::resolve() {
-    return make(defaultApplicationSupportDirectory());
+VelmoraDataLocations
+VelmoraDataLocations::resolve(const std::shared_ptr<FileOperations>& fileOperations) {
+    return make(defaultApplicationSupportDirectory(), fileOperations);
 }
 
 QList<fs::path> VelmoraDataLocations::historyStoreFamilyURLs() const {

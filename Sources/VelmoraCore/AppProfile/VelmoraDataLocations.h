@@ -29,13 +29,13 @@ struct VelmoraDataLocations {
     // moves a legacy "Velmora" folder to "Dantrel" when only the legacy one
     // exists; a failed move is logged and the legacy name used, and the move
     // is tried again at the next resolution. Creates no folder.
-    static VelmoraDataLocations
-    make(const std::filesystem::path& applicationSupportDirectory,
-         const std::shared_ptr<FileOperations>& fileOperations = FileOperations::standard());
+    static VelmoraDataLocations make(const std::filesystem::path& applicationSupportDirectory,
+                                     const std::shared_ptr<FileOperations>& fileOperations);
 
     // The current user's locations; the temporary folder stands in when no
-    // data folder can be found. Resolved afresh on every call.
-    static VelmoraDataLocations resolve();
+    // data folder can be found. Resolved afresh on every call, moving a
+    // legacy folder through fileOperations.
+    static VelmoraDataLocations resolve(const std::shared_ptr<FileOperations>& fileOperations);
     // The current user's application-support folder.
     static std::filesystem::path defaultApplicationSupportDirectory();
 

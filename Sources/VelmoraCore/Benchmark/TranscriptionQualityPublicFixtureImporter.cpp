@@ -127,25 +127,24 @@ QString sanitizedFileStem(const QString& id) {
     return stem.isEmpty() ? QStringLiteral("fixture") : stem;
 }
 
-TranscriptionQualityPublicFixtureImportResult importFixtures(const Path& planURL,
-                                                             const Path& outputDirectory) {
+TranscriptionQualityPublicFixtureImportResult
+importFixtures(const Path& planURL, const Path& outputDirectory, const FileOperations& files) {
     const TranscriptionQualityPublicFixtureImportPlan plan =
         TranscriptionQualityPublicFixtureImportPlan::fromJson(
             Json::parseObject(Json::readFile(planURL)));
-    return importFixtures(plan, outputDirectory);
+    return importFixtures(plan, outputDirectory, files);
 }
 
 TranscriptionQualityPublicFixtureImportResult
-importFixtures(const TranscriptionQualityPublicFixtureImportPlan& plan,
-               const Path& outputDirectory) {
+importFixtures(const TranscriptionQualityPublicFixtureImportPlan& plan, const Path& outputDirectory,
+               const FileOperations& files) {
     if (plan.fixtures.isEmpty()) {
         throw ImportError::emptyPlan();
     }
     const Path fixturesFolder = outputDirectory / "fixtures";
     const Path referencesFolder = outputDirectory / "references";
-    const auto files = FileOperations::standard();
-    files->createDirectory(fixturesFolder);
-    files->createDirectory(referencesFolder);
+    files.createDirectory(fixturesFolder);
+    files.createDirectory(referencesFolder);
 
     QSet<QString> usedStems;
     QStringList suiteEntries;

@@ -95,11 +95,13 @@ RunningNotesStore& RunningNotesStore::shared() {
 RunningNotesStore::RunningNotesStore(std::shared_ptr<FileOperations> fileOperations,
                                      std::optional<fs::path> notesDirectory, Now now)
     : fileOperations_(std::move(fileOperations))
-    , notesDirectory_(notesDirectory ? std::move(*notesDirectory) : defaultNotesDirectory())
+    , notesDirectory_(notesDirectory ? std::move(*notesDirectory)
+                                     : defaultNotesDirectory(fileOperations_))
     , now_(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); })) {}
 
-fs::path RunningNotesStore::defaultNotesDirectory() {
-    return VelmoraDataLocations::resolve().velmoraDirectory / "RunningNotes";
+fs::path
+RunningNotesStore::defaultNotesDirectory(const std::shared_ptr<FileOperations>& fileOperations) {
+    return VelmoraDataLocations::resolve(fileOperations).velmoraDirectory / "RunningNotes";
 }
 
 fs::path RunningNotesStore::defaultFileURL(RunningNotesFormat format) const {

@@ -21,20 +21,20 @@ class RunningNotesStore {
 public:
     using Now = std::function<QDateTime()>;
 
-    // The application's store: the standard file operations, the default
-    // folder and the current time.
+    // The application's store, as the composition root built it.
     static RunningNotesStore& shared();
 
     // notesDirectory: the folder of the default file (defaultNotesDirectory()
     // when absent); now: the time of each entry (the current time when
     // empty).
-    explicit RunningNotesStore(
-        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard(),
-        std::optional<std::filesystem::path> notesDirectory = std::nullopt, Now now = {});
+    explicit RunningNotesStore(std::shared_ptr<FileOperations> fileOperations,
+                               std::optional<std::filesystem::path> notesDirectory = std::nullopt,
+                               Now now = {});
 
     // "RunningNotes" in the application's own folder of the current data
-    // locations.
-    static std::filesystem::path defaultNotesDirectory();
+    // locations, resolved through fileOperations.
+    static std::filesystem::path
+    defaultNotesDirectory(const std::shared_ptr<FileOperations>& fileOperations);
 
     const std::filesystem::path& notesDirectory() const { return notesDirectory_; }
 

@@ -23,9 +23,8 @@ using Now = std::function<QDateTime()>;
 // like a file. Returns how many were deleted; never throws (an unlistable
 // folder gives 0, a failed deletion is logged and not counted). now gives
 // the start of the run (the current time when empty).
-int cleanupStaleTempFiles(
-    const std::filesystem::path& folder, double minAge,
-    const std::shared_ptr<FileOperations>& fileOperations = FileOperations::standard(),
-    const Now& now = {});
+int cleanupStaleTempFiles(const std::filesystem::path& folder, double minAge,
+                          const std::shared_ptr<FileOperations>& fileOperations,
+                          const Now& now = {});
 
 } // namespace velmora::TempFileCleanup

@@ -60,9 +60,9 @@ WatchFolderManager::~WatchFolderManager() {
     abandonHandOver();
 }
 
-QString WatchFolderManager::defaultWatchFolderPath() {
+QString WatchFolderManager::defaultWatchFolderPath() const {
     return QString::fromStdString(
-        (VelmoraDataLocations::resolve().velmoraDirectory / "WatchFolder").string());
+        (VelmoraDataLocations::resolve(fileOperations_).velmoraDirectory / "WatchFolder").string());
 }
 
 FileOperations::FileTime WatchFolderManager::systemNow() {

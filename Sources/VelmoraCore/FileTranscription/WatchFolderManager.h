@@ -61,15 +61,15 @@ public:
     static WatchFolderManager& shared();
 
     WatchFolderManager(std::shared_ptr<UserDefaultsStore> defaults, ContinuousClock& clock,
-                       WallClock now,
-                       std::shared_ptr<FileOperations> fileOperations = FileOperations::standard(),
+                       WallClock now, std::shared_ptr<FileOperations> fileOperations,
                        QObject* parent = nullptr);
     // A hand-over still running is told to stop and changes nothing.
     ~WatchFolderManager() override;
 
     // The "WatchFolder" folder in the application's data folder, resolved
-    // afresh on every call; not created here.
-    static QString defaultWatchFolderPath();
+    // afresh on every call through the manager's file operations; not
+    // created here.
+    QString defaultWatchFolderPath() const;
     // The real time of day.
     static FileOperations::FileTime systemNow();
 

@@ -34,9 +34,10 @@ LibraryStore::LibraryStore(SqliteDatabase database, std::function<SqliteDatabase
     , openReader_(std::move(openReader))
     , isInMemory_(!openReader_) {}
 
-LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& file) {
+LibraryStore::Opening LibraryStore::openPersistent(const std::filesystem::path& file,
+                                                   const FileOperations& fileOperations) {
     LibraryStoreProbe::Result checked = LibraryStoreProbe::probe(file);
-    FileOperations::standard()->createDirectory(file.parent_path());
+    fileOperations.createDirectory(file.parent_path());
     SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file.string()));
     configure(database);
     VelmoraMigrationPlan::migrate(database);

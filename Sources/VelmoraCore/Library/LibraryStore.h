@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+class FileOperations;
+
 // The library's one database: transcription records and meeting records in
 // the layout of VelmoraSchemaV1, in "VelmoraHistory.store" (write-ahead-log
 // mode) or, in recovery mode, in memory. The library manager opens it once;
@@ -37,9 +39,11 @@ public:
 
     // Checks the saved store (see LibraryStoreProbe), then opens it for
     // writing and brings it to the current layout. The folder is created
-    // when missing; a missing file becomes a new, empty store. A store that
-    // fails the check is left untouched and the failure thrown.
-    static Opening openPersistent(const std::filesystem::path& file);
+    // when missing (through fileOperations); a missing file becomes a new,
+    // empty store. A store that fails the check is left untouched and the
+    // failure thrown.
+    static Opening openPersistent(const std::filesystem::path& file,
+                                  const FileOperations& fileOperations);
     // An empty store that lives in memory for as long as this object.
     static std::shared_ptr<LibraryStore> openInMemory();
 

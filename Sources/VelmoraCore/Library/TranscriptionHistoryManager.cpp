@@ -6,6 +6,7 @@
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Text/AutoVocabularyLearner.h"
 
@@ -79,7 +80,8 @@ TranscriptionHistoryManager::TranscriptionHistoryManager(Dependencies dependenci
     , retainedRecordingStore_(std::move(dependencies.retainedRecordingStore))
     , dataLocations_(std::move(dependencies.dataLocations))
     , clock_(dependencies.clock)
-    , fileOperations_(std::move(dependencies.fileOperations))
+    , fileOperations_(givenHandle(std::move(dependencies.fileOperations),
+                                  "TranscriptionHistoryManager", "file operations"))
     , learnCorrection_(std::move(dependencies.learnCorrection))
     , now_(std::move(dependencies.now))
     , store_(std::move(dependencies.store)) {
@@ -115,7 +117,7 @@ void TranscriptionHistoryManager::open(const PersistentStoreBootstrap& bootstrap
             fetchRecords();
         } else {
             LibraryStore::Opening opening =
-                LibraryStore::openPersistent(dataLocations_.historyStoreURL);
+                LibraryStore::openPersistent(dataLocations_.historyStoreURL, *fileOperations_);
             store_ = std::move(opening.store);
             records_ = std::move(opening.records);
             lastFetchedQuery_ = QString();

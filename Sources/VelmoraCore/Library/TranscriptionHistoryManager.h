@@ -61,8 +61,9 @@ public:
         PersistentStoreBootstrap persistentStoreBootstrap{};
         // The search debounce runs on it.
         std::reference_wrapper<ContinuousClock> clock;
-        // Backup, repair and the existence checks of audio files use it.
-        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
+        // Opening the saved store, backup, repair and the existence checks
+        // of audio files use it; required.
+        std::shared_ptr<FileOperations> fileOperations{};
         // Receives the trimmed old and new text of each edit; an edit
         // teaches nothing when empty.
         TranscriptionRecordEditor::LearnCorrection learnCorrection{};

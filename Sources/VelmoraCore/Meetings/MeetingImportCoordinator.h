@@ -85,13 +85,13 @@ public:
 
     // now gives the current time (the system clock when empty); the copy of
     // a picked file goes through fileOperations.
-    MeetingImportCoordinator(
-        MeetingCaptureStore& meetingStore, TranscriptionHistoryManager& historyManager,
-        MeetingAssetStore meetingAssetStore,
-        AudioFileTranscriptionCoordinator transcriptionCoordinator,
-        MeetingSummarizationPipeline summarizationPipeline,
-        MeetingEntityExtractionPipeline entityExtractionPipeline, Clock now = {},
-        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard());
+    MeetingImportCoordinator(MeetingCaptureStore& meetingStore,
+                             TranscriptionHistoryManager& historyManager,
+                             MeetingAssetStore meetingAssetStore,
+                             AudioFileTranscriptionCoordinator transcriptionCoordinator,
+                             MeetingSummarizationPipeline summarizationPipeline,
+                             MeetingEntityExtractionPipeline entityExtractionPipeline, Clock now,
+                             std::shared_ptr<FileOperations> fileOperations);
 
     // "Meeting import was cancelled. Source audio was preserved for retry."
     static const QString cancelledImportFailureReason;

@@ -635,17 +635,9 @@ AppPreferences::StoredHotkey AppPreferences::storedHotkey(const UserDefaultsStor
     return {keyCode, static_cast<quint64>(modifiers)};
 }
 
-QString AppPreferences::hotkeyDisplayString() {
-    return hotkeyDisplayString(*UserDefaultsStore::standard());
-}
-
 QString AppPreferences::hotkeyDisplayString(const UserDefaultsStore& defaults) {
     const StoredHotkey hotkey = storedHotkey(defaults);
     return ShortcutChordLabel::text(hotkey.keyCode, hotkey.modifiers);
-}
-
-QString AppPreferences::hotkeyDisplayPhrase() {
-    return hotkeyDisplayPhrase(*UserDefaultsStore::standard());
 }
 
 QString AppPreferences::hotkeyDisplayPhrase(const UserDefaultsStore& defaults) {

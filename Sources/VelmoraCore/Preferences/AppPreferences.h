@@ -169,13 +169,10 @@ public:
     static std::optional<quint32> selectedAudioDeviceID(const std::optional<QString>& storedValue);
     // The recording hotkey as every surface shows a chord
     // (ShortcutChordLabel): "Alt+Space" with nothing stored, "Shift+Super+R",
-    // "Right Super" for a modifier key alone. Over the application's store,
-    // or over the given one.
-    static QString hotkeyDisplayString();
+    // "Right Super" for a modifier key alone. Over the given store.
     static QString hotkeyDisplayString(const UserDefaultsStore& defaults);
     // The hotkey where a sentence spells it out; the same text, so a chord
     // reads alike wherever it appears.
-    static QString hotkeyDisplayPhrase();
     static QString hotkeyDisplayPhrase(const UserDefaultsStore& defaults);
 
 private:

@@ -242,8 +242,8 @@ quint64 AudioCaptureManager::recoverFromStartFailure(const PlatformError& error,
     using AudioInputSelectionSupport::StartupRecoveryAction;
     const std::optional<quint32> requested = choice.requestedDevice;
     const std::optional<quint32> defaultDevice = environment_.readDefaultInputDeviceID();
-    const StartupRecoveryAction action =
-        AudioInputSelectionSupport::startupRecoveryAction(error, requested, defaultDevice);
+    const StartupRecoveryAction action = AudioInputSelectionSupport::startupRecoveryAction(
+        error, *engine_, requested, defaultDevice);
 
     if (attemptRecovery && action.kind == StartupRecoveryAction::Kind::retryWithSystemDefault) {
         if (action.clearStoredSelection) {
@@ -273,7 +273,7 @@ quint64 AudioCaptureManager::recoverFromStartFailure(const PlatformError& error,
         }
     }
     throw AudioCaptureError::engineStartFailed(AudioInputSelectionSupport::startupFailureMessage(
-        error, currentName, names, forceSystemDefaultInput));
+        error, *engine_, currentName, names, forceSystemDefaultInput));
 }
 
 // Pause, resume, stop

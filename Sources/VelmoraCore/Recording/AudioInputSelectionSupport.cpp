@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceResolution.h"
-#include "VelmoraCore/Contracts/Audio/AudioInputStartFailure.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
@@ -113,8 +113,9 @@ StoredSourceChange refreshStoredSource(const AppPreferences& preferences, AudioC
 
 } // namespace
 
-bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error) {
-    return error.domain() == audioEngineErrorDomain && isUnopenableSourceError(error.code());
+bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error,
+                                           const AudioInputEngine& engine) {
+    return error.domain() == audioEngineErrorDomain && engine.isUnopenableSourceError(error.code());
 }
 
 std::optional<quint32> preferredDeviceID(const std::optional<QString>& storedValue) {
@@ -159,24 +160,25 @@ bool didClearStoredSelection(const QVariantMap& userInfo) {
 }
 
 StartupRecoveryAction startupRecoveryAction(const PlatformError& error,
+                                            const AudioInputEngine& engine,
                                             std::optional<quint32> selectedDeviceID,
                                             std::optional<quint32> defaultDeviceID) {
     if (error.domain() != audioEngineErrorDomain) {
         return StartupRecoveryAction::none();
     }
     const bool differs = selectedDeviceID.has_value() && selectedDeviceID != defaultDeviceID;
-    if (meansCurrentInputDeviceCannotBeOpened(error)) {
+    if (meansCurrentInputDeviceCannotBeOpened(error, engine)) {
         return StartupRecoveryAction::retryWithSystemDefault(differs);
     }
     return differs ? StartupRecoveryAction::retryWithSystemDefault(true)
                    : StartupRecoveryAction::none();
 }
 
-QString startupFailureMessage(const PlatformError& error,
+QString startupFailureMessage(const PlatformError& error, const AudioInputEngine& engine,
                               const std::optional<QString>& currentDeviceName,
                               const QStringList& availableDeviceNames,
                               bool didRetryWithSystemDefault) {
-    if (meansCurrentInputDeviceCannotBeOpened(error)) {
+    if (meansCurrentInputDeviceCannotBeOpened(error, engine)) {
         return unopenableDeviceMessage(currentDeviceName, availableDeviceNames,
                                        didRetryWithSystemDefault);
     }

@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class AudioInputEngine;
 class NotificationCenter;
 class PlatformError;
 
@@ -48,10 +49,12 @@ struct HardwareInventoryRefreshResult {
 // The error domain of the capture engine's failures.
 inline const QString audioEngineErrorDomain = QStringLiteral("PulseAudio");
 
-// Whether the engine's error says that the current input device cannot be
-// opened (the source is gone, busy or failed to start), as opposed to other
-// failures of the sound server.
-bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error);
+// Whether the engine's start failure says that the current input device
+// cannot be opened (the source is gone, busy or failed to start), as opposed
+// to other failures of the sound server; the engine tells which of its
+// server's codes mean that.
+bool meansCurrentInputDeviceCannotBeOpened(const PlatformError& error,
+                                           const AudioInputEngine& engine);
 
 // The stored "selectedAudioDevice" text as a device number: decimal digits
 // after an optional "+", at most 4,294,967,295; none for anything else
@@ -92,11 +95,12 @@ bool didClearStoredSelection(const QVariantMap& userInfo);
 // the choice is forgotten when it differs from the default. Failures of
 // other domains never retry.
 StartupRecoveryAction startupRecoveryAction(const PlatformError& error,
+                                            const AudioInputEngine& engine,
                                             std::optional<quint32> selectedDeviceID,
                                             std::optional<quint32> defaultDeviceID);
 
-// The message shown when the capture could not start.
-QString startupFailureMessage(const PlatformError& error,
+// The message shown when the capture could not start on engine.
+QString startupFailureMessage(const PlatformError& error, const AudioInputEngine& engine,
                               const std::optional<QString>& currentDeviceName,
                               const QStringList& availableDeviceNames,
                               bool didRetryWithSystemDefault);

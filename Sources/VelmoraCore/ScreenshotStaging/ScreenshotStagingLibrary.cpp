@@ -6,9 +6,11 @@
 
 namespace velmora::ScreenshotStagingLibrary {
 
-std::unique_ptr<TranscriptionHistoryManager> makeHistoryManager(const QDateTime& stagedAt,
-                                                                ContinuousClock& clock) {
+std::unique_ptr<TranscriptionHistoryManager>
+makeHistoryManager(const QDateTime& stagedAt, ContinuousClock& clock,
+                   std::shared_ptr<FileOperations> fileOperations) {
     TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
+    dependencies.fileOperations = std::move(fileOperations);
     dependencies.store = LibraryStore::openInMemory();
     // Corrections made while staging teach nothing.
     dependencies.learnCorrection = [](const QString&, const QString&) {

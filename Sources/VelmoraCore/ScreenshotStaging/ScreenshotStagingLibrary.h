@@ -11,8 +11,10 @@
 // staging never writes to (or reads) the saved library.
 namespace velmora::ScreenshotStagingLibrary {
 
-// The search debounce runs on clock.
-std::unique_ptr<TranscriptionHistoryManager> makeHistoryManager(const QDateTime& stagedAt,
-                                                                ContinuousClock& clock);
+// The search debounce runs on clock; the library's file checks go through
+// fileOperations.
+std::unique_ptr<TranscriptionHistoryManager>
+makeHistoryManager(const QDateTime& stagedAt, ContinuousClock& clock,
+                   std::shared_ptr<FileOperations> fileOperations);
 
 } // namespace velmora::ScreenshotStagingLibrary

@@ -74,9 +74,11 @@ MeetingCaptureRecord meetingRecord(const QDateTime& stagedAt) {
     return record;
 }
 
-Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock) {
+Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock,
+                    std::shared_ptr<FileOperations> fileOperations) {
     const std::shared_ptr<LibraryStore> store = LibraryStore::openInMemory();
     TranscriptionHistoryManager::Dependencies history{.clock = clock};
+    history.fileOperations = std::move(fileOperations);
     history.store = store;
     // Corrections made while staging teach nothing.
     history.learnCorrection = [](const QString&, const QString&) {

@@ -18,11 +18,13 @@ namespace velmora::ScreenshotStagingMeetings {
 MeetingCaptureRecord meetingRecord(const QDateTime& stagedAt);
 
 // A library and a meeting store over one in-memory store, holding the
-// sample meeting; their search debounces run on clock.
+// sample meeting; their search debounces run on clock, the library's file
+// checks go through fileOperations.
 struct Library {
     std::unique_ptr<TranscriptionHistoryManager> historyManager;
     std::unique_ptr<MeetingCaptureStore> meetingStore;
 };
-Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock);
+Library makeLibrary(const QDateTime& stagedAt, ContinuousClock& clock,
+                    std::shared_ptr<FileOperations> fileOperations);
 
 } // namespace velmora::ScreenshotStagingMeetings

@@ -39,10 +39,6 @@ QMap<QString, QString> storedCustomReplacements(const UserDefaultsStore& default
 
 } // namespace
 
-TextProcessingOptions TextProcessingOptions::fromUserDefaults() {
-    return fromUserDefaults(*UserDefaultsStore::standard());
-}
-
 TextProcessingOptions TextProcessingOptions::fromUserDefaults(const UserDefaultsStore& defaults) {
     TextProcessingOptions options;
     options.customReplacements = storedCustomReplacements(defaults);

@@ -16,8 +16,6 @@ struct TextProcessingOptions {
     // Heard word or phrase to the text that replaces it.
     QMap<QString, QString> customReplacements;
 
-    // The options the user has set in the application's settings.
-    static TextProcessingOptions fromUserDefaults();
     // The options set in defaults, read by their keys: "removeFillerWords"
     // (the store's Boolean read, false when absent), "autoCapitalize" and
     // "autoPunctuate" (a stored Boolean, else true) and

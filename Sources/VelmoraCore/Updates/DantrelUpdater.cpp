@@ -1,6 +1,7 @@
 #include "DantrelUpdater.h"
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Updates/UpdateBundle.h"
 #include "VelmoraCore/Updates/UpdateConfiguration.h"
 #include "VelmoraCore/Updates/UpdateFeed.h"
@@ -55,9 +56,8 @@ DantrelUpdater::DantrelUpdater(Configuration configuration, Environment environm
     , configuration_(std::move(configuration))
     , environment_(std::move(environment))
     , clock_(requiredUpdaterClock(environment_.clock)) {
-    if (!environment_.defaults) {
-        environment_.defaults = UserDefaultsStore::standard();
-    }
+    environment_.defaults =
+        givenHandle(std::move(environment_.defaults), "DantrelUpdater", "settings store");
     if (!environment_.now) {
         environment_.now = [] {
             return QDateTime::currentDateTimeUtc();

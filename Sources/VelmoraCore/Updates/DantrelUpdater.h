@@ -52,6 +52,7 @@ public:
     };
 
     struct Environment {
+        // Where the automatic-check settings are kept; required.
         std::shared_ptr<UserDefaultsStore> defaults;
         // The automatic checks wait on it; required.
         ContinuousClock* clock = nullptr;

@@ -13,8 +13,12 @@ UpdateManager& UpdateManager::shared() {
     return RootInstance<UpdateManager>::installed("UpdateManager");
 }
 
-UpdateManager::UpdateManager(ContinuousClock& clock, Environment environment, QObject* parent)
-    : QObject(parent), clock_(clock), environment_(std::move(environment)) {
+UpdateManager::UpdateManager(ContinuousClock& clock, std::shared_ptr<UserDefaultsStore> defaults,
+                             Environment environment, QObject* parent)
+    : QObject(parent)
+    , clock_(clock)
+    , defaults_(std::move(defaults))
+    , environment_(std::move(environment)) {
     if (!environment_.mainBundle) {
         environment_.mainBundle = [] {
             return UpdateBundle::main();
@@ -99,7 +103,7 @@ std::unique_ptr<UpdaterController>
 UpdateManager::makeStandardController(const UpdateBundle& bundle) const {
     auto updater =
         std::make_unique<DantrelUpdater>(DantrelUpdater::configuration(bundle),
-                                         DantrelUpdater::Environment{.defaults = nullptr,
+                                         DantrelUpdater::Environment{.defaults = defaults_,
                                                                      .clock = &clock_,
                                                                      .now = environment_.now,
                                                                      .userDriver = userDriver_});

@@ -16,6 +16,7 @@ namespace velmora {
 
 class ContinuousClock;
 class UpdaterUserDriver;
+class UserDefaultsStore;
 
 // The application's hold on its updater: checks that the bundle carries a
 // usable update configuration, creates the updater controller (at most
@@ -48,9 +49,10 @@ public:
 
     static UpdateManager& shared();
 
-    // The program's own updater waits on clock for its automatic checks.
-    explicit UpdateManager(ContinuousClock& clock, Environment environment = {},
-                           QObject* parent = nullptr);
+    // The program's own updater waits on clock for its automatic checks and
+    // keeps its settings in defaults.
+    UpdateManager(ContinuousClock& clock, std::shared_ptr<UserDefaultsStore> defaults,
+                  Environment environment = {}, QObject* parent = nullptr);
     ~UpdateManager() override;
 
     static UpdateConfiguration configuration(const UpdateBundle& bundle);
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<UpdaterController> makeStandardController(const UpdateBundle& bundle) const;
 
     ContinuousClock& clock_;
+    const std::shared_ptr<UserDefaultsStore> defaults_;
     Environment environment_;
     std::shared_ptr<UpdaterUserDriver> userDriver_;
     bool canCheckForUpdates_ = false;

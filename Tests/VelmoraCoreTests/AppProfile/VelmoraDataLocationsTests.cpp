@@ -24,7 +24,8 @@ protected:
 };
 
 TEST_F(VelmoraDataLocationsTest, StoreAndBackupsLieDirectlyInApplicationSupport) {
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(support());
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(support(), FileOperations::standard());
     EXPECT_EQ(locations.velmoraDirectory, support() / "Dantrel");
     EXPECT_EQ(locations.historyStoreURL, support() / "VelmoraHistory.store");
     EXPECT_EQ(locations.meetingsDirectory, support() / "Dantrel" / "Meetings");
@@ -39,7 +40,8 @@ TEST_F(VelmoraDataLocationsTest, StoreAndBackupsLieDirectlyInApplicationSupport)
 }
 
 TEST_F(VelmoraDataLocationsTest, ResolveUsesTheDataHomeFolderOfTheApplication) {
-    const VelmoraDataLocations locations = VelmoraDataLocations::resolve();
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::resolve(FileOperations::standard());
     EXPECT_EQ(locations.applicationSupportDirectory.filename(), "com.dantrel.direct");
     EXPECT_EQ(locations.applicationSupportDirectory.parent_path(),
               fs::path(qEnvironmentVariable("XDG_DATA_HOME").toStdString()));
@@ -48,7 +50,8 @@ TEST_F(VelmoraDataLocationsTest, ResolveUsesTheDataHomeFolderOfTheApplication) {
 TEST_F(VelmoraDataLocationsTest, LegacyFolderAloneIsMovedWithItsContents) {
     makeFile(support() / "Velmora" / "Meetings" / "note.txt");
     const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.DataManagementSupport"));
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(support());
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(support(), FileOperations::standard());
     EXPECT_EQ(locations.velmoraDirectory, support() / "Dantrel");
     EXPECT_TRUE(fs::exists(locations.meetingsDirectory / "note.txt"));
     EXPECT_FALSE(fs::exists(support() / "Velmora"));
@@ -60,7 +63,8 @@ TEST_F(VelmoraDataLocationsTest, LegacyFolderAloneIsMovedWithItsContents) {
 TEST_F(VelmoraDataLocationsTest, BothFoldersPresentMovesNothing) {
     makeFile(support() / "Velmora" / "old.txt");
     makeFile(support() / "Dantrel" / "new.txt");
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(support());
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(support(), FileOperations::standard());
     EXPECT_EQ(locations.velmoraDirectory, support() / "Dantrel");
     EXPECT_TRUE(fs::exists(support() / "Velmora" / "old.txt"));
 }
@@ -81,7 +85,8 @@ TEST_F(VelmoraDataLocationsTest, FailedMoveFallsBackToLegacyNameAndRetriesNextTi
     EXPECT_TRUE(log.messages().first().second.startsWith(QStringLiteral(
         "Failed to migrate legacy Velmora support directory; falling back to old path: ")));
 
-    EXPECT_EQ(VelmoraDataLocations::make(support()).velmoraDirectory, support() / "Dantrel");
+    EXPECT_EQ(VelmoraDataLocations::make(support(), FileOperations::standard()).velmoraDirectory,
+              support() / "Dantrel");
     EXPECT_TRUE(fs::exists(support() / "Dantrel" / "old.txt"));
 }
 

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Benchmark/TranscriptionQualityFixtureManifest.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImportError.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityPublicFixtureImporter.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/JsonReadError.h"
 #include "VelmoraCoreTests/Benchmark/BenchmarkTestFolder.h"
 
@@ -19,6 +20,8 @@ using nlohmann::json;
 using test::BenchmarkTestFolder;
 using ImportError = TranscriptionQualityPublicFixtureImportError;
 namespace Importer = TranscriptionQualityPublicFixtureImporter;
+
+const FileOperations files;
 
 json record(const std::string& id, const json& roles = json::array()) {
     return {{"id", id},
@@ -97,7 +100,7 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, WritesManifestsReferencesAnd
                                        {"requiredBenchmarkRoles", json::array()},
                                        {"fixtures", {record("My Clip #1", {"noisy"}), absolute}}});
 
-    const auto result = Importer::importFixtures(planFile, output);
+    const auto result = Importer::importFixtures(planFile, output, files);
     EXPECT_EQ(result.suiteURL, output / "suite.json");
     ASSERT_EQ(result.fixtureManifestURLs.size(), 2u);
     EXPECT_EQ(result.fixtureManifestURLs[0], output / "fixtures" / "My-Clip-1.json");
@@ -150,7 +153,7 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, GivenRolesAreCopiedAndSummar
         Importer::importFixtures(plan({{"suiteID", "s"},
                                        {"requiredBenchmarkRoles", {"b", "a", "b"}},
                                        {"fixtures", {record("one"), record("two")}}}),
-                                 folder.root());
+                                 folder.root(), files);
     EXPECT_EQ(result.suiteManifest.requiredBenchmarkRoles,
               (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(TranscriptionQualityBenchmarkTextRenderer::render(result),
@@ -162,7 +165,7 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, GivenRolesAreCopiedAndSummar
         Importer::importFixtures(plan({{"suiteID", "s"},
                                        {"requiredBenchmarkRoles", json::array()},
                                        {"fixtures", {record("one"), record("two")}}}),
-                                 folder.path("other"));
+                                 folder.path("other"), files);
     const QStringList lines =
         TranscriptionQualityBenchmarkTextRenderer::render(noRoles).split(u'\n');
     ASSERT_EQ(lines.size(), 5);
@@ -203,7 +206,7 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, RefusesBadRecordsInCheckOrde
             Importer::importFixtures(plan({{"suiteID", "s"},
                                            {"requiredBenchmarkRoles", json::array()},
                                            {"fixtures", {record("a/b"), late}}}),
-                                     folder.root());
+                                     folder.root(), files);
             ADD_FAILURE() << testCase.name << ": no error";
         } catch (const ImportError& error) {
             EXPECT_EQ(error, testCase.expected) << testCase.name;
@@ -229,14 +232,14 @@ TEST(TranscriptionQualityPublicFixtureImporterTest,
     zero["durationSeconds"] = 0;
     EXPECT_NO_THROW(Importer::importFixtures(
         plan({{"suiteID", "s"}, {"requiredBenchmarkRoles", json::array()}, {"fixtures", {zero}}}),
-        folder.root()));
+        folder.root(), files));
     const std::string olderSuite = BenchmarkTestFolder::read(folder.path("suite.json"));
     json bad = record("bad");
     bad["referenceText"] = "";
     EXPECT_THROW(Importer::importFixtures(plan({{"suiteID", "new"},
                                                 {"requiredBenchmarkRoles", json::array()},
                                                 {"fixtures", {bad}}}),
-                                          folder.root()),
+                                          folder.root(), files),
                  ImportError);
     EXPECT_EQ(BenchmarkTestFolder::read(folder.path("suite.json")), olderSuite);
 }
@@ -248,7 +251,7 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, EmptyOrMalformedPlans) {
             folder.writeJson("plan.json", {{"suiteID", "s"},
                                            {"requiredBenchmarkRoles", json::array()},
                                            {"fixtures", json::array()}}),
-            folder.path("out"));
+            folder.path("out"), files);
         ADD_FAILURE() << "an empty plan imported";
     } catch (const ImportError& error) {
         EXPECT_EQ(error, ImportError::emptyPlan());
@@ -264,9 +267,9 @@ TEST(TranscriptionQualityPublicFixtureImporterTest, EmptyOrMalformedPlans) {
                                  json{{"suiteID", nullptr},
                                       {"requiredBenchmarkRoles", json::array()},
                                       {"fixtures", {record("x")}}}}) {
-        EXPECT_THROW(
-            Importer::importFixtures(folder.writeJson("bad.json", document), folder.path("out")),
-            JsonReadError);
+        EXPECT_THROW(Importer::importFixtures(folder.writeJson("bad.json", document),
+                                              folder.path("out"), files),
+                     JsonReadError);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
 }

@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         fs::remove_all(locations_.applicationSupportDirectory);
         TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.retainedRecordingStore = retained_;
         dependencies.dataLocations = locations_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
@@ -95,7 +96,7 @@ protected:
         std::optional<QString> language;
     };
 
-    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve(FileOperations::standard());
     ManualClock clock_;
     std::shared_ptr<RetainedRecordingStore> retained_ = std::make_shared<RetainedRecordingStore>(
         FileOperations::standard(), locations_.retainedRecordingsDirectory,

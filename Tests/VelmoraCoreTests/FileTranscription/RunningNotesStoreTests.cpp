@@ -84,9 +84,10 @@ TEST(RunningNotesEntryTests, EntriesAreStampedToTheMinuteAndTrimmed) {
 }
 
 TEST_F(RunningNotesStoreTest, WithoutAPathTheDefaultFileIsCreatedInTheApplicationFolder) {
-    const fs::path notes = VelmoraDataLocations::resolve().velmoraDirectory / "RunningNotes";
+    const fs::path notes =
+        VelmoraDataLocations::resolve(FileOperations::standard()).velmoraDirectory / "RunningNotes";
     fs::remove_all(notes);
-    EXPECT_EQ(RunningNotesStore::defaultNotesDirectory(), notes);
+    EXPECT_EQ(RunningNotesStore::defaultNotesDirectory(FileOperations::standard()), notes);
     const RunningNotesStore defaultStore = store(std::nullopt);
     EXPECT_EQ(defaultStore.notesDirectory(), notes);
     EXPECT_EQ(defaultStore.defaultFileURL(text), notes / "Running Notes.txt");

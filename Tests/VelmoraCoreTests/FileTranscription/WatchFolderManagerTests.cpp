@@ -48,7 +48,8 @@ protected:
 
     std::unique_ptr<WatchFolderManager> makeManager() {
         auto made = std::make_unique<WatchFolderManager>(
-            defaults, clock, [this] { return wallAnchor + (clock.now() - clockAnchor); });
+            defaults, clock, [this] { return wallAnchor + (clock.now() - clockAnchor); },
+            FileOperations::standard());
         made->setOnFileDetected(handler.handler());
         return made;
     }
@@ -121,7 +122,7 @@ protected:
 };
 
 TEST_F(WatchFolderManagerTests, ABlankPathWatchesTheDefaultFolderAndCreatesIt) {
-    const QString defaultPath = WatchFolderManager::defaultWatchFolderPath();
+    const QString defaultPath = manager->defaultWatchFolderPath();
     EXPECT_TRUE(defaultPath.endsWith("/Dantrel/WatchFolder")) << defaultPath.toStdString();
     fs::remove_all(defaultPath.toStdString());
     int watchingChanges = 0;

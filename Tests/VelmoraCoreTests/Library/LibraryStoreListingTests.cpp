@@ -33,7 +33,7 @@ protected:
     // Writes count records whose texts are their numbers, at random minutes
     // (with ties), through a connection of its own.
     void writeNumberedRecords(int count) const {
-        LibraryStore::openPersistent(file_);
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
         SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
         QRandomGenerator generator(11);
         database.inTransaction([&] {
@@ -80,7 +80,8 @@ TEST_F(LibraryStoreListingTest, ListingFormKeepsOnlyTheStartOfLongTexts) {
         {QStringLiteral("é").repeated(listingTextLength), false,
          QStringLiteral("é").repeated(listingTextLength)},
     };
-    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).store;
     QList<TranscriptionRecord> written;
     for (qsizetype index = 0; index < cases.size(); ++index) {
         written.prepend(record(cases[index].text, minute(int(index))));
@@ -88,7 +89,8 @@ TEST_F(LibraryStoreListingTest, ListingFormKeepsOnlyTheStartOfLongTexts) {
     }
     const QList<TranscriptionRecord> listed =
         store->fetchRecords(QString(), LibraryRecordForm::listing);
-    const QList<TranscriptionRecord> reopened = LibraryStore::openPersistent(file_).records;
+    const QList<TranscriptionRecord> reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).records;
     ASSERT_EQ(listed.size(), cases.size());
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const Case& expected = cases[cases.size() - 1 - index];
@@ -116,7 +118,8 @@ TEST_F(LibraryStoreListingTest, NewestRecordsAreTheStartOfTheWholeResult) {
     constexpr int recordCount = 3000;
     writeNumberedRecords(recordCount);
     const QStringList everyText = textsNewestFirst();
-    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).store;
     struct Limits {
         int scannedRows;
         int limit;
@@ -154,7 +157,8 @@ TEST_F(LibraryStoreListingTest, NewestRecordsListWhatTheWindowedStatementListed)
                             QStringLiteral("50%_off"), QStringLiteral("a\\b"),
                             QStringLiteral("quartz"),  QStringLiteral("zebra finch"),
                             QStringLiteral("ab"),      QStringLiteral("note")};
-    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).store;
     QRandomGenerator generator(5);
     for (int number = 0; number < 1500; ++number) {
         QStringList text{QString::number(number)};
@@ -215,7 +219,8 @@ TEST_F(LibraryStoreListingTest, NewestRecordsListWhatTheWindowedStatementListed)
 // ends it early.
 TEST_F(LibraryStoreListingTest, DetachedFetchReadsOnAnotherThreadAndStopsWhenAsked) {
     writeNumberedRecords(20'000);
-    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).store;
     const QList<TranscriptionRecord> expected =
         store->fetchRecords(QStringLiteral("12"), LibraryRecordForm::listing);
     const LibraryStore::DetachedFetch fetch =

@@ -93,7 +93,8 @@ protected:
 TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
     TranscriptionRecord edited = record(QStringLiteral("second"), minute(2));
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         EXPECT_TRUE(opening.records.isEmpty());
         EXPECT_FALSE(opening.store->isInMemory());
         opening.store->insertRecord(record(QStringLiteral("first"), minute(1)));
@@ -104,7 +105,8 @@ TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
         edited.derivedFromRecordID = QUuid::createUuid();
         opening.store->updateRecord(edited);
     }
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     EXPECT_EQ(texts(reopened.records), (QStringList{"third", "second", "first"}));
     EXPECT_EQ(reopened.records[1], edited);
     EXPECT_EQ(reopened.store->record(edited.id), edited);
@@ -117,7 +119,8 @@ TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
 // exactly as the date index orders it.
 TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file_.string()));
         QRandomGenerator generator(5);
         database.inTransaction([&] {
@@ -143,7 +146,8 @@ TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
     }
     ASSERT_GT(expected.size(), 20'000);
 
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     EXPECT_EQ(texts(reopened.records), expected);
     EXPECT_EQ(texts(reopened.store->fetchRecords(QString())), expected);
     // Without and with the trigram index.
@@ -155,7 +159,8 @@ TEST_F(LibraryStoreTest, LargeLibraryListsInTheDateIndexOrder) {
 }
 
 TEST_F(LibraryStoreTest, SearchIgnoresCaseAndAccentsAndTreatsWildcardsLiterally) {
-    const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening opening =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     const std::shared_ptr<LibraryStore> store = opening.store;
     store->insertRecord(record(QStringLiteral("Meet at the Café"), minute(1)));
     store->insertRecord(record(QStringLiteral("CAFETERIA closes"), minute(2)));
@@ -186,7 +191,8 @@ TEST_F(LibraryStoreTest, MeetingsPersistWithTheirListsAndSearchableText) {
     meeting.setTopics({MeetingTopic::make(QUuid::createUuid(), QStringLiteral("Hiring"))});
     meeting.participantsStorage = QByteArray("");
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         opening.store->insertMeeting(meeting);
         opening.store->insertMeeting(MeetingCaptureRecord::make(
             QStringLiteral("Later"), minute(2), std::nullopt, std::nullopt,
@@ -195,7 +201,8 @@ TEST_F(LibraryStoreTest, MeetingsPersistWithTheirListsAndSearchableText) {
         meeting.setStatus(MeetingCaptureStatus::ready);
         opening.store->updateMeetings({meeting});
     }
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     const QList<MeetingCaptureRecord> all = reopened.store->fetchMeetings(QString());
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].title, QStringLiteral("Later"));
@@ -231,7 +238,8 @@ TEST_F(LibraryStoreTest, MeetingSearchFindsExactlyWhatAScanOfEveryMeetingFinds) 
     }
     queries += {"ss", "fi", "ÉE", "a_", "%a", "\"a\"", "'; DROP TABLE MeetingCaptureRecord; --"};
 
-    const std::shared_ptr<LibraryStore> store = LibraryStore::openPersistent(file_).store;
+    const std::shared_ptr<LibraryStore> store =
+        LibraryStore::openPersistent(file_, *FileOperations::standard()).store;
     QList<MeetingCaptureRecord> stored;
     for (int number = 0; number < 300; ++number) {
         stored.append(meetingRecord(randomText(30), minute(int(generator.bounded(200)))));
@@ -291,7 +299,8 @@ TEST_F(LibraryStoreTest, LibraryOfTheFirstLayoutMigratesOnceAndKeepsEveryRecord)
         });
     }
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         EXPECT_EQ(opening.records, records);
         EXPECT_EQ(opening.store->fetchMeetings(QString()), meetings);
         EXPECT_EQ(ids(opening.store->fetchMeetings(QStringLiteral("REVIEW zoe"))),
@@ -309,7 +318,8 @@ TEST_F(LibraryStoreTest, LibraryOfTheFirstLayoutMigratesOnceAndKeepsEveryRecord)
     EXPECT_TRUE(tableNames(check).contains(
         QStringLiteral("table ") + QLatin1String(VelmoraMigrationPlan::meetingSearchIndex)));
 
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     EXPECT_EQ(reopened.records, records);
     EXPECT_EQ(reopened.store->fetchMeetings(QString()), meetings);
     EXPECT_EQ(ids(reopened.store->fetchMeetings(QStringLiteral("upgrade"))),
@@ -337,7 +347,7 @@ TEST_F(LibraryStoreTest, AFailedUpgradeLeavesTheFirstLayoutAsItWas) {
         objectsBefore = tableNames(database);
     }
 
-    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+    EXPECT_THROW(LibraryStore::openPersistent(file_, *FileOperations::standard()), PlatformError);
     {
         SqliteDatabase database = SqliteDatabase::openFile(path);
         EXPECT_EQ(database.userVersion(), 1);
@@ -349,7 +359,8 @@ TEST_F(LibraryStoreTest, AFailedUpgradeLeavesTheFirstLayoutAsItWas) {
         database.execute(QStringLiteral("DROP TRIGGER MeetingCaptureRecord_afterDelete"));
     }
 
-    const LibraryStore::Opening upgraded = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening upgraded =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     EXPECT_EQ(upgraded.records, QList<TranscriptionRecord>{transcript});
     EXPECT_EQ(upgraded.store->fetchMeetings(QStringLiteral("RETRO")),
               QList<MeetingCaptureRecord>{meeting});
@@ -365,7 +376,7 @@ TEST_F(LibraryStoreTest, RandomBytesFailTheCheckAndStayUntouched) {
     std::ofstream(file_, std::ios::binary).write(noise.constData(), noise.size());
     std::ofstream(companion("-wal"), std::ios::binary) << "not a log";
 
-    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+    EXPECT_THROW(LibraryStore::openPersistent(file_, *FileOperations::standard()), PlatformError);
     EXPECT_EQ(contents(file_), noise.toStdString());
     EXPECT_EQ(contents(companion("-wal")), "not a log");
     EXPECT_FALSE(fs::exists(companion("-shm")));
@@ -376,7 +387,8 @@ TEST_F(LibraryStoreTest, RandomBytesFailTheCheckAndStayUntouched) {
 // without checking each page's layout does not notice.
 TEST_F(LibraryStoreTest, DamagedPagesFailTheCheckAndStayUntouched) {
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         for (int number = 0; number < 200; ++number) {
             opening.store->insertRecord(record(
                 QStringLiteral("words ").repeated(40) + QString::number(number), minute(number)));
@@ -389,7 +401,7 @@ TEST_F(LibraryStoreTest, DamagedPagesFailTheCheckAndStayUntouched) {
     std::ofstream(file_, std::ios::binary | std::ios::trunc) << damaged;
 
     try {
-        LibraryStore::openPersistent(file_);
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
         FAIL() << "a store with damaged pages passed the check";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.code(), 11);
@@ -401,7 +413,8 @@ TEST_F(LibraryStoreTest, DamagedPagesFailTheCheckAndStayUntouched) {
 }
 
 TEST_F(LibraryStoreTest, SwitchedToMemoryTheStoreLeavesItsFilesAndStartsEmpty) {
-    const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening opening =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     opening.store->insertRecord(record(QStringLiteral("saved"), minute(1)));
     const std::string savedFile = contents(file_);
     const std::string savedLog = contents(companion("-wal"));
@@ -414,7 +427,8 @@ TEST_F(LibraryStoreTest, SwitchedToMemoryTheStoreLeavesItsFilesAndStartsEmpty) {
     // The saved file's connection closed without copying its log into it.
     EXPECT_EQ(contents(file_), savedFile);
     EXPECT_EQ(contents(companion("-wal")), savedLog);
-    EXPECT_EQ(texts(LibraryStore::openPersistent(file_).records), QStringList{"saved"});
+    EXPECT_EQ(texts(LibraryStore::openPersistent(file_, *FileOperations::standard()).records),
+              QStringList{"saved"});
 }
 
 TEST_F(LibraryStoreTest, ForeignOrNewerDatabaseFailsTheCheckWithoutCompanionsLeftBehind) {
@@ -426,7 +440,7 @@ TEST_F(LibraryStoreTest, ForeignOrNewerDatabaseFailsTheCheckWithoutCompanionsLef
     }
     const std::string before = contents(file_);
     try {
-        LibraryStore::openPersistent(file_);
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
         FAIL() << "a foreign database passed the check";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.description(),
@@ -441,13 +455,14 @@ TEST_F(LibraryStoreTest, ForeignOrNewerDatabaseFailsTheCheckWithoutCompanionsLef
         database.execute(QStringLiteral("DROP TABLE notes"));
         database.setUserVersion(9);
     }
-    EXPECT_THROW(LibraryStore::openPersistent(file_), PlatformError);
+    EXPECT_THROW(LibraryStore::openPersistent(file_, *FileOperations::standard()), PlatformError);
 }
 
 TEST_F(LibraryStoreTest, WriteAheadLogWithoutSharedMemoryFileStillOpensWithItsRecords) {
     const fs::path copy = fs::path(folder_.path().toStdString()) / "Copy" / "VelmoraHistory.store";
     {
-        const LibraryStore::Opening opening = LibraryStore::openPersistent(file_);
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
         opening.store->insertRecord(record(QStringLiteral("only in the log"), minute(1)));
         // Copy the files while the store is open, as a crash would leave them.
         fs::create_directories(copy.parent_path());
@@ -456,7 +471,8 @@ TEST_F(LibraryStoreTest, WriteAheadLogWithoutSharedMemoryFileStillOpensWithItsRe
         copiedLog += "-wal";
         fs::copy_file(companion("-wal"), copiedLog);
     }
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(copy);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(copy, *FileOperations::standard());
     EXPECT_EQ(texts(reopened.records), QStringList{"only in the log"});
 }
 
@@ -467,7 +483,8 @@ TEST(LibraryStoreCrashTest, WriterChild) {
     if (path.isEmpty()) {
         GTEST_SKIP() << "runs only as the writer of KilledWriterLosesAtMostTheRecordBeingWritten";
     }
-    const LibraryStore::Opening opening = LibraryStore::openPersistent(path.toStdString());
+    const LibraryStore::Opening opening =
+        LibraryStore::openPersistent(path.toStdString(), *FileOperations::standard());
     for (int number = 0;; ++number) {
         opening.store->insertRecord(
             record(QStringLiteral("record %1 ").arg(number).repeated(20), minute(number)));
@@ -505,7 +522,8 @@ TEST_F(LibraryStoreTest, KilledWriterLosesAtMostTheRecordBeingWritten) {
     ASSERT_TRUE(writer.waitForFinished());
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
 
-    const LibraryStore::Opening reopened = LibraryStore::openPersistent(file_);
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
     const QList<TranscriptionRecord>& records = reopened.records;
     ASSERT_GE(records.size(), lastCommitted + 1);
     // Newest first and without gaps: every reported commit is there, intact.

@@ -46,6 +46,7 @@ std::string contents(const fs::path& file) {
 TranscriptionHistoryManager::Dependencies dependenciesFor(const VelmoraDataLocations& locations,
                                                           ContinuousClock& clock) {
     TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
+    dependencies.fileOperations = FileOperations::standard();
     dependencies.dataLocations = locations;
     dependencies.retainedRecordingStore = std::make_shared<RetainedRecordingStore>(
         FileOperations::standard(), locations.retainedRecordingsDirectory,
@@ -96,7 +97,8 @@ TEST(TranscriptionHistoryManagerFailingStoreChild, Run) {
         GTEST_SKIP() << "runs only as the app of TranscriptionHistoryManagerFailingStoreTest";
     }
     const QByteArray action = qgetenv(actionVariable);
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(support.toStdString());
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(support.toStdString(), FileOperations::standard());
     if (action != "reopen") {
         fs::create_directories(locations.retainedRecordingsDirectory);
         std::ofstream(locations.retainedRecordingsDirectory / audioIdentifier) << "audio";
@@ -163,9 +165,9 @@ protected:
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
         fs::create_directories(folder_ / "tmp");
-        locations_ = VelmoraDataLocations::make(folder_ / "Support");
+        locations_ = VelmoraDataLocations::make(folder_ / "Support", FileOperations::standard());
         const LibraryStore::Opening opening =
-            LibraryStore::openPersistent(locations_.historyStoreURL);
+            LibraryStore::openPersistent(locations_.historyStoreURL, *FileOperations::standard());
         opening.store->insertRecord(TranscriptionRecord::make(
             savedText, std::nullopt, QStringLiteral("en"), 2.0, QStringLiteral("Groq"),
             std::nullopt, std::nullopt, TranscriptQualityState::good, std::nullopt, std::nullopt,

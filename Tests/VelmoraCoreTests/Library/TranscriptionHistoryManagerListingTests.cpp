@@ -65,7 +65,7 @@ protected:
     static constexpr int recordCount = 4000;
 
     void SetUp() override {
-        LibraryStore::openPersistent(file());
+        LibraryStore::openPersistent(file(), *FileOperations::standard());
         SqliteDatabase database = SqliteDatabase::openFile(QString::fromStdString(file().string()));
         QRandomGenerator generator(3);
         database.inTransaction([&] {
@@ -75,6 +75,7 @@ protected:
             }
         });
         TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.dataLocations = locations_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
@@ -97,8 +98,8 @@ protected:
     }
 
     QTemporaryDir folder_;
-    VelmoraDataLocations locations_ =
-        VelmoraDataLocations::make(fs::path(folder_.path().toStdString()));
+    VelmoraDataLocations locations_ = VelmoraDataLocations::make(
+        fs::path(folder_.path().toStdString()), FileOperations::standard());
     ManualClock clock_;
     std::unique_ptr<TranscriptionHistoryManager> manager_;
     QList<QStringList> published_;

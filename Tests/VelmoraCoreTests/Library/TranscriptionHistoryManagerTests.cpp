@@ -103,7 +103,7 @@ protected:
         writeFile(locations_.historyStoreFamilyURLs()[1], "log");
     }
 
-    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve(FileOperations::standard());
     ManualClock clock_;
     std::shared_ptr<test::FaultyFileOperations> files_ =
         std::make_shared<test::FaultyFileOperations>();

@@ -321,7 +321,9 @@ TEST_F(MeetingImportCoordinatorTest, CancelledImportKeepsItsCopyAndARetryFinishe
 
 TEST_F(MeetingImportCoordinatorTest, ImportOverTheCapEvictsOlderMeetingsButNeverItself) {
     // An older meeting whose folder alone is under the cap.
-    MeetingAssetStore assets({.baseDirectory = meetingsFolder(), .storageLimitBytesProvider = {}});
+    MeetingAssetStore assets({.fileOperations = FileOperations::standard(),
+                              .baseDirectory = meetingsFolder(),
+                              .storageLimitBytesProvider = {}});
     MeetingCaptureRecord older = MeetingCaptureRecord::make(
         "Older", now_.addDays(-3), now_.addDays(-3), now_.addDays(-3), MeetingCaptureStatus::ready,
         std::nullopt, "importedFile", std::nullopt);

@@ -47,6 +47,7 @@ protected:
         MeetingLibraryFixture::SetUp();
         openStore();
         TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.store = library_;
         dependencies.dataLocations = locations_;
         dependencies.learnCorrection = [](const QString&, const QString&) {
@@ -125,13 +126,14 @@ protected:
             },
             MeetingSummarizationPipeline::defaultBriefComposer());
         MeetingAssetStore assets({
+            .fileOperations = FileOperations::standard(),
             .baseDirectory = meetingsFolder(),
             .storageLimitBytesProvider = [this] { return capBytes_; },
         });
         return MeetingImportCoordinator(
             *store_, *history_, std::move(assets), engine_.coordinator(), std::move(summarization),
             MeetingEntityExtractionPipeline(provider_.consent, provider_.client()),
-            [this] { return now_; });
+            [this] { return now_; }, FileOperations::standard());
     }
 
     MeetingImportCoordinator::ImportRequest request(const std::filesystem::path& file,

@@ -27,9 +27,14 @@ protected:
 
     MeetingCaptureStore& openStore(MeetingCaptureStore::OrphanedAssetRecovery recovery = {}) {
         close();
-        library_ = LibraryStore::openPersistent(locations_.historyStoreURL).store;
-        store_ = std::make_unique<MeetingCaptureStore>(MeetingCaptureStore::Dependencies{
-            .store = library_, .clock = clock_, .recoverOrphanedAssets = std::move(recovery)});
+        library_ =
+            LibraryStore::openPersistent(locations_.historyStoreURL, *FileOperations::standard())
+                .store;
+        store_ = std::make_unique<MeetingCaptureStore>(
+            MeetingCaptureStore::Dependencies{.store = library_,
+                                              .clock = clock_,
+                                              .recoverOrphanedAssets = std::move(recovery),
+                                              .fileOperations = FileOperations::standard()});
         return *store_;
     }
     void close() {
@@ -37,7 +42,7 @@ protected:
         library_.reset();
     }
 
-    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve(FileOperations::standard());
     dantrel::test::ManualClock clock_;
     std::shared_ptr<LibraryStore> library_;
     std::unique_ptr<MeetingCaptureStore> store_;

@@ -253,7 +253,7 @@ TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempt
     EXPECT_FALSE(stack.service().hasInstallation());
     EXPECT_TRUE(stack.service().hasFallbackMonitors());
     EXPECT_FALSE(stack.service().hasTapHealthTimer());
-    EXPECT_EQ(stack.notifications, QStringList{HotkeyService::fallbackNotification()});
+    EXPECT_EQ(stack.notifications, QStringList{stack.service().fallbackNotification()});
     stack.clock().advance(60s);
     EXPECT_EQ(stack.attempts(), 6);
 

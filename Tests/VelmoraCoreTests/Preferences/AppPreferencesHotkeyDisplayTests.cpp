@@ -64,12 +64,12 @@ TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiersInLinuxWords)
     }
 }
 
-TEST(AppPreferencesHotkeyDisplayTest, TheApplicationsStoreIsReadByDefault) {
+TEST(AppPreferencesHotkeyDisplayTest, TheApplicationsOwnStoreIsReadWhenHandedIn) {
     UserDefaultsStore& standard = *UserDefaultsStore::standard();
     standard.setInteger(Keys::hotkeyKeyCode, 8);
     standard.setInteger(Keys::hotkeyModifiers, command | option);
-    EXPECT_EQ(AppPreferences::hotkeyDisplayString(), QStringLiteral("Alt+Super+C"));
-    EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(), QStringLiteral("Alt+Super+C"));
+    EXPECT_EQ(AppPreferences::hotkeyDisplayString(standard), QStringLiteral("Alt+Super+C"));
+    EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(standard), QStringLiteral("Alt+Super+C"));
     standard.removeObject(Keys::hotkeyKeyCode);
     standard.removeObject(Keys::hotkeyModifiers);
 }

@@ -1,4 +1,5 @@
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -212,7 +213,26 @@ TEST(AudioInputSelectionSupportNotificationTest, OnlyABooleanCountsAsCleared) {
     EXPECT_TRUE(Selection::didClearStoredSelection({{key, true}}));
 }
 
+TEST(AudioInputSelectionSupportRecoveryTest, TheSoundServerEngineTellsWhichCodesMeanUnopenable) {
+    const PulseInputEngine soundServer;
+    const struct {
+        const char* name;
+        int code;
+        bool unopenable;
+    } cases[] = {
+        {"no such entity", 5, true}, {"bad state", 15, true},
+        {"not supported", 19, true}, {"input/output error", 25, true},
+        {"busy", 26, true},          {"access denied", 1, false},
+        {"timeout", 8, false},       {"no error", 0, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(soundServer.isUnopenableSourceError(testCase.code), testCase.unopenable);
+    }
+}
+
 TEST(AudioInputSelectionSupportRecoveryTest, RetriesOnTheDefaultAsTheFailureAndDeviceCall) {
+    const PulseInputEngine soundServer; // tells which of the server's codes are which
     const PlatformError otherDomain(QStringLiteral("libsndfile"), 5, QStringLiteral("Bad file"));
     const struct {
         const char* name;
@@ -235,13 +255,14 @@ TEST(AudioInputSelectionSupportRecoveryTest, RetriesOnTheDefaultAsTheFailureAndD
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        EXPECT_EQ(Selection::startupRecoveryAction(testCase.error, testCase.selected,
+        EXPECT_EQ(Selection::startupRecoveryAction(testCase.error, soundServer, testCase.selected,
                                                    testCase.defaultDevice),
                   testCase.expected);
     }
 }
 
 TEST(AudioInputSelectionSupportMessageTest, NamesTheDeviceAndUpToTwoAlternatives) {
+    const PulseInputEngine soundServer; // tells which of the server's codes are which
     const QString head = QStringLiteral(
         "Dantrel already has microphone access, but Linux couldn't open the current input device");
     const QString retriedHead =
@@ -289,18 +310,20 @@ TEST(AudioInputSelectionSupportMessageTest, NamesTheDeviceAndUpToTwoAlternatives
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        EXPECT_EQ(Selection::startupFailureMessage(cannotOpen, testCase.current, testCase.listed,
-                                                   testCase.retried),
+        EXPECT_EQ(Selection::startupFailureMessage(cannotOpen, soundServer, testCase.current,
+                                                   testCase.listed, testCase.retried),
                   testCase.expected);
     }
 }
 
 TEST(AudioInputSelectionSupportMessageTest, OtherFailuresQuoteTheServer) {
-    EXPECT_EQ(Selection::startupFailureMessage(accessDenied, QStringLiteral("USB Mic"), {}, true),
+    const PulseInputEngine soundServer; // tells which of the server's codes are which
+    EXPECT_EQ(Selection::startupFailureMessage(accessDenied, soundServer, QStringLiteral("USB Mic"),
+                                               {}, true),
               QStringLiteral("Dantrel couldn't start the microphone: Access denied"));
     EXPECT_EQ(Selection::startupFailureMessage(
                   PlatformError(QStringLiteral("PulseAudio"), 1, QStringLiteral(" \n")),
-                  std::nullopt, {}, false),
+                  soundServer, std::nullopt, {}, false),
               QStringLiteral("Dantrel couldn't start the microphone. Try again."));
 }
 

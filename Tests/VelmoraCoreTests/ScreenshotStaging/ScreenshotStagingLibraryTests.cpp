@@ -12,13 +12,13 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ScreenshotStagingLibraryTest, HoldsTheSampleTranscriptsInMemoryOnly) {
-    const VelmoraDataLocations saved = VelmoraDataLocations::resolve();
+    const VelmoraDataLocations saved = VelmoraDataLocations::resolve(FileOperations::standard());
     fs::remove_all(saved.applicationSupportDirectory);
     dantrel::test::ManualClock clock;
     const QDateTime stagedAt(QDate(2026, 4, 30), QTime(15, 0), QTimeZone::utc());
 
     const std::unique_ptr<TranscriptionHistoryManager> library =
-        ScreenshotStagingLibrary::makeHistoryManager(stagedAt, clock);
+        ScreenshotStagingLibrary::makeHistoryManager(stagedAt, clock, FileOperations::standard());
 
     const QList<ScreenshotStagingTranscriptFixture> fixtures =
         ScreenshotStagingFixtures::transcripts();

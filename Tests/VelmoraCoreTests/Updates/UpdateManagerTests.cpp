@@ -1,3 +1,4 @@
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateBundle.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
@@ -46,14 +47,15 @@ struct ManagerFixture {
     UpdateBundle mainBundle;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
     BootTimeClock clock;
-    UpdateManager manager{clock, UpdateManager::Environment{
-                                     .mainBundle = [this] { return mainBundle; },
-                                     .makeController =
-                                         [this](const UpdateBundle&) {
-                                             return std::make_unique<RecordingController>(log);
-                                         },
-                                     .now = [this] { return now; },
-                                 }};
+    QTemporaryDir folder;
+    UpdateManager manager{
+        clock, std::make_shared<UserDefaultsStore>(folder.filePath("settings.json")),
+        UpdateManager::Environment{
+            .mainBundle = [this] { return mainBundle; },
+            .makeController =
+                [this](const UpdateBundle&) { return std::make_unique<RecordingController>(log); },
+            .now = [this] { return now; },
+        }};
 };
 
 TEST(UpdateManagerTests, ConfigurationChecksRunInOrderAndTheFirstFailureNamesTheWarning) {

@@ -91,9 +91,10 @@ protected:
     }
 
     test::AppStateHarness harness;
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow,
+                                   FileOperations::standard()};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, harness.defaults};
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
     test::LaunchedAppDelegate delegate;
     int exits = 0;
@@ -241,7 +242,7 @@ TEST_F(AppDelegateTest, TheTrayAndTheMainWindowCarryTheApplicationMenu) {
     for (const QAction* action : trayMenu->actions()) {
         titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    const QString chord = AppPreferences::hotkeyDisplayString();
+    const QString chord = AppPreferences::hotkeyDisplayString(*harness.defaults);
     EXPECT_EQ(titles,
               (QStringList{"Open Dantrel", "Start Dictation\t" + chord, "-", "Check for Updates...",
                            QStringLiteral("Settings\u2026"), "-", "Quit"}));

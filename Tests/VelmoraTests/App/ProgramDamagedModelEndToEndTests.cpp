@@ -125,9 +125,10 @@ protected:
 
     const test::DesignSystemScope design;
     test::AppStateHarness harness;
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow,
+                                   FileOperations::standard()};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, harness.defaults};
     test::LaunchedAppDelegate delegate;
     const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
 };

@@ -94,9 +94,10 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
     harness.defaults->setString(QString(AppPreferencesKeys::onboardedProductSeries),
                                 QStringLiteral("1.0"));
     harness.useAccountService(DantrelEnvironment::apiBaseURL().toString());
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow,
+                                   FileOperations::standard()};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, harness.defaults};
     const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});
     AppDelegate& delegate = *launched;

@@ -22,11 +22,11 @@ protected:
     }
 
     QTemporaryDir folder;
-    InterfaceShortcutStore store{
-        std::make_shared<UserDefaultsStore>(folder.filePath("shortcuts.json")),
-        QStringLiteral("interfaceShortcuts")};
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder.filePath("shortcuts.json"));
+    InterfaceShortcutStore store{defaults, QStringLiteral("interfaceShortcuts")};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, defaults};
     VelmoraApp commands{store, updates, VelmoraApp::Handlers{}};
     int opened = 0;
     int toggled = 0;

@@ -49,21 +49,22 @@ protected:
     }
 
     QTemporaryDir folder;
-    InterfaceShortcutStore store{
-        std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json")),
-        QStringLiteral("interfaceShortcuts")};
+    std::shared_ptr<UserDefaultsStore> defaults =
+        std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json"));
+    InterfaceShortcutStore store{defaults, QStringLiteral("interfaceShortcuts")};
     IdleController* controller = nullptr;
     BootTimeClock clock;
-    UpdateManager updates{clock, UpdateManager::Environment{
-                                     .mainBundle = [] { return UpdateBundle(); },
-                                     .makeController =
-                                         [this](const UpdateBundle&) {
-                                             auto made = std::make_unique<IdleController>();
-                                             controller = made.get();
-                                             return made;
-                                         },
-                                     .now = {},
-                                 }};
+    UpdateManager updates{clock, defaults,
+                          UpdateManager::Environment{
+                              .mainBundle = [] { return UpdateBundle(); },
+                              .makeController =
+                                  [this](const UpdateBundle&) {
+                                      auto made = std::make_unique<IdleController>();
+                                      controller = made.get();
+                                      return made;
+                                  },
+                              .now = {},
+                          }};
     int settingsOpened = 0;
     int quits = 0;
     VelmoraApp app{store, updates,
@@ -156,13 +157,13 @@ TEST(VelmoraAppKeys, TheMenuBarsSettingsChordAnswersInItsWindow) {
         return;
     }
     QTemporaryDir folder;
-    InterfaceShortcutStore store(
-        std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json")),
-        QStringLiteral("interfaceShortcuts"));
+    const auto defaults = std::make_shared<UserDefaultsStore>(folder.filePath("preferences.json"));
+    InterfaceShortcutStore store(defaults, QStringLiteral("interfaceShortcuts"));
     BootTimeClock clock;
-    UpdateManager updates(
-        clock, UpdateManager::Environment{
-                   .mainBundle = [] { return UpdateBundle(); }, .makeController = {}, .now = {}});
+    UpdateManager updates(clock, defaults,
+                          UpdateManager::Environment{.mainBundle = [] { return UpdateBundle(); },
+                                                     .makeController = {},
+                                                     .now = {}});
     int settingsOpened = 0;
     int quits = 0;
     const VelmoraApp app(store, updates,

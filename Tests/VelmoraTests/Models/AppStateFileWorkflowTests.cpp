@@ -331,8 +331,9 @@ TEST_F(AppStateFileWorkflowTest, AWavRenamedIntoTheWatchedFolderBecomesALibraryR
     const fs::path watched = root / "Watched";
     fs::create_directory(watched);
     // Files written an hour ago have settled.
-    WatchFolderManager manager(harness_.defaults, harness_.clock,
-                               [] { return WatchFolderManager::systemNow() + 1h; });
+    WatchFolderManager manager(
+        harness_.defaults, harness_.clock, [] { return WatchFolderManager::systemNow() + 1h; },
+        FileOperations::standard());
     QPointer<AppState> target(&state());
     manager.setOnFileDetected([target](fs::path file, std::stop_token stop) -> QCoro::Task<void> {
         if (!target) {

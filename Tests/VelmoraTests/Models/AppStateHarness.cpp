@@ -107,9 +107,10 @@ AppStateHarness::AppStateHarness()
         FileOperations::standard(), support / "RetainedRecordings", [] { return std::nullopt; });
     libraryFile = support / "VelmoraHistory.store";
     TranscriptionHistoryManager::Dependencies library{.clock = clock};
-    library.store = LibraryStore::openPersistent(libraryFile).store;
+    library.fileOperations = FileOperations::standard();
+    library.store = LibraryStore::openPersistent(libraryFile, *FileOperations::standard()).store;
     library.retainedRecordingStore = retained;
-    library.dataLocations = VelmoraDataLocations::make(support);
+    library.dataLocations = VelmoraDataLocations::make(support, FileOperations::standard());
     library.learnCorrection = [](const QString&, const QString&) {
     };
     history = std::make_unique<TranscriptionHistoryManager>(std::move(library));
@@ -150,7 +151,7 @@ AppStateHarness::AppStateHarness()
     meetingCapture =
         std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
             .meetingStore = *meetingStore,
-            .meetingAssetStore = MeetingAssetStore(preferences),
+            .meetingAssetStore = MeetingAssetStore(preferences, FileOperations::standard()),
             .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
                 [this] { return PulseMeetingLiveCaptureBackend::make(meetingStopNotifier); }),
             .permissionSummaryProvider = [this] { return permissions->meetingPermissionSummary(); },
@@ -426,7 +427,7 @@ void AppStateHarness::frontmostIsThisProgram() {
 }
 
 QList<TranscriptionRecord> AppStateHarness::storedRecords() const {
-    return LibraryStore::openPersistent(libraryFile).records;
+    return LibraryStore::openPersistent(libraryFile, *FileOperations::standard()).records;
 }
 
 QDateTime AppStateHarness::wallClock() const {

@@ -1,8 +1,10 @@
 // Services are handed down by the composition root that builds them: no
 // file under the views, the application state or the core reaches a service
-// through a shared() accessor, and no view or application state falls back
-// on the process's own settings store, desktop, file operations or notice
-// board. Only the root (Sources/Velmora/App) asks for them that way.
+// through a shared() accessor, and no view, application state or core file
+// falls back on the process's own settings store, desktop, file operations
+// or notice board (the core defines the settings store's and the file
+// operations' own, and only their definitions may name them). Only the root
+// (Sources/Velmora/App) asks for them that way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -135,7 +137,8 @@ TEST_P(ProcessInstanceFreeFolder, FallsBackOnNoProcessInstance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewSharedAccessors, ProcessInstanceFreeFolder,
-                         testing::Values("Sources/Velmora/Views", "Sources/Velmora/Models"));
+                         testing::Values("Sources/Velmora/Views", "Sources/Velmora/Models",
+                                         "Sources/VelmoraCore"));
 
 TEST(ViewSharedAccessors, FindsEveryCallOutsideComments) {
     const fs::path root =

@@ -31,7 +31,8 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
         if (isStaged) {
             if (!*staged) {
                 *staged = ScreenshotStagingMeetings::makeLibrary(QDateTime::currentDateTimeUtc(),
-                                                                 services.views.clock());
+                                                                 services.views.clock(),
+                                                                 services.views.fileOperations());
             }
             meetingStore = (*staged)->meetingStore.get();
             historyManager = (*staged)->historyManager.get();
@@ -51,6 +52,7 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
         environment.detail.clock = &services.views.clock();
         environment.detail.desktop = services.desktop.actions;
         environment.detail.fileOperations = services.views.fileOperations();
+        environment.assetStoreOptions.fileOperations = services.views.fileOperations();
         if (state && !isStaged) {
             environment.importRun.makeCoordinator =
                 [state, meetingStore, historyManager,
@@ -63,10 +65,12 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
                 const auto languageModel = std::make_shared<const MeetingLanguageModelClient>(
                     services.views.providerTransport(), preferences.defaultsPointer());
                 return std::make_unique<MeetingImportCoordinator>(
-                    *meetingStore, *historyManager, MeetingAssetStore(preferences),
+                    *meetingStore, *historyManager,
+                    MeetingAssetStore(preferences, services.views.fileOperations()),
                     state->makeAudioFileTranscriptionCoordinator(),
                     MeetingSummarizationPipeline(languageModel, consent),
-                    MeetingEntityExtractionPipeline(consent, languageModel));
+                    MeetingEntityExtractionPipeline(consent, languageModel),
+                    MeetingImportCoordinator::Clock{}, services.views.fileOperations());
             };
             environment.importRun.settings = [state, defaults = services.views.defaults()] {
                 MeetingImportRun::Settings settings;

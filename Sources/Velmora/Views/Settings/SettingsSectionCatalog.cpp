@@ -27,6 +27,7 @@
 #include "Velmora/Views/Settings/Speech/TranscriptionTranslationSection.h"
 #include "Velmora/Views/Settings/Speech/VocabularySettingsSection.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
+#include "VelmoraCore/Engines/Batch/FasterWhisperBatchTranscriber.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/ProviderEndpoints.h"
@@ -215,8 +216,12 @@ SettingsSectionRegistry makeStandard() {
                                            .clock = &context.page.viewServices().clock()});
     });
     registry.add(name::advancedBatchRuntimeSettings, [](const SettingsSectionContext& context) {
+        const ViewServices& services = context.page.viewServices();
         AdvancedBatchRuntimeSettingsSection::Environment environment;
-        environment.clock = &context.page.viewServices().clock();
+        // The program's own runtime, made afresh for every section.
+        environment.batchTranscriber = std::shared_ptr(
+            FasterWhisperBatchTranscriber::makeForThisProcess(services.fileOperations()));
+        environment.clock = &services.clock();
         return std::make_unique<AdvancedBatchRuntimeSettingsSection>(std::move(environment));
     });
     registry.add(name::advancedDataSettings, [](const SettingsSectionContext& context) {

@@ -52,6 +52,10 @@ public:
     // Set before start(); applies to every later start. Engines that cannot
     // tell never call it.
     virtual void setInterruptionHandler(InterruptionHandler /*handler*/) {}
+    // Whether a start failure with this sound-server error code means the
+    // source itself could not be opened: it is gone, busy, in a bad state or
+    // its device failed.
+    virtual bool isUnopenableSourceError(int soundServerErrorCode) const = 0;
 };
 
 } // namespace velmora

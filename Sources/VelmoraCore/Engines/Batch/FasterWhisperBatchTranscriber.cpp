@@ -91,15 +91,17 @@ FasterWhisperBatchTranscriber::FasterWhisperBatchTranscriber(
               : DiskSpaceProvider(&FasterWhisperBatchTranscriber::availableDiskBytes))
     , resourceBundle_(std::move(resourceBundle)) {}
 
-std::unique_ptr<FasterWhisperBatchTranscriber> FasterWhisperBatchTranscriber::makeForThisProcess() {
+std::unique_ptr<FasterWhisperBatchTranscriber>
+FasterWhisperBatchTranscriber::makeForThisProcess(std::shared_ptr<FileOperations> fileOperations) {
     const QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
     Environment environment;
     for (const QString& name : processEnvironment.keys()) {
         environment.insert(name, processEnvironment.value(name));
     }
+    const VelmoraDataLocations locations = VelmoraDataLocations::resolve(fileOperations);
     return std::make_unique<FasterWhisperBatchTranscriber>(
-        FileOperations::standard(), VelmoraDataLocations::resolve(), std::move(environment),
-        QThread::idealThreadCount(), defaultMinimumFreeDiskBytes);
+        std::move(fileOperations), locations, std::move(environment), QThread::idealThreadCount(),
+        defaultMinimumFreeDiskBytes);
 }
 
 fs::path FasterWhisperBatchTranscriber::venvDirectory() const {

@@ -69,11 +69,12 @@ public:
         QString packageRequirement = defaultPackageRequirement,
         std::optional<CoreResourceBundle> resourceBundle = CoreResourceBundle::module());
 
-    // The program's runtime: the standard file operations, the user's data
+    // The program's runtime: the given file operations, the user's data
     // locations, this process's whole environment, the machine's processor
     // count, the default floor and requirement, the default runner and disk
     // measure.
-    static std::unique_ptr<FasterWhisperBatchTranscriber> makeForThisProcess();
+    static std::unique_ptr<FasterWhisperBatchTranscriber>
+    makeForThisProcess(std::shared_ptr<FileOperations> fileOperations);
 
     // Provisions on first use, then runs the helper script on audioFile.
     // Throws TranscriptionError, the runner's errors (PlatformError,

@@ -56,8 +56,8 @@ QCoro::Task<> releaseOffMainThread(std::shared_ptr<WhisperContext> context) {
 WhisperLocalEngine::WhisperLocalEngine(std::optional<QString> modelID, Environment environment)
     : modelID_(std::move(modelID))
     , modelManager_(&givenService(environment.modelManager, "WhisperLocalEngine", "model manager"))
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(
+          givenHandle(std::move(environment.defaults), "WhisperLocalEngine", "settings store"))
     , clock_(&givenService(environment.clock, "WhisperLocalEngine", "clock"))
     , makeDecoder_(std::move(environment.makeDecoder)) {
     if (!makeDecoder_) {

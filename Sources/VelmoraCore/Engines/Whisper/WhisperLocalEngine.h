@@ -33,8 +33,7 @@ struct WhisperLocalEngineEnvironment {
     // Whose active model, shared context, downloaded models and models
     // folder are used.
     WhisperModelManager* modelManager = nullptr;
-    // Where the decoding settings are read; the application's store when
-    // null.
+    // Where the decoding settings are read; required.
     std::shared_ptr<UserDefaultsStore> defaults{};
     // Times each decode's watchdog and the decoding time.
     ContinuousClock* clock = nullptr;

@@ -87,8 +87,8 @@ WhisperModelManager& WhisperModelManager::shared() {
 
 WhisperModelManager::WhisperModelManager(Environment environment, QObject* parent)
     : QObject(parent)
-    , defaults_(environment.defaults ? std::move(environment.defaults)
-                                     : UserDefaultsStore::standard())
+    , defaults_(
+          givenHandle(std::move(environment.defaults), "WhisperModelManager", "settings store"))
     , customModelsDirectory_(std::move(environment.modelsDirectory))
     , modelHubBase_(std::move(environment.modelHubBase))
     , freeSpaceProbe_(environment.freeSpaceProbe ? std::move(environment.freeSpaceProbe)

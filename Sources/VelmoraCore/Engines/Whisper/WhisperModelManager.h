@@ -31,14 +31,14 @@ namespace velmora {
 
 class UserDefaultsStore;
 
-// What a WhisperModelManager works with; the defaults are the application's.
+// What a WhisperModelManager works with.
 struct WhisperModelManagerEnvironment {
     // The bytes available for important use on the volume of a folder; none
     // when the system gives no figure. Throws std::exception (its what() is
     // the description) when the volume cannot be read.
     using FreeSpaceProbe = std::function<std::optional<qint64>(const QString& folder)>;
 
-    // Where the active model is kept; the application's store when null.
+    // Where the active model is kept; required.
     std::shared_ptr<UserDefaultsStore> defaults{};
     // A models folder that replaces the standard one ("Models" in the
     // application's data folder).

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/FolderSize.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
@@ -55,14 +56,16 @@ std::optional<QDateTime> folderDate(const FileOperations::DirectoryEntry& entry)
 
 } // namespace
 
-MeetingAssetStore::MeetingAssetStore(const AppPreferences& preferences)
-    : MeetingAssetStore(Options{.fileOperations = FileOperations::standard(),
+MeetingAssetStore::MeetingAssetStore(const AppPreferences& preferences,
+                                     std::shared_ptr<FileOperations> fileOperations)
+    : MeetingAssetStore(Options{.fileOperations = std::move(fileOperations),
                                 .baseDirectory = std::nullopt,
                                 .maxTotalSizeBytes = defaultMaxTotalSizeBytes,
                                 .storageLimitBytesProvider = storageLimitSetting(preferences)}) {}
 
 MeetingAssetStore::MeetingAssetStore(Options options)
-    : fileOperations_(std::move(options.fileOperations))
+    : fileOperations_(
+          givenHandle(std::move(options.fileOperations), "MeetingAssetStore", "file operations"))
     , baseDirectory_(options.baseDirectory ? *options.baseDirectory
                                            : defaultBaseDirectory(fileOperations_))
     , storageLimitBytesProvider_(std::move(options.storageLimitBytesProvider)) {

@@ -38,7 +38,8 @@ public:
     static constexpr qint64 defaultMaxTotalSizeBytes = 10'000'000'000;
 
     struct Options {
-        std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
+        // Required.
+        std::shared_ptr<FileOperations> fileOperations;
         // The meetings folder of the data locations when none.
         std::optional<std::filesystem::path> baseDirectory;
         // The cap when no provider is given (none: no cap).
@@ -49,7 +50,8 @@ public:
 
     // The application's store: the meetings folder of the data locations,
     // capped by the preferences' setting (storageLimitSetting).
-    explicit MeetingAssetStore(const AppPreferences& preferences);
+    MeetingAssetStore(const AppPreferences& preferences,
+                      std::shared_ptr<FileOperations> fileOperations);
     explicit MeetingAssetStore(Options options);
 
     // The "meetingAssetsStorageLimitMB" setting of preferences, read at each
@@ -58,8 +60,8 @@ public:
     static StorageLimitProvider storageLimitSetting(const AppPreferences& preferences);
 
     // The meetings folder of the current user's data locations.
-    static std::filesystem::path defaultBaseDirectory(
-        const std::shared_ptr<FileOperations>& fileOperations = FileOperations::standard());
+    static std::filesystem::path
+    defaultBaseDirectory(const std::shared_ptr<FileOperations>& fileOperations);
 
     const std::filesystem::path& baseDirectory() const { return baseDirectory_; }
 

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingAssetStore.h"
 #include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,9 @@ MeetingCaptureStore::MeetingCaptureStore(Dependencies dependencies, QObject* par
     fetchMeetings();
     recoverInterruptedProcessingMeetingsIfNeeded();
     if (dependencies.recoverOrphanedAssets) {
-        recoverOrphanedMeetingAssetsIfNeeded(dependencies.recoverOrphanedAssets);
+        recoverOrphanedMeetingAssetsIfNeeded(dependencies.recoverOrphanedAssets,
+                                             givenHandle(std::move(dependencies.fileOperations),
+                                                         "MeetingCaptureStore", "file operations"));
     }
 }
 
@@ -243,14 +246,14 @@ void MeetingCaptureStore::recoverInterruptedProcessingMeetingsIfNeeded() {
 }
 
 void MeetingCaptureStore::recoverOrphanedMeetingAssetsIfNeeded(
-    const OrphanedAssetRecovery& recovery) {
+    const OrphanedAssetRecovery& recovery, const std::shared_ptr<FileOperations>& fileOperations) {
     QSet<QUuid> existingMeetingIDs;
     for (const MeetingCaptureRecord& meeting : meetings_) {
         existingMeetingIDs.insert(meeting.id);
     }
     // Always the default location, whatever asset store is used elsewhere.
     const std::filesystem::path meetingsDirectory =
-        VelmoraDataLocations::resolve().meetingsDirectory;
+        VelmoraDataLocations::resolve(fileOperations).meetingsDirectory;
     const QList<MeetingCaptureRecord> recovered =
         recovery(meetingsDirectory, existingMeetingIDs, *this);
     if (!recovered.isEmpty()) {

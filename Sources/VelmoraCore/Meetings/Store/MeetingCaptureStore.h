@@ -18,6 +18,8 @@
 
 namespace velmora {
 
+class FileOperations;
+
 class MeetingAssetStore;
 class TranscriptionHistoryManager;
 
@@ -59,6 +61,9 @@ public:
         // Run once at creation over the default meetings folder; no recovery
         // of orphaned folders when empty.
         OrphanedAssetRecovery recoverOrphanedAssets{};
+        // Resolves the default meetings folder the recovery runs over;
+        // required with recoverOrphanedAssets.
+        std::shared_ptr<FileOperations> fileOperations{};
     };
 
     // The application's store, created on first use over the library
@@ -121,7 +126,9 @@ private:
     std::optional<MeetingCaptureRecord> storedMeeting(const QUuid& id) const;
     void repairLegacySearchIndexIfNeeded();
     void recoverInterruptedProcessingMeetingsIfNeeded();
-    void recoverOrphanedMeetingAssetsIfNeeded(const OrphanedAssetRecovery& recovery);
+    void
+    recoverOrphanedMeetingAssetsIfNeeded(const OrphanedAssetRecovery& recovery,
+                                         const std::shared_ptr<FileOperations>& fileOperations);
 
     std::shared_ptr<LibraryStore> store_;
     ContinuousClock& clock_;

@@ -203,10 +203,11 @@ QList<MeetingCaptureRecord> recover(const QList<OrphanedMeetingRecoveryCandidate
     return recovered;
 }
 
-MeetingCaptureStore::OrphanedAssetRecovery orphanedAssetRecovery() {
-    return [](const fs::path& meetingsDirectory, const QSet<QUuid>& existingMeetingIDs,
-              MeetingCaptureStore& store) -> QList<MeetingCaptureRecord> {
-        const std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
+MeetingCaptureStore::OrphanedAssetRecovery
+orphanedAssetRecovery(std::shared_ptr<FileOperations> fileOperations) {
+    return [fileOperations = std::move(fileOperations)](
+               const fs::path& meetingsDirectory, const QSet<QUuid>& existingMeetingIDs,
+               MeetingCaptureStore& store) -> QList<MeetingCaptureRecord> {
         const QList<OrphanedMeetingRecoveryCandidate> candidates =
             findOrphanedMeetingCandidates(meetingsDirectory, existingMeetingIDs, *fileOperations);
         if (candidates.isEmpty()) {
@@ -246,11 +247,11 @@ QCoro::Task<> retryProcessing(QList<QUuid> meetingIDs, MeetingCaptureStore& meet
                               AudioFileTranscriptionCoordinator transcriptionCoordinator,
                               MeetingSummarizationPipeline summarizationPipeline,
                               MeetingEntityExtractionPipeline entityExtractionPipeline,
-                              MeetingLivePostProcessor::TranscriptionSettings settings) {
+                              MeetingLivePostProcessor::TranscriptionSettings settings,
+                              std::shared_ptr<FileOperations> fileOperations) {
     const MeetingLivePostProcessor postProcessor(
         meetingStore, std::move(transcriptionCoordinator), std::move(summarizationPipeline),
         std::move(entityExtractionPipeline), std::move(settings));
-    const std::shared_ptr<FileOperations> fileOperations = FileOperations::standard();
     for (const QUuid& meetingID : meetingIDs) {
         const std::optional<MeetingCaptureRecord> meeting = meetingStore.meeting(meetingID);
         if (!meeting ||

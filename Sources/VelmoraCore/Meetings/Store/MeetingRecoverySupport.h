@@ -47,9 +47,10 @@ QList<MeetingCaptureRecord>
 recover(const QList<OrphanedMeetingRecoveryCandidate>& candidates, MeetingCaptureStore& store,
         const LocalizedDateFormatter& formatter = LocalizedDateFormatter::current());
 
-// The store's start-up recovery: the scan over the real file system, then
-// the rebuild when anything was found.
-MeetingCaptureStore::OrphanedAssetRecovery orphanedAssetRecovery();
+// The store's start-up recovery: the scan through fileOperations, then the
+// rebuild when anything was found.
+MeetingCaptureStore::OrphanedAssetRecovery
+orphanedAssetRecovery(std::shared_ptr<FileOperations> fileOperations);
 
 // The rebuilt meetings among meetings that can be retried now, oldest start
 // (else creation) first: only those with exactly recoveredFailureReason,
@@ -62,11 +63,13 @@ QList<MeetingCaptureRecord> retryableRecoveredMeetings(
 
 // Resets and processes the meetings one after another, in the given order,
 // through one live post-processor over the coordinator and the pipelines.
-// Meetings that are missing or cannot be retried are skipped silently.
+// Meetings that are missing or cannot be retried (their source audio checked
+// through fileOperations) are skipped silently.
 QCoro::Task<> retryProcessing(QList<QUuid> meetingIDs, MeetingCaptureStore& meetingStore,
                               AudioFileTranscriptionCoordinator transcriptionCoordinator,
                               MeetingSummarizationPipeline summarizationPipeline,
                               MeetingEntityExtractionPipeline entityExtractionPipeline,
-                              MeetingLivePostProcessor::TranscriptionSettings settings);
+                              MeetingLivePostProcessor::TranscriptionSettings settings,
+                              std::shared_ptr<FileOperations> fileOperations);
 
 } // namespace velmora::MeetingRecoverySupport

@@ -3,7 +3,6 @@
 #include "PulseCaptureStream.h"
 #include "PulseConnection.h"
 #include "PulseHandles.h"
-#include "VelmoraCore/Contracts/Audio/AudioInputStartFailure.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
@@ -137,7 +136,7 @@ void PulseInputEngine::setInterruptionHandler(InterruptionHandler handler) {
     interruptionHandler_ = std::move(handler);
 }
 
-bool isUnopenableSourceError(int soundServerErrorCode) {
+bool PulseInputEngine::isUnopenableSourceError(int soundServerErrorCode) const {
     switch (soundServerErrorCode) {
     case PA_ERR_NOENTITY:
     case PA_ERR_BUSY:

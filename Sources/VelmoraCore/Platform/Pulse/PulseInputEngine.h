@@ -28,6 +28,7 @@ public:
     void start() override;
     void stop() override;
     void setInterruptionHandler(InterruptionHandler handler) override;
+    bool isUnopenableSourceError(int soundServerErrorCode) const override;
 
 private:
     std::shared_ptr<PulseConnection> connection_;

@@ -21,10 +21,9 @@ public:
     // Restores the stored tab (its sidebar entry, so a stored "files" opens
     // history; a settings page stored by an older version opens setup);
     // selectedTab when nothing usable is stored. Writes nothing.
-    explicit MainWindowNavigationModel(
-        MainWindowTab selectedTab,
-        std::shared_ptr<UserDefaultsStore> defaults = UserDefaultsStore::standard(),
-        QObject* parent = nullptr);
+    explicit MainWindowNavigationModel(MainWindowTab selectedTab,
+                                       std::shared_ptr<UserDefaultsStore> defaults,
+                                       QObject* parent = nullptr);
 
     MainWindowTab selectedTab() const { return selectedTab_; }
 

@@ -24,10 +24,9 @@ public:
 
     // Restores the stored tab; selectedTab when nothing, or no settings tab's
     // raw value, is stored. Writes nothing; no section is requested.
-    explicit SettingsWindowNavigationModel(
-        SettingsWindowTab selectedTab,
-        std::shared_ptr<UserDefaultsStore> defaults = UserDefaultsStore::standard(),
-        QObject* parent = nullptr);
+    explicit SettingsWindowNavigationModel(SettingsWindowTab selectedTab,
+                                           std::shared_ptr<UserDefaultsStore> defaults,
+                                           QObject* parent = nullptr);
 
     SettingsWindowTab selectedTab() const { return selectedTab_; }
     std::optional<SettingsWindowSectionTarget> requestedSectionTarget() const {

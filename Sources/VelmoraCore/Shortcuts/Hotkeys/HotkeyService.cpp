@@ -181,10 +181,10 @@ void HotkeyService::InvalidatableHandle::invalidate() {
     }
 }
 
-QString HotkeyService::fallbackNotification() {
+QString HotkeyService::fallbackNotification() const {
     return AppBranding::displayName +
            QStringLiteral("'s global shortcut is running in compatibility mode. ") +
-           AppPreferences::hotkeyDisplayString() +
+           AppPreferences::hotkeyDisplayString(*defaults_) +
            QStringLiteral(" may not work in all apps while another program holds it. Choose a "
                           "different shortcut if it does not start recording.");
 }

@@ -276,8 +276,8 @@ public:
         QStringLiteral("Global hotkey grabs taken again after being lost");
 
     // Sent once when the hotkey falls back to observing keys; names the
-    // recording hotkey stored at the time.
-    static QString fallbackNotification();
+    // recording hotkey stored in the service's settings at the time.
+    QString fallbackNotification() const;
 
     // Starts the source makeSource gives with the handlers as its listener;
     // the installation stops it when it goes.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace velmora::test {
@@ -21,6 +22,9 @@ public:
     std::function<void(std::optional<quint32> device)> failStart;
     // What setInputDevice answers.
     int setInputDeviceStatus = 0;
+    // The sound-server codes of a start failure that mean the source cannot
+    // be opened: 5 is the server's "No such entity".
+    std::set<int> unopenableSourceErrors{5};
 
     // Devices each start recorded from, in order.
     std::vector<std::optional<quint32>> startedDevices;
@@ -89,6 +93,9 @@ private:
         }
         void setInterruptionHandler(InterruptionHandler handler) override {
             interruption_ = std::move(handler);
+        }
+        bool isUnopenableSourceError(int soundServerErrorCode) const override {
+            return hardware_->unopenableSourceErrors.contains(soundServerErrorCode);
         }
 
     private:

@@ -235,6 +235,7 @@ public:
         throw PlatformError(QStringLiteral("PulseAudio"), 5, QStringLiteral("No such entity"));
     }
     void stop() override {}
+    bool isUnopenableSourceError(int) const override { return true; }
 
 private:
     bool& tapRemoved_;
@@ -296,6 +297,7 @@ public:
     void removeTap() override {}
     void start() override {}
     void stop() override {}
+    bool isUnopenableSourceError(int) const override { return false; }
 
 private:
     std::optional<quint32>& chosen_;

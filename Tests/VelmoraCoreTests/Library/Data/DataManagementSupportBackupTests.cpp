@@ -24,8 +24,8 @@ std::string contents(const fs::path& file) {
 class DataManagementSupportBackupTest : public testing::Test {
 protected:
     QTemporaryDir folder_;
-    VelmoraDataLocations locations_ =
-        VelmoraDataLocations::make(fs::path(folder_.path().toStdString()));
+    VelmoraDataLocations locations_ = VelmoraDataLocations::make(
+        fs::path(folder_.path().toStdString()), FileOperations::standard());
     const QDateTime timestamp_{QDate(2024, 12, 31), QTime(23, 30, 5), QTimeZone(3600 * 5)};
 
     void writeFamily(std::initializer_list<int> members, const std::string& text) const {

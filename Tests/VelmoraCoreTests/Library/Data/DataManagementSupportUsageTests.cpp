@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 class DataManagementSupportUsageTest : public testing::Test {
 protected:
     QTemporaryDir folder_;
-    VelmoraDataLocations locations_ =
-        VelmoraDataLocations::make(fs::path(folder_.path().toStdString()));
+    VelmoraDataLocations locations_ = VelmoraDataLocations::make(
+        fs::path(folder_.path().toStdString()), FileOperations::standard());
 
     static void writeBytes(const fs::path& path, std::size_t count) {
         fs::create_directories(path.parent_path());

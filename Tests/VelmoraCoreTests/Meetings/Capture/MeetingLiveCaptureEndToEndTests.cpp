@@ -114,7 +114,8 @@ liveSession(MeetingCaptureStore& store, const fs::path& meetingsFolder,
     microphone.source = identity;
     return std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
         .meetingStore = store,
-        .meetingAssetStore = MeetingAssetStore({.baseDirectory = meetingsFolder,
+        .meetingAssetStore = MeetingAssetStore({.fileOperations = FileOperations::standard(),
+                                                .baseDirectory = meetingsFolder,
                                                 .maxTotalSizeBytes = std::nullopt,
                                                 .storageLimitBytesProvider = {}}),
         .backend = std::make_shared<DefaultMeetingLiveCaptureBackend>(
@@ -422,7 +423,8 @@ TEST(MeetingLiveCaptureChild, ReadsTheMeeting) {
     if (library.isEmpty()) {
         GTEST_SKIP() << "runs only as the reader of the end-to-end test";
     }
-    const LibraryStore::Opening opening = LibraryStore::openPersistent(library.toStdString());
+    const LibraryStore::Opening opening =
+        LibraryStore::openPersistent(library.toStdString(), *FileOperations::standard());
     const std::optional<MeetingCaptureRecord> meeting =
         opening.store->meeting(QUuid::fromString(QString::fromUtf8(qgetenv(meetingVariable))));
     ASSERT_TRUE(meeting.has_value());
@@ -436,9 +438,11 @@ TEST(MeetingLiveCaptureChild, CapturesUntilKilled) {
         GTEST_SKIP() << "runs only as the capture the end-to-end test kills";
     }
     BootTimeClock clock;
-    MeetingCaptureStore store({.store = LibraryStore::openPersistent(library.toStdString()).store,
-                               .clock = clock,
-                               .recoverOrphanedAssets = {}});
+    MeetingCaptureStore store(
+        {.store =
+             LibraryStore::openPersistent(library.toStdString(), *FileOperations::standard()).store,
+         .clock = clock,
+         .recoverOrphanedAssets = {}});
     MeetingLiveCaptureStopNotifier stopNotifier;
     const std::unique_ptr<MeetingLiveCaptureSession> session =
         liveSession(store, qEnvironmentVariable(assetsVariable).toStdString(),

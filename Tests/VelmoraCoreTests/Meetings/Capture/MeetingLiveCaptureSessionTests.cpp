@@ -58,6 +58,7 @@ protected:
                 std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                     .meetingStore = *store_,
                     .meetingAssetStore = MeetingAssetStore({
+                        .fileOperations = FileOperations::standard(),
                         .baseDirectory = assetBase_,
                         .maxTotalSizeBytes = cap_,
                         .storageLimitBytesProvider = {},

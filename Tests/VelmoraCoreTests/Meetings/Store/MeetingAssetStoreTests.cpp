@@ -186,6 +186,7 @@ TEST_F(MeetingAssetStoreTest, NoCapDeletesNothing) {
         EXPECT_TRUE(store(cap).enforceStorageLimit().isEmpty());
     }
     MeetingAssetStore::Options options;
+    options.fileOperations = files_;
     options.baseDirectory = base();
     options.storageLimitBytesProvider = [] {
         return std::optional<qint64>();
@@ -304,27 +305,33 @@ TEST_F(MeetingAssetStoreTest, AFailedRemovalStillReportsTheFoldersAlreadyRemoved
 // cap from the user's preferences file.
 class MeetingAssetStorePreferenceTest : public MeetingAssetStoreTest {
 protected:
-    void SetUp() override { fs::remove_all(MeetingAssetStore::defaultBaseDirectory()); }
+    void SetUp() override {
+        fs::remove_all(MeetingAssetStore::defaultBaseDirectory(FileOperations::standard()));
+    }
     void TearDown() override {
         UserDefaultsStore::standard()->removeObject(
             AppPreferencesKeys::meetingAssetsStorageLimitMB);
-        fs::remove_all(MeetingAssetStore::defaultBaseDirectory());
+        fs::remove_all(MeetingAssetStore::defaultBaseDirectory(FileOperations::standard()));
     }
     QUuid makeDefaultMeeting(qint64 size) {
-        return makeMeeting({size}, MeetingAssetStore::defaultBaseDirectory());
+        return makeMeeting({size},
+                           MeetingAssetStore::defaultBaseDirectory(FileOperations::standard()));
     }
 };
 
 TEST_F(MeetingAssetStorePreferenceTest, TheCapIsTheSettingInDecimalMegabytes) {
-    const MeetingAssetStore assets(AppPreferences(UserDefaultsStore::standard()));
-    EXPECT_EQ(assets.baseDirectory(), VelmoraDataLocations::resolve().meetingsDirectory);
+    const MeetingAssetStore assets(AppPreferences(UserDefaultsStore::standard()),
+                                   FileOperations::standard());
+    EXPECT_EQ(assets.baseDirectory(),
+              VelmoraDataLocations::resolve(FileOperations::standard()).meetingsDirectory);
     const QUuid oldest = makeDefaultMeeting(4'000'000'000);
     const QUuid newest = makeDefaultMeeting(6'000'000'000);
     AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(10'000);
     ASSERT_TRUE(QFile::exists(UserDefaultsStore::standardFilePath()));
     EXPECT_TRUE(assets.enforceStorageLimit().isEmpty());
 
-    writeFile(MeetingAssetStore::defaultBaseDirectory() / upper(newest) / "microphone" / "1.wav",
+    writeFile(MeetingAssetStore::defaultBaseDirectory(FileOperations::standard()) / upper(newest) /
+                  "microphone" / "1.wav",
               1);
     for (const qint64 megabytes : {0, -10}) {
         AppPreferences(UserDefaultsStore::standard()).setMeetingAssetsStorageLimitMB(megabytes);

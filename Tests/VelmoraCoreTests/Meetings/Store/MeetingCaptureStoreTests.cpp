@@ -74,6 +74,7 @@ protected:
         MeetingCaptureStore::Dependencies dependencies{.clock = clock_};
         dependencies.store = history_->libraryStore();
         dependencies.recoverOrphanedAssets = std::move(recovery);
+        dependencies.fileOperations = files_;
         store_ = std::make_unique<MeetingCaptureStore>(std::move(dependencies));
         QObject::connect(store_.get(), &MeetingCaptureStore::meetingsChanged,
                          [this] { ++fetches_; });
@@ -87,7 +88,7 @@ protected:
     // Written straight into the saved store, as an earlier run left it.
     void seed(const QList<MeetingCaptureRecord>& meetings) const {
         const LibraryStore::Opening opening =
-            LibraryStore::openPersistent(locations_.historyStoreURL);
+            LibraryStore::openPersistent(locations_.historyStoreURL, *FileOperations::standard());
         for (const MeetingCaptureRecord& meeting : meetings) {
             opening.store->insertMeeting(meeting);
         }
@@ -108,7 +109,7 @@ protected:
             .id;
     }
 
-    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations_ = VelmoraDataLocations::resolve(FileOperations::standard());
     ManualClock clock_;
     std::shared_ptr<test::FaultyFileOperations> files_ =
         std::make_shared<test::FaultyFileOperations>();

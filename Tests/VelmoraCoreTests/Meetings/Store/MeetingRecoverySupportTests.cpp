@@ -293,7 +293,7 @@ TEST_F(MeetingRecoverySupportTest, StartingTheStoreRecoversOrphansOnce) {
 
     {
         const LogCapture log(storeCategory);
-        openStore(MeetingRecoverySupport::orphanedAssetRecovery());
+        openStore(MeetingRecoverySupport::orphanedAssetRecovery(FileOperations::standard()));
         ASSERT_EQ(log.messages().size(), 1);
         EXPECT_EQ(log.messages()[0].first, QtInfoMsg);
         EXPECT_EQ(log.messages()[0].second,
@@ -302,7 +302,7 @@ TEST_F(MeetingRecoverySupportTest, StartingTheStoreRecoversOrphansOnce) {
     EXPECT_EQ(store_->meetings().size(), 2);
 
     const LogCapture log(storeCategory);
-    openStore(MeetingRecoverySupport::orphanedAssetRecovery());
+    openStore(MeetingRecoverySupport::orphanedAssetRecovery(FileOperations::standard()));
     EXPECT_TRUE(log.messages().isEmpty());
     EXPECT_EQ(store_->meetings().size(), 2);
     EXPECT_EQ(store_->meeting(orphan)->failureReason,
@@ -361,7 +361,8 @@ TEST_F(MeetingRecoverySupportTest, TheBatchRetryProcessesMeetingsInTheGivenOrder
                  {QStringLiteral("Please send the contract.")});
     engine.track(meetingFolder(second) / "microphone" / "m.wav", 2.0, {QStringLiteral(" ")});
     writeFile(meetingFolder(mixedOnly), "mixedOutput/mix.caf", 10);
-    MeetingCaptureStore& store = openStore(MeetingRecoverySupport::orphanedAssetRecovery());
+    MeetingCaptureStore& store =
+        openStore(MeetingRecoverySupport::orphanedAssetRecovery(FileOperations::standard()));
     ASSERT_EQ(store.meetings().size(), 3);
 
     test::MeetingProviderFixture provider;
@@ -372,7 +373,8 @@ TEST_F(MeetingRecoverySupportTest, TheBatchRetryProcessesMeetingsInTheGivenOrder
         {.language = QStringLiteral("en"),
          .backendDisplayName = QStringLiteral("Local (whisper.cpp)"),
          .modelName = QStringLiteral("ggml-base"),
-         .processingOptions = {}}));
+         .processingOptions = {}},
+        FileOperations::standard()));
 
     EXPECT_EQ(engine.calls(), (QList<int>{20, 10, 15}));
     EXPECT_EQ(engine.maxInFlight(), 1);

@@ -81,6 +81,7 @@ protected:
 
     MeetingCaptureStore& openMeetings() {
         TranscriptionHistoryManager::Dependencies library{.clock = clock_};
+        library.fileOperations = FileOperations::standard();
         library.retainedRecordingStore = recordings(std::nullopt);
         library.dataLocations = locations_;
         library.learnCorrection = [](const QString&, const QString&) {
@@ -112,7 +113,8 @@ protected:
     }
 
     QTemporaryDir folder_;
-    VelmoraDataLocations locations_ = VelmoraDataLocations::make(folder_.path().toStdString());
+    VelmoraDataLocations locations_ =
+        VelmoraDataLocations::make(folder_.path().toStdString(), FileOperations::standard());
     std::shared_ptr<test::FaultyFileOperations> files_ =
         std::make_shared<test::FaultyFileOperations>();
     dantrel::test::ManualClock clock_;

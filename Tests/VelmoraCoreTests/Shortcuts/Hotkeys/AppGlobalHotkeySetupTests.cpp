@@ -100,7 +100,7 @@ TEST_F(AppGlobalHotkeySetupTest, FailedAttemptsRetryThenFallBackOnceAndAGrantSta
     EXPECT_EQ(globalMonitors_, 1);
     EXPECT_EQ(localMonitors_, 1);
     EXPECT_FALSE(service_.hasTapHealthTimer());
-    EXPECT_EQ(notifications_, QStringList{HotkeyService::fallbackNotification()});
+    EXPECT_EQ(notifications_, QStringList{service_.fallbackNotification()});
 
     // A permission grant: the count starts over, the monitors go and the
     // grabs are tried at once.

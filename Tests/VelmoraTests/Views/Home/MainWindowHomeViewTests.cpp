@@ -262,13 +262,15 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
 
 TEST_F(MainWindowHomeViewTest, DamagedLibraryAsksForRepair) {
     const std::filesystem::path support = folder.filePath(QStringLiteral("Damaged")).toStdString();
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(support);
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(support, FileOperations::standard());
     std::filesystem::create_directories(locations.historyStoreURL.parent_path());
     QFile damaged(QString::fromStdString(locations.historyStoreURL.string()));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, '\x5a'));
     damaged.close();
     TranscriptionHistoryManager::Dependencies dependencies{.clock = harness.clock};
+    dependencies.fileOperations = FileOperations::standard();
     dependencies.retainedRecordingStore = harness.retained;
     dependencies.dataLocations = locations;
     dependencies.learnCorrection = [](const QString&, const QString&) {

@@ -94,9 +94,10 @@ protected:
     // The program's own look, as main() applies it.
     const DesignSystemScope design;
     AppStateHarness harness;
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow,
+                                   FileOperations::standard()};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, harness.defaults};
     LaunchedAppDelegate delegate;
     QStringList findings;
     bool placesModel = true;

@@ -66,6 +66,7 @@ protected:
                 std::make_unique<MeetingLiveCaptureSession>(MeetingLiveCaptureSession::Dependencies{
                     .meetingStore = *store_,
                     .meetingAssetStore = MeetingAssetStore({
+                        .fileOperations = FileOperations::standard(),
                         .baseDirectory = std::filesystem::path(assets.path().toStdString()),
                         .maxTotalSizeBytes = MeetingAssetStore::defaultMaxTotalSizeBytes,
                         .storageLimitBytesProvider = {},

@@ -66,6 +66,7 @@ protected:
 
     void openLibrary() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.dataLocations = locations;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
@@ -124,7 +125,8 @@ protected:
     }
 
     MeetingAssetStore assetStore() const {
-        return MeetingAssetStore({.baseDirectory = meetingsFolder(),
+        return MeetingAssetStore({.fileOperations = FileOperations::standard(),
+                                  .baseDirectory = meetingsFolder(),
                                   .maxTotalSizeBytes = MeetingAssetStore::defaultMaxTotalSizeBytes,
                                   .storageLimitBytesProvider = {}});
     }
@@ -147,7 +149,7 @@ protected:
             ++coordinatorsMade;
             return std::make_unique<MeetingImportCoordinator>(
                 *store, *history, assetStore(), engine.coordinator(), summarization(),
-                entityExtraction(), [this] { return now(); });
+                entityExtraction(), [this] { return now(); }, FileOperations::standard());
         };
         settings.importRun.settings = [] {
             return MeetingImportRun::Settings{.language = QStringLiteral("en"),
@@ -159,7 +161,8 @@ protected:
             ++pickerShown;
             return nextPick;
         };
-        settings.assetStoreOptions = {.baseDirectory = meetingsFolder(),
+        settings.assetStoreOptions = {.fileOperations = FileOperations::standard(),
+                                      .baseDirectory = meetingsFolder(),
                                       .maxTotalSizeBytes =
                                           MeetingAssetStore::defaultMaxTotalSizeBytes,
                                       .storageLimitBytesProvider = {}};
@@ -268,7 +271,7 @@ protected:
     const DesignSystemScope design;
     dantrel::test::ManualClock clock;
     const dantrel::test::ManualClock::Instant clockStart = clock.now();
-    VelmoraDataLocations locations = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations = VelmoraDataLocations::resolve(FileOperations::standard());
     QTemporaryDir folders;
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folders.filePath(QStringLiteral("defaults.json")));

@@ -34,7 +34,7 @@ class HistoryViewLargeLibraryTest : public test::HistoryViewFixture {
 protected:
     void SetUp() override {
         HistoryViewFixture::SetUp();
-        LibraryStore::openPersistent(locations.historyStoreURL);
+        LibraryStore::openPersistent(locations.historyStoreURL, *FileOperations::standard());
         SqliteDatabase database =
             SqliteDatabase::openFile(QString::fromStdString(locations.historyStoreURL.string()));
         database.inTransaction([&] {

@@ -59,6 +59,7 @@ protected:
 
     TranscriptionHistoryManager& openLibrary() {
         TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
+        dependencies.fileOperations = FileOperations::standard();
         dependencies.dataLocations = locations;
         dependencies.learnCorrection = [](const QString&, const QString&) {
         };
@@ -148,7 +149,7 @@ protected:
 
     const DesignSystemScope design;
     QTemporaryDir folder;
-    VelmoraDataLocations locations = VelmoraDataLocations::resolve();
+    VelmoraDataLocations locations = VelmoraDataLocations::resolve(FileOperations::standard());
     dantrel::test::ManualClock clock;
     QDateTime wallClock = now;
     HistoryShortcutStore historyShortcuts{

@@ -56,10 +56,8 @@ QString pathText(const std::filesystem::path& path) {
 AdvancedBatchRuntimeSettingsSection::AdvancedBatchRuntimeSettingsSection(Environment environment,
                                                                          QWidget* parent)
     : QWidget(parent)
-    , batchTranscriber_(environment.batchTranscriber
-                            ? std::move(environment.batchTranscriber)
-                            : std::shared_ptr<FasterWhisperBatchTranscriber>(
-                                  FasterWhisperBatchTranscriber::makeForThisProcess()))
+    , batchTranscriber_(
+          requiredService(std::move(environment.batchTranscriber), "batch transcriber"))
     , distributionChannel_(environment.distributionChannel)
     , clock_(requiredService(environment.clock, "clock")) {
     setObjectName(QStringLiteral("advancedBatchRuntimeSettingsSection"));

@@ -36,7 +36,7 @@ class AdvancedBatchRuntimeSettingsSection : public QWidget {
 
 public:
     struct Environment {
-        // The application's runtime (see makeForThisProcess) when null.
+        // Must be handed in.
         std::shared_ptr<FasterWhisperBatchTranscriber> batchTranscriber;
         AppDistributionChannel distributionChannel = AppDistributionTarget::channel;
         // Must be handed in.

@@ -62,17 +62,21 @@ QString bytes(qint64 count) {
 AdvancedDataSettingsSection::AdvancedDataSettingsSection(Environment environment, QWidget* parent)
     : QWidget(parent)
     , defaults_(requiredService(std::move(environment.defaults), "defaults"))
-    , dataLocations_(environment.dataLocations ? *environment.dataLocations
-                                               : VelmoraDataLocations::resolve())
+    , dataLocations_(environment.dataLocations
+                         ? *environment.dataLocations
+                         : VelmoraDataLocations::resolve(
+                               requiredService(environment.fileOperations, "file operations")))
     , historyManager_(requiredService(environment.historyManager, "historyManager"))
     , meetingStore_(environment.meetingStore)
     , retainedRecordingStore_(
           requiredService(std::move(environment.retainedRecordingStore), "retainedRecordingStore"))
     , makeMeetingAssetStore_(environment.makeMeetingAssetStore
                                  ? std::move(environment.makeMeetingAssetStore)
-                                 : std::function<MeetingAssetStore()>([defaults = defaults_] {
-                                       return MeetingAssetStore(AppPreferences(defaults));
-                                   }))
+                                 : std::function<MeetingAssetStore()>(
+                                       [defaults = defaults_, files = environment.fileOperations] {
+                                           return MeetingAssetStore(AppPreferences(defaults),
+                                                                    files);
+                                       }))
     , fileOperations_(requiredService(std::move(environment.fileOperations), "file operations"))
     , now_(environment.now ? std::move(environment.now) : std::function<QDateTime()>([] {
         return QDateTime::currentDateTimeUtc();

@@ -44,12 +44,12 @@ ReadinessDiagnosticsView::Environment resolved(ReadinessDiagnosticsView::Environ
     if (!environment.installContext) {
         environment.installContext = AppInstallContext::current();
     }
+    requiredService(environment.fileOperations, "file operations");
     if (!environment.locations) {
-        environment.locations = [] {
-            return VelmoraDataLocations::resolve();
+        environment.locations = [files = environment.fileOperations] {
+            return VelmoraDataLocations::resolve(files);
         };
     }
-    requiredService(environment.fileOperations, "file operations");
     return environment;
 }
 

@@ -72,6 +72,7 @@ protected:
 
     void openLibrary(bool inMemory = false) {
         TranscriptionHistoryManager::Dependencies library{.clock = clock};
+        library.fileOperations = FileOperations::standard();
         if (inMemory) {
             library.store = LibraryStore::openInMemory();
         }
@@ -101,6 +102,7 @@ protected:
 
     MeetingAssetStore meetingAssets() const {
         MeetingAssetStore::Options options;
+        options.fileOperations = FileOperations::standard();
         options.baseDirectory = locations.meetingsDirectory;
         options.storageLimitBytesProvider = [defaults = defaults] {
             return AppPreferences(defaults).meetingAssetStorageLimitBytes();
@@ -202,8 +204,8 @@ protected:
 
     const test::DesignSystemScope design;
     QTemporaryDir folder;
-    VelmoraDataLocations locations =
-        VelmoraDataLocations::make(fs::path(folder.path().toStdString()) / "data");
+    VelmoraDataLocations locations = VelmoraDataLocations::make(
+        fs::path(folder.path().toStdString()) / "data", FileOperations::standard());
     std::shared_ptr<UserDefaultsStore> defaults =
         std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")));
     std::shared_ptr<RetainedRecordingStore> recordings = std::make_shared<RetainedRecordingStore>(

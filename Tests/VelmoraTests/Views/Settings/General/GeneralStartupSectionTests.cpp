@@ -252,9 +252,10 @@ TEST_F(GeneralStartupSectionTest, TheTrayIconLeavesWhenTheMenuBarIconIsSwitchedO
         return;
     }
     test::AppStateHarness harness;
-    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow};
+    WatchFolderManager watchFolder{harness.defaults, harness.clock, &WatchFolderManager::systemNow,
+                                   FileOperations::standard()};
     BootTimeClock updatesClock;
-    UpdateManager updates{updatesClock};
+    UpdateManager updates{updatesClock, harness.defaults};
     const dantrel::test::FakeSystemTray tray;
     const test::LaunchedAppDelegate launched =
         test::launchAppDelegate(harness, watchFolder, updates, [] {});

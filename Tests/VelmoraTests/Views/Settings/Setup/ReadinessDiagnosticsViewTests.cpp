@@ -136,7 +136,10 @@ protected:
             .providerHealth = &health,
             .runningNotes = &notes,
             .installContext = installedCopy(),
-            .locations = [this] { return VelmoraDataLocations::make(locationsRoot); },
+            .locations =
+                [this] {
+                    return VelmoraDataLocations::make(locationsRoot, FileOperations::standard());
+                },
             .fileOperations = fileOperations,
             .clock = &harness.clock,
         });
@@ -393,7 +396,8 @@ TEST_F(ReadinessDiagnosticsViewTest, OutputNamesTheNotesFileBeforeTheClipboard) 
 }
 
 TEST_F(ReadinessDiagnosticsViewTest, StorageIsMeasuredOffTheGuiThreadAndRefreshSaysSo) {
-    const VelmoraDataLocations locations = VelmoraDataLocations::make(locationsRoot);
+    const VelmoraDataLocations locations =
+        VelmoraDataLocations::make(locationsRoot, FileOperations::standard());
     // The open library store with its write-ahead log and index; retained
     // recordings, meetings and models of known sizes. Hidden files do not
     // count.
