@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppStateEnvironment.h"
 #include "TranscriptImportProgress.h"
 #include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
@@ -27,6 +26,7 @@
 
 namespace velmora {
 
+class AccessibilityContextProvider;
 class AudioFileTranscriptionCoordinator;
 class DictationCompletion;
 class DictationRecording;
@@ -42,7 +42,9 @@ class TranscriptionEngineChoice;
 class TranscriptionEngineFactory;
 class TranscriptionHistoryManager;
 class TranscriptTranslator;
+class WhisperModelManager;
 struct AgentAction;
+struct AppStateEnvironment;
 struct FrontmostAppContext;
 struct HistoryRetranscriptionTarget;
 struct TextInsertionPlan;
@@ -122,7 +124,7 @@ public:
     // inventory), the capture, the runs and the network watch.
     AppState(AppPreferences preferences,
              std::shared_ptr<RetainedRecordingStore> retainedRecordingStore,
-             TranscriptionHistoryManager& historyManager, Environment environment = {},
+             TranscriptionHistoryManager& historyManager, Environment environment,
              QObject* parent = nullptr);
     ~AppState() override;
 

@@ -6,6 +6,7 @@
 // by AppState's own sources.
 
 #include "AppState.h"
+#include "AppStateEnvironment.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationCompletion.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"

@@ -3,6 +3,7 @@
 #include "Support/FakeNotificationService.h"
 #include "Support/ManualClock.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/AppStateEnvironment.h"
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
