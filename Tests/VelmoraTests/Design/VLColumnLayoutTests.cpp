@@ -24,6 +24,9 @@ struct Page {
         text->setWordWrap(true);
         columnLayout->addWidget(text);
         pageLayout->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
+        // Laid out but never mapped, so no window manager on the test
+        // display can change the page's size while the test reads it.
+        page.setAttribute(Qt::WA_DontShowOnScreen);
         page.show();
         page.resize(900, page.heightForWidth(900));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

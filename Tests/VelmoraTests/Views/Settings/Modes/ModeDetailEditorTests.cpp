@@ -1,3 +1,4 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLInteractiveButton.h"
@@ -130,6 +131,10 @@ TEST_F(ModeDetailEditorTests, FiveKeystrokesATenthApartAreOneSaveAQuietPeriodAft
 }
 
 TEST_F(ModeDetailEditorTests, NameAndIconAreStoredAsTypedAndReturnMovesToTheIcon) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+
     const auto editor = makeEditor();
     editor->show();
     editor->activateWindow();

@@ -1,3 +1,4 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "SpeechSectionTestSupport.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLLabel.h"
@@ -81,6 +82,10 @@ TEST_F(VocabularySettingsSectionTest, AFreshEditorShowsOnlyTheEmptyListAndTheAdd
 }
 
 TEST_F(VocabularySettingsSectionTest, ReturnInHeardMovesOnAndReturnInReplaceWithAdds) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+
     const auto section = makeShown(learner);
     VocabularyEditor& editor = section->editor();
     section->activateWindow();
