@@ -738,12 +738,13 @@ TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheS
     page->show();
     use(roadCases[3]);
     HotkeyRoadSection& section = *page->roadSection();
-    ASSERT_EQ(section.copyButtons().size(), 5);
+    ASSERT_EQ(section.copyButtons().size(), 6);
     const QStringList expected{
         QStringLiteral("bindsym --no-repeat Mod1+space exec dantrel --hotkey press"),
         QStringLiteral("bindsym --release Mod1+space exec dantrel --hotkey release"),
         QStringLiteral("bind = ALT, space, exec, dantrel --hotkey press"),
         QStringLiteral("bindr = ALT, space, exec, dantrel --hotkey release"),
+        QStringLiteral("dantrel --hotkey tap"),
         QStringLiteral("dantrel --hotkey tap"),
     };
     for (int index = 0; index < expected.size(); ++index) {
@@ -754,7 +755,7 @@ TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheS
     }
 
     page->findChild<QPushButton*>(QStringLiteral("presetControlOptionR"))->click();
-    ASSERT_EQ(section.copyButtons().size(), 5);
+    ASSERT_EQ(section.copyButtons().size(), 6);
     section.copyButtons().first()->click();
     EXPECT_EQ(road->clipboard.string(),
               QStringLiteral("bindsym --no-repeat Ctrl+Mod1+r exec dantrel --hotkey press"));
