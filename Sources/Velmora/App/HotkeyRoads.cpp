@@ -35,6 +35,9 @@ const char* logSuffix(HotkeyRoads::Reason reason) {
 // What the X11 key grab allows: every key, a modifier on its own, releases.
 constexpr HotkeySourceCapabilities keyGrabCapabilities{
     .canSwallowKey = true, .seesModifierAlone = true, .reportsRelease = true};
+// What the portal allows: no modifier on its own.
+constexpr HotkeySourceCapabilities portalCapabilities{
+    .canSwallowKey = true, .seesModifierAlone = false, .reportsRelease = true};
 
 } // namespace
 
@@ -171,18 +174,20 @@ void HotkeyRoads::tellStatus() {
     if (status_ == nullptr || !road_) {
         return;
     }
-    const Reason reason = reason_;
     switch (*road_) {
     case HotkeyRoad::compositorKeyBinding:
-        status_->use(*road_, compositorSource_->capabilities(), nullptr, reason);
+        status_->use(*road_, compositorSource_->capabilities(), nullptr, reason_);
         return;
     case HotkeyRoad::desktopShortcutPortal:
-        status_->use(*road_, portalSource_->capabilities(), portalSource_, reason);
+        // Without a portal source (a road fixed by the caller) nothing is
+        // bound: the page says what the portal would allow.
+        status_->use(*road_, portalSource_ ? portalSource_->capabilities() : portalCapabilities,
+                     portalSource_, reason_);
         return;
     case HotkeyRoad::x11KeyGrab:
         break;
     }
-    status_->use(*road_, keyGrabCapabilities, nullptr, reason);
+    status_->use(*road_, keyGrabCapabilities, nullptr, reason_);
 }
 
 GlobalHotkeyChord HotkeyRoads::recordingChord() const {
