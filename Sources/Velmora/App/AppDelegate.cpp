@@ -2,12 +2,11 @@
 
 #include "AppBackgroundServicesCoordinator.h"
 #include "AppDelegateLog.h"
-#include "AppHotkeyRoadStatus.h"
 #include "AppTerminationSequence.h"
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
 #include "ApplicationServices.h"
-#include "DesktopInputServices.h"
+#include "HotkeyRoads.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Shortcuts/ApplicationKeyMonitor.h"
@@ -27,11 +26,6 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Onboarding/LaunchBehavior.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
-#include "VelmoraCore/Platform/Compositor/CompositorCommandHotkeySource.h"
-#include "VelmoraCore/Platform/Desktop/DesktopSession.h"
-#include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
-#include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
-#include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Platform/X11/X11WindowActivation.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
@@ -40,7 +34,6 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Process/ProcessHeap.h"
@@ -112,20 +105,15 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
           })
     , interaction_(HotkeyInteractionBehavior::automatic, recordingActions_,
                    ScheduledHandle::delayedMainActorTask(clock_))
-    , hotkeyRoad_(environment_.hotkeyRoad.value_or(
-          DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab))
-    , compositorHotkeySource_(
-          std::make_shared<CompositorCommandHotkeySource>([this] { return recordingChord(); }))
-    // The road is chosen at launch; each installation takes the one chosen.
+    , hotkeyRoads_(services.hotkeyRoads())
+    // Each installation takes the road the roads chose last.
     , hotkeys_(
           HotkeyService::Roads{
               [this](HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
-                  return hotkeyInstallation()(std::move(handlers), std::move(chords));
+                  return hotkeyRoads_.installation()(std::move(handlers), std::move(chords));
               },
-              HotkeyService::observingMonitor(
-                  X11HotkeySource::maker(X11HotkeySource::Mode::observe,
-                                         environment_.hotkeyDisplayName),
-                  &ApplicationKeyMonitor::isApplicationActive),
+              HotkeyService::observingMonitor(hotkeyRoads_.observingSource(),
+                                              &ApplicationKeyMonitor::isApplicationActive),
               ApplicationKeyMonitor::localMonitor(),
               HotkeyService::repeatingTimer(clock_),
               HotkeyService::defaultMaxInstallationRetries,
@@ -149,113 +137,51 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
         std::make_unique<SettingsWindowNavigationModel>(SettingsWindowTab::voiceSetup, defaults_);
 }
 
-GlobalHotkeyChord AppDelegate::recordingChord() const {
-    const ShortcutConfiguration recording = hotkeys_.routing()->recordingConfig();
-    return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
+void AppDelegate::followPermissions() {
+    hotkeys_.startPermissionRecovery(
+        [this](std::function<void(PermissionStatus)> handler) {
+            return connect(&services_.permissions(),
+                           &PermissionsManager::inputMonitoringStatusChanged, this,
+                           std::move(handler));
+        },
+        [this](std::function<void(PermissionStatus)> handler) {
+            return connect(&services_.permissions(),
+                           &PermissionsManager::accessibilityStatusChanged, this,
+                           std::move(handler));
+        },
+        [this] {
+            if (popover_) {
+                popover_->setContentHeight(menuBarPopoverHeight());
+            }
+        });
 }
 
-HotkeyService::CreateInstallation AppDelegate::hotkeyInstallation() {
-    switch (hotkeyRoad_) {
-    case HotkeyRoad::compositorKeyBinding:
-        return HotkeyService::sourceInstallation(
-            [source = compositorHotkeySource_] { return source; });
-    case HotkeyRoad::desktopShortcutPortal:
-        if (!portalHotkeySource_) {
-            DesktopInputServices* const desktopInput = services_.desktopInput();
-            DesktopPortalFrontend* const portal =
-                desktopInput != nullptr ? desktopInput->portal() : nullptr;
-            if (portal == nullptr) {
-                return HotkeyService::sourceInstallation({});
-            }
-            portalHotkeySource_ = std::make_shared<GlobalShortcutsHotkeySource>(
-                *portal, clock_, [this] { return recordingChord(); },
-                &AppStoreHotkeyTranslation::portalBindingOf,
-                [this](const QString& message) { services_.notifications().sendError(message); },
-                GlobalShortcutsHotkeySource::Config{});
-        }
-        return HotkeyService::sourceInstallation([source = portalHotkeySource_] { return source; });
-    case HotkeyRoad::x11KeyGrab:
-        break;
-    }
-    return HotkeyService::sourceInstallation(
-        X11HotkeySource::maker(X11HotkeySource::Mode::grab, environment_.hotkeyDisplayName));
-}
-
-void AppDelegate::chooseHotkeyRoadAndSetUp() {
-    const auto useRoad = [this](HotkeyRoad road) {
-        qCCritical(lcAppDelegate, "Global hotkey road: %s", qUtf8Printable(title(road)));
-        if (road != hotkeyRoad_ && hotkeys_.hasInstallation()) {
-            // Set up meanwhile on the first guess (a permission came back).
-            hotkeys_.tearDown();
-        }
-        hotkeyRoad_ = road;
-        hotkeyRoadChosen_ = true;
-        hotkeys_.setupGlobalHotkey();
-        tellViewsTheHotkeyRoad();
-        for (const LaunchedHotkeyCommand& command : std::exchange(commandsBeforeRoadChosen_, {})) {
-            if (!compositorHotkeySource_->receive(command)) {
-                qCWarning(lcAppDelegate, "A hotkey command came, but the hotkey road is %s",
-                          qUtf8Printable(title(road)));
-            }
-        }
-    };
-    if (environment_.hotkeyRoad) {
-        useRoad(*environment_.hotkeyRoad);
+void AppDelegate::followHotkeyRoad() {
+    if (terminated_) {
         return;
     }
-    DesktopInputServices* const desktopInput = services_.desktopInput();
-    const QPointer self(this);
-    HotkeyRoadChoice::choose(DesktopSession::isWayland(),
-                             desktopInput != nullptr ? desktopInput->portal() : nullptr,
-                             [self, useRoad](HotkeyRoad road) {
-                                 if (self && !self->terminated_) {
-                                     useRoad(road);
-                                 }
-                             });
+    // A recording that runs goes on; the new road's hotkey or the pill
+    // ends it.
+    if (hotkeys_.hasInstallation()) {
+        hotkeys_.tearDown();
+        followPermissions();
+    }
+    hotkeys_.resetRetryCount();
+    hotkeys_.setupGlobalHotkey();
 }
 
 bool AppDelegate::applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& command) {
-    if (launched_ && !hotkeyRoadChosen_) {
-        // The launch is still asking the portal; the command waits for the
-        // road.
-        commandsBeforeRoadChosen_.push_back(command);
-        return true;
-    }
-    const bool received = compositorHotkeySource_->receive(command);
-    if (received) {
-        if (AppHotkeyRoadStatus* const status = services_.hotkeyRoadStatus()) {
-            status->compositorCommandArrived();
-        }
-    }
-    return received;
+    // Before the launch no road takes commands; during it the roads hold
+    // them until the first choice.
+    return launched_ && hotkeyRoads_.receive(command);
 }
 
-void AppDelegate::tellViewsTheHotkeyRoad() {
-    AppHotkeyRoadStatus* const status = services_.hotkeyRoadStatus();
-    if (status == nullptr) {
-        return;
-    }
-    switch (hotkeyRoad_) {
-    case HotkeyRoad::compositorKeyBinding:
-        status->use(hotkeyRoad_, compositorHotkeySource_->capabilities(), nullptr);
-        return;
-    case HotkeyRoad::desktopShortcutPortal:
-        // Without a portal source nothing is bound: the page says what the
-        // portal would allow and no desktop trigger.
-        status->use(hotkeyRoad_,
-                    portalHotkeySource_ ? portalHotkeySource_->capabilities()
-                                        : HotkeySourceCapabilities{.canSwallowKey = true,
-                                                                   .seesModifierAlone = false,
-                                                                   .reportsRelease = true},
-                    portalHotkeySource_);
-        return;
-    case HotkeyRoad::x11KeyGrab:
-        break;
-    }
-    status->use(hotkeyRoad_,
-                HotkeySourceCapabilities{
-                    .canSwallowKey = true, .seesModifierAlone = true, .reportsRelease = true},
-                nullptr);
+HotkeyRoad AppDelegate::hotkeyRoad() const {
+    return hotkeyRoads_.road().value_or(hotkeyRoads_.firstGuess());
+}
+
+GlobalShortcutsHotkeySource* AppDelegate::portalHotkeySource() const {
+    return hotkeyRoads_.portalSource();
 }
 
 AppDelegate::~AppDelegate() {
@@ -300,23 +226,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupPillWindow();
 
     services_.permissions().syncAll();
-    hotkeys_.startPermissionRecovery(
-        [this](std::function<void(PermissionStatus)> handler) {
-            return connect(&services_.permissions(),
-                           &PermissionsManager::inputMonitoringStatusChanged, this,
-                           std::move(handler));
-        },
-        [this](std::function<void(PermissionStatus)> handler) {
-            return connect(&services_.permissions(),
-                           &PermissionsManager::accessibilityStatusChanged, this,
-                           std::move(handler));
-        },
-        [this] {
-            if (popover_) {
-                popover_->setContentHeight(menuBarPopoverHeight());
-            }
-        });
-    chooseHotkeyRoadAndSetUp();
+    followPermissions();
+    connect(&hotkeyRoads_, &HotkeyRoads::roadChanged, this, &AppDelegate::followHotkeyRoad);
+    hotkeyRoads_.start();
 
     const QPointer self(this);
     appState_.onStopRecording = [self] {

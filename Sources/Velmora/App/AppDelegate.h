@@ -36,8 +36,8 @@ class AppState;
 class AppTerminationSequence;
 class AppURLDispatcher;
 class AppWindowCoordinator;
-class CompositorCommandHotkeySource;
 class GlobalShortcutsHotkeySource;
+class HotkeyRoads;
 class ContinuousClock;
 class MainWindowNavigationModel;
 class MeetingLiveCaptureSession;
@@ -58,7 +58,8 @@ class X11WindowActivation;
 
 // The running application's shell over the services the composition root
 // built: builds its own hotkey, window and tray objects, launches in order
-// (tray icon and popover, recording pill, global hotkey, state and settings
+// (tray icon and popover, recording pill, global hotkey on the road the
+// root's hotkey roads choose, set up again at each change, state and settings
 // subscriptions, background services, the first window), hands the
 // services on to the windows, the pill and the tray's views, keeps the tray
 // icon in step with the recording, re-applies the watched settings when
@@ -71,15 +72,8 @@ public:
     // What the shell runs on besides the services; an empty field takes the
     // application's own.
     struct Environment {
-        // The X display of the global hotkey ($DISPLAY when empty).
-        QString hotkeyDisplayName;
         // Ends the event loop (QCoreApplication::exit(0) when empty).
         std::function<void()> exit;
-        // Where the global hotkey's key presses come from (by the session
-        // when empty: on Wayland the desktop's GlobalShortcuts portal where
-        // it answers, else the compositor's key binding; the X11 key grab
-        // otherwise).
-        std::optional<HotkeyRoad> hotkeyRoad;
     };
 
     // `services` outlives the delegate.
@@ -139,23 +133,19 @@ public:
     HotkeyService& hotkeyService() { return hotkeys_; }
     // The road in use; until the launch has chosen it, the session's first
     // guess.
-    HotkeyRoad hotkeyRoad() const { return hotkeyRoad_; }
+    HotkeyRoad hotkeyRoad() const;
     // The portal's source while the hotkey comes through the portal; null
     // otherwise.
-    GlobalShortcutsHotkeySource* portalHotkeySource() const { return portalHotkeySource_.get(); }
+    GlobalShortcutsHotkeySource* portalHotkeySource() const;
     // True while the windows have a taskbar entry.
     bool usesRegularActivationPolicy() const { return regularActivationPolicy_; }
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
-    HotkeyService::CreateInstallation hotkeyInstallation();
-    // Chooses the road by the session and what answers, says which in the
-    // log, and sets the global hotkey up on it.
-    void chooseHotkeyRoadAndSetUp();
-    // Hands the road in use, its source's capabilities and the portal's
-    // source to what the views read.
-    void tellViewsTheHotkeyRoad();
-    GlobalHotkeyChord recordingChord() const;
+    // Keeps the global hotkey in step with the permissions it needs.
+    void followPermissions();
+    // Sets the global hotkey up again on the road the roads chose.
+    void followHotkeyRoad();
     AppRecordingActionCoordinator& recordingActionCoordinator() { return recordingActions_; }
     const AppShortcutExecutionCoordinator& shortcutExecutionCoordinator();
     std::unique_ptr<AppWindowCoordinator> makeWindowCoordinator();
@@ -203,14 +193,8 @@ private:
     // The hotkey's intents reach the application state through these.
     AppRecordingActionCoordinator recordingActions_;
     AppHotkeyInteractionCoordinator interaction_;
-    HotkeyRoad hotkeyRoad_;
-    // The source of the compositor's key binding, fed by later launches.
-    const std::shared_ptr<CompositorCommandHotkeySource> compositorHotkeySource_;
-    // The desktop portal's source, made when the portal road is chosen.
-    std::shared_ptr<GlobalShortcutsHotkeySource> portalHotkeySource_;
-    bool hotkeyRoadChosen_ = false;
-    // Hotkey commands that came while the road was being chosen.
-    std::vector<LaunchedHotkeyCommand> commandsBeforeRoadChosen_;
+    // Where the global hotkey comes from, chosen by the root.
+    HotkeyRoads& hotkeyRoads_;
     HotkeyService hotkeys_;
 
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;

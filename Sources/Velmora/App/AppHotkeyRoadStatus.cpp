@@ -16,9 +16,11 @@ AppHotkeyRoadStatus::~AppHotkeyRoadStatus() {
 }
 
 void AppHotkeyRoadStatus::use(HotkeyRoad road, HotkeySourceCapabilities capabilities,
-                              std::shared_ptr<GlobalShortcutsHotkeySource> portalSource) {
+                              std::shared_ptr<GlobalShortcutsHotkeySource> portalSource,
+                              Reason reason) {
     disconnect(portalConnection_);
     road_ = road;
+    reason_ = reason;
     capabilities_ = capabilities;
     portalSource_ = std::move(portalSource);
     if (portalSource_) {
@@ -40,8 +42,9 @@ bool AppHotkeyRoadStatus::desktopIs(const QString& name) const {
 }
 
 bool AppHotkeyRoadStatus::onlyTapsArrive() const {
-    // GNOME's custom shortcuts run their command once per press.
-    return road_ == HotkeyRoad::compositorKeyBinding && desktopIs(QStringLiteral("GNOME"));
+    // GNOME's and KDE's custom shortcuts run their command once per press.
+    return road_ == HotkeyRoad::compositorKeyBinding &&
+           (desktopIs(QStringLiteral("GNOME")) || desktopIs(QStringLiteral("KDE")));
 }
 
 bool AppHotkeyRoadStatus::isKdeDesktop() const {

@@ -103,14 +103,7 @@ ApplicationServices::ApplicationServices(Environment environment)
         SharedDefaultsBootstrap::configure(*defaults_);
     }
     buildApplicationState();
-    if (!desktop_.hotkeyRoad) {
-        // The session's first guess until the shell has chosen the road.
-        hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
-            DesktopSession::isWayland() ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab,
-            desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
-            qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
-        desktop_.hotkeyRoad = hotkeyRoadStatus_;
-    }
+    buildHotkeyRoads();
     startLaunchServices();
     buildLaterServices();
 }
@@ -397,6 +390,40 @@ void ApplicationServices::buildDeliveryForHandedInState() {
         std::make_shared<LiveAccessibilityContextSource>(
             std::make_shared<LinuxAccessibilityContextSystem>()));
     install(*contextProvider_);
+}
+
+HotkeyRoads::Environment ApplicationServices::sessionHotkeyRoads() const {
+    const bool sessionBus = QDBusConnection::sessionBus().isConnected();
+    return HotkeyRoads::Environment{
+        .waylandSession = DesktopSession::isWayland(),
+        .sessionBus = sessionBus,
+        .portal = sessionBus && desktopInput_ ? desktopInput_->portal() : nullptr,
+        .displayName = {},
+        .fixedRoad = std::nullopt,
+        .tellUser = {},
+    };
+}
+
+// The end of step 5.
+void ApplicationServices::buildHotkeyRoads() {
+    HotkeyRoads::Environment roads =
+        environment_.hotkeyRoads ? *environment_.hotkeyRoads : sessionHotkeyRoads();
+    if (!roads.tellUser) {
+        roads.tellUser = [notifications = notifications_.get()](const QString& message) {
+            notifications->sendError(message);
+        };
+    }
+    if (!desktop_.hotkeyRoad) {
+        // The session's first guess until the choice is made.
+        hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
+            roads.fixedRoad.value_or(roads.waylandSession ? HotkeyRoad::compositorKeyBinding
+                                                          : HotkeyRoad::x11KeyGrab),
+            desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        desktop_.hotkeyRoad = hotkeyRoadStatus_;
+    }
+    hotkeyRoads_ =
+        std::make_unique<HotkeyRoads>(std::move(roads), clock_, defaults_, hotkeyRoadStatus_.get());
 }
 
 // Step 6.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/App/AppViewServices.h"
+#include "Velmora/App/HotkeyRoads.h"
 #include "Velmora/Models/AppStateEnvironment.h"
 #include "Velmora/Services/Desktop/DesktopEnvironment.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
@@ -79,7 +80,8 @@ class WorkspaceShortcutStore;
 //     (models, keys, diagnostics, the cloud circuit breaker, insertion,
 //     running notes, the focused-app reader, the meeting capture, notices,
 //     permissions, provider health, modes, the agent and command mode, the
-//     sounds and the sleep watcher), then the application state over them;
+//     sounds and the sleep watcher), then the application state over them,
+//     and the global hotkey's roads with the choice among them;
 //  6. what the launch starts: crash reporting, analytics, the account
 //     session and the watched folder;
 //  7. what the shell and the views reach later: the login item, the
@@ -116,6 +118,9 @@ public:
         // Imports legacy settings into the shared store (the real
         // application does; tests start from their own file).
         bool configureSharedDefaults = true;
+        // Where the global hotkey may come from: this session's (its kind,
+        // its session bus and portal frontend, $DISPLAY) when absent.
+        std::optional<HotkeyRoads::Environment> hotkeyRoads;
     };
 
     ApplicationServices();
@@ -182,6 +187,9 @@ public:
     // The hotkey's road as the views see it, for the shell to keep in step;
     // null when a test hands the views a road of its own.
     AppHotkeyRoadStatus* hotkeyRoadStatus() const { return hotkeyRoadStatus_.get(); }
+    // The global hotkey's roads and the choice among them, which the shell
+    // sets the hotkey up on.
+    HotkeyRoads& hotkeyRoads() const { return *hotkeyRoads_; }
     // The workspaces' services, over the shared shortcut stores.
     WorkspaceServices workspaceServices() const;
     // What the views are built over: the services above.
@@ -204,6 +212,9 @@ private:
     void buildDeliveryForHandedInState();
     void startLaunchServices();
     void buildLaterServices();
+    void buildHotkeyRoads();
+    // This session's kind, session bus and portal frontend.
+    HotkeyRoads::Environment sessionHotkeyRoads() const;
     // The microphone capture's environment over the desktop's sound server.
     AudioCaptureManager::Environment microphoneCapture() const;
 
@@ -244,6 +255,7 @@ private:
     // The program's own delivery, made before the state that uses it.
     std::unique_ptr<DesktopInputServices> desktopInput_;
     std::shared_ptr<AppHotkeyRoadStatus> hotkeyRoadStatus_;
+    std::unique_ptr<HotkeyRoads> hotkeyRoads_;
     std::unique_ptr<TextInsertionService> textInsertion_;
     std::unique_ptr<AccessibilityContextProvider> contextProvider_;
     std::unique_ptr<RunningNotesStore> runningNotes_;

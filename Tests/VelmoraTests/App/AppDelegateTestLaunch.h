@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora::test {
 
@@ -42,11 +43,12 @@ private:
 
 // The shell over a harness's application state, launched: the harness's
 // defaults, clock, model manager, accounts and meeting capture, motion
-// reduced, and the
-// program's own shared defaults left alone.
-inline LaunchedAppDelegate launchAppDelegate(AppStateHarness& harness,
-                                             WatchFolderManager& watchFolder,
-                                             UpdateManager& updates, std::function<void()> exit) {
+// reduced, the program's own shared defaults left alone, and the hotkey's
+// roads as given (this session's when absent).
+inline LaunchedAppDelegate
+launchAppDelegate(AppStateHarness& harness, WatchFolderManager& watchFolder, UpdateManager& updates,
+                  std::function<void()> exit,
+                  std::optional<HotkeyRoads::Environment> hotkeyRoads = std::nullopt) {
     ApplicationServices::Environment environment;
     environment.defaults = harness.defaults;
     environment.clock = &harness.clock;
@@ -63,6 +65,7 @@ inline LaunchedAppDelegate launchAppDelegate(AppStateHarness& harness,
         return true;
     };
     environment.configureSharedDefaults = false;
+    environment.hotkeyRoads = std::move(hotkeyRoads);
     auto services = std::make_unique<ApplicationServices>(std::move(environment));
     AppDelegate::Environment shell;
     shell.exit = std::move(exit);

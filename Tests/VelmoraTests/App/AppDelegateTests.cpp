@@ -1,12 +1,15 @@
 #include "AppDelegateTestLaunch.h"
 #include "Models/AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/Desktop/FakeGlobalShortcutsBackend.h"
+#include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 #include "Support/FakeSystemTray.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
 #include "Velmora/App/AppDelegate.h"
+#include "Velmora/App/AppHotkeyRoadStatus.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Design/BrandIcon.h"
 #include "Velmora/Models/AppState.h"
@@ -16,8 +19,11 @@
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "Velmora/Views/Settings/SToggle.h"
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
+#include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -528,6 +534,49 @@ TEST_F(AppDelegateTest, ATerminationSignalSavesTheRecordingDictationBeforeQuitti
     EXPECT_EQ(quitQuestion(), nullptr);
     ASSERT_TRUE(runEventLoopUntil([&] { return exits > 0; }, 60s));
     EXPECT_EQ(harness.storedRecords().size(), 1) << "the take is in the library";
+}
+
+// The shell on a Wayland session over a portal frontend of the test's own,
+// whose GlobalShortcuts backend joins the bus only after the launch.
+class AppDelegateHotkeyRoadTest : public AppDelegateTest {
+protected:
+    void TearDown() override { delegate.reset(); }
+
+    test::PrivatePortalBus bus{QStringLiteral("dantrelshellroadtest"),
+                               test::PrivatePortalBus::Backend::globalShortcuts};
+    DesktopPortalFrontend frontend{bus.connect(), AppBranding::desktopApplicationId};
+};
+
+TEST_F(AppDelegateHotkeyRoadTest, TheHotkeyIsSetUpAgainOnEachRoadTheRootChooses) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    ASSERT_EQ(bus.failure(), QString());
+    delegate = test::launchAppDelegate(
+        harness, watchFolder, updates, [this] { ++exits; },
+        HotkeyRoads::Environment{.waylandSession = true,
+                                 .sessionBus = true,
+                                 .portal = &frontend,
+                                 .displayName = {},
+                                 .fixedRoad = std::nullopt,
+                                 .tellUser = {}});
+    // Nothing behind the frontend binds: the compositor's commands count.
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return delegate->hotkeyRoad() == HotkeyRoad::compositorKeyBinding &&
+               delegate->hotkeyService().hasInstallation();
+    }));
+    // A release on its own is taken and dropped.
+    EXPECT_TRUE(delegate->applicationReceivedHotkeyCommand({HotkeyCommand::release, {}}));
+
+    const test::FakeGlobalShortcutsBackend backend(bus);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return delegate->portalHotkeySource() != nullptr &&
+               delegate->portalHotkeySource()->state() == GlobalShortcutsHotkeySource::State::bound;
+    }));
+    EXPECT_EQ(delegate->hotkeyRoad(), HotkeyRoad::desktopShortcutPortal);
+    EXPECT_TRUE(delegate->hotkeyService().hasInstallation());
+    EXPECT_FALSE(delegate->applicationReceivedHotkeyCommand({HotkeyCommand::release, {}}));
+    EXPECT_EQ(delegate.services().hotkeyRoadStatus()->road(), HotkeyRoad::desktopShortcutPortal);
 }
 
 TEST(QuitWhileCapturingQuestionTests, NamesWhatQuittingWouldEnd) {

@@ -306,6 +306,25 @@ TEST_F(ProgramHotkeyCommandTest, PressReleaseAndTapActAsTheRecordingHotkeyOfTheI
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(ProgramHotkeyCommandTest, WithoutASessionBusTheCommandsStillReachTheInstance) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    // A session bus nobody answers at, as where the session has none.
+    const dantrel::test::ScopedEnvironmentVariable noBus(
+        "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dantrel-test-session-bus");
+    configure(false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding (no "
+                                              "session bus")))
+        << log(first).toStdString();
+
+    const dantrel::test::CommandResult tap = hotkey("tap");
+    EXPECT_EQ(tap.exitCode, 0) << tap.standardError.toStdString();
+    EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+    EXPECT_FALSE(log(first).contains(QStringLiteral("Refusing the hotkey command")));
+}
+
 TEST_F(ProgramHotkeyCommandTest, WithoutAnInstanceTheCommandStartsDantrelAndActsOnIt) {
     if (!dantrel::test::runsOnPrivateDisplay()) {
         return;

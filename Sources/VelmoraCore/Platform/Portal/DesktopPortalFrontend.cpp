@@ -22,14 +22,20 @@ bool sentByPeer(const QDBusMessage& message) {
 } // namespace
 
 DesktopPortalFrontend::DesktopPortalFrontend(QDBusConnection connection, QString applicationId,
-                                             QString serviceName, QObject* parent)
+                                             QString serviceName, QString backendNamespace,
+                                             QObject* parent)
     : QObject(parent)
     , connection_(std::move(connection))
     , applicationId_(std::move(applicationId))
     , serviceName_(std::move(serviceName))
-    , ownerWatcher_(serviceName_, connection_, QDBusServiceWatcher::WatchForOwnerChange) {
+    , ownerWatcher_(serviceName_, connection_, QDBusServiceWatcher::WatchForOwnerChange)
+    // Every name in the namespace, the namespace's own name included.
+    , backendWatcher_(backendNamespace + u'*', connection_,
+                      QDBusServiceWatcher::WatchForOwnerChange) {
     connect(&ownerWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &DesktopPortalFrontend::handleOwnerChanged);
+    connect(&backendWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DesktopPortalFrontend::handleBackendOwnerChanged);
 }
 
 DesktopPortalFrontend::~DesktopPortalFrontend() = default;
@@ -184,19 +190,36 @@ void DesktopPortalFrontend::settle(const QString& interface, std::optional<std::
 }
 
 void DesktopPortalFrontend::handleOwnerChanged(const QString& /*name*/, const QString& oldOwner,
-                                               const QString& /*newOwner*/) {
-    if (owner_.isEmpty() || oldOwner != owner_) {
-        return;
+                                               const QString& newOwner) {
+    if (!owner_.isEmpty() && oldOwner == owner_) {
+        owner_.clear();
+        versions_.clear();
+        registrationError_.reset();
+        ++generation_;
+        phase_ = Phase::unread;
+        if (!waiting_.empty()) {
+            introduce();
+        }
+        Q_EMIT instanceLeft();
     }
-    owner_.clear();
+    if (!newOwner.isEmpty()) {
+        Q_EMIT instanceAppeared();
+    }
+}
+
+// The frontend instance stays (registered once), but what it offers is read
+// again.
+void DesktopPortalFrontend::handleBackendOwnerChanged(const QString& name, const QString& oldOwner,
+                                                      const QString& newOwner) {
+    qCInfo(lcDesktopPortal) << "The desktop portal backend" << name
+                            << (newOwner.isEmpty() ? "left the bus" : "is on the bus");
     versions_.clear();
-    registrationError_.reset();
-    ++generation_;
-    phase_ = Phase::unread;
-    if (!waiting_.empty()) {
-        introduce();
+    if (!oldOwner.isEmpty()) {
+        Q_EMIT instanceLeft();
     }
-    Q_EMIT instanceLeft();
+    if (!newOwner.isEmpty()) {
+        Q_EMIT instanceAppeared();
+    }
 }
 
 } // namespace velmora

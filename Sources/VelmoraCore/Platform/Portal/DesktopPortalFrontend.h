@@ -22,10 +22,13 @@ namespace velmora {
 // read without blocking: which instance answers, and which portal interfaces
 // it offers in which version. On frontends that have the host registry
 // (1.19.4 on) this program's app id is registered with each instance once,
-// before any other portal call. Readings hold until that instance leaves the
-// bus; the next reading asks the instance after it. The composition root
-// builds one for the session bus and hands it to every portal user. Main
-// thread only.
+// before any other portal call. Readings hold until that instance, or a
+// desktop backend the frontend hands calls to (a bus name under
+// `backendNamespace`, e.g. org.freedesktop.impl.portal.desktop.kde), leaves
+// or joins the bus; the next reading asks afresh. A backend may restart
+// without closing its sessions, so its leaving counts as the sessions'
+// end. The composition root builds one for the session bus and hands it to
+// every portal user. Main thread only.
 class DesktopPortalFrontend final : public QObject {
     Q_OBJECT
 
@@ -44,6 +47,7 @@ public:
     // `applicationId` where the frontend has the registry.
     DesktopPortalFrontend(QDBusConnection connection, QString applicationId,
                           QString serviceName = QString(DesktopPortalNames::serviceName),
+                          QString backendNamespace = QString(DesktopPortalNames::backendNamespace),
                           QObject* parent = nullptr);
     ~DesktopPortalFrontend() override;
     DesktopPortalFrontend(const DesktopPortalFrontend&) = delete;
@@ -62,9 +66,12 @@ public:
     const std::optional<QString>& registrationError() const { return registrationError_; }
 
 Q_SIGNALS:
-    // The instance that answered the readings left the bus; the sessions
-    // opened with it are gone.
+    // The instance that answered the readings, or a backend, left the bus;
+    // the sessions opened with it are gone.
     void instanceLeft();
+    // A frontend or a backend took its name on the bus: what the frontend
+    // offers may have changed.
+    void instanceAppeared();
 
 private:
     enum class Phase { unread, introducing, introduced };
@@ -78,6 +85,8 @@ private:
                        std::uint64_t generation);
     void settle(const QString& interface, std::optional<std::uint32_t> version);
     void handleOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    void handleBackendOwnerChanged(const QString& name, const QString& oldOwner,
+                                   const QString& newOwner);
     DesktopPortalPeer peer() const;
     QDBusMessage versionQuery(const QString& interface) const;
 
@@ -85,6 +94,7 @@ private:
     QString applicationId_;
     QString serviceName_;
     QDBusServiceWatcher ownerWatcher_;
+    QDBusServiceWatcher backendWatcher_;
     Phase phase_ = Phase::unread;
     // Counts the instances met, so answers from one that left are dropped.
     std::uint64_t generation_ = 0;

@@ -6,6 +6,9 @@
 namespace velmora::DesktopPortalNames {
 
 inline constexpr QLatin1StringView serviceName{"org.freedesktop.portal.Desktop"};
+// The bus names of the desktops' backends the frontend hands calls to
+// (org.freedesktop.impl.portal.desktop.kde, ….gnome, …).
+inline constexpr QLatin1StringView backendNamespace{"org.freedesktop.impl.portal.desktop"};
 inline constexpr QLatin1StringView objectPath{"/org/freedesktop/portal/desktop"};
 // Where the portal puts the Request and Session objects of a caller.
 inline constexpr QLatin1StringView requestPathPrefix{"/org/freedesktop/portal/desktop/request/"};

@@ -282,9 +282,9 @@ ReadinessDiagnosticItem appIdentityItem(const AppInstallContext& installContext)
 }
 
 ReadinessDiagnosticItem hotkeyRoadItem(const HotkeyRoadDescription& road) {
-    return {QStringLiteral("Hotkey Road"),
+    return {QStringLiteral("How the hotkey reaches Dantrel"),
             road.title,
-            road.allows,
+            road.reason.isEmpty() ? road.allows : road.reason,
             QStringLiteral("keyboard"),
             Tone::neutral,
             QStringLiteral("Shortcuts"),

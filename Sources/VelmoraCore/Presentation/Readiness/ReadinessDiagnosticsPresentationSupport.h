@@ -24,6 +24,9 @@ struct HotkeyRoadDescription {
     QString title;
     // What the road allows.
     QString allows;
+    // Why the road is in use where the session would take another (no
+    // session bus, the desktop's shortcuts declined); empty otherwise.
+    QString reason{};
 };
 
 struct SummaryInputs {
@@ -43,7 +46,8 @@ struct SummaryInputs {
     bool isAIProviderReady = false;
     VelmoraDataUsageSnapshot storageSnapshot;
     AppInstallContext installContext;
-    // With a road, a "Hotkey Road" row follows the Global Hotkey row.
+    // With a road, a "How the hotkey reaches Dantrel" row follows the Global
+    // Hotkey row.
     std::optional<HotkeyRoadDescription> hotkeyRoad{};
 };
 

@@ -41,6 +41,45 @@ QString allowsOn(HotkeyRoad road) {
                           "the lines for your desktop to its configuration.");
 }
 
+QString reasonNoteFor(HotkeyRoadStatus::Reason reason) {
+    switch (reason) {
+    case HotkeyRoadStatus::Reason::noSessionBus:
+        return HotkeyRoadGuide::noSessionBusNote;
+    case HotkeyRoadStatus::Reason::portalDeclined:
+        return HotkeyRoadGuide::portalDeclinedNote;
+    case HotkeyRoadStatus::Reason::none:
+        break;
+    }
+    return {};
+}
+
+QString desktopNoteFor(HotkeyRoad road, HotkeyRoadGuide::Desktop desktop) {
+    using Desktop = HotkeyRoadGuide::Desktop;
+    if (road == HotkeyRoad::desktopShortcutPortal) {
+        switch (desktop) {
+        case Desktop::kde:
+            return HotkeyRoadGuide::kdePortalNote;
+        case Desktop::gnome:
+            return HotkeyRoadGuide::gnomePortalNote;
+        case Desktop::hyprland:
+            return HotkeyRoadGuide::hyprlandPortalNote;
+        case Desktop::sway:
+        case Desktop::other:
+            break;
+        }
+        return {};
+    }
+    if (road == HotkeyRoad::compositorKeyBinding) {
+        if (desktop == Desktop::kde) {
+            return HotkeyRoadGuide::kdeCompositorNote;
+        }
+        if (desktop == Desktop::gnome) {
+            return HotkeyRoadGuide::gnomeCompositorNote;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<HotkeyRoadGuide::BindingLines> HotkeyRoadGuide::compositorBindings(qint64 keyCode,
@@ -67,12 +106,34 @@ std::vector<HotkeyRoadGuide::BindingLines> HotkeyRoadGuide::compositorBindings(q
          {QStringLiteral("bind = %1, exec, %2").arg(hyprlandChord, pressCommand),
           QStringLiteral("bindr = %1, exec, %2").arg(hyprlandChord, releaseCommand)}},
         {QStringLiteral("GNOME (custom shortcut)"), {tapCommand}},
+        {QStringLiteral("KDE Plasma (custom shortcut)"), {tapCommand}},
     };
 }
 
+HotkeyRoadGuide::Desktop HotkeyRoadGuide::desktopFrom(const QString& currentDesktop) {
+    const struct {
+        const char* name;
+        Desktop desktop;
+    } known[] = {{"KDE", Desktop::kde},
+                 {"GNOME", Desktop::gnome},
+                 {"Hyprland", Desktop::hyprland},
+                 {"sway", Desktop::sway}};
+    for (const QString& name : currentDesktop.split(u':', Qt::SkipEmptyParts)) {
+        for (const auto& entry : known) {
+            if (name.compare(QLatin1StringView(entry.name), Qt::CaseInsensitive) == 0) {
+                return entry.desktop;
+            }
+        }
+    }
+    return Desktop::other;
+}
+
 HotkeyRoadGuide HotkeyRoadGuide::make(HotkeyRoad road, HotkeySourceCapabilities capabilities,
-                                      qint64 keyCode, qint64 modifiers, bool onlyTapsArrive) {
+                                      qint64 keyCode, qint64 modifiers, bool onlyTapsArrive,
+                                      HotkeyRoadStatus::Reason reason, Desktop desktop) {
     HotkeyRoadGuide guide;
+    guide.reasonNote = reasonNoteFor(reason);
+    guide.desktopNote = desktopNoteFor(road, desktop);
     guide.road = road;
     guide.title = velmora::title(road);
     guide.allows = allowsOn(road);

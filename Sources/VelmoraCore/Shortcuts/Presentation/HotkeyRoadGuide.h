@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,11 +13,15 @@
 namespace velmora {
 
 // What the Shortcuts page and Diagnostics say about the road the global
-// hotkey takes: its title, what it allows, which choices it cannot honour
-// (a modifier on its own, Hold to talk) and why, how Escape cancels, and on
-// the compositor road the lines to copy into the compositor's
-// configuration for the stored recording hotkey.
+// hotkey takes: its title, what it allows, why it is in use where it is not
+// the session's own, where the user's desktop keeps the binding, which
+// choices it cannot honour (a modifier on its own, Hold to talk) and why,
+// how a dictation is cancelled, and on the compositor road the lines to copy
+// into the compositor's configuration for the stored recording hotkey.
 struct HotkeyRoadGuide {
+    // The desktops whose ways of binding a key the guide knows.
+    enum class Desktop { other, kde, gnome, hyprland, sway };
+
     // The lines for one desktop's configuration, each ready to copy.
     struct BindingLines {
         QString desktop;
@@ -28,9 +33,32 @@ struct HotkeyRoadGuide {
     static inline const QString holdToTalkRefusal =
         QStringLiteral("Only a tap reaches Dantrel on this desktop (its custom shortcut runs once "
                        "per press), so Hold to talk can't be used.");
-    static inline const QString portalCancelNote =
-        QStringLiteral("Escape cancels a recording only while one runs, where the desktop allows "
-                       "it; otherwise use Cancel on the recording pill or in the tray menu.");
+    static inline const QString portalCancelNote = QStringLiteral(
+        "Dantrel registers a \"Cancel dictation\" shortcut once, with no key of its own: "
+        "choose one in your desktop's shortcut settings. Cancel on the recording pill always "
+        "works.");
+    static inline const QString noSessionBusNote = QStringLiteral(
+        "The desktop's shortcuts need a session bus, and Dantrel found none, so the hotkey "
+        "comes through a key binding of your desktop's or compositor's: bind a key to the "
+        "command below.");
+    static inline const QString portalDeclinedNote = QStringLiteral(
+        "Your desktop's shortcut service did not bind Dantrel's hotkey, so the hotkey comes "
+        "through a key binding of your desktop's or compositor's: bind a key to the command "
+        "below. Dantrel asks the service again when it starts anew.");
+    static inline const QString kdePortalNote = QStringLiteral(
+        "On KDE Plasma, Dantrel's shortcuts are listed in System Settings, Shortcuts; change "
+        "the key there.");
+    static inline const QString gnomePortalNote = QStringLiteral(
+        "GNOME asks in a dialog before it binds Dantrel's shortcuts the first time.");
+    static inline const QString hyprlandPortalNote = QStringLiteral(
+        "Hyprland binds the shortcut in hyprland.conf, for example: bind = SUPER, D, global, "
+        "com.dantrel.Dantrel:dantrel-recording-hotkey");
+    static inline const QString kdeCompositorNote = QStringLiteral(
+        "On KDE Plasma, add a custom shortcut in System Settings, Shortcuts (Add New, Command or "
+        "Script) that runs the command below.");
+    static inline const QString gnomeCompositorNote = QStringLiteral(
+        "On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard Shortcuts that runs the "
+        "command below.");
     static inline const QString kdeLegacyX11Note = QStringLiteral(
         "On KDE Plasma, the system settings' \"Legacy X11 App Support: Only Meta, Control, Alt "
         "and Shift keys\" lets Dantrel see a modifier on its own.");
@@ -49,18 +77,32 @@ struct HotkeyRoadGuide {
     // Hold to talk can work; else why not.
     bool offersHoldToTalk = true;
     QString holdToTalkReason;
-    // How Escape cancels on this road; empty where it works as everywhere.
+    // How a dictation is cancelled on this road; empty where Escape works as
+    // everywhere.
     QString cancelNote;
-    // The compositor road's lines for sway, Hyprland and GNOME.
+    // Why this road is in use where the session would take another; empty
+    // otherwise.
+    QString reasonNote;
+    // Where the user's desktop keeps the binding on this road; empty where
+    // the guide knows no more than the lines below.
+    QString desktopNote;
+    // The compositor road's lines for sway, Hyprland, GNOME and KDE.
     std::vector<BindingLines> bindings;
 
     bool operator==(const HotkeyRoadGuide&) const = default;
 
     // The guide for `road` with its source's capabilities and the stored
     // recording hotkey (key code, modifier flags); `onlyTapsArrive` when the
-    // desktop runs a command once per press (GNOME's custom shortcuts).
+    // desktop runs a command once per press (GNOME's and KDE's custom
+    // shortcuts); `reason` why the road is not the session's own; `desktop`
+    // the user's.
     static HotkeyRoadGuide make(HotkeyRoad road, HotkeySourceCapabilities capabilities,
-                                qint64 keyCode, qint64 modifiers, bool onlyTapsArrive);
+                                qint64 keyCode, qint64 modifiers, bool onlyTapsArrive,
+                                HotkeyRoadStatus::Reason reason = HotkeyRoadStatus::Reason::none,
+                                Desktop desktop = Desktop::other);
+    // The desktop named first in $XDG_CURRENT_DESKTOP (colon-separated)
+    // that the guide knows.
+    static Desktop desktopFrom(const QString& currentDesktop);
 
     // The compositor configuration lines for the recording hotkey.
     static std::vector<BindingLines> compositorBindings(qint64 keyCode, qint64 modifiers);

@@ -18,13 +18,25 @@ class HotkeyRoadStatus : public QObject {
     Q_OBJECT
 
 public:
+    // Why the road in use is not the one the session would take.
+    enum class Reason {
+        none,
+        // No session bus: the desktop's shortcuts cannot be asked.
+        noSessionBus,
+        // The desktop's shortcut service refused or did not answer.
+        portalDeclined,
+    };
+
     using QObject::QObject;
 
     virtual HotkeyRoad road() const = 0;
+    virtual Reason reason() const = 0;
     virtual HotkeySourceCapabilities capabilities() const = 0;
     // The desktop runs a command once per press (GNOME's custom shortcuts):
     // no release ever arrives.
     virtual bool onlyTapsArrive() const = 0;
+    // $XDG_CURRENT_DESKTOP: the desktop's names, colon-separated.
+    virtual QString currentDesktop() const = 0;
     // The desktop is KDE Plasma (its "Legacy X11 App Support" can let the X11
     // source see a modifier on its own).
     virtual bool isKdeDesktop() const = 0;

@@ -1,4 +1,5 @@
 #include "StandInPortalFrontend.h"
+#include "Support/Desktop/FakeGlobalShortcutsBackend.h"
 #include "Support/Desktop/FakeRemoteDesktopBackend.h"
 #include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/EventLoopWait.h"
@@ -10,18 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
 namespace {
 
 using dantrel::test::runEventLoopUntil;
+using test::FakeGlobalShortcutsBackend;
 using test::FakeRemoteDesktopBackend;
 using test::PrivatePortalBus;
 using test::StandInPortalFrontend;
 
 const QString remoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString screenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString globalShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 std::optional<DesktopPortalFrontend::Interface> read(DesktopPortalFrontend& frontend,
                                                      const QString& interface) {
@@ -77,6 +81,46 @@ TEST_F(DesktopPortalFrontendTest, ReadsTheNextInstanceAfterTheOneItReadLeftTheBu
     EXPECT_EQ(second->version, 1u);
     EXPECT_FALSE(second->peer.owner.isEmpty());
     EXPECT_NE(second->peer.owner, first->peer.owner);
+}
+
+// A desktop backend joins the bus after the frontend started, leaves it
+// without closing anything, and comes back; a name of another program
+// counts for nothing.
+TEST(DesktopPortalBackendTest, EachBackendJoiningOrLeavingIsAnnouncedAndReadAfresh) {
+    PrivatePortalBus bus{QStringLiteral("dantrelbackendtest"),
+                         PrivatePortalBus::Backend::globalShortcuts};
+    ASSERT_EQ(bus.failure(), QString());
+    DesktopPortalFrontend frontend{bus.connect(), AppBranding::desktopApplicationId};
+    int appeared = 0;
+    int left = 0;
+    QObject::connect(&frontend, &DesktopPortalFrontend::instanceAppeared, [&] { ++appeared; });
+    QObject::connect(&frontend, &DesktopPortalFrontend::instanceLeft, [&] { ++left; });
+    // Starting the frontend is its appearance.
+    ASSERT_TRUE(read(frontend, globalShortcuts).has_value());
+    ASSERT_TRUE(runEventLoopUntil([&] { return appeared == 1; }));
+    const auto answersAtOnce = [&frontend] {
+        const auto answered = std::make_shared<bool>(false);
+        frontend.readInterface(globalShortcuts, [answered](const auto&) { *answered = true; });
+        return *answered;
+    };
+    EXPECT_TRUE(answersAtOnce());
+
+    QDBusConnection other = bus.connect();
+    ASSERT_TRUE(other.registerService(QStringLiteral("org.freedesktop.impl.portal.desktopish")));
+    auto backend = std::make_unique<FakeGlobalShortcutsBackend>(bus);
+    ASSERT_TRUE(backend->isOnBus());
+    ASSERT_TRUE(runEventLoopUntil([&] { return appeared == 2; }));
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(answersAtOnce());
+    ASSERT_TRUE(read(frontend, globalShortcuts).has_value());
+
+    backend.reset();
+    ASSERT_TRUE(runEventLoopUntil([&] { return left == 1; }));
+    EXPECT_FALSE(answersAtOnce());
+    backend = std::make_unique<FakeGlobalShortcutsBackend>(bus);
+    ASSERT_TRUE(runEventLoopUntil([&] { return appeared == 3; }));
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(read(frontend, globalShortcuts)->version, 1u);
 }
 
 // A frontend from 1.19.4 on, stood in for by the test.

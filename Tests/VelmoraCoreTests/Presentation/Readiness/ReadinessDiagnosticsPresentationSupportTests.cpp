@@ -1,4 +1,5 @@
 #include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -383,13 +384,30 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, TheHotkeyRoadFollowsTheGlobal
         ReadinessDiagnosticsPresentationSupport::summary(inputs);
     ASSERT_EQ(with.setupItems.size(), without.setupItems.size() + 1);
     EXPECT_EQ(with.setupItems.at(1).title, "Global Hotkey");
-    EXPECT_EQ(with.setupItems.at(2),
-              (ReadinessDiagnosticItem{
-                  "Hotkey Road", "Compositor key binding", "Your compositor runs dantrel --hotkey.",
-                  "keyboard", ReadinessDiagnosticTone::neutral, "Shortcuts",
-                  ReadinessDiagnosticDestination::settings(SettingsWindowTab::shortcuts)}));
+    EXPECT_EQ(
+        with.setupItems.at(2),
+        (ReadinessDiagnosticItem{
+            "How the hotkey reaches Dantrel", "Compositor key binding",
+            "Your compositor runs dantrel --hotkey.", "keyboard", ReadinessDiagnosticTone::neutral,
+            "Shortcuts", ReadinessDiagnosticDestination::settings(SettingsWindowTab::shortcuts)}));
     EXPECT_EQ(with.attentionCount, without.attentionCount);
     EXPECT_EQ(with.runtimeItems, without.runtimeItems);
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests,
+     TheHotkeyRowSaysWhyTheDesktopsShortcutsAreNotUsed) {
+    ReadinessDiagnosticsPresentationSupport::SummaryInputs inputs = healthyInputs();
+    const HotkeyRoadGuide guide =
+        HotkeyRoadGuide::make(HotkeyRoad::compositorKeyBinding, {true, true, true}, 0, 0, false,
+                              HotkeyRoadStatus::Reason::noSessionBus);
+    inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+        guide.title, guide.allows, guide.reasonNote};
+    const ReadinessDiagnosticItem row =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs).setupItems.at(2);
+    EXPECT_EQ(row.title, "How the hotkey reaches Dantrel");
+    EXPECT_EQ(row.value, "Compositor key binding");
+    EXPECT_EQ(row.detail, HotkeyRoadGuide::noSessionBusNote);
+    EXPECT_TRUE(row.detail.contains("session bus"));
 }
 
 } // namespace readinessDiagnosticsPresentationSupportTests

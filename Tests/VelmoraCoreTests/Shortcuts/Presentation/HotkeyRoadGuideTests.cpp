@@ -91,7 +91,8 @@ TEST(HotkeyRoadGuideTest, TheCompositorLinesNameTheStoredHotkey) {
           {"Hyprland",
            {"bind = CTRL ALT, d, exec, dantrel --hotkey press",
             "bindr = CTRL ALT, d, exec, dantrel --hotkey release"}},
-          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}}}},
+          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}},
+          {"KDE Plasma (custom shortcut)", {"dantrel --hotkey tap"}}}},
         {"Super+F9",
          101,
          KeyCodes::commandFlag,
@@ -101,7 +102,8 @@ TEST(HotkeyRoadGuideTest, TheCompositorLinesNameTheStoredHotkey) {
           {"Hyprland",
            {"bind = SUPER, F9, exec, dantrel --hotkey press",
             "bindr = SUPER, F9, exec, dantrel --hotkey release"}},
-          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}}}},
+          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}},
+          {"KDE Plasma (custom shortcut)", {"dantrel --hotkey tap"}}}},
         {"Right Alt alone: the key, without its own modifier bit",
          61,
          KeyCodes::optionFlag,
@@ -111,7 +113,8 @@ TEST(HotkeyRoadGuideTest, TheCompositorLinesNameTheStoredHotkey) {
           {"Hyprland",
            {"bind = , Alt_R, exec, dantrel --hotkey press",
             "bindr = , Alt_R, exec, dantrel --hotkey release"}},
-          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}}}},
+          {"GNOME (custom shortcut)", {"dantrel --hotkey tap"}},
+          {"KDE Plasma (custom shortcut)", {"dantrel --hotkey tap"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,10 +167,10 @@ void ReadinessDiagnosticsView::refresh() {
     ReadinessDiagnosticsPresentationSupport::SummaryInputs inputs =
         sources_.summaryInputs(usageSnapshot_);
     if (const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get()) {
-        const HotkeyRoadGuide guide =
-            HotkeyRoadGuide::make(road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive());
+        const HotkeyRoadGuide guide = HotkeyRoadGuide::make(
+            road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive(), road->reason());
         inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
-            guide.title, guide.allows};
+            guide.title, guide.allows, guide.reasonNote};
     }
     summary_ = ReadinessDiagnosticsPresentationSupport::summary(inputs);
     card_->setSummary(summary_);

@@ -59,15 +59,16 @@ HotkeyRoadSection::HotkeyRoadSection(
     setObjectName(QStringLiteral("hotkeyRoadSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    section_ = new SSection(
-        clock_, QStringLiteral("Hotkey Road"),
-        QStringLiteral("How the global hotkey reaches Dantrel on this desktop."), this);
+    section_ = new SSection(clock_, sectionTitle,
+                            QStringLiteral("What carries the global hotkey on this desktop, and "
+                                           "what that allows."),
+                            this);
     section_->setObjectName(QStringLiteral("hotkeyRoadCard"));
     column->addWidget(section_);
 
     auto* titleLine = hotkeyRoadLine();
-    titleLine->addWidget(new VLLabel(QStringLiteral("Road in use"), VLFont::font(VLTypeSize::body),
-                                     VLColor::textPrimary()));
+    titleLine->addWidget(
+        new VLLabel(inUseText, VLFont::font(VLTypeSize::body), VLColor::textPrimary()));
     titleLine->addStretch(1);
     roadTitle_ =
         new VLLabel(QString(), VLFont::font(VLTypeSize::body, QFont::DemiBold), VLColor::primary());
@@ -77,6 +78,11 @@ HotkeyRoadSection::HotkeyRoadSection(
     allows_ = hotkeyRoadCaption("hotkeyRoadAllows");
     allows_->setContentsMargins(4, 0, 4, VLSpacing::small);
     section_->addWidget(allows_);
+    reasonNote_ = hotkeyRoadCaption("hotkeyRoadReason");
+    reasonNote_->setColor(VLColor::warning());
+    section_->addWidget(reasonNote_);
+    desktopNote_ = hotkeyRoadCaption("hotkeyDesktopNote");
+    section_->addWidget(desktopNote_);
 
     buildDesktopBinding();
     bindingsBox_ = new QWidget;
@@ -196,12 +202,17 @@ void HotkeyRoadSection::refresh() {
     const auto [keyCode, modifiers] =
         operations_.storedHotkey ? operations_.storedHotkey() : std::pair<qint64, qint64>{49, 0};
     const HotkeyRoadGuide guide = HotkeyRoadGuide::make(
-        status_.road(), status_.capabilities(), keyCode, modifiers, status_.onlyTapsArrive());
+        status_.road(), status_.capabilities(), keyCode, modifiers, status_.onlyTapsArrive(),
+        status_.reason(), HotkeyRoadGuide::desktopFrom(status_.currentDesktop()));
     const bool bindingsChanged = guide.bindings != guide_.bindings || copyButtons_.isEmpty();
     guide_ = guide;
 
     roadTitle_->setText(guide_.title);
     allows_->setText(guide_.allows);
+    reasonNote_->setText(guide_.reasonNote);
+    reasonNote_->setVisible(!guide_.reasonNote.isEmpty());
+    desktopNote_->setText(guide_.desktopNote);
+    desktopNote_->setVisible(!guide_.desktopNote.isEmpty());
     desktopBindingRow_->setVisible(guide_.desktopOwnsBinding);
     const QString trigger = status_.desktopTrigger();
     desktopTrigger_->setText(trigger.isEmpty() ? noDesktopTriggerText : trigger);

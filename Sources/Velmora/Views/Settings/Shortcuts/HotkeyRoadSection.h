@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
-#include "VelmoraCore/Shortcuts/Presentation/ModifierArrivalCheck.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
+#include "VelmoraCore/Shortcuts/Presentation/ModifierArrivalCheck.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
@@ -19,13 +19,13 @@ namespace velmora {
 class SSection;
 class VLLabel;
 
-// The shortcuts page's section on the road the global hotkey takes: its
-// title and what it allows; on the portal the binding the desktop reports
-// with "Change shortcut"; on the compositor road the lines for sway,
-// Hyprland and GNOME with a Copy button each; the modifier-alone choices,
-// disabled with the reason where the road cannot honour them; on KDE the
-// note on its legacy X11 setting with the "Press it now" check; why Hold to
-// talk cannot be used, where it cannot; how Escape cancels on the portal.
+// The shortcuts page's section on how the global hotkey reaches the
+// program: the road's title and what it allows; why it is in use, where it
+// is not the session's own; where the user's desktop keeps the binding; on the portal the binding
+// the desktop reports with "Change shortcut"; on the compositor road the lines for sway, Hyprland
+// and GNOME with a Copy button each; the modifier-alone choices, disabled with the reason where the
+// road cannot honour them; on KDE the note on its legacy X11 setting with the "Press it now" check;
+// why Hold to talk cannot be used, where it cannot; how Escape cancels on the portal.
 class HotkeyRoadSection : public QWidget {
     Q_OBJECT
 
@@ -46,6 +46,8 @@ public:
         std::function<void(const ModifierChoice&)> chooseModifier;
     };
 
+    static inline const QString sectionTitle = QStringLiteral("How the hotkey reaches Dantrel");
+    static inline const QString inUseText = QStringLiteral("In use");
     static inline const QString changeShortcutText = QStringLiteral("Change shortcut");
     static inline const QString pressItNowText = QStringLiteral("Press it now");
     static inline const QString copiedText = QStringLiteral("Copied to the clipboard.");
@@ -70,6 +72,8 @@ public:
     SSection& section() const { return *section_; }
     VLLabel& roadTitle() const { return *roadTitle_; }
     VLLabel& allows() const { return *allows_; }
+    VLLabel& reasonNote() const { return *reasonNote_; }
+    VLLabel& desktopNote() const { return *desktopNote_; }
     QWidget& desktopBindingRow() const { return *desktopBindingRow_; }
     VLLabel& desktopTrigger() const { return *desktopTrigger_; }
     QPushButton& changeShortcutButton() const { return *changeShortcutButton_; }
@@ -101,6 +105,8 @@ private:
     SSection* section_ = nullptr;
     VLLabel* roadTitle_ = nullptr;
     VLLabel* allows_ = nullptr;
+    VLLabel* reasonNote_ = nullptr;
+    VLLabel* desktopNote_ = nullptr;
     QWidget* desktopBindingRow_ = nullptr;
     VLLabel* desktopTrigger_ = nullptr;
     QPushButton* changeShortcutButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "ShortcutsPageFixture.h"
 #include "Support/WidgetScreenshot.h"
+#include "Support/WidgetTexts.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
@@ -444,8 +445,10 @@ using namespace std::chrono_literals;
 class RoadStub final : public HotkeyRoadStatus {
 public:
     HotkeyRoad road() const override { return roadInUse; }
+    Reason reason() const override { return roadReason; }
     HotkeySourceCapabilities capabilities() const override { return sourceCapabilities; }
     bool onlyTapsArrive() const override { return tapsOnly; }
+    QString currentDesktop() const override { return desktop; }
     bool isKdeDesktop() const override { return kde; }
     QString desktopTrigger() const override { return trigger; }
     bool compositorBindingSeen() const override { return bindingSeen; }
@@ -459,9 +462,11 @@ public:
     }
 
     HotkeyRoad roadInUse = HotkeyRoad::x11KeyGrab;
+    Reason roadReason = Reason::none;
     HotkeySourceCapabilities sourceCapabilities{true, true, true};
     bool tapsOnly = false;
     bool kde = false;
+    QString desktop;
     QString trigger;
     bool bindingSeen = false;
     bool desktopAcceptsChange = true;
@@ -544,7 +549,7 @@ const RoadCase roadCases[] = {
      true,
      false,
      "",
-     5,
+     6,
      true,
      false,
      false,
@@ -638,6 +643,74 @@ TEST_F(ShortcutsRoadTest, ThePageNamesEachRoadAndOffersOnlyWhatItCanHonour) {
     }
 }
 
+TEST_F(ShortcutsRoadTest, ThePageSaysWhyTheHotkeyComesThisWayAndWhereTheDesktopBindsIt) {
+    using Reason = HotkeyRoadStatus::Reason;
+    const struct {
+        const char* name;
+        HotkeyRoad road;
+        Reason reason;
+        const char* desktop;
+        QString reasonNote;
+        QString desktopNote;
+    } cases[] = {
+        {"noSessionBus",
+         HotkeyRoad::compositorKeyBinding,
+         Reason::noSessionBus,
+         "sway",
+         HotkeyRoadGuide::noSessionBusNote,
+         {}},
+        {"declinedOnKde", HotkeyRoad::compositorKeyBinding, Reason::portalDeclined, "KDE",
+         HotkeyRoadGuide::portalDeclinedNote, HotkeyRoadGuide::kdeCompositorNote},
+        {"compositorGnome",
+         HotkeyRoad::compositorKeyBinding,
+         Reason::none,
+         "ubuntu:GNOME",
+         {},
+         HotkeyRoadGuide::gnomeCompositorNote},
+        {"portalKde",
+         HotkeyRoad::desktopShortcutPortal,
+         Reason::none,
+         "KDE",
+         {},
+         HotkeyRoadGuide::kdePortalNote},
+        {"portalGnome",
+         HotkeyRoad::desktopShortcutPortal,
+         Reason::none,
+         "GNOME",
+         {},
+         HotkeyRoadGuide::gnomePortalNote},
+        {"portalHyprland",
+         HotkeyRoad::desktopShortcutPortal,
+         Reason::none,
+         "Hyprland",
+         {},
+         HotkeyRoadGuide::hyprlandPortalNote},
+        {"x11", HotkeyRoad::x11KeyGrab, Reason::none, "KDE", {}, {}},
+    };
+    const auto page = makePage();
+    page->show();
+    HotkeyRoadSection& section = *page->roadSection();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        road->roadInUse = row.road;
+        road->roadReason = row.reason;
+        road->desktop = QString::fromUtf8(row.desktop);
+        Q_EMIT road->changed();
+        EXPECT_EQ(section.reasonNote().isVisible(), !row.reasonNote.isEmpty());
+        EXPECT_EQ(section.reasonNote().text(), row.reasonNote);
+        EXPECT_EQ(section.desktopNote().isVisible(), !row.desktopNote.isEmpty());
+        EXPECT_EQ(section.desktopNote().text(), row.desktopNote);
+        // The user's words: how the hotkey reaches Dantrel, never a road.
+        bool titled = false;
+        for (const dantrel::test::WidgetText& shown : dantrel::test::widgetTexts(section)) {
+            titled = titled || shown.text == HotkeyRoadSection::sectionTitle;
+            EXPECT_FALSE(shown.text.contains(QStringLiteral("road"), Qt::CaseInsensitive))
+                << shown.source.toStdString() << ": " << shown.text.toStdString();
+        }
+        EXPECT_TRUE(titled);
+    }
+}
+
 TEST_F(ShortcutsRoadTest, ThePortalRoadEndsARecordingOfTheHotkeyAndAsksTheDesktopToChangeIt) {
     const auto page = makePage();
     page->toggleGlobalCapture();
@@ -665,12 +738,13 @@ TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheS
     page->show();
     use(roadCases[3]);
     HotkeyRoadSection& section = *page->roadSection();
-    ASSERT_EQ(section.copyButtons().size(), 5);
+    ASSERT_EQ(section.copyButtons().size(), 6);
     const QStringList expected{
         QStringLiteral("bindsym --no-repeat Mod1+space exec dantrel --hotkey press"),
         QStringLiteral("bindsym --release Mod1+space exec dantrel --hotkey release"),
         QStringLiteral("bind = ALT, space, exec, dantrel --hotkey press"),
         QStringLiteral("bindr = ALT, space, exec, dantrel --hotkey release"),
+        QStringLiteral("dantrel --hotkey tap"),
         QStringLiteral("dantrel --hotkey tap"),
     };
     for (int index = 0; index < expected.size(); ++index) {
@@ -681,7 +755,7 @@ TEST_F(ShortcutsRoadTest, EachCompositorLineIsCopiedToTheClipboardAndFollowsTheS
     }
 
     page->findChild<QPushButton*>(QStringLiteral("presetControlOptionR"))->click();
-    ASSERT_EQ(section.copyButtons().size(), 5);
+    ASSERT_EQ(section.copyButtons().size(), 6);
     section.copyButtons().first()->click();
     EXPECT_EQ(road->clipboard.string(),
               QStringLiteral("bindsym --no-repeat Ctrl+Mod1+r exec dantrel --hotkey press"));
