@@ -113,7 +113,8 @@ void BM_PortalActivatedToAction(benchmark::State& state) {
                                                     : bus.failure().toStdString().c_str());
         return;
     }
-    const QString recording = velmora::AppStoreHotkeyCoordinator::recordingShortcutId;
+    const QString recording = velmora::AppStoreHotkeyCoordinator::recordingShortcutIdOf(
+        velmora::AppStoreHotkeyTranslation::portalBindingOf(recordingChordOf(stack)).trigger);
     std::uint64_t timestamp = 1000;
     for (auto _ : state) {
         const qsizetype before = stack.calls.size();

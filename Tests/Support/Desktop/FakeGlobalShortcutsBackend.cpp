@@ -8,6 +8,8 @@
 #include <QDBusVariant>
 #include <QList>
 
+#include <algorithm>
+
 namespace velmora::test {
 namespace {
 
@@ -55,15 +57,26 @@ QVariant listOf(const std::vector<Shortcut>& shortcuts) {
     return QVariant::fromValue(QList<Shortcut>(shortcuts.begin(), shortcuts.end()));
 }
 
+// The session token: the last element of the session's path.
+QString tokenOf(const QString& sessionPath) {
+    return sessionPath.section(u'/', -1);
+}
+
+const Shortcut* find(const std::vector<Shortcut>& shortcuts, const QString& id) {
+    const auto found = std::find_if(shortcuts.begin(), shortcuts.end(),
+                                    [&](const Shortcut& shortcut) { return shortcut.id == id; });
+    return found == shortcuts.end() ? nullptr : &*found;
+}
+
 } // namespace
 
 FakeGlobalShortcutsBackend::FakeGlobalShortcutsBackend(const PrivatePortalBus& bus)
-    : connection_(bus.connect()) {
+    : connection_(bus.connect()), busName_(bus.backendBusName()) {
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<QList<Shortcut>>();
     onBus_ = connection_.isConnected() &&
              connection_.registerVirtualObject(portalPath, this, QDBusConnection::SubPath) &&
-             connection_.registerService(bus.backendBusName());
+             connection_.registerService(busName_);
 }
 
 FakeGlobalShortcutsBackend::~FakeGlobalShortcutsBackend() {
@@ -82,6 +95,19 @@ FakeGlobalShortcutsBackend::callsOf(const QString& method) const {
         }
     }
     return matching;
+}
+
+std::vector<Shortcut> FakeGlobalShortcutsBackend::registeredUnder(const QString& token) const {
+    const auto found = registered_.find(token);
+    return found == registered_.end() ? std::vector<Shortcut>() : found->second;
+}
+
+bool FakeGlobalShortcutsBackend::restart() {
+    if (!onBus_ || !connection_.unregisterService(busName_)) {
+        return false;
+    }
+    bound_.clear();
+    return connection_.registerService(busName_);
 }
 
 void FakeGlobalShortcutsBackend::emitActivated(const QString& sessionPath,
@@ -172,6 +198,32 @@ FakeGlobalShortcutsBackend::boundFrom(const std::vector<Shortcut>& requested) co
     return bound;
 }
 
+void FakeGlobalShortcutsBackend::createSession(const Call& call) {
+    std::vector<Shortcut>& registered = registered_[tokenOf(call.sessionPath)];
+    if (desktop_ == Desktop::asksInDialog) {
+        bound_[call.sessionPath] = registered;
+        return;
+    }
+    // Registered at once; a shortcut known already keeps its trigger.
+    std::vector<Shortcut> listed;
+    for (const Shortcut& bound : boundFrom(call.shortcuts)) {
+        const Shortcut* const known = find(registered, bound.id);
+        if (known == nullptr) {
+            registered.push_back(bound);
+        }
+        listed.push_back(known != nullptr ? *known : bound);
+    }
+    bound_[call.sessionPath] = listed;
+}
+
+void FakeGlobalShortcutsBackend::showBindWindow() {
+    if (desktop_ == Desktop::asksInDialog) {
+        ++dialogsShown_;
+    } else {
+        ++settingsOpened_;
+    }
+}
+
 void FakeGlobalShortcutsBackend::answerPortalMethod(const QDBusMessage& message,
                                                     const QDBusConnection& connection) {
     const QString method = message.member();
@@ -184,12 +236,19 @@ void FakeGlobalShortcutsBackend::answerPortalMethod(const QDBusMessage& message,
         if (call.options.contains(QStringLiteral("shortcuts"))) {
             call.shortcuts = shortcutsIn(call.options.value(QStringLiteral("shortcuts")));
         }
+        if (refusesSessions_) {
+            response = 2;
+        } else {
+            createSession(call);
+        }
     } else if (method == u"BindShortcuts") {
         call.shortcuts = shortcutsIn(arguments.value(2));
         call.options = qdbus_cast<QVariantMap>(arguments.value(4));
+        showBindWindow();
         switch (bindAnswer_) {
         case BindAnswer::bind:
             bound_[call.sessionPath] = boundFrom(call.shortcuts);
+            registered_[tokenOf(call.sessionPath)] = bound_[call.sessionPath];
             results.insert(QStringLiteral("shortcuts"), listOf(bound_[call.sessionPath]));
             break;
         case BindAnswer::refuse:

@@ -6,8 +6,12 @@
 namespace velmora {
 namespace {
 
-constexpr qint64 escapeKeyCode = 53;
+constexpr quint16 escapeKeyCode = 53;
 const QString chordIdPrefix = QStringLiteral("dantrel-chord-");
+
+bool isEscape(const GlobalHotkeyChord& chord) {
+    return chord.keyCode == escapeKeyCode;
+}
 
 } // namespace
 
@@ -16,17 +20,20 @@ AppStoreHotkeyCoordinator::AppStoreHotkeyCoordinator(Callbacks callbacks)
 
 AppStoreHotkeyCoordinator::Registration
 AppStoreHotkeyCoordinator::registerHotkeys(const PortalShortcutBinding& binding,
-                                           const std::vector<GlobalHotkeyChord>& otherChords) {
+                                           const std::vector<GlobalHotkeyChord>& otherChords,
+                                           const DescribeChord& describe) {
     unregister();
     registered_ = true;
+    watchCancelKeyIn(otherChords);
     Registration registration;
     if (binding.isRefused()) {
         registration.refusal = binding.refusal;
     } else {
-        recordingHotkeyBound_ = true;
+        recordingShortcutId_ = recordingShortcutIdOf(binding.trigger);
         registration.shortcuts.push_back(
-            {recordingShortcutId, recordingShortcutDescription, binding.trigger});
+            {recordingShortcutId_, recordingShortcutDescription, binding.trigger});
     }
+    registration.shortcuts.push_back({cancelShortcutId, cancelShortcutDescription, QString()});
     for (const GlobalHotkeyChord& chord : otherChords) {
         const std::optional<QString> trigger =
             PortalShortcutBinding::triggerOf(chord.keyCode, qint64(chord.modifiers));
@@ -37,40 +44,39 @@ AppStoreHotkeyCoordinator::registerHotkeys(const PortalShortcutBinding& binding,
             continue;
         }
         chords_.push_back(chord);
+        const QString description = describe ? describe(chord) : QString();
         registration.shortcuts.push_back(
-            {chordShortcutId(chord), chordShortcutDescription, *trigger});
+            {chordShortcutId(chord), description.isEmpty() ? chordShortcutDescription : description,
+             *trigger});
     }
     return registration;
 }
 
 void AppStoreHotkeyCoordinator::unregister() {
     registered_ = false;
-    recordingHotkeyBound_ = false;
+    recordingShortcutId_.clear();
     chords_.clear();
+    cancels_ = false;
     hotkeyDown_ = false;
 }
 
-std::vector<GlobalShortcutRequest>
-AppStoreHotkeyCoordinator::cancelShortcuts(bool isRecordingOrProcessing) {
-    if (!isRecordingOrProcessing) {
-        return {};
-    }
-    return {{cancelShortcutId, cancelShortcutDescription,
-             PortalShortcutBinding::triggerOf(escapeKeyCode, 0).value_or(QString())}};
+void AppStoreHotkeyCoordinator::watchCancelKeyIn(const std::vector<GlobalHotkeyChord>& chords) {
+    cancels_ = std::any_of(chords.begin(), chords.end(), isEscape);
 }
 
 void AppStoreHotkeyCoordinator::activated(const QString& shortcutId, std::uint64_t timestampMs) {
+    if (!registered_) {
+        return;
+    }
     if (shortcutId == cancelShortcutId) {
-        // Bound in a session of its own, only while a recording runs.
-        if (callbacks_.onCancel) {
+        // Bound for the program's life; it counts only while a recording
+        // runs, as Escape does on the key grab.
+        if (cancels_ && callbacks_.onCancel) {
             callbacks_.onCancel();
         }
         return;
     }
-    if (!registered_) {
-        return;
-    }
-    if (shortcutId == recordingShortcutId && recordingHotkeyBound_) {
+    if (!recordingShortcutId_.isEmpty() && shortcutId == recordingShortcutId_) {
         const bool isRepeat = std::exchange(hotkeyDown_, true);
         if (callbacks_.onPressed) {
             callbacks_.onPressed(timestampMs, isRepeat);
@@ -85,13 +91,22 @@ void AppStoreHotkeyCoordinator::activated(const QString& shortcutId, std::uint64
 }
 
 void AppStoreHotkeyCoordinator::deactivated(const QString& shortcutId, std::uint64_t timestampMs) {
-    if (!registered_ || shortcutId != recordingShortcutId || !hotkeyDown_) {
+    if (!registered_ || recordingShortcutId_.isEmpty() || shortcutId != recordingShortcutId_ ||
+        !hotkeyDown_) {
         return;
     }
     hotkeyDown_ = false;
     if (callbacks_.onReleased) {
         callbacks_.onReleased(timestampMs);
     }
+}
+
+QString AppStoreHotkeyCoordinator::recordingShortcutIdOf(const QString& trigger) {
+    // Letters, digits, '-' and '_' only: "CTRL+ALT+d" gives "...-CTRL-ALT-d".
+    // Built here, not from a static: ids may be made during static start-up.
+    QString id = QStringLiteral("dantrel-recording-hotkey-") + trigger;
+    std::replace(id.begin(), id.end(), QChar(u'+'), QChar(u'-'));
+    return id;
 }
 
 QString AppStoreHotkeyCoordinator::chordShortcutId(const GlobalHotkeyChord& chord) {

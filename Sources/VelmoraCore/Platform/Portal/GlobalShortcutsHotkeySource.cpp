@@ -3,7 +3,6 @@
 #include "DesktopPortalFrontend.h"
 
 #include <QLoggingCategory>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <chrono>
@@ -16,18 +15,13 @@ Q_LOGGING_CATEGORY(globalShortcutsSourceLog, "dantrel.hotkey.portal")
 
 constexpr GlobalHotkeyChord escapeChord{53, 0, false};
 
-bool isEscape(const GlobalHotkeyChord& chord) {
-    return chord.keyCode == escapeChord.keyCode;
-}
-
 } // namespace
 
-// Hands one session's reports to the source.
+// Hands the session's reports to the source.
 class GlobalShortcutsHotkeySource::SessionListener final
     : public GlobalShortcutsPortalSession::Listener {
 public:
-    SessionListener(GlobalShortcutsHotkeySource& source, bool isHotkeysSession)
-        : source_(source), isHotkeysSession_(isHotkeysSession) {}
+    explicit SessionListener(GlobalShortcutsHotkeySource& source) : source_(source) {}
 
     void shortcutActivated(const QString& shortcutId, std::uint64_t timestampMs) override {
         source_.eventTimestampMs_ = timestampMs;
@@ -38,24 +32,13 @@ public:
         source_.coordinator_.deactivated(shortcutId, timestampMs);
     }
     void shortcutsChanged(const std::vector<BoundGlobalShortcut>& shortcuts) override {
-        if (isHotkeysSession_) {
-            source_.bound_ = shortcuts;
-            Q_EMIT source_.bindingChanged();
-        }
+        source_.bound_ = shortcuts;
+        Q_EMIT source_.bindingChanged();
     }
-    void sessionClosed() override {
-        if (isHotkeysSession_) {
-            source_.handleHotkeysClosed();
-        } else {
-            // Escape goes with the recording's end anyway; the pill's Cancel
-            // and the tray stay.
-            source_.cancelSession_.reset();
-        }
-    }
+    void sessionClosed() override { source_.handleHotkeysClosed(); }
 
 private:
     GlobalShortcutsHotkeySource& source_;
-    const bool isHotkeysSession_;
 };
 
 GlobalShortcutsHotkeySource::GlobalShortcutsHotkeySource(DesktopPortalFrontend& frontend,
@@ -70,15 +53,13 @@ GlobalShortcutsHotkeySource::GlobalShortcutsHotkeySource(DesktopPortalFrontend& 
     , reportProblem_(std::move(reportProblem))
     , config_(std::move(config))
     , coordinator_(coordinatorCallbacks())
-    , hotkeysListener_(std::make_unique<SessionListener>(*this, true))
-    , cancelListener_(std::make_unique<SessionListener>(*this, false)) {
+    , hotkeysListener_(std::make_unique<SessionListener>(*this)) {
     connect(&frontend_, &DesktopPortalFrontend::instanceLeft, this,
             &GlobalShortcutsHotkeySource::handlePortalLeft, Qt::QueuedConnection);
 }
 
 GlobalShortcutsHotkeySource::~GlobalShortcutsHotkeySource() {
-    // The sessions close at the portal before their listeners go.
-    cancelSession_.reset();
+    // The session closes at the portal before its listener goes.
     hotkeysSession_.reset();
 }
 
@@ -121,19 +102,17 @@ bool GlobalShortcutsHotkeySource::start(std::vector<GlobalHotkeyChord> chords, L
     listener_ = &listener;
     chords_ = std::move(chords);
     said_.clear();
-    escapeDeclined_ = false;
     bindHotkeys();
-    updateCancelSession();
     return true;
 }
 
 void GlobalShortcutsHotkeySource::stop() {
     listener_ = nullptr;
-    cancelSession_.reset();
     hotkeysSession_.reset();
     coordinator_.unregister();
     requested_.clear();
     bound_.clear();
+    declineReason_.reset();
     if (std::exchange(state_, State::stopped) != State::stopped) {
         Q_EMIT bindingChanged();
     }
@@ -141,22 +120,18 @@ void GlobalShortcutsHotkeySource::stop() {
 
 void GlobalShortcutsHotkeySource::setChords(std::vector<GlobalHotkeyChord> chords) {
     chords_ = std::move(chords);
-    if (state_ == State::stopped) {
+    if (state_ == State::stopped || state_ == State::declined) {
         return;
     }
-    // What binding these chords would ask for, worked out on a coordinator
-    // of its own so the bound one keeps its state.
-    const AppStoreHotkeyCoordinator::Registration wanted =
-        AppStoreHotkeyCoordinator(AppStoreHotkeyCoordinator::Callbacks{})
-            .registerHotkeys(recordingHotkeyBinding(), chords_);
-    // The recording's Escape comes and goes without touching the others.
-    if (state_ != State::declined && wanted.shortcuts != requested_) {
+    // What these chords would ask the desktop for, worked out on a
+    // coordinator of its own so the bound one keeps its state: a recording's
+    // Escape asks for nothing new, a shortcut changed in the settings does.
+    AppStoreHotkeyCoordinator wanted{AppStoreHotkeyCoordinator::Callbacks{}};
+    if (registrationOn(wanted).shortcuts != requested_) {
         bindHotkeys();
+        return;
     }
-    // From the event loop: the recording may end from within the Escape
-    // session's own Activated, which must not destroy it there.
-    QMetaObject::invokeMethod(this, &GlobalShortcutsHotkeySource::updateCancelSession,
-                              Qt::QueuedConnection);
+    coordinator_.watchCancelKeyIn(chords_);
 }
 
 void GlobalShortcutsHotkeySource::setSuspended(bool suspended) {
@@ -165,23 +140,27 @@ void GlobalShortcutsHotkeySource::setSuspended(bool suspended) {
     suspended_ = suspended;
 }
 
+AppStoreHotkeyCoordinator::Registration
+GlobalShortcutsHotkeySource::registrationOn(AppStoreHotkeyCoordinator& coordinator) const {
+    return coordinator.registerHotkeys(recordingBinding_(recordingChord_()), chords_,
+                                       config_.describeChord);
+}
+
 void GlobalShortcutsHotkeySource::bindHotkeys() {
     hotkeysSession_.reset();
     bound_.clear();
-    const AppStoreHotkeyCoordinator::Registration registration =
-        coordinator_.registerHotkeys(recordingHotkeyBinding(), chords_);
+    declineReason_.reset();
+    const AppStoreHotkeyCoordinator::Registration registration = registrationOn(coordinator_);
     requested_ = registration.shortcuts;
     if (!registration.refusal.isEmpty()) {
         say(registration.refusal);
     }
-    if (requested_.empty()) {
-        state_ = State::bound;
-        Q_EMIT bindingChanged();
-        return;
-    }
     state_ = State::binding;
     Q_EMIT bindingChanged();
-    hotkeysSession_ = makeSession(config_.hotkeysSessionToken, *hotkeysListener_);
+    GlobalShortcutsPortalSession::Config session = config_.session;
+    session.sessionHandleToken = config_.hotkeysSessionToken;
+    hotkeysSession_ = std::make_unique<GlobalShortcutsPortalSession>(frontend_, clock_, session,
+                                                                     *hotkeysListener_);
     hotkeysSession_->start(requested_,
                            [this](const GlobalShortcutsPortalSession::StartResult& result) {
                                handleHotkeysStarted(result);
@@ -195,32 +174,34 @@ void GlobalShortcutsHotkeySource::handleHotkeysStarted(
     case Outcome::bound:
         state_ = State::bound;
         bound_ = result.shortcuts;
-        qCInfo(globalShortcutsSourceLog, "The desktop bound %zu shortcut(s)", bound_.size());
+        qCInfo(globalShortcutsSourceLog, "The desktop %s %zu shortcut(s)",
+               result.askedToBind ? "bound" : "had bound", bound_.size());
         Q_EMIT bindingChanged();
         return;
-    case Outcome::refused:
-        decline(declinedMessage, result.failure);
-        return;
     case Outcome::notOffered:
+        decline(DeclineReason::notOffered, result.failure);
+        return;
+    case Outcome::refused:
+        decline(DeclineReason::refused, result.failure);
+        return;
     case Outcome::failed:
-        decline(failedMessage, result.failure);
+        decline(DeclineReason::failed, result.failure);
         return;
     }
 }
 
 void GlobalShortcutsHotkeySource::handleHotkeysClosed() {
-    decline(closedMessage, QStringLiteral("the desktop closed the session"));
+    decline(DeclineReason::closed, QStringLiteral("the desktop closed the session"));
 }
 
-void GlobalShortcutsHotkeySource::decline(const QString& message, const QString& detail) {
+void GlobalShortcutsHotkeySource::decline(DeclineReason reason, const QString& detail) {
     qCWarning(globalShortcutsSourceLog, "Global shortcuts not bound: %s", qUtf8Printable(detail));
     // Called from the session's own report, which allows its destruction.
     hotkeysSession_.reset();
-    cancelSession_.reset();
     coordinator_.unregister();
     bound_.clear();
     state_ = State::declined;
-    say(message);
+    declineReason_ = reason;
     Q_EMIT bindingChanged();
 }
 
@@ -230,69 +211,35 @@ void GlobalShortcutsHotkeySource::say(const QString& message) {
     }
 }
 
-PortalShortcutBinding GlobalShortcutsHotkeySource::recordingHotkeyBinding() const {
-    return recordingBinding_(recordingChord_());
-}
-
-bool GlobalShortcutsHotkeySource::wantsEscape() const {
-    return std::any_of(chords_.begin(), chords_.end(), isEscape);
-}
-
-void GlobalShortcutsHotkeySource::updateCancelSession() {
-    const bool wanted =
-        wantsEscape() && !escapeDeclined_ && (state_ == State::binding || state_ == State::bound);
-    if (!wanted) {
-        cancelSession_.reset();
-        return;
-    }
-    if (cancelSession_) {
-        return;
-    }
-    cancelSession_ = makeSession(config_.cancelSessionToken, *cancelListener_);
-    cancelSession_->start(AppStoreHotkeyCoordinator::cancelShortcuts(true),
-                          [this](const GlobalShortcutsPortalSession::StartResult& result) {
-                              handleCancelStarted(result);
-                          });
-}
-
-void GlobalShortcutsHotkeySource::handleCancelStarted(
-    const GlobalShortcutsPortalSession::StartResult& result) {
-    using Outcome = GlobalShortcutsPortalSession::StartOutcome;
-    if (result.outcome == Outcome::bound) {
-        Q_EMIT bindingChanged();
-        return;
-    }
-    // The pill's Cancel and the tray menu stay the way to cancel; the desktop
-    // is not asked again for Escape in this run.
-    qCInfo(globalShortcutsSourceLog, "Escape not bound for the recording: %s",
-           qUtf8Printable(result.failure));
-    escapeDeclined_ = result.outcome == Outcome::refused;
-    cancelSession_.reset();
-    Q_EMIT bindingChanged();
-}
-
 void GlobalShortcutsHotkeySource::handlePortalLeft() {
     if (state_ != State::binding && state_ != State::bound) {
         return;
     }
-    qCInfo(globalShortcutsSourceLog, "The portal left the bus; binding the shortcuts again");
-    cancelSession_.reset();
+    qCInfo(globalShortcutsSourceLog,
+           "The portal left the bus; making the shortcuts' session again");
     bindHotkeys();
-    updateCancelSession();
 }
 
-std::unique_ptr<GlobalShortcutsPortalSession>
-GlobalShortcutsHotkeySource::makeSession(const QString& token, SessionListener& listener) {
-    GlobalShortcutsPortalSession::Config session = config_.session;
-    session.sessionHandleToken = token;
-    return std::make_unique<GlobalShortcutsPortalSession>(frontend_, clock_, session, listener);
+const BoundGlobalShortcut* GlobalShortcutsHotkeySource::boundShortcut(const QString& id) const {
+    const auto found = std::find_if(bound_.begin(), bound_.end(),
+                                    [&](const auto& shortcut) { return shortcut.id == id; });
+    return found == bound_.end() ? nullptr : &*found;
 }
 
 QString GlobalShortcutsHotkeySource::recordingTriggerDescription() const {
-    const auto found = std::find_if(bound_.begin(), bound_.end(), [](const auto& shortcut) {
-        return shortcut.id == AppStoreHotkeyCoordinator::recordingShortcutId;
-    });
-    return found == bound_.end() ? QString() : found->triggerDescription;
+    const QString& id = coordinator_.recordingShortcutId();
+    const BoundGlobalShortcut* const shortcut = id.isEmpty() ? nullptr : boundShortcut(id);
+    return shortcut != nullptr ? shortcut->triggerDescription : QString();
+}
+
+bool GlobalShortcutsHotkeySource::offersCancelShortcut() const {
+    return boundShortcut(AppStoreHotkeyCoordinator::cancelShortcutId) != nullptr;
+}
+
+QString GlobalShortcutsHotkeySource::cancelTriggerDescription() const {
+    const BoundGlobalShortcut* const shortcut =
+        boundShortcut(AppStoreHotkeyCoordinator::cancelShortcutId);
+    return shortcut != nullptr ? shortcut->triggerDescription : QString();
 }
 
 void GlobalShortcutsHotkeySource::changeShortcuts(std::function<void(bool accepted)> done) {

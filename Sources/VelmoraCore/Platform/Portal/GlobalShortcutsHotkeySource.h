@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,20 +23,27 @@ class ContinuousClock;
 class DesktopPortalFrontend;
 
 // The global hotkey where the desktop binds it, through the GlobalShortcuts
-// portal (KDE Plasma, GNOME 48 on, Hyprland). The recording hotkey and the
-// other watched chords are bound in one session under a stable token, so the
-// desktop keeps the user's binding from run to run; the desktop's Activated
-// and Deactivated become the recording chord's key-down and key-up with the
-// desktop's timestamps (a second Activated before the Deactivated is a
-// repeat), another chord's Activated its press and release. Escape is bound
-// in a second session only while the chords include it (while a recording
-// runs), so it is never taken from other apps while nothing records.
+// portal (KDE Plasma, GNOME 48 on, Hyprland). One session for the program's
+// life, under a stable token, holds every shortcut the program needs: the
+// recording hotkey, "Cancel dictation" (no trigger of its own) and the other
+// watched chords; the desktop keeps the user's binding from run to run, and
+// BindShortcuts (a window of the desktop's: System Settings on Plasma 5.27,
+// a dialog elsewhere) is asked for only when the desktop lacks one of them:
+// the first run, or a shortcut changed in the program's settings. A
+// recording's start or end changes nothing at the portal: Escape, which the
+// key grab takes only while recording, cannot come and go there, so
+// "Cancel dictation" counts only while the chords include Escape. The
+// desktop's Activated and Deactivated become the recording chord's key-down
+// and key-up with the desktop's timestamps (a second Activated before the
+// Deactivated is a repeat), another chord's Activated its press and release.
 //
-// A modifier key on its own cannot be bound there; that, a bind the desktop
-// refuses, a session the desktop closes and a portal that cannot bind are
-// each said once through `reportProblem`, and the shortcuts are bound again
-// at the next start. When the portal frontend leaves the bus (it crashed or
-// restarted) the sessions went with it and are made again at once.
+// A modifier key on its own cannot be bound there, which is said once
+// through `reportProblem`. A session the desktop refuses or closes, or a
+// portal that cannot bind, leaves the source `declined` with the reason,
+// until the next start. When the portal leaves the bus (the frontend or its
+// backend ended or restarted) the session went with it and is made again at
+// once, quietly: the desktop lists what it registered, so nothing is bound
+// again and no window opens.
 //
 // Main thread only; the listener is called from the event loop.
 class GlobalShortcutsHotkeySource final : public QObject, public HotkeySource {
@@ -51,30 +59,35 @@ public:
 
     enum class State {
         stopped,
-        // The sessions are being made and bound.
+        // The session is being made and bound.
         binding,
         bound,
         // The desktop refused or ended the binding, or the portal could not
-        // bind; nothing is bound until the next start.
+        // bind (declineReason() says which); nothing is bound until the next
+        // start.
         declined,
+    };
+
+    enum class DeclineReason {
+        // The frontend has no GlobalShortcuts portal, or no frontend runs.
+        notOffered,
+        // The desktop refused the session, or the desktop or the user
+        // declined the binding.
+        refused,
+        // A request failed or went unanswered.
+        failed,
+        // The desktop closed the bound session.
+        closed,
     };
 
     struct Config {
         QString hotkeysSessionToken = QStringLiteral("dantrel_hotkeys");
-        QString cancelSessionToken = QStringLiteral("dantrel_recording_cancel");
-        // The time limits of each session's requests.
+        // What each watched chord does, in the user's words; none names
+        // them all alike.
+        AppStoreHotkeyCoordinator::DescribeChord describeChord;
+        // The time limits of the session's requests.
         GlobalShortcutsPortalSession::Config session;
     };
-
-    static inline const QString declinedMessage =
-        QStringLiteral("The desktop did not bind Dantrel's shortcuts, so the dictation hotkey "
-                       "does nothing until Dantrel starts again.");
-    static inline const QString closedMessage =
-        QStringLiteral("The desktop ended Dantrel's shortcuts, so the dictation hotkey does "
-                       "nothing until Dantrel starts again.");
-    static inline const QString failedMessage =
-        QStringLiteral("The desktop's shortcut service did not answer, so the dictation hotkey "
-                       "does nothing until Dantrel starts again.");
 
     // `frontend` and `clock` outlive the source.
     GlobalShortcutsHotkeySource(DesktopPortalFrontend& frontend, ContinuousClock& clock,
@@ -91,12 +104,14 @@ public:
     void stop() override;
     void setChords(std::vector<GlobalHotkeyChord> chords) override;
     void setSuspended(bool suspended) override;
-    // Running: a binding the desktop declined is said already and waits for
-    // the next start, so there is nothing to take back meanwhile.
+    // Running: a binding the desktop declined waits for the next start, so
+    // there is nothing to take back meanwhile.
     bool isHealthy() const override { return state_ != State::stopped; }
     void restore() override {}
 
     State state() const { return state_; }
+    // Why the source is `declined`; none in any other state.
+    std::optional<DeclineReason> declineReason() const { return declineReason_; }
     // What the desktop bound, with its own words for the triggers; empty
     // while nothing is bound.
     const std::vector<BoundGlobalShortcut>& boundShortcuts() const { return bound_; }
@@ -105,8 +120,13 @@ public:
     QString recordingTriggerDescription() const;
     // The desktop said the recording hotkey went down and not yet up.
     bool isRecordingHotkeyDown() const { return coordinator_.isHotkeyDown(); }
-    // Escape is bound now, for the recording that runs.
-    bool bindsEscape() const { return cancelSession_ && cancelSession_->isBound(); }
+    // "Cancel dictation" is among the bound shortcuts (it then cancels a
+    // running recording whenever the desktop fires it).
+    bool offersCancelShortcut() const;
+    // The keys the user gave "Cancel dictation" in the desktop's settings,
+    // as the desktop describes them; empty when it has none (the pill's
+    // Cancel and the tray cancel then).
+    QString cancelTriggerDescription() const;
     // Lets the user change the triggers in the desktop's own dialog (or binds
     // again before GlobalShortcuts version 2); `done` says whether the
     // desktop took the request.
@@ -122,15 +142,12 @@ private:
     void bindHotkeys();
     void handleHotkeysStarted(const GlobalShortcutsPortalSession::StartResult& result);
     void handleHotkeysClosed();
-    void updateCancelSession();
-    void handleCancelStarted(const GlobalShortcutsPortalSession::StartResult& result);
     void handlePortalLeft();
-    void decline(const QString& message, const QString& detail);
+    void decline(DeclineReason reason, const QString& detail);
     void say(const QString& message);
-    std::unique_ptr<GlobalShortcutsPortalSession> makeSession(const QString& token,
-                                                              SessionListener& listener);
-    bool wantsEscape() const;
-    PortalShortcutBinding recordingHotkeyBinding() const;
+    AppStoreHotkeyCoordinator::Registration
+    registrationOn(AppStoreHotkeyCoordinator& coordinator) const;
+    const BoundGlobalShortcut* boundShortcut(const QString& id) const;
     AppStoreHotkeyCoordinator::Callbacks coordinatorCallbacks();
     void report(bool down, const GlobalHotkeyChord& chord, bool isRepeat);
 
@@ -142,19 +159,15 @@ private:
     const Config config_;
     AppStoreHotkeyCoordinator coordinator_;
     std::unique_ptr<SessionListener> hotkeysListener_;
-    std::unique_ptr<SessionListener> cancelListener_;
     Listener* listener_ = nullptr;
     State state_ = State::stopped;
+    std::optional<DeclineReason> declineReason_;
     bool suspended_ = false;
     std::vector<GlobalHotkeyChord> chords_;
     // What the hotkeys session was asked to bind.
     std::vector<GlobalShortcutRequest> requested_;
     std::vector<BoundGlobalShortcut> bound_;
     std::unique_ptr<GlobalShortcutsPortalSession> hotkeysSession_;
-    std::unique_ptr<GlobalShortcutsPortalSession> cancelSession_;
-    // The desktop declined Escape in this run: not asked again until the
-    // next start.
-    bool escapeDeclined_ = false;
     // The desktop's time of the event being handed on.
     std::uint64_t eventTimestampMs_ = 0;
     // What was said since the last start, so each problem is said once.

@@ -150,7 +150,15 @@ void GlobalShortcutsPortalSession::request(PortalRequest::Call call,
 }
 
 void GlobalShortcutsPortalSession::handleCreated(const PortalResponse& response) {
-    if (response.status != PortalResponse::Status::success) {
+    switch (response.status) {
+    case PortalResponse::Status::success:
+        break;
+    case PortalResponse::Status::cancelled:
+    case PortalResponse::Status::endedOtherwise:
+        finishStart({StartOutcome::refused, {}, response.describeFailure("CreateSession")});
+        return;
+    case PortalResponse::Status::callFailed:
+    case PortalResponse::Status::timedOut:
         finishStart({StartOutcome::failed, {}, response.describeFailure("CreateSession")});
         return;
     }
@@ -160,7 +168,32 @@ void GlobalShortcutsPortalSession::handleCreated(const PortalResponse& response)
         unwatchSession();
         watchSession(sessionPath);
     }
-    bind();
+    request({DesktopPortalNames::globalShortcutsInterface,
+             QStringLiteral("ListShortcuts"),
+             {QVariant::fromValue(QDBusObjectPath(sessionPath_))},
+             {}},
+            config_.requestTimeLimit,
+            [this](const PortalResponse& response) { handleListed(response); });
+}
+
+void GlobalShortcutsPortalSession::handleListed(const PortalResponse& response) {
+    const std::unique_ptr<PortalRequest> finished = std::move(pending_);
+    // A list that failed counts as empty: the shortcuts are bound.
+    std::vector<BoundGlobalShortcut> listed;
+    if (response.status == PortalResponse::Status::success) {
+        listed = boundShortcutsIn(response.results.value(shortcutsKey));
+    }
+    const bool listsEvery =
+        std::all_of(shortcuts_.begin(), shortcuts_.end(), [&](const auto& wanted) {
+            return std::any_of(listed.begin(), listed.end(),
+                               [&](const auto& shortcut) { return shortcut.id == wanted.id; });
+        });
+    if (!listsEvery) {
+        bind();
+        return;
+    }
+    bound_ = true;
+    finishStart({StartOutcome::bound, std::move(listed), {}});
 }
 
 void GlobalShortcutsPortalSession::bind() {
@@ -181,16 +214,17 @@ void GlobalShortcutsPortalSession::handleBound(const PortalResponse& response) {
     case PortalResponse::Status::cancelled:
     case PortalResponse::Status::endedOtherwise:
         closeAtPortal();
-        finishStart({StartOutcome::refused, {}, response.describeFailure("BindShortcuts")});
+        finishStart({StartOutcome::refused, {}, response.describeFailure("BindShortcuts"), true});
         return;
     case PortalResponse::Status::callFailed:
     case PortalResponse::Status::timedOut:
         closeAtPortal();
-        finishStart({StartOutcome::failed, {}, response.describeFailure("BindShortcuts")});
+        finishStart({StartOutcome::failed, {}, response.describeFailure("BindShortcuts"), true});
         return;
     }
     bound_ = true;
-    finishStart({StartOutcome::bound, boundShortcutsIn(response.results.value(shortcutsKey)), {}});
+    finishStart(
+        {StartOutcome::bound, boundShortcutsIn(response.results.value(shortcutsKey)), {}, true});
 }
 
 void GlobalShortcutsPortalSession::finishStart(StartResult result) {

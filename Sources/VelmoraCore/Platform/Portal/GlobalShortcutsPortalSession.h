@@ -22,18 +22,23 @@ namespace velmora {
 
 // One session of the desktop's GlobalShortcuts portal: created under a
 // session token that stays the same from run to run (the desktop keys the
-// user's binding on it), its shortcuts passed in CreateSession's options
-// (the only place KDE Plasma 5.27 reads them) and bound with BindShortcuts
-// (where newer desktops read them, perhaps after a dialog). Once bound, the
-// desktop's Activated and Deactivated for this session reach the listener
-// with the desktop's timestamps; those of any other session (another
-// program's, or another session of this program) are ignored.
+// user's binding on it), with its shortcuts passed in CreateSession's
+// options (the only place KDE Plasma 5.27 reads them, registering them
+// there). Then the desktop's list of the session's shortcuts is read: when
+// it holds every shortcut asked for (Plasma 5.27 at once, other desktops
+// once the user bound them in an earlier run) the session is bound as it
+// is; only otherwise is BindShortcuts called, which the desktop answers
+// with a window of its own (Plasma 5.27 opens System Settings, Plasma 6 and
+// GNOME ask in a dialog). Once bound, the desktop's Activated and
+// Deactivated for this session reach the listener with the desktop's
+// timestamps; those of any other session (another program's, or another
+// session of this program) are ignored.
 //
-// A bind the desktop refuses ends start() with `refused`; the session is
-// then closed, and so is a session the desktop closes later, which the
-// listener hears once. Either way the session is done: the caller makes a
-// new one at its next start, under the same token. Destroying the session
-// closes it at the portal. Main thread only.
+// A session or bind the desktop refuses ends start() with `refused`; the
+// session is then closed, and so is a session the desktop closes later,
+// which the listener hears once. Either way the session is done: the caller
+// makes a new one, under the same token. Destroying the session closes it
+// at the portal. Main thread only.
 class GlobalShortcutsPortalSession final : public QObject {
     Q_OBJECT
 
@@ -42,7 +47,8 @@ public:
         bound,
         // The frontend has no GlobalShortcuts portal (or no frontend ran).
         notOffered,
-        // The desktop or the user declined the binding.
+        // The desktop refused the session, or the desktop or the user
+        // declined the binding.
         refused,
         // A step failed or never answered, or the desktop closed the
         // session while it started.
@@ -54,6 +60,8 @@ public:
         std::vector<BoundGlobalShortcut> shortcuts;
         // Which step failed and how, for the log.
         QString failure;
+        // BindShortcuts was called: the desktop had not bound them all.
+        bool askedToBind = false;
 
         bool operator==(const StartResult&) const = default;
     };
@@ -94,9 +102,9 @@ public:
     GlobalShortcutsPortalSession(const GlobalShortcutsPortalSession&) = delete;
     GlobalShortcutsPortalSession& operator=(const GlobalShortcutsPortalSession&) = delete;
 
-    // Reads the portal, creates the session and binds `shortcuts`; calls
-    // `done` once, from the event loop (`done` may destroy the session).
-    // Called once.
+    // Reads the portal, creates the session with `shortcuts`, and binds
+    // those the desktop does not list; calls `done` once, from the event loop
+    // (`done` may destroy the session). Called once.
     void start(std::vector<GlobalShortcutRequest> shortcuts, StartCompletion done);
     // Asks the desktop for the bound shortcuts and their triggers; `done`
     // gets none before the session is bound or when the list failed.
@@ -122,6 +130,7 @@ private Q_SLOTS:
 private:
     void create(const DesktopPortalFrontend::Interface& portal);
     void handleCreated(const PortalResponse& response);
+    void handleListed(const PortalResponse& response);
     void bind();
     void handleBound(const PortalResponse& response);
     void request(PortalRequest::Call call, ContinuousClock::Duration timeLimit,

@@ -1,5 +1,6 @@
 #include "AppStoreHotkeyTranslation.h"
 
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
@@ -50,6 +51,27 @@ AppStoreHotkeyTranslation::portalBindingOf(const GlobalHotkeyChord& recording) {
     return resolve(recording.keyCode, qint64(recording.modifiers),
                    HotkeyInteractionBehavior::automatic)
         .portalBinding();
+}
+
+QString
+AppStoreHotkeyTranslation::portalDescriptionOf(const HotkeyService::ShortcutRouting& routing,
+                                               const GlobalHotkeyChord& chord) {
+    using Routing = HotkeyService::ShortcutRouting;
+    const std::optional<Routing::Match> match = routing.match(chord.keyCode, chord.modifiers);
+    if (!match) {
+        return {};
+    }
+    struct Describe {
+        QString operator()(Routing::CommandMode) const {
+            return AppStoreHotkeyCoordinator::commandModeShortcutDescription;
+        }
+        QString operator()(WorkflowShortcutAction action) const { return title(action); }
+        QString operator()(WorkspaceShortcutAction action) const {
+            return QStringLiteral("Open %1").arg(title(action));
+        }
+        QString operator()(const QUuid&) const { return QStringLiteral("Switch mode"); }
+    };
+    return std::visit(Describe{}, *match);
 }
 
 AppStoreHotkeyTranslation AppStoreHotkeyTranslation::withPressesOnly() const {

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Contracts/Hotkeys/StoredHotkeyCodes.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 
 #include <QMap>
 #include <QSet>
@@ -84,6 +85,11 @@ struct AppStoreHotkeyTranslation {
     // The stored recording hotkey as the portal can bind it; the behaviour
     // is the interaction planner's business, downstream.
     static PortalBinding portalBindingOf(const GlobalHotkeyChord& recording);
+    // What a watched chord other than the recording hotkey does, in the
+    // words the desktop shows beside it ("Command mode", a workflow's
+    // title); empty for a chord `routing` binds to nothing.
+    static QString portalDescriptionOf(const HotkeyService::ShortcutRouting& routing,
+                                       const GlobalHotkeyChord& chord);
 
     // The translation on a road that reports only presses (no release): a
     // behaviour that needs the release (automatic, push-to-talk) becomes

@@ -37,8 +37,9 @@ constexpr GlobalHotkeyChord ctrlShiftF9{101, quint64(KeyCodes::controlFlag | Key
                                         false};
 constexpr GlobalHotkeyChord rightAlt{61, 0, false};
 constexpr GlobalHotkeyChord rightCommand{54, 0, false};
-const QString recordingId = AppStoreHotkeyCoordinator::recordingShortcutId;
+const QString recordingId = AppStoreHotkeyCoordinator::recordingShortcutIdOf("CTRL+ALT+d");
 const QString cancelId = AppStoreHotkeyCoordinator::cancelShortcutId;
+constexpr GlobalHotkeyChord escapeWhileRecording{53, 0, true};
 
 // Writes down what reaches the hotkey's rules: "down 2/786432", "up ...".
 class RecordingListener final : public HotkeySource::Listener {
@@ -61,13 +62,18 @@ private:
     }
 };
 
-QString preferredTriggerOf(const FakeGlobalShortcutsBackend::Call& call, const QString& id) {
+QString propertyOf(const FakeGlobalShortcutsBackend::Call& call, const QString& id,
+                   const char* property) {
     for (const auto& shortcut : call.shortcuts) {
         if (shortcut.id == id) {
-            return shortcut.properties.value("preferred_trigger").toString();
+            return shortcut.properties.value(property).toString();
         }
     }
     return {};
+}
+
+QString preferredTriggerOf(const FakeGlobalShortcutsBackend::Call& call, const QString& id) {
+    return propertyOf(call, id, "preferred_trigger");
 }
 
 // The real portal frontend on a bus of the test's own with the tests'
@@ -80,11 +86,26 @@ protected:
     }
 
     std::shared_ptr<GlobalShortcutsHotkeySource>
-    makeSource(std::function<GlobalHotkeyChord()> recording) {
+    makeSource(std::function<GlobalHotkeyChord()> recording,
+               GlobalShortcutsHotkeySource::Config config = {}) {
         return std::make_shared<GlobalShortcutsHotkeySource>(
             frontend, clock, std::move(recording), &AppStoreHotkeyTranslation::portalBindingOf,
-            [this](const QString& message) { problems.append(message); },
-            GlobalShortcutsHotkeySource::Config{});
+            [this](const QString& message) { problems.append(message); }, std::move(config));
+    }
+
+    static GlobalShortcutsHotkeySource::Config withToken(const QString& token) {
+        GlobalShortcutsHotkeySource::Config config;
+        config.hotkeysSessionToken = token;
+        return config;
+    }
+
+    // The portal calls the program made, in order: "CreateSession", ...
+    QStringList methodsCalled() const {
+        QStringList methods;
+        for (const auto& call : backend.calls()) {
+            methods.append(call.method);
+        }
+        return methods;
     }
 
     bool waitForState(const GlobalShortcutsHotkeySource& source, State state) {
@@ -92,7 +113,8 @@ protected:
     }
 
     QString sessionPathOf(const QString& token) const {
-        for (const auto& call : backend.callsOf("BindShortcuts")) {
+        const auto created = backend.callsOf("CreateSession");
+        for (const auto& call : std::vector(created.rbegin(), created.rend())) {
             if (call.sessionPath.endsWith(u'/' + token)) {
                 return call.sessionPath;
             }
@@ -128,7 +150,9 @@ TEST_F(GlobalShortcutsHotkeySourceTest, BindsEachStoredHotkeyInTheTriggerSyntaxO
         problems.clear();
         const std::size_t bindsBefore = backend.callsOf("BindShortcuts").size();
         const GlobalHotkeyChord recording = testCase.recording;
-        const auto source = makeSource([recording] { return recording; });
+        // A token of its own, so the desktop has nothing bound yet.
+        const auto source = makeSource([recording] { return recording; },
+                                       withToken(QString("dantrel_%1").arg(bindsBefore)));
         EXPECT_EQ(source->road(), HotkeyRoad::desktopShortcutPortal);
         EXPECT_EQ(source->capabilities(), (HotkeySourceCapabilities{true, false, true}));
         // A modifier alone is only observed, so the chord set leaves it out.
@@ -140,7 +164,12 @@ TEST_F(GlobalShortcutsHotkeySourceTest, BindsEachStoredHotkeyInTheTriggerSyntaxO
         ASSERT_TRUE(waitForState(*source, State::bound));
         const auto binds = backend.callsOf("BindShortcuts");
         ASSERT_EQ(binds.size(), bindsBefore + 1);
-        EXPECT_EQ(preferredTriggerOf(binds.back(), recordingId), testCase.trigger);
+        if (!testCase.trigger.isEmpty()) {
+            EXPECT_EQ(preferredTriggerOf(
+                          binds.back(),
+                          AppStoreHotkeyCoordinator::recordingShortcutIdOf(testCase.trigger)),
+                      testCase.trigger);
+        }
         EXPECT_EQ(preferredTriggerOf(binds.back(),
                                      AppStoreHotkeyCoordinator::chordShortcutId(ctrlShiftF9)),
                   "CTRL+SHIFT+F9");
@@ -245,71 +274,162 @@ TEST_F(GlobalShortcutsHotkeyStackTest, ActivationsToggleHoldToTalkAndDoubleTap) 
     EXPECT_TRUE(stack.calls.isEmpty());
 }
 
-TEST_F(GlobalShortcutsHotkeyStackTest, EscapeIsBoundOnlyWhileRecordingAndCancels) {
+TEST_F(GlobalShortcutsHotkeyStackTest, CancelDictationCancelsOnlyWhileRecordingWithNoPortalCall) {
     install();
-    EXPECT_FALSE(source->bindsEscape());
-    EXPECT_TRUE(sessionPathOf(QStringLiteral("dantrel_recording_cancel")).isEmpty());
+    const auto created = backend.callsOf("CreateSession").back();
+    EXPECT_EQ(propertyOf(created, cancelId, "description"), "Cancel dictation");
+    // Registered once, with no key of its own: Escape stays the apps'.
+    EXPECT_EQ(preferredTriggerOf(created, cancelId), QString());
+    EXPECT_TRUE(source->offersCancelShortcut());
+    EXPECT_EQ(source->cancelTriggerDescription(), QString());
 
+    // The user gave it a key in the desktop's settings.
+    backend.emitShortcutsChanged(path, {{cancelId, {{"trigger_description", "Meta+Esc"}}}});
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return source->cancelTriggerDescription() == "Meta+Esc"; }));
+
+    // Nothing records: dropped.
+    backend.emitActivated(path, cancelId, 50);
+    runEventLoopUntil([] { return false; }, 50ms);
+    GlobalHotkeyStack::settle();
+    EXPECT_TRUE(stack.calls.isEmpty());
+
+    const std::size_t callsBefore = backend.calls().size();
     stack.setRecording(true);
-    ASSERT_TRUE(runEventLoopUntil([&] { return source->bindsEscape(); }));
-    const QString cancelPath = sessionPathOf(QStringLiteral("dantrel_recording_cancel"));
-    EXPECT_EQ(preferredTriggerOf(backend.callsOf("BindShortcuts").back(), cancelId), "Escape");
-    // The recording's Escape leaves the hotkeys' own binding alone.
-    EXPECT_EQ(backend.callsOf("CreateSession").size(), 2u);
-
     const qsizetype before = stack.calls.size();
-    backend.emitActivated(cancelPath, cancelId, 100);
+    backend.emitActivated(path, cancelId, 100);
     ASSERT_TRUE(runEventLoopUntil([&] { return stack.calls.size() > before; }));
     EXPECT_EQ(stack.calls.last(), "cancelRecording");
     EXPECT_FALSE(stack.recording());
-    // Not recording any more: the Escape session is closed at the portal.
-    ASSERT_TRUE(runEventLoopUntil([&] { return backend.closedSessions().contains(cancelPath); }));
-    EXPECT_FALSE(source->bindsEscape());
+    // The recording came and went without a word to the portal.
+    runEventLoopUntil([] { return false; }, 50ms);
+    EXPECT_EQ(backend.calls().size(), callsBefore);
+    EXPECT_TRUE(backend.closedSessions().isEmpty());
 }
 
 TEST_F(GlobalShortcutsHotkeySourceTest,
-       ARefusedOrClosedBindingIsSaidOnceAndBoundAgainAtTheNextStart) {
-    enum class Fault { refuse, cancel, closeLater };
+       OneSessionAcrossALaunchAndItsRecordingsAndABindOnlyWhenTheDesktopLacksOne) {
+    using Desktop = FakeGlobalShortcutsBackend::Desktop;
     const struct {
         const char* name;
-        Fault fault;
-        QString message;
+        Desktop desktop;
+        // Each launch: CreateSession, ListShortcuts, perhaps BindShortcuts.
+        QStringList firstLaunch;
+        QStringList hotkeyChanged;
+        int dialogs;
     } cases[] = {
-        {"the desktop refuses", Fault::refuse, GlobalShortcutsHotkeySource::declinedMessage},
-        {"the user cancels the dialog", Fault::cancel,
-         GlobalShortcutsHotkeySource::declinedMessage},
-        {"the desktop closes the session", Fault::closeLater,
-         GlobalShortcutsHotkeySource::closedMessage},
+        {"Plasma 5.27: what CreateSession registers is listed, nothing is bound",
+         Desktop::opensSettings,
+         {"CreateSession", "ListShortcuts"},
+         {"CreateSession", "ListShortcuts"},
+         0},
+        {"a dialog desktop: asked at the first launch and when the hotkey changes",
+         Desktop::asksInDialog,
+         {"CreateSession", "ListShortcuts", "BindShortcuts"},
+         {"CreateSession", "ListShortcuts", "BindShortcuts"},
+         2},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
+        const QString token = testCase.desktop == Desktop::opensSettings
+                                  ? QStringLiteral("dantrel_plasma")
+                                  : QStringLiteral("dantrel_dialog");
+        backend.behaveAs(testCase.desktop);
+        const std::size_t callsBefore = backend.calls().size();
+        const int dialogsBefore = backend.dialogsShown();
+        GlobalHotkeyChord recording = ctrlAltD;
+        const std::vector<GlobalHotkeyChord> idle{ctrlAltD, logoF9};
+        std::vector<GlobalHotkeyChord> recordingChords = idle;
+        recordingChords.push_back(escapeWhileRecording);
+
+        auto source = makeSource([&recording] { return recording; }, withToken(token));
+        ASSERT_TRUE(source->start(idle, listener));
+        ASSERT_TRUE(waitForState(*source, State::bound));
+        for (int dictation = 0; dictation < 3; ++dictation) {
+            source->setChords(recordingChords);
+            source->setChords(idle);
+        }
+        source->stop();
+        // Launched again: the desktop has them all.
+        source = makeSource([&recording] { return recording; }, withToken(token));
+        ASSERT_TRUE(source->start(idle, listener));
+        ASSERT_TRUE(waitForState(*source, State::bound));
+        runEventLoopUntil([] { return false; }, 50ms);
+        QStringList expected = testCase.firstLaunch;
+        expected << "CreateSession"
+                 << "ListShortcuts";
+        EXPECT_EQ(methodsCalled().mid(qsizetype(callsBefore)), expected);
+
+        // The recording hotkey changed in the settings: a new shortcut.
+        recording = logoF9;
+        const std::vector<GlobalHotkeyChord> changed{logoF9, ctrlShiftF9};
+        source->setChords(changed);
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            return source->state() == State::bound &&
+                   source->recordingTriggerDescription() == "LOGO+F9";
+        }));
+        expected << testCase.hotkeyChanged;
+        EXPECT_EQ(methodsCalled().mid(qsizetype(callsBefore)), expected);
+        EXPECT_EQ(backend.dialogsShown() - dialogsBefore, testCase.dialogs);
+        EXPECT_EQ(backend.settingsOpened(), 0);
+        source->stop();
+    }
+}
+
+TEST_F(GlobalShortcutsHotkeySourceTest,
+       ARefusedOrClosedBindingDeclinesWithItsReasonUntilTheNextStart) {
+    using Reason = GlobalShortcutsHotkeySource::DeclineReason;
+    enum class Fault { refuseSession, refuseBind, cancelBind, closeLater };
+    const struct {
+        const char* name;
+        Fault fault;
+        Reason reason;
+    } cases[] = {
+        {"the desktop refuses the session", Fault::refuseSession, Reason::refused},
+        {"the desktop refuses the bind", Fault::refuseBind, Reason::refused},
+        {"the user cancels the dialog", Fault::cancelBind, Reason::refused},
+        {"the desktop closes the session", Fault::closeLater, Reason::closed},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString token = QStringLiteral("dantrel_%1").arg(int(testCase.fault));
         problems.clear();
         listener.events.clear();
-        const auto source = makeSource([] { return ctrlAltD; });
-        if (testCase.fault == Fault::refuse) {
+        const auto source = makeSource([] { return ctrlAltD; }, withToken(token));
+        backend.refuseSessions(testCase.fault == Fault::refuseSession);
+        if (testCase.fault == Fault::refuseBind) {
             backend.answerBindWith(FakeGlobalShortcutsBackend::BindAnswer::refuse);
-        } else if (testCase.fault == Fault::cancel) {
+        } else if (testCase.fault == Fault::cancelBind) {
             backend.answerBindWith(FakeGlobalShortcutsBackend::BindAnswer::cancel);
         }
+        std::vector<std::optional<Reason>> reasons;
+        QObject::connect(source.get(), &GlobalShortcutsHotkeySource::bindingChanged, source.get(),
+                         [&] { reasons.push_back(source->declineReason()); });
         ASSERT_TRUE(source->start({ctrlAltD}, listener));
         if (testCase.fault == Fault::closeLater) {
             ASSERT_TRUE(waitForState(*source, State::bound));
-            backend.closeSession(backend.callsOf("BindShortcuts").back().sessionPath);
+            backend.closeSession(sessionPathOf(token));
         }
         ASSERT_TRUE(waitForState(*source, State::declined));
-        const QString path = backend.callsOf("BindShortcuts").back().sessionPath;
-        // Nothing more: not said again, no rebind while it runs, no events.
-        source->setChords({ctrlAltD, {53, 0, true}});
+        EXPECT_EQ(source->declineReason(), testCase.reason);
+        EXPECT_EQ(reasons.back(), testCase.reason);
+        const QString path = sessionPathOf(token);
+        // Nothing more: no call while it runs, no events, nothing said.
+        const std::size_t callsBefore = backend.calls().size();
+        source->setChords({ctrlAltD, escapeWhileRecording});
         source->restore();
         backend.emitActivated(path, recordingId, 5);
         runEventLoopUntil([] { return false; }, 50ms);
-        EXPECT_EQ(problems, QStringList{testCase.message});
+        EXPECT_EQ(backend.calls().size(), callsBefore);
+        EXPECT_TRUE(problems.isEmpty());
         EXPECT_TRUE(listener.events.isEmpty());
         EXPECT_TRUE(source->isHealthy());
 
+        backend.refuseSessions(false);
         backend.answerBindWith(FakeGlobalShortcutsBackend::BindAnswer::bind);
         ASSERT_TRUE(source->start({ctrlAltD}, listener));
         ASSERT_TRUE(waitForState(*source, State::bound));
+        EXPECT_EQ(source->declineReason(), std::nullopt);
         backend.emitActivated(path, recordingId, 6);
         ASSERT_TRUE(runEventLoopUntil([&] { return !listener.events.isEmpty(); }));
         EXPECT_EQ(listener.events, QStringList{"down 2/786432"});
@@ -317,18 +437,45 @@ TEST_F(GlobalShortcutsHotkeySourceTest,
     }
 }
 
-TEST_F(GlobalShortcutsHotkeySourceTest, ThePortalLeavingTheBusBindsTheShortcutsAgain) {
-    const auto source = makeSource([] { return ctrlAltD; });
-    ASSERT_TRUE(source->start({ctrlAltD}, listener));
-    ASSERT_TRUE(waitForState(*source, State::bound));
-    ASSERT_TRUE(bus.stopFrontend());
-    ASSERT_TRUE(runEventLoopUntil([&] { return backend.callsOf("BindShortcuts").size() == 2; }));
-    ASSERT_TRUE(waitForState(*source, State::bound));
-    backend.emitActivated(backend.callsOf("BindShortcuts").back().sessionPath, recordingId, 7);
-    backend.emitDeactivated(backend.callsOf("BindShortcuts").back().sessionPath, recordingId, 9);
-    ASSERT_TRUE(runEventLoopUntil([&] { return listener.events.size() == 2; }));
-    EXPECT_EQ(listener.events, (QStringList{"down 2/786432", "up 2/786432"}));
-    EXPECT_TRUE(problems.isEmpty());
+TEST_F(GlobalShortcutsHotkeySourceTest, APortalRestartMakesTheSessionAgainWithNoBindAndNoWindow) {
+    const struct {
+        const char* name;
+        FakeGlobalShortcutsBackend::Desktop desktop;
+        bool backendRestarts;
+    } cases[] = {
+        {"the frontend restarts", FakeGlobalShortcutsBackend::Desktop::asksInDialog, false},
+        {"the backend restarts without a Closed, and the frontend with it",
+         FakeGlobalShortcutsBackend::Desktop::opensSettings, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        backend.behaveAs(testCase.desktop);
+        listener.events.clear();
+        const QString token =
+            QStringLiteral("dantrel_restart%1").arg(int(testCase.backendRestarts));
+        const auto source = makeSource([] { return ctrlAltD; }, withToken(token));
+        ASSERT_TRUE(source->start({ctrlAltD}, listener));
+        ASSERT_TRUE(waitForState(*source, State::bound));
+        const std::size_t created = backend.callsOf("CreateSession").size();
+        const std::size_t binds = backend.callsOf("BindShortcuts").size();
+        const int windows = backend.dialogsShown() + backend.settingsOpened();
+        if (testCase.backendRestarts) {
+            ASSERT_TRUE(backend.restart());
+        }
+        ASSERT_TRUE(bus.stopFrontend());
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return backend.callsOf("CreateSession").size() == created + 1; }));
+        ASSERT_TRUE(waitForState(*source, State::bound));
+        EXPECT_EQ(backend.callsOf("BindShortcuts").size(), binds);
+        EXPECT_EQ(backend.dialogsShown() + backend.settingsOpened(), windows);
+        const QString path = sessionPathOf(token);
+        backend.emitActivated(path, recordingId, 7);
+        backend.emitDeactivated(path, recordingId, 9);
+        ASSERT_TRUE(runEventLoopUntil([&] { return listener.events.size() == 2; }));
+        EXPECT_EQ(listener.events, (QStringList{"down 2/786432", "up 2/786432"}));
+        EXPECT_TRUE(problems.isEmpty());
+        source->stop();
+    }
 }
 
 TEST(HotkeyRoadChoiceTest, TheSessionAndThePortalChooseTheRoad) {

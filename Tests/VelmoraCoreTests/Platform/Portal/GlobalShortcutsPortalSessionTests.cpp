@@ -135,6 +135,7 @@ protected:
 
 TEST_F(GlobalShortcutsPortalSessionTest,
        BindsTheShortcutsUnderTheStableTokenInCreateSessionAndBindShortcuts) {
+    // A desktop that reads only BindShortcuts, asked for the first time.
     const auto session = makeSession(listener);
     const auto result = start(*session);
     ASSERT_TRUE(result);
@@ -164,6 +165,76 @@ TEST_F(GlobalShortcutsPortalSessionTest,
     // This frontend hands CreateSession's shortcuts on to the desktop, where
     // KDE Plasma 5.27 reads them.
     EXPECT_EQ(idsAndTriggers(created.shortcuts), expected);
+    // Bound only after the desktop listed none of them.
+    const std::vector<QString> methods{"CreateSession", "ListShortcuts", "BindShortcuts"};
+    std::vector<QString> called;
+    for (const auto& call : backend.calls()) {
+        called.push_back(call.method);
+    }
+    EXPECT_EQ(called, methods);
+}
+
+TEST_F(GlobalShortcutsPortalSessionTest, TheDesktopIsAskedToBindOnlyWhatItDoesNotListYet) {
+    using Desktop = FakeGlobalShortcutsBackend::Desktop;
+    std::vector<GlobalShortcutRequest> withAnother = dictationShortcuts;
+    withAnother.push_back({"cancel", "Cancel dictation", {}});
+    const struct {
+        const char* name;
+        Desktop desktop;
+        // The shortcuts of each launch in turn.
+        std::vector<std::vector<GlobalShortcutRequest>> launches;
+        std::size_t binds;
+        int dialogs;
+    } cases[] = {
+        {"Plasma 5.27 registers CreateSession's shortcuts and is never asked",
+         Desktop::opensSettings,
+         {dictationShortcuts, dictationShortcuts, withAnother},
+         0,
+         0},
+        {"a dialog desktop asks at the first launch only",
+         Desktop::asksInDialog,
+         {dictationShortcuts, dictationShortcuts, dictationShortcuts},
+         1,
+         1},
+        {"a dialog desktop asks again for a shortcut it does not have",
+         Desktop::asksInDialog,
+         {dictationShortcuts, withAnother, withAnother},
+         2,
+         2},
+    };
+    int caseNumber = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        // A token of its own: what the desktop keeps under it is new.
+        const QString token = QStringLiteral("dantrel_case%1").arg(++caseNumber);
+        backend.behaveAs(testCase.desktop);
+        const std::size_t bindsBefore = backend.callsOf("BindShortcuts").size();
+        const int dialogsBefore = backend.dialogsShown();
+        for (const auto& shortcuts : testCase.launches) {
+            RecordingListener launchListener;
+            const auto session = makeSession(launchListener, token);
+            const auto result = start(*session, shortcuts);
+            ASSERT_TRUE(result);
+            ASSERT_EQ(result->outcome, Outcome::bound);
+            EXPECT_EQ(result->shortcuts.size(), shortcuts.size());
+            // Bound either way: the desktop's activations arrive.
+            backend.emitActivated(session->sessionPath(), "dictate", 10);
+            ASSERT_TRUE(waitForEvents(launchListener.events, 1));
+        }
+        EXPECT_EQ(backend.callsOf("BindShortcuts").size() - bindsBefore, testCase.binds);
+        EXPECT_EQ(backend.dialogsShown() - dialogsBefore, testCase.dialogs);
+        EXPECT_EQ(backend.settingsOpened(), 0);
+    }
+}
+
+TEST_F(GlobalShortcutsPortalSessionTest, ARefusedSessionIsReportedAsRefused) {
+    backend.refuseSessions(true);
+    const auto session = makeSession(listener);
+    const auto result = start(*session);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::refused);
+    EXPECT_FALSE(session->isBound());
+    EXPECT_TRUE(backend.callsOf("BindShortcuts").empty());
 }
 
 TEST_F(GlobalShortcutsPortalSessionTest,
@@ -192,10 +263,11 @@ TEST_F(GlobalShortcutsPortalSessionTest,
                  {FakeGlobalShortcutsBackend::BindAnswer::cancel, "cancelled"}};
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
+        const QString token = QStringLiteral("dantrel_%1").arg(testCase.name);
         backend.answerBindWith(testCase.answer);
         int reports = 0;
         const qsizetype closedBefore = backend.closedSessions().size();
-        auto session = makeSession(listener);
+        auto session = makeSession(listener, token);
         session->start(dictationShortcuts,
                        [&reports](const GlobalShortcutsPortalSession::StartResult& result) {
                            ++reports;
@@ -212,14 +284,14 @@ TEST_F(GlobalShortcutsPortalSessionTest,
         EXPECT_TRUE(listener.events.isEmpty());
 
         backend.answerBindWith(FakeGlobalShortcutsBackend::BindAnswer::bind);
-        session = makeSession(listener);
+        session = makeSession(listener, token);
         EXPECT_EQ(start(*session)->outcome, Outcome::bound);
-        EXPECT_TRUE(session->sessionPath().endsWith("/dantrel_hotkeys"));
+        EXPECT_TRUE(session->sessionPath().endsWith(u'/' + token));
     }
 }
 
 TEST_F(GlobalShortcutsPortalSessionTest,
-       ASessionTheDesktopClosesIsReportedOnceAndANewOneBindsAgain) {
+       ASessionTheDesktopClosesIsReportedOnceAndANewOneIsBoundWithoutAsking) {
     auto session = makeSession(listener);
     ASSERT_EQ(start(*session)->outcome, Outcome::bound);
     const QString path = session->sessionPath();
@@ -234,7 +306,8 @@ TEST_F(GlobalShortcutsPortalSessionTest,
     session = makeSession(listener);
     ASSERT_EQ(start(*session)->outcome, Outcome::bound);
     EXPECT_EQ(session->sessionPath(), path);
-    EXPECT_EQ(backend.callsOf("BindShortcuts").size(), 2u);
+    // The desktop lists what the user bound before.
+    EXPECT_EQ(backend.callsOf("BindShortcuts").size(), 1u);
     backend.emitActivated(path, "dictate", 9);
     ASSERT_TRUE(waitForEvents(listener.events, 2));
     EXPECT_EQ(listener.events.last(), "activated:dictate@9");
@@ -288,8 +361,7 @@ TEST_F(GlobalShortcutsPortalAbsentTest, AFrontendWithoutGlobalShortcutsIsReporte
 
 // The registered-hotkey coordinator over the portal: the desktop's
 // Activated and Deactivated drive the interaction planner as key-down and
-// key-up do, and Escape is bound in a session of its own only while a
-// recording runs.
+// key-up do.
 TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKeyPressesDo) {
     struct Step {
         enum class Kind { activate, deactivate, advance } kind;
@@ -356,7 +428,7 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
         CoordinatorListener forward(coordinator);
         auto session = makeSession(forward);
         ASSERT_EQ(start(*session, registration.shortcuts)->outcome, Outcome::bound);
-        ASSERT_EQ(backend.callsOf("BindShortcuts")
+        ASSERT_EQ(backend.callsOf("CreateSession")
                       .back()
                       .shortcuts.front()
                       .properties.value("preferred_trigger"),
@@ -371,12 +443,10 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
             }
             const bool down = step.kind == Kind::activate;
             if (down) {
-                backend.emitActivated(session->sessionPath(),
-                                      AppStoreHotkeyCoordinator::recordingShortcutId,
+                backend.emitActivated(session->sessionPath(), coordinator.recordingShortcutId(),
                                       std::uint64_t(step.at.count()));
             } else {
-                backend.emitDeactivated(session->sessionPath(),
-                                        AppStoreHotkeyCoordinator::recordingShortcutId,
+                backend.emitDeactivated(session->sessionPath(), coordinator.recordingShortcutId(),
                                         std::uint64_t(step.at.count()));
             }
             ASSERT_TRUE(runEventLoopUntil([&] { return coordinator.isHotkeyDown() == down; }));
@@ -389,30 +459,6 @@ TEST_F(GlobalShortcutsPortalSessionTest, DesktopActivationsDriveTheRecordingAsKe
         ASSERT_TRUE(
             runEventLoopUntil([&] { return backend.closedSessions().size() > closedBefore; }));
     }
-}
-
-TEST_F(GlobalShortcutsPortalSessionTest, EscapeIsBoundOnlyWhileARecordingRunsAndCancelsIt) {
-    int cancels = 0;
-    AppStoreHotkeyCoordinator coordinator({{}, {}, [&cancels] { ++cancels; }, {}});
-    EXPECT_TRUE(AppStoreHotkeyCoordinator::cancelShortcuts(false).empty());
-    const std::vector<GlobalShortcutRequest> whileRecording =
-        AppStoreHotkeyCoordinator::cancelShortcuts(true);
-    ASSERT_EQ(whileRecording.size(), 1u);
-    EXPECT_EQ(whileRecording.front().preferredTrigger, "Escape");
-
-    CoordinatorListener forward(coordinator);
-    auto cancelSession = makeSession(forward, QStringLiteral("dantrel_recording_cancel"));
-    ASSERT_EQ(start(*cancelSession, whileRecording)->outcome, Outcome::bound);
-    const QString path = cancelSession->sessionPath();
-    backend.emitActivated(path, AppStoreHotkeyCoordinator::cancelShortcutId, 10);
-    ASSERT_TRUE(runEventLoopUntil([&] { return cancels == 1; }));
-
-    // The recording ended: its session goes, and Escape with it.
-    cancelSession.reset();
-    ASSERT_TRUE(runEventLoopUntil([&] { return backend.closedSessions().contains(path); }));
-    backend.emitActivated(path, AppStoreHotkeyCoordinator::cancelShortcutId, 20);
-    runEventLoopUntil([] { return false; }, 50ms);
-    EXPECT_EQ(cancels, 1);
 }
 
 } // namespace
