@@ -39,6 +39,18 @@ constexpr HotkeySourceCapabilities keyGrabCapabilities{
 constexpr HotkeySourceCapabilities portalCapabilities{
     .canSwallowKey = true, .seesModifierAlone = false, .reportsRelease = true};
 
+// The portal source's settings: the desktop lists each chord with what it
+// does ("Command mode"), read from the stored shortcuts at each binding.
+GlobalShortcutsHotkeySource::Config
+portalSourceConfig(std::shared_ptr<const UserDefaultsStore> defaults) {
+    GlobalShortcutsHotkeySource::Config config;
+    config.describeChord = [defaults = std::move(defaults)](const GlobalHotkeyChord& chord) {
+        return AppStoreHotkeyTranslation::portalDescriptionOf(
+            *HotkeyService::ShortcutRouting::make(defaults), chord);
+    };
+    return config;
+}
+
 } // namespace
 
 HotkeyRoads::HotkeyRoads(Environment environment, ContinuousClock& clock,
@@ -167,7 +179,7 @@ std::shared_ptr<GlobalShortcutsHotkeySource> HotkeyRoads::makePortalSource() {
                 environment_.tellUser(message);
             }
         },
-        GlobalShortcutsHotkeySource::Config{});
+        portalSourceConfig(defaults_));
 }
 
 void HotkeyRoads::tellStatus() {

@@ -10,6 +10,7 @@
 #include "Velmora/App/HotkeyRoads.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -31,8 +32,11 @@ using test::PrivatePortalBus;
 using Reason = HotkeyRoadStatus::Reason;
 using State = GlobalShortcutsHotkeySource::State;
 
-const QString recordingId = AppStoreHotkeyCoordinator::recordingShortcutId;
 constexpr quint16 defaultKey = HotkeyService::ShortcutRouting::defaultRecordingKeyCode;
+const QString recordingId = AppStoreHotkeyCoordinator::recordingShortcutIdOf(
+    PortalShortcutBinding::triggerOf(defaultKey,
+                                     HotkeyService::ShortcutRouting::defaultRecordingModifiers)
+        .value_or(QString()));
 
 class HotkeyRoadsTest : public testing::Test {
 protected:

@@ -442,17 +442,21 @@ TEST_F(GlobalShortcutsHotkeySourceTest, APortalRestartMakesTheSessionAgainWithNo
         const char* name;
         FakeGlobalShortcutsBackend::Desktop desktop;
         bool backendRestarts;
+        bool frontendRestarts;
     } cases[] = {
-        {"the frontend restarts", FakeGlobalShortcutsBackend::Desktop::asksInDialog, false},
+        {"the frontend restarts", FakeGlobalShortcutsBackend::Desktop::asksInDialog, false, true},
         {"the backend restarts without a Closed, and the frontend with it",
-         FakeGlobalShortcutsBackend::Desktop::opensSettings, true},
+         FakeGlobalShortcutsBackend::Desktop::opensSettings, true, true},
+        {"the backend alone restarts without a Closed",
+         FakeGlobalShortcutsBackend::Desktop::opensSettings, true, false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         backend.behaveAs(testCase.desktop);
         listener.events.clear();
-        const QString token =
-            QStringLiteral("dantrel_restart%1").arg(int(testCase.backendRestarts));
+        const QString token = QStringLiteral("dantrel_restart%1%2")
+                                  .arg(int(testCase.backendRestarts))
+                                  .arg(int(testCase.frontendRestarts));
         const auto source = makeSource([] { return ctrlAltD; }, withToken(token));
         ASSERT_TRUE(source->start({ctrlAltD}, listener));
         ASSERT_TRUE(waitForState(*source, State::bound));
@@ -462,7 +466,9 @@ TEST_F(GlobalShortcutsHotkeySourceTest, APortalRestartMakesTheSessionAgainWithNo
         if (testCase.backendRestarts) {
             ASSERT_TRUE(backend.restart());
         }
-        ASSERT_TRUE(bus.stopFrontend());
+        if (testCase.frontendRestarts) {
+            ASSERT_TRUE(bus.stopFrontend());
+        }
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return backend.callsOf("CreateSession").size() == created + 1; }));
         ASSERT_TRUE(waitForState(*source, State::bound));
