@@ -267,6 +267,22 @@ bool isManaged(unsigned long window) {
     return !dantrel::test::X11TestDisplay().items(window, "WM_STATE").isEmpty();
 }
 
+// Where the window is on the screen, as the X server has it.
+std::optional<QPoint> positionOnScreen(unsigned long window) {
+    const X11Display display;
+    if (!display.isOpen()) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &x, &y,
+                              &child) == 0) {
+        return std::nullopt;
+    }
+    return QPoint(x, y);
+}
+
 // Runs the event loop until `condition` holds or 5 s passed.
 bool waitUntil(const std::function<bool()>& condition, qint64 milliseconds = 5'000) {
     QElapsedTimer elapsed;
@@ -361,6 +377,8 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
     ASSERT_TRUE(waitUntil([&] { return isManaged(controller.window()->winId()); }));
     waitUntil([] { return false; }, 200);
     ASSERT_TRUE(isActive(target.winId()));
+    // The window manager leaves it where it was asked to be.
+    EXPECT_EQ(positionOnScreen(controller.window()->winId()), controller.window()->pos());
     // Counts the clicks the pill or any of its parts receives.
     class ClickCounter final : public QObject {
     public:
