@@ -1,7 +1,7 @@
 // How fast the compositor's hotkey road answers, as a sway user meets it.
 // A headless sway binds Alt+Space to `dantrel --hotkey press` and
 // `--release` (the Shortcuts page's lines), the real instance runs on it
-// with its windows on an X server of its own, and a native window has the
+// with its windows on sway's Xwayland, and a native window has the
 // focus (the test tree's SwayHotkeySession). Measured:
 // - the chord pressed on the user's keyboard until the recording pill is
 //   mapped, with Toggle as the hotkey's behaviour (sway's binding, the

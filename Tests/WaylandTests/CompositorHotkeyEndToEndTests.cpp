@@ -2,7 +2,8 @@
 // binding runs `dantrel --hotkey press` and `--release`, the real instance
 // records while the chord is held, and the text lands in the native window
 // that had the focus: the generated model hears " hello", which the
-// clean-up makes "Hello.".
+// clean-up makes "Hello.". The pill, on sway's Xwayland, floats meanwhile:
+// the window dictated into keeps its place and size in the layout.
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/Wayland/SwayHotkeySession.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace dantrel::test {
 namespace {
@@ -21,6 +23,57 @@ using namespace std::chrono_literals;
 
 const QString pillTitle = QStringLiteral("Recording display");
 const QString targetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
+
+// The first window sway manages that matches.
+template <typename Matches>
+std::optional<SwayView> findView(const HeadlessSway& sway, Matches matches) {
+    for (const SwayView& view : sway.views()) {
+        if (matches(view)) {
+            return view;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SwayView> targetView(const HeadlessSway& sway) {
+    return findView(sway, [](const SwayView& view) { return view.appIdOrClass == targetAppId; });
+}
+
+// What sway manages, for failure messages.
+std::string describeViews(const HeadlessSway& sway) {
+    QStringList lines;
+    for (const SwayView& view : sway.views()) {
+        lines << QStringLiteral("%1 %2 %3 \"%4\" %5 %6x%7+%8+%9")
+                     .arg(view.processId)
+                     .arg(view.shell, view.appIdOrClass, view.title,
+                          view.floating ? QStringLiteral("floating") : QStringLiteral("tiled"))
+                     .arg(view.rect.width())
+                     .arg(view.rect.height())
+                     .arg(view.rect.x())
+                     .arg(view.rect.y());
+    }
+    return lines.join(u'\n').toStdString();
+}
+
+// Where the target is in the layout (an empty rectangle once it is gone).
+QRect targetRect(const HeadlessSway& sway) {
+    const std::optional<SwayView> view = targetView(sway);
+    return view ? view->rect : QRect();
+}
+
+// The pill once sway manages it.
+std::optional<SwayView> waitForPillView(const HeadlessSway& sway) {
+    std::optional<SwayView> pill;
+    runEventLoopUntil(
+        [&] {
+            pill = findView(sway, [](const SwayView& view) {
+                return view.shell == QLatin1StringView("xwayland") && view.title == pillTitle;
+            });
+            return pill.has_value();
+        },
+        10s);
+    return pill;
+}
 
 TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNativeWindow) {
     if (!HeadlessSway::isInstalled()) {
@@ -35,6 +88,9 @@ TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNat
     const ScopedEnvironmentVariable display("DISPLAY", session.displayName().toUtf8());
     WaylandTestTarget target(session.sway(), targetAppId);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    const std::optional<SwayView> laidOut = targetView(session.sway());
+    ASSERT_TRUE(laidOut.has_value());
+    ASSERT_FALSE(laidOut->floating);
     UserChordKeyboard keyboard(session.sway());
     ASSERT_TRUE(keyboard.isOpen());
 
@@ -44,8 +100,14 @@ TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNat
         << session.log().toStdString();
     EXPECT_TRUE(X11WindowProbe::waitForMappedWindow(pillTitle, 10s).has_value())
         << "the press did not show the pill";
+    const std::optional<SwayView> pill = waitForPillView(session.sway());
+    ASSERT_TRUE(pill.has_value()) << "sway does not manage the pill";
+    EXPECT_TRUE(pill->floating) << "the pill is tiled beside the user's window";
+    EXPECT_EQ(pill->appIdOrClass, QStringLiteral("Dantrel"));
+    EXPECT_EQ(targetRect(session.sway()), laidOut->rect) << describeViews(session.sway());
     runEventLoopUntil([] { return false; }, 1500ms);
     EXPECT_TRUE(target.keys().isEmpty()) << "the window saw the bound chord";
+    EXPECT_EQ(targetRect(session.sway()), laidOut->rect) << describeViews(session.sway());
     ASSERT_TRUE(keyboard.releaseAltSpace());
 
     ASSERT_TRUE(target.waitForPastes(1, 30s)) << session.log().toStdString();

@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     // Decoding imported audio frees a small block per packet; see HeapTuning.
     velmora::HeapTuning::applyAtStart();
     QApplication application(argc, argv);
+    // Also the class of every X11 window (WM_CLASS "dantrel", "Dantrel"),
+    // which the desktop entry's StartupWMClass names: a task manager ties the
+    // windows to the entry by it.
     QApplication::setApplicationName(QStringLiteral("Dantrel"));
     QApplication::setOrganizationDomain(QStringLiteral("dantrel.com"));
     // The project's version, for a build that runs without an installed

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 namespace dantrel::test {
 
 QList<unsigned long> X11TestDisplay::items(unsigned long window, const char* name) const {
@@ -53,6 +55,34 @@ unsigned long X11TestDisplay::activeWindow() const {
     return velmora::X11WindowProperties::cardinal(display_.get(), DefaultRootWindow(display_.get()),
                                                   "_NET_ACTIVE_WINDOW")
         .value_or(0);
+}
+
+QList<unsigned long> X11TestDisplay::windowsOfProcess(qint64 process) const {
+    QList<unsigned long> windows;
+    if (!isOpen()) {
+        return windows;
+    }
+    Display* display = display_.get();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return windows;
+    }
+    const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+    for (unsigned int index = 0; index < count; ++index) {
+        if (velmora::X11WindowProperties::processIdentifier(display, children[index]) == process) {
+            windows.append(children[index]);
+        }
+    }
+    return windows;
+}
+
+QString X11TestDisplay::windowClass(unsigned long window) const {
+    return isOpen() ? velmora::X11WindowProperties::windowClass(display_.get(), window)
+                          .value_or(QString())
+                    : QString();
 }
 
 } // namespace dantrel::test

@@ -21,6 +21,10 @@ public:
     QStringList atomNames(unsigned long window, const char* name) const;
     // _NET_ACTIVE_WINDOW, or 0.
     unsigned long activeWindow() const;
+    // The top-level windows whose _NET_WM_PID names `process`, mapped or not.
+    QList<unsigned long> windowsOfProcess(qint64 process) const;
+    // The class half of WM_CLASS, else its instance half (empty when absent).
+    QString windowClass(unsigned long window) const;
 
 private:
     velmora::X11Display display_;

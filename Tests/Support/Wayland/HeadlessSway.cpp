@@ -6,6 +6,8 @@
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboard.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -25,10 +27,15 @@ Q_LOGGING_CATEGORY(headlessSwayLog, "dantrel.test.HeadlessSway")
 
 namespace fs = std::filesystem;
 
-// No Xwayland (the tests' windows are native), and each virtual keyboard a
-// keyboard of its own, as a real keyboard beside the program's would be.
-constexpr char swayConfiguration[] = "xwayland disable\n"
-                                     "seat * keyboard_grouping none\n";
+// Each virtual keyboard a keyboard of its own, as a real keyboard beside the
+// program's would be.
+constexpr char swayConfiguration[] = "seat * keyboard_grouping none\n";
+
+// Whom root is in sway's user namespace: the overflow user, as an unmapped
+// root would look there, but mapped, so that its Xwayland may take that
+// user's id (an X server drops to its real user before it runs the keymap
+// compiler, which fails for an id the namespace has no mapping for).
+constexpr char namespaceUser[] = "65534";
 
 struct Account {
     uid_t user;
@@ -60,12 +67,17 @@ fs::path makePrivateFolder(const char* prefix) {
     return pattern;
 }
 
+struct Sockets {
+    fs::path wayland;
+    fs::path ipc;
+};
+
 // The compositor's socket among the folder's files (wayland-<n>, beside its
-// lock file), once sway is far enough to take clients on it: its IPC socket,
-// made after the Wayland one listens, is there too.
-std::optional<fs::path> listeningSocketIn(const fs::path& folder) {
+// lock file), and its IPC socket, made after the Wayland one listens, once
+// sway is far enough to take clients on both.
+std::optional<Sockets> listeningSocketsIn(const fs::path& folder) {
     std::optional<fs::path> wayland;
-    bool ipc = false;
+    std::optional<fs::path> ipc;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
@@ -75,10 +87,13 @@ std::optional<fs::path> listeningSocketIn(const fs::path& folder) {
         if (name.starts_with("wayland-")) {
             wayland = entry.path();
         } else if (name.starts_with("sway-ipc.")) {
-            ipc = true;
+            ipc = entry.path();
         }
     }
-    return ipc ? wayland : std::nullopt;
+    if (!wayland || !ipc) {
+        return std::nullopt;
+    }
+    return Sockets{*wayland, *ipc};
 }
 
 QString lastLines(const fs::path& log) {
@@ -95,6 +110,8 @@ QString lastLines(const fs::path& log) {
 bool HeadlessSway::isInstalled() {
     return !QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty();
 }
+
+HeadlessSway::HeadlessSway() : HeadlessSway(Additions{}) {}
 
 HeadlessSway::HeadlessSway(const Additions& additions) {
     if (!start(additions)) {
@@ -153,7 +170,8 @@ bool HeadlessSway::start(const Additions& additions) {
     const fs::path configuration = folder_ / "config";
     {
         std::ofstream file(configuration);
-        file << swayConfiguration;
+        file << (additions.xwayland ? "xwayland force\n" : "xwayland disable\n")
+             << swayConfiguration;
         for (const QString& line : additions.configuration) {
             file << line.toStdString() << '\n';
         }
@@ -180,7 +198,11 @@ bool HeadlessSway::start(const Additions& additions) {
         sway_.start(swayCommand.first(), swayCommand.mid(1));
     } else if (userNamespacesWork()) {
         sway_.start(QStringLiteral("unshare"),
-                    QStringList{QStringLiteral("--user"), QStringLiteral("--")} + swayCommand);
+                    QStringList{QStringLiteral("--user"),
+                                QStringLiteral("--map-user=") + QLatin1StringView(namespaceUser),
+                                QStringLiteral("--map-group=") + QLatin1StringView(namespaceUser),
+                                QStringLiteral("--")} +
+                        swayCommand);
     } else {
         // Without user namespaces sway runs as nobody, in a folder nobody
         // owns: root's clients still connect, but what its bindings run is
@@ -215,20 +237,69 @@ bool HeadlessSway::start(const Additions& additions) {
         failure_ = QStringLiteral("sway took no virtual keyboard: ") + lastLines(log);
         return false;
     }
+    if (additions.xwayland && !readXwaylandDisplay()) {
+        failure_ = QStringLiteral("sway named no Xwayland display: ") + lastLines(log);
+        return false;
+    }
     return true;
 }
 
 bool HeadlessSway::waitForSocket() {
     runEventLoopUntil(
         [this] {
-            if (const std::optional<fs::path> socket = listeningSocketIn(folder_)) {
-                socket_ = *socket;
+            if (const std::optional<Sockets> sockets = listeningSocketsIn(folder_)) {
+                socket_ = sockets->wayland;
+                ipcSocket_ = sockets->ipc;
                 return true;
             }
             return sway_.state() == QProcess::NotRunning;
         },
         std::chrono::seconds(10));
     return !socket_.empty() && sway_.state() == QProcess::Running;
+}
+
+// sway names its Xwayland's display only in the variables of the commands it
+// runs: one of them writes it down.
+bool HeadlessSway::readXwaylandDisplay() {
+    const fs::path file = folder_ / "xwayland-display";
+    const QString command = QStringLiteral("exec printf %s \"$DISPLAY\" > '%1.partial' && mv "
+                                           "'%1.partial' '%1'")
+                                .arg(QString::fromStdString(file.string()));
+    if (!message({command})) {
+        return false;
+    }
+    runEventLoopUntil(
+        [&] {
+            std::error_code error;
+            return fs::exists(file, error) || sway_.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(10));
+    QFile written(QString::fromStdString(file.string()));
+    if (written.open(QIODevice::ReadOnly)) {
+        xwaylandDisplay_ = QString::fromLocal8Bit(written.readAll()).trimmed();
+    }
+    return xwaylandDisplay_.startsWith(u':');
+}
+
+std::optional<QByteArray> HeadlessSway::message(const QStringList& arguments) const {
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"),
+                  QStringList{QStringLiteral("-s"), QString::fromStdString(ipcSocket_.string()),
+                              QStringLiteral("-r")} +
+                      arguments);
+    if (!swaymsg.waitForFinished(10'000) || swaymsg.exitStatus() != QProcess::NormalExit ||
+        swaymsg.exitCode() != 0) {
+        qCWarning(headlessSwayLog)
+            << "swaymsg" << arguments << "failed:" << swaymsg.readAllStandardError();
+        return std::nullopt;
+    }
+    return swaymsg.readAllStandardOutput();
+}
+
+QList<SwayView> HeadlessSway::views() const {
+    const std::optional<QByteArray> tree =
+        message({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree ? SwayView::inTree(QJsonDocument::fromJson(*tree).object()) : QList<SwayView>{};
 }
 
 } // namespace dantrel::test

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "SwayView.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -7,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 class WaylandConnection;
@@ -16,14 +21,15 @@ class WaylandVirtualKeyboard;
 namespace dantrel::test {
 
 // A headless sway of one test program's own: no outputs to a screen, no
-// input devices, no Xwayland, a configuration of its own (no user's), its
-// socket in a runtime folder of its own under /tmp (mode 0700). It runs as
-// the test's user, as a desktop session's compositor does, so the commands
-// its key bindings run reach that user's programs. sway refuses to run as
-// root: as root it runs in a user namespace of its own without a mapping,
-// where it sees itself as the overflow user and starts, while the kernel
-// still counts it, its folder and its commands as root's (where user
-// namespaces are forbidden, as nobody instead). A virtual keyboard
+// input devices, Xwayland only when asked, a configuration of its own (no
+// user's), its socket in a runtime folder of its own under /tmp (mode 0700).
+// It runs as the test's user, as a desktop session's compositor does, so the
+// commands its key bindings run reach that user's programs and the test's
+// X11 clients may use its Xwayland. sway refuses to run as root: as root it
+// runs in a user namespace of its own where root is the overflow user, and
+// starts, while the kernel still counts it, its Xwayland, its folder and its
+// commands as root's (where user namespaces are forbidden, as nobody
+// instead, whose Xwayland takes no other user's clients). A virtual keyboard
 // is held on its seat from the start, as real desktops always have a
 // keyboard: a window mapped on a seat without one binds its keyboard late
 // and loses the first keys. Stopped, and its folder removed, when the object
@@ -35,6 +41,8 @@ public:
     struct Additions {
         QStringList configuration;
         QProcessEnvironment environment;
+        // Whether sway runs Xwayland, started at once, for X11 clients.
+        bool xwayland = false;
     };
 
     // Whether sway is installed; the Wayland tests skip without it.
@@ -42,7 +50,8 @@ public:
 
     // Starts sway and waits until its seat has the held keyboard;
     // isRunning() is false, and failure() says why, when that fails.
-    explicit HeadlessSway(const Additions& additions = {});
+    HeadlessSway();
+    explicit HeadlessSway(const Additions& additions);
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -61,6 +70,10 @@ public:
     // The compositor's runtime folder, which holds its socket; a program of
     // the desktop session keeps its own sockets there too.
     const std::filesystem::path& runtimeFolder() const { return folder_; }
+    // Its Xwayland's display, as a DISPLAY value (empty without Xwayland).
+    const QString& xwaylandDisplay() const { return xwaylandDisplay_; }
+    // The windows sway manages now, through its IPC (get_tree).
+    QList<SwayView> views() const;
 
     // Ends the compositor at once, as a crash would.
     void kill();
@@ -72,10 +85,15 @@ public:
 private:
     bool start(const Additions& additions);
     bool waitForSocket();
+    bool readXwaylandDisplay();
+    // Runs swaymsg with the arguments on sway's IPC socket; its output.
+    std::optional<QByteArray> message(const QStringList& arguments) const;
 
     std::filesystem::path folder_;
     std::filesystem::path clientRuntime_;
     std::filesystem::path socket_;
+    std::filesystem::path ipcSocket_;
+    QString xwaylandDisplay_;
     QProcess sway_;
     QString failure_;
     bool runsAsTestUser_ = true;

@@ -30,13 +30,17 @@ QStringList swayBindingLines() {
 }
 
 // Onboarded, no window at launch, the hotkey's behaviour, and the generated
-// model dictating from the microphone.
+// model dictating from the microphone. The headless sway has no tray: with
+// the tray icon wanted, the main window would open at launch as the way
+// back to the program, tiled beside the target and taking its focus; the
+// user without a tray turned the icon off.
 void storeSettings(velmora::HotkeyInteractionBehavior behavior, const PulseTestSource& microphone) {
     velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
     settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
     settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
                        QStringLiteral("1.0"));
     settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::showMenuBarIcon), false);
     settings.setString(QString(velmora::AppPreferencesKeys::hotkeyInteractionBehavior),
                        toRawValue(behavior));
     storeGeneratedModelDictation(microphone);
@@ -50,18 +54,14 @@ const QString SwayHotkeySession::recordingStartedLine = QStringLiteral("Recordin
 
 SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior)
     : microphone_(PulseTestSource::sine()) {
-    if (!xServer_.isRunning()) {
-        failure_ = QStringLiteral("Xvfb did not start");
-        return;
-    }
     // The bound commands run with the session's variables: the build's
-    // dantrel first on the PATH, and the display its instance is named by.
+    // dantrel first on the PATH, and sway's own DISPLAY, its Xwayland's.
     HeadlessSway::Additions additions;
     additions.configuration = swayBindingLines();
     additions.environment.insert(QStringLiteral("PATH"),
                                  QStringLiteral(DANTREL_BUILD_DIR ":") +
                                      qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    additions.environment.insert(QStringLiteral("DISPLAY"), displayName());
+    additions.xwayland = true;
     sway_ = std::make_unique<HeadlessSway>(additions);
     if (!sway_->isRunning()) {
         failure_ = sway_->failure();

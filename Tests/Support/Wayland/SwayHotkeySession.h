@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HeadlessSway.h"
-#include "Support/PrivateXServer.h"
 #include "Support/PulseTestSource.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
@@ -21,7 +20,7 @@ namespace dantrel::test {
 // `--release` line), with the build folder first on its PATH; the program's
 // real instance on it, on a Wayland session, with the compositor's runtime
 // folder as its own (where the bound commands find its socket) and its
-// windows on an X server of its own, as on Xwayland. The instance dictates
+// windows on sway's Xwayland. The instance dictates
 // with a generated Whisper model that always hears " hello", from a
 // sine-tone microphone on the test sound server, and delivers into the
 // focused native window over the compositor's data-control clipboard and a
@@ -45,8 +44,8 @@ public:
     bool bindingsCannotReachTheInstance() const { return bindingsCannotReachTheInstance_; }
 
     const HeadlessSway& sway() const { return *sway_; }
-    // The instance's X display, as a DISPLAY value.
-    QString displayName() const { return xServer_.displayName(); }
+    // The instance's X display (sway's Xwayland), as a DISPLAY value.
+    const QString& displayName() const { return sway_->xwaylandDisplay(); }
 
     // What the instance wrote on standard error so far.
     QString log() const;
@@ -61,7 +60,6 @@ public:
 private:
     bool startInstance();
 
-    PrivateXServer xServer_;
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessSway> sway_;
     QString logPath_;

@@ -1,8 +1,9 @@
 // The desktop entry as a user gets it: installed for the user into a
-// temporary home by scripts/install-user.sh, then used by xdg-utils to open
-// a link in the running program.
+// temporary home by scripts/install-user.sh, naming the class of the running
+// program's windows, then used by xdg-utils to open a link in the program.
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
+#include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -111,6 +113,24 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
             return std::filesystem::exists(socket);
         },
         20s));
+
+    // A task manager ties the program's windows to the entry by their class.
+    const QRegularExpressionMatch startupClass =
+        QRegularExpression(QStringLiteral("\nStartupWMClass=([^\n]*)\n")).match(text);
+    ASSERT_TRUE(startupClass.hasMatch()) << text.toStdString();
+    const dantrel::test::X11TestDisplay display;
+    QList<unsigned long> windows;
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] {
+            windows = display.windowsOfProcess(instance.processId());
+            return !windows.isEmpty();
+        },
+        20s))
+        << "the instance made no window";
+    for (const unsigned long window : windows) {
+        EXPECT_EQ(display.windowClass(window).toStdString(), startupClass.captured(1).toStdString())
+            << window;
+    }
 
     const dantrel::test::CommandResult open =
         runCommand(QStringLiteral("xdg-open"), {QStringLiteral("velmora://mode/Email")});

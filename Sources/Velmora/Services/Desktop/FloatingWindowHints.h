@@ -16,9 +16,9 @@ public:
     FloatingWindowHints(const FloatingWindowHints&) = delete;
     FloatingWindowHints& operator=(const FloatingWindowHints&) = delete;
 
-    // Marks the native window `window` as a notification that never takes
-    // the focus, above ordinary windows, on every desktop, out of the
-    // taskbar and the pager.
+    // Marks the native window `window` as a notification (else a utility
+    // window) that never takes the focus, above ordinary windows, on every
+    // desktop, out of the taskbar and the pager.
     virtual void describe(quintptr window) const = 0;
     virtual bool hasCompositor() const = 0;
 

@@ -17,8 +17,11 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPolygon>
+#include <QRect>
 #include <QRegion>
 #include <QScreen>
+#include <QSize>
+#include <QWidget>
 
 #include <cmath>
 
@@ -34,6 +37,20 @@ QString rectText(const QRect& rect) {
         .arg(rect.y())
         .arg(rect.width())
         .arg(rect.height());
+}
+
+// The pill's size is fixed, its smallest and largest the same, at every
+// change: Qt tells the window manager so with each change and before each
+// map, and a tiling window manager floats a window of a fixed size instead of
+// tiling it beside the user's windows.
+void fixSize(QWidget& window, QSize size) {
+    window.setMinimumSize(size);
+    window.setMaximumSize(size);
+}
+
+void fixGeometry(QWidget& window, const QRect& frame) {
+    fixSize(window, frame.size());
+    window.setGeometry(frame);
 }
 
 } // namespace
@@ -89,7 +106,7 @@ void RecordingPillWindowController::showPill() {
     const QRect available = screen->availableGeometry();
     const int x = frame.x() + (frame.width() - width) / 2;
     const int y = available.top() + static_cast<int>(metrics.topInset);
-    window_->setGeometry(x, y, width, height);
+    fixGeometry(*window_, QRect(x, y, width, height));
     updateMask();
     qCInfo(lcPillWindow).noquote()
         << QStringLiteral("showPill: style=%1 screen=%2 visible=%3")
@@ -206,8 +223,8 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Recording display"));
     const RecordingDisplayMetrics metrics = RecordingDisplayLayoutMetrics::metrics(style);
-    window->resize(static_cast<int>(metrics.windowWidth()),
-                   static_cast<int>(metrics.windowHeight()));
+    fixSize(*window, QSize(static_cast<int>(metrics.windowWidth()),
+                           static_cast<int>(metrics.windowHeight())));
     // The native window exists from now on; showPill() describes it.
     window->winId();
     const bool composited = environment_.hasCompositor ? environment_.hasCompositor()
@@ -240,7 +257,8 @@ void RecordingPillWindowController::handleContentHeight(double height) {
     const QRect frame = window_->geometry();
     if (std::abs(frame.height() - measured) > 0.5) {
         // The top edge stays; the window grows or shrinks downwards.
-        window_->setGeometry(frame.x(), frame.y(), frame.width(), static_cast<int>(measured));
+        fixGeometry(*window_,
+                    QRect(frame.x(), frame.y(), frame.width(), static_cast<int>(measured)));
     }
     updateMask();
 }

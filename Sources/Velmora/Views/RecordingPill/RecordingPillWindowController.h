@@ -29,10 +29,10 @@ class RecordingPillView;
 class VLAnimationDriver;
 
 // Owns the small floating window that carries the recording pill: a
-// frameless, translucent tool window above ordinary windows on every
-// desktop that never takes the focus from the application being dictated
-// into. It builds the window for the chosen display style, centres it at
-// the top of the screen under the pointer, follows the pill's height
+// frameless, translucent tool window of a fixed size above ordinary windows
+// on every desktop that never takes the focus from the application being
+// dictated into, and that a tiling window manager floats. It builds the window for the chosen
+// display style, centres it at the top of the screen under the pointer, follows the pill's height
 // (keeping the top edge), fades it out, and hides it by itself at the first
 // idle state after it was shown.
 //

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <iterator>
 #include <vector>
 
 namespace velmora {
@@ -25,9 +26,15 @@ bool X11FloatingWindowHints::apply(unsigned long window, const QString& displayN
         return false;
     }
     Display* display = connection.get();
-    const Atom type = atom(display, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    // A window manager takes the first type it knows: a notification where
+    // that type is known; a utility window where it is not, which a tiling
+    // window manager (sway, i3, Hyprland's Xwayland) floats instead of
+    // tiling it beside the user's windows.
+    const Atom types[] = {atom(display, "_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+                          atom(display, "_NET_WM_WINDOW_TYPE_UTILITY")};
     XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(types),
+                    static_cast<int>(std::size(types)));
     // Added to what the window carries: the toolkit keeps its own states
     // there, and the window manager drops them all when the window is
     // withdrawn, so they are set again before every map.

@@ -5,9 +5,10 @@
 namespace velmora {
 
 // What a small floating window (the recording pill) tells the window
-// manager before each time it is mapped: it is a notification that never takes
-// the input focus, sits above ordinary windows, stays on every desktop and
-// keeps out of the taskbar and the pager. Also answers whether a
+// manager before each time it is mapped: it is a notification (a utility
+// window to a manager without notifications) that never takes the input
+// focus, sits above ordinary windows, stays on every desktop and keeps out of
+// the taskbar and the pager. Also answers whether a
 // compositing manager runs, without which translucent windows show black
 // where they should be clear.
 class X11FloatingWindowHints {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Last: Xlib's macros would clash with the test framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -221,8 +223,11 @@ TEST_F(RecordingPillWindowControllerTests, TellsTheWindowManagerItNeverTakesFocu
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
     const unsigned long id = window.winId();
-    EXPECT_EQ(atomProperty(id, "_NET_WM_WINDOW_TYPE").value(0),
-              QStringLiteral("_NET_WM_WINDOW_TYPE_NOTIFICATION"));
+    // A notification first; a utility window to a window manager that knows
+    // no notifications, which tiling ones float.
+    EXPECT_EQ(atomProperty(id, "_NET_WM_WINDOW_TYPE"),
+              QStringList({QStringLiteral("_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+                           QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")}));
     EXPECT_TRUE(atomProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_STICKY")));
     EXPECT_TRUE(refusesInput(id));
     // A click on it must not hand the focus over and back.
@@ -262,6 +267,22 @@ bool isManaged(unsigned long window) {
     return !dantrel::test::X11TestDisplay().items(window, "WM_STATE").isEmpty();
 }
 
+// Where the window is on the screen, as the X server has it.
+std::optional<QPoint> positionOnScreen(unsigned long window) {
+    const X11Display display;
+    if (!display.isOpen()) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &x, &y,
+                              &child) == 0) {
+        return std::nullopt;
+    }
+    return QPoint(x, y);
+}
+
 // Runs the event loop until `condition` holds or 5 s passed.
 bool waitUntil(const std::function<bool()>& condition, qint64 milliseconds = 5'000) {
     QElapsedTimer elapsed;
@@ -270,6 +291,64 @@ bool waitUntil(const std::function<bool()>& condition, qint64 milliseconds = 5'0
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return condition();
+}
+
+// The smallest and largest size WM_NORMAL_HINTS give the window manager,
+// when they give both.
+struct SizeLimits {
+    QSize minimum;
+    QSize maximum;
+    bool operator==(const SizeLimits&) const = default;
+};
+
+std::optional<SizeLimits> sizeLimits(unsigned long window) {
+    const dantrel::test::X11TestDisplay display;
+    if (!display.isOpen()) {
+        return std::nullopt;
+    }
+    // WM_SIZE_HINTS: flags, four unused, the smallest size, the largest.
+    const QList<unsigned long> hints = display.items(window, "WM_NORMAL_HINTS");
+    if (hints.size() < 9 || (hints[0] & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize)) {
+        return std::nullopt;
+    }
+    return SizeLimits{QSize(static_cast<int>(hints[5]), static_cast<int>(hints[6])),
+                      QSize(static_cast<int>(hints[7]), static_cast<int>(hints[8]))};
+}
+
+// Whether the window manager is told, once Qt's requests reached the server,
+// that the window keeps exactly `size`.
+bool waitForFixedSize(unsigned long window, QSize size) {
+    const SizeLimits fixed{size, size};
+    return waitUntil([&] { return sizeLimits(window) == fixed; });
+}
+
+// A tiling window manager floats a window whose smallest and largest sizes
+// are the same; the pill's are its size at every show and every change of
+// its height, for each style.
+TEST_F(RecordingPillWindowControllerTests, KeepsItsSizeFixedForTheWindowManager) {
+    for (const QString& style : {QStringLiteral("notch"), QStringLiteral("panel")}) {
+        SCOPED_TRACE(style.toStdString());
+        setStyle(style);
+        controller.showPill();
+        const unsigned long window = controller.window()->winId();
+        const QSize shown = controller.window()->size();
+        EXPECT_TRUE(waitForFixedSize(window, shown)) << "at the first show";
+        controller.handleContentHeight(shown.height() + 37);
+        EXPECT_EQ(controller.window()->height(), shown.height() + 37);
+        EXPECT_TRUE(waitForFixedSize(window, QSize(shown.width(), shown.height() + 37)))
+            << "after growing";
+        controller.handleContentHeight(shown.height() - 20);
+        EXPECT_EQ(controller.window()->height(), shown.height() - 20);
+        EXPECT_TRUE(waitForFixedSize(window, QSize(shown.width(), shown.height() - 20)))
+            << "after shrinking";
+
+        // Hidden and shown again, the window is mapped with the size it has.
+        controller.hidePill();
+        fadeOut();
+        ASSERT_FALSE(controller.isVisible());
+        controller.showPill();
+        EXPECT_TRUE(waitForFixedSize(window, controller.window()->size())) << "at the next show";
+    }
 }
 
 TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
@@ -298,6 +377,8 @@ TEST(RecordingPillFocus, StaysWithTheApplicationDictatedInto) {
     ASSERT_TRUE(waitUntil([&] { return isManaged(controller.window()->winId()); }));
     waitUntil([] { return false; }, 200);
     ASSERT_TRUE(isActive(target.winId()));
+    // The window manager leaves it where it was asked to be.
+    EXPECT_EQ(positionOnScreen(controller.window()->winId()), controller.window()->pos());
     // Counts the clicks the pill or any of its parts receives.
     class ClickCounter final : public QObject {
     public:
