@@ -103,9 +103,8 @@ void BM_KdeReleaseUntilTextArrives(benchmark::State& state) {
             ++started;
             return session.releaseRecordingChord();
         }};
-    bool answered = false;
     desktop.answerDialogs = [&] {
-        answered = answered || session.acceptRemoteControlDialog();
+        session.acceptRemoteControlDialog();
     };
     if (!dictate(desktop, target)) {
         state.SkipWithError("the first dictation delivered no text");

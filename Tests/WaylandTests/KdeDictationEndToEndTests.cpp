@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -23,8 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using Window = KwinWindowJournal::Window;
 
-const QString targetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
-const QString pillTitle = QStringLiteral("Recording display");
+const QString nativeTargetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
+const QString recordingPillTitle = QStringLiteral("Recording display");
 
 // A clipboard owner of the test's own, as the user's last copy.
 class ClipboardOwner {
@@ -67,20 +68,19 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
     }
     ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
     const KwinWindowJournal& windows = session.windows();
-    WaylandTestTarget target(session.kwin().clientEnvironment(), targetAppId);
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
-    ASSERT_TRUE(windows.waitUntilActive(targetAppId));
+    ASSERT_TRUE(windows.waitUntilActive(nativeTargetAppId));
 
     // The windows no dictation may open: all but the target, the pill and
     // KDE's ask-once dialog.
-    int dialogs = 0;
     const auto unexpectedWindows = [&](qsizetype from) {
         QStringList unexpected;
         const QList<Window> added = windows.addedWindows();
         for (qsizetype i = from; i < added.size(); ++i) {
             const Window& window = added[i];
-            const bool pill =
-                window.processId == session.instanceProcessId() && window.caption == pillTitle;
+            const bool pill = window.processId == session.instanceProcessId() &&
+                              window.caption == recordingPillTitle;
             if (window.processId != target.processId() && !pill &&
                 !KdeDictationSession::isRemoteControlDialog(window)) {
                 unexpected << window.resourceClass + QStringLiteral(" | ") + window.caption;
@@ -88,8 +88,8 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         }
         return unexpected;
     };
-    EXPECT_EQ(unexpectedWindows(0), QStringList()) << "windows opened at launch";
-    EXPECT_EQ(session.kwin().settingsOpenings(), QStringList())
+    EXPECT_EQ(unexpectedWindows(0).join(u'\n').toStdString(), "") << "windows opened at launch";
+    EXPECT_EQ(session.kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
@@ -110,13 +110,9 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
 
         // KDE may ask whether the program may type, once each run: Return
         // on the dialog shares the keyboard.
-        bool answered = false;
         const bool pasted = runEventLoopUntil(
             [&] {
-                if (!answered && session.acceptRemoteControlDialog()) {
-                    answered = true;
-                    ++dialogs;
-                }
+                session.acceptRemoteControlDialog();
                 return target.pastes().size() >= dictation;
             },
             60s);
@@ -125,13 +121,17 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
         EXPECT_TRUE(earlier.waitForClipboard(QStringLiteral("Earlier clipboard %1").arg(dictation)))
             << "the clipboard holds " << earlier.clipboard().toStdString();
-        EXPECT_TRUE(windows.waitUntilActive(targetAppId)) << "the target lost the focus";
-        EXPECT_EQ(unexpectedWindows(windowsBefore), QStringList());
-        EXPECT_EQ(session.kwin().settingsOpenings().mid(openingsBefore), QStringList())
+        EXPECT_TRUE(windows.waitUntilActive(nativeTargetAppId)) << "the target lost the focus";
+        EXPECT_EQ(unexpectedWindows(windowsBefore).join(u'\n').toStdString(), "");
+        EXPECT_EQ(session.kwin().settingsOpenings().mid(openingsBefore).join(u'\n').toStdString(),
+                  "")
             << "System Settings was opened at the dictation";
     }
     EXPECT_EQ(target.pastes().size(), 3);
-    EXPECT_LE(dialogs, 1) << "KDE asked more than once in one run";
+    EXPECT_LE(
+        std::ranges::count_if(windows.addedWindows(), &KdeDictationSession::isRemoteControlDialog),
+        1)
+        << "KDE asked more than once in one run";
 }
 
 } // namespace

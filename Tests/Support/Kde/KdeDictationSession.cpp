@@ -41,6 +41,12 @@ KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior beha
         failure_ = scope_->failure();
         return;
     }
+    // A Plasma session has a tray: without one the program shows its window.
+    tray_ = std::make_unique<StatusNotifierWatcher>(kwin_->connect());
+    if (!tray_->isRegistered()) {
+        failure_ = QStringLiteral("the tray could not register on the session bus");
+        return;
+    }
     windows_ = std::make_unique<KwinWindowJournal>(*kwin_);
     if (!windows_->isRunning()) {
         failure_ = windows_->failure();
@@ -69,6 +75,7 @@ KdeDictationSession::~KdeDictationSession() {
     // The keyboard's session and the journal before the desktop they use.
     keyboard_.reset();
     windows_.reset();
+    tray_.reset();
 }
 
 bool KdeDictationSession::pressRecordingChord() {

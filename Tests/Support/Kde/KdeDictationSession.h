@@ -4,6 +4,7 @@
 #include "HeadlessKwin.h"
 #include "KwinWindowJournal.h"
 #include "PortalKeyboard.h"
+#include "StatusNotifierWatcher.h"
 #include "Support/PulseTestSource.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
@@ -20,7 +21,7 @@ namespace dantrel::test {
 // its window journal and a keyboard of the test's own, and the program's
 // real instance launched as KDE's launcher does (in its desktop id's app
 // scope, so the portal knows it as com.dantrel.Dantrel), on the session's
-// bus, Wayland socket and Xwayland. It dictates with the generated model
+// bus (with the panel's tray), Wayland socket and Xwayland. It dictates with the generated model
 // (it always hears " hello") from a sine-tone microphone on the test sound
 // server; its settings go to the test process's own folders. Up once its
 // recording chord is bound in KWin. Everything stops when the object goes.
@@ -53,8 +54,10 @@ public:
     // KDE's "Remote control requested" dialog, which asks once each run
     // before the program's first paste.
     static bool isRemoteControlDialog(const KwinWindowJournal::Window& window);
-    // When that dialog is the active window, shares the keyboard (Return on
-    // the test's keyboard); returns whether it did.
+    // When that dialog is the active window, shares the keyboard: Return on
+    // the test's keyboard, again every half second while the dialog stays
+    // (a key that comes before the dialog takes keys is lost). Returns
+    // whether it pressed Return.
     bool acceptRemoteControlDialog();
 
     // What the instance wrote on standard error so far.
@@ -70,6 +73,7 @@ private:
 
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessKwin> kwin_;
+    std::unique_ptr<StatusNotifierWatcher> tray_;
     std::unique_ptr<KwinWindowJournal> windows_;
     std::unique_ptr<PortalKeyboard> keyboard_;
     std::unique_ptr<DesktopAppScope> scope_;
@@ -77,6 +81,7 @@ private:
     QProcess instance_;
     QString failure_;
     bool lacksAppScope_ = false;
+    std::chrono::steady_clock::time_point lastDialogAnswer_;
 };
 
 } // namespace dantrel::test
