@@ -27,6 +27,9 @@ packages=(
   xvfb xdotool x11-utils x11-xkb-utils openbox xterm dbus dbus-x11 gnome-keyring openssl xdg-desktop-portal
   pulseaudio pulseaudio-utils espeak-ng sox curl xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
   sway xwayland qt6-wayland wl-clipboard wtype at-spi2-core
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 kde-cli-tools libkworkspace5-5
+  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
+  qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtgraphicaleffects
 )
 
 as_root() {
@@ -50,6 +53,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 "$root/scripts/fetch-whisper.sh"
+"$root/scripts/extract-plasma-dialogs.sh"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
 cmake --build "$build_dir" --parallel "$(nproc)" --target dantrel_program

@@ -1,10 +1,8 @@
 #include "SwayHotkeySession.h"
 
+#include "DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
-#include "Support/GeneratedModelDictation.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 
@@ -27,23 +25,6 @@ QStringList swayBindingLines() {
         }
     }
     return {};
-}
-
-// Onboarded, no window at launch, the hotkey's behaviour, and the generated
-// model dictating from the microphone. The headless sway has no tray: with
-// the tray icon wanted, the main window would open at launch as the way
-// back to the program, tiled beside the target and taking its focus; the
-// user without a tray turned the icon off.
-void storeSettings(velmora::HotkeyInteractionBehavior behavior, const PulseTestSource& microphone) {
-    velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
-    settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
-    settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
-                       QStringLiteral("1.0"));
-    settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
-    settings.setBoolean(QString(velmora::AppPreferencesKeys::showMenuBarIcon), false);
-    settings.setString(QString(velmora::AppPreferencesKeys::hotkeyInteractionBehavior),
-                       toRawValue(behavior));
-    storeGeneratedModelDictation(microphone);
 }
 
 } // namespace
@@ -73,7 +54,13 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
                                   "namespaces), so its bindings cannot reach the test's instance");
         return;
     }
-    storeSettings(behavior, *microphone_);
+    storeDictatingInstanceSettings(behavior, *microphone_);
+    // The headless sway has no tray: with the tray icon wanted, the main
+    // window would open at launch as the way back to the program, tiled
+    // beside the target and taking its focus; the user without a tray
+    // turned the icon off.
+    velmora::UserDefaultsStore(velmora::UserDefaultsStore::standardFilePath())
+        .setBoolean(QString(velmora::AppPreferencesKeys::showMenuBarIcon), false);
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") + log();
     }

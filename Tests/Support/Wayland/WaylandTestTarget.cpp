@@ -9,8 +9,13 @@
 namespace dantrel::test {
 
 WaylandTestTarget::WaylandTestTarget(const HeadlessSway& sway, const QString& appId,
-                                     bool actsAsTerminal, const QProcessEnvironment& additions) {
-    QProcessEnvironment environment = sway.clientEnvironment();
+                                     bool actsAsTerminal, const QProcessEnvironment& additions)
+    : WaylandTestTarget(sway.clientEnvironment(), appId, actsAsTerminal, additions) {}
+
+WaylandTestTarget::WaylandTestTarget(const QProcessEnvironment& clientEnvironment,
+                                     const QString& appId, bool actsAsTerminal,
+                                     const QProcessEnvironment& additions) {
+    QProcessEnvironment environment = clientEnvironment;
     environment.insert(additions);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));

@@ -22,6 +22,10 @@ public:
     // set for the program beside the compositor's.
     WaylandTestTarget(const HeadlessSway& sway, const QString& appId, bool actsAsTerminal = false,
                       const QProcessEnvironment& additions = {});
+    // The same on another desktop's compositor, whose clients start with
+    // clientEnvironment.
+    WaylandTestTarget(const QProcessEnvironment& clientEnvironment, const QString& appId,
+                      bool actsAsTerminal = false, const QProcessEnvironment& additions = {});
     ~WaylandTestTarget();
     WaylandTestTarget(const WaylandTestTarget&) = delete;
     WaylandTestTarget& operator=(const WaylandTestTarget&) = delete;

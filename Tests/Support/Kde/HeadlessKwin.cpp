@@ -1,0 +1,389 @@
+#include "HeadlessKwin.h"
+
+#include "Support/EventLoopWait.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <system_error>
+
+namespace dantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kwinBusName = QStringLiteral("org.kde.KWin");
+const QString backendBusName = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
+const QString socketName = QStringLiteral("wayland-kde");
+const QString packagedServices = QStringLiteral("/usr/share/dbus-1/services/");
+const QString packagedPortals = QStringLiteral("/usr/share/xdg-desktop-portal/portals/");
+const QString dialogFiles = QStringLiteral(DANTREL_PLASMA_DIALOGS_DIR);
+const QString qtFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5");
+
+QString path(const fs::path& folder, const char* name) {
+    return QString::fromStdString((folder / name).string());
+}
+
+QString readText(const QString& file) {
+    QFile input(file);
+    return input.open(QIODevice::ReadOnly) ? QString::fromUtf8(input.readAll()) : QString();
+}
+
+bool writeText(const QString& file, const QString& text,
+               QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
+                                                      QFileDevice::WriteOwner) {
+    QFile output(file);
+    return output.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           output.write(text.toUtf8()) == text.toUtf8().size() &&
+           output.setPermissions(permissions);
+}
+
+// The program a packaged D-Bus service file starts.
+QString packagedProgram(const QString& busName) {
+    for (const QString& line :
+         readText(packagedServices + busName + QStringLiteral(".service")).split(u'\n')) {
+        if (line.startsWith(u"Exec=")) {
+            return line.mid(5).section(u' ', 0, 0);
+        }
+    }
+    return {};
+}
+
+QString lastLines(const QString& file, qsizetype count = 8) {
+    const QStringList lines = readText(file).trimmed().split(u'\n');
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
+}
+
+// The value of a NAME=value line among `lines`.
+QString variableIn(const QString& lines, QStringView name) {
+    for (const QString& line : lines.split(u'\n')) {
+        if (line.startsWith(name) && line.mid(name.size()).startsWith(u'=')) {
+            return line.mid(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+// Runs in the child between fork and exec: the process leads a group of
+// its own, so it and what it starts (Xwayland) stop together.
+void leadOwnProcessGroup() {
+    setsid();
+}
+
+void stopGroup(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    const auto group = static_cast<pid_t>(process.processId());
+    ::kill(-group, SIGTERM);
+    if (!process.waitForFinished(5'000)) {
+        ::kill(-group, SIGKILL);
+        process.waitForFinished(5'000);
+    }
+    ::kill(-group, SIGKILL);
+}
+
+// The logging stand-in for one of the programs that open System Settings:
+// it notes the address, then hands over to the real program where System
+// Settings is there to open.
+QString settingsOpenerStandIn(const QString& name, const QString& log) {
+    QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(log);
+    if (!QStandardPaths::findExecutable(QStringLiteral("systemsettings")).isEmpty()) {
+        script += QStringLiteral("exec /usr/bin/%1 \"$@\"\n").arg(name);
+    }
+    return script;
+}
+
+} // namespace
+
+QString HeadlessKwin::missingPieces() {
+    QStringList missing;
+    if (!QFileInfo(QStringLiteral("/usr/bin/kwin_wayland")).isExecutable()) {
+        missing << QStringLiteral("kwin_wayland (package kwin-wayland)");
+    }
+    if (packagedProgram(QStringLiteral("org.freedesktop.portal.Desktop")).isEmpty()) {
+        missing << QStringLiteral("xdg-desktop-portal");
+    }
+    if (packagedProgram(backendBusName).isEmpty() ||
+        !QFileInfo::exists(packagedPortals + QStringLiteral("kde.portal"))) {
+        missing << QStringLiteral("xdg-desktop-portal-kde");
+    }
+    if (!QFileInfo::exists(dialogFiles +
+                           QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/qml/org/kde/plasma/"
+                                          "workspace/dialogs/qmldir"))) {
+        missing << QStringLiteral("plasma-workspace's dialog files (scripts/setup.sh extracts "
+                                  "them into third_party/plasma-dialogs)");
+    }
+    return missing.isEmpty()
+               ? QString()
+               : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
+}
+
+HeadlessKwin::HeadlessKwin() {
+    if (!start()) {
+        stopGroup(kwin_);
+        stopBusPeers();
+        stopGroup(bus_);
+    }
+}
+
+HeadlessKwin::~HeadlessKwin() {
+    for (const QString& name : connectionNames_) {
+        QDBusConnection::disconnectFromBus(name);
+    }
+    stopBusPeers();
+    stopGroup(kwin_);
+    stopGroup(bus_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+bool HeadlessKwin::start() {
+    std::string pattern = "/tmp/dantrel-kde-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        failure_ = QStringLiteral("no folder for the rig");
+        return false;
+    }
+    folder_ = pattern;
+    std::error_code error;
+    for (const char* name : {"run", "home", "bin", "services", "portals"}) {
+        fs::create_directories(folder_ / name, error);
+    }
+    fs::permissions(folder_ / "run", fs::perms::owner_all, error);
+    // Xwayland's sockets live there; a machine without an X server may lack
+    // the folder.
+    if (!fs::exists("/tmp/.X11-unix")) {
+        fs::create_directory("/tmp/.X11-unix", error);
+        ::chmod("/tmp/.X11-unix", 01777);
+    }
+    return writeBusFiles() && startBus() && startKwin();
+}
+
+bool HeadlessKwin::writeBusFiles() {
+    const QString settingsLog = path(folder_, "settings-openings.log");
+    const QString bin = path(folder_, "bin");
+    const QFileDevice::Permissions executable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& opener :
+         {QStringLiteral("kde-open5"), QStringLiteral("plasma-open-settings")}) {
+        if (!writeText(bin + u'/' + opener, settingsOpenerStandIn(opener, settingsLog),
+                       executable)) {
+            failure_ = QStringLiteral("cannot write the System Settings stand-ins");
+            return false;
+        }
+    }
+    // The backend as the session starts it, with the extracted dialog files
+    // and the stand-ins first on its PATH; its log is the rig's.
+    const QString backend =
+        QStringLiteral("#!/bin/sh\n"
+                       "export PATH='%1':\"$PATH\" QT_QPA_PLATFORM=wayland\n"
+                       "export QML2_IMPORT_PATH='%2%3/qml' QT_PLUGIN_PATH='%2%3/plugins'\n"
+                       "export XDG_DATA_DIRS='%2/usr/share':/usr/share\n"
+                       "exec '%4' >> '%5' 2>&1\n")
+            .arg(bin, dialogFiles, qtFolder, packagedProgram(backendBusName),
+                 path(folder_, "portal-kde.log"));
+    const QString backendScript = path(folder_, "portal-kde.sh");
+    const QString configuration =
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <keep_umask/>\n"
+            "  <listen>unix:path=%1</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <servicedir>%2</servicedir>\n"
+            "  <servicedir>/usr/share/dbus-1/services</servicedir>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n")
+            .arg(path(folder_, "bus"), path(folder_, "services"));
+    const bool written =
+        writeText(backendScript, backend, executable) &&
+        writeText(path(folder_, "services") + u'/' + backendBusName + QStringLiteral(".service"),
+                  QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                      .arg(backendBusName, backendScript)) &&
+        writeText(path(folder_, "portals") + QStringLiteral("/kde.portal"),
+                  readText(packagedPortals + QStringLiteral("kde.portal"))) &&
+        writeText(path(folder_, "bus.conf"), configuration);
+    if (!written) {
+        failure_ = QStringLiteral("cannot write the bus's files");
+    }
+    return written;
+}
+
+QProcessEnvironment HeadlessKwin::clientEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_SOCKET"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("XDG_SESSION_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
+    environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(folder_, "run"));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    if (xDisplay_.isEmpty()) {
+        environment.remove(QStringLiteral("DISPLAY"));
+    } else {
+        environment.insert(QStringLiteral("DISPLAY"), xDisplay_);
+    }
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    return environment;
+}
+
+bool HeadlessKwin::startBus() {
+    // The bus hands its environment to the programs it starts: the
+    // session's variables, the rig's home, and KDE's backend alone.
+    QProcessEnvironment environment = clientEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("HOME"), path(folder_, "home"));
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), path(folder_, "portals"));
+    bus_.setProcessEnvironment(environment);
+    bus_.setChildProcessModifier(leadOwnProcessGroup);
+    bus_.setStandardErrorFile(path(folder_, "bus.log"));
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--config-file=") + path(folder_, "bus.conf"),
+                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray printed;
+    while (!printed.contains('\n') && bus_.waitForReadyRead(10'000)) {
+        printed += bus_.readAllStandardOutput();
+    }
+    busAddress_ = QString::fromUtf8(printed).trimmed();
+    if (busAddress_.isEmpty()) {
+        failure_ =
+            QStringLiteral("dbus-daemon did not start: ") + lastLines(path(folder_, "bus.log"));
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessKwin::startKwin() {
+    const QString program = path(folder_, "bin") + QStringLiteral("/kwin_wayland");
+    std::error_code error;
+    fs::copy_file("/usr/bin/kwin_wayland", program.toStdString(), error);
+    if (error) {
+        failure_ =
+            QStringLiteral("cannot copy kwin_wayland: ") + QString::fromStdString(error.message());
+        return false;
+    }
+    QProcessEnvironment environment = bus_.processEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    kwin_.setProcessEnvironment(environment);
+    kwin_.setChildProcessModifier(leadOwnProcessGroup);
+    kwin_.setStandardOutputFile(path(folder_, "kwin.log"));
+    kwin_.setProcessChannelMode(QProcess::MergedChannels);
+    // KWin starts the session's program once Xwayland is up: it notes the
+    // variables a client gets.
+    const QString variables = path(folder_, "session.env");
+    kwin_.start(program, {QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
+                          QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"), socketName,
+                          QStringLiteral("--width"), QStringLiteral("1280"),
+                          QStringLiteral("--height"), QStringLiteral("720"),
+                          QStringLiteral("sh -c 'env > %1.part && mv %1.part %1'").arg(variables)});
+    const QDBusConnection control = connect();
+    const bool up = runEventLoopUntil(
+        [&] {
+            return kwin_.state() == QProcess::NotRunning ||
+                   (QFileInfo::exists(variables) &&
+                    control.interface()->isServiceRegistered(kwinBusName).value());
+        },
+        std::chrono::seconds(20));
+    if (!up || kwin_.state() != QProcess::Running) {
+        failure_ = QStringLiteral("kwin_wayland did not come up:\n") +
+                   lastLines(path(folder_, "kwin.log"));
+        return false;
+    }
+    xDisplay_ = variableIn(readText(variables), u"DISPLAY");
+    if (xDisplay_.isEmpty()) {
+        failure_ = QStringLiteral("kwin_wayland started no Xwayland:\n") +
+                   lastLines(path(folder_, "kwin.log"));
+        return false;
+    }
+    return true;
+}
+
+QDBusConnection HeadlessKwin::connect() const {
+    const QString name =
+        QStringLiteral("dantrel-kde-rig-") + QUuid::createUuid().toString(QUuid::Id128);
+    connectionNames_.push_back(name);
+    return QDBusConnection::connectToBus(busAddress_, name);
+}
+
+QList<qint64> HeadlessKwin::busPeerProcesses() const {
+    QList<qint64> processes;
+    if (busAddress_.isEmpty() || bus_.state() != QProcess::Running) {
+        return processes;
+    }
+    const QDBusConnection control = connect();
+    QDBusConnectionInterface* const bus = control.interface();
+    const QDBusReply<QStringList> names = bus->registeredServiceNames();
+    for (const QString& name : names.value()) {
+        if (!name.startsWith(u':')) {
+            continue;
+        }
+        const QDBusReply<uint> pid = bus->servicePid(name);
+        if (pid.isValid() && pid.value() != static_cast<uint>(getpid()) &&
+            !processes.contains(pid.value())) {
+            processes.append(pid.value());
+        }
+    }
+    return processes;
+}
+
+void HeadlessKwin::stopBusPeers() {
+    const QList<qint64> peers = busPeerProcesses();
+    for (const qint64 peer : peers) {
+        if (peer != kwin_.processId()) {
+            ::kill(static_cast<pid_t>(peer), SIGTERM);
+        }
+    }
+    runEventLoopUntil(
+        [&] {
+            return std::ranges::all_of(peers, [this](qint64 peer) {
+                return peer == kwin_.processId() || ::kill(static_cast<pid_t>(peer), 0) != 0;
+            });
+        },
+        std::chrono::seconds(5));
+    for (const qint64 peer : peers) {
+        if (peer != kwin_.processId()) {
+            ::kill(static_cast<pid_t>(peer), SIGKILL);
+        }
+    }
+}
+
+QString HeadlessKwin::kwinLog() const {
+    return readText(path(folder_, "kwin.log"));
+}
+
+QStringList HeadlessKwin::settingsOpenings() const {
+    return readText(path(folder_, "settings-openings.log")).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString HeadlessKwin::diagnostics() const {
+    return QStringLiteral("KWin:\n") + lastLines(path(folder_, "kwin.log")) +
+           QStringLiteral("\nxdg-desktop-portal-kde:\n") +
+           lastLines(path(folder_, "portal-kde.log"));
+}
+
+} // namespace dantrel::test

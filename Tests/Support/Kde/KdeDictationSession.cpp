@@ -1,0 +1,133 @@
+#include "KdeDictationSession.h"
+
+#include "Support/EventLoopWait.h"
+#include "Support/TestEnvironment.h"
+#include "Support/Wayland/DictatingInstanceSettings.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+
+#include <csignal>
+
+namespace dantrel::test {
+namespace {
+
+const QString desktopId = QStringLiteral("com.dantrel.Dantrel");
+
+// Alt+Space as KGlobalAccel numbers a key: Qt's modifier and key codes.
+constexpr int altSpace = 0x08000000 | 0x20;
+
+} // namespace
+
+const QString KdeDictationSession::recordingStartedLine = QStringLiteral("Recording started");
+
+QString KdeDictationSession::unavailability() {
+    if (const QString missing = HeadlessKwin::missingPieces(); !missing.isEmpty()) {
+        return missing;
+    }
+    return DesktopAppScope(desktopId).failure();
+}
+
+KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior)
+    : microphone_(PulseTestSource::sine()), kwin_(std::make_unique<HeadlessKwin>()) {
+    if (!kwin_->isRunning()) {
+        failure_ = kwin_->failure();
+        return;
+    }
+    scope_ = std::make_unique<DesktopAppScope>(desktopId);
+    if (!scope_->failure().isEmpty()) {
+        lacksAppScope_ = true;
+        failure_ = scope_->failure();
+        return;
+    }
+    // A Plasma session has a tray: without one the program shows its window.
+    tray_ = std::make_unique<StatusNotifierWatcher>(kwin_->connect());
+    if (!tray_->isRegistered()) {
+        failure_ = QStringLiteral("the tray could not register on the session bus");
+        return;
+    }
+    windows_ = std::make_unique<KwinWindowJournal>(*kwin_);
+    if (!windows_->isRunning()) {
+        failure_ = windows_->failure();
+        return;
+    }
+    keyboard_ = std::make_unique<PortalKeyboard>(*kwin_);
+    if (!keyboard_->isOpen()) {
+        failure_ = keyboard_->failure() + u'\n' + kwin_->diagnostics();
+        return;
+    }
+    storeDictatingInstanceSettings(behavior, *microphone_);
+    if (!startInstance()) {
+        failure_ = QStringLiteral("the instance did not bind its chord in KWin:\n") + log() +
+                   u'\n' + kwin_->diagnostics();
+    }
+}
+
+KdeDictationSession::~KdeDictationSession() {
+    if (instance_.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(instance_.processId()), SIGTERM);
+        if (!instance_.waitForFinished(15'000)) {
+            instance_.kill();
+            instance_.waitForFinished(5'000);
+        }
+    }
+    // The keyboard's session and the journal before the desktop they use.
+    keyboard_.reset();
+    windows_.reset();
+    tray_.reset();
+}
+
+bool KdeDictationSession::pressRecordingChord() {
+    return keyboard_->press({PortalKeyboard::alt, PortalKeyboard::space});
+}
+
+bool KdeDictationSession::releaseRecordingChord() {
+    return keyboard_->release({PortalKeyboard::space, PortalKeyboard::alt});
+}
+
+bool KdeDictationSession::isRemoteControlDialog(const KwinWindowJournal::Window& window) {
+    return window.resourceClass == QLatin1StringView("org.freedesktop.impl.portal.desktop.kde") &&
+           window.caption.startsWith(QLatin1StringView("Remote control requested"));
+}
+
+bool KdeDictationSession::acceptRemoteControlDialog() {
+    const std::optional<KwinWindowJournal::Window> active = windows_->activeWindow();
+    return active && isRemoteControlDialog(*active) && keyboard_->tap(PortalKeyboard::returnKey);
+}
+
+QString KdeDictationSession::log() const {
+    QFile file(logPath_);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool KdeDictationSession::waitForLog(const QString& line, qsizetype count,
+                                     std::chrono::milliseconds timeout) const {
+    return runEventLoopUntil([&] { return log().count(line) >= count; }, timeout);
+}
+
+bool KdeDictationSession::recordingChordIsBound() const {
+    QDBusInterface accel(QStringLiteral("org.kde.KWin"), QStringLiteral("/kglobalaccel"),
+                         QStringLiteral("org.kde.KGlobalAccel"), kwin_->connect());
+    const QDBusReply<bool> available =
+        accel.call(QStringLiteral("isGlobalShortcutAvailable"), altSpace, QString());
+    return available.isValid() && !available.value();
+}
+
+bool KdeDictationSession::startInstance() {
+    instance_.setProcessEnvironment(kwin_->clientEnvironment());
+    logPath_ = QString::fromStdString((TestEnvironment::root() / "kde-session.log").string());
+    instance_.setStandardErrorFile(logPath_);
+    instance_.setStandardOutputFile(QProcess::nullDevice());
+    scope_->placeAtStart(instance_);
+    instance_.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+    return instance_.waitForStarted(5'000) &&
+           runEventLoopUntil(
+               [this] {
+                   return instance_.state() == QProcess::NotRunning || recordingChordIsBound();
+               },
+               std::chrono::seconds(30)) &&
+           instance_.state() == QProcess::Running;
+}
+
+} // namespace dantrel::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Support/GeneratedModelDictation.h"
+#include "Support/PulseTestSource.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+
+namespace dantrel::test {
+
+// What the real instance of a desktop session's tests starts with, in the
+// standard settings: onboarded, no window at launch, the hotkey behaving as
+// `behavior` says, and the generated model dictating from `microphone`.
+inline void storeDictatingInstanceSettings(velmora::HotkeyInteractionBehavior behavior,
+                                           const PulseTestSource& microphone) {
+    velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
+    settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
+                       QStringLiteral("1.0"));
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    settings.setString(QString(velmora::AppPreferencesKeys::hotkeyInteractionBehavior),
+                       toRawValue(behavior));
+    storeGeneratedModelDictation(microphone);
+}
+
+} // namespace dantrel::test

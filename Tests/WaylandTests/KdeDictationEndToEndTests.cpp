@@ -1,0 +1,138 @@
+// Dictation on KDE Plasma 5.27's own components: the real KWin and
+// xdg-desktop-portal-kde, the program's real instance launched with its app
+// id. The recording chord is held on a keyboard of the test's own (KWin
+// fires the portal's shortcut), the generated model hears " hello", which
+// the clean-up makes "Hello.", and the text is pasted through the desktop's
+// remote input into the native window that had the focus. No window of
+// another program may open meanwhile (System Settings took the focus and the
+// paste once), and the clipboard holds what it held before.
+#include "Support/EventLoopWait.h"
+#include "Support/Kde/KdeDictationSession.h"
+#include "Support/Wayland/WaylandTestTarget.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace dantrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Window = KwinWindowJournal::Window;
+
+const QString nativeTargetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
+const QString recordingPillTitle = QStringLiteral("Recording display");
+
+// A clipboard owner of the test's own, as the user's last copy.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const QProcessEnvironment& environment, const QString& text)
+        : environment_(environment) {
+        owner_.setProcessEnvironment(environment);
+        owner_.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), text});
+    }
+    ~ClipboardOwner() {
+        owner_.kill();
+        owner_.waitForFinished(5'000);
+    }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    QString clipboard() const {
+        QProcess paste;
+        paste.setProcessEnvironment(environment_);
+        paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+        return paste.waitForFinished(5'000) ? QString::fromUtf8(paste.readAllStandardOutput())
+                                            : QString();
+    }
+    bool waitForClipboard(const QString& text) const {
+        return runEventLoopUntil([&] { return clipboard() == text; }, 10s);
+    }
+
+private:
+    QProcessEnvironment environment_;
+    QProcess owner_;
+};
+
+TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    KdeDictationSession session;
+    if (session.lacksAppScope()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    const KwinWindowJournal& windows = session.windows();
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(windows.waitUntilActive(nativeTargetAppId));
+
+    // The windows no dictation may open: all but the target, the pill and
+    // KDE's ask-once dialog.
+    const auto unexpectedWindows = [&](qsizetype from) {
+        QStringList unexpected;
+        const QList<Window> added = windows.addedWindows();
+        for (qsizetype i = from; i < added.size(); ++i) {
+            const Window& window = added[i];
+            const bool pill = window.processId == session.instanceProcessId() &&
+                              window.caption == recordingPillTitle;
+            if (window.processId != target.processId() && !pill &&
+                !KdeDictationSession::isRemoteControlDialog(window)) {
+                unexpected << window.resourceClass + QStringLiteral(" | ") + window.caption;
+            }
+        }
+        return unexpected;
+    };
+    EXPECT_EQ(unexpectedWindows(0).join(u'\n').toStdString(), "") << "windows opened at launch";
+    EXPECT_EQ(session.kwin().settingsOpenings().join(u'\n').toStdString(), "")
+        << "System Settings was opened at launch";
+
+    for (int dictation = 1; dictation <= 3; ++dictation) {
+        SCOPED_TRACE(dictation);
+        const ClipboardOwner earlier(session.kwin().clientEnvironment(),
+                                     QStringLiteral("Earlier clipboard %1").arg(dictation));
+        ASSERT_TRUE(
+            earlier.waitForClipboard(QStringLiteral("Earlier clipboard %1").arg(dictation)));
+        const qsizetype windowsBefore = windows.addedWindows().size();
+        const qsizetype openingsBefore = session.kwin().settingsOpenings().size();
+
+        // Held past the hold threshold: push-to-talk records until the release.
+        ASSERT_TRUE(session.pressRecordingChord());
+        ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine, dictation))
+            << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+        runEventLoopUntil([] { return false; }, 1500ms);
+        ASSERT_TRUE(session.releaseRecordingChord());
+
+        // KDE may ask whether the program may type, once each run: Return
+        // on the dialog shares the keyboard.
+        const bool pasted = runEventLoopUntil(
+            [&] {
+                session.acceptRemoteControlDialog();
+                return target.pastes().size() >= dictation;
+            },
+            60s);
+        ASSERT_TRUE(pasted) << session.log().toStdString()
+                            << session.kwin().diagnostics().toStdString();
+        EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+        EXPECT_TRUE(earlier.waitForClipboard(QStringLiteral("Earlier clipboard %1").arg(dictation)))
+            << "the clipboard holds " << earlier.clipboard().toStdString();
+        EXPECT_TRUE(windows.waitUntilActive(nativeTargetAppId)) << "the target lost the focus";
+        EXPECT_EQ(unexpectedWindows(windowsBefore).join(u'\n').toStdString(), "");
+        EXPECT_EQ(session.kwin().settingsOpenings().mid(openingsBefore).join(u'\n').toStdString(),
+                  "")
+            << "System Settings was opened at the dictation";
+    }
+    EXPECT_EQ(target.pastes().size(), 3);
+    EXPECT_LE(
+        std::ranges::count_if(windows.addedWindows(), &KdeDictationSession::isRemoteControlDialog),
+        1)
+        << "KDE asked more than once in one run";
+}
+
+} // namespace
+} // namespace dantrel::test
