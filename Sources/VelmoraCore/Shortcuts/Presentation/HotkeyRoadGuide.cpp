@@ -1,5 +1,7 @@
 #include "HotkeyRoadGuide.h"
 
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
+#include "VelmoraCore/Contracts/Hotkeys/GlobalHotkeyChord.h"
 #include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
@@ -53,7 +55,8 @@ QString reasonNoteFor(HotkeyRoadStatus::Reason reason) {
     return {};
 }
 
-QString desktopNoteFor(HotkeyRoad road, HotkeyRoadGuide::Desktop desktop) {
+QString desktopNoteFor(HotkeyRoad road, HotkeyRoadGuide::Desktop desktop, qint64 keyCode,
+                       qint64 modifiers) {
     using Desktop = HotkeyRoadGuide::Desktop;
     if (road == HotkeyRoad::desktopShortcutPortal) {
         switch (desktop) {
@@ -62,7 +65,11 @@ QString desktopNoteFor(HotkeyRoad road, HotkeyRoadGuide::Desktop desktop) {
         case Desktop::gnome:
             return HotkeyRoadGuide::gnomePortalNote;
         case Desktop::hyprland:
-            return HotkeyRoadGuide::hyprlandPortalNote;
+            return HotkeyRoadGuide::hyprlandPortalNoteFor(
+                AppStoreHotkeyCoordinator::recordingShortcutIdOf(
+                    AppStoreHotkeyTranslation::portalBindingOf(
+                        GlobalHotkeyChord{quint16(keyCode), quint64(modifiers), false})
+                        .trigger));
         case Desktop::sway:
         case Desktop::other:
             break;
@@ -110,6 +117,12 @@ std::vector<HotkeyRoadGuide::BindingLines> HotkeyRoadGuide::compositorBindings(q
     };
 }
 
+QString HotkeyRoadGuide::hyprlandPortalNoteFor(const QString& recordingShortcutId) {
+    return QStringLiteral("Hyprland binds the shortcut in hyprland.conf, for example: bind = "
+                          "SUPER, D, global, com.dantrel.Dantrel:%1")
+        .arg(recordingShortcutId);
+}
+
 HotkeyRoadGuide::Desktop HotkeyRoadGuide::desktopFrom(const QString& currentDesktop) {
     const struct {
         const char* name;
@@ -133,7 +146,7 @@ HotkeyRoadGuide HotkeyRoadGuide::make(HotkeyRoad road, HotkeySourceCapabilities 
                                       HotkeyRoadStatus::Reason reason, Desktop desktop) {
     HotkeyRoadGuide guide;
     guide.reasonNote = reasonNoteFor(reason);
-    guide.desktopNote = desktopNoteFor(road, desktop);
+    guide.desktopNote = desktopNoteFor(road, desktop, keyCode, modifiers);
     guide.road = road;
     guide.title = velmora::title(road);
     guide.allows = allowsOn(road);

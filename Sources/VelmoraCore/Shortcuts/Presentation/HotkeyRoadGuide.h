@@ -46,16 +46,15 @@ struct HotkeyRoadGuide {
         "through a key binding of your desktop's or compositor's: bind a key to the command "
         "below. Dantrel asks the service again when it starts anew.");
     static inline const QString kdePortalNote = QStringLiteral(
-        "On KDE Plasma, Dantrel's shortcuts are listed in System Settings, Shortcuts; change "
-        "the key there.");
+        "On KDE Plasma, Dantrel's shortcuts are listed on the Shortcuts page of Plasma's "
+        "settings; change the key there.");
     static inline const QString gnomePortalNote = QStringLiteral(
         "GNOME asks in a dialog before it binds Dantrel's shortcuts the first time.");
-    static inline const QString hyprlandPortalNote = QStringLiteral(
-        "Hyprland binds the shortcut in hyprland.conf, for example: bind = SUPER, D, global, "
-        "com.dantrel.Dantrel:dantrel-recording-hotkey");
+    // Hyprland binds the shortcut with this id in hyprland.conf.
+    static QString hyprlandPortalNoteFor(const QString& recordingShortcutId);
     static inline const QString kdeCompositorNote = QStringLiteral(
-        "On KDE Plasma, add a custom shortcut in System Settings, Shortcuts (Add New, Command or "
-        "Script) that runs the command below.");
+        "On KDE Plasma, add a custom shortcut on the Shortcuts page of Plasma's settings (Add "
+        "New, Command or Script) that runs the command below.");
     static inline const QString gnomeCompositorNote = QStringLiteral(
         "On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard Shortcuts that runs the "
         "command below.");

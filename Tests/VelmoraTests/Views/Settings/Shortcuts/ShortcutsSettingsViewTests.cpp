@@ -12,6 +12,7 @@
 #include "Velmora/Views/Settings/Shortcuts/ShortcutActionSettingsSection.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutKeyButton.h"
 #include "Velmora/Views/Settings/Shortcuts/ShortcutsTipsSection.h"
+#include "VelmoraCore/Contracts/Hotkeys/AppStoreHotkeyCoordinator.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
@@ -684,7 +685,8 @@ TEST_F(ShortcutsRoadTest, ThePageSaysWhyTheHotkeyComesThisWayAndWhereTheDesktopB
          Reason::none,
          "Hyprland",
          {},
-         HotkeyRoadGuide::hyprlandPortalNote},
+         HotkeyRoadGuide::hyprlandPortalNoteFor(
+             AppStoreHotkeyCoordinator::recordingShortcutIdOf(QStringLiteral("ALT+space")))},
         {"x11", HotkeyRoad::x11KeyGrab, Reason::none, "KDE", {}, {}},
     };
     const auto page = makePage();
