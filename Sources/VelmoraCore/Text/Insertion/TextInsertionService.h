@@ -56,8 +56,9 @@ namespace velmora {
 //
 // What a paste came to is told to the caller once it settles (see
 // insertText), and before that whether it waits for the user to answer the
-// desktop's dialog (a RemoteDesktop portal starting). Main thread only; every wait runs on the injected clock.
-// Destroying the service cancels whatever is pending.
+// desktop's dialog (a RemoteDesktop portal starting). Main thread only;
+// every wait runs on the injected clock. Destroying the service cancels
+// whatever is pending.
 class TextInsertionService {
 public:
     // The clipboard and keystroke operations the service is built on, fixed
