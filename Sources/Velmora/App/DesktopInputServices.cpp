@@ -103,8 +103,10 @@ std::optional<KeystrokeRoadKind> DesktopInputServices::roadInUse() const {
 
 PasteIntoOtherApps::Status DesktopInputServices::pasteStatus() const {
     const std::optional<KeystrokeRoadKind> road = roadInUse();
+    const bool portal = road == KeystrokeRoadKind::remoteDesktopPortal;
     return {road, waylandSession_,
-            road == KeystrokeRoadKind::remoteDesktopPortal && portalRoad_->isRefused()};
+            portal ? portalRoad_->permission() : KeystrokeRoadPermission::allowed,
+            portal && portalRoad_->keepsPermission()};
 }
 
 bool DesktopInputServices::canType() const {

@@ -4,6 +4,7 @@
 
 #include "AppStateLog.h"
 #include "AppStateParts.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
@@ -105,7 +106,17 @@ TextInsertionPlan AppState::Parts::insertForStandardOutput(
     return textInsertionService_.insertText(
         text, autoPaste, submitAfterInsertion, accessibilityTrusted(),
         preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
-        originalTarget, currentTarget, whenDeliverySettles());
+        originalTarget, currentTarget, whenDeliverySettles(), whenDeliveryWaits());
+}
+
+std::function<void()> AppState::Parts::whenDeliveryWaits() {
+    const QPointer<AppState> state(&owner_);
+    const int version = owner_.transcriptionVersion_;
+    return [state, version] {
+        if (state && version == state->transcriptionVersion_) {
+            state->setCompletionDetail(CompletionSummary::waitingDetail);
+        }
+    };
 }
 
 std::function<void(const TextInsertionOutcome&)> AppState::Parts::whenDeliverySettles() {
@@ -126,6 +137,9 @@ void AppState::Parts::applyDeliveryOutcome(const TextInsertionOutcome& outcome,
     if (const TextInsertionPlan::Copy* copy = outcome.plan.asCopy()) {
         qCInfo(lcAppState) << "Text copied to clipboard instead of auto-pasted";
         updateCompletionSummary(outcome.plan, wordCount(copy->text));
+    } else if (CompletionSummary::isWaiting(owner_.completionDetail_)) {
+        // The desktop allowed typing: the paste's own summary again.
+        updateCompletionSummary(outcome.plan, wordCount(owner_.lastTranscription_));
     }
     completionNotice_.settle(outcome.plan, owner_.lastTranscription_);
 }

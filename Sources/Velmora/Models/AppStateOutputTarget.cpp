@@ -28,7 +28,7 @@ TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
         parts.preferences_.textInsertionMethod(), parts.preferences_.restoreClipboardAfterPaste(),
         parts.outputTargetMemory_.lastTranscription(),
         TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp),
-        parts.whenDeliverySettles());
+        parts.whenDeliverySettles(), parts.whenDeliveryWaits());
     parts.updateCompletionSummary(plan, wordCount(lastTranscription_));
     if (plan.asCopy() != nullptr && channelPastes) {
         qCInfo(lcAppState) << "Manual result action copied to clipboard instead of pasting";

@@ -83,6 +83,9 @@ struct AppState::Parts {
     // Ignored once another transcription was published.
     std::function<void(const TextInsertionOutcome&)> whenDeliverySettles();
     void applyDeliveryOutcome(const TextInsertionOutcome& outcome, int transcriptionVersion);
+    // A paste of the current transcription that waits for the desktop's
+    // dialog: the completion says so (and stays) until the paste settles.
+    std::function<void()> whenDeliveryWaits();
 
     // The completion's title and detail for what a delivery plan did.
     void updateCompletionSummary(const TextInsertionPlan& plan, qsizetype wordCount);

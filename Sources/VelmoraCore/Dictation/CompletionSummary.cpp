@@ -24,7 +24,7 @@ CompletionSummary CompletionSummary::forPlan(const TextInsertionPlan& plan, qsiz
 }
 
 std::optional<QString> CompletionSummary::clipboardNote(const std::optional<QString>& detail) {
-    if (detail && TextInsertionFallbackReason::isCopyDetail(*detail)) {
+    if (isWaiting(detail) || (detail && TextInsertionFallbackReason::isCopyDetail(*detail))) {
         return detail;
     }
     return std::nullopt;

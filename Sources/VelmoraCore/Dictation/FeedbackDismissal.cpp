@@ -1,5 +1,6 @@
 #include "FeedbackDismissal.h"
 
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 
@@ -40,10 +41,10 @@ FeedbackDismissal::errorDelay(const RecordingFailure& failure) {
     return std::nullopt;
 }
 
-// The pointer on the pill, or a touch of it less than the grace ago, keeps
-// the feedback on screen.
+// The pointer on the pill, a touch of it less than the grace ago, or a paste
+// that waits for the desktop's dialog keeps the feedback on screen.
 bool FeedbackDismissal::pillHoldsFeedback(const Shared& shared, const ShownFeedback& shown) {
-    if (shown.pillHovered) {
+    if (shown.pillHovered || CompletionSummary::isWaiting(shown.completionDetail)) {
         return true;
     }
     const std::optional<QDateTime>& touched = shared.lastPillInteractionAt;

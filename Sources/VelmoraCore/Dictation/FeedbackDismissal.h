@@ -19,7 +19,8 @@ namespace velmora {
 // Returns the finished and the failed feedback to idle after a while, unless
 // something else changed what is shown meanwhile. The finished state waits
 // in 0.2 s steps and starts its wait again while the pill is hovered or was
-// touched less than a second ago; a failure waits once. Each wait gives up as
+// touched less than a second ago, or while its paste waits for the desktop's
+// dialog (CompletionSummary::waitingDetail); a failure waits once. Each wait gives up as
 // soon as the feedback was written again (its generation moved on) and ends
 // early on a stop. It remembers when the pill was last touched.
 //

@@ -8,6 +8,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
+#include <utility>
+
 namespace velmora::test {
 
 namespace {
@@ -52,7 +54,12 @@ void FakeRemoteDesktopBackend::leaveBus() {
     }
     onBus_ = false;
     connection_.unregisterObject(portalPath, QDBusConnection::UnregisterTree);
-    QDBusConnection::disconnectFromBus(connection_.name());
+    // The connection closes only once nothing holds it: then the bus frees
+    // the name and fails the calls left unanswered, as for a crash.
+    const QString name = connection_.name();
+    unanswered_.clear();
+    connection_ = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(name);
 }
 
 std::vector<FakeRemoteDesktopBackend::Call>
@@ -129,26 +136,41 @@ void FakeRemoteDesktopBackend::answerPortalMethod(const QDBusMessage& message,
         return;
     }
     record(message);
+    if (method != u"Start") {
+        connection.send(message.createReply(QVariantList{0U, QVariantMap()}));
+        return;
+    }
+    if (startAnswer_ == StartAnswer::never) {
+        message.setDelayedReply(true);
+        unanswered_.push_back(message);
+        return;
+    }
+    answerStart(message, connection, startAnswer_);
+}
+
+void FakeRemoteDesktopBackend::answerStart(const QDBusMessage& message,
+                                           const QDBusConnection& connection, StartAnswer answer) {
     std::uint32_t response = 0;
     QVariantMap results;
-    if (method == u"Start") {
-        switch (startAnswer_) {
-        case StartAnswer::grantKeyboard:
-            results.insert(QStringLiteral("devices"), 1U);
-            break;
-        case StartAnswer::cancel:
-            response = 1;
-            break;
-        case StartAnswer::refuse:
-            response = 2;
-            break;
-        case StartAnswer::never:
-            message.setDelayedReply(true);
-            unanswered_.push_back(message);
-            return;
-        }
+    switch (answer) {
+    case StartAnswer::grantKeyboard:
+        results.insert(QStringLiteral("devices"), 1U);
+        break;
+    case StartAnswer::cancel:
+        response = 1;
+        break;
+    case StartAnswer::fail:
+    case StartAnswer::never:
+        response = 2;
+        break;
     }
     connection.send(message.createReply(QVariantList{response, results}));
+}
+
+void FakeRemoteDesktopBackend::answerWaitingStarts(StartAnswer answer) {
+    for (const QDBusMessage& message : std::exchange(unanswered_, {})) {
+        answerStart(message, connection_, answer);
+    }
 }
 
 QString FakeRemoteDesktopBackend::introspect(const QString& /*path*/) const {

@@ -20,12 +20,14 @@ namespace velmora::test {
 // CreateSession, SelectDevices and Start, the Request and Session objects'
 // Close, and the properties `version` and `AvailableDeviceTypes`, and writes
 // down every call and key event. Start grants a keyboard unless told to
-// refuse, to cancel or never to answer; the backend can close a session as
-// the desktop would, and leave the bus. It lives on a connection of its own
+// fail (response 2, as a backend whose dialog could not start), to cancel
+// (response 1, the user's "no") or not to answer until told (a dialog left
+// open); the backend can close a session as the desktop would, and leave the
+// bus. It lives on a connection of its own
 // and answers from the main thread's event loop.
 class FakeRemoteDesktopBackend final : public QDBusVirtualObject {
 public:
-    enum class StartAnswer { grantKeyboard, refuse, cancel, never };
+    enum class StartAnswer { grantKeyboard, fail, cancel, never };
 
     // A CreateSession, SelectDevices or Start as the backend received it.
     struct Call {
@@ -48,6 +50,8 @@ public:
     bool isOnBus() const { return onBus_; }
 
     void answerStartWith(StartAnswer answer) { startAnswer_ = answer; }
+    // Answers the Starts left waiting, as the user answering the dialog.
+    void answerWaitingStarts(StartAnswer answer);
 
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> callsOf(const QString& method) const;
@@ -68,6 +72,8 @@ private:
     void answerProperties(const QDBusMessage& message, const QDBusConnection& connection) const;
     void answerPortalMethod(const QDBusMessage& message, const QDBusConnection& connection);
     Call record(const QDBusMessage& message);
+    void answerStart(const QDBusMessage& message, const QDBusConnection& connection,
+                     StartAnswer answer);
 
     QString connectionName_;
     QDBusConnection connection_;

@@ -5,6 +5,8 @@
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
+#include "VelmoraCoreTests/Text/Insertion/ScriptedKeystrokeRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,17 @@ using dantrel::test::runEventLoopUntil;
 
 const FrontmostAppContext textEditor{4242, QStringLiteral("org.gnome.TextEditor"),
                                      QStringLiteral("Text Editor"), std::nullopt};
-const QString noRoadDetail = QStringLiteral("Copied — press Ctrl+V to paste");
+const QString noRoadDetail = *TextInsertionFallbackReason::noKeystrokeRoad().userFacingDetail();
 
 class AppStateDeliveryOutcomeTest : public testing::Test {
 protected:
-    AppStateDeliveryOutcomeTest() {
+    // With a road, the keystrokes go through it instead of being recorded.
+    explicit AppStateDeliveryOutcomeTest(
+        std::shared_ptr<test::ScriptedKeystrokeRoad> road = nullptr)
+        : road_(std::move(road)) {
+        if (road_) {
+            harness_.useKeystrokeRoad(road_);
+        }
         harness_.makeState();
         harness_.applicationActive = false;
         harness_.defaults->setBoolean(AppPreferencesKeys::notificationPreviewEnabled, true);
@@ -58,6 +66,7 @@ protected:
     }
 
     test::AppStateHarness harness_;
+    const std::shared_ptr<test::ScriptedKeystrokeRoad> road_;
 };
 
 TEST_F(AppStateDeliveryOutcomeTest, APasteThatWentOutStaysQueuedWithItsNotice) {
@@ -151,6 +160,69 @@ TEST_F(AppStateDeliveryOutcomeTest, ATargetNobodyCanNameIsPastedIntoTheFocusedWi
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
     harness_.clock.advance(50ms);
     EXPECT_EQ(harness_.keystrokes.size(), 1U);
+}
+
+// A paste through a road whose desktop shows its dialog first.
+class AppStateDeliveryWaitTest : public AppStateDeliveryOutcomeTest {
+protected:
+    AppStateDeliveryWaitTest() : AppStateDeliveryOutcomeTest(waitingRoad()) {}
+
+    static std::shared_ptr<test::ScriptedKeystrokeRoad> waitingRoad() {
+        auto made =
+            std::make_shared<test::ScriptedKeystrokeRoad>(KeystrokeRoadKind::remoteDesktopPortal);
+        made->answersLater = true;
+        return made;
+    }
+
+    // Advances the clock in steps, as the event loop would see it.
+    void wait(std::chrono::milliseconds span) {
+        for (auto passed = 0ms; passed < span; passed += 50ms) {
+            harness_.clock.advance(50ms);
+        }
+    }
+};
+
+TEST_F(AppStateDeliveryWaitTest, TheCompletionWaitsForTheDesktopThenSaysWhatCameOfThePaste) {
+    struct Case {
+        const char* behaviour;
+        KeystrokeRoad::Outcome answer;
+        QString detail;
+        // How long the completion stays once the desktop answered.
+        std::chrono::milliseconds stays;
+    };
+    const Case cases[] = {
+        {"allowed: the paste's own summary", KeystrokeRoad::Outcome::sent,
+         CompletionSummary::pasteDetail, 2000ms},
+        {"failed: the text is copied", KeystrokeRoad::Outcome::failed,
+         *TextInsertionFallbackReason::remoteInputFailed().userFacingDetail(), 8000ms},
+        {"refused: the text is copied", KeystrokeRoad::Outcome::refused,
+         *TextInsertionFallbackReason::keystrokesRefused().userFacingDetail(), 8000ms},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        dictate(QStringLiteral("Great to hear"));
+        std::optional<QCoro::Task<>> dismissal;
+        dismissal.emplace(state().feedbackDismissal().dismissCompletion(
+            FeedbackDismissal::completionDelay(state().completionDetail())));
+        wait(50ms);
+        ASSERT_TRUE(road_->isWaiting());
+
+        road_->tell(KeystrokeRoad::Outcome::awaitingUser);
+        EXPECT_EQ(state().completionDetail(), CompletionSummary::waitingDetail);
+        EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()),
+                  QStringLiteral("Waiting for your desktop to allow typing…"));
+        EXPECT_EQ(harness_.pasteboard->string(), QStringLiteral("Great to hear"));
+        // The pill stays for as long as the dialog is open.
+        wait(20000ms);
+        EXPECT_EQ(state().recordingState(), RecordingState::complete());
+
+        road_->answer(testCase.answer);
+        EXPECT_EQ(state().completionDetail(), testCase.detail);
+        wait(testCase.stays - 200ms);
+        EXPECT_EQ(state().recordingState(), RecordingState::complete());
+        wait(600ms);
+        EXPECT_EQ(state().recordingState(), RecordingState::idle());
+    }
 }
 
 } // namespace appStateDeliveryOutcomeTests

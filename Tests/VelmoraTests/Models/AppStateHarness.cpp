@@ -399,6 +399,16 @@ void AppStateHarness::useDesktop() {
     commandModes.reset();
 }
 
+void AppStateHarness::useKeystrokeRoad(std::shared_ptr<KeystrokeRoad> road) {
+    TextInsertionService::Operations delivery = test::x11InsertionOperations(pasteboard);
+    delivery.keystrokeRoads =
+        std::make_shared<KeystrokeRoadChooser>(std::vector<std::shared_ptr<KeystrokeRoad>>{road});
+    delivery.focusedWindowIsX11 = [] {
+        return false;
+    };
+    insertion = std::make_unique<TextInsertionService>(std::move(delivery), clock, defaults);
+}
+
 void AppStateHarness::useMicrophone(const QString& sourceName) {
     std::optional<quint32> index;
     for (const PulseSource& source : PulseConnection().listSources()) {

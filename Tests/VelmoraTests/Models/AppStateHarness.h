@@ -219,6 +219,9 @@ public:
     // Delivers to the live desktop of $DISPLAY instead of the scripted one:
     // its clipboard, keystrokes, windows and context. Before makeState().
     void useDesktop();
+    // Sends the keystrokes through this road instead of recording them; the
+    // scripted clipboard stays. Before makeState().
+    void useKeystrokeRoad(std::shared_ptr<KeystrokeRoad> road);
 
     // Records from the sound server's input of this name instead of the
     // scripted microphone, stored as the dictation source; the capture is

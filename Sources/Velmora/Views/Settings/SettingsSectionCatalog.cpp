@@ -160,6 +160,8 @@ SettingsSectionRegistry makeStandard() {
             .fileOperations = services.fileOperations(),
             .clock = &services.clock(),
             .hotkeyRoad = context.page.desktopEnvironment().hotkeyRoad,
+            .pasteIntoOtherApps = context.page.desktopEnvironment().pasteIntoOtherApps,
+            .allowAskingToTypeAgain = context.page.desktopEnvironment().allowAskingToTypeAgain,
         });
     });
     registry.add(name::permissionsSettings, [](const SettingsSectionContext& context) {

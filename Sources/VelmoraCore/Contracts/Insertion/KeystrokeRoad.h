@@ -22,8 +22,11 @@ public:
         // closed); the text stays on the clipboard.
         refused,
         // The road exists but sending failed (the connection dropped, the
-        // keymap was refused).
+        // keymap was refused, the desktop could not start remote input).
         failed,
+        // Not settled yet: the desktop shows the user its dialog first.
+        // `done` is called again with one of the outcomes above.
+        awaitingUser,
     };
     using Completion = std::function<void(Outcome)>;
 
@@ -37,9 +40,10 @@ public:
     // asking the user: cheap, never shows a dialog.
     virtual bool isOffered() const = 0;
     // Sends the keystroke (press and release of each key, in order) and
-    // calls `done` exactly once, possibly during the call. A road that has
-    // to ask the desktop first (a portal session) calls it when that is
-    // settled.
+    // calls `done` exactly once with its outcome, possibly during the call.
+    // A road that has to ask the desktop first (a portal session) calls it
+    // when that is settled, and may call it with awaitingUser before, once,
+    // while the desktop's dialog is open.
     virtual void send(SyntheticKeystroke keystroke, Completion done) = 0;
 };
 

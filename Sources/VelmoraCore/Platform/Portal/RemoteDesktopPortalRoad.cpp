@@ -31,7 +31,9 @@ RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend
     connect(&frontend_, &DesktopPortalFrontend::instanceLeft, this, [this] {
         // The portal's sessions went with it.
         if (session_ && !session_->isStarted()) {
-            answerQueued(Outcome::failed);
+            qCWarning(lcRemoteDesktopPortal) << "The portal left while remote input started";
+            failStart();
+            return;
         }
         retireSession();
     });
@@ -50,10 +52,32 @@ bool RemoteDesktopPortalRoad::isOffered() const {
     return reading && reading->version;
 }
 
+KeystrokeRoadPermission RemoteDesktopPortalRoad::permission() const {
+    if (refused_) {
+        return KeystrokeRoadPermission::refused;
+    }
+    if (asking_) {
+        return KeystrokeRoadPermission::asking;
+    }
+    if ((session_ && session_->isStarted()) || permissionKept_) {
+        return KeystrokeRoadPermission::allowed;
+    }
+    return failed_ ? KeystrokeRoadPermission::failed : KeystrokeRoadPermission::willAsk;
+}
+
+bool RemoteDesktopPortalRoad::keepsPermission() const {
+    const std::optional<DesktopPortalFrontend::Interface> reading =
+        frontend_.lastReading(DesktopPortalNames::remoteDesktopInterface);
+    return reading && reading->version && *reading->version >= firstRestoringVersion;
+}
+
 void RemoteDesktopPortalRoad::send(SyntheticKeystroke keystroke, Completion done) {
     if (refused_) {
         done(Outcome::refused);
         return;
+    }
+    if (asking_) {
+        done(Outcome::awaitingUser);
     }
     queued_.push_back({keystroke, std::move(done)});
     if (session_ && session_->isStarted()) {
@@ -94,6 +118,8 @@ void RemoteDesktopPortalRoad::startSession(const DesktopPortalFrontend::Interfac
     const RemoteDesktopPortalSession* starting = session_.get();
     connect(session_.get(), &RemoteDesktopPortalSession::closed, this,
             &RemoteDesktopPortalRoad::retireSession);
+    connect(session_.get(), &RemoteDesktopPortalSession::startRequested, this,
+            &RemoteDesktopPortalRoad::handleStartRequested);
     session_->start([this, starting](const RemoteDesktopPortalSession::StartResult& result) {
         if (session_.get() == starting) {
             handleStarted(result);
@@ -101,27 +127,55 @@ void RemoteDesktopPortalRoad::startSession(const DesktopPortalFrontend::Interfac
     });
 }
 
+void RemoteDesktopPortalRoad::handleStartRequested() {
+    dialogGrace_ = DelayedMainActorTask::schedule(clock_, config_.dialogGrace,
+                                                  [this] { handleDialogShown(); });
+}
+
+void RemoteDesktopPortalRoad::handleDialogShown() {
+    asking_ = true;
+    // A copy: a completion may send again.
+    const std::deque<QueuedKeystroke> waiting = queued_;
+    for (const QueuedKeystroke& keystroke : waiting) {
+        keystroke.done(Outcome::awaitingUser);
+    }
+}
+
 void RemoteDesktopPortalRoad::handleStarted(const RemoteDesktopPortalSession::StartResult& result) {
+    dialogGrace_.cancel();
+    asking_ = false;
     switch (result.outcome) {
     case RemoteDesktopPortalSession::StartOutcome::started:
+        failed_ = false;
         if (result.restoreToken && tokens_.saveToken) {
             tokens_.saveToken(*result.restoreToken);
         }
+        permissionKept_ = result.restoreToken.has_value();
         sendQueued();
         return;
     case RemoteDesktopPortalSession::StartOutcome::refused:
         qCInfo(lcRemoteDesktopPortal) << "The desktop refused remote input:" << result.failure;
         refused_ = true;
+        failed_ = false;
+        permissionKept_ = false;
         retireSession();
         answerQueued(Outcome::refused);
         Q_EMIT refusedByDesktop();
         return;
     case RemoteDesktopPortalSession::StartOutcome::failed:
         qCWarning(lcRemoteDesktopPortal) << "No remote input session:" << result.failure;
-        retireSession();
-        answerQueued(Outcome::failed);
+        failStart();
         return;
     }
+}
+
+void RemoteDesktopPortalRoad::failStart() {
+    dialogGrace_.cancel();
+    asking_ = false;
+    failed_ = true;
+    permissionKept_ = false;
+    retireSession();
+    answerQueued(Outcome::failed);
 }
 
 void RemoteDesktopPortalRoad::sendQueued() {

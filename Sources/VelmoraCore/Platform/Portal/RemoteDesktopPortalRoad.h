@@ -3,7 +3,9 @@
 #include "DesktopPortalFrontend.h"
 #include "RemoteDesktopPortalSession.h"
 #include "VelmoraCore/Contracts/Insertion/KeystrokeRoad.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadPermission.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +24,9 @@ struct RemoteDesktopPortalRoadConfig {
     ContinuousClock::Duration requestTimeLimit = std::chrono::seconds(10);
     // Start may wait for the user to answer the desktop's dialog.
     ContinuousClock::Duration startTimeLimit = std::chrono::seconds(60);
+    // A Start unanswered this long waits for the user: a permission the
+    // desktop restores answers sooner, and is never said to wait.
+    ContinuousClock::Duration dialogGrace = std::chrono::milliseconds(250);
 
     bool operator==(const RemoteDesktopPortalRoadConfig&) const = default;
 };
@@ -38,9 +43,15 @@ struct RemoteDesktopPortalRoadConfig {
 // offered at the next session. When the desktop closes the session or the
 // portal leaves the bus, the next send starts a new one.
 //
-// When the desktop or the user refuses, the waiting sends answer `refused`
-// and so does every later send, at once and without asking again, until
-// allowAskingAgain(). Main thread only.
+// While the desktop's dialog is open (Start unanswered after the config's
+// dialogGrace) the waiting sends hear `awaitingUser`, and so does a send
+// made meanwhile.
+//
+// When the user cancels the dialog, the waiting sends answer `refused` and
+// so does every later send, at once and without asking again, until
+// allowAskingAgain(). A start that fails (the portal's response 2, its
+// backend or the frontend gone, no answer in time) answers `failed`; the
+// next send tries again. Main thread only.
 class RemoteDesktopPortalRoad final : public QObject, public KeystrokeRoad {
     Q_OBJECT
 
@@ -48,10 +59,6 @@ public:
     // What the program tells the user before the desktop first asks.
     static inline const QString desktopWillAskMessage =
         QStringLiteral("the desktop will ask to let Dantrel type into other apps");
-    // What the program tells the user, once, after the desktop refused.
-    static inline const QString refusedMessage =
-        QStringLiteral("Your desktop did not let Dantrel type into other apps: the text is on the "
-                       "clipboard, press Ctrl+V");
 
     // Keeps the portal's restore token between runs (the keyring). Either
     // function may be empty: nothing is then restored or kept.
@@ -77,6 +84,11 @@ public:
     // chose to in the settings).
     void allowAskingAgain();
     bool isRefused() const { return refused_; }
+    // Where the desktop's permission stands now.
+    KeystrokeRoadPermission permission() const;
+    // Whether the desktop keeps the permission between runs (RemoteDesktop
+    // version 2 on, frontend 1.17); false before the first reading.
+    bool keepsPermission() const;
 
 Q_SIGNALS:
     // Once per run, just before the first session starts without a stored
@@ -93,6 +105,9 @@ private:
 
     void startSession(const DesktopPortalFrontend::Interface& portal);
     void handleStarted(const RemoteDesktopPortalSession::StartResult& result);
+    void handleStartRequested();
+    void handleDialogShown();
+    void failStart();
     void sendQueued();
     void handleSendFailed(const RemoteDesktopPortalSession* session);
     void answerQueued(Outcome outcome);
@@ -105,7 +120,14 @@ private:
     std::unique_ptr<RemoteDesktopPortalSession> session_;
     bool readingPortal_ = false;
     bool refused_ = false;
+    // The desktop's dialog may be open.
+    bool asking_ = false;
+    // The last start failed, and none has begun since.
+    bool failed_ = false;
+    // A started session's permission the desktop keeps (a restore token).
+    bool permissionKept_ = false;
     bool announcedAsking_ = false;
+    DelayedMainActorTask::Handle dialogGrace_;
     std::deque<QueuedKeystroke> queued_;
 };
 

@@ -99,6 +99,7 @@ void RemoteDesktopPortalSession::handleDevicesSelected(const PortalResponse& res
              {QVariant::fromValue(QDBusObjectPath(sessionPath_)), QString()},
              {}},
             config_.startTimeLimit, &RemoteDesktopPortalSession::handleStarted);
+    Q_EMIT startRequested();
 }
 
 void RemoteDesktopPortalSession::handleStarted(const PortalResponse& response) {
@@ -106,9 +107,9 @@ void RemoteDesktopPortalSession::handleStarted(const PortalResponse& response) {
     case PortalResponse::Status::success:
         break;
     case PortalResponse::Status::cancelled:
-    case PortalResponse::Status::endedOtherwise:
         finishStart({StartOutcome::refused, std::nullopt, response.describeFailure("Start")});
         return;
+    case PortalResponse::Status::endedOtherwise:
     case PortalResponse::Status::callFailed:
     case PortalResponse::Status::timedOut:
         finishStart({StartOutcome::failed, std::nullopt, response.describeFailure("Start")});

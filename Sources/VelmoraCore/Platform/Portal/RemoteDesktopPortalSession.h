@@ -29,9 +29,10 @@ class RemoteDesktopPortalSession final : public QObject {
 public:
     enum class StartOutcome {
         started,
-        // The desktop or the user declined, or granted no keyboard.
+        // The user cancelled the desktop's dialog, or granted no keyboard.
         refused,
-        // A step failed or never answered.
+        // A step failed (the portal's response 2 included: its backend
+        // failed or went away) or never answered.
         failed,
     };
     struct StartResult {
@@ -71,6 +72,9 @@ public:
     bool isStarted() const { return started_; }
 
 Q_SIGNALS:
+    // Start went to the portal: the desktop may show the user its dialog
+    // until the start ends.
+    void startRequested();
     // The desktop closed the session after it started (a close while it
     // starts ends the start instead); it sends nothing more.
     void closed();

@@ -21,6 +21,9 @@ public:
         inputMonitoringPermission,
         // Measure the storage use again.
         refreshStorage,
+        // Let the next dictation ask the desktop again to type into other
+        // apps, after the user refused.
+        askDesktopAgain,
     };
 
     static ReadinessDiagnosticDestination settings(SettingsWindowTab tab) {
@@ -40,6 +43,9 @@ public:
     }
     static ReadinessDiagnosticDestination refreshStorage() {
         return {Kind::refreshStorage, std::nullopt, std::nullopt};
+    }
+    static ReadinessDiagnosticDestination askDesktopAgain() {
+        return {Kind::askDesktopAgain, std::nullopt, std::nullopt};
     }
 
     Kind kind() const { return kind_; }

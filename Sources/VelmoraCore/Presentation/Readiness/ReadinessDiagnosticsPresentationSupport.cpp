@@ -85,7 +85,29 @@ ReadinessDiagnosticItem hotkeyItem(const PermissionSummary& permissions,
             Destination::inputMonitoringPermission()};
 }
 
-ReadinessDiagnosticItem insertItem(const PermissionSummary& permissions) {
+// On a Wayland session: the way a paste reaches native windows, a blocker
+// when it is refused, failed or missing.
+ReadinessDiagnosticItem waylandInsertItem(const PasteIntoOtherApps::Status& status) {
+    const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(status);
+    ReadinessDiagnosticItem item{QStringLiteral("Insert"),
+                                 shown.value,
+                                 shown.detail,
+                                 QStringLiteral("cursorarrow.rays"),
+                                 shown.needsAttention ? Tone::attention : Tone::ready,
+                                 std::nullopt,
+                                 std::nullopt};
+    if (shown.offersAskingAgain) {
+        item.actionTitle = PasteIntoOtherApps::askAgainText;
+        item.actionDestination = Destination::askDesktopAgain();
+    }
+    return item;
+}
+
+ReadinessDiagnosticItem insertItem(const SummaryInputs& inputs) {
+    if (inputs.pasteIntoOtherApps && inputs.pasteIntoOtherApps->waylandSession) {
+        return waylandInsertItem(*inputs.pasteIntoOtherApps);
+    }
+    const PermissionSummary& permissions = inputs.permissionSummary;
     const QString title = QStringLiteral("Insert");
     const QString icon = QStringLiteral("cursorarrow.rays");
     if (isGranted(permissions.accessibilityStatus)) {
@@ -302,7 +324,7 @@ ReadinessDiagnosticsSummary summary(const SummaryInputs& inputs) {
         {
             microphoneItem(inputs.permissionSummary),
             hotkeyItem(inputs.permissionSummary, inputs.hotkeyDisplay),
-            insertItem(inputs.permissionSummary),
+            insertItem(inputs),
             engineItem(inputs),
             outputItem(inputs.setupSummary),
             aiItem(inputs),

@@ -9,6 +9,7 @@
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceSetupSummary.h"
 #include "VelmoraCore/Providers/AIProvider.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <QString>
 
@@ -49,6 +50,9 @@ struct SummaryInputs {
     // With a road, a "How the hotkey reaches Dantrel" row follows the Global
     // Hotkey row.
     std::optional<HotkeyRoadDescription> hotkeyRoad{};
+    // How a paste reaches the focused app. On a Wayland session the Insert
+    // row tells that, since XTest reaches only Xwayland's windows.
+    std::optional<PasteIntoOtherApps::Status> pasteIntoOtherApps{};
 };
 
 // The readiness headline, six setup rows (seven with the hotkey's road) and

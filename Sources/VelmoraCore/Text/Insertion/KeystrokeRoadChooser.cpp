@@ -25,6 +25,8 @@ void log(const Delivery& delivery) {
         qCWarning(roadsLog).noquote() << keystrokeRoadTitle(*delivery.road)
                                       << "was refused; pasted text stays on the clipboard";
         return;
+    case Delivery::Result::awaitingUser:
+        return;
     }
 }
 
@@ -51,13 +53,14 @@ struct KeystrokeRoadChooser::Attempt : std::enable_shared_from_this<Attempt> {
     SyntheticKeystroke keystroke = SyntheticKeystroke::controlV;
     Completion done;
     std::shared_ptr<LogState> logState;
+    std::optional<KeystrokeRoadKind> lastFailed;
 
     void tryNext() {
         while (next < roads.size() && !roads[next]->isOffered()) {
             ++next;
         }
         if (next == roads.size()) {
-            finish({Delivery::Result::noRoad, std::nullopt});
+            finish({Delivery::Result::noRoad, lastFailed});
             return;
         }
         const std::shared_ptr<KeystrokeRoad> road = roads[next++];
@@ -70,9 +73,18 @@ struct KeystrokeRoadChooser::Attempt : std::enable_shared_from_this<Attempt> {
             case KeystrokeRoad::Outcome::refused:
                 self->finish({Delivery::Result::refused, kind});
                 return;
-            case KeystrokeRoad::Outcome::unavailable:
             case KeystrokeRoad::Outcome::failed:
+                self->lastFailed = kind;
                 self->tryNext();
+                return;
+            case KeystrokeRoad::Outcome::unavailable:
+                self->tryNext();
+                return;
+            case KeystrokeRoad::Outcome::awaitingUser:
+                // A copy: the completion may start the next keystroke.
+                if (const Completion completion = self->done) {
+                    completion({Delivery::Result::awaitingUser, kind});
+                }
                 return;
             }
         });

@@ -16,7 +16,8 @@ namespace velmora {
 // order to try them; a road the desktop does not offer, or whose send comes
 // back unavailable or failed, hands over to the next; a refusal ends the
 // attempt (the user said no: the text stays on the clipboard, and no other
-// road types it in anyway).
+// road types it in anyway). A road waiting for the user to answer the
+// desktop's dialog is told on before the keystroke settles.
 //
 // Whether the focused window is an X11 window is an input of each send: X11
 // keystrokes (XTest) then go first, whatever the given order; for a native
@@ -36,10 +37,13 @@ public:
             noRoad,
             // A road was refused by the desktop or the user.
             refused,
+            // Not settled yet: the road waits for the user to answer the
+            // desktop's dialog; the final delivery follows.
+            awaitingUser,
         };
         Result result = Result::noRoad;
-        // The road that carried the keystroke (sent) or was refused;
-        // none for noRoad.
+        // The road that carried the keystroke (sent), was refused or waits;
+        // for noRoad the last road that failed, none when none did.
         std::optional<KeystrokeRoadKind> road;
 
         bool operator==(const Delivery&) const = default;
@@ -51,8 +55,9 @@ public:
     KeystrokeRoadChooser(const KeystrokeRoadChooser&) = delete;
     KeystrokeRoadChooser& operator=(const KeystrokeRoadChooser&) = delete;
 
-    // Sends the keystroke and calls done exactly once, possibly during the
-    // call; a road that has to ask the desktop first calls it later. An
+    // Sends the keystroke and calls done exactly once with a settled
+    // delivery, possibly during the call; a road that has to ask the desktop
+    // first calls it later, after at most one awaitingUser. An
     // attempt still running when the chooser goes on to the end with the
     // roads it started with.
     void send(SyntheticKeystroke keystroke, bool focusedWindowIsX11, Completion done);

@@ -7,15 +7,10 @@
 namespace velmora {
 namespace {
 
-const QString copiedPrefix = QStringLiteral("Copied");
-
-QString noKeystrokeRoadDetail() {
-    return QStringLiteral("Copied — press Ctrl+V to paste");
-}
-
-QString keystrokesRefusedDetail() {
-    return QStringLiteral("Your desktop did not let ") + AppBranding::displayName +
-           QStringLiteral(" type into other apps: the text is on the clipboard, press Ctrl+V");
+// "Copied to clipboard: <cause>. Press Ctrl+V to paste."
+QString copiedBecause(const QString& cause) {
+    return TextInsertionFallbackReason::copiedPrefix + QStringLiteral(": ") + cause +
+           QStringLiteral(". Press Ctrl+V to paste.");
 }
 
 } // namespace
@@ -46,6 +41,10 @@ TextInsertionFallbackReason TextInsertionFallbackReason::keystrokesRefused() {
     return {Kind::keystrokesRefused, std::nullopt, std::nullopt};
 }
 
+TextInsertionFallbackReason TextInsertionFallbackReason::remoteInputFailed() {
+    return {Kind::remoteInputFailed, std::nullopt, std::nullopt};
+}
+
 TextInsertionFallbackReason TextInsertionFallbackReason::targetWindowNotActivated(
     std::optional<TextInsertionTargetSnapshot> expected) {
     return {Kind::targetWindowNotActivated, std::move(expected), std::nullopt};
@@ -68,9 +67,13 @@ std::optional<QString> TextInsertionFallbackReason::userFacingDetail() const {
         return QStringLiteral(
             "Copied to clipboard because the focused field did not accept direct insertion.");
     case Kind::noKeystrokeRoad:
-        return noKeystrokeRoadDetail();
+        return copiedBecause(AppBranding::displayName +
+                             QStringLiteral(" cannot type into the focused app here"));
     case Kind::keystrokesRefused:
-        return keystrokesRefusedDetail();
+        return copiedBecause(QStringLiteral("your desktop did not let ") +
+                             AppBranding::displayName + QStringLiteral(" type into other apps"));
+    case Kind::remoteInputFailed:
+        return copiedBecause(QStringLiteral("your desktop could not start remote input"));
     case Kind::targetWindowNotActivated: {
         const QString target =
             expected ? expected->displayName() : QStringLiteral("the original app");
@@ -91,6 +94,7 @@ QString TextInsertionFallbackReason::completionAction() const {
     case Kind::focusedTextFieldUnavailable:
     case Kind::noKeystrokeRoad:
     case Kind::keystrokesRefused:
+    case Kind::remoteInputFailed:
     case Kind::targetWindowNotActivated:
         return QStringLiteral("Copied instead of pasted");
     }
@@ -99,7 +103,7 @@ QString TextInsertionFallbackReason::completionAction() const {
 }
 
 bool TextInsertionFallbackReason::isCopyDetail(const QString& detail) {
-    return detail.startsWith(copiedPrefix) || detail == keystrokesRefusedDetail();
+    return detail.startsWith(copiedPrefix);
 }
 
 } // namespace velmora

@@ -23,6 +23,9 @@ struct TextInsertionFallbackReason {
         // The desktop or the user refused to let the program type into
         // other applications.
         keystrokesRefused,
+        // The desktop could not start remote input (its portal failed, went
+        // away or did not answer in time); the next paste asks again.
+        remoteInputFailed,
         // The target's window did not come to the front in time, so no
         // keystroke was sent.
         targetWindowNotActivated,
@@ -43,10 +46,15 @@ struct TextInsertionFallbackReason {
     static TextInsertionFallbackReason focusedTextFieldUnavailable();
     static TextInsertionFallbackReason noKeystrokeRoad();
     static TextInsertionFallbackReason keystrokesRefused();
+    static TextInsertionFallbackReason remoteInputFailed();
     static TextInsertionFallbackReason
     targetWindowNotActivated(std::optional<TextInsertionTargetSnapshot> expected);
 
-    // The sentence the user is shown; every reason has one.
+    // Every detail a reason gives begins so.
+    static inline const QString copiedPrefix = QStringLiteral("Copied to clipboard");
+
+    // The sentence the user is shown; every reason has one, the same
+    // wherever it is shown.
     std::optional<QString> userFacingDetail() const;
     // The short title of the completion summary.
     QString completionAction() const;

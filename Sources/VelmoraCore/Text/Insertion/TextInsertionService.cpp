@@ -74,11 +74,13 @@ TextInsertionService::TextInsertionService(Operations operations, ContinuousCloc
 
 TextInsertionService::~TextInsertionService() = default;
 
-TextInsertionPlan TextInsertionService::insertText(
-    const QString& text, bool autoPasteEnabled, bool submitAfterInsert, bool accessibilityTrusted,
-    TextInsertionMethod /*insertionMethod*/, bool restoreClipboardAfterPaste,
-    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-    const std::optional<TextInsertionTargetSnapshot>& currentTarget, SettledHandler settled) {
+TextInsertionPlan
+TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
+                                 bool accessibilityTrusted, TextInsertionMethod /*insertionMethod*/,
+                                 bool restoreClipboardAfterPaste,
+                                 const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                                 const std::optional<TextInsertionTargetSnapshot>& currentTarget,
+                                 SettledHandler settled, WaitingHandler waiting) {
     // The clipboard's text only matters when it is to be restored; reading
     // another application's clipboard waits on that application.
     const std::optional<QString> currentClipboard =
@@ -97,7 +99,7 @@ TextInsertionPlan TextInsertionService::insertText(
         receivingTarget(activationTarget, originalTarget, currentTarget, ownBundleIdentifier_);
     perform(plan, activationTarget,
             receiver ? TerminalPasteChord::pasteKeystroke(*receiver) : SyntheticKeystroke::controlV,
-            std::move(settled));
+            std::move(settled), std::move(waiting));
     return plan;
 }
 
@@ -111,7 +113,7 @@ TextInsertionPlan TextInsertionService::execute(const TextInsertionPlan& plan,
 void TextInsertionService::perform(
     const TextInsertionPlan& plan,
     const std::optional<TextInsertionTargetSnapshot>& activationTarget,
-    SyntheticKeystroke pasteKeystroke, SettledHandler settled) {
+    SyntheticKeystroke pasteKeystroke, SettledHandler settled, WaitingHandler waiting) {
     performing_ = true;
     if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
         cancelPendingPaste();
@@ -122,7 +124,8 @@ void TextInsertionService::perform(
         // The fixed handler sends Ctrl+V whatever the target.
         const SyntheticKeystroke keystroke =
             operations_.simulatePasteHandler ? SyntheticKeystroke::controlV : pasteKeystroke;
-        pasteWithClipboardShortcut({*paste, keystroke, activationTarget, std::move(settled)});
+        pasteWithClipboardShortcut(
+            {*paste, keystroke, activationTarget, std::move(settled), std::move(waiting)});
     }
     performing_ = false;
 }
@@ -273,10 +276,17 @@ void TextInsertionService::pasteSent(const Delivery& delivery) {
         // Nothing was pasted: the text stays on the clipboard for the user,
         // and no Return submits a form without it.
         qCCritical(insertionLog, "Failed to create paste keyboard events");
-        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+        settleAsCopy(delivery.road == KeystrokeRoadKind::remoteDesktopPortal
+                         ? TextInsertionFallbackReason::remoteInputFailed()
+                         : TextInsertionFallbackReason::noKeystrokeRoad());
         return;
     case Delivery::Result::refused:
         settleAsCopy(TextInsertionFallbackReason::keystrokesRefused());
+        return;
+    case Delivery::Result::awaitingUser:
+        if (const WaitingHandler waiting = std::exchange(pending_->waiting, nullptr)) {
+            waiting();
+        }
         return;
     }
 }
@@ -288,6 +298,9 @@ void TextInsertionService::sendReturnThenRestore(const QString& pastedText) {
         send(SyntheticKeystroke::returnKey,
              [this, alive, generation, pastedText](const Delivery& delivery) {
                  if (alive.expired() || generation != generation_) {
+                     return;
+                 }
+                 if (delivery.result == Delivery::Result::awaitingUser) {
                      return;
                  }
                  if (delivery.result != Delivery::Result::sent) {

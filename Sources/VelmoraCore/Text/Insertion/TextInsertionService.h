@@ -55,8 +55,10 @@ namespace velmora {
 // nothing.
 //
 // What a paste came to is told to the caller once it settles (see
-// insertText). Main thread only; every wait runs on the injected clock.
-// Destroying the service cancels whatever is pending.
+// insertText), and before that whether it waits for the user to answer the
+// desktop's dialog (a RemoteDesktop portal starting). Main thread only;
+// every wait runs on the injected clock. Destroying the service cancels
+// whatever is pending.
 class TextInsertionService {
 public:
     // The clipboard and keystroke operations the service is built on, fixed
@@ -101,6 +103,9 @@ public:
 
     // Learns what a paste came to, once.
     using SettledHandler = std::function<void(const TextInsertionOutcome&)>;
+    // Learns that a paste waits for the user to answer the desktop's
+    // dialog (the text is on the clipboard already); its outcome follows.
+    using WaitingHandler = std::function<void()>;
 
     // The program's service, as the composition root installed it: over the
     // desktop's clipboard, keystroke roads and windows.
@@ -129,13 +134,14 @@ public:
     // refused, the target's window stayed behind). It is called once, from
     // the event loop (never during this call), and not at all for a paste
     // that a later delivery or the service's end dropped first. Whether
-    // the target took the keystroke is never known.
+    // the target took the keystroke is never known. Before that, waiting
+    // learns if the desktop asks the user first (at most once).
     TextInsertionPlan insertText(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
                                  bool accessibilityTrusted, TextInsertionMethod insertionMethod,
                                  bool restoreClipboardAfterPaste,
                                  const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                                  const std::optional<TextInsertionTargetSnapshot>& currentTarget,
-                                 SettledHandler settled = {});
+                                 SettledHandler settled = {}, WaitingHandler waiting = {});
     // Performs a plan and returns it, pasting with Ctrl+V; settled as for
     // insertText. Both methods go through the clipboard.
     TextInsertionPlan execute(const TextInsertionPlan& plan, TextInsertionMethod insertionMethod,
@@ -162,12 +168,14 @@ private:
         // The target whose window is brought to the front first, if any.
         std::optional<TextInsertionTargetSnapshot> activationTarget;
         SettledHandler settled;
+        WaitingHandler waiting;
     };
     using Delivery = KeystrokeRoadChooser::Delivery;
 
     void perform(const TextInsertionPlan& plan,
                  const std::optional<TextInsertionTargetSnapshot>& activationTarget,
-                 SyntheticKeystroke pasteKeystroke, SettledHandler settled);
+                 SyntheticKeystroke pasteKeystroke, SettledHandler settled,
+                 WaitingHandler waiting = {});
     void pasteWithClipboardShortcut(PendingPaste paste);
     void activateThenPaste(const TextInsertionTargetSnapshot& target);
     void giveUpActivation();

@@ -4,6 +4,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Contracts/Insertion/KeystrokeRoadPermission.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
 
@@ -92,6 +93,15 @@ protected:
     // How many Starts the portal received.
     virtual std::size_t startsSoFar() const { return backend.callsOf("Start").size(); }
 
+    // Sends Ctrl+V to a desktop that leaves its dialog open, its answers
+    // collected in `outcomes`, and waits until the Start reached the portal.
+    bool sendWhileTheDialogStaysOpen(std::vector<Outcome>& outcomes) {
+        backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::never);
+        road->send(SyntheticKeystroke::controlV,
+                   [&outcomes](Outcome answer) { outcomes.push_back(answer); });
+        return runEventLoopUntil([this] { return backend.callsOf("Start").size() == 1; });
+    }
+
     bool waitUntilOffered() {
         return runEventLoopUntil([this] { return road->isOffered(); });
     }
@@ -164,6 +174,11 @@ TEST_F(RemoteDesktopPortalRoadTest, StartsOneKeyboardSessionAndReusesItForLaterS
     // The frontend 1.16 has RemoteDesktop version 1: no permission to keep.
     EXPECT_FALSE(backend.callsOf("SelectDevices").front().options.contains("persist_mode"));
     EXPECT_TRUE(savedTokens.empty());
+    EXPECT_FALSE(road->keepsPermission());
+    // Allowed while the session lasts; the desktop asks again after it.
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
+    ASSERT_TRUE(desktopClosesSession(session));
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::willAsk);
 }
 
 TEST_F(RemoteDesktopPortalRoadTest, EachKeystrokeArrivesAsItsChordPressedAndReleasedInOrder) {
@@ -246,25 +261,51 @@ TEST_F(RemoteDesktopPortalRoadTest, APortalThatLeftTheBusMidSessionIsReplacedAtT
 }
 
 TEST_F(RemoteDesktopPortalRoadTest, AStartThatNeverAnswersFailsAtTheTimeLimitAndIsClosed) {
-    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::never);
-    std::optional<Outcome> outcome;
-    road->send(SyntheticKeystroke::controlV, [&](Outcome answer) { outcome = answer; });
-    ASSERT_TRUE(runEventLoopUntil([&] { return backend.callsOf("Start").size() == 1; }));
+    std::vector<Outcome> outcomes;
+    ASSERT_TRUE(sendWhileTheDialogStaysOpen(outcomes));
 
     const auto timeLimit = RemoteDesktopPortalRoadConfig{}.startTimeLimit;
     clock.advance(timeLimit - std::chrono::milliseconds(1));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcomes, std::vector{Outcome::awaitingUser});
     clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(runEventLoopUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(outcome, Outcome::failed);
+    ASSERT_TRUE(runEventLoopUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes.back(), Outcome::failed);
     const QString startRequest = backend.callsOf("Start").front().requestPath;
     EXPECT_TRUE(runEventLoopUntil([&] { return backend.closedRequests().contains(startRequest); }));
+}
 
-    // A failure, not a refusal: the next send asks again.
-    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
-    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
-    EXPECT_EQ(refusals, 0);
+TEST_F(RemoteDesktopPortalRoadTest, WhileTheDesktopAsksEverySendHearsSoThenTheAnswer) {
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::willAsk);
+    std::vector<Outcome> first;
+    ASSERT_TRUE(sendWhileTheDialogStaysOpen(first));
+    // An answer within the grace would be a permission the desktop restored.
+    const auto grace = RemoteDesktopPortalRoadConfig{}.dialogGrace;
+    clock.advance(grace - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::willAsk);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !first.empty(); }));
+    EXPECT_EQ(first, std::vector{Outcome::awaitingUser});
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::asking);
+
+    // A send made while the dialog is open hears it at once.
+    std::vector<Outcome> second;
+    road->send(SyntheticKeystroke::returnKey, [&](Outcome answer) { second.push_back(answer); });
+    EXPECT_EQ(second, std::vector{Outcome::awaitingUser});
+
+    backend.answerWaitingStarts(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
+    ASSERT_TRUE(runEventLoopUntil([&] { return first.size() == 2 && second.size() == 2; }));
+    EXPECT_EQ(first.back(), Outcome::sent);
+    EXPECT_EQ(second.back(), Outcome::sent);
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
+    EXPECT_EQ(keyEventsOf(backend.keyEvents()), (KeyEvents{{controlL, 1},
+                                                           {letterV, 1},
+                                                           {letterV, 0},
+                                                           {controlL, 0},
+                                                           {returnKey, 1},
+                                                           {returnKey, 0}}));
 }
 
 TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadClosesItsSessionAtThePortal) {
@@ -275,14 +316,12 @@ TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadClosesItsSessionAtThePortal) {
 }
 
 TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadWhileTheDesktopAsksEndsTheRequestAndTheSend) {
-    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::never);
-    std::optional<Outcome> outcome;
-    road->send(SyntheticKeystroke::controlV, [&](Outcome answer) { outcome = answer; });
-    ASSERT_TRUE(runEventLoopUntil([&] { return backend.callsOf("Start").size() == 1; }));
+    std::vector<Outcome> outcomes;
+    ASSERT_TRUE(sendWhileTheDialogStaysOpen(outcomes));
     const auto start = backend.callsOf("Start").front();
 
     road.reset();
-    EXPECT_EQ(outcome, Outcome::failed);
+    EXPECT_EQ(outcomes, std::vector{Outcome::failed});
     EXPECT_TRUE(runEventLoopUntil([&] {
         return backend.closedRequests().contains(start.requestPath) &&
                backend.closedSessions().contains(start.sessionPath);
@@ -330,18 +369,16 @@ TEST_P(RemoteDesktopPortalRestoreTest, KeepsThePermissionAndOffersTheStoredToken
         EXPECT_EQ(startsBeforeTheAnnouncement, std::vector<std::size_t>{0});
     }
     EXPECT_EQ(savedTokens, std::vector{test::StandInPortalFrontend::restoreTokenGiven});
+    EXPECT_TRUE(road->keepsPermission());
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAStoredToken, RemoteDesktopPortalRestoreTest,
                          testing::Values(std::optional(QStringLiteral("stored-restore-token")),
                                          std::optional<QString>()));
 
-class RemoteDesktopPortalRefusalTest
-    : public RemoteDesktopPortalRoadTest,
-      public testing::WithParamInterface<FakeRemoteDesktopBackend::StartAnswer> {};
-
-TEST_P(RemoteDesktopPortalRefusalTest, ARefusedStartAnswersRefusedWithoutAskingUntilAllowedAgain) {
-    backend.answerStartWith(GetParam());
+TEST_F(RemoteDesktopPortalRoadTest, ACancelledStartIsTheUsersNoUntilAllowedAgain) {
+    backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::cancel);
     std::vector<Outcome> outcomes;
     road->send(SyntheticKeystroke::controlV, [&](Outcome outcome) { outcomes.push_back(outcome); });
     road->send(SyntheticKeystroke::returnKey,
@@ -350,6 +387,7 @@ TEST_P(RemoteDesktopPortalRefusalTest, ARefusedStartAnswersRefusedWithoutAskingU
     EXPECT_EQ(outcomes, (std::vector{Outcome::refused, Outcome::refused}));
     EXPECT_EQ(refusals, 1);
     EXPECT_TRUE(road->isRefused());
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::refused);
     EXPECT_TRUE(road->isOffered());
 
     // Answered at once, without a new session.
@@ -361,18 +399,93 @@ TEST_P(RemoteDesktopPortalRefusalTest, ARefusedStartAnswersRefusedWithoutAskingU
     EXPECT_TRUE(backend.keyEvents().empty());
 
     road->allowAskingAgain();
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::willAsk);
     backend.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
     EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
     EXPECT_EQ(backend.callsOf("CreateSession").size(), 2u);
     EXPECT_EQ(refusals, 1);
-    EXPECT_EQ(RemoteDesktopPortalRoad::refusedMessage,
-              "Your desktop did not let Dantrel type into other apps: the text is on the "
-              "clipboard, press Ctrl+V");
 }
 
-INSTANTIATE_TEST_SUITE_P(RefusedAndCancelled, RemoteDesktopPortalRefusalTest,
-                         testing::Values(FakeRemoteDesktopBackend::StartAnswer::refuse,
-                                         FakeRemoteDesktopBackend::StartAnswer::cancel));
+// How a start can fail without the user saying no: the text stays on the
+// clipboard, nothing is kept as refused, and the next send asks again.
+enum class StartFailure { responseTwo, backendLeaves, frontendLeaves, timeLimit };
+
+class RemoteDesktopPortalStartFailureTest : public RemoteDesktopPortalRoadTest,
+                                            public testing::WithParamInterface<StartFailure> {
+protected:
+    // Makes the pending Start fail the way the case says.
+    void failTheStart() {
+        switch (GetParam()) {
+        case StartFailure::responseTwo:
+            backend.answerWaitingStarts(FakeRemoteDesktopBackend::StartAnswer::fail);
+            return;
+        case StartFailure::backendLeaves:
+            backend.leaveBus();
+            return;
+        case StartFailure::frontendLeaves:
+            ASSERT_TRUE(bus.stopFrontend());
+            return;
+        case StartFailure::timeLimit:
+            clock.advance(RemoteDesktopPortalRoadConfig{}.startTimeLimit);
+            return;
+        }
+    }
+
+    FakeRemoteDesktopBackend& liveBackend() {
+        if (backend.isOnBus()) {
+            return backend;
+        }
+        if (!replacement) {
+            replacement.emplace(bus);
+        }
+        return *replacement;
+    }
+
+    std::optional<FakeRemoteDesktopBackend> replacement;
+};
+
+TEST_P(RemoteDesktopPortalStartFailureTest, FailsWithoutRefusingAndTheNextSendAsksAgain) {
+    std::vector<Outcome> outcomes;
+    ASSERT_TRUE(sendWhileTheDialogStaysOpen(outcomes));
+    clock.advance(RemoteDesktopPortalRoadConfig{}.dialogGrace);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes, std::vector{Outcome::awaitingUser});
+
+    failTheStart();
+    ASSERT_TRUE(runEventLoopUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes.back(), Outcome::failed);
+    EXPECT_EQ(refusals, 0);
+    EXPECT_FALSE(road->isRefused());
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::failed);
+
+    FakeRemoteDesktopBackend& next = liveBackend();
+    ASSERT_TRUE(next.isOnBus());
+    next.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    EXPECT_EQ(next.callsOf("Start").size(), &next == &backend ? 2u : 1u);
+    EXPECT_EQ(keyEventsOf(next.keyEvents()),
+              (KeyEvents{{controlL, 1}, {letterV, 1}, {letterV, 0}, {controlL, 0}}));
+    EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
+}
+
+std::string nameOf(const testing::TestParamInfo<StartFailure>& info) {
+    switch (info.param) {
+    case StartFailure::responseTwo:
+        return "ResponseTwo";
+    case StartFailure::backendLeaves:
+        return "BackendLeaves";
+    case StartFailure::frontendLeaves:
+        return "FrontendLeaves";
+    case StartFailure::timeLimit:
+        return "TimeLimit";
+    }
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCause, RemoteDesktopPortalStartFailureTest,
+                         testing::Values(StartFailure::responseTwo, StartFailure::backendLeaves,
+                                         StartFailure::frontendLeaves, StartFailure::timeLimit),
+                         nameOf);
 
 // A bus whose frontend has no RemoteDesktop backend, and one with no
 // frontend at all.

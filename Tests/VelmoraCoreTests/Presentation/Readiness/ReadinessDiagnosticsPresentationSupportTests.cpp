@@ -410,6 +410,63 @@ TEST(ReadinessDiagnosticsPresentationSupportTests,
     EXPECT_TRUE(row.detail.contains("session bus"));
 }
 
+// XTest is granted in every case: on Wayland it reaches only Xwayland's
+// windows, so the row follows the way into native windows instead.
+TEST(ReadinessDiagnosticsPresentationSupportTests, OnWaylandTheInsertRowFollowsHowTextReachesApps) {
+    using Permission = KeystrokeRoadPermission;
+    using Kind = KeystrokeRoadKind;
+    struct Case {
+        PasteIntoOtherApps::Status status;
+        QString value;
+        Tone tone;
+        std::optional<QString> action = std::nullopt;
+        std::optional<Destination> destination = std::nullopt;
+    };
+    const Case cases[] = {
+        {{Kind::waylandVirtualKeyboard, true}, "Virtual keyboard", Tone::ready},
+        {{Kind::remoteDesktopPortal, true, Permission::allowed, true},
+         "Remote input · Allowed",
+         Tone::ready},
+        {{Kind::remoteDesktopPortal, true, Permission::willAsk},
+         "Remote input · Will ask",
+         Tone::ready},
+        {{Kind::remoteDesktopPortal, true, Permission::asking},
+         "Remote input · Asking now",
+         Tone::ready},
+        {{Kind::remoteDesktopPortal, true, Permission::refused},
+         "Remote input · Refused",
+         Tone::attention,
+         "Ask Again",
+         Destination::askDesktopAgain()},
+        {{Kind::remoteDesktopPortal, true, Permission::failed},
+         "Remote input · Failed",
+         Tone::attention},
+        {{std::nullopt, true}, "Clipboard only", Tone::attention},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.value.toStdString());
+        SummaryInputs inputs = healthyInputs();
+        inputs.pasteIntoOtherApps = testCase.status;
+        const ReadinessDiagnosticsSummary summary =
+            ReadinessDiagnosticsPresentationSupport::summary(inputs);
+        const ReadinessDiagnosticItem insert = itemTitled(summary, "Insert");
+        const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(testCase.status);
+        EXPECT_EQ(insert.value, testCase.value);
+        EXPECT_EQ(insert.detail, shown.detail);
+        EXPECT_EQ(insert.tone, testCase.tone);
+        EXPECT_EQ(insert.actionTitle, testCase.action);
+        EXPECT_EQ(insert.actionDestination, testCase.destination);
+        // A blocker counts: the card no longer says there are none.
+        EXPECT_EQ(summary.attentionCount, testCase.tone == Tone::attention ? 1 : 0);
+    }
+
+    // On X11 the row stays XTest's.
+    SummaryInputs x11 = healthyInputs();
+    x11.pasteIntoOtherApps = PasteIntoOtherApps::Status{Kind::x11Keystrokes, false};
+    EXPECT_EQ(itemTitled(ReadinessDiagnosticsPresentationSupport::summary(x11), "Insert").value,
+              "Direct insertion");
+}
+
 } // namespace readinessDiagnosticsPresentationSupportTests
 } // namespace
 } // namespace velmora

@@ -117,11 +117,16 @@ TEST(KeystrokeRoadChooserTests, TakesTheFirstRoadThatIsOfferedAndWorks) {
          true,
          {Result::refused, x11},
          {x11}},
-        {"every road failing is no road",
+        {"every road failing is no road, naming the last that failed",
          {{x11, true, Outcome::failed}, {virtualKeyboard, true, Outcome::unavailable}},
          true,
-         {Result::noRoad, std::nullopt},
+         {Result::noRoad, x11},
          {x11, virtualKeyboard}},
+        {"the portal failing last is named",
+         {{virtualKeyboard, true, Outcome::failed}, {portal, true, Outcome::failed}},
+         false,
+         {Result::noRoad, portal},
+         {virtualKeyboard, portal}},
         {"only X11 keystrokes and a Wayland window is no road",
          {{x11}},
          false,
@@ -164,11 +169,16 @@ TEST(KeystrokeRoadChooserTests, ARoadThatAsksFirstAnswersLater) {
     EXPECT_TRUE(delivered.empty());
     ASSERT_TRUE(chooser.roads[1]->isWaiting());
 
+    // The desktop shows its dialog: told on, the attempt still waits.
+    chooser.roads[1]->tell(Outcome::awaitingUser);
+    EXPECT_EQ(delivered, (std::vector<Delivery>{{Result::awaitingUser, portal}}));
+
     // The desktop's dialog is answered after the chooser went: the attempt
     // still ends, once.
     chooser.chooser.reset();
     chooser.roads[1]->answer(Outcome::sent);
-    EXPECT_EQ(delivered, (std::vector<Delivery>{{Result::sent, portal}}));
+    EXPECT_EQ(delivered,
+              (std::vector<Delivery>{{Result::awaitingUser, portal}, {Result::sent, portal}}));
 }
 
 TEST(KeystrokeRoadChooserTests, LogsOnlyWhenTheOutcomeChanges) {

@@ -39,6 +39,9 @@ public:
     }
 
     bool isWaiting() const { return static_cast<bool>(pending_); }
+    // Tells a send that waits something short of its answer
+    // (awaitingUser); it still waits.
+    void tell(Outcome interim) const { pending_(interim); }
     // Gives the answer of a send that waits.
     void answer(Outcome given) {
         Completion done = std::move(pending_);

@@ -43,6 +43,7 @@ TEST(TextInsertionFallbackReasonTests, EveryReasonHasItsDetailAndAction) {
         EXPECT_EQ(testCase.reason.userFacingDetail(), testCase.detail);
         EXPECT_EQ(testCase.reason.completionAction(), testCase.action)
             << testCase.detail.toStdString();
+        EXPECT_TRUE(testCase.detail.startsWith(QStringLiteral("Copied to clipboard")));
     }
 }
 
@@ -53,10 +54,15 @@ TEST(TextInsertionFallbackReasonTests, APasteThatDidNotGoOutSaysWhy) {
         QString detail;
     };
     const Case cases[] = {
-        {Reason::noKeystrokeRoad(), QStringLiteral("Copied — press Ctrl+V to paste")},
+        {Reason::noKeystrokeRoad(),
+         QStringLiteral("Copied to clipboard: Dantrel cannot type into the focused app here. "
+                        "Press Ctrl+V to paste.")},
         {Reason::keystrokesRefused(),
-         QStringLiteral("Your desktop did not let Dantrel type into other apps: the text is on "
-                        "the clipboard, press Ctrl+V")},
+         QStringLiteral("Copied to clipboard: your desktop did not let Dantrel type into other "
+                        "apps. Press Ctrl+V to paste.")},
+        {Reason::remoteInputFailed(),
+         QStringLiteral("Copied to clipboard: your desktop could not start remote input. Press "
+                        "Ctrl+V to paste.")},
         {Reason::targetWindowNotActivated(editor),
          QStringLiteral("Copied to clipboard because Text Editor could not be brought to the "
                         "front.")},
@@ -69,6 +75,7 @@ TEST(TextInsertionFallbackReasonTests, APasteThatDidNotGoOutSaysWhy) {
         EXPECT_EQ(testCase.reason.userFacingDetail(), testCase.detail);
         EXPECT_EQ(testCase.reason.completionAction(), QStringLiteral("Copied instead of pasted"));
         EXPECT_TRUE(Reason::isCopyDetail(testCase.detail));
+        EXPECT_TRUE(testCase.detail.startsWith(QStringLiteral("Copied to clipboard")));
     }
     EXPECT_TRUE(Reason::isCopyDetail(*Reason::autoPasteDisabled().userFacingDetail()));
     EXPECT_FALSE(Reason::isCopyDetail(QStringLiteral("Added to running notes.")));

@@ -82,7 +82,8 @@ public:
         return service->insertText(
             text, true, submit, true, TextInsertionMethod::automatic, true, target,
             current ? *current : target,
-            [this](const TextInsertionOutcome& outcome) { outcomes.push_back(outcome); });
+            [this](const TextInsertionOutcome& outcome) { outcomes.push_back(outcome); },
+            [this] { ++waits; });
     }
 
     static TextInsertionOutcome pasted(const QString& text, KeystrokeRoadKind road,
@@ -110,6 +111,8 @@ public:
     bool targetWindowComes = false;
     std::vector<Sent> sent;
     std::vector<TextInsertionOutcome> outcomes;
+    // How often a paste was said to wait for the desktop's dialog.
+    int waits = 0;
     std::unique_ptr<TextInsertionService> service;
 };
 
@@ -216,16 +219,27 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheOutcomeSaysWhatHappened) {
          {},
          false,
          text},
-        {"roads that fail leave a copy",
+        {"roads that fail leave a copy, remote input failing last says so",
          [](auto& test) {
              test.x11->outcome = Outcome::failed;
              test.virtualKeyboard->outcome = Outcome::unavailable;
              test.portal->outcome = Outcome::failed;
          },
          editor,
-         copied(text, Reason::noKeystrokeRoad()),
+         copied(text, Reason::remoteInputFailed()),
          {KeystrokeRoadKind::x11Keystrokes, KeystrokeRoadKind::waylandVirtualKeyboard,
           KeystrokeRoadKind::remoteDesktopPortal},
+         false,
+         text},
+        {"a failed virtual keyboard without remote input is no road",
+         [](auto& test) {
+             test.focusedWindowIsX11 = false;
+             test.virtualKeyboard->outcome = Outcome::failed;
+             test.portal->offered = false;
+         },
+         editor,
+         copied(text, Reason::noKeystrokeRoad()),
+         {KeystrokeRoadKind::waylandVirtualKeyboard},
          false,
          text},
         {"a refusal leaves a copy",
@@ -285,7 +299,12 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, ARoadThatAsksTheDesktopFirstSett
     paste(QStringLiteral("Hello."), editor, true);
     clock.advance(50ms);
     ASSERT_TRUE(portal->isWaiting());
-    clock.advance(950ms); // the desktop's dialog is up
+    EXPECT_EQ(waits, 0);
+    // The desktop's dialog is up: the caller hears so, the text on the
+    // clipboard already.
+    portal->tell(Outcome::awaitingUser);
+    EXPECT_EQ(waits, 1);
+    clock.advance(950ms);
     EXPECT_TRUE(outcomes.empty());
     EXPECT_EQ(pasteboard->string(), QStringLiteral("Hello."));
 

@@ -12,6 +12,7 @@
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionFallbackReason.h"
 #include "Views/FakeFileManager.h"
 #include "Views/RecordingPill/GeneralPasteboardScope.h"
 
@@ -209,7 +210,7 @@ TEST_F(RecordingPillTranscriptActionsTests, ATextOnlyCopiedShowsTheClipboardAndS
 
     // The paste found no road to the application: the text is on the
     // clipboard, and the card says so where the check mark was.
-    const QString copied = QStringLiteral("Copied — press Ctrl+V to paste");
+    const QString copied = *TextInsertionFallbackReason::noKeystrokeRoad().userFacingDetail();
     state.setCompletionTitle(QStringLiteral("Copied instead of pasted · 7 words"));
     state.setCompletionDetail(copied);
     QApplication::processEvents();
@@ -221,12 +222,19 @@ TEST_F(RecordingPillTranscriptActionsTests, ATextOnlyCopiedShowsTheClipboardAndS
     expectCardFillsThePill(card);
 
     // A refusal's longer note wraps beside the mark.
-    state.setCompletionDetail(QStringLiteral(
-        "Your desktop did not let Dantrel type into other apps: the text is on the clipboard, "
-        "press Ctrl+V"));
+    state.setCompletionDetail(*TextInsertionFallbackReason::keystrokesRefused().userFacingDetail());
     QApplication::processEvents();
     EXPECT_TRUE(card.clipboardNote()->isVisible());
     shoot(QStringLiteral("complete-refused"));
+    expectCardFillsThePill(card);
+
+    // While the desktop's dialog is open the card says it waits.
+    state.setCompletionDetail(CompletionSummary::waitingDetail);
+    QApplication::processEvents();
+    EXPECT_TRUE(card.clipboardNote()->isVisible());
+    EXPECT_EQ(card.clipboardNote()->fullText(),
+              QStringLiteral("Waiting for your desktop to allow typing…"));
+    shoot(QStringLiteral("complete-waiting"));
     expectCardFillsThePill(card);
 
     // Running notes took it: no clipboard note.

@@ -17,6 +17,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Permissions/PermissionBundleRevealPolicy.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionRowCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QFileInfo>
@@ -167,20 +168,17 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
         },
         [permissions] { permissions->openMicrophoneSettings(); });
     microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
+    // On Wayland the X display's permissions reach only Xwayland's apps.
+    const bool waylandSession = pasteIntoOtherApps_ && pasteIntoOtherApps_().waylandSession;
+    const PermissionRowCopy paste = PermissionRowCopy::pasteAccess(waylandSession);
     accessibility_ = new PermissionRow(
-        QStringLiteral("Paste Access"),
-        QStringLiteral("Optional. Lets ") + product() +
-            QStringLiteral(" paste transcribed text into the focused app through the X "
-                           "display's XTest extension"),
-        permissions->accessibilityStatus(), [permissions] { permissions->requestAccessibility(); },
+        paste.title, paste.description, permissions->accessibilityStatus(),
+        [permissions] { permissions->requestAccessibility(); },
         [permissions] { permissions->openAccessibilitySettings(); });
     accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
+    const PermissionRowCopy keyboard = PermissionRowCopy::keyboardAccess(waylandSession);
     inputMonitoring_ = new PermissionRow(
-        QStringLiteral("Keyboard Access"),
-        QStringLiteral("Optional. Lets the global hotkey work while ") + product() +
-            QStringLiteral(" stays in the background, through the X display's XInput2 "
-                           "extension"),
-        permissions->inputMonitoringStatus(),
+        keyboard.title, keyboard.description, permissions->inputMonitoringStatus(),
         [permissions] { permissions->requestInputMonitoring(); },
         [permissions] { permissions->openInputMonitoringSettings(); });
     inputMonitoring_->setObjectName(QStringLiteral("inputMonitoringPermissionRow"));
@@ -235,8 +233,9 @@ void PermissionsSettingsView::showPasteIntoOtherApps() {
     const PasteIntoOtherApps::Status status = pasteIntoOtherApps_();
     const PasteIntoOtherApps shown = PasteIntoOtherApps::describe(status);
     pasteValue_->setText(shown.value);
-    // A road in use reads as the accent; no road, or a refusal, as a warning.
-    pasteValue_->setColor(status.road && !status.refused ? VLColor::primary() : VLColor::warning());
+    // A way that works reads as the accent; none, a refusal or a failure as a
+    // warning.
+    pasteValue_->setColor(shown.needsAttention ? VLColor::warning() : VLColor::primary());
     pasteDetail_->setText(shown.detail);
     askAgain_->setVisible(shown.offersAskingAgain);
 }

@@ -166,6 +166,9 @@ void ReadinessDiagnosticsView::scheduleRefresh() {
 void ReadinessDiagnosticsView::refresh() {
     ReadinessDiagnosticsPresentationSupport::SummaryInputs inputs =
         sources_.summaryInputs(usageSnapshot_);
+    if (environment_.pasteIntoOtherApps) {
+        inputs.pasteIntoOtherApps = environment_.pasteIntoOtherApps();
+    }
     if (const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get()) {
         const HotkeyRoadGuide guide = HotkeyRoadGuide::make(
             road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive(), road->reason());
@@ -218,6 +221,12 @@ void ReadinessDiagnosticsView::perform(const ReadinessDiagnosticDestination& des
         return;
     case Kind::refreshStorage:
         measureStorage(true);
+        return;
+    case Kind::askDesktopAgain:
+        if (environment_.allowAskingToTypeAgain) {
+            environment_.allowAskingToTypeAgain();
+        }
+        refresh();
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsSummary.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <QList>
 #include <QString>
@@ -74,6 +75,10 @@ public:
         ContinuousClock* clock = nullptr;
         // The road the global hotkey takes; with one, a row names it.
         std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
+        // How dictated text reaches other applications, and the "Ask Again"
+        // after a refusal; on Wayland the Insert row tells the first.
+        std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};
+        std::function<void()> allowAskingToTypeAgain{};
     };
 
     explicit ReadinessDiagnosticsView(Environment environment, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Permissions/PermissionRowCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
@@ -219,26 +220,31 @@ TEST_F(PermissionsSettingsViewTest, ALongInstallPathStaysOnOneLineElidedInTheMid
 
 TEST_F(PermissionsSettingsViewTest, PasteIntoOtherAppsSaysWhichRoadCarriesThePaste) {
     using Status = PasteIntoOtherApps::Status;
+    using Permission = KeystrokeRoadPermission;
     struct Case {
         const char* picture;
         Status status;
         QString road;
         QString detailStart;
         bool asksAgain;
+        // The X display's rows as a Wayland session has them.
+        bool xwaylandRows;
     };
     const Case cases[] = {
-        {"X11", Status{KeystrokeRoadKind::x11Keystrokes, false, false}, "X11 keystrokes",
-         "Dantrel pastes with a keystroke", false},
-        {"VirtualKeyboard", Status{KeystrokeRoadKind::waylandVirtualKeyboard, true, false},
-         "Wayland virtual keyboard", "The compositor lets Dantrel type", false},
-        {"Portal", Status{KeystrokeRoadKind::remoteDesktopPortal, true, false},
-         "Desktop remote-input permission", "The desktop asks once", false},
-        {"Refused", Status{KeystrokeRoadKind::remoteDesktopPortal, true, true},
-         "Desktop remote-input permission", "Your desktop did not let Dantrel type", true},
-        {"ClipboardOnlyWayland", Status{std::nullopt, true, false}, "Clipboard only",
-         "This desktop offers Dantrel no way", false},
-        {"ClipboardOnlyX11", Status{std::nullopt, false, false}, "Clipboard only",
-         "The X display offers no XTest extension", false},
+        {"X11", Status{KeystrokeRoadKind::x11Keystrokes, false}, "X11 keystrokes",
+         "Dantrel pastes with a keystroke", false, false},
+        {"VirtualKeyboard", Status{KeystrokeRoadKind::waylandVirtualKeyboard, true},
+         "Virtual keyboard", "The compositor lets Dantrel type", false, true},
+        {"Portal", Status{KeystrokeRoadKind::remoteDesktopPortal, true, Permission::willAsk},
+         "Remote input · Will ask", "Your desktop asks once each time Dantrel starts", false, true},
+        {"Refused", Status{KeystrokeRoadKind::remoteDesktopPortal, true, Permission::refused},
+         "Remote input · Refused", "Your desktop did not let Dantrel type", true, true},
+        {"Failed", Status{KeystrokeRoadKind::remoteDesktopPortal, true, Permission::failed},
+         "Remote input · Failed", "Your desktop could not start remote input", false, true},
+        {"ClipboardOnlyWayland", Status{std::nullopt, true}, "Clipboard only",
+         "This desktop offers Dantrel no way", false, true},
+        {"ClipboardOnlyX11", Status{std::nullopt, false}, "Clipboard only",
+         "The X display offers no XTest extension", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -248,7 +254,7 @@ TEST_F(PermissionsSettingsViewTest, PasteIntoOtherAppsSaysWhichRoadCarriesThePas
             buildCopy(), AppDistributionChannel::direct, [&status] { return status; },
             [&] {
                 ++askedAgain;
-                status.refused = false;
+                status.permission = Permission::willAsk;
             });
         ASSERT_NE(view->pasteIntoOtherAppsRow(), nullptr);
         EXPECT_EQ(part<VLLabel>(*view, "pasteIntoOtherAppsRoad")->text(), c.road);
@@ -257,6 +263,10 @@ TEST_F(PermissionsSettingsViewTest, PasteIntoOtherAppsSaysWhichRoadCarriesThePas
         auto* askAgain = part<QPushButton>(*view, "pasteIntoOtherAppsAskAgain");
         ASSERT_NE(askAgain, nullptr);
         EXPECT_EQ(askAgain->isVisibleTo(view.get()), c.asksAgain);
+        EXPECT_EQ(view->accessibilityRow().titleLabel().text(),
+                  PermissionRowCopy::pasteAccess(c.xwaylandRows).title);
+        EXPECT_EQ(view->inputMonitoringRow().titleLabel().text(),
+                  PermissionRowCopy::keyboardAccess(c.xwaylandRows).title);
         EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsPaste") +
                                     QString::fromLatin1(c.picture)));
         if (c.asksAgain) {
@@ -265,7 +275,7 @@ TEST_F(PermissionsSettingsViewTest, PasteIntoOtherAppsSaysWhichRoadCarriesThePas
             EXPECT_FALSE(askAgain->isVisibleTo(view.get()));
             EXPECT_TRUE(part<VLLabel>(*view, "pasteIntoOtherAppsDetail")
                             ->text()
-                            .startsWith(QStringLiteral("The desktop asks once")));
+                            .startsWith(QStringLiteral("Your desktop asks once each time")));
         }
     }
     // Without the program's delivery there is nothing true to say.

@@ -142,6 +142,8 @@ protected:
                 },
             .fileOperations = fileOperations,
             .clock = &harness.clock,
+            .pasteIntoOtherApps = pasteIntoOtherApps,
+            .allowAskingToTypeAgain = allowAskingToTypeAgain,
         });
         window.layout()->addWidget(view);
         window.show();
@@ -210,6 +212,9 @@ protected:
     std::filesystem::path locationsRoot = supportFolder();
     std::shared_ptr<ThreadWatchingFileOperations> fileOperations =
         std::make_shared<ThreadWatchingFileOperations>();
+    // How text reaches other apps, as the desktop has it; none: not told.
+    std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps;
+    std::function<void()> allowAskingToTypeAgain;
     QWidget window;
     ReadinessDiagnosticsView* view = nullptr;
     std::vector<MainWindowTab> mainTabs;
@@ -305,6 +310,37 @@ TEST_F(ReadinessDiagnosticsViewTest, MissingPermissionsCountAndTheirFixAsksOnlyW
     hotkey.actionButton().click();
     EXPECT_EQ(settingsTabs, std::vector<SettingsWindowTab>{SettingsWindowTab::shortcuts});
     EXPECT_EQ(page.summary().attentionCount, 2);
+}
+
+// Every permission granted, XTest included: on Wayland a refused remote
+// input is still a blocker, and Ask Again clears it.
+TEST_F(ReadinessDiagnosticsViewTest, ARefusedWayIntoOtherAppsIsABlockerUntilAskedAgain) {
+    PasteIntoOtherApps::Status paste{KeystrokeRoadKind::remoteDesktopPortal, true,
+                                     KeystrokeRoadPermission::refused};
+    int askedAgain = 0;
+    pasteIntoOtherApps = [&paste] {
+        return paste;
+    };
+    allowAskingToTypeAgain = [&] {
+        ++askedAgain;
+        paste.permission = KeystrokeRoadPermission::willAsk;
+    };
+    ReadinessDiagnosticsView& page = show();
+
+    EXPECT_EQ(page.summary().attentionCount, 1);
+    EXPECT_EQ(page.summaryCard().badgeSubtitleLabel().text(), QStringLiteral("Needs attention"));
+    ReadinessDiagnosticRow& insert = row(QStringLiteral("Insert"));
+    EXPECT_EQ(insert.valueLabel().text(), QStringLiteral("Remote input · Refused"));
+    ASSERT_TRUE(actionShown(insert));
+    EXPECT_EQ(insert.actionButton().text(), QStringLiteral("Ask Again"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("ReadinessDiagnosticsRemoteInputRefused")));
+
+    insert.actionButton().click();
+    EXPECT_EQ(askedAgain, 1);
+    EXPECT_EQ(page.summary().attentionCount, 0);
+    EXPECT_EQ(row(QStringLiteral("Insert")).valueLabel().text(),
+              QStringLiteral("Remote input · Will ask"));
+    EXPECT_EQ(page.summaryCard().badgeSubtitleLabel().text(), QStringLiteral("No blockers"));
 }
 
 TEST_F(ReadinessDiagnosticsViewTest, ProvidersAreTheLocalServerAndKeyedCloudsUnlessLocalOnly) {
