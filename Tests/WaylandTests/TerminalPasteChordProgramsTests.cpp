@@ -5,11 +5,11 @@
 // raw-mode reader inside it). A program that is not installed is left out.
 #include "HeadlessSwayTest.h"
 #include "Support/EventLoopWait.h"
+#include "Support/ManualClock.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
-#include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
 
 #include <QFile>
@@ -164,12 +164,12 @@ protected:
     }
 
     QTemporaryDir folder;
+    ManualClock clock;
     const std::shared_ptr<velmora::WaylandConnection> connection = connectToSway();
     const std::shared_ptr<velmora::WaylandDataControlPasteboard> pasteboard =
         std::make_shared<velmora::WaylandDataControlPasteboard>(connection, waylandTestLog());
     const std::shared_ptr<velmora::WaylandVirtualKeyboardRoad> keyboard =
-        std::make_shared<velmora::WaylandVirtualKeyboardRoad>(
-            connection, velmora::ContinuousClock::shared(), waylandTestLog());
+        std::make_shared<velmora::WaylandVirtualKeyboardRoad>(connection, clock, waylandTestLog());
 };
 
 } // namespace TerminalPasteChordProgramsTests
