@@ -11,6 +11,7 @@
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 #include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
+#include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
 #include <QFile>
 #include <QProcess>
@@ -136,31 +137,43 @@ protected:
         return sent.value_or(false);
     }
 
-    // Puts text on both selections, sends the chord and says what arrived:
-    // the text, a literal ^V, or nothing before the Return sent after it.
+    // Puts text on both selections, sends the chord after the insertion's
+    // own paste delay (GNOME Terminal takes a paste chord that comes with the
+    // clipboard's change as nothing) and says what arrived: the text, a
+    // literal ^V, or nothing before the Return sent after it. Each chord's
+    // text is its own and only the number of ^V and carriage returns is
+    // compared, as a text field reports its Returns after its text.
     Arrival arrivalOf(SyntheticKeystroke chord, const QString& text,
                       const std::function<QString()>& received) {
         pasteboard->setString(text);
         EXPECT_TRUE(pasteboard->setPrimarySelection(text));
-        const qsizetype before = received().size();
+        runEventLoopUntil(
+            [] { return false; },
+            std::chrono::milliseconds(static_cast<int>(
+                velmora::TextInsertionReliabilityPolicy::defaultPasteDelayMilliseconds)));
+        const qsizetype literalsBefore = received().count(QChar(0x16));
+        const qsizetype returnsBefore = received().count(u'\r');
         if (!send(chord)) {
             ADD_FAILURE() << "the chord was not sent";
             return Arrival::nothing;
         }
-        const auto since = [&] {
-            return received().mid(before);
+        const auto arrived = [&] {
+            return received().contains(text);
         };
-        runEventLoopUntil([&] { return since().contains(text) || since().contains(QChar(0x16)); },
-                          3s);
-        if (!since().contains(text) && !since().contains(QChar(0x16))) {
+        const auto literal = [&] {
+            return received().count(QChar(0x16)) > literalsBefore;
+        };
+        runEventLoopUntil([&] { return arrived() || literal(); }, 3s);
+        if (!arrived() && !literal()) {
             // Nothing yet: the Return after it shows the chord was handled.
             EXPECT_TRUE(send(SyntheticKeystroke::returnKey));
-            EXPECT_TRUE(runEventLoopUntil([&] { return since().contains(u'\r'); }, 10s));
+            EXPECT_TRUE(
+                runEventLoopUntil([&] { return received().count(u'\r') > returnsBefore; }, 10s));
         }
-        if (since().contains(text)) {
+        if (arrived()) {
             return Arrival::text;
         }
-        return since().contains(QChar(0x16)) ? Arrival::literalControlV : Arrival::nothing;
+        return literal() ? Arrival::literalControlV : Arrival::nothing;
     }
 
     QTemporaryDir folder;
