@@ -195,7 +195,7 @@ TEST_F(WaylandDataControlPasteboardTest, ThePrimarySelectionTakesTheSameText) {
     WaylandDataControlPasteboard pasteboard(connectToSway(), waylandTestLog());
     ASSERT_TRUE(pasteboard.offersPrimarySelection());
 
-    EXPECT_TRUE(pasteboard.setPrimaryString(QStringLiteral("for Shift+Insert")));
+    EXPECT_TRUE(pasteboard.setPrimarySelection(QStringLiteral("for Shift+Insert")));
 
     EXPECT_EQ(readByAnotherClient(sway(), {QStringLiteral("--primary")}),
               QByteArray("for Shift+Insert"));
@@ -234,7 +234,7 @@ TEST_F(WaylandDataControlPasteboardTest, WithoutDataControlNothingIsOfferedOrOwn
     EXPECT_FALSE(pasteboard.isOffered());
     EXPECT_FALSE(pasteboard.ownsSelection());
     EXPECT_FALSE(pasteboard.offersPrimarySelection());
-    EXPECT_FALSE(pasteboard.setPrimaryString(QStringLiteral("nowhere")));
+    EXPECT_FALSE(pasteboard.setPrimarySelection(QStringLiteral("nowhere")));
     EXPECT_EQ(pasteboard.string(), std::nullopt);
     EXPECT_TRUE(pasteboard.items().isEmpty());
 }

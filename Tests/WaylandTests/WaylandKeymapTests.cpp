@@ -1,6 +1,9 @@
 #include "VelmoraCore/Platform/Wayland/WaylandKeymap.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <memory>
 
 namespace dantrel::test {
 namespace WaylandKeymapTests {
@@ -62,6 +65,30 @@ TEST(WaylandKeymapTests, TheKeymapTextEndsWhereTheProtocolWantsIt) {
     EXPECT_TRUE(keymap.text.startsWith("xkb_keymap {"));
     EXPECT_FALSE(keymap.text.contains('\0'));
     EXPECT_EQ(WaylandKeymap::compile(keymap.text), keymap);
+}
+
+// GTK 3 on Wayland finds the key of a binding's keysym only below the
+// keymap's highest key code, so a chord key there pastes nothing in a GTK
+// text field (Shift+Insert with Insert the highest key).
+TEST(WaylandKeymapTests, EveryChordKeyLiesBelowTheHighestKeyCode) {
+    const WaylandKeymap keymap = WaylandKeymap::pasteKeys();
+    const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
+        xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES), &xkb_context_unref);
+    const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> compiled(
+        xkb_keymap_new_from_buffer(context.get(), keymap.text.constData(),
+                                   static_cast<size_t>(keymap.text.size()),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS),
+        &xkb_keymap_unref);
+    ASSERT_TRUE(compiled);
+    // An xkb key code is the evdev code plus 8.
+    const xkb_keycode_t highest = xkb_keymap_max_keycode(compiled.get());
+    ASSERT_EQ(keymap.keystrokes.size(), 4U);
+    for (const auto& [keystroke, events] : keymap.keystrokes) {
+        SCOPED_TRACE(static_cast<int>(keystroke));
+        for (const WaylandKeyEvent& event : events) {
+            EXPECT_LT(event.key + 8, highest);
+        }
+    }
 }
 
 TEST(WaylandKeymapTests, AKeymapThatDoesNotCompileHasNoKeystrokes) {

@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
-#include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationReader.h"
+#include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationWorker.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/RemoteDesktopPortalRoad.h"
@@ -81,7 +81,7 @@ DesktopInputServices::DesktopInputServices(Environment environment)
         }
         toplevels_ = std::make_unique<WaylandActiveToplevelReader>(wayland_, waylandLog());
         accessibleApplications_ =
-            std::make_unique<AtSpiActiveApplicationReader>(QDBusConnection::sessionBus());
+            std::make_unique<AtSpiActiveApplicationWorker>(QDBusConnection::sessionBus());
     }
     chooser_ = std::make_shared<KeystrokeRoadChooser>(roads_);
 }

@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-class AtSpiActiveApplicationReader;
+class AtSpiActiveApplicationWorker;
 class DesktopPortalFrontend;
 class KeystrokeRoad;
 class KeystrokeRoadChooser;
@@ -71,7 +71,8 @@ public:
     // The portal road on a Wayland session; null elsewhere.
     RemoteDesktopPortalRoad* remoteDesktopRoad() const { return portalRoad_.get(); }
     // The focused native Wayland window, where the compositor names it (its
-    // list of toplevels), else where the accessibility bus does.
+    // list of toplevels), else where the accessibility bus does within
+    // 50 ms.
     std::optional<ActiveWindowInfo> activeWaylandWindow() const;
 
 private:
@@ -84,7 +85,7 @@ private:
     std::shared_ptr<KeystrokeRoadChooser> chooser_;
     std::shared_ptr<Pasteboard> pasteboard_;
     std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
-    std::unique_ptr<AtSpiActiveApplicationReader> accessibleApplications_;
+    std::unique_ptr<AtSpiActiveApplicationWorker> accessibleApplications_;
 };
 
 } // namespace velmora

@@ -84,4 +84,16 @@ bool QtClipboardPasteboard::setPrimarySelection(const QString& text) {
     return true;
 }
 
+std::optional<QString> QtClipboardPasteboard::primarySelection() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        return std::nullopt;
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (data == nullptr || !data->hasText()) {
+        return std::nullopt;
+    }
+    return data->text();
+}
+
 } // namespace velmora

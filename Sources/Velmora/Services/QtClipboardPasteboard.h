@@ -25,6 +25,7 @@ public:
     // The X PRIMARY selection (QClipboard::Selection), whatever the mode;
     // false where the platform has none.
     bool setPrimarySelection(const QString& text) override;
+    std::optional<QString> primarySelection() const override;
 
 private:
     const QClipboard::Mode mode_;

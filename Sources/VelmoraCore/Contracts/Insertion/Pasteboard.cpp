@@ -35,6 +35,10 @@ bool Pasteboard::setPrimarySelection(const QString& /*text*/) {
     return false;
 }
 
+std::optional<QString> Pasteboard::primarySelection() const {
+    return std::nullopt;
+}
+
 std::shared_ptr<Pasteboard> Pasteboard::general() {
     return installedGeneral();
 }

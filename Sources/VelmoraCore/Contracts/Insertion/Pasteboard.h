@@ -35,6 +35,9 @@ public:
     // xterm and urxvt). False, with nothing written, where the desktop has
     // no such selection; this default has none.
     virtual bool setPrimarySelection(const QString& text);
+    // The PRIMARY selection's plain text; none where it holds no text or the
+    // desktop has no such selection (this default).
+    virtual std::optional<QString> primarySelection() const;
 
     // The desktop's clipboard. Until the application installs one, a
     // clipboard that holds nothing and drops what is written to it, with a

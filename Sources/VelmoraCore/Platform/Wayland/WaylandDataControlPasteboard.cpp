@@ -32,24 +32,32 @@ bool WaylandDataControlPasteboard::ownsSelection() const {
 }
 
 std::optional<QString> WaylandDataControlPasteboard::string() const {
+    return textOf(WaylandSelection::clipboard);
+}
+
+std::optional<QString> WaylandDataControlPasteboard::primarySelection() const {
+    return offersPrimarySelection() ? textOf(WaylandSelection::primary) : std::nullopt;
+}
+
+std::optional<QString> WaylandDataControlPasteboard::textOf(WaylandSelection selection) const {
     WaylandDataControlDevice* const device = settledDevice();
     if (device == nullptr) {
         return std::nullopt;
     }
-    if (const auto owned = device->ownedContent(WaylandSelection::clipboard)) {
+    if (const auto owned = device->ownedContent(selection)) {
         return owned->text();
     }
-    const std::optional<QStringList> offered = device->offeredTypes(WaylandSelection::clipboard);
+    const std::optional<QStringList> offered = device->offeredTypes(selection);
     const std::optional<QString> type =
         offered ? WaylandTextForms::preferredType(*offered) : std::nullopt;
     if (!type) {
         return std::nullopt;
     }
     const std::optional<QByteArray> data = WaylandIncomingTransfer::receive(
-        *connection_, *device, WaylandSelection::clipboard, *type, Clock::now() + readTimeLimit);
+        *connection_, *device, selection, *type, Clock::now() + readTimeLimit);
     if (!data) {
         qCWarning(log_).noquote()
-            << QStringLiteral("The clipboard's owner did not hand over its text (%1)").arg(*type);
+            << QStringLiteral("The selection's owner did not hand over its text (%1)").arg(*type);
         return std::nullopt;
     }
     return WaylandTextForms::decode(*type, *data);
@@ -114,7 +122,7 @@ bool WaylandDataControlPasteboard::offersPrimarySelection() const {
     return device != nullptr && device->offersPrimarySelection();
 }
 
-bool WaylandDataControlPasteboard::setPrimaryString(const QString& text) {
+bool WaylandDataControlPasteboard::setPrimarySelection(const QString& text) {
     WaylandDataControlDevice* const device = currentDevice();
     if (device == nullptr || !device->offersPrimarySelection()) {
         return false;

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+enum class WaylandSelection;
+
 class WaylandConnection;
 class WaylandDataControlDevice;
 struct WaylandSelectionContent;
@@ -56,9 +58,11 @@ public:
     bool offersPrimarySelection() const;
     // Makes text the primary selection too (what Shift+Insert pastes in
     // xterm-like programs); false when it could not be written.
-    bool setPrimaryString(const QString& text);
+    bool setPrimarySelection(const QString& text) override;
+    std::optional<QString> primarySelection() const override;
 
 private:
+    std::optional<QString> textOf(WaylandSelection selection) const;
     WaylandDataControlDevice* currentDevice() const;
     WaylandDataControlDevice* settledDevice() const;
     void write(WaylandSelectionContent content);

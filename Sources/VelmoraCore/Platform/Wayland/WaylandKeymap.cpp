@@ -10,7 +10,10 @@ namespace velmora {
 namespace {
 
 // Five keys at their usual evdev places, with the types and the modifier
-// actions xkb needs to know Control and Shift.
+// actions xkb needs to know Control and Shift. The highest key code holds no
+// key: GTK 3 on Wayland looks a keysym's key up below the keymap's highest
+// code only, so a binding on a key there (Shift+Insert in a GTK text field)
+// would never match.
 constexpr char pasteKeymapText[] = R"(xkb_keymap {
     xkb_keycodes "dantrel" {
         minimum = 8;
@@ -20,6 +23,7 @@ constexpr char pasteKeymapText[] = R"(xkb_keymap {
         <LFSH> = 50;
         <AB04> = 55;
         <INS> = 118;
+        <I255> = 255;
     };
     xkb_types "dantrel" {
         type "ONE_LEVEL" {
@@ -136,17 +140,18 @@ WaylandKeymap WaylandKeymap::pasteKeys() {
 
 WaylandKeymap WaylandKeymap::compile(QByteArray text) {
     WaylandKeymap compiled{std::move(text), {}};
-    const XkbContext context(xkb_context_new(static_cast<xkb_context_flags>(
-                              XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES)),
-                          &xkb_context_unref);
+    const XkbContext context(
+        xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
+                                                       XKB_CONTEXT_NO_ENVIRONMENT_NAMES)),
+        &xkb_context_unref);
     if (!context) {
         return compiled;
     }
     const XkbKeymap keymap(xkb_keymap_new_from_buffer(context.get(), compiled.text.constData(),
-                                                   static_cast<size_t>(compiled.text.size()),
-                                                   XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                   XKB_KEYMAP_COMPILE_NO_FLAGS),
-                        &xkb_keymap_unref);
+                                                      static_cast<size_t>(compiled.text.size()),
+                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                      XKB_KEYMAP_COMPILE_NO_FLAGS),
+                           &xkb_keymap_unref);
     if (!keymap) {
         return compiled;
     }

@@ -59,8 +59,16 @@ const QList<TerminalPasteChord>& TerminalPasteChord::table() {
     return rows;
 }
 
+bool TerminalPasteChord::isUnknown(const TextInsertionTargetSnapshot& application) {
+    return !nonBlankText(application.bundleIdentifier) &&
+           !nonBlankText(application.applicationName);
+}
+
 SyntheticKeystroke
 TerminalPasteChord::pasteKeystroke(const TextInsertionTargetSnapshot& application) {
+    if (isUnknown(application)) {
+        return unknownApplicationKeystroke;
+    }
     for (const std::optional<QString>& name :
          {nonBlankText(application.bundleIdentifier), nonBlankText(application.applicationName)}) {
         if (!name) {

@@ -14,7 +14,12 @@ namespace velmora {
 // discipline's "literal next"), so most paste with Control+Shift+V; xterm,
 // uxterm and urxvt paste neither by default, but Shift+Insert pastes the
 // PRIMARY selection there, which the insertion code sets to the same text.
-// Every application the table does not name pastes with Control+V.
+// Every application the table does not name pastes with Control+V. An
+// application nothing names (a Wayland desktop that did not say which one
+// has the focus) gets Shift+Insert: terminals paste the PRIMARY selection
+// with it (GNOME Terminal, xterm, foot) or the clipboard (Konsole), GTK and
+// Qt text fields the clipboard, while Control+V is a literal ^V in every
+// terminal; so the insertion code puts the text on both.
 struct TerminalPasteChord {
     // The terminal, as its users call it.
     QLatin1StringView terminal;
@@ -27,9 +32,15 @@ struct TerminalPasteChord {
     // The rows of the table.
     static const QList<TerminalPasteChord>& table();
 
+    // The chord for an application nothing names.
+    static constexpr SyntheticKeystroke unknownApplicationKeystroke =
+        SyntheticKeystroke::shiftInsert;
+
+    // Whether neither an identifier nor a name tells the application.
+    static bool isUnknown(const TextInsertionTargetSnapshot& application);
     // The keystroke that pastes into the application: the row naming its
-    // identifier or its name, else Control+V (also for an application
-    // nothing names).
+    // identifier or its name, else Control+V; the unknown application's
+    // chord when nothing names it.
     static SyntheticKeystroke pasteKeystroke(const TextInsertionTargetSnapshot& application);
 };
 

@@ -59,6 +59,7 @@ TextInsertionService::operationsFor(std::shared_ptr<Pasteboard> pasteboard,
             return windows->activate(*target.processIdentifier, std::move(onActive));
         },
         [pasteboard](const QString& text) { return pasteboard->setPrimarySelection(text); },
+        [pasteboard] { return pasteboard->primarySelection(); },
         std::move(roads),
         [windows] { return windows->focusedWindowIsX11(); },
     };
@@ -97,8 +98,12 @@ TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, boo
         targetIsBehindThisProgram ? originalTarget : std::nullopt;
     const std::optional<TextInsertionTargetSnapshot> receiver =
         receivingTarget(activationTarget, originalTarget, currentTarget, ownBundleIdentifier_);
-    perform(plan, activationTarget,
-            receiver ? TerminalPasteChord::pasteKeystroke(*receiver) : SyntheticKeystroke::controlV,
+    const TextInsertionTargetSnapshot application =
+        receiver.value_or(TextInsertionTargetSnapshot{});
+    perform(plan, activationTarget, TerminalPasteChord::pasteKeystroke(application),
+            TerminalPasteChord::isUnknown(application)
+                ? std::optional<SyntheticKeystroke>(SyntheticKeystroke::controlV)
+                : std::nullopt,
             std::move(settled), std::move(waiting));
     return plan;
 }
@@ -106,14 +111,15 @@ TextInsertionService::insertText(const QString& text, bool autoPasteEnabled, boo
 TextInsertionPlan TextInsertionService::execute(const TextInsertionPlan& plan,
                                                 TextInsertionMethod /*insertionMethod*/,
                                                 SettledHandler settled) {
-    perform(plan, std::nullopt, SyntheticKeystroke::controlV, std::move(settled));
+    perform(plan, std::nullopt, SyntheticKeystroke::controlV, std::nullopt, std::move(settled));
     return plan;
 }
 
 void TextInsertionService::perform(
     const TextInsertionPlan& plan,
     const std::optional<TextInsertionTargetSnapshot>& activationTarget,
-    SyntheticKeystroke pasteKeystroke, SettledHandler settled, WaitingHandler waiting) {
+    SyntheticKeystroke pasteKeystroke, std::optional<SyntheticKeystroke> withoutPrimarySelection,
+    SettledHandler settled, WaitingHandler waiting) {
     performing_ = true;
     if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
         cancelPendingPaste();
@@ -124,8 +130,8 @@ void TextInsertionService::perform(
         // The fixed handler sends Ctrl+V whatever the target.
         const SyntheticKeystroke keystroke =
             operations_.simulatePasteHandler ? SyntheticKeystroke::controlV : pasteKeystroke;
-        pasteWithClipboardShortcut(
-            {*paste, keystroke, activationTarget, std::move(settled), std::move(waiting)});
+        pasteWithClipboardShortcut({*paste, keystroke, withoutPrimarySelection, activationTarget,
+                                    std::move(settled), std::move(waiting)});
     }
     performing_ = false;
 }
@@ -180,8 +186,10 @@ void TextInsertionService::pasteWithClipboardShortcut(PendingPaste paste) {
     awaitingActivation_ = false;
     deferredSettle_.cancel();
     ++generation_;
-    deepOriginalClearTask_ = DelayedMainActorTask::schedule(
-        clock_, deepOriginalLifetime, [this] { deepOriginalPasteboard_.reset(); });
+    deepOriginalClearTask_ = DelayedMainActorTask::schedule(clock_, deepOriginalLifetime, [this] {
+        deepOriginalPasteboard_.reset();
+        deepOriginalPrimarySelection_.reset();
+    });
     if (!paste.plan.text.isEmpty()) {
         operations_.writeClipboard(paste.plan.text);
     }
@@ -222,8 +230,7 @@ void TextInsertionService::giveUpActivation() {
               "The target window could not be brought to the front; the text stays on the "
               "clipboard");
     awaitingActivation_ = false;
-    deepOriginalPasteboard_.reset();
-    deepOriginalClearTask_.cancel();
+    forgetDeepOriginals();
     settleAsCopy(TextInsertionFallbackReason::targetWindowNotActivated(
         pending_ ? pending_->activationTarget : std::nullopt));
 }
@@ -239,14 +246,16 @@ void TextInsertionService::sendPaste() {
     if (!pending_) {
         return;
     }
-    // Shift+Insert pastes the PRIMARY selection: without the text there it
-    // would paste whatever was selected last.
+    // Shift+Insert pastes the PRIMARY selection in terminals: without the
+    // text there it would paste whatever was selected last.
     if (pending_->keystroke == SyntheticKeystroke::shiftInsert &&
-        !(operations_.writePrimarySelection &&
-          operations_.writePrimarySelection(pending_->plan.text))) {
-        qCCritical(insertionLog, "Failed to set the PRIMARY selection for Shift+Insert");
-        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
-        return;
+        !holdInPrimarySelection(*pending_)) {
+        if (!pending_->withoutPrimarySelection) {
+            qCCritical(insertionLog, "Failed to set the PRIMARY selection for Shift+Insert");
+            settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+            return;
+        }
+        pending_->keystroke = *pending_->withoutPrimarySelection;
     }
     const std::weak_ptr<bool> alive = alive_;
     const quint64 generation = generation_;
@@ -256,6 +265,23 @@ void TextInsertionService::sendPaste() {
         }
         pasteSent(delivery);
     });
+}
+
+bool TextInsertionService::holdInPrimarySelection(const PendingPaste& paste) {
+    if (!operations_.writePrimarySelection) {
+        return false;
+    }
+    if (paste.plan.restoreClipboardAfterPaste && deepOriginalPasteboard_ &&
+        !deepOriginalPrimarySelection_ && operations_.readPrimarySelection) {
+        deepOriginalPrimarySelection_ = operations_.readPrimarySelection();
+    }
+    return operations_.writePrimarySelection(paste.plan.text);
+}
+
+void TextInsertionService::forgetDeepOriginals() {
+    deepOriginalPasteboard_.reset();
+    deepOriginalPrimarySelection_.reset();
+    deepOriginalClearTask_.cancel();
 }
 
 void TextInsertionService::pasteSent(const Delivery& delivery) {
@@ -366,8 +392,11 @@ void TextInsertionService::restoreIfUnchanged(const QString& pastedText) {
         return;
     }
     operations_.restorePasteboardSnapshot(*deepOriginalPasteboard_);
-    deepOriginalPasteboard_.reset();
-    deepOriginalClearTask_.cancel();
+    if (deepOriginalPrimarySelection_ && operations_.readPrimarySelection &&
+        operations_.readPrimarySelection() == pastedText) {
+        operations_.writePrimarySelection(*deepOriginalPrimarySelection_);
+    }
+    forgetDeepOriginals();
 }
 
 void TextInsertionService::cancelPendingPaste() {
@@ -378,8 +407,7 @@ void TextInsertionService::cancelPendingPaste() {
     activationTimeout_.cancel();
     activation_.reset();
     awaitingActivation_ = false;
-    deepOriginalClearTask_.cancel();
-    deepOriginalPasteboard_.reset();
+    forgetDeepOriginals();
 }
 
 ContinuousClock::Duration TextInsertionService::pasteDelay() const {

@@ -31,8 +31,11 @@ namespace velmora {
 // meanwhile.
 //
 // The paste keystroke follows the target: Ctrl+V, or the chord a terminal
-// pastes with (TerminalPasteChord); for Shift+Insert the text also becomes
-// the PRIMARY selection. Keystrokes go through the desktop's keystroke roads
+// pastes with (TerminalPasteChord), or Shift+Insert for an application
+// nothing names; for Shift+Insert the text also becomes the PRIMARY
+// selection, and the PRIMARY selection's earlier text comes back with the
+// clipboard's. Where the desktop keeps no PRIMARY selection, an application
+// nothing names gets Ctrl+V instead. Keystrokes go through the desktop's keystroke roads
 // (KeystrokeRoadChooser), or through two fixed handlers when the caller gives
 // them.
 //
@@ -86,6 +89,8 @@ public:
         // Makes text the PRIMARY selection as well (before Shift+Insert);
         // false when it could not.
         std::function<bool(const QString&)> writePrimarySelection{};
+        // The PRIMARY selection's text, to put back after such a paste.
+        std::function<std::optional<QString>()> readPrimarySelection{};
         // The desktop's keystroke roads, which carry every keystroke a
         // handler above does not.
         std::shared_ptr<KeystrokeRoadChooser> keystrokeRoads{};
@@ -165,6 +170,9 @@ private:
     struct PendingPaste {
         TextInsertionPlan::Paste plan;
         SyntheticKeystroke keystroke = SyntheticKeystroke::controlV;
+        // What is sent instead of Shift+Insert when the PRIMARY selection
+        // cannot hold the text; none: the text stays on the clipboard.
+        std::optional<SyntheticKeystroke> withoutPrimarySelection;
         // The target whose window is brought to the front first, if any.
         std::optional<TextInsertionTargetSnapshot> activationTarget;
         SettledHandler settled;
@@ -174,8 +182,11 @@ private:
 
     void perform(const TextInsertionPlan& plan,
                  const std::optional<TextInsertionTargetSnapshot>& activationTarget,
-                 SyntheticKeystroke pasteKeystroke, SettledHandler settled,
+                 SyntheticKeystroke pasteKeystroke,
+                 std::optional<SyntheticKeystroke> withoutPrimarySelection, SettledHandler settled,
                  WaitingHandler waiting = {});
+    bool holdInPrimarySelection(const PendingPaste& paste);
+    void forgetDeepOriginals();
     void pasteWithClipboardShortcut(PendingPaste paste);
     void activateThenPaste(const TextInsertionTargetSnapshot& target);
     void giveUpActivation();
@@ -197,6 +208,9 @@ private:
     const std::optional<QString> ownBundleIdentifier_;
     DelayedMainActorTask::Handle pasteTask_;
     std::optional<PasteboardSnapshot> deepOriginalPasteboard_;
+    // The PRIMARY selection's text from before the burst's first
+    // Shift+Insert, kept and dropped with the clipboard's content.
+    std::optional<QString> deepOriginalPrimarySelection_;
     DelayedMainActorTask::Handle deepOriginalClearTask_;
     std::unique_ptr<QObject> activation_;
     DelayedMainActorTask::Handle activationTimeout_;

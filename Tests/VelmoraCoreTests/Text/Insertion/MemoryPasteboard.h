@@ -42,6 +42,9 @@ public:
         }
         return hasPrimarySelection;
     }
+    std::optional<QString> primarySelection() const override {
+        return hasPrimarySelection ? primary : std::nullopt;
+    }
 };
 
 } // namespace velmora::test

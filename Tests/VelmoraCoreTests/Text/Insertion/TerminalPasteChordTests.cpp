@@ -76,9 +76,18 @@ TEST(TerminalPasteChordTests, EveryNameOfTheTableIsFoundOnce) {
     }
 }
 
-TEST(TerminalPasteChordTests, AnApplicationNothingNamesPastesWithControlV) {
-    EXPECT_EQ(TerminalPasteChord::pasteKeystroke(Target{}), controlV);
+// Where the desktop did not say which application has the focus, the chord
+// that pastes in terminals and text fields alike; a named application the
+// table does not list keeps Control+V.
+TEST(TerminalPasteChordTests, AnApplicationNothingNamesPastesWithShiftInsert) {
+    EXPECT_EQ(TerminalPasteChord::pasteKeystroke(Target{}), shiftInsert);
+    // A process alone, or blank names, tell nothing either.
     EXPECT_EQ(TerminalPasteChord::pasteKeystroke(Target{7, QStringLiteral(" "), QString()}),
+              shiftInsert);
+    EXPECT_EQ(TerminalPasteChord::pasteKeystroke(Target{7, std::nullopt, std::nullopt}),
+              shiftInsert);
+    EXPECT_EQ(TerminalPasteChord::pasteKeystroke(
+                  Target{std::nullopt, std::nullopt, QStringLiteral("org.example.Unlisted")}),
               controlV);
     // The identifier decides before the name.
     EXPECT_EQ(TerminalPasteChord::pasteKeystroke(

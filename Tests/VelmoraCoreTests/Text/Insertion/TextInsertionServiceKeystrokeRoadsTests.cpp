@@ -128,14 +128,15 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, ThePasteKeystrokeFollowsTheTarge
         {"a terminal with Ctrl+Shift+V", kitty, SyntheticKeystroke::controlShiftV, std::nullopt},
         {"xterm with Shift+Insert from the PRIMARY selection", xterm,
          SyntheticKeystroke::shiftInsert, QStringLiteral("ls -la")},
-        {"an application nobody can name with Ctrl+V", Target{}, SyntheticKeystroke::controlV,
-         std::nullopt},
+        {"an application nobody can name with Shift+Insert from both selections", Target{},
+         SyntheticKeystroke::shiftInsert, QStringLiteral("ls -la")},
     };
+    const QString selectedEarlier = QStringLiteral("selected earlier");
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.behaviour);
         sent.clear();
         outcomes.clear();
-        pasteboard->primary.reset();
+        pasteboard->primary = selectedEarlier;
         const auto pastedAt = elapsed();
 
         paste(QStringLiteral("ls -la"), testCase.target);
@@ -143,11 +144,13 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, ThePasteKeystrokeFollowsTheTarge
 
         EXPECT_EQ(sent, (std::vector<Sent>{{KeystrokeRoadKind::x11Keystrokes, testCase.keystroke,
                                             pastedAt + 50ms, QStringLiteral("ls -la"),
-                                            testCase.primary}}));
+                                            testCase.primary.value_or(selectedEarlier)}}));
         EXPECT_EQ(outcomes,
                   (std::vector{pasted(QStringLiteral("ls -la"), KeystrokeRoadKind::x11Keystrokes,
                                       testCase.keystroke)}));
         EXPECT_EQ(pasteboard->string(), QStringLiteral("earlier"));
+        // The PRIMARY selection comes back with the clipboard.
+        EXPECT_EQ(pasteboard->primary, selectedEarlier);
     }
 }
 
@@ -260,6 +263,13 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheOutcomeSaysWhatHappened) {
          {},
          false,
          text},
+        {"an application nobody can name gets Ctrl+V without a PRIMARY selection",
+         [](auto& test) { test.pasteboard->hasPrimarySelection = false; },
+         Target{},
+         pasted(text, KeystrokeRoadKind::x11Keystrokes, SyntheticKeystroke::controlV, true),
+         {KeystrokeRoadKind::x11Keystrokes, KeystrokeRoadKind::x11Keystrokes},
+         true,
+         QStringLiteral("earlier")},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.behaviour);
