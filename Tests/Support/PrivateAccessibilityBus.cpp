@@ -1,6 +1,7 @@
 #include "PrivateAccessibilityBus.h"
 
 #include "Support/EventLoopWait.h"
+#include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -75,14 +76,7 @@ PrivateAccessibilityBus::PrivateAccessibilityBus() {
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     daemon_.setProcessEnvironment(environment);
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + folder_.filePath(QStringLiteral("bus.conf")),
-                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray printed;
-    while (!printed.contains('\n') && daemon_.waitForReadyRead(10'000)) {
-        printed += daemon_.readAllStandardOutput();
-    }
-    address_ = QString::fromUtf8(printed).trimmed();
+    address_ = startDbusDaemon(daemon_, folder_.filePath(QStringLiteral("bus.conf")));
     if (address_.isEmpty()) {
         fail(QStringLiteral("dbus-daemon did not start: ") +
              QString::fromUtf8(daemon_.readAllStandardError()));

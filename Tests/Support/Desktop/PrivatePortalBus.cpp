@@ -1,6 +1,7 @@
 #include "PrivatePortalBus.h"
 
 #include "Support/EventLoopWait.h"
+#include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -80,14 +81,7 @@ PrivatePortalBus::PrivatePortalBus(QString desktopName, Backend backend, Fronten
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     daemon_.setProcessEnvironment(environment);
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + folderPath("bus.conf"),
-                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray printed;
-    while (!printed.contains('\n') && daemon_.waitForReadyRead(10'000)) {
-        printed += daemon_.readAllStandardOutput();
-    }
-    address_ = QString::fromUtf8(printed).trimmed();
+    address_ = dantrel::test::startDbusDaemon(daemon_, folderPath("bus.conf"));
     if (address_.isEmpty()) {
         fail(QStringLiteral("dbus-daemon did not start: ") +
              QString::fromUtf8(daemon_.readAllStandardError()));

@@ -1,6 +1,7 @@
 #include "HeadlessKwin.h"
 
 #include "Support/EventLoopWait.h"
+#include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -258,14 +259,7 @@ bool HeadlessKwin::startBus() {
     bus_.setProcessEnvironment(environment);
     bus_.setChildProcessModifier(leadOwnProcessGroup);
     bus_.setStandardErrorFile(path(folder_, "bus.log"));
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--config-file=") + path(folder_, "bus.conf"),
-                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QByteArray printed;
-    while (!printed.contains('\n') && bus_.waitForReadyRead(10'000)) {
-        printed += bus_.readAllStandardOutput();
-    }
-    busAddress_ = QString::fromUtf8(printed).trimmed();
+    busAddress_ = startDbusDaemon(bus_, path(folder_, "bus.conf"));
     if (busAddress_.isEmpty()) {
         failure_ =
             QStringLiteral("dbus-daemon did not start: ") + lastLines(path(folder_, "bus.log"));
