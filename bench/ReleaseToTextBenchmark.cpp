@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -81,10 +82,6 @@ void measure(benchmark::State& state, const Desktop& desktop,
 
 void BM_KdeReleaseUntilTextArrives(benchmark::State& state) {
     using dantrel::test::KdeDictationSession;
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        state.SkipWithError(why.toStdString().c_str());
-        return;
-    }
     KdeDictationSession session;
     if (!session.isRunning()) {
         state.SkipWithError(session.failure().toStdString().c_str());
@@ -112,10 +109,20 @@ void BM_KdeReleaseUntilTextArrives(benchmark::State& state) {
     }
     measure(state, desktop, target);
 }
-BENCHMARK(BM_KdeReleaseUntilTextArrives)
-    ->UseManualTime()
-    ->Iterations(dantrel::bench::BenchmarkRun::iterations(10))
-    ->Unit(benchmark::kMillisecond);
+// KDE's rig needs its packages and an app scope, which only root or a
+// delegated cgroup tree can make; where it cannot run, as where its test
+// skips, the benchmark is left out and says why.
+void registerKdeBenchmark() {
+    using dantrel::test::KdeDictationSession;
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        std::fprintf(stderr, "BM_KdeReleaseUntilTextArrives left out: %s\n", qUtf8Printable(why));
+        return;
+    }
+    benchmark::RegisterBenchmark("BM_KdeReleaseUntilTextArrives", BM_KdeReleaseUntilTextArrives)
+        ->UseManualTime()
+        ->Iterations(dantrel::bench::BenchmarkRun::iterations(10))
+        ->Unit(benchmark::kMillisecond);
+}
 
 void BM_SwayReleaseUntilTextArrives(benchmark::State& state) {
     using dantrel::test::SwayHotkeySession;
@@ -155,5 +162,6 @@ int main(int argc, char** argv) {
     // Settings, data and temporary files of this run stay in its own folder.
     const dantrel::test::TestEnvironment environment;
     QCoreApplication application(argc, argv);
+    registerKdeBenchmark();
     return dantrel::bench::BenchmarkRun::main(argc, argv);
 }

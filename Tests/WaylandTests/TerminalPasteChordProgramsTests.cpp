@@ -57,6 +57,9 @@ public:
         environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        // GNOME Terminal's server refuses a locale that is not UTF-8, as a
+        // login without LANG has.
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         process_.setProcessEnvironment(environment);
         process_.setChildProcessModifier([] { setpgid(0, 0); });
         process_.start(command, arguments);
