@@ -416,8 +416,7 @@ void ApplicationServices::buildHotkeyRoads() {
     if (!desktop_.hotkeyRoad) {
         // The session's first guess until the choice is made.
         hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
-            roads.fixedRoad.value_or(roads.waylandSession ? HotkeyRoad::compositorKeyBinding
-                                                          : HotkeyRoad::x11KeyGrab),
+            HotkeyRoads::firstGuessFor(roads),
             desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
             qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
         desktop_.hotkeyRoad = hotkeyRoadStatus_;

@@ -77,9 +77,9 @@ HotkeyRoads::HotkeyRoads(Environment environment, ContinuousClock& clock,
 
 HotkeyRoads::~HotkeyRoads() = default;
 
-HotkeyRoad HotkeyRoads::firstGuess() const {
-    return environment_.fixedRoad.value_or(
-        environment_.waylandSession ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab);
+HotkeyRoad HotkeyRoads::firstGuessFor(const Environment& environment) {
+    return environment.fixedRoad.value_or(
+        environment.waylandSession ? HotkeyRoad::compositorKeyBinding : HotkeyRoad::x11KeyGrab);
 }
 
 void HotkeyRoads::start() {

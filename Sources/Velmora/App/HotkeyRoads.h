@@ -78,7 +78,8 @@ public:
     std::optional<HotkeyRoad> road() const { return road_; }
     Reason reason() const { return reason_; }
     // The session's first guess, for what is shown before the choice.
-    HotkeyRoad firstGuess() const;
+    HotkeyRoad firstGuess() const { return firstGuessFor(environment_); }
+    static HotkeyRoad firstGuessFor(const Environment& environment);
     // Sets the hotkey up on the road in use.
     HotkeyService::CreateInstallation installation();
     // The X11 source that observes every key, for the hotkey's fall-back.

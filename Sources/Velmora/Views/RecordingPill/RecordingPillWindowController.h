@@ -31,10 +31,11 @@ class VLAnimationDriver;
 // Owns the small floating window that carries the recording pill: a
 // frameless, translucent tool window of a fixed size above ordinary windows
 // on every desktop that never takes the focus from the application being
-// dictated into, and that a tiling window manager floats. It builds the window for the chosen
-// display style, centres it at the top of the screen under the pointer, follows the pill's height
-// (keeping the top edge), fades it out, and hides it by itself at the first
-// idle state after it was shown.
+// dictated into, and that a tiling window manager floats. It builds the
+// window for the chosen display style, centres it at the top of the screen
+// under the pointer, follows the pill's height (keeping the top edge),
+// fades it out, and hides it by itself at the first idle state after it
+// was shown.
 //
 // Without a compositing manager the window is cut to the pill's outline.
 // Main thread only.

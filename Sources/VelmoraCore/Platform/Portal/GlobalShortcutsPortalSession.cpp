@@ -168,12 +168,15 @@ void GlobalShortcutsPortalSession::handleCreated(const PortalResponse& response)
         unwatchSession();
         watchSession(sessionPath);
     }
-    request({DesktopPortalNames::globalShortcutsInterface,
-             QStringLiteral("ListShortcuts"),
-             {QVariant::fromValue(QDBusObjectPath(sessionPath_))},
-             {}},
-            config_.requestTimeLimit,
+    request(listCall(), config_.requestTimeLimit,
             [this](const PortalResponse& response) { handleListed(response); });
+}
+
+PortalRequest::Call GlobalShortcutsPortalSession::listCall() const {
+    return {DesktopPortalNames::globalShortcutsInterface,
+            QStringLiteral("ListShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(sessionPath_))},
+            {}};
 }
 
 void GlobalShortcutsPortalSession::handleListed(const PortalResponse& response) {
@@ -255,13 +258,8 @@ void GlobalShortcutsPortalSession::listShortcuts(ListCompletion done) {
         }
         done(boundShortcutsIn(response.results.value(shortcutsKey)));
     };
-    lists_.push_back(std::make_unique<PortalRequest>(
-        portal_,
-        PortalRequest::Call{DesktopPortalNames::globalShortcutsInterface,
-                            QStringLiteral("ListShortcuts"),
-                            {QVariant::fromValue(QDBusObjectPath(sessionPath_))},
-                            {}},
-        clock_, config_.requestTimeLimit, std::move(handler)));
+    lists_.push_back(std::make_unique<PortalRequest>(portal_, listCall(), clock_,
+                                                     config_.requestTimeLimit, std::move(handler)));
     *finished = lists_.back().get();
 }
 

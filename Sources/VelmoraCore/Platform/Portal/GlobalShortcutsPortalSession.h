@@ -131,6 +131,8 @@ private:
     void create(const DesktopPortalFrontend::Interface& portal);
     void handleCreated(const PortalResponse& response);
     void handleListed(const PortalResponse& response);
+    // ListShortcuts for this session.
+    PortalRequest::Call listCall() const;
     void bind();
     void handleBound(const PortalResponse& response);
     void request(PortalRequest::Call call, ContinuousClock::Duration timeLimit,
