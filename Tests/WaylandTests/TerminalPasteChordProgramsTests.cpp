@@ -40,6 +40,8 @@ enum class Arrival { text, literalControlV, nothing };
 
 struct Row {
     const char* program;
+    // The app id its window has on the compositor.
+    const char* appId;
     Arrival controlV;
     Arrival controlShiftV;
     Arrival shiftInsert;
@@ -125,10 +127,24 @@ protected:
                                          received);
     }
 
-    // Waits until a window other than the test's own has the focus.
-    bool waitUntilFocused() {
+    // Waits until the window of the program with this app id has the focus
+    // (not the last row's, which may still be closing).
+    // Says which window had it otherwise.
+    testing::AssertionResult waitUntilFocused(const QString& appId) {
         const velmora::WaylandActiveToplevelReader toplevels(connection, waylandTestLog());
-        return runEventLoopUntil([&] { return toplevels.activeWindow().has_value(); }, 30s);
+        std::optional<QString> seen;
+        if (runEventLoopUntil(
+                [&] {
+                    const std::optional<velmora::ActiveWindowInfo> active =
+                        toplevels.activeWindow();
+                    seen = active ? active->desktopEntryId : std::nullopt;
+                    return seen == appId;
+                },
+                30s)) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << "the active window is " << seen.value_or(QStringLiteral("none")).toStdString();
     }
 
     bool send(SyntheticKeystroke keystroke) {
@@ -199,11 +215,14 @@ TEST_F(TerminalPasteChordProgramsTest, ShiftInsertPastesInEveryTerminalAndTextFi
     ASSERT_EQ(velmora::TerminalPasteChord::unknownApplicationKeystroke,
               SyntheticKeystroke::shiftInsert);
     const Row rows[] = {
-        {"foot", Arrival::literalControlV, Arrival::text, Arrival::text},
-        {"konsole", Arrival::literalControlV, Arrival::text, Arrival::text},
-        {"gnome-terminal", Arrival::literalControlV, Arrival::text, Arrival::text},
-        {"GTK 3 text field", Arrival::text, Arrival::nothing, Arrival::text},
-        {"Qt text field", Arrival::text, Arrival::nothing, Arrival::text},
+        {"foot", "foot", Arrival::literalControlV, Arrival::text, Arrival::text},
+        {"konsole", "org.kde.konsole", Arrival::literalControlV, Arrival::text, Arrival::text},
+        {"gnome-terminal", "gnome-terminal-server", Arrival::literalControlV, Arrival::text,
+         Arrival::text},
+        {"GTK 3 text field", "org.dantrel.GtkTextField", Arrival::text, Arrival::nothing,
+         Arrival::text},
+        {"Qt text field", "org.dantrel.QtTextField", Arrival::text, Arrival::nothing,
+         Arrival::text},
     };
     int measured = 0;
     for (const Row& row : rows) {
@@ -213,8 +232,7 @@ TEST_F(TerminalPasteChordProgramsTest, ShiftInsertPastesInEveryTerminalAndTextFi
         std::unique_ptr<WaylandTestTarget> qtField;
         std::function<QString()> received;
         if (name == QLatin1StringView("Qt text field")) {
-            qtField = std::make_unique<WaylandTestTarget>(
-                sway(), QStringLiteral("org.dantrel.QtTextField"));
+            qtField = std::make_unique<WaylandTestTarget>(sway(), QString::fromLatin1(row.appId));
             ASSERT_TRUE(qtField->waitUntilFocused()) << qtField->errors().toStdString();
             received = [&] {
                 QString text = qtField->pastes().join(QString());
@@ -227,7 +245,7 @@ TEST_F(TerminalPasteChordProgramsTest, ShiftInsertPastesInEveryTerminalAndTextFi
                 std::printf("%s is not installed: left out\n", row.program);
                 continue;
             }
-            ASSERT_TRUE(waitUntilFocused());
+            ASSERT_TRUE(waitUntilFocused(QString::fromLatin1(row.appId)));
             received = [&] {
                 return program->received();
             };

@@ -160,8 +160,8 @@ bool HeadlessKwin::start() {
     }
     fs::permissions(folder_ / "run", fs::perms::owner_all, error);
     // Xwayland's sockets live there; a machine without an X server may lack
-    // the folder.
-    if (!fs::exists("/tmp/.X11-unix")) {
+    // the folder, which only root makes as X servers expect it.
+    if (!fs::exists("/tmp/.X11-unix") && ::geteuid() == 0) {
         fs::create_directory("/tmp/.X11-unix", error);
         ::chmod("/tmp/.X11-unix", 01777);
     }

@@ -41,8 +41,9 @@ KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior beha
         failure_ = scope_->failure();
         return;
     }
+    bus_ = kwin_->connect();
     // A Plasma session has a tray: without one the program shows its window.
-    tray_ = std::make_unique<StatusNotifierWatcher>(kwin_->connect());
+    tray_ = std::make_unique<StatusNotifierWatcher>(*bus_);
     if (!tray_->isRegistered()) {
         failure_ = QStringLiteral("the tray could not register on the session bus");
         return;
@@ -57,7 +58,7 @@ KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior beha
         failure_ = keyboard_->failure() + u'\n' + kwin_->diagnostics();
         return;
     }
-    storeDictatingInstanceSettings(behavior, *microphone_);
+    storeDictatingInstanceSettings(behavior, *microphone_, true);
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not bind its chord in KWin:\n") + log() +
                    u'\n' + kwin_->diagnostics();
@@ -92,8 +93,16 @@ bool KdeDictationSession::isRemoteControlDialog(const KwinWindowJournal::Window&
 }
 
 bool KdeDictationSession::acceptRemoteControlDialog() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDialogAnswer_ < std::chrono::milliseconds(500)) {
+        return false;
+    }
     const std::optional<KwinWindowJournal::Window> active = windows_->activeWindow();
-    return active && isRemoteControlDialog(*active) && keyboard_->tap(PortalKeyboard::returnKey);
+    if (!active || !isRemoteControlDialog(*active)) {
+        return false;
+    }
+    lastDialogAnswer_ = now;
+    return keyboard_->tap(PortalKeyboard::returnKey);
 }
 
 QString KdeDictationSession::log() const {
@@ -108,7 +117,7 @@ bool KdeDictationSession::waitForLog(const QString& line, qsizetype count,
 
 bool KdeDictationSession::recordingChordIsBound() const {
     QDBusInterface accel(QStringLiteral("org.kde.KWin"), QStringLiteral("/kglobalaccel"),
-                         QStringLiteral("org.kde.KGlobalAccel"), kwin_->connect());
+                         QStringLiteral("org.kde.KGlobalAccel"), *bus_);
     const QDBusReply<bool> available =
         accel.call(QStringLiteral("isGlobalShortcutAvailable"), altSpace, QString());
     return available.isValid() && !available.value();

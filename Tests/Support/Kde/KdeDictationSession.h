@@ -8,11 +8,13 @@
 #include "Support/PulseTestSource.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace dantrel::test {
 
@@ -73,6 +75,8 @@ private:
 
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessKwin> kwin_;
+    // The session's one connection to the rig's bus, made once KWin runs.
+    std::optional<QDBusConnection> bus_;
     std::unique_ptr<StatusNotifierWatcher> tray_;
     std::unique_ptr<KwinWindowJournal> windows_;
     std::unique_ptr<PortalKeyboard> keyboard_;

@@ -10,14 +10,18 @@ namespace dantrel::test {
 
 // What the real instance of a desktop session's tests starts with, in the
 // standard settings: onboarded, no window at launch, the hotkey behaving as
-// `behavior` says, and the generated model dictating from `microphone`.
+// `behavior` says, the generated model dictating from `microphone`, and the
+// tray icon wanted only where the desktop has a tray: without one, the main
+// window would open at launch as the way back to the program, taking the
+// focus from the target.
 inline void storeDictatingInstanceSettings(velmora::HotkeyInteractionBehavior behavior,
-                                           const PulseTestSource& microphone) {
+                                           const PulseTestSource& microphone, bool trayIcon) {
     velmora::UserDefaultsStore settings(velmora::UserDefaultsStore::standardFilePath());
     settings.setBoolean(QString(velmora::AppPreferencesKeys::hasCompletedOnboarding), true);
     settings.setString(QString(velmora::AppPreferencesKeys::onboardedProductSeries),
                        QStringLiteral("1.0"));
     settings.setBoolean(QString(velmora::AppPreferencesKeys::openMainWindowOnLaunch), false);
+    settings.setBoolean(QString(velmora::AppPreferencesKeys::showMenuBarIcon), trayIcon);
     settings.setString(QString(velmora::AppPreferencesKeys::hotkeyInteractionBehavior),
                        toRawValue(behavior));
     storeGeneratedModelDictation(microphone);

@@ -54,13 +54,8 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
                                   "namespaces), so its bindings cannot reach the test's instance");
         return;
     }
-    storeDictatingInstanceSettings(behavior, *microphone_);
-    // The headless sway has no tray: with the tray icon wanted, the main
-    // window would open at launch as the way back to the program, tiled
-    // beside the target and taking its focus; the user without a tray
-    // turned the icon off.
-    velmora::UserDefaultsStore(velmora::UserDefaultsStore::standardFilePath())
-        .setBoolean(QString(velmora::AppPreferencesKeys::showMenuBarIcon), false);
+    // The headless sway has no tray.
+    storeDictatingInstanceSettings(behavior, *microphone_, false);
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") + log();
     }
