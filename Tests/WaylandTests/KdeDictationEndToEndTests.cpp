@@ -8,6 +8,7 @@
 // paste once), and the clipboard holds what it held before.
 #include "Support/EventLoopWait.h"
 #include "Support/Kde/KdeDictationSession.h"
+#include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 
 #include <QProcess>
@@ -27,36 +28,18 @@ using Window = KwinWindowJournal::Window;
 const QString nativeTargetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
 const QString recordingPillTitle = QStringLiteral("Recording display");
 
-// A clipboard owner of the test's own, as the user's last copy.
-class ClipboardOwner {
-public:
-    ClipboardOwner(const QProcessEnvironment& environment, const QString& text)
-        : environment_(environment) {
-        owner_.setProcessEnvironment(environment);
-        owner_.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), text});
-    }
-    ~ClipboardOwner() {
-        owner_.kill();
-        owner_.waitForFinished(5'000);
-    }
-    ClipboardOwner(const ClipboardOwner&) = delete;
-    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+// What a client of the desktop reads from the clipboard.
+QString clipboardOf(const QProcessEnvironment& client) {
+    QProcess paste;
+    paste.setProcessEnvironment(client);
+    paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    return paste.waitForFinished(5'000) ? QString::fromUtf8(paste.readAllStandardOutput())
+                                        : QString();
+}
 
-    QString clipboard() const {
-        QProcess paste;
-        paste.setProcessEnvironment(environment_);
-        paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
-        return paste.waitForFinished(5'000) ? QString::fromUtf8(paste.readAllStandardOutput())
-                                            : QString();
-    }
-    bool waitForClipboard(const QString& text) const {
-        return runEventLoopUntil([&] { return clipboard() == text; }, 10s);
-    }
-
-private:
-    QProcessEnvironment environment_;
-    QProcess owner_;
-};
+bool waitForClipboard(const QProcessEnvironment& client, const QString& text) {
+    return runEventLoopUntil([&] { return clipboardOf(client) == text; }, 10s);
+}
 
 TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
     if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
@@ -94,10 +77,10 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
         SCOPED_TRACE(dictation);
-        const ClipboardOwner earlier(session.kwin().clientEnvironment(),
-                                     QStringLiteral("Earlier clipboard %1").arg(dictation));
-        ASSERT_TRUE(
-            earlier.waitForClipboard(QStringLiteral("Earlier clipboard %1").arg(dictation)));
+        const QProcessEnvironment client = session.kwin().clientEnvironment();
+        const QString earlierText = QStringLiteral("Earlier clipboard %1").arg(dictation);
+        const OtherClipboardOwner earlier(client, earlierText);
+        ASSERT_TRUE(waitForClipboard(client, earlierText));
         const qsizetype windowsBefore = windows.addedWindows().size();
         const qsizetype openingsBefore = session.kwin().settingsOpenings().size();
 
@@ -119,8 +102,8 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         ASSERT_TRUE(pasted) << session.log().toStdString()
                             << session.kwin().diagnostics().toStdString();
         EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
-        EXPECT_TRUE(earlier.waitForClipboard(QStringLiteral("Earlier clipboard %1").arg(dictation)))
-            << "the clipboard holds " << earlier.clipboard().toStdString();
+        EXPECT_TRUE(waitForClipboard(client, earlierText))
+            << "the clipboard holds " << clipboardOf(client).toStdString();
         EXPECT_TRUE(windows.waitUntilActive(nativeTargetAppId)) << "the target lost the focus";
         EXPECT_EQ(unexpectedWindows(windowsBefore).join(u'\n').toStdString(), "");
         EXPECT_EQ(session.kwin().settingsOpenings().mid(openingsBefore).join(u'\n').toStdString(),

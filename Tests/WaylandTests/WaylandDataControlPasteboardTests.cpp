@@ -2,6 +2,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/Wayland/BareWaylandCompositor.h"
+#include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/ServedCommand.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
@@ -22,30 +23,6 @@ using velmora::TextInsertionService;
 using velmora::WaylandConnection;
 using velmora::WaylandDataControlPasteboard;
 using velmora::WaylandVirtualKeyboardRoad;
-
-// Another client owning the clipboard: wl-copy in the foreground, serving
-// until someone else takes the clipboard or the object goes.
-class OtherClipboardOwner {
-public:
-    OtherClipboardOwner(const HeadlessSway& sway, const QString& text, const QString& type = {}) {
-        process_.setProcessEnvironment(sway.clientEnvironment());
-        QStringList arguments{QStringLiteral("--foreground")};
-        if (!type.isEmpty()) {
-            arguments << QStringLiteral("--type") << type;
-        }
-        process_.start(QStringLiteral("wl-copy"), arguments << QStringLiteral("--") << text);
-        process_.waitForStarted(5'000);
-    }
-    ~OtherClipboardOwner() {
-        process_.kill();
-        process_.waitForFinished(5'000);
-    }
-    OtherClipboardOwner(const OtherClipboardOwner&) = delete;
-    OtherClipboardOwner& operator=(const OtherClipboardOwner&) = delete;
-
-private:
-    QProcess process_;
-};
 
 // What another client reads from the clipboard (wl-paste), while the test's
 // event loop serves it.
@@ -92,7 +69,8 @@ TEST_F(WaylandDataControlPasteboardTest, OwnTextIsReadBackAndServedToOtherClient
 
 TEST_F(WaylandDataControlPasteboardTest, AnotherClientsTextIsRead) {
     WaylandDataControlPasteboard pasteboard(connectToSway(), waylandTestLog());
-    const OtherClipboardOwner other(sway(), QStringLiteral("copied elsewhere, 日本語"));
+    const OtherClipboardOwner other(sway().clientEnvironment(),
+                                    QStringLiteral("copied elsewhere, 日本語"));
 
     EXPECT_TRUE(waitUntil([&pasteboard] {
         return pasteboard.string() == QStringLiteral("copied elsewhere, 日本語");
@@ -109,7 +87,8 @@ TEST_F(WaylandDataControlPasteboardTest, TheEarlierTextComesBackAfterAPaste) {
     WaylandVirtualKeyboardRoad road(connection, clock, waylandTestLog());
     std::optional<PasteboardSnapshot> earlier;
     {
-        const OtherClipboardOwner other(sway(), QStringLiteral("the user's own clipboard"));
+        const OtherClipboardOwner other(sway().clientEnvironment(),
+                                        QStringLiteral("the user's own clipboard"));
         ASSERT_TRUE(waitUntil([&pasteboard] {
             return pasteboard.string() == QStringLiteral("the user's own clipboard");
         }));
@@ -137,7 +116,8 @@ TEST_F(WaylandDataControlPasteboardTest, AClipboardReplacedByAnotherClientIsNoLo
     pasteboard.setString(QStringLiteral("the dictated text"));
     ASSERT_TRUE(pasteboard.ownsSelection());
 
-    const OtherClipboardOwner other(sway(), QStringLiteral("copied during the paste"));
+    const OtherClipboardOwner other(sway().clientEnvironment(),
+                                    QStringLiteral("copied during the paste"));
 
     EXPECT_TRUE(waitUntil([&pasteboard] { return !pasteboard.ownsSelection(); }));
     EXPECT_EQ(pasteboard.string(), QStringLiteral("copied during the paste"));
@@ -149,8 +129,8 @@ TEST_F(WaylandDataControlPasteboardTest, EveryFormOfAnItemIsKeptAndServed) {
     const QString type = QStringLiteral("application/x-dantrel-test");
     QList<PasteboardItemData> items;
     {
-        const OtherClipboardOwner other(sway(), QStringLiteral("data of the other client's own"),
-                                        type);
+        const OtherClipboardOwner other(sway().clientEnvironment(),
+                                        QStringLiteral("data of the other client's own"), type);
         ASSERT_TRUE(waitUntil([&pasteboard] { return !pasteboard.items().isEmpty(); }));
         items = pasteboard.items();
     }

@@ -4,6 +4,7 @@
 #include "HeadlessSwayTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
@@ -143,18 +144,12 @@ TEST_F(WaylandDeliveryTest, AClipboardAnotherClientTookDuringThePasteIsLeftAlone
 
     ASSERT_TRUE(delivery.deliver(QStringLiteral("dictated"),
                                  QStringLiteral("org.dantrel.WaylandTestTarget")));
-    QProcess otherClient;
-    otherClient.setProcessEnvironment(sway().clientEnvironment());
-    otherClient.start(QStringLiteral("wl-copy"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--"),
-                       QStringLiteral("copied by another app meanwhile")});
-    ASSERT_TRUE(otherClient.waitForStarted(5'000));
+    const OtherClipboardOwner otherClient(sway().clientEnvironment(),
+                                          QStringLiteral("copied by another app meanwhile"));
     ASSERT_TRUE(runEventLoopUntil([&] { return !delivery.pasteboard->ownsSelection(); }, 5s));
 
     delivery.passTheRestoreDelay();
     EXPECT_EQ(delivery.pasteboard->string(), QStringLiteral("copied by another app meanwhile"));
-    otherClient.kill();
-    otherClient.waitForFinished(5'000);
 }
 
 TEST_F(WaylandDeliveryTest, TheContextNamesTheFocusedNativeWindowWhenNoX11WindowIsActive) {
