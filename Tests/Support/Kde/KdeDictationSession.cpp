@@ -20,8 +20,6 @@ constexpr int altSpace = 0x08000000 | 0x20;
 
 } // namespace
 
-const QString KdeDictationSession::recordingStartedLine = QStringLiteral("Recording started");
-
 QString KdeDictationSession::unavailability() {
     if (const QString missing = HeadlessKwin::missingPieces(); !missing.isEmpty()) {
         return missing;
@@ -66,13 +64,7 @@ KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior beha
 }
 
 KdeDictationSession::~KdeDictationSession() {
-    if (instance_.state() != QProcess::NotRunning) {
-        ::kill(static_cast<pid_t>(instance_.processId()), SIGTERM);
-        if (!instance_.waitForFinished(15'000)) {
-            instance_.kill();
-            instance_.waitForFinished(5'000);
-        }
-    }
+    instance_.reset();
     // The keyboard's session and the journal before the desktop they use.
     keyboard_.reset();
     windows_.reset();
@@ -105,16 +97,6 @@ bool KdeDictationSession::acceptRemoteControlDialog() {
     return keyboard_->tap(PortalKeyboard::returnKey);
 }
 
-QString KdeDictationSession::log() const {
-    QFile file(logPath_);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool KdeDictationSession::waitForLog(const QString& line, qsizetype count,
-                                     std::chrono::milliseconds timeout) const {
-    return runEventLoopUntil([&] { return log().count(line) >= count; }, timeout);
-}
-
 bool KdeDictationSession::recordingChordIsBound() const {
     QDBusInterface accel(QStringLiteral("org.kde.KWin"), QStringLiteral("/kglobalaccel"),
                          QStringLiteral("org.kde.KGlobalAccel"), *bus_);
@@ -124,19 +106,12 @@ bool KdeDictationSession::recordingChordIsBound() const {
 }
 
 bool KdeDictationSession::startInstance() {
-    instance_.setProcessEnvironment(kwin_->clientEnvironment());
-    logPath_ = QString::fromStdString((TestEnvironment::root() / "kde-session.log").string());
-    instance_.setStandardErrorFile(logPath_);
-    instance_.setStandardOutputFile(QProcess::nullDevice());
-    scope_->placeAtStart(instance_);
-    instance_.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
-    return instance_.waitForStarted(5'000) &&
-           runEventLoopUntil(
-               [this] {
-                   return instance_.state() == QProcess::NotRunning || recordingChordIsBound();
-               },
-               std::chrono::seconds(30)) &&
-           instance_.state() == QProcess::Running;
+    instance_ = std::make_unique<DictatingInstance>(QStringLiteral("kde-session.log"));
+    return instance_->start(kwin_->clientEnvironment(),
+                            [this](QProcess& process) { scope_->placeAtStart(process); }) &&
+           runEventLoopUntil([this] { return !instance_->isRunning() || recordingChordIsBound(); },
+                             std::chrono::seconds(30)) &&
+           instance_->isRunning();
 }
 
 } // namespace dantrel::test

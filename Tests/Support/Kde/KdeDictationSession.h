@@ -6,6 +6,7 @@
 #include "PortalKeyboard.h"
 #include "StatusNotifierWatcher.h"
 #include "Support/PulseTestSource.h"
+#include "Support/Wayland/DictatingInstance.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QDBusConnection>
@@ -47,7 +48,7 @@ public:
     const HeadlessKwin& kwin() const { return *kwin_; }
     const KwinWindowJournal& windows() const { return *windows_; }
     PortalKeyboard& keyboard() { return *keyboard_; }
-    qint64 instanceProcessId() const { return instance_.processId(); }
+    qint64 instanceProcessId() const { return instance_ ? instance_->processId() : 0; }
 
     // The recording chord, Alt+Space, down and up on the test's keyboard.
     bool pressRecordingChord();
@@ -63,11 +64,13 @@ public:
     bool acceptRemoteControlDialog();
 
     // What the instance wrote on standard error so far.
-    QString log() const;
+    QString log() const { return instance_ ? instance_->log() : QString(); }
     bool waitForLog(const QString& line, qsizetype count = 1,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        return instance_ && instance_->waitForLog(line, count, timeout);
+    }
 
-    static const QString recordingStartedLine;
+    static constexpr const QString& recordingStartedLine = DictatingInstance::recordingStartedLine;
 
 private:
     bool startInstance();
@@ -81,8 +84,8 @@ private:
     std::unique_ptr<KwinWindowJournal> windows_;
     std::unique_ptr<PortalKeyboard> keyboard_;
     std::unique_ptr<DesktopAppScope> scope_;
-    QString logPath_;
-    QProcess instance_;
+    // Made once the desktop is up, so that it ends before the desktop.
+    std::unique_ptr<DictatingInstance> instance_;
     QString failure_;
     bool lacksAppScope_ = false;
     std::chrono::steady_clock::time_point lastDialogAnswer_;

@@ -2,13 +2,8 @@
 
 #include "DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
-#include "Support/TestEnvironment.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
-
-#include <QFile>
-
-#include <csignal>
 
 namespace dantrel::test {
 namespace {
@@ -31,7 +26,6 @@ QStringList swayBindingLines() {
 
 const QString SwayHotkeySession::compositorRoadLine =
     QStringLiteral("Global hotkey road: Compositor key binding");
-const QString SwayHotkeySession::recordingStartedLine = QStringLiteral("Recording started");
 
 SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior)
     : microphone_(PulseTestSource::sine()) {
@@ -57,29 +51,12 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
     // The headless sway has no tray.
     storeDictatingInstanceSettings(behavior, *microphone_, false);
     if (!startInstance()) {
-        failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") + log();
+        failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") +
+                   instance_.log();
     }
 }
 
-SwayHotkeySession::~SwayHotkeySession() {
-    if (instance_.state() != QProcess::NotRunning) {
-        ::kill(static_cast<pid_t>(instance_.processId()), SIGTERM);
-        if (!instance_.waitForFinished(15'000)) {
-            instance_.kill();
-            instance_.waitForFinished(5'000);
-        }
-    }
-}
-
-QString SwayHotkeySession::log() const {
-    QFile file(logPath_);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool SwayHotkeySession::waitForLog(const QString& line, qsizetype count,
-                                   std::chrono::milliseconds timeout) const {
-    return runEventLoopUntil([&] { return log().count(line) >= count; }, timeout);
-}
+SwayHotkeySession::~SwayHotkeySession() = default;
 
 bool SwayHotkeySession::startInstance() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -89,12 +66,7 @@ bool SwayHotkeySession::startInstance() {
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway_->socketPath());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                        QString::fromStdString(sway_->runtimeFolder().string()));
-    instance_.setProcessEnvironment(environment);
-    logPath_ = QString::fromStdString((TestEnvironment::root() / "sway-session.log").string());
-    instance_.setStandardErrorFile(logPath_);
-    instance_.setStandardOutputFile(QProcess::nullDevice());
-    instance_.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
-    return instance_.waitForStarted(5'000) && waitForLog(compositorRoadLine);
+    return instance_.start(environment) && instance_.waitForLog(compositorRoadLine);
 }
 
 } // namespace dantrel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DictatingInstance.h"
 #include "HeadlessSway.h"
 #include "Support/PulseTestSource.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
@@ -48,22 +49,23 @@ public:
     const QString& displayName() const { return sway_->xwaylandDisplay(); }
 
     // What the instance wrote on standard error so far.
-    QString log() const;
+    QString log() const { return instance_.log(); }
     // Runs the event loop until line is in the log count times.
     bool waitForLog(const QString& line, qsizetype count = 1,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        return instance_.waitForLog(line, count, timeout);
+    }
 
     // The instance says so once it is set up on the compositor's road.
     static const QString compositorRoadLine;
-    static const QString recordingStartedLine;
+    static constexpr const QString& recordingStartedLine = DictatingInstance::recordingStartedLine;
 
 private:
     bool startInstance();
 
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessSway> sway_;
-    QString logPath_;
-    QProcess instance_;
+    DictatingInstance instance_{QStringLiteral("sway-session.log")};
     QString failure_;
     bool bindingsCannotReachTheInstance_ = false;
 };
