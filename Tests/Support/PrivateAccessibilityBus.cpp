@@ -41,21 +41,7 @@ PrivateAccessibilityBus::PrivateAccessibilityBus() {
         return;
     }
     const QString configuration =
-        QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <listen>unix:path=%1</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <servicedir>%2</servicedir>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n")
-            .arg(folder_.filePath(QStringLiteral("bus")), services);
+        sessionBusConfiguration(folder_.filePath(QStringLiteral("bus")), {services});
     const QString service = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
                                 .arg(accessibilityBusName, launcherProgram);
     if (!writeFile(folder_.filePath(QStringLiteral("bus.conf")), configuration) ||

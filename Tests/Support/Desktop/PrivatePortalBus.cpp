@@ -116,21 +116,7 @@ bool PrivatePortalBus::writeConfiguration(Backend backend, Frontend frontend) {
         return false;
     }
     const QString configuration =
-        QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <listen>unix:path=%1</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <servicedir>%2</servicedir>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n")
-            .arg(folderPath("bus"), services);
+        dantrel::test::sessionBusConfiguration(folderPath("bus"), {services});
     if (!writeFile(folderPath("bus.conf"), configuration)) {
         fail(QStringLiteral("cannot write the bus configuration"));
         return false;

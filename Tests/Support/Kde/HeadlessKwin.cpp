@@ -192,24 +192,8 @@ bool HeadlessKwin::writeBusFiles() {
             .arg(bin, dialogFiles, qtFolder, packagedProgram(backendBusName),
                  path(folder_, "portal-kde.log"));
     const QString backendScript = path(folder_, "portal-kde.sh");
-    const QString configuration =
-        QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <keep_umask/>\n"
-            "  <listen>unix:path=%1</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <servicedir>%2</servicedir>\n"
-            "  <servicedir>/usr/share/dbus-1/services</servicedir>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n")
-            .arg(path(folder_, "bus"), path(folder_, "services"));
+    const QString configuration = sessionBusConfiguration(
+        path(folder_, "bus"), {path(folder_, "services"), packagedServices}, true);
     const bool written =
         writeText(backendScript, backend, executable) &&
         writeText(path(folder_, "services") + u'/' + backendBusName + QStringLiteral(".service"),
