@@ -6,6 +6,7 @@
 #include "HeadlessSwayTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/ProcessGroup.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
@@ -63,15 +64,10 @@ public:
         // login without LANG has.
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         process_.setProcessEnvironment(environment);
-        process_.setChildProcessModifier([] { setpgid(0, 0); });
+        leadOwnProcessGroup(process_);
         process_.start(command, arguments);
     }
-    ~Program() {
-        if (process_.processId() > 0) {
-            ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
-        }
-        process_.waitForFinished(5'000);
-    }
+    ~Program() { stopProcessGroup(process_); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

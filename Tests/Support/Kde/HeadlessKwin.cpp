@@ -1,6 +1,7 @@
 #include "HeadlessKwin.h"
 
 #include "Support/EventLoopWait.h"
+#include "Support/ProcessGroup.h"
 #include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
@@ -73,25 +74,6 @@ QString variableIn(const QString& lines, QStringView name) {
     return {};
 }
 
-// Runs in the child between fork and exec: the process leads a group of
-// its own, so it and what it starts (Xwayland) stop together.
-void leadOwnProcessGroup() {
-    setsid();
-}
-
-void stopGroup(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    const auto group = static_cast<pid_t>(process.processId());
-    ::kill(-group, SIGTERM);
-    if (!process.waitForFinished(5'000)) {
-        ::kill(-group, SIGKILL);
-        process.waitForFinished(5'000);
-    }
-    ::kill(-group, SIGKILL);
-}
-
 // The logging stand-in for one of the programs that open System Settings:
 // it notes the address, then hands over to the real program where System
 // Settings is there to open.
@@ -130,9 +112,9 @@ QString HeadlessKwin::missingPieces() {
 
 HeadlessKwin::HeadlessKwin() {
     if (!start()) {
-        stopGroup(kwin_);
+        stopProcessGroup(kwin_);
         stopBusPeers();
-        stopGroup(bus_);
+        stopProcessGroup(bus_);
     }
 }
 
@@ -141,8 +123,8 @@ HeadlessKwin::~HeadlessKwin() {
         QDBusConnection::disconnectFromBus(name);
     }
     stopBusPeers();
-    stopGroup(kwin_);
-    stopGroup(bus_);
+    stopProcessGroup(kwin_);
+    stopProcessGroup(bus_);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -241,7 +223,7 @@ bool HeadlessKwin::startBus() {
     }
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), path(folder_, "portals"));
     bus_.setProcessEnvironment(environment);
-    bus_.setChildProcessModifier(leadOwnProcessGroup);
+    leadOwnProcessGroup(bus_);
     bus_.setStandardErrorFile(path(folder_, "bus.log"));
     busAddress_ = startDbusDaemon(bus_, path(folder_, "bus.conf"));
     if (busAddress_.isEmpty()) {
@@ -268,7 +250,7 @@ bool HeadlessKwin::startKwin() {
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("DISPLAY"));
     kwin_.setProcessEnvironment(environment);
-    kwin_.setChildProcessModifier(leadOwnProcessGroup);
+    leadOwnProcessGroup(kwin_);
     kwin_.setStandardOutputFile(path(folder_, "kwin.log"));
     kwin_.setProcessChannelMode(QProcess::MergedChannels);
     // KWin starts the session's program once Xwayland is up: it notes the
