@@ -2,6 +2,7 @@
 // a Wayland desktop whose compositor lists no windows: native Qt windows on
 // the suite's sway with their accessibility on, registered on an
 // accessibility bus of the test's own.
+#include "GtkTextFieldProgram.h"
 #include "HeadlessSwayTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateAccessibilityBus.h"
@@ -130,23 +131,18 @@ TEST_F(AtSpiActiveApplicationReaderTest, IsUnknownQuicklyWhereNoAccessibilityBus
 // KDE's are Qt ones, registered when the desktop's accessibility is on. The
 // worker names each, from its thread, without holding the caller.
 TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNamesAFocusedGtkAndQtApplication) {
-    const QString python =
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (QProcess::execute(python, {QStringLiteral("-c"),
-                                   QStringLiteral("import gi; gi.require_version('Gtk', '3.0'); "
-                                                  "from gi.repository import Gtk")}) != 0) {
+    if (!GtkTextFieldProgram::isInstalled()) {
         GTEST_SKIP() << "python3-gi and GTK 3's bindings are not installed";
     }
     AtSpiActiveApplicationWorker worker(bus.connection());
     QProcess gtkField;
     QProcessEnvironment environment = sway().clientEnvironment();
     environment.insert(accessibleClient());
-    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    GtkTextFieldProgram::useWayland(environment);
     gtkField.setProcessEnvironment(environment);
-    gtkField.start(python,
-                   {QStringLiteral(DANTREL_WAYLAND_TEST_PROGRAMS "/gtk-text-field.py"),
-                    QStringLiteral("/dev/null"), QStringLiteral("org.dantrel.GtkTextField")});
+    gtkField.start(GtkTextFieldProgram::python(),
+                   GtkTextFieldProgram::arguments(QStringLiteral("/dev/null"),
+                                                  QStringLiteral("org.dantrel.GtkTextField")));
     ASSERT_TRUE(gtkField.waitForStarted(10'000));
     const std::optional<ActiveWindowInfo> gtkWindow = readUntilActive(worker, gtkField.processId());
     ASSERT_TRUE(gtkWindow.has_value());

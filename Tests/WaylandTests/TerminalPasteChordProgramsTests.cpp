@@ -3,6 +3,7 @@
 // and the primary selection, its own virtual keyboard sends the chord, and
 // what arrives is read from the program (a terminal hands its bytes to a
 // raw-mode reader inside it). A program that is not installed is left out.
+#include "GtkTextFieldProgram.h"
 #include "HeadlessSwayTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
@@ -57,8 +58,7 @@ public:
         : received_(std::move(received)) {
         QProcessEnvironment environment = sway.clientEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        GtkTextFieldProgram::useWayland(environment);
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         // GNOME Terminal's server refuses a locale that is not UTF-8, as a
         // login without LANG has.
@@ -85,21 +85,17 @@ class TerminalPasteChordProgramsTest : public HeadlessSwayTest {
 protected:
     // Starts the named program if it is installed; null otherwise.
     std::unique_ptr<Program> start(const QString& name) {
-        const QString python =
-            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        const QString python = GtkTextFieldProgram::python();
         const QString received = folder.filePath(name + QStringLiteral(".received"));
         const QStringList reader{python, programs + QStringLiteral("/received-bytes.py"), received};
         if (name == QLatin1StringView("GTK 3 text field")) {
-            if (QProcess::execute(python,
-                                  {QStringLiteral("-c"),
-                                   QStringLiteral("import gi; gi.require_version('Gtk', "
-                                                  "'3.0'); from gi.repository import Gtk")}) != 0) {
+            if (!GtkTextFieldProgram::isInstalled()) {
                 return nullptr;
             }
             return std::make_unique<Program>(
                 sway(), python,
-                QStringList{programs + QStringLiteral("/gtk-text-field.py"), received,
-                            QStringLiteral("org.dantrel.GtkTextField")},
+                GtkTextFieldProgram::arguments(received,
+                                               QStringLiteral("org.dantrel.GtkTextField")),
                 received);
         }
         const QString executable = QStandardPaths::findExecutable(name);
