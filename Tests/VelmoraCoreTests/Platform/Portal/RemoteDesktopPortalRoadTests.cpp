@@ -34,6 +34,9 @@ constexpr std::int32_t shiftL = 0xffe1;
 constexpr std::int32_t letterV = 0x76;
 constexpr std::int32_t insertKey = 0xff63;
 constexpr std::int32_t returnKey = 0xff0d;
+// Ctrl+V, then Return, as the desktop receives them.
+const KeyEvents pasteThenReturn{{controlL, 1}, {letterV, 1},   {letterV, 0},
+                                {controlL, 0}, {returnKey, 1}, {returnKey, 0}};
 
 KeyEvents keyEventsOf(const std::vector<FakeRemoteDesktopBackend::KeyEvent>& events) {
     KeyEvents pairs;
@@ -165,12 +168,7 @@ TEST_F(RemoteDesktopPortalRoadTest, StartsOneKeyboardSessionAndReusesItForLaterS
     for (const auto& event : backend.keyEvents()) {
         EXPECT_EQ(event.sessionPath, session);
     }
-    EXPECT_EQ(keyEventsOf(backend.keyEvents()), (KeyEvents{{controlL, 1},
-                                                           {letterV, 1},
-                                                           {letterV, 0},
-                                                           {controlL, 0},
-                                                           {returnKey, 1},
-                                                           {returnKey, 0}}));
+    EXPECT_EQ(keyEventsOf(backend.keyEvents()), pasteThenReturn);
     // The frontend 1.16 has RemoteDesktop version 1: no permission to keep.
     EXPECT_FALSE(backend.callsOf("SelectDevices").front().options.contains("persist_mode"));
     EXPECT_TRUE(savedTokens.empty());
@@ -300,12 +298,7 @@ TEST_F(RemoteDesktopPortalRoadTest, WhileTheDesktopAsksEverySendHearsSoThenTheAn
     EXPECT_EQ(first.back(), Outcome::sent);
     EXPECT_EQ(second.back(), Outcome::sent);
     EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
-    EXPECT_EQ(keyEventsOf(backend.keyEvents()), (KeyEvents{{controlL, 1},
-                                                           {letterV, 1},
-                                                           {letterV, 0},
-                                                           {controlL, 0},
-                                                           {returnKey, 1},
-                                                           {returnKey, 0}}));
+    EXPECT_EQ(keyEventsOf(backend.keyEvents()), pasteThenReturn);
 }
 
 TEST_F(RemoteDesktopPortalRoadTest, ClosingTheRoadClosesItsSessionAtThePortal) {
