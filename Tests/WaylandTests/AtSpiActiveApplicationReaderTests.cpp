@@ -76,14 +76,21 @@ protected:
     // moment after it maps.
     template <typename Reader>
     std::optional<ActiveWindowInfo> readUntilActive(Reader& reader, qint64 processId) {
-        std::optional<ActiveWindowInfo> window;
+        // Kept once found: the wait asks its condition again at the end, and
+        // a read then may time out under load.
+        std::optional<ActiveWindowInfo> found;
         runEventLoopUntil(
             [&] {
-                window = reader.activeWindow();
-                return window && window->processIdentifier == processId;
+                if (!found) {
+                    const std::optional<ActiveWindowInfo> window = reader.activeWindow();
+                    if (window && window->processIdentifier == processId) {
+                        found = window;
+                    }
+                }
+                return found.has_value();
             },
             10s);
-        return window;
+        return found;
     }
 
     PrivateAccessibilityBus bus;

@@ -127,9 +127,12 @@ protected:
         std::optional<QString> seen;
         if (runEventLoopUntil(
                 [&] {
-                    const std::optional<velmora::ActiveWindowInfo> active =
-                        toplevels.activeWindow();
-                    seen = active ? active->desktopEntryId : std::nullopt;
+                    // Kept once seen: the wait asks again at its end.
+                    if (seen != appId) {
+                        const std::optional<velmora::ActiveWindowInfo> active =
+                            toplevels.activeWindow();
+                        seen = active ? active->desktopEntryId : std::nullopt;
+                    }
                     return seen == appId;
                 },
                 30s)) {
