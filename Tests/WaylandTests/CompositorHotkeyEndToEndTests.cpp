@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace dantrel::test {
 namespace {
@@ -56,9 +57,12 @@ std::string describeViews(const HeadlessSway& sway) {
 }
 
 // Where the target is in the layout (an empty rectangle once it is gone).
-QRect targetRect(const HeadlessSway& sway) {
+// The target's column: where it starts and how wide it is. Its height may
+// lose a title bar's worth once sway has settled its decoration, which the
+// pill has nothing to do with.
+std::pair<int, int> targetColumn(const HeadlessSway& sway) {
     const std::optional<SwayView> view = targetView(sway);
-    return view ? view->rect : QRect();
+    return view ? std::pair(view->rect.x(), view->rect.width()) : std::pair(0, 0);
 }
 
 // The pill once sway manages it.
@@ -104,10 +108,12 @@ TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNat
     ASSERT_TRUE(pill.has_value()) << "sway does not manage the pill";
     EXPECT_TRUE(pill->floating) << "the pill is tiled beside the user's window";
     EXPECT_EQ(pill->appIdOrClass, QStringLiteral("Dantrel"));
-    EXPECT_EQ(targetRect(session.sway()), laidOut->rect) << describeViews(session.sway());
+    EXPECT_EQ(targetColumn(session.sway()), std::pair(laidOut->rect.x(), laidOut->rect.width()))
+        << describeViews(session.sway());
     runEventLoopUntil([] { return false; }, 1500ms);
     EXPECT_TRUE(target.keys().isEmpty()) << "the window saw the bound chord";
-    EXPECT_EQ(targetRect(session.sway()), laidOut->rect) << describeViews(session.sway());
+    EXPECT_EQ(targetColumn(session.sway()), std::pair(laidOut->rect.x(), laidOut->rect.width()))
+        << describeViews(session.sway());
     ASSERT_TRUE(keyboard.releaseAltSpace());
 
     ASSERT_TRUE(target.waitForPastes(1, 30s)) << session.log().toStdString();
