@@ -81,7 +81,7 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
                   },
                   Qt::QueuedConnection);
           },
-          recordingWriteQueue_, *environment_.clock)) {
+          recordingWriteQueue_, *environment_.clock, environment_.exitRescue)) {
     signalPath_->setStreamingCallback(std::move(onStreamingSamples));
     installAudioHardwareListenersIfNeeded();
 }

@@ -87,6 +87,9 @@ public:
         // Follows the sound server's hardware events from construction on;
         // empty: they are not followed.
         HardwareWatchFactory watchHardware;
+        // Completes the take's file should the process end abruptly (the
+        // display died); none: the file is completed only when closed.
+        ProcessExitRescue* exitRescue = nullptr;
     };
 
     static constexpr int tapBufferFrames = 512;

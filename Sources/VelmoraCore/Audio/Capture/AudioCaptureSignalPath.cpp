@@ -31,11 +31,13 @@ const QString AudioCaptureSignalPath::writeFailedRepeatedlyMessage =
 AudioCaptureSignalPath::AudioCaptureSignalPath(LevelCallback onLevelUpdate,
                                                FailureReporter reportFailure,
                                                std::shared_ptr<SerialDispatchQueue> writeQueue,
-                                               ContinuousClock& clock)
+                                               ContinuousClock& clock,
+                                               ProcessExitRescue* exitRescue)
     : onLevelUpdate_(std::move(onLevelUpdate))
     , reportFailure_(std::move(reportFailure))
     , writeQueue_(std::move(writeQueue))
-    , clock_(clock) {}
+    , clock_(clock)
+    , exitRescue_(exitRescue) {}
 
 AudioCaptureSignalPath::~AudioCaptureSignalPath() = default;
 
@@ -125,15 +127,21 @@ void AudioCaptureSignalPath::checkSilence(float level, quint64 generation,
 }
 
 void AudioCaptureSignalPath::resetWriter() {
+    headerRescue_.reset();
     audioFile_.reset();
     hasRecordingOutput_ = false;
     recordingConverter_.reset();
 }
 
 void AudioCaptureSignalPath::prepareWriter(std::unique_ptr<SoundFileWriter> file) {
+    headerRescue_.reset();
     audioFile_ = std::move(file);
     hasRecordingOutput_ = true;
     recordingConverter_.reset();
+    if (exitRescue_ != nullptr && audioFile_) {
+        // The writer takes a header update beside the write queue's writes.
+        headerRescue_ = exitRescue_->add([file = audioFile_.get()] { file->updateHeader(); });
+    }
 }
 
 void AudioCaptureSignalPath::writeCapturedSamples(const std::vector<float>& samples,

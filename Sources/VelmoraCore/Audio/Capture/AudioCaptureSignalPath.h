@@ -5,6 +5,7 @@
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Support/LockGuarded.h"
+#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
@@ -56,9 +57,12 @@ public:
     static const QString writeFailedRepeatedlyMessage;
 
     // clock gives the silence timer's time; its now() is read on the sound
-    // server's thread while silence detection is on.
+    // server's thread while silence detection is on. While a file is being
+    // written, exitRescue (when given) completes its header should the
+    // process end without closing it.
     AudioCaptureSignalPath(LevelCallback onLevelUpdate, FailureReporter reportFailure,
-                           std::shared_ptr<SerialDispatchQueue> writeQueue, ContinuousClock& clock);
+                           std::shared_ptr<SerialDispatchQueue> writeQueue, ContinuousClock& clock,
+                           ProcessExitRescue* exitRescue = nullptr);
     ~AudioCaptureSignalPath();
     AudioCaptureSignalPath(const AudioCaptureSignalPath&) = delete;
     AudioCaptureSignalPath& operator=(const AudioCaptureSignalPath&) = delete;
@@ -123,6 +127,7 @@ private:
     const FailureReporter reportFailure_;
     const std::shared_ptr<SerialDispatchQueue> writeQueue_;
     ContinuousClock& clock_;
+    ProcessExitRescue* const exitRescue_;
 
     AudioCaptureMeterState meterState_;
     LockGuarded<bool> isCapturing_{false};
@@ -136,6 +141,9 @@ private:
     std::unique_ptr<SoundFileWriter> audioFile_;
     bool hasRecordingOutput_ = false;
     std::unique_ptr<AudioSampleRateConverter> recordingConverter_;
+    // The file's header completed on the process's last road; dropped
+    // before the file goes.
+    ProcessExitRescue::Registration headerRescue_;
 };
 
 } // namespace velmora
