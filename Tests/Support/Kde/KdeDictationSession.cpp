@@ -2,7 +2,7 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/TestEnvironment.h"
-#include "Support/Wayland/DictatingInstanceSettings.h"
+#include "Support/DictatingInstanceSettings.h"
 
 #include <QDBusInterface>
 #include <QDBusReply>

@@ -6,7 +6,7 @@
 #include "PortalKeyboard.h"
 #include "StatusNotifierWatcher.h"
 #include "Support/PulseTestSource.h"
-#include "Support/Wayland/DictatingInstance.h"
+#include "Support/DictatingInstance.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QDBusConnection>
