@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Support/EventLoopWait.h"
+#include "VelmoraCore/Audio/Files/WavFileHeader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
-#include <QtEndian>
 
 #include <chrono>
 #include <filesystem>
@@ -16,11 +15,9 @@ namespace dantrel::test {
 
 // The take a real instance records, for the tests that end its display
 // mid-take: the file the instance names when the recording starts, how much
-// audio the file holds, and what its header declares. The header is read as
-// a reader that trusts it would read it, never mended from the file's length.
+// audio the file holds, and what its header declares.
 //
-// Kept in this header alone, like the other helpers the support library
-// builds without.
+// Kept in this header alone: only programs that link VelmoraCore use it.
 class InterruptedTake {
 public:
     // The instance logs this, with the file, as each recording starts.
@@ -39,56 +36,19 @@ public:
         return take;
     }
 
-    // A take's file as its header declares it and as it really is.
-    struct Audio {
-        int sampleRate = 0;
-        qint64 declaredFrames = 0;
-        qint64 heldFrames = 0;
-
-        double declaredSeconds() const { return double(declaredFrames) / sampleRate; }
-        double heldSeconds() const { return double(heldFrames) / sampleRate; }
-    };
-
     const std::filesystem::path& file() const { return file_; }
 
-    // The file's header and length; none while it holds no WAVE header with
-    // a format chunk before its data chunk.
-    std::optional<Audio> audio() const {
-        QFile wav(QString::fromStdString(file_.string()));
-        if (!wav.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        const QByteArray head = wav.read(4096);
-        if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") {
-            return std::nullopt;
-        }
-        std::optional<Audio> audio;
-        int frameBytes = 0;
-        for (qsizetype chunk = 12; chunk + 8 <= head.size();) {
-            const QByteArray id = head.mid(chunk, 4);
-            const quint32 size = qFromLittleEndian<quint32>(head.constData() + chunk + 4);
-            const qsizetype body = chunk + 8;
-            if (id == "fmt " && body + 14 <= head.size()) {
-                audio = Audio{qFromLittleEndian<qint32>(head.constData() + body + 4), 0, 0};
-                frameBytes = qFromLittleEndian<quint16>(head.constData() + body + 12);
-            } else if (id == "data") {
-                if (!audio || frameBytes == 0 || audio->sampleRate <= 0) {
-                    return std::nullopt;
-                }
-                audio->declaredFrames = qint64(size) / frameBytes;
-                audio->heldFrames = (wav.size() - body) / frameBytes;
-                return audio;
-            }
-            chunk = body + qsizetype(size) + qsizetype(size & 1U);
-        }
-        return std::nullopt;
+    // The file's header as it declares the audio, beside what the file
+    // holds; none while the file holds no WAVE header.
+    std::optional<velmora::WavFileHeader> header() const {
+        return velmora::WavFileHeader::read(file_);
     }
 
     // Runs the event loop until the file holds at least seconds of audio.
     bool waitUntilItHolds(double seconds, std::chrono::milliseconds timeout) const {
         return runEventLoopUntil(
             [this, seconds] {
-                const std::optional<Audio> now = audio();
+                const std::optional<velmora::WavFileHeader> now = header();
                 return now && now->heldSeconds() >= seconds;
             },
             timeout);

@@ -42,12 +42,12 @@ TEST(CompositorLossTakeTest, SwayKilledMidTakeLeavesATakeWhoseHeaderDeclaresItsA
     const std::optional<InterruptedTake> take = InterruptedTake::startedIn(session.log());
     ASSERT_TRUE(take) << session.log().toStdString();
     ASSERT_TRUE(take->waitUntilItHolds(1.0, loadScaled(20s))) << "the take never held 1 s";
-    const double heldAtTheKill = take->audio().value_or(InterruptedTake::Audio{}).heldSeconds();
+    const double heldAtTheKill = take->header().value_or(velmora::WavFileHeader{}).heldSeconds();
 
     session.sway().kill();
 
     EXPECT_EQ(session.instance().waitForExit(loadScaled(10s)), 1) << session.log().toStdString();
-    const std::optional<InterruptedTake::Audio> audio = take->audio();
+    const std::optional<velmora::WavFileHeader> audio = take->header();
     ASSERT_TRUE(audio) << "the take's file holds no WAVE header";
     EXPECT_GE(audio->declaredSeconds(), heldAtTheKill - 1.0 / audio->sampleRate);
     EXPECT_NEAR(audio->declaredSeconds(), audio->heldSeconds(), headerTolerance)

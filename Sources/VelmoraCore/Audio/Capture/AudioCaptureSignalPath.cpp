@@ -31,13 +31,11 @@ const QString AudioCaptureSignalPath::writeFailedRepeatedlyMessage =
 AudioCaptureSignalPath::AudioCaptureSignalPath(LevelCallback onLevelUpdate,
                                                FailureReporter reportFailure,
                                                std::shared_ptr<SerialDispatchQueue> writeQueue,
-                                               ContinuousClock& clock,
-                                               ProcessExitRescue* exitRescue)
+                                               ContinuousClock& clock)
     : onLevelUpdate_(std::move(onLevelUpdate))
     , reportFailure_(std::move(reportFailure))
     , writeQueue_(std::move(writeQueue))
-    , clock_(clock)
-    , exitRescue_(exitRescue) {}
+    , clock_(clock) {}
 
 AudioCaptureSignalPath::~AudioCaptureSignalPath() = default;
 
@@ -127,20 +125,20 @@ void AudioCaptureSignalPath::checkSilence(float level, quint64 generation,
 }
 
 void AudioCaptureSignalPath::resetWriter() {
-    headerRescue_.reset();
-    audioFile_.reset();
+    audioFile_.set(nullptr);
     hasRecordingOutput_ = false;
     recordingConverter_.reset();
 }
 
 void AudioCaptureSignalPath::prepareWriter(std::unique_ptr<SoundFileWriter> file) {
-    headerRescue_.reset();
-    audioFile_ = std::move(file);
+    audioFile_.set(std::move(file));
     hasRecordingOutput_ = true;
     recordingConverter_.reset();
-    if (exitRescue_ != nullptr && audioFile_) {
-        // The writer takes a header update beside the write queue's writes.
-        headerRescue_ = exitRescue_->add([file = audioFile_.get()] { file->updateHeader(); });
+}
+
+void AudioCaptureSignalPath::updateRecordingHeader() const {
+    if (const std::shared_ptr<SoundFileWriter> file = audioFile_.get()) {
+        file->updateHeader();
     }
 }
 
@@ -200,12 +198,13 @@ AudioCaptureSignalPath::converterFor(double inputSampleRate) {
 }
 
 void AudioCaptureSignalPath::writeToFile(const std::vector<float>& output, quint64 generation) {
-    if (!audioFile_) {
+    const std::shared_ptr<SoundFileWriter> file = audioFile_.get();
+    if (!file) {
         writeState_.withLock([](WriteState& state) { state.writeErrorCount = 0; });
         return;
     }
     try {
-        audioFile_->write(output);
+        file->write(output);
         writeState_.withLock([](WriteState& state) { state.writeErrorCount = 0; });
     } catch (const PlatformError& error) {
         const int failures =

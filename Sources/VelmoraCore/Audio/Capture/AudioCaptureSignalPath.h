@@ -5,7 +5,6 @@
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Support/LockGuarded.h"
-#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
@@ -57,12 +56,9 @@ public:
     static const QString writeFailedRepeatedlyMessage;
 
     // clock gives the silence timer's time; its now() is read on the sound
-    // server's thread while silence detection is on. While a file is being
-    // written, exitRescue (when given) completes its header should the
-    // process end without closing it.
+    // server's thread while silence detection is on.
     AudioCaptureSignalPath(LevelCallback onLevelUpdate, FailureReporter reportFailure,
-                           std::shared_ptr<SerialDispatchQueue> writeQueue, ContinuousClock& clock,
-                           ProcessExitRescue* exitRescue = nullptr);
+                           std::shared_ptr<SerialDispatchQueue> writeQueue, ContinuousClock& clock);
     ~AudioCaptureSignalPath();
     AudioCaptureSignalPath(const AudioCaptureSignalPath&) = delete;
     AudioCaptureSignalPath& operator=(const AudioCaptureSignalPath&) = delete;
@@ -104,6 +100,9 @@ public:
     // the converter; then, with prepareWriter, write to a new file.
     void resetWriter();
     void prepareWriter(std::unique_ptr<SoundFileWriter> file);
+    // From any thread: the open file's header counts what was written so far.
+    // A reset meanwhile closes the file once this returns.
+    void updateRecordingHeader() const;
 
 private:
     struct WriteState {
@@ -127,7 +126,6 @@ private:
     const FailureReporter reportFailure_;
     const std::shared_ptr<SerialDispatchQueue> writeQueue_;
     ContinuousClock& clock_;
-    ProcessExitRescue* const exitRescue_;
 
     AudioCaptureMeterState meterState_;
     LockGuarded<bool> isCapturing_{false};
@@ -137,13 +135,12 @@ private:
     LockGuarded<bool> hasReportedCaptureFailure_{false};
     LockGuarded<WriteState> writeState_;
 
+    // Set and written on the write queue; its header is also updated from
+    // other threads.
+    LockGuarded<std::shared_ptr<SoundFileWriter>> audioFile_;
     // Touched on the write queue only.
-    std::unique_ptr<SoundFileWriter> audioFile_;
     bool hasRecordingOutput_ = false;
     std::unique_ptr<AudioSampleRateConverter> recordingConverter_;
-    // The file's header completed on the process's last road; dropped
-    // before the file goes.
-    ProcessExitRescue::Registration headerRescue_;
 };
 
 } // namespace velmora
