@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <system_error>
+#include <vector>
 
 namespace velmora::InterruptedTakeRecovery {
 
@@ -123,14 +124,17 @@ const QString interruptedMessage =
     QStringLiteral("Interrupted — the display closed while you were recording");
 
 Outcome recoverTakes(const fs::path& folder, const Services& services, const RecordNames& names) {
-    Outcome outcome;
+    // The folder's takes first, so that none is read while the folder changes.
+    std::vector<fs::path> takes;
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error) {
-        return outcome;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        if (DictationTakeFile::isTakeName(entry->path().filename())) {
+            takes.push_back(entry->path());
+        }
     }
-    for (const fs::directory_entry& entry : entries) {
-        const fs::path take = entry.path();
+    Outcome outcome;
+    for (const fs::path& take : takes) {
         const std::optional<QDateTime> began = DictationTakeFile::beganAt(take.filename());
         if (!began || !isOwnRegularFile(take)) {
             continue;

@@ -148,10 +148,8 @@ TEST_F(InterruptedTakeRecoveryTest, OnlyTakesThatHoldAudioAndAreDoneBeingWritten
     // Named as takes, but no audio anyone could read.
     const fs::path garbage = takes() / takeName(3);
     std::ofstream(garbage, std::ios::binary) << std::string(5000, '\x7f');
-    const fs::path cutHeader = takes() / takeName(4);
-    fs::copy_file(killedTake(5, 4000), cutHeader);
+    const fs::path cutHeader = killedTake(4, 4000);
     fs::resize_file(cutHeader, 30);
-    fs::remove(takes() / takeName(5));
     // A link in the shared folder is never followed, whatever it points at.
     const fs::path elsewhere = root() / "elsewhere.wav";
     {

@@ -43,9 +43,8 @@ SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRa
                                 ? std::max<qint64>(1, std::llround(*headerInterval * sampleRate))
                                 : 0) {
     if (!descriptor_.isOpen()) {
-        const int code = errno;
-        throw PlatformError(QStringLiteral("NSPOSIXErrorDomain"), code,
-                            QString::fromLocal8Bit(std::strerror(code)));
+        throw PlatformError(QStringLiteral("libsndfile"), SF_ERR_SYSTEM,
+                            QString::fromLocal8Bit(std::strerror(errno)));
     }
     // Nobody else should hold a fresh file; if someone does, the audio still
     // matters more than the lock.

@@ -32,9 +32,9 @@ public:
 
     // Creates (or replaces) the file. headerInterval is in seconds of audio;
     // none completes the header only at updateHeader() and at the end. Throws
-    // PlatformError (domain "libsndfile", or "NSPOSIXErrorDomain" when the
-    // file cannot be opened) when it cannot be created. When another holder
-    // has the file locked, it is written all the same, unlocked.
+    // PlatformError (domain "libsndfile") when it cannot be created. When
+    // another holder has the file locked, it is written all the same,
+    // unlocked.
     SoundFileWriter(const std::filesystem::path& path, int sampleRate, int channelCount = 1,
                     std::optional<double> headerInterval = std::nullopt);
     ~SoundFileWriter();

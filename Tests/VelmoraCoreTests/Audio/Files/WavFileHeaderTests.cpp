@@ -111,10 +111,11 @@ TEST_F(WavFileHeaderTest, ReadsTheFormatAndLengthOfWrittenFiles) {
 }
 
 // A take killed before the writer first brought its header up to date
-// declares no audio at all; repaired, every frame reads again.
+// declares no audio at all (libsndfile reads on to the end of such a file, a
+// reader that trusts the header reads nothing); repaired, its header declares
+// every frame.
 TEST_F(WavFileHeaderTest, AHeaderThatDeclaresNoAudioIsRepairedToTheFilesData) {
     const fs::path take = openTakeCopy("take.wav", 12345, std::nullopt);
-    EXPECT_EQ(test::readRecording(take).samples.size(), 0U);
 
     const std::optional<WavFileHeader> header = WavFileHeader::read(take);
     ASSERT_TRUE(header);
