@@ -1,5 +1,7 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/ApplicationServices.h"
+#include "Velmora/App/DesktopInputServices.h"
+#include "Velmora/App/DisplayLossExit.h"
 #include "Velmora/App/HotkeyCommandArgument.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceMessage.h"
@@ -94,6 +96,14 @@ int main(int argc, char** argv) {
                      &velmora::AppDelegate::requestTerminationWithoutAsking);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.requestTerminationWithoutAsking(); });
+    // A compositor that is gone leaves the windows' X display up only where
+    // they are not on its Xwayland: the event loop still runs the quit.
+    if (velmora::DesktopInputServices* const input = services.desktopInput()) {
+        input->whenCompositorGone([&delegate] { delegate.requestTerminationWithoutAsking(); });
+    }
+    // Without the X display nothing above can run: the take's file is
+    // completed on the way out, which ends with status 1.
+    const velmora::DisplayLossExit displayLoss(services.exitRescue());
 
     delegate.applicationDidFinishLaunching();
 

@@ -76,6 +76,10 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
           recordingWriteQueue_, *environment_.clock)) {
     signalPath_->setStreamingCallback(std::move(onStreamingSamples));
     installAudioHardwareListenersIfNeeded();
+    if (environment_.exitRescue != nullptr) {
+        headerRescue_ =
+            environment_.exitRescue->add([path = signalPath_] { path->updateRecordingHeader(); });
+    }
 }
 
 AudioCaptureManager::~AudioCaptureManager() {
