@@ -9,6 +9,7 @@
 #include "VelmoraCore/Contracts/Audio/AudioHardwareWatch.h"
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Recording/CaptureInterruption.h"
 #include "VelmoraCore/Support/LockGuarded.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
@@ -52,7 +53,7 @@ class UserDefaultsStore;
 // - silence (also the maximum-duration stop): the sound server's thread for
 //   silence, the main thread for the maximum duration;
 // - capture error: the main thread, at most once per capture, after the
-//   capture has been stopped and its file closed.
+//   capture has been stopped and its file closed, with why it ended.
 class AudioCaptureManager final : public QObject {
     Q_OBJECT
 
@@ -60,7 +61,8 @@ public:
     using LevelCallback = AudioCaptureSignalPath::LevelCallback;
     using StreamingCallback = AudioCaptureSignalPath::SamplesCallback;
     using SilenceCallback = AudioCaptureSignalPath::GenerationCallback;
-    using CaptureErrorCallback = std::function<void(const QString& message, quint64 generation)>;
+    using CaptureErrorCallback =
+        std::function<void(const CaptureInterruption& interruption, quint64 generation)>;
     using EngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
     // Throws PlatformError when the sound system cannot be followed.
     using HardwareWatchFactory = std::function<std::unique_ptr<AudioHardwareWatch>(
@@ -176,8 +178,9 @@ private:
 
     void installInterruptionObservers(quint64 generation);
     void removeInterruptionObservers();
-    void handleCaptureInterruption(const QString& message, quint64 generation);
-    static QCoro::Task<> stopAndReport(QPointer<AudioCaptureManager> manager, QString message,
+    void handleCaptureInterruption(CaptureInterruption interruption, quint64 generation);
+    static QCoro::Task<> stopAndReport(QPointer<AudioCaptureManager> manager,
+                                       CaptureInterruption interruption,
                                        quint64 generation);
 
     void scheduleMaxDurationTimer(double interval, quint64 captureGeneration);
