@@ -260,8 +260,7 @@ private:
     runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
                              std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
                              std::optional<std::filesystem::path> audioURL,
-                             std::optional<CaptureInterruption> interruption,
-                             std::stop_token stop);
+                             std::optional<CaptureInterruption> interruption, std::stop_token stop);
     QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop);

@@ -144,8 +144,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
             co_return;
         }
-        listener_.processingStage(
-            interruption ? interruption->message : transcribingStage);
+        listener_.processingStage(interruption ? interruption->message : transcribingStage);
 
         QCoro::Task<DictationRun::TranscribedRecording> transcribing =
             ports_.transcribe(*audioURL, stop);
@@ -160,9 +159,8 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         if (transcribed.result.text.isEmpty()) {
             // A take cut short says so, not that nothing was said.
             const RecordingFailure wordless =
-                microphoneWentAway
-                    ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
-                    : RecordingFailure::wordlessDetected();
+                microphoneWentAway ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
+                                   : RecordingFailure::noSpeechDetected();
             recordRetryableFailedTranscription(*audioURL, wordless, metadata.durationSeconds,
                                                transcribed.result.language);
             listener_.processingStage(std::nullopt);

@@ -26,8 +26,8 @@ QCoro::Task<> FeedbackDismissal::dismissError(RecordingFailure failure, Duration
 FeedbackDismissal::Duration
 FeedbackDismissal::completionDelay(const std::optional<QString>& completionDetail,
                                    bool interrupted) {
-    return interrupted ||
-                   (completionDetail && TextInsertionFallbackReason::isCopyDetail(*completionDetail))
+    return interrupted || (completionDetail &&
+                           TextInsertionFallbackReason::isCopyDetail(*completionDetail))
                ? Duration(8s)
                : Duration(2s);
 }

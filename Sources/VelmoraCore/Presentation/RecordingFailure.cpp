@@ -4,10 +4,10 @@
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Presentation/EngineFailureTable.h"
 #include "VelmoraCore/Presentation/FailureTextPattern.h"
 #include "VelmoraCore/Presentation/MicrophoneLossNote.h"
-#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {

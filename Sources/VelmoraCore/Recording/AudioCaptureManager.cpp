@@ -156,10 +156,9 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
             this,
             [this, generation] {
                 if (observedCaptureGeneration_ == generation) {
-                    handleCaptureInterruption(
-                        {CaptureInterruption::Cause::microphoneWentAway,
-                         microphoneDisconnectedMessage},
-                        generation);
+                    handleCaptureInterruption({CaptureInterruption::Cause::microphoneWentAway,
+                                               microphoneDisconnectedMessage},
+                                              generation);
                 }
             },
             Qt::QueuedConnection);

@@ -180,8 +180,7 @@ private:
     void removeInterruptionObservers();
     void handleCaptureInterruption(CaptureInterruption interruption, quint64 generation);
     static QCoro::Task<> stopAndReport(QPointer<AudioCaptureManager> manager,
-                                       CaptureInterruption interruption,
-                                       quint64 generation);
+                                       CaptureInterruption interruption, quint64 generation);
 
     void scheduleMaxDurationTimer(double interval, quint64 captureGeneration);
     void requestAutoStop(quint64 captureGeneration) const;

@@ -348,11 +348,10 @@ TEST_F(AudioCaptureManagerPulseTest, GoingToSleepEndsTheCaptureOnce) {
     logind_.prepareForSleep(true);
     ASSERT_TRUE(runEventLoopUntil([&] { return announcements == 2 && !failures_.empty(); }));
 
-    EXPECT_EQ(failures_,
-              (std::vector<std::pair<CaptureInterruption, quint64>>{
-                  {{CaptureInterruption::Cause::computerSlept,
-                    QStringLiteral("Computer went to sleep — recording stopped.")},
-                   generation}}));
+    EXPECT_EQ(failures_, (std::vector<std::pair<CaptureInterruption, quint64>>{
+                             {{CaptureInterruption::Cause::computerSlept,
+                               QStringLiteral("Computer went to sleep — recording stopped.")},
+                              generation}}));
     EXPECT_FALSE(manager_.isCurrentCaptureGeneration(generation));
     EXPECT_GT(test::readRecording(*manager_.lastRecordingURL()).samples.size(), 0U);
 }

@@ -139,16 +139,16 @@ protected:
             });
         manager_->setSilenceCallback(
             [log = log_](quint64 generation) { log->addSilence(generation); });
-        manager_->setCaptureErrorCallback([this](const CaptureInterruption& interruption,
-                                                 quint64 generation) {
-            failures_.push_back(ReportedFailure{
-                .message = interruption.message,
-                .cause = interruption.cause,
-                .generation = generation,
-                .recordedSamples = recordedSamples(),
-                .inputWasRunning = hardware_->isRunning(),
+        manager_->setCaptureErrorCallback(
+            [this](const CaptureInterruption& interruption, quint64 generation) {
+                failures_.push_back(ReportedFailure{
+                    .message = interruption.message,
+                    .cause = interruption.cause,
+                    .generation = generation,
+                    .recordedSamples = recordedSamples(),
+                    .inputWasRunning = hardware_->isRunning(),
+                });
             });
-        });
     }
 
     // What the latest file holds as a reader sees it; none when it does not

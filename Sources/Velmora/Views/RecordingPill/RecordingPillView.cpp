@@ -22,9 +22,9 @@
 #include "Velmora/Models/AppState.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Environment/ViewServices.h"
-#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -685,10 +685,10 @@ void RecordingPillView::refresh() {
                       MicrophoneLossNote::besideClipboardNote(
                           appState_.interruptionNote(),
                           CompletionSummary::clipboardNote(appState_.completionDetail())));
-    notchComplete_->update(
-        presentation.label, appState_.completionTitle(), appState_.lastTranscription(),
-        MicrophoneLossNote::besideClipboardNote(appState_.interruptionNote(),
-                                                appState_.completionDetail()));
+    notchComplete_->update(presentation.label, appState_.completionTitle(),
+                           appState_.lastTranscription(),
+                           MicrophoneLossNote::besideClipboardNote(appState_.interruptionNote(),
+                                                                   appState_.completionDetail()));
     if (state.failure()) {
         error_->setFailure(*state.failure());
         notchError_->setFailure(*state.failure());

@@ -81,11 +81,9 @@ void NotificationManager::requestPermission() {
     });
 }
 
-std::optional<QString>
-NotificationManager::sendTranscriptionComplete(const QString& preview,
-                                               const std::optional<QString>& deliveryNote,
-                                               const std::optional<QString>& replacing,
-                                               const std::optional<QString>& interruptionNote) {
+std::optional<QString> NotificationManager::sendTranscriptionComplete(
+    const QString& preview, const std::optional<QString>& deliveryNote,
+    const std::optional<QString>& replacing, const std::optional<QString>& interruptionNote) {
     if (!mayPost()) {
         return std::nullopt;
     }
