@@ -12,9 +12,12 @@
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Support/Process/HeapTuning.h"
 #include "VelmoraCore/Support/Process/UnixSignalWatcher.h"
+#include "VelmoraCore/System/SoundManager.h"
 
 #include <QApplication>
 #include <QSessionManager>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -120,5 +123,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dantrel: the hotkey takes no commands on this desktop (%s)\n",
                      qUtf8Printable(velmora::title(delegate.hotkeyRoad())));
     }
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Everything is saved by now. A sound player held by a frozen sound
+    // server would hold up the destructors that follow; the process ends
+    // without them.
+    if (services.sounds().leftAThreadBehind()) {
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
+    return exitCode;
 }

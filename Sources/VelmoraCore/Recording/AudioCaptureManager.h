@@ -133,6 +133,11 @@ public:
         return lastRecordingURL_;
     }
 
+    // Brings the header of the file being recorded up to date with what was
+    // written so far; from any thread, so that a program about to end
+    // without a stop leaves a whole take. Nothing while no file is open.
+    void updateRecordingHeader() const;
+
     // Replace the callback; an empty one removes it.
     void setStreamingCallback(StreamingCallback callback);
     void setSilenceCallback(SilenceCallback callback);
