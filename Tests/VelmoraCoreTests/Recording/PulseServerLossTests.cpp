@@ -108,6 +108,24 @@ TEST_F(PulseServerLossTest, AServerKilledWhileIdleRefusesTheNextStartAsAMissingS
     }
 }
 
+// Frozen (SIGSTOP) when a take starts: its socket still takes connections,
+// but nothing answers; the waits give up and the start is refused in the
+// same words.
+TEST_F(PulseServerLossTest, AServerFrozenAtAStartRefusesItAsAMissingServer) {
+    server_.stop();
+
+    try {
+        manager_.startCapture();
+        ADD_FAILURE() << "the capture started on a frozen server";
+    } catch (const AudioCaptureError& error) {
+        EXPECT_EQ(error.errorCase(), AudioCaptureError::Case::soundServerUnavailable);
+    }
+    const std::unique_ptr<PermissionsManager> permissions = makePermissions();
+    EXPECT_TRUE(permissions->isSoundServerMissing());
+    EXPECT_EQ(permissions->checkRecordingReady(), soundServerNotRunningMessage);
+    server_.resume();
+}
+
 // Killed in the middle of a take: the capture ends on its own, says the
 // microphone went away, and its file holds what was heard until then.
 TEST_F(PulseServerLossTest, AServerKilledMidTakeEndsTheCaptureAndKeepsWhatItHeard) {
