@@ -54,7 +54,14 @@ public:
                                  "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"}) {
             environment.insert(QString::fromLatin1(name), folder_.path());
         }
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Off every session bus: without an address of its own, libdbus
+        // would find the session's bus through the X display, and a second
+        // server there stops at start-up because the suite's server holds
+        // its name.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") +
+                               folder_.filePath(QStringLiteral("no-bus")));
+        environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("PULSE_SERVER"));
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -37,6 +37,9 @@ void AppState::setRecordingState(RecordingState state) {
     if (settled) {
         setEngineFallbackNotice(std::nullopt);
     }
+    if (recordingState_.stateCase() == RecordingState::Case::idle) {
+        setInterruptionNote(std::nullopt);
+    }
 }
 
 void AppState::dismissLastFailure() {
@@ -112,6 +115,10 @@ void AppState::setIsPillHovered(bool hovered) {
 
 void AppState::setEngineFallbackNotice(std::optional<QString> notice) {
     publish(engineFallbackNotice_, std::move(notice), &AppState::engineFallbackNoticeChanged);
+}
+
+void AppState::setInterruptionNote(std::optional<QString> note) {
+    publish(interruptionNote_, std::move(note), &AppState::interruptionNoteChanged);
 }
 
 void AppState::setSmartModePreview(std::optional<QString> preview) {

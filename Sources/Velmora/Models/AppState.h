@@ -9,6 +9,7 @@
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Recording/CaptureInterruption.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 
 #include <QDateTime>
@@ -100,6 +101,8 @@ class AppState final : public QObject, public RecordingActions {
         bool isPillHovered READ isPillHovered WRITE setIsPillHovered NOTIFY isPillHoveredChanged)
     Q_PROPERTY(std::optional<QString> engineFallbackNotice READ engineFallbackNotice WRITE
                    setEngineFallbackNotice NOTIFY engineFallbackNoticeChanged)
+    Q_PROPERTY(std::optional<QString> interruptionNote READ interruptionNote WRITE
+                   setInterruptionNote NOTIFY interruptionNoteChanged)
     Q_PROPERTY(std::optional<QString> smartModePreview READ smartModePreview WRITE
                    setSmartModePreview NOTIFY smartModePreviewChanged)
     Q_PROPERTY(velmora::TranscriptionEnginePreference enginePreference READ enginePreference WRITE
@@ -131,8 +134,8 @@ public:
     // Published values.
     const RecordingState& recordingState() const { return recordingState_; }
     // Stores the state, then raises feedbackPresentationGeneration; idle,
-    // complete and error also clear engineFallbackNotice. An error becomes
-    // lastFailure; complete clears it.
+    // complete and error also clear engineFallbackNotice, and idle
+    // interruptionNote. An error becomes lastFailure; complete clears it.
     void setRecordingState(RecordingState state);
     // The failure of the last take (or file job) that failed, kept after
     // the pill has gone until a take succeeds or the user dismisses it.
@@ -178,6 +181,11 @@ public:
     void setIsPillHovered(bool hovered);
     const std::optional<QString>& engineFallbackNotice() const { return engineFallbackNotice_; }
     void setEngineFallbackNotice(std::optional<QString> notice);
+    // What the pill and the notice say about a take the microphone's loss
+    // cut short (MicrophoneLossNote); none for any other take. A new take
+    // or a cancel clears it.
+    const std::optional<QString>& interruptionNote() const { return interruptionNote_; }
+    void setInterruptionNote(std::optional<QString> note);
     const std::optional<QString>& smartModePreview() const { return smartModePreview_; }
     void setSmartModePreview(std::optional<QString> preview);
     // The engine choice's values; each setter stores, and the choice
@@ -259,10 +267,10 @@ public:
     // which moves to recording once the microphone runs.
     void startRecording() override;
     // Ends the capture of a recording or paused dictation and transcribes it
-    // in transcriptionTask; a stop while starting cancels instead. The
-    // message, when given, is the stage shown while validating and
-    // transcribing.
-    void stopRecording(std::optional<QString> interruptionMessage);
+    // in transcriptionTask; a stop while starting cancels instead. An
+    // interruption's message, when given, is the stage shown while
+    // validating and transcribing.
+    void stopRecording(std::optional<CaptureInterruption> interruption);
     void stopRecording() override { stopRecording(std::nullopt); }
     // Recording only.
     void pauseRecording();
@@ -359,6 +367,7 @@ Q_SIGNALS:
     void showCancelConfirmationChanged();
     void isPillHoveredChanged();
     void engineFallbackNoticeChanged();
+    void interruptionNoteChanged();
     void smartModePreviewChanged();
     void enginePreferenceChanged();
     void selectedBackendChanged();
@@ -398,6 +407,7 @@ private:
     bool showCancelConfirmation_ = false;
     bool isPillHovered_ = false;
     std::optional<QString> engineFallbackNotice_;
+    std::optional<QString> interruptionNote_;
     std::optional<QString> smartModePreview_;
     qint64 feedbackPresentationGeneration_ = 0;
 

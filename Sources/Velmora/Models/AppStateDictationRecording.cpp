@@ -153,11 +153,18 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                     state->setProcessingStage(std::move(stage));
                 }
             },
+        .interruptionNote =
+            [state](QString note) {
+                if (state) {
+                    state->setInterruptionNote(std::move(note));
+                }
+            },
         .previousTakeCleared =
             [state] {
                 if (!state) {
                     return;
                 }
+                state->setInterruptionNote(std::nullopt);
                 state->setRawTranscription(QString());
                 state->setIsEnhancing(false);
                 state->setProcessingStage(std::nullopt);
@@ -172,6 +179,7 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                     return;
                 }
                 state->parts_->outputTargetMemory_.lastTranscription().reset();
+                state->setInterruptionNote(std::nullopt);
                 state->setRawTranscription(QString());
                 state->setIsEnhancing(false);
                 state->setProcessingStage(std::nullopt);
@@ -212,8 +220,8 @@ void AppState::startRecording() {
     parts_->recording_->start();
 }
 
-void AppState::stopRecording(std::optional<QString> interruptionMessage) {
-    parts_->recording_->stop(std::move(interruptionMessage));
+void AppState::stopRecording(std::optional<CaptureInterruption> interruption) {
+    parts_->recording_->stop(std::move(interruption));
 }
 
 void AppState::pauseRecording() {
@@ -229,7 +237,8 @@ void AppState::cancelRecording(bool force) {
 }
 
 void AppState::handleCaptureFailure(const QString& message) {
-    parts_->recording_->handleCaptureFailure(message);
+    parts_->recording_->handleCaptureFailure(
+        CaptureInterruption{CaptureInterruption::Cause::captureFailed, message});
 }
 
 } // namespace velmora

@@ -43,6 +43,7 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
             [state] { return state ? state->currentFileTranscriptionModelName() : std::nullopt; },
         .now = [state] { return state ? state->now() : QDateTime(); },
         .completionDetail = [state] { return state ? state->completionDetail_ : std::nullopt; },
+        .interruptionNote = [state] { return state ? state->interruptionNote_ : std::nullopt; },
     };
     DictationCompletion::Listener listener{
         .published =

@@ -97,7 +97,7 @@ void DictationCompletion::completeStandard(const StandardResult& standard) {
 
     const DictationRun::DeliveryOutcome outcome = services_.run->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
-    services_.completionNotice->post(text, outcome.plan);
+    services_.completionNotice->post(text, outcome.plan, ports_.interruptionNote());
     if (!outcome.plan) {
         return;
     }
@@ -181,7 +181,9 @@ void DictationCompletion::releaseRecording(const std::optional<std::filesystem::
 
 QCoro::Task<> DictationCompletion::dismissCompletion(std::stop_token stop) {
     return services_.feedbackDismissal->dismissCompletion(
-        FeedbackDismissal::completionDelay(ports_.completionDetail()), std::move(stop));
+        FeedbackDismissal::completionDelay(ports_.completionDetail(),
+                                           ports_.interruptionNote().has_value()),
+        std::move(stop));
 }
 
 bool DictationCompletion::appendToRunningNotes(const QString& text) {

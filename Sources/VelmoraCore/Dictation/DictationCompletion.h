@@ -75,6 +75,9 @@ public:
         std::function<QDateTime()> now;
         // The detail shown now, which sets how long the completion stays.
         std::function<std::optional<QString>()> completionDetail;
+        // What the take's interruption left to say (the microphone went
+        // away); it leads the notice and keeps the completion up longer.
+        std::function<std::optional<QString>()> interruptionNote;
     };
 
     // What the completion shows through its owner.

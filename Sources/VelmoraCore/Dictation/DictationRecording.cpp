@@ -6,6 +6,7 @@
 #include "DictationRecording.h"
 
 #include "DictationRecordingLog.h"
+#include "VelmoraCore/Audio/Capture/AudioCaptureError.h"
 #include "VelmoraCore/Dictation/EngineFallbackNotice.h"
 #include "VelmoraCore/Dictation/LocalModelRecordingPreflight.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
@@ -91,7 +92,9 @@ bool DictationRecording::refuseStartIfNeeded() {
            qUtf8Printable(toRawValue(backend)), qUtf8Printable(cloudProviderLogName(backend)));
 
     if (permissions_.checkRecordingReady()) {
-        if (permissions_.microphoneStatus() == PermissionStatus::granted) {
+        if (permissions_.isSoundServerMissing()) {
+            show(RecordingState::error(RecordingFailure::soundServerUnavailable()));
+        } else if (permissions_.microphoneStatus() == PermissionStatus::granted) {
             show(RecordingState::error(RecordingFailure::microphonePermissionRequired()));
         } else {
             const QCoro::Task<> detached = requestMicrophoneThenStart();
@@ -142,8 +145,10 @@ QCoro::Task<> DictationRecording::requestMicrophoneThenStart() {
         start();
         co_return;
     }
-    show(RecordingState::error(RecordingFailure::microphonePermissionRequired()));
-    permissions->openMicrophoneSettings();
+    // The failure's button leads to the settings; nothing opens unasked.
+    show(RecordingState::error(permissions->isSoundServerMissing()
+                                   ? RecordingFailure::soundServerUnavailable()
+                                   : RecordingFailure::microphonePermissionRequired()));
 }
 
 QCoro::Task<> DictationRecording::runRecordingStartup(qint64 generation, std::stop_token stop) {
@@ -256,6 +261,12 @@ void DictationRecording::startCapture() {
             preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation));
     } catch (const std::exception& error) {
         const QString description = QString::fromUtf8(error.what());
+        const auto* captureError = dynamic_cast<const AudioCaptureError*>(&error);
+        const RecordingFailure failure =
+            captureError != nullptr &&
+                    captureError->errorCase() == AudioCaptureError::Case::soundServerUnavailable
+                ? RecordingFailure::soundServerUnavailable()
+                : RecordingFailure::startFailed(description);
         if (audioCapture_) {
             audioCapture_->setStreamingCallback({});
         }
@@ -266,7 +277,7 @@ void DictationRecording::startCapture() {
         captureSessionGate_.activeGeneration.reset();
         ports_.forgetOutputTarget();
         recordingStartDate_.reset();
-        show(RecordingState::error(RecordingFailure::startFailed(description)));
+        show(RecordingState::error(failure));
         diagnostics_.record(DiagnosticsEvent::recordingFailed);
         ports_.playSound(SoundEffect::error);
         qCCritical(lcDictationRecording, "Recording start failed: %s", qUtf8Printable(description));

@@ -140,6 +140,9 @@ public:
         // The meter back to silence, at its current length.
         std::function<void()> levelsSilenced;
         std::function<void(std::optional<QString>)> processingStage;
+        // What the user is told about a take the microphone's loss cut short
+        // (MicrophoneLossNote), once its length is known.
+        std::function<void(QString)> interruptionNote;
         // A new take starts: the previous take's texts, outcome and target go.
         std::function<void()> previousTakeCleared;
         // A take was cancelled: its texts, progress and target go.
@@ -176,9 +179,12 @@ public:
     // to recording once the microphone runs.
     void start();
     // Ends the capture of a recording or paused take and transcribes it in
-    // transcriptionTask; a stop while starting cancels instead. The message,
-    // when given, is the stage shown while validating and transcribing.
-    void stop(std::optional<QString> interruptionMessage);
+    // transcriptionTask; a stop while starting cancels instead. An
+    // interruption's message, when given, is the stage shown while
+    // validating and transcribing; after the microphone went away, the note
+    // says how much was kept, and a take that held no words fails as
+    // microphoneWentAway rather than as no speech.
+    void stop(std::optional<CaptureInterruption> interruption);
     // Recording only.
     void pause();
     // Paused only; a capture that cannot restart shows resumeFailed.
@@ -187,8 +193,8 @@ public:
     // force, a take captured for 30 s or more only asks for confirmation.
     void cancel(bool force);
     // A capture failure reported while starting, recording or paused: logged,
-    // counted, and the take stops with the message. Ignored otherwise.
-    void handleCaptureFailure(const QString& message);
+    // counted, and the take stops with it. Ignored otherwise.
+    void handleCaptureFailure(const CaptureInterruption& interruption);
 
     // True when a cloud backend has no network: the take then ends in
     // networkUnavailable with a retryable record and its file deleted.
@@ -254,7 +260,7 @@ private:
     runTranscriptionPipeline(std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
                              std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
                              std::optional<std::filesystem::path> audioURL,
-                             std::optional<QString> interruptionMessage, std::stop_token stop);
+                             std::optional<CaptureInterruption> interruption, std::stop_token stop);
     QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop);
@@ -263,7 +269,7 @@ private:
     void createAudioCapture(AudioCaptureFactory makeAudioCapture);
     void handleLevelUpdate(float level, const std::vector<float>& levels, quint64 generation);
     void handleSilence(quint64 generation);
-    void handleCaptureError(const QString& message, quint64 generation);
+    void handleCaptureError(const CaptureInterruption& interruption, quint64 generation);
 
     // The live preview.
     std::shared_ptr<StreamingWhisperEngine> makeStreamingEngine(StreamingWhisperEngine::Mode mode);

@@ -45,9 +45,9 @@ void DictationRecording::createAudioCapture(AudioCaptureFactory makeAudioCapture
         });
     });
     audioCapture_->setCaptureErrorCallback(
-        [recording = QPointer(this)](const QString& message, quint64 generation) {
-            postToMainThread(recording, [message, generation](DictationRecording& current) {
-                current.handleCaptureError(message, generation);
+        [recording = QPointer(this)](const CaptureInterruption& interruption, quint64 generation) {
+            postToMainThread(recording, [interruption, generation](DictationRecording& current) {
+                current.handleCaptureError(interruption, generation);
             });
         });
 }
@@ -71,21 +71,23 @@ void DictationRecording::handleSilence(quint64 generation) {
     listener_.autoStopRequested();
 }
 
-void DictationRecording::handleCaptureError(const QString& message, quint64 generation) {
+void DictationRecording::handleCaptureError(const CaptureInterruption& interruption,
+                                            quint64 generation) {
     if (captureSessionGate_.accepts(generation)) {
-        handleCaptureFailure(message);
+        handleCaptureFailure(interruption);
     }
 }
 
-void DictationRecording::handleCaptureFailure(const QString& message) {
+void DictationRecording::handleCaptureFailure(const CaptureInterruption& interruption) {
     if (!isActiveRecording()) {
         return;
     }
-    qCCritical(lcDictationRecording).noquote() << "Capture failed during recording:" << message;
+    qCCritical(lcDictationRecording).noquote()
+        << "Capture failed during recording:" << interruption.message;
     diagnostics_.record(DiagnosticsEvent::recordingFailed);
     // What was captured up to the failure is still transcribed; while
     // starting, the stop is a forced cancel.
-    stop(message);
+    stop(interruption);
 }
 
 // Live preview

@@ -8,6 +8,7 @@
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/Time/EventLoopYield.h"
@@ -36,7 +37,7 @@ bool isCancellation(const std::exception_ptr& error) {
 
 // Stop
 
-void DictationRecording::stop(std::optional<QString> interruptionMessage) {
+void DictationRecording::stop(std::optional<CaptureInterruption> interruption) {
     if (phase() == RecordingState::Case::starting) {
         cancel(true);
         return;
@@ -48,7 +49,7 @@ void DictationRecording::stop(std::optional<QString> interruptionMessage) {
     listener_.levelsSilenced();
     recordingStartDate_.reset();
     show(RecordingState::processing());
-    listener_.processingStage(interruptionMessage.value_or(validatingAudioStage));
+    listener_.processingStage(interruption ? interruption->message : validatingAudioStage);
 
     if (audioCapture_) {
         audioCapture_->setStreamingCallback({});
@@ -79,16 +80,16 @@ void DictationRecording::stop(std::optional<QString> interruptionMessage) {
     // The body starts at once, while this recording certainly exists; the
     // pipeline checks for it after every suspension.
     transcriptionTask_ = WorkflowTask::run([this, streamingStopped, captureStopped, generation,
-                                            audioURL, interruptionMessage](std::stop_token stop) {
+                                            audioURL, interruption](std::stop_token stop) {
         return runTranscriptionPipeline(streamingStopped, captureStopped, generation, audioURL,
-                                        interruptionMessage, std::move(stop));
+                                        interruption, std::move(stop));
     });
 }
 
 QCoro::Task<> DictationRecording::runTranscriptionPipeline(
     std::shared_ptr<QCoro::Task<std::vector<float>>> streaming,
     std::shared_ptr<QCoro::Task<>> captureStopped, quint64 generation,
-    std::optional<fs::path> audioURL, std::optional<QString> interruptionMessage,
+    std::optional<fs::path> audioURL, std::optional<CaptureInterruption> interruption,
     std::stop_token stop) {
     const QPointer<DictationRecording> recording(this);
     // The stop sound comes one turn after the stop, unless the dictation was
@@ -135,10 +136,15 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         qCDebug(lcDictationRecording, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
                 audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
                 static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
+        const bool microphoneWentAway =
+            interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
+        if (microphoneWentAway) {
+            listener_.interruptionNote(MicrophoneLossNote::text(metadata.durationSeconds));
+        }
         if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
             co_return;
         }
-        listener_.processingStage(interruptionMessage.value_or(transcribingStage));
+        listener_.processingStage(interruption ? interruption->message : transcribingStage);
 
         QCoro::Task<DictationRun::TranscribedRecording> transcribing =
             ports_.transcribe(*audioURL, stop);
@@ -151,17 +157,20 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         }
 
         if (transcribed.result.text.isEmpty()) {
-            const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
-            recordRetryableFailedTranscription(*audioURL, noSpeech, metadata.durationSeconds,
+            // A take cut short says so, not that nothing was said.
+            const RecordingFailure wordless =
+                microphoneWentAway ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
+                                   : RecordingFailure::noSpeechDetected();
+            recordRetryableFailedTranscription(*audioURL, wordless, metadata.durationSeconds,
                                                transcribed.result.language);
             listener_.processingStage(std::nullopt);
-            show(RecordingState::error(noSpeech));
+            show(RecordingState::error(wordless));
             cleanupAudioFile(*audioURL);
             ports_.forgetOutputTarget();
-            // Like every other no-speech failure, this one goes away after
-            // its short delay instead of staying up for good.
+            // Like every other failure without words, this one goes away
+            // after its short delay instead of staying up for good.
             QCoro::Task<> dismissal =
-                ports_.dismissErrorAfter(noSpeech, *ports_.errorDismissalDelay(noSpeech), stop);
+                ports_.dismissErrorAfter(wordless, *ports_.errorDismissalDelay(wordless), stop);
             co_await std::move(dismissal);
             co_return;
         }

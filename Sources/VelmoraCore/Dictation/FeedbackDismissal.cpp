@@ -24,8 +24,10 @@ QCoro::Task<> FeedbackDismissal::dismissError(RecordingFailure failure, Duration
 }
 
 FeedbackDismissal::Duration
-FeedbackDismissal::completionDelay(const std::optional<QString>& completionDetail) {
-    return completionDetail && TextInsertionFallbackReason::isCopyDetail(*completionDetail)
+FeedbackDismissal::completionDelay(const std::optional<QString>& completionDetail,
+                                   bool interrupted) {
+    return interrupted || (completionDetail &&
+                           TextInsertionFallbackReason::isCopyDetail(*completionDetail))
                ? Duration(8s)
                : Duration(2s);
 }

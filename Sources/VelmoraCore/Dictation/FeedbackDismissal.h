@@ -64,8 +64,10 @@ public:
                                std::stop_token stop = {}) const;
 
     // 8 s after a detail that says the text was only copied
-    // (TextInsertionFallbackReason::isCopyDetail), else 2 s.
-    static Duration completionDelay(const std::optional<QString>& completionDetail);
+    // (TextInsertionFallbackReason::isCopyDetail) or after a take that was
+    // interrupted, else 2 s.
+    static Duration completionDelay(const std::optional<QString>& completionDetail,
+                                    bool interrupted = false);
     // 3 s for noSpeechDetected, 5 s for other failures without a recovery
     // action, none (stays) for a failure with one.
     static std::optional<Duration> errorDelay(const RecordingFailure& failure);

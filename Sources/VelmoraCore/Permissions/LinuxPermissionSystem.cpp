@@ -15,6 +15,8 @@ MicrophoneAuthorization authorizationFor(CaptureAccessOutcome outcome) {
         return MicrophoneAuthorization::authorized;
     case CaptureAccessOutcome::refused:
         return MicrophoneAuthorization::denied;
+    case CaptureAccessOutcome::noServer:
+        return MicrophoneAuthorization::noSoundServer;
     case CaptureAccessOutcome::unavailable:
         return MicrophoneAuthorization::restricted;
     }

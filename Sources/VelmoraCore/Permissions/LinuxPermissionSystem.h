@@ -10,9 +10,9 @@ namespace velmora {
 
 // The permissions as Linux gates them:
 // - microphone: authorized when a record stream on the default source opens;
-//   denied when the sound server refuses the program; restricted when there
-//   is no server or no source to open. There is no prompt: a request checks
-//   again, off the main thread.
+//   denied when the sound server refuses the program; no sound server when
+//   none answers; restricted when there is no source to open. There is no
+//   prompt: a request checks again, off the main thread.
 // - Accessibility: the X display offers XTest (synthetic paste).
 // - Input Monitoring: the X display offers XInput2 (global key events).
 // - Screen Recording: the sound server has a monitor source (other

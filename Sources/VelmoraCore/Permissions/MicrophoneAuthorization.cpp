@@ -9,6 +9,7 @@ PermissionStatus permissionStatus(MicrophoneAuthorization authorization) {
     case MicrophoneAuthorization::denied:
         return PermissionStatus::denied;
     case MicrophoneAuthorization::restricted:
+    case MicrophoneAuthorization::noSoundServer:
         return PermissionStatus::restricted;
     case MicrophoneAuthorization::notDetermined:
         return PermissionStatus::notDetermined;

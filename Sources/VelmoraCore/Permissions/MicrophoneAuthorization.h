@@ -2,6 +2,8 @@
 
 #include "VelmoraCore/Permissions/PermissionStatus.h"
 
+#include <QString>
+
 namespace velmora {
 
 // The system's answer about microphone access.
@@ -10,10 +12,19 @@ enum class MicrophoneAuthorization {
     restricted,
     denied,
     authorized,
+    // No sound server answers, so nothing can be recorded; no permission is
+    // missing.
+    noSoundServer,
 };
 
-// authorized is granted, the others keep their name; a value outside the
-// four reads not determined.
+// What the user reads when a recording cannot start because no sound server
+// answers.
+inline const QString soundServerNotRunningMessage = QStringLiteral(
+    "The sound server is not running (PulseAudio or PipeWire): start it, then try again");
+
+// authorized is granted, the others keep their name; without a sound server
+// the microphone cannot be used, which reads restricted; a value outside the
+// five reads not determined.
 PermissionStatus permissionStatus(MicrophoneAuthorization authorization);
 
 } // namespace velmora

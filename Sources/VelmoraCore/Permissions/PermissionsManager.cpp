@@ -64,7 +64,9 @@ void PermissionsManager::publish(PermissionStatus& published, PermissionStatus c
 }
 
 void PermissionsManager::readMicrophone() {
-    publish(microphoneStatus_, permissionStatus(system_->microphoneAuthorization()),
+    const MicrophoneAuthorization authorization = system_->microphoneAuthorization();
+    soundServerMissing_ = authorization == MicrophoneAuthorization::noSoundServer;
+    publish(microphoneStatus_, permissionStatus(authorization),
             &PermissionsManager::microphoneStatusChanged);
 }
 
@@ -235,6 +237,9 @@ QStringList PermissionsManager::missingPermissions() const {
 
 std::optional<QString> PermissionsManager::checkRecordingReady() {
     readMicrophone();
+    if (soundServerMissing_) {
+        return soundServerNotRunningMessage;
+    }
     switch (microphoneStatus_) {
     case PermissionStatus::granted:
         return std::nullopt;

@@ -72,6 +72,9 @@ public:
     PermissionStatus accessibilityStatus() const { return accessibilityStatus_; }
     PermissionStatus inputMonitoringStatus() const { return inputMonitoringStatus_; }
     PermissionStatus screenRecordingStatus() const { return screenRecordingStatus_; }
+    // True when the last read of the microphone found no sound server: the
+    // microphone reads restricted then, though no permission is missing.
+    bool isSoundServerMissing() const { return soundServerMissing_; }
     // True only while a microphone request waits for its answer; polling
     // reads nothing meanwhile.
     bool isRequestingPermission() const { return isRequestingPermission_; }
@@ -109,7 +112,7 @@ public:
     QStringList missingPermissions() const;
 
     // Re-read first. None when the microphone is granted, else the message
-    // for its status.
+    // for its status, or soundServerNotRunningMessage without a server.
     std::optional<QString> checkRecordingReady();
     // True only when granted, whatever the build offers.
     bool checkPasteReady();
@@ -145,6 +148,7 @@ private:
     ContinuousClock& clock_;
     DelayedMainActorTask::Handle pollTimer_;
     bool isRequestingPermission_ = false;
+    bool soundServerMissing_ = false;
     PermissionStatus microphoneStatus_ = PermissionStatus::notDetermined;
     PermissionStatus accessibilityStatus_ = PermissionStatus::notDetermined;
     PermissionStatus inputMonitoringStatus_ = PermissionStatus::notDetermined;

@@ -4,8 +4,10 @@
 #include "VelmoraCore/Audio/Files/TranscriptionAudioValidationError.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Enhancement/AIEnhancementError.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Presentation/EngineFailureTable.h"
 #include "VelmoraCore/Presentation/FailureTextPattern.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
@@ -185,6 +187,15 @@ RecordingFailure RecordingFailure::microphonePermissionRequired() {
     return RecordingFailure(Kind::microphonePermissionRequired, std::nullopt, std::nullopt);
 }
 
+RecordingFailure RecordingFailure::soundServerUnavailable() {
+    return RecordingFailure(Kind::soundServerUnavailable, std::nullopt, std::nullopt);
+}
+
+RecordingFailure RecordingFailure::microphoneWentAway(double secondsHeard) {
+    return RecordingFailure(Kind::microphoneWentAway, MicrophoneLossNote::seconds(secondsHeard),
+                            std::nullopt);
+}
+
 RecordingFailure RecordingFailure::networkUnavailable() {
     return RecordingFailure(Kind::networkUnavailable, std::nullopt, std::nullopt);
 }
@@ -234,6 +245,7 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
     const RecordingFailure fixedTexts[] = {
         localModelRequired(),
         microphonePermissionRequired(),
+        soundServerUnavailable(),
         networkUnavailable(),
         localOnlyModeEnabled(),
         noAudioRecorded(),
@@ -255,6 +267,9 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
         localModelRequiredFor,
         [](const QString& detail) { return startFailed(detail); },
         [](const QString& detail) { return resumeFailed(detail); },
+        [](const QString& seconds) {
+            return RecordingFailure(Kind::microphoneWentAway, seconds, std::nullopt);
+        },
         networkError,
     };
     for (const Make make : framedTexts) {
@@ -298,6 +313,10 @@ QString RecordingFailure::message() const {
     case Kind::microphonePermissionRequired:
         return QStringLiteral("Microphone access is required before ") + product +
                QStringLiteral(" can start recording.");
+    case Kind::soundServerUnavailable:
+        return soundServerNotRunningMessage;
+    case Kind::microphoneWentAway:
+        return MicrophoneLossNote::text(text);
     case Kind::networkUnavailable:
         return QStringLiteral(
             "No internet connection. Switch to a local engine or check your network.");
@@ -336,6 +355,8 @@ std::optional<RecordingRecoveryAction> RecordingFailure::recoveryAction() const 
         return settingsAction("Open Permissions", SettingsWindowTab::advanced);
     case Kind::localOnlyModeEnabled:
         return settingsAction("Open General", SettingsWindowTab::general);
+    case Kind::soundServerUnavailable:
+    case Kind::microphoneWentAway:
     case Kind::noAudioRecorded:
     case Kind::noSpeechDetected:
         return std::nullopt;

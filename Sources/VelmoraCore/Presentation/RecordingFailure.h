@@ -21,6 +21,8 @@ public:
         resumeFailed,
         generic,
         microphonePermissionRequired,
+        soundServerUnavailable,
+        microphoneWentAway,
         networkUnavailable,
         localOnlyModeEnabled,
         noAudioRecorded,
@@ -35,6 +37,11 @@ public:
     static RecordingFailure generic(QString message,
                                     std::optional<RecordingRecoveryAction> recoveryAction);
     static RecordingFailure microphonePermissionRequired();
+    // No sound server answers: nothing to record from, no permission to give.
+    static RecordingFailure soundServerUnavailable();
+    // The microphone went away in the middle of a take whose secondsHeard
+    // held no words; its message is MicrophoneLossNote's.
+    static RecordingFailure microphoneWentAway(double secondsHeard);
     static RecordingFailure networkUnavailable();
     static RecordingFailure localOnlyModeEnabled();
     static RecordingFailure noAudioRecorded();
@@ -54,8 +61,8 @@ public:
     static RecordingFailure fromMessage(const QString& message);
 
     Kind kind() const { return kind_; }
-    // The carried text: the provider name, profile name, detail or generic
-    // message; none for the kinds that carry nothing.
+    // The carried text: the provider name, profile name, detail, seconds
+    // heard or generic message; none for the kinds that carry nothing.
     const std::optional<QString>& carriedText() const { return text_; }
 
     QString message() const;

@@ -69,7 +69,10 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
               QMetaObject::invokeMethod(
                   QCoreApplication::instance(),
                   [manager, message, generation] {
-                      const QCoro::Task<> reporting = stopAndReport(manager, message, generation);
+                      const QCoro::Task<> reporting = stopAndReport(
+                          manager,
+                          CaptureInterruption{CaptureInterruption::Cause::captureFailed, message},
+                          generation);
                   },
                   Qt::QueuedConnection);
           },
@@ -123,6 +126,10 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     qCInfo(captureLog).noquote() << QStringLiteral("Audio input format: sampleRate=%1 channels=%2")
                                         .arg(format.sampleRate, 0, 'f', 6)
                                         .arg(format.channelCount);
+    if (!engine_->reachedSoundServer()) {
+        qCCritical(captureLog) << "No sound server answers";
+        throw AudioCaptureError::soundServerUnavailable();
+    }
     if (!(format.sampleRate > 0) || format.channelCount == 0) {
         qCCritical(captureLog).noquote()
             << QStringLiteral("No valid audio input: sampleRate=%1 channels=%2")
@@ -148,7 +155,9 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
             this,
             [this, generation] {
                 if (observedCaptureGeneration_ == generation) {
-                    handleCaptureInterruption(microphoneDisconnectedMessage, generation);
+                    handleCaptureInterruption({CaptureInterruption::Cause::microphoneWentAway,
+                                               microphoneDisconnectedMessage},
+                                              generation);
                 }
             },
             Qt::QueuedConnection);
@@ -380,7 +389,9 @@ void AudioCaptureManager::installInterruptionObservers(quint64 generation) {
     if (environment_.sleepWatcher) {
         sleepObserver_ =
             connect(environment_.sleepWatcher, &SleepWatch::willSleep, this, [this, generation] {
-                handleCaptureInterruption(computerWentToSleepMessage, generation);
+                handleCaptureInterruption(
+                    {CaptureInterruption::Cause::computerSlept, computerWentToSleepMessage},
+                    generation);
             });
     }
 }
@@ -391,24 +402,26 @@ void AudioCaptureManager::removeInterruptionObservers() {
     sleepObserver_ = {};
 }
 
-void AudioCaptureManager::handleCaptureInterruption(const QString& message, quint64 generation) {
+void AudioCaptureManager::handleCaptureInterruption(CaptureInterruption interruption,
+                                                    quint64 generation) {
     if (!isCurrentCaptureGeneration(generation) || !signalPath_->isCapturing() ||
         !signalPath_->claimFailureReport()) {
         return;
     }
-    qCCritical(captureLog).noquote() << message;
-    const QCoro::Task<> reporting = stopAndReport(this, message, generation);
+    qCCritical(captureLog).noquote() << interruption.message;
+    const QCoro::Task<> reporting = stopAndReport(this, std::move(interruption), generation);
 }
 
 QCoro::Task<> AudioCaptureManager::stopAndReport(QPointer<AudioCaptureManager> manager,
-                                                 QString message, quint64 generation) {
+                                                 CaptureInterruption interruption,
+                                                 quint64 generation) {
     if (!manager || !manager->isCurrentCaptureGeneration(generation)) {
         co_return;
     }
     const CaptureErrorCallback callback = manager->captureErrorCallback_.get();
     co_await manager->stopCapture();
     if (callback) {
-        callback(message, generation);
+        callback(interruption, generation);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "VelmoraCore/Contracts/Audio/AudioHardwareWatch.h"
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
+#include "VelmoraCore/Recording/CaptureInterruption.h"
 #include "VelmoraCore/Support/LockGuarded.h"
 #include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -53,7 +54,7 @@ class UserDefaultsStore;
 // - silence (also the maximum-duration stop): the sound server's thread for
 //   silence, the main thread for the maximum duration;
 // - capture error: the main thread, at most once per capture, after the
-//   capture has been stopped and its file closed.
+//   capture has been stopped and its file closed, with why it ended.
 class AudioCaptureManager final : public QObject {
     Q_OBJECT
 
@@ -61,7 +62,8 @@ public:
     using LevelCallback = AudioCaptureSignalPath::LevelCallback;
     using StreamingCallback = AudioCaptureSignalPath::SamplesCallback;
     using SilenceCallback = AudioCaptureSignalPath::GenerationCallback;
-    using CaptureErrorCallback = std::function<void(const QString& message, quint64 generation)>;
+    using CaptureErrorCallback =
+        std::function<void(const CaptureInterruption& interruption, quint64 generation)>;
     using EngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
     // Throws PlatformError when the sound system cannot be followed.
     using HardwareWatchFactory = std::function<std::unique_ptr<AudioHardwareWatch>(
@@ -185,9 +187,9 @@ private:
 
     void installInterruptionObservers(quint64 generation);
     void removeInterruptionObservers();
-    void handleCaptureInterruption(const QString& message, quint64 generation);
-    static QCoro::Task<> stopAndReport(QPointer<AudioCaptureManager> manager, QString message,
-                                       quint64 generation);
+    void handleCaptureInterruption(CaptureInterruption interruption, quint64 generation);
+    static QCoro::Task<> stopAndReport(QPointer<AudioCaptureManager> manager,
+                                       CaptureInterruption interruption, quint64 generation);
 
     void scheduleMaxDurationTimer(double interval, quint64 captureGeneration);
     void requestAutoStop(quint64 captureGeneration) const;

@@ -225,11 +225,15 @@ TEST_F(PermissionsManagerTests, RecordingReadinessReadsAgainAndExplainsEachStatu
         {MicrophoneAuthorization::notDetermined,
          "Microphone permission needed. Click Allow when prompted."},
         {MicrophoneAuthorization::restricted, "Microphone access is restricted on this device."},
+        {MicrophoneAuthorization::noSoundServer, "The sound server is not running (PulseAudio or "
+                                                 "PipeWire): start it, then try again"},
     };
     for (const auto& [answer, message] : cases) {
         system->microphone = answer;
         EXPECT_EQ(manager->checkRecordingReady(), message);
         EXPECT_EQ(manager->isReadyForRecording(), !message.has_value());
+        EXPECT_EQ(manager->isSoundServerMissing(),
+                  answer == MicrophoneAuthorization::noSoundServer);
     }
 }
 

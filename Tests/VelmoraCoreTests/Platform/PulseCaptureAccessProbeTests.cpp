@@ -28,7 +28,7 @@ TEST(PulseCaptureAccessProbeTests, WithoutAServerNothingOpens) {
     const QTemporaryDir folder;
     const dantrel::test::ScopedEnvironmentVariable absent(
         "PULSE_SERVER", "unix:" + folder.filePath("missing").toUtf8());
-    EXPECT_EQ(PulseCaptureAccessProbe::openSource(), Outcome::unavailable);
+    EXPECT_EQ(PulseCaptureAccessProbe::openSource(), Outcome::noServer);
     EXPECT_FALSE(PulseCaptureAccessProbe::hasMonitorSource());
 }
 

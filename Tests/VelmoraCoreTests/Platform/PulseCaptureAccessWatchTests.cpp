@@ -100,7 +100,7 @@ TEST(PulseCaptureAccessWatchTests, AConnectionTheServerDroppedIsMadeAnew) {
         QThread::msleep(10);
         outcome = watch.defaultSourceOutcome();
     }
-    EXPECT_EQ(outcome, Outcome::unavailable);
+    EXPECT_EQ(outcome, Outcome::noServer);
     EXPECT_FALSE(watch.hasMonitorSource());
 
     socket.open();
@@ -114,7 +114,7 @@ TEST(PulseCaptureAccessWatchTests, WithoutAServerNothingOpensUntilOneIsThere) {
         const QTemporaryDir folder;
         const dantrel::test::ScopedEnvironmentVariable absent(
             "PULSE_SERVER", "unix:" + folder.filePath("missing").toUtf8());
-        EXPECT_EQ(watch.defaultSourceOutcome(), Outcome::unavailable);
+        EXPECT_EQ(watch.defaultSourceOutcome(), Outcome::noServer);
         EXPECT_FALSE(watch.hasMonitorSource());
     }
     EXPECT_EQ(watch.defaultSourceOutcome(), Outcome::opened);

@@ -57,6 +57,9 @@ TEST(FailedRecordMessageTests, AStoredFailureReadsBackAsThePillShowedIt) {
          RecordingFailure::startFailed("Couldn't open the current input device"), nullptr},
         {"no speech", RecordingFailure::noSpeechDetected(),
          "Transcription failed: No speech was detected in that recording."},
+        {"microphone went away", RecordingFailure::microphoneWentAway(1.24),
+         "Transcription failed: Recording stopped: the microphone went away. Dantrel kept what "
+         "it heard (1.2 s)."},
         {"an error of its own words", failureOf(std::runtime_error("Disk full — nothing written")),
          "Transcription failed: Disk full — nothing written"},
     };

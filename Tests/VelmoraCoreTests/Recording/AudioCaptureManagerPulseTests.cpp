@@ -172,9 +172,10 @@ protected:
             const std::lock_guard lock(mutex_);
             silences_.push_back(generation);
         });
-        manager_.setCaptureErrorCallback([this](const QString& message, quint64 generation) {
-            failures_.push_back({message, generation});
-        });
+        manager_.setCaptureErrorCallback(
+            [this](const CaptureInterruption& interruption, quint64 generation) {
+                failures_.push_back({interruption, generation});
+            });
     }
 
     std::size_t streamedCount() const {
@@ -210,7 +211,7 @@ protected:
     std::size_t streamed_ = 0;
     float loudestLevel_ = 0;
     std::vector<quint64> silences_;
-    std::vector<std::pair<QString, quint64>> failures_;
+    std::vector<std::pair<CaptureInterruption, quint64>> failures_;
 
     AudioCaptureManager manager_{
         [this](float level, const std::vector<float>&, quint64) {
@@ -354,8 +355,9 @@ TEST_F(AudioCaptureManagerPulseTest, LosingTheSourceEndsTheCaptureAndKeepsItsAud
         testCase.lose(source);
 
         ASSERT_TRUE(runEventLoopUntil([&] { return !failures_.empty(); }));
-        EXPECT_EQ(failures_, (std::vector<std::pair<QString, quint64>>{
-                                 {QStringLiteral("Microphone disconnected — recording stopped."),
+        EXPECT_EQ(failures_, (std::vector<std::pair<CaptureInterruption, quint64>>{
+                                 {{CaptureInterruption::Cause::microphoneWentAway,
+                                   QStringLiteral("Microphone disconnected — recording stopped.")},
                                   generation}}));
         EXPECT_GE(test::readRecording(*manager_.lastRecordingURL()).samples.size(), 4000U);
     }
@@ -373,9 +375,10 @@ TEST_F(AudioCaptureManagerPulseTest, GoingToSleepEndsTheCaptureOnce) {
     logind_.prepareForSleep(true);
     ASSERT_TRUE(runEventLoopUntil([&] { return announcements == 2 && !failures_.empty(); }));
 
-    EXPECT_EQ(failures_,
-              (std::vector<std::pair<QString, quint64>>{
-                  {QStringLiteral("Computer went to sleep — recording stopped."), generation}}));
+    EXPECT_EQ(failures_, (std::vector<std::pair<CaptureInterruption, quint64>>{
+                             {{CaptureInterruption::Cause::computerSlept,
+                               QStringLiteral("Computer went to sleep — recording stopped.")},
+                              generation}}));
     EXPECT_FALSE(manager_.isCurrentCaptureGeneration(generation));
     EXPECT_GT(test::readRecording(*manager_.lastRecordingURL()).samples.size(), 0U);
 }

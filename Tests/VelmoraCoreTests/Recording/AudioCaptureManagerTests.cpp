@@ -89,6 +89,7 @@ private:
 
 struct ReportedFailure {
     QString message;
+    CaptureInterruption::Cause cause = CaptureInterruption::Cause::captureFailed;
     quint64 generation = 0;
     // What was true when the workflow learned of it.
     std::optional<std::size_t> recordedSamples;
@@ -140,14 +141,16 @@ protected:
             });
         manager_->setSilenceCallback(
             [log = log_](quint64 generation) { log->addSilence(generation); });
-        manager_->setCaptureErrorCallback([this](const QString& message, quint64 generation) {
-            failures_.push_back(ReportedFailure{
-                .message = message,
-                .generation = generation,
-                .recordedSamples = recordedSamples(),
-                .inputWasRunning = hardware_->isRunning(),
+        manager_->setCaptureErrorCallback(
+            [this](const CaptureInterruption& interruption, quint64 generation) {
+                failures_.push_back(ReportedFailure{
+                    .message = interruption.message,
+                    .cause = interruption.cause,
+                    .generation = generation,
+                    .recordedSamples = recordedSamples(),
+                    .inputWasRunning = hardware_->isRunning(),
+                });
             });
-        });
     }
 
     // What the latest file holds as a reader sees it; none when it does not
@@ -658,6 +661,7 @@ TEST_F(AudioCaptureManagerTest, FailuresOnTheAudioThreadsStopTheCaptureAndAreRep
 
         ASSERT_EQ(failures_.size(), 1U);
         EXPECT_EQ(failures_[0].message, testCase.expected);
+        EXPECT_EQ(failures_[0].cause, CaptureInterruption::Cause::captureFailed);
         EXPECT_EQ(failures_[0].generation, generation);
         EXPECT_FALSE(failures_[0].inputWasRunning);
         EXPECT_FALSE(manager_->isCurrentCaptureGeneration(generation));
@@ -711,6 +715,7 @@ TEST_F(AudioCaptureManagerTest, ALostInputEndsTheCaptureOnceAndIsIgnoredWhilePau
 
     ASSERT_EQ(failures_.size(), 1U);
     EXPECT_EQ(failures_[0].message, QStringLiteral("Microphone disconnected — recording stopped."));
+    EXPECT_EQ(failures_[0].cause, CaptureInterruption::Cause::microphoneWentAway);
     EXPECT_EQ(failures_[0].generation, generation);
     EXPECT_EQ(failures_[0].recordedSamples, recordedSamples());
     EXPECT_NEAR(double(recordedSamples().value_or(0)), 20 * bufferFrames / 3.0, 64);

@@ -142,18 +142,26 @@ class AppStatePermissionSystem final : public PermissionSystem {
 public:
     bool accessibility = true;
     int accessibilityPrompts = 0;
+    // The answer about the microphone; a request grants only an authorized
+    // one.
+    MicrophoneAuthorization microphone = MicrophoneAuthorization::authorized;
+    // The settings pages opened, by anchor.
+    QStringList openedSettings;
 
-    MicrophoneAuthorization microphoneAuthorization() override {
-        return MicrophoneAuthorization::authorized;
+    MicrophoneAuthorization microphoneAuthorization() override { return microphone; }
+    QCoro::Task<bool> requestMicrophoneAccess() override {
+        co_return microphone == MicrophoneAuthorization::authorized;
     }
-    QCoro::Task<bool> requestMicrophoneAccess() override { co_return true; }
     bool isAccessibilityTrusted() override { return accessibility; }
     void promptForAccessibilityTrust() override { ++accessibilityPrompts; }
     bool isListenEventAccessGranted() override { return true; }
     bool requestListenEventAccess() override { return true; }
     bool isScreenCaptureAccessGranted() override { return true; }
     bool requestScreenCaptureAccess() override { return true; }
-    bool openPrivacySettings(const QString&) override { return true; }
+    bool openPrivacySettings(const QString& anchor) override {
+        openedSettings.append(anchor);
+        return true;
+    }
 };
 
 // Everything an AppState is built over, in a temporary folder: a real

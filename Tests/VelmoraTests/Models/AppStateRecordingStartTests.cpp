@@ -130,6 +130,59 @@ TEST_F(AppStateRecordingStartTest, AMicrophoneThatCannotStartShowsStartFailed) {
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
 }
 
+// Without a sound server the start says so and offers no permission; a
+// refused microphone keeps the permission's words and button. Neither opens
+// a settings program on its own.
+TEST_F(AppStateRecordingStartTest, AMissingSoundServerIsNamedAndARefusedMicrophoneIsAPermission) {
+    const struct {
+        const char* name;
+        MicrophoneAuthorization answer;
+        RecordingFailure failure;
+        std::optional<QString> button;
+    } cases[] = {
+        {"no sound server", MicrophoneAuthorization::noSoundServer,
+         RecordingFailure::soundServerUnavailable(), std::nullopt},
+        {"refused", MicrophoneAuthorization::denied,
+         RecordingFailure::microphonePermissionRequired(), QStringLiteral("Open Permissions")},
+    };
+    makeState();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        harness_.permissionSystem->microphone = testCase.answer;
+
+        state().startRecording();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return state().recordingState().stateCase() == Case::error; }));
+
+        EXPECT_EQ(state().recordingState(), RecordingState::error(testCase.failure));
+        const std::optional<RecordingRecoveryAction> action =
+            state().recordingState().failure()->recoveryAction();
+        EXPECT_EQ(action ? std::optional(action->title) : std::nullopt, testCase.button);
+        EXPECT_FALSE(harness_.hardware->isRunning());
+        test::AppStateHarness::settle();
+        EXPECT_TRUE(harness_.permissionSystem->openedSettings.isEmpty());
+        state().setRecordingState(RecordingState::idle());
+    }
+    EXPECT_EQ(state().recordingState().failure(), std::nullopt);
+    EXPECT_EQ(RecordingFailure::soundServerUnavailable().message(),
+              QStringLiteral("The sound server is not running (PulseAudio or PipeWire): start "
+                             "it, then try again"));
+}
+
+// The capture finds no server even though the last check found one (it went
+// away in between): the start fails with the same words.
+TEST_F(AppStateRecordingStartTest, AServerGoneBetweenTheCheckAndTheStartIsNamedToo) {
+    makeState();
+    harness_.hardware->serverAnswers = false;
+    harness_.hardware->format = {};
+
+    state().startRecording();
+    ASSERT_TRUE(waitWhileStarting());
+
+    EXPECT_EQ(state().recordingState(),
+              RecordingState::error(RecordingFailure::soundServerUnavailable()));
+}
+
 TEST_F(AppStateRecordingStartTest, ACancelWhileStartingEndsTheStartWithoutCapture) {
     makeState();
     harness_.preferences.setStreamingEnabled(true);

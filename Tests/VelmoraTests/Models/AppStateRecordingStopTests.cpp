@@ -98,8 +98,8 @@ protected:
     }
 
     // Stops and waits until the transcription has settled in a final state.
-    void stopAndSettle(std::optional<QString> message = std::nullopt) {
-        state().stopRecording(std::move(message));
+    void stopAndSettle(std::optional<CaptureInterruption> interruption = std::nullopt) {
+        state().stopRecording(std::move(interruption));
         ASSERT_TRUE(runEventLoopUntil([&] {
             const Case phase = state().recordingState().stateCase();
             return phase == Case::complete || phase == Case::error || phase == Case::idle;

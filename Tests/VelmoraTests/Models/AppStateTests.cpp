@@ -121,12 +121,15 @@ TEST_F(AppStateTest, EveryStateWriteRaisesTheFeedbackGenerationAndSettledStatesE
         for (int write = 0; write < 2; ++write) { // the same state twice counts twice
             SCOPED_TRACE(static_cast<int>(stateCase) * 10 + write);
             state().setEngineFallbackNotice(QStringLiteral("Groq key missing"));
+            state().setInterruptionNote(QStringLiteral("Recording stopped"));
             state().setRecordingState(stateOf(stateCase));
             EXPECT_EQ(state().feedbackPresentationGeneration(), ++generation);
             EXPECT_EQ(state().recordingState(), stateOf(stateCase));
             const bool settled =
                 stateCase == Case::idle || stateCase == Case::complete || stateCase == Case::error;
             EXPECT_EQ(state().engineFallbackNotice().has_value(), !settled);
+            // A finished or failed take keeps its note until the feedback goes.
+            EXPECT_EQ(state().interruptionNote().has_value(), stateCase != Case::idle);
             EXPECT_EQ(state().isActiveRecording(), stateCase == Case::starting ||
                                                        stateCase == Case::recording ||
                                                        stateCase == Case::paused);
@@ -157,7 +160,7 @@ TEST_F(AppStateTest, PublishedValuesAreQtPropertiesWithChangeSignals) {
     EXPECT_EQ(state().recordingState(), RecordingState::processing());
     EXPECT_EQ(state().feedbackPresentationGeneration(), 1);
     EXPECT_EQ(state().metaObject()->propertyCount() - QObject::staticMetaObject.propertyCount(),
-              22);
+              23);
 }
 
 // Capture callbacks

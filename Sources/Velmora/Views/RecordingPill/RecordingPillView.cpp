@@ -24,6 +24,7 @@
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -99,7 +100,8 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
          {&AppState::audioLevelsChanged, &AppState::engineFallbackNoticeChanged,
           &AppState::isEnhancingChanged, &AppState::processingStageChanged,
           &AppState::lastTranscriptionChanged, &AppState::rawTranscriptionChanged,
-          &AppState::completionTitleChanged, &AppState::completionDetailChanged}) {
+          &AppState::completionTitleChanged, &AppState::completionDetailChanged,
+          &AppState::interruptionNoteChanged}) {
         connect(&appState_, signal, this, &RecordingPillView::refresh);
     }
     connect(&appState_, &AppState::showCancelConfirmationChanged, this,
@@ -349,6 +351,9 @@ QString RecordingPillView::recordingAccessibilityValue() const {
                         countedNoun(wordCount(appState_.lastTranscription()), u"word", u"words");
         if (appState_.completionDetail()) {
             value += QStringLiteral(", ") + *appState_.completionDetail();
+        }
+        if (appState_.interruptionNote()) {
+            value += QStringLiteral(", ") + *appState_.interruptionNote();
         }
         return value;
     }
@@ -677,9 +682,13 @@ void RecordingPillView::refresh() {
     notchProcessing_->update(presentation.label, processing, appState_.rawTranscription(),
                              appState_.isEnhancing());
     complete_->update(presentation.label, appState_.lastTranscription(),
-                      CompletionSummary::clipboardNote(appState_.completionDetail()));
+                      MicrophoneLossNote::besideClipboardNote(
+                          appState_.interruptionNote(),
+                          CompletionSummary::clipboardNote(appState_.completionDetail())));
     notchComplete_->update(presentation.label, appState_.completionTitle(),
-                           appState_.lastTranscription(), appState_.completionDetail());
+                           appState_.lastTranscription(),
+                           MicrophoneLossNote::besideClipboardNote(appState_.interruptionNote(),
+                                                                   appState_.completionDetail()));
     if (state.failure()) {
         error_->setFailure(*state.failure());
         notchError_->setFailure(*state.failure());

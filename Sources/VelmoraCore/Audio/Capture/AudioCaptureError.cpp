@@ -14,6 +14,8 @@ QString AudioCaptureError::describe(Case errorCase, const QString& payload) {
         return payload;
     case Case::noInputDevice:
         return QStringLiteral("No audio input device available");
+    case Case::soundServerUnavailable:
+        return QStringLiteral("No sound server answers");
     }
     Q_UNREACHABLE();
     return {};

@@ -14,6 +14,9 @@ enum class AudioCaptureErrorCase {
     engineStartFailed,
     // No input device delivers audio.
     noInputDevice,
+    // No sound server answers (the recording failure says so in the user's
+    // words).
+    soundServerUnavailable,
 };
 
 // A capture that could not start. what() returns the user-facing
@@ -26,6 +29,9 @@ public:
         return AudioCaptureError(Case::engineStartFailed, message);
     }
     static AudioCaptureError noInputDevice() { return AudioCaptureError(Case::noInputDevice, {}); }
+    static AudioCaptureError soundServerUnavailable() {
+        return AudioCaptureError(Case::soundServerUnavailable, {});
+    }
 
     QString message() const { return describe(errorCase(), payload_); }
 

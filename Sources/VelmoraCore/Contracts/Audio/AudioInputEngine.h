@@ -56,6 +56,9 @@ public:
     // source itself could not be opened: it is gone, busy, in a bad state or
     // its device failed.
     virtual bool isUnopenableSourceError(int soundServerErrorCode) const = 0;
+    // False when the engine found no sound server to record through (then it
+    // has no input either). Engines without a server of their own keep true.
+    virtual bool reachedSoundServer() const { return true; }
 };
 
 } // namespace velmora

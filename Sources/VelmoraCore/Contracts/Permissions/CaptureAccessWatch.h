@@ -8,7 +8,10 @@ enum class CaptureAccessOutcome {
     opened,
     // The sound server refused the program (access or authentication denied).
     refused,
-    // No server to talk to, or no source that could be opened.
+    // No sound server answers: none runs, or it went away or stopped
+    // answering.
+    noServer,
+    // The server answers, but has no source that could be opened.
     unavailable,
 };
 

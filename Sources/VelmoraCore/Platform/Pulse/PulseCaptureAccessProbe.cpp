@@ -18,9 +18,18 @@ const QString clientName = QStringLiteral("Dantrel permission check");
 } // namespace
 
 PulseCaptureAccessProbe::Outcome PulseCaptureAccessProbe::outcomeOfError(int pulseErrorCode) {
-    return pulseErrorCode == PA_ERR_ACCESS || pulseErrorCode == PA_ERR_AUTHKEY
-               ? Outcome::refused
-               : Outcome::unavailable;
+    switch (pulseErrorCode) {
+    case PA_ERR_ACCESS:
+    case PA_ERR_AUTHKEY:
+        return Outcome::refused;
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_INVALIDSERVER:
+    case PA_ERR_TIMEOUT:
+        return Outcome::noServer;
+    default:
+        return Outcome::unavailable;
+    }
 }
 
 PulseCaptureAccessProbe::Outcome

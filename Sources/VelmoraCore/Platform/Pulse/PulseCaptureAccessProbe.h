@@ -33,7 +33,9 @@ public:
                               const QString& sourceName = {});
     static bool hasMonitorSource(const PulseConnection& connection);
 
-    // How a failure the server reported (a PulseAudio error code) reads.
+    // How a failure the server reported (a PulseAudio error code) reads: a
+    // refused connection, one the server ended, an unknown server or one
+    // that did not answer in time mean there is no server.
     static Outcome outcomeOfError(int pulseErrorCode);
 };
 

@@ -29,6 +29,7 @@ public:
     void stop() override;
     void setInterruptionHandler(InterruptionHandler handler) override;
     bool isUnopenableSourceError(int soundServerErrorCode) const override;
+    bool reachedSoundServer() const override { return connection_ != nullptr; }
 
 private:
     std::shared_ptr<PulseConnection> connection_;

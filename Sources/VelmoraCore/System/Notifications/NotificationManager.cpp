@@ -81,10 +81,9 @@ void NotificationManager::requestPermission() {
     });
 }
 
-std::optional<QString>
-NotificationManager::sendTranscriptionComplete(const QString& preview,
-                                               const std::optional<QString>& deliveryNote,
-                                               const std::optional<QString>& replacing) {
+std::optional<QString> NotificationManager::sendTranscriptionComplete(
+    const QString& preview, const std::optional<QString>& deliveryNote,
+    const std::optional<QString>& replacing, const std::optional<QString>& interruptionNote) {
     if (!mayPost()) {
         return std::nullopt;
     }
@@ -94,9 +93,12 @@ NotificationManager::sendTranscriptionComplete(const QString& preview,
     if (deliveryNote) {
         body = *deliveryNote + u'\n' + body;
     }
+    if (interruptionNote) {
+        body = *interruptionNote + u'\n' + body;
+    }
     NotificationRequest request{
         replacing.value_or(uniqueIdentifier(QStringLiteral("transcription-"))),
-        QStringLiteral("Transcription Complete"),
+        interruptionNote ? AppBranding::displayName : QStringLiteral("Transcription Complete"),
         body,
         std::nullopt,
         // The program plays its own completion sound.

@@ -54,11 +54,14 @@ public:
     // deliveryNote: when the text was only left on the clipboard, what the
     // user is told about it; it leads the body. replacing: the identifier of
     // an earlier completion notice this one takes the place of (a paste
-    // that turned out a copy).
+    // that turned out a copy). interruptionNote: what the user is told
+    // about a take cut short; the notice then carries the program's name
+    // as its title and the note leads the body.
     std::optional<QString>
     sendTranscriptionComplete(const QString& preview,
                               const std::optional<QString>& deliveryNote = std::nullopt,
-                              const std::optional<QString>& replacing = std::nullopt);
+                              const std::optional<QString>& replacing = std::nullopt,
+                              const std::optional<QString>& interruptionNote = std::nullopt);
     // message: the notice's body, shown unchanged.
     void sendError(const QString& message);
     void sendAccessibilityInsertNudge();

@@ -25,6 +25,9 @@ public:
     // The sound-server codes of a start failure that mean the source cannot
     // be opened: 5 is the server's "No such entity".
     std::set<int> unopenableSourceErrors{5};
+    // False: the engines find no sound server (and, like the real ones, no
+    // input).
+    bool serverAnswers = true;
 
     // Devices each start recorded from, in order.
     std::vector<std::optional<quint32>> startedDevices;
@@ -97,6 +100,7 @@ private:
         bool isUnopenableSourceError(int soundServerErrorCode) const override {
             return hardware_->unopenableSourceErrors.contains(soundServerErrorCode);
         }
+        bool reachedSoundServer() const override { return hardware_->serverAnswers; }
 
     private:
         friend class ScriptedInputHardware;

@@ -1,0 +1,149 @@
+// A take the microphone's loss cuts short, on the scripted microphone: the
+// state keeps a note of what was kept, the notice says it, and the transcript
+// of what was heard follows.
+
+#include "AppStateHarness.h"
+#include "ScriptedTranscriptionEngine.h"
+#include "Support/EventLoopWait.h"
+#include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Recording/AudioCaptureManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace velmora {
+namespace {
+namespace appStateMicrophoneLossTests {
+
+using namespace std::chrono_literals;
+using dantrel::test::runEventLoopUntil;
+using Case = RecordingState::Case;
+namespace fs = std::filesystem;
+
+const QString lossNote = QStringLiteral(
+    "Recording stopped: the microphone went away. Dantrel kept what it heard (1.0 s).");
+
+QCoro::Task<TranscriptionResult> answerText(QString text) {
+    co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);
+}
+
+class AppStateMicrophoneLossTest : public testing::Test {
+protected:
+    AppStateMicrophoneLossTest() {
+        harness_.placeModel(QStringLiteral("ggml-base"));
+        harness_.rescan();
+        harness_.makeState();
+        test::AppStateHarness::settle();
+        state().engineChoice().transcriptionEngineOverride = [this] {
+            return std::make_unique<test::ScriptedEngine>(
+                [this](fs::path, std::stop_token) { return answerText(heard_); });
+        };
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    void start() {
+        state().startRecording();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() != Case::starting; }));
+        ASSERT_EQ(state().recordingState(), RecordingState::recording());
+    }
+
+    // A second of tone into the running capture (48 kHz, whole buffers).
+    void speakOneSecond() {
+        QList<float> samples(AudioCaptureManager::tapBufferFrames);
+        for (qsizetype index = 0; index < samples.size(); ++index) {
+            samples[index] =
+                0.4F *
+                static_cast<float>(std::sin(2 * std::numbers::pi * 440 * double(index) / 48000));
+        }
+        const AudioPCMBuffer buffer = AudioPCMBuffer::fromChannels(48000, {samples});
+        for (int index = 0; index < 48000 / AudioCaptureManager::tapBufferFrames; ++index) {
+            harness_.hardware->deliver(buffer);
+        }
+        harness_.drainCapture();
+    }
+
+    bool settledAfterTheLoss() {
+        return runEventLoopUntil([&] {
+            const Case phase = state().recordingState().stateCase();
+            return phase == Case::complete || phase == Case::error;
+        });
+    }
+
+    const dantrel::test::RecordedNotification* lastNotice() const {
+        const auto& calls = harness_.notificationService.notifyCalls();
+        return calls.empty() ? nullptr : &calls.back();
+    }
+
+    test::AppStateHarness harness_;
+    QString heard_ = QStringLiteral("hello world");
+};
+
+TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTranscript) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+
+    harness_.hardware->interrupt();
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    EXPECT_EQ(state().recordingState(), RecordingState::complete());
+    EXPECT_EQ(state().interruptionNote(), lossNote);
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
+    EXPECT_EQ(harness_.storedRecords().size(), 1);
+    // Announced even while the program is in front, under its own name.
+    ASSERT_TRUE(runEventLoopUntil([&] { return lastNotice() != nullptr; }));
+    EXPECT_EQ(lastNotice()->summary, QStringLiteral("Dantrel"));
+    EXPECT_TRUE(lastNotice()->body.startsWith(lossNote + u'\n'))
+        << lastNotice()->body.toStdString();
+
+    // The note belongs to that take: the feedback's return to idle and the
+    // next take leave none behind.
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        harness_.clock.advance(1s);
+        return state().recordingState() == RecordingState::idle();
+    }));
+    EXPECT_EQ(state().interruptionNote(), std::nullopt);
+    state().setInterruptionNote(lossNote);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(state().interruptionNote(), std::nullopt);
+}
+
+// The engine heard no words in what was kept: the failure is the loss, not
+// "no speech", and the take stays in the library with its audio for a retry.
+TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsSilence) {
+    heard_.clear();
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+
+    harness_.hardware->interrupt();
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_EQ(*state().recordingState().failure(), RecordingFailure::microphoneWentAway(1.0));
+    EXPECT_EQ(state().recordingState().failure()->message(), lossNote);
+    EXPECT_EQ(state().interruptionNote(), lossNote);
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
+}
+
+// An ordinary stop carries no note, and its notice stays the completion's.
+TEST_F(AppStateMicrophoneLossTest, AnOrdinaryStopHasNoNote) {
+    harness_.applicationActive = false;
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+
+    state().stopRecording();
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    EXPECT_EQ(state().interruptionNote(), std::nullopt);
+    ASSERT_TRUE(runEventLoopUntil([&] { return lastNotice() != nullptr; }));
+    EXPECT_EQ(lastNotice()->summary, QStringLiteral("Transcription Complete"));
+}
+
+} // namespace appStateMicrophoneLossTests
+} // namespace
+} // namespace velmora
