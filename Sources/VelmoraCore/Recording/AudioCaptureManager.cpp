@@ -119,6 +119,12 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     }
     captureHardwareIsActive_ = false;
     engine_ = environment_.makeEngine();
+    // Before the device choice, which asks the server again: a frozen one
+    // would hold the start for another wait.
+    if (!engine_->reachedSoundServer()) {
+        qCCritical(captureLog) << "No sound server answers";
+        throw AudioCaptureError::soundServerUnavailable();
+    }
 
     const InputChoice choice = chooseInputDevice(configuration, forceSystemDefaultInput);
 
@@ -126,10 +132,6 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     qCInfo(captureLog).noquote() << QStringLiteral("Audio input format: sampleRate=%1 channels=%2")
                                         .arg(format.sampleRate, 0, 'f', 6)
                                         .arg(format.channelCount);
-    if (!engine_->reachedSoundServer()) {
-        qCCritical(captureLog) << "No sound server answers";
-        throw AudioCaptureError::soundServerUnavailable();
-    }
     if (!(format.sampleRate > 0) || format.channelCount == 0) {
         qCCritical(captureLog).noquote()
             << QStringLiteral("No valid audio input: sampleRate=%1 channels=%2")
