@@ -43,6 +43,11 @@ public:
 
     QString displayName() const { return u':' + QString::fromLatin1(number_.trimmed()); }
     bool isRunning() const { return number_.contains('\n'); }
+    // Ends the server at once, as a crash would, and waits until it is gone.
+    void kill() {
+        server_.kill();
+        server_.waitForFinished(5'000);
+    }
 
 private:
     QProcess server_;

@@ -156,6 +156,18 @@ TEST_F(WaylandConnectionTest, ACompositorThatGoesIsNoticedOnce) {
     EXPECT_EQ(log.messages().first().first, QtWarningMsg);
 }
 
+// A compositor that is there but stopped (a busy machine, a hung one) is not
+// one that is gone: the program must not end over it.
+TEST_F(WaylandConnectionTest, ACompositorThatDoesNotAnswerIsNotGone) {
+    HeadlessSway ownSway;
+    ASSERT_TRUE(ownSway.isRunning()) << ownSway.failure().toStdString();
+    ownSway.pause();
+    const WaylandConnection connection(waylandTestLog(), ownSway.socketPath());
+    ownSway.resume();
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_FALSE(connection.foundNoCompositor());
+}
+
 TEST_F(WaylandConnectionTest, ReconnectReachesTheCompositorThatTookThePlaceOfOneThatWent) {
     const std::filesystem::path socket = TestEnvironment::root() / "wayland-replaced";
     auto first =
@@ -170,10 +182,13 @@ TEST_F(WaylandConnectionTest, ReconnectReachesTheCompositorThatTookThePlaceOfOne
     EXPECT_TRUE(runEventLoopUntil([&connection] { return !connection.isConnected(); }));
     EXPECT_FALSE(connection.reconnect());
     EXPECT_EQ(connection.state(), WaylandConnection::State::notConnected);
+    // Nothing listens at the socket any more: the compositor is gone.
+    EXPECT_TRUE(connection.foundNoCompositor());
 
     const BareWaylandCompositor replacement(BareWaylandCompositor::Globals::seat, socket);
     ASSERT_TRUE(replacement.isRunning());
     EXPECT_TRUE(connection.reconnect());
+    EXPECT_FALSE(connection.foundNoCompositor());
     EXPECT_EQ(connection.generation(), 2u);
     EXPECT_TRUE(connection.hasSeat());
     EXPECT_TRUE(connection.roundtrip(std::chrono::seconds(1)));

@@ -19,6 +19,7 @@
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppReopenPolicy.h"
 #include "VelmoraCore/AppProfile/DantrelEnvironment.h"
+#include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
 #include "VelmoraCore/FileTranscription/TempFileCleanup.h"
@@ -34,6 +35,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowNavigationModel.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
+#include "VelmoraCore/Recording/DictationTakeFile.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Process/ProcessHeap.h"
@@ -46,7 +48,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -244,16 +245,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     const LaunchBehavior launch =
         LaunchBehavior::fromPreferences(preferences, QSystemTrayIcon::isSystemTrayAvailable());
 
-    [[maybe_unused]] const QFuture<void> cleanup =
-        QtConcurrent::run([files = services_.fileOperations()] {
-            const int removed = TempFileCleanup::cleanupStaleTempFiles(
-                std::filesystem::path(QDir::tempPath().toStdString()), 300, files);
-            if (removed > 0) {
-                qCInfo(lcAppDelegate, "Cleaned up %d stale temp file(s) from previous sessions",
-                       removed);
-            }
-        });
-
+    takeInLeftRecordings();
     backgroundServicesCoordinator().start();
 
     if (launch.shouldShowOnboarding) {
@@ -272,6 +264,28 @@ void AppDelegate::applicationDidFinishLaunching() {
         // the program idles in the tray at the size of what it keeps.
         QTimer::singleShot(launchSettleTime, this, [] { ProcessHeap::returnFreePages(); });
     });
+}
+
+void AppDelegate::takeInLeftRecordings() {
+    const std::filesystem::path folder = DictationTakeFile::folder();
+    const InterruptedTakeRecovery::Outcome takes = InterruptedTakeRecovery::recoverTakes(
+        folder, {services_.transcriptionHistory(), *services_.retainedRecordings()},
+        {
+            .backend = appState_.currentFileTranscriptionBackendDisplayName(),
+            .modelName = appState_.currentFileTranscriptionModelName(),
+            .modeName = services_.modeManager().activeMode().name,
+        });
+    if (takes.recovered > 0) {
+        qCInfo(lcAppDelegate, "Recovered %d interrupted dictation take(s)", takes.recovered);
+    }
+    [[maybe_unused]] const QFuture<void> cleanup =
+        QtConcurrent::run([folder, files = services_.fileOperations()] {
+            const int removed = TempFileCleanup::cleanupStaleTempFiles(folder, 300, files);
+            if (removed > 0) {
+                qCInfo(lcAppDelegate, "Cleaned up %d stale temp file(s) from previous sessions",
+                       removed);
+            }
+        });
 }
 
 void AppDelegate::whenIdle(std::function<void()> work) {

@@ -156,6 +156,10 @@ private:
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();
+    // Puts the takes of a dictation the last run died in into the library,
+    // then cleans up the temporary recordings left behind (off the main
+    // thread).
+    void takeInLeftRecordings();
     // The application menu's commands ("Check for Updates...", "Settings…",
     // Quit) for the main window's menu bar and the tray icon's menu.
     VelmoraApp applicationCommands();

@@ -66,6 +66,7 @@
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/FileOperations.h"
+#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/System/Diagnostics/AnalyticsCaptureClient.h"
@@ -128,6 +129,7 @@ void ApplicationServices::buildFoundation() {
     install(*audioFileConverter_);
     fileOperations_ = FileOperations::standard();
     notificationCenter_ = std::make_unique<NotificationCenter>();
+    exitRescue_ = std::make_unique<ProcessExitRescue>();
 
     interfaceShortcuts_ = std::make_unique<InterfaceShortcutStore>(
         defaults_, QString(InterfaceShortcutStore::defaultStorageKey));
@@ -161,8 +163,8 @@ void ApplicationServices::buildApplicationState() {
 }
 
 // A fresh PulseAudio engine for every start, the session's inputs, the
-// application's settings, the sound server's hardware events, logind's sleep
-// and the default notification centre.
+// application's settings, the sound server's hardware events, logind's sleep,
+// the default notification centre and the program's last words.
 AudioCaptureManager::Environment ApplicationServices::microphoneCapture() const {
     return AudioCaptureManager::Environment{
         .makeEngine = [] { return std::make_unique<PulseInputEngine>(); },
@@ -182,6 +184,7 @@ AudioCaptureManager::Environment ApplicationServices::microphoneCapture() const 
             [](AudioHardwareWatch::ChangeHandler onChange) {
                 return std::make_unique<PulseHardwareMonitor>(std::move(onChange));
             },
+        .exitRescue = exitRescue_.get(),
     };
 }
 

@@ -49,6 +49,7 @@ class OllamaModelManager;
 class ParakeetModelManager;
 class PermissionsManager;
 class PreferencesChangeDetector;
+class ProcessExitRescue;
 class ProviderHTTPTransport;
 class RetainedRecordingStore;
 class RunningNotesStore;
@@ -67,8 +68,8 @@ class WorkspaceShortcutStore;
 // services the shell, its windows and its views work with, in the order
 // the launch needs them:
 //  1. the settings store, the clock and the preferences over the store,
-//     then the audio converter, the file operations and the program's
-//     notice board;
+//     then the audio converter, the file operations, the program's notice
+//     board and its last words (the rescue its abrupt exits run);
 //  2. the interface shortcuts and the updater, which the application's
 //     commands follow from the start;
 //  3. the watcher of the settings the shell re-applies, whose first
@@ -155,6 +156,9 @@ public:
     const std::shared_ptr<FileOperations>& fileOperations() const { return fileOperations_; }
     // The in-process notice board: audio hardware changes, for instance.
     NotificationCenter& notificationCenter() const { return *notificationCenter_; }
+    // What an exit that runs no destructors still does (the recording
+    // take's file is completed); the display-loss road runs it.
+    ProcessExitRescue& exitRescue() const { return *exitRescue_; }
     WorkspaceShortcutStore& workspaceShortcuts() const { return *workspaceShortcuts_; }
     HistoryShortcutStore& historyShortcuts() const { return *historyShortcuts_; }
     WorkflowShortcutStore& workflowShortcuts() const { return *workflowShortcuts_; }
@@ -231,6 +235,7 @@ private:
     std::unique_ptr<const AudioFileConverter> audioFileConverter_;
     std::shared_ptr<FileOperations> fileOperations_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<ProcessExitRescue> exitRescue_;
     // 2.
     std::unique_ptr<InterfaceShortcutStore> interfaceShortcuts_;
     std::unique_ptr<UpdateManager> ownUpdateManager_;

@@ -63,7 +63,7 @@ DesktopInputServices::DesktopInputServices(Environment environment)
         // request) is asked again what it offers.
         QObject::connect(
             wayland_.get(), &WaylandConnection::disconnected, wayland_.get(),
-            [connection = wayland_.get()] { connection->reconnect(); }, Qt::QueuedConnection);
+            [this] { reconnectOrGiveUp(); }, Qt::QueuedConnection);
         roads_.push_back(
             std::make_shared<WaylandVirtualKeyboardRoad>(wayland_, clock, waylandLog()));
         portal_ = std::make_unique<DesktopPortalFrontend>(QDBusConnection::sessionBus(),
@@ -116,6 +116,18 @@ bool DesktopInputServices::canType() const {
         }
     }
     return false;
+}
+
+void DesktopInputServices::whenCompositorGone(std::function<void()> gone) {
+    compositorGone_ = std::move(gone);
+}
+
+void DesktopInputServices::reconnectOrGiveUp() {
+    if (wayland_->reconnect() || !wayland_->foundNoCompositor() || !compositorGone_) {
+        return;
+    }
+    qCWarning(desktopInputLog) << "The Wayland compositor is gone";
+    compositorGone_();
 }
 
 std::optional<ActiveWindowInfo> DesktopInputServices::activeWaylandWindow() const {

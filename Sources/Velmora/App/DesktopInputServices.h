@@ -6,6 +6,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +33,8 @@ class WaylandConnection;
 // KDE) the RemoteDesktop portal carries the chord. XTest keystrokes stay
 // first whenever an X11 window has the focus. When the compositor drops the
 // connection, it is made again at once, reading what the compositor offers
-// anew. Main thread only; made once the application object exists.
+// anew; when no compositor listens any more, the compositor is gone.
+// Main thread only; made once the application object exists.
 class DesktopInputServices {
 public:
     struct Environment {
@@ -74,8 +76,14 @@ public:
     // list of toplevels), else where the accessibility bus does within
     // 50 ms.
     std::optional<ActiveWindowInfo> activeWaylandWindow() const;
+    // Calls gone, from the event loop, when the compositor of a Wayland
+    // session has ended its connection and none answers at its socket any
+    // more; never on an X11 session. Replaces the callback given before.
+    void whenCompositorGone(std::function<void()> gone);
 
 private:
+    void reconnectOrGiveUp();
+
     const bool waylandSession_;
     const std::shared_ptr<TargetWindows> targetWindows_;
     std::shared_ptr<WaylandConnection> wayland_;
@@ -86,6 +94,7 @@ private:
     std::shared_ptr<Pasteboard> pasteboard_;
     std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
     std::unique_ptr<AtSpiActiveApplicationWorker> accessibleApplications_;
+    std::function<void()> compositorGone_;
 };
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/ApplicationServices.h"
+#include "Velmora/App/DesktopInputServices.h"
+#include "Velmora/App/DisplayLossExit.h"
 #include "Velmora/App/HotkeyCommandArgument.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceMessage.h"
@@ -12,9 +14,12 @@
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Support/Process/HeapTuning.h"
 #include "VelmoraCore/Support/Process/UnixSignalWatcher.h"
+#include "VelmoraCore/System/SoundManager.h"
 
 #include <QApplication>
 #include <QSessionManager>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -92,6 +97,14 @@ int main(int argc, char** argv) {
                      &velmora::AppDelegate::requestTerminationWithoutAsking);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.requestTerminationWithoutAsking(); });
+    // A compositor that is gone leaves the windows' X display up only where
+    // they are not on its Xwayland: the event loop still runs the quit.
+    if (velmora::DesktopInputServices* const input = services.desktopInput()) {
+        input->whenCompositorGone([&delegate] { delegate.requestTerminationWithoutAsking(); });
+    }
+    // Without the X display nothing above can run: the take's file is
+    // completed on the way out, which ends with status 1.
+    const velmora::DisplayLossExit displayLoss(services.exitRescue());
 
     delegate.applicationDidFinishLaunching();
 
@@ -121,5 +134,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dantrel: the hotkey takes no commands on this desktop (%s)\n",
                      qUtf8Printable(velmora::title(delegate.hotkeyRoad())));
     }
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Everything is saved by now. A sound player held by a frozen sound
+    // server would hold up the destructors that follow; the process ends
+    // without them.
+    if (services.sounds().leftAThreadBehind()) {
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
+    return exitCode;
 }

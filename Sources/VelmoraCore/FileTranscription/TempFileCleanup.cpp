@@ -1,5 +1,7 @@
 #include "TempFileCleanup.h"
 
+#include "VelmoraCore/Recording/DictationTakeFile.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -10,8 +12,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(tempCleanupLog, "com.dantrel.TempCleanup")
 
+// A dictation's take is never cleaned up: InterruptedTakeRecovery puts it
+// into the library, or leaves it when it cannot.
 bool isTemporaryRecordingName(const std::string& name) {
-    return name.starts_with("velmora_") && name.ends_with(".wav");
+    return name.starts_with("velmora_") && name.ends_with(".wav") &&
+           !DictationTakeFile::isTakeName(name);
 }
 
 } // namespace

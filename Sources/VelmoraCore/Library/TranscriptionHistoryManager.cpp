@@ -398,10 +398,11 @@ std::optional<TranscriptionRecord> TranscriptionHistoryManager::addRecord(
 std::optional<TranscriptionRecord> TranscriptionHistoryManager::addFailedRecord(
     const QString& failureMessage, const std::optional<QString>& language, double duration,
     const QString& backend, const std::optional<QString>& modelName,
-    const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName) {
+    const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName,
+    const std::optional<QDateTime>& createdAt) {
     return addRecord(QString(), std::nullopt, language, duration, backend, modelName,
                      audioFileIdentifier, TranscriptQualityState::processingFailed, std::nullopt,
-                     failureMessage, modeName, false, now_());
+                     failureMessage, modeName, false, createdAt ? *createdAt : now_());
 }
 
 std::optional<TranscriptionRecord> TranscriptionHistoryManager::record(const QUuid& id) const {

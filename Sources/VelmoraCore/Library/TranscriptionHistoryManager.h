@@ -117,11 +117,13 @@ public:
               bool isAIEnhanced, const QDateTime& createdAt);
     // A record of a transcription that failed, so its audio can be
     // transcribed again: empty text, quality "processingFailed", the message
-    // as revision summary, made now. None when it could not be saved.
+    // as revision summary, made at createdAt (now when none). None when it
+    // could not be saved.
     std::optional<TranscriptionRecord> addFailedRecord(
         const QString& failureMessage, const std::optional<QString>& language, double duration,
         const QString& backend, const std::optional<QString>& modelName,
-        const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName);
+        const std::optional<QString>& audioFileIdentifier, const std::optional<QString>& modeName,
+        const std::optional<QDateTime>& createdAt = std::nullopt);
     // The complete record: from the list when its text is whole there, else
     // from the store (also records the query hides).
     std::optional<TranscriptionRecord> record(const QUuid& id) const;

@@ -1,5 +1,7 @@
 #include "LegacyPropertyListReader.h"
 
+#include "VelmoraCore/Preferences/UserDefaultsValueCodec.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,9 +10,11 @@
 namespace velmora {
 namespace {
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml);
+std::optional<QVariant> readValue(QXmlStreamReader& xml, int enclosing);
 
-std::optional<QVariant> readDict(QXmlStreamReader& xml) {
+// `level` counts the dictionary itself and the arrays and dictionaries it
+// sits in.
+std::optional<QVariant> readDict(QXmlStreamReader& xml, int level) {
     QVariantMap entries;
     while (xml.readNextStartElement()) {
         if (xml.name() != u"key") {
@@ -20,7 +24,7 @@ std::optional<QVariant> readDict(QXmlStreamReader& xml) {
         if (!xml.readNextStartElement()) {
             return std::nullopt;
         }
-        std::optional<QVariant> value = readValue(xml);
+        std::optional<QVariant> value = readValue(xml, level);
         if (!value) {
             return std::nullopt;
         }
@@ -29,10 +33,10 @@ std::optional<QVariant> readDict(QXmlStreamReader& xml) {
     return xml.hasError() ? std::nullopt : std::optional<QVariant>(entries);
 }
 
-std::optional<QVariant> readArray(QXmlStreamReader& xml) {
+std::optional<QVariant> readArray(QXmlStreamReader& xml, int level) {
     QVariantList items;
     while (xml.readNextStartElement()) {
-        std::optional<QVariant> item = readValue(xml);
+        std::optional<QVariant> item = readValue(xml, level);
         if (!item) {
             return std::nullopt;
         }
@@ -67,8 +71,9 @@ std::optional<QVariant> readScalar(QXmlStreamReader& xml, QStringView element) {
         return decoded ? std::optional<QVariant>(*decoded) : std::nullopt;
     }
     if (element == u"date") {
-        const QDateTime date = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-        return date.isValid() ? std::optional<QVariant>(date.toUTC()) : std::nullopt;
+        const std::optional<QDateTime> date = UserDefaultsValueCodec::storableDate(
+            QDateTime::fromString(text.trimmed(), Qt::ISODate));
+        return date ? std::optional<QVariant>(*date) : std::nullopt;
     }
     if (element == u"true" || element == u"false") {
         return text.trimmed().isEmpty() ? std::optional<QVariant>(element == u"true")
@@ -77,13 +82,19 @@ std::optional<QVariant> readScalar(QXmlStreamReader& xml, QStringView element) {
     return std::nullopt;
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml) {
+// A document nested deeper than the store keeps is refused before the
+// deeper levels are read.
+std::optional<QVariant> readValue(QXmlStreamReader& xml, int enclosing) {
     const QString element = xml.name().toString();
+    const bool container = element == u"dict" || element == u"array";
+    if (container && enclosing >= UserDefaultsValueCodec::maximumNesting) {
+        return std::nullopt;
+    }
     if (element == u"dict") {
-        return readDict(xml);
+        return readDict(xml, enclosing + 1);
     }
     if (element == u"array") {
-        return readArray(xml);
+        return readArray(xml, enclosing + 1);
     }
     return readScalar(xml, element);
 }
@@ -96,7 +107,7 @@ std::optional<QVariantMap> LegacyPropertyListReader::parseDictionary(const QByte
         xml.name() != u"dict") {
         return std::nullopt;
     }
-    const std::optional<QVariant> root = readDict(xml);
+    const std::optional<QVariant> root = readDict(xml, 1);
     // Nothing but the end of <plist> may follow the root dictionary.
     if (!root || xml.readNextStartElement()) {
         return std::nullopt;

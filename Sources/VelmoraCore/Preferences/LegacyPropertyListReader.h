@@ -13,8 +13,10 @@ namespace velmora {
 // bool, <integer> as qint64, <real> as double, <string>, <data> as
 // QByteArray, <date> as a UTC QDateTime, <array> and <dict> nested.
 //
-// Binary property lists and anything malformed read as none. External
-// entities are never resolved.
+// Binary property lists, anything malformed, a document whose arrays and
+// dictionaries (the root one included) nest deeper than
+// UserDefaultsValueCodec::maximumNesting and a date the store cannot keep
+// read as none. External entities are never resolved.
 class LegacyPropertyListReader {
 public:
     LegacyPropertyListReader() = delete;

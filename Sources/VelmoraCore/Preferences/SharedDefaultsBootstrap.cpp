@@ -33,6 +33,9 @@ void SharedDefaultsBootstrap::migrateLegacyDirectDomainIfNeeded(UserDefaultsStor
     if (defaults.boolean(migrationFlagKey)) {
         return;
     }
+    // Set before the file is read: a file that breaks the read is never read
+    // again, and each later start goes on without it.
+    defaults.setBoolean(migrationFlagKey, true);
     const QString legacyPath = QDir(homeDirectory).filePath(legacyPreferencesRelativePath);
     const std::optional<QVariantMap> legacy = LegacyPropertyListReader::readDictionary(legacyPath);
     if (legacy && !legacy->isEmpty()) {
@@ -45,7 +48,6 @@ void SharedDefaultsBootstrap::migrateLegacyDirectDomainIfNeeded(UserDefaultsStor
             << QStringLiteral("Imported %1 legacy Velmora preference(s) into com.dantrel.direct")
                    .arg(legacy->size());
     }
-    defaults.setBoolean(migrationFlagKey, true);
 }
 
 } // namespace velmora

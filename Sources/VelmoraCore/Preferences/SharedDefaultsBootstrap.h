@@ -18,7 +18,8 @@ public:
 
     // The legacy suites, in search order.
     static QStringList suiteNames();
-    // Set to true once the one-time import has run, whatever it found.
+    // Set to true as the one-time import starts, before the legacy file is
+    // read, so the import runs once whatever the file holds.
     static constexpr QLatin1StringView migrationFlagKey{
         "com.dantrel.didMigrateLegacyDirectDefaults"};
     // The legacy preferences file, below the user's home folder.

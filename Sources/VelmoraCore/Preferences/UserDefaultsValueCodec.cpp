@@ -70,13 +70,21 @@ std::optional<qint64> decodeInteger(const QJsonValue& payload) {
     return number.toLongLong();
 }
 
-std::optional<QVariant> decodeArray(const QJsonValue& payload) {
-    if (!payload.isArray()) {
+std::optional<QVariant> decodeValue(const QJsonValue& encoded, int enclosing);
+
+// Whether a container inside `enclosing` others stays within the nesting the
+// store keeps.
+bool nestsWithinLimit(int enclosing) {
+    return enclosing < UserDefaultsValueCodec::maximumNesting;
+}
+
+std::optional<QVariant> decodeArray(const QJsonValue& payload, int enclosing) {
+    if (!payload.isArray() || !nestsWithinLimit(enclosing)) {
         return std::nullopt;
     }
     QVariantList items;
     for (const QJsonValue& element : payload.toArray()) {
-        std::optional<QVariant> item = UserDefaultsValueCodec::decode(element);
+        std::optional<QVariant> item = decodeValue(element, enclosing + 1);
         if (!item) {
             return std::nullopt;
         }
@@ -85,14 +93,14 @@ std::optional<QVariant> decodeArray(const QJsonValue& payload) {
     return items;
 }
 
-std::optional<QVariant> decodeDictionary(const QJsonValue& payload) {
-    if (!payload.isObject()) {
+std::optional<QVariant> decodeDictionary(const QJsonValue& payload, int enclosing) {
+    if (!payload.isObject() || !nestsWithinLimit(enclosing)) {
         return std::nullopt;
     }
     const QJsonObject object = payload.toObject();
     QVariantMap entries;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        std::optional<QVariant> entry = UserDefaultsValueCodec::decode(it.value());
+        std::optional<QVariant> entry = decodeValue(it.value(), enclosing + 1);
         if (!entry) {
             return std::nullopt;
         }
@@ -101,7 +109,8 @@ std::optional<QVariant> decodeDictionary(const QJsonValue& payload) {
     return entries;
 }
 
-std::optional<QVariant> decodePayload(const QString& tag, const QJsonValue& payload) {
+std::optional<QVariant> decodePayload(const QString& tag, const QJsonValue& payload,
+                                      int enclosing) {
     if (tag == boolTag) {
         return payload.isBool() ? std::optional<QVariant>(payload.toBool()) : std::nullopt;
     }
@@ -125,23 +134,38 @@ std::optional<QVariant> decodePayload(const QString& tag, const QJsonValue& payl
         return decoded ? std::optional<QVariant>(*decoded) : std::nullopt;
     }
     if (tag == dateTag) {
-        const QDateTime date = QDateTime::fromString(payload.toString(), Qt::ISODateWithMs);
-        return date.isValid() ? std::optional<QVariant>(date.toUTC()) : std::nullopt;
+        const std::optional<QDateTime> date = UserDefaultsValueCodec::storableDate(
+            QDateTime::fromString(payload.toString(), Qt::ISODateWithMs));
+        return date ? std::optional<QVariant>(*date) : std::nullopt;
     }
     if (tag == arrayTag) {
-        return decodeArray(payload);
+        return decodeArray(payload, enclosing);
     }
     if (tag == dictionaryTag) {
-        return decodeDictionary(payload);
+        return decodeDictionary(payload, enclosing);
     }
     return std::nullopt;
 }
 
-std::optional<QVariant> normalizedList(const QVariantList& list) {
+// `enclosing` counts the arrays and dictionaries the value sits in.
+std::optional<QVariant> decodeValue(const QJsonValue& encoded, int enclosing) {
+    const QJsonObject object = encoded.toObject();
+    if (!encoded.isObject() || object.size() != 1) {
+        return std::nullopt;
+    }
+    return decodePayload(object.begin().key(), object.begin().value(), enclosing);
+}
+
+std::optional<QVariant> normalizedValue(const QVariant& value, int enclosing);
+
+std::optional<QVariant> normalizedList(const QVariantList& list, int enclosing) {
+    if (!nestsWithinLimit(enclosing)) {
+        return std::nullopt;
+    }
     QVariantList items;
     items.reserve(list.size());
     for (const QVariant& element : list) {
-        std::optional<QVariant> item = UserDefaultsValueCodec::normalized(element);
+        std::optional<QVariant> item = normalizedValue(element, enclosing + 1);
         if (!item) {
             return std::nullopt;
         }
@@ -150,10 +174,13 @@ std::optional<QVariant> normalizedList(const QVariantList& list) {
     return items;
 }
 
-std::optional<QVariant> normalizedMap(const QVariantMap& map) {
+std::optional<QVariant> normalizedMap(const QVariantMap& map, int enclosing) {
+    if (!nestsWithinLimit(enclosing)) {
+        return std::nullopt;
+    }
     QVariantMap entries;
     for (auto it = map.begin(); it != map.end(); ++it) {
-        std::optional<QVariant> entry = UserDefaultsValueCodec::normalized(it.value());
+        std::optional<QVariant> entry = normalizedValue(it.value(), enclosing + 1);
         if (!entry) {
             return std::nullopt;
         }
@@ -162,9 +189,7 @@ std::optional<QVariant> normalizedMap(const QVariantMap& map) {
     return entries;
 }
 
-} // namespace
-
-std::optional<QVariant> UserDefaultsValueCodec::normalized(const QVariant& value) {
+std::optional<QVariant> normalizedValue(const QVariant& value, int enclosing) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value;
@@ -191,17 +216,33 @@ std::optional<QVariant> UserDefaultsValueCodec::normalized(const QVariant& value
     case QMetaType::QByteArray:
         return value;
     case QMetaType::QDateTime: {
-        const QDateTime date = value.toDateTime();
-        return date.isValid() ? std::optional<QVariant>(date.toUTC()) : std::nullopt;
+        const std::optional<QDateTime> date =
+            UserDefaultsValueCodec::storableDate(value.toDateTime());
+        return date ? std::optional<QVariant>(*date) : std::nullopt;
     }
     case QMetaType::QStringList:
     case QMetaType::QVariantList:
-        return normalizedList(value.toList());
+        return normalizedList(value.toList(), enclosing);
     case QMetaType::QVariantMap:
-        return normalizedMap(value.toMap());
+        return normalizedMap(value.toMap(), enclosing);
     default:
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<QDateTime> UserDefaultsValueCodec::storableDate(const QDateTime& date) {
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    const QDateTime utc = date.toUTC();
+    const int year = utc.date().year();
+    return year >= 1 && year <= 9999 ? std::optional<QDateTime>(utc) : std::nullopt;
+}
+
+std::optional<QVariant> UserDefaultsValueCodec::normalized(const QVariant& value) {
+    return normalizedValue(value, 0);
 }
 
 QJsonValue UserDefaultsValueCodec::encode(const QVariant& value) {
@@ -237,11 +278,7 @@ QJsonValue UserDefaultsValueCodec::encode(const QVariant& value) {
 }
 
 std::optional<QVariant> UserDefaultsValueCodec::decode(const QJsonValue& encoded) {
-    const QJsonObject object = encoded.toObject();
-    if (!encoded.isObject() || object.size() != 1) {
-        return std::nullopt;
-    }
-    return decodePayload(object.begin().key(), object.begin().value());
+    return decodeValue(encoded, 0);
 }
 
 QString UserDefaultsValueCodec::description(const QVariant& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>
@@ -21,9 +22,19 @@ namespace velmora {
 //   {"array": [<value>, ...]}  {"dictionary": {"key": <value>, ...}}
 // A double that JSON cannot write (NaN, infinities) is stored as the text
 // "nan", "inf" or "-inf".
+//
+// A value holds at most maximumNesting arrays and dictionaries one inside
+// another, and a date lies within the years 1 to 9999 in UTC (the years ISO
+// 8601 text can write); anything else is refused when read and when stored.
 class UserDefaultsValueCodec {
 public:
     UserDefaultsValueCodec() = delete;
+
+    static constexpr int maximumNesting = 256;
+
+    // The date in UTC, or none when it is invalid or its UTC year lies
+    // outside 1 to 9999.
+    static std::optional<QDateTime> storableDate(const QDateTime& date);
 
     // The value in its canonical in-memory form (int becomes qint64, float
     // becomes double, QStringList becomes a list of strings, ...), or none
@@ -34,7 +45,8 @@ public:
     // Encodes a canonical value (see normalized()).
     static QJsonValue encode(const QVariant& value);
 
-    // Decodes one tagged value; none when it is malformed.
+    // Decodes one tagged value; none when it is malformed or nests deeper
+    // than maximumNesting.
     static std::optional<QVariant> decode(const QJsonValue& encoded);
 
     // The value's plain text: a string as itself, an integer in decimal, a

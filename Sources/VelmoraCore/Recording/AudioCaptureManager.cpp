@@ -9,15 +9,14 @@
 #include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
+#include "VelmoraCore/Recording/DictationTakeFile.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QLoggingCategory>
-#include <QUuid>
 
 #include <algorithm>
 #include <system_error>
@@ -28,13 +27,6 @@ namespace {
 Q_LOGGING_CATEGORY(captureLog, "com.dantrel.AudioCapture")
 
 using Keys = AppPreferencesKeys;
-
-std::filesystem::path newRecordingFilePath() {
-    const QString name = QStringLiteral("velmora_%1_%2.wav")
-                             .arg(QDateTime::currentSecsSinceEpoch())
-                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    return std::filesystem::path(QDir(QDir::tempPath()).filePath(name).toStdString());
-}
 
 QCoro::Task<> waitForDrain(std::shared_ptr<WriterDrainCompletion> completion) {
     co_await completion->wait();
@@ -84,6 +76,10 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
           recordingWriteQueue_, *environment_.clock)) {
     signalPath_->setStreamingCallback(std::move(onStreamingSamples));
     installAudioHardwareListenersIfNeeded();
+    if (environment_.exitRescue != nullptr) {
+        headerRescue_ =
+            environment_.exitRescue->add([path = signalPath_] { path->updateRecordingHeader(); });
+    }
 }
 
 AudioCaptureManager::~AudioCaptureManager() {
@@ -135,9 +131,12 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
         throw AudioCaptureError::noInputDevice();
     }
 
-    lastRecordingURL_ = newRecordingFilePath();
+    lastRecordingURL_ =
+        DictationTakeFile::newPath(DictationTakeFile::folder(), QDateTime::currentDateTimeUtc());
+    // A take outlives a program killed while recording: the header follows.
     auto file = std::make_unique<SoundFileWriter>(
-        *lastRecordingURL_, static_cast<int>(AudioCaptureSignalPath::recordingSampleRate));
+        *lastRecordingURL_, static_cast<int>(AudioCaptureSignalPath::recordingSampleRate), 1,
+        SoundFileWriter::liveHeaderInterval);
     recordingWriteQueue_->sync([&] { signalPath_->prepareWriter(std::move(file)); });
     signalPath_->resetFailureState();
     readCaptureSettings();
@@ -178,6 +177,10 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     qCInfo(captureLog) << "Audio engine started successfully";
     scheduleMaxDurationTimer(maxDurationState_.start(environment_.clock->now()), generation);
     return generation;
+}
+
+void AudioCaptureManager::updateRecordingHeader() const {
+    signalPath_->updateRecordingHeader();
 }
 
 AudioCaptureManager::InputChoice

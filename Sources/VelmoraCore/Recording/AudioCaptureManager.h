@@ -10,6 +10,7 @@
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Support/LockGuarded.h"
+#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
@@ -87,6 +88,9 @@ public:
         // Follows the sound server's hardware events from construction on;
         // empty: they are not followed.
         HardwareWatchFactory watchHardware;
+        // Completes the take's file should the process end abruptly (the
+        // display died); none: the file is completed only when closed.
+        ProcessExitRescue* exitRescue = nullptr;
     };
 
     static constexpr int tapBufferFrames = 512;
@@ -130,6 +134,11 @@ public:
     const std::optional<std::filesystem::path>& lastRecordingURL() const {
         return lastRecordingURL_;
     }
+
+    // Brings the header of the file being recorded up to date with what was
+    // written so far; from any thread, so that a program about to end
+    // without a stop leaves a whole take. Nothing while no file is open.
+    void updateRecordingHeader() const;
 
     // Replace the callback; an empty one removes it.
     void setStreamingCallback(StreamingCallback callback);
@@ -203,6 +212,9 @@ private:
     std::optional<quint64> observedCaptureGeneration_;
     std::unique_ptr<AudioHardwareWatch> hardwareMonitor_;
     std::optional<std::filesystem::path> lastRecordingURL_;
+    // The open take's header, completed when the process ends abruptly;
+    // dropped first.
+    ProcessExitRescue::Registration headerRescue_;
 };
 
 } // namespace velmora

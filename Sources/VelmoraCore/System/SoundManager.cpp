@@ -3,32 +3,16 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace velmora {
 
 namespace {
 
 Q_LOGGING_CATEGORY(soundLog, "com.dantrel.Sound")
-
-std::optional<QAudioDevice> outputDevice(const QByteArray& id) {
-    if (id.isEmpty()) {
-        return std::nullopt;
-    }
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (device.id() == id) {
-            return device;
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -41,7 +25,7 @@ SoundManager::SoundManager(std::shared_ptr<UserDefaultsStore> defaults,
     : QObject(parent)
     , defaults_(std::move(defaults))
     , soundDirectories_(std::move(soundDirectories))
-    , outputDeviceId_(std::move(outputDeviceId)) {}
+    , player_(std::move(outputDeviceId)) {}
 
 SoundManager::~SoundManager() = default;
 
@@ -70,16 +54,6 @@ bool SoundManager::soundsEnabled() const {
     return value.typeId() != QMetaType::Bool || value.toBool();
 }
 
-QSoundEffect* SoundManager::loadedEffect(SoundEffect effect, const QString& path) {
-    std::unique_ptr<QSoundEffect>& sound = effects_[effect];
-    if (!sound) {
-        const std::optional<QAudioDevice> device = outputDevice(outputDeviceId_);
-        sound = device ? std::make_unique<QSoundEffect>(*device) : std::make_unique<QSoundEffect>();
-        sound->setSource(QUrl::fromLocalFile(path));
-    }
-    return sound.get();
-}
-
 void SoundManager::play(SoundEffect effect) {
     if (released_ || !soundsEnabled()) {
         return;
@@ -89,16 +63,12 @@ void SoundManager::play(SoundEffect effect) {
         qCCritical(soundLog).noquote() << "Sound not found:" << toRawValue(effect);
         return;
     }
-    // A sound still loading plays as soon as it is loaded.
-    loadedEffect(effect, *path)->play();
+    player_.play(*path);
 }
 
 void SoundManager::releaseSounds() {
     released_ = true;
-    for (auto& [effect, sound] : effects_) {
-        sound->stop();
-    }
-    effects_.clear();
+    player_.shutDown();
 }
 
 } // namespace velmora

@@ -2,17 +2,15 @@
 
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/System/SoundEffect.h"
+#include "VelmoraCore/System/SoundEffectPlayer.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <optional>
-
-class QSoundEffect;
 
 namespace velmora {
 
@@ -20,8 +18,9 @@ namespace velmora {
 // shipped with the program, one per effect named "<raw value>.wav", in a
 // "sounds" folder found beside the program (or in the installed data
 // folder). The setting "playSoundOnComplete" (on when absent or not a
-// Boolean) governs every effect, read at each call. Playback is
-// asynchronous; nothing waits for it. Main thread only.
+// Boolean) governs every effect, read at each call. The sounds play on a
+// thread of their own (SoundEffectPlayer): nothing waits for them, not even
+// on a frozen sound server. Main thread only.
 class SoundManager final : public QObject {
     Q_OBJECT
 
@@ -49,20 +48,22 @@ public:
     // released; a missing sound is logged and skipped.
     void play(SoundEffect effect);
 
-    // Stops and lets go of every sound; later plays do nothing. The shared
-    // manager does this as the application quits: a sound let go of while it
-    // loads waits for the loader, which can only finish while the application
-    // still exists.
+    // Stops and lets go of every sound, waiting a short time for the
+    // player's thread; later plays do nothing. The shared manager does this
+    // as the application quits: a sound let go of while it loads waits for
+    // the loader, which can only finish while the application still exists.
     void releaseSounds();
+
+    // Whether releaseSounds() left the player's thread held by the sound
+    // server; the process then ends with _exit (see SoundEffectPlayer).
+    bool leftAThreadBehind() const { return player_.leftAThreadBehind(); }
 
 private:
     bool soundsEnabled() const;
-    QSoundEffect* loadedEffect(SoundEffect effect, const QString& path);
 
     std::shared_ptr<UserDefaultsStore> defaults_;
     QStringList soundDirectories_;
-    QByteArray outputDeviceId_;
-    std::map<SoundEffect, std::unique_ptr<QSoundEffect>> effects_;
+    SoundEffectPlayer player_;
     bool released_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "KdeDictationSession.h"
 
+#include "Support/DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
 #include "Support/TestEnvironment.h"
-#include "Support/Wayland/DictatingInstanceSettings.h"
 
 #include <QDBusInterface>
 #include <QDBusReply>

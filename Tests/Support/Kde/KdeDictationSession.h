@@ -5,8 +5,8 @@
 #include "KwinWindowJournal.h"
 #include "PortalKeyboard.h"
 #include "StatusNotifierWatcher.h"
+#include "Support/DictatingInstance.h"
 #include "Support/PulseTestSource.h"
-#include "Support/Wayland/DictatingInstance.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "SwayHotkeySession.h"
 
-#include "DictatingInstanceSettings.h"
+#include "Support/DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"

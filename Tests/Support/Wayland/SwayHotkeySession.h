@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DictatingInstance.h"
 #include "HeadlessSway.h"
+#include "Support/DictatingInstance.h"
 #include "Support/PulseTestSource.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
 
@@ -45,6 +45,9 @@ public:
     bool bindingsCannotReachTheInstance() const { return bindingsCannotReachTheInstance_; }
 
     const HeadlessSway& sway() const { return *sway_; }
+    HeadlessSway& sway() { return *sway_; }
+    // The program's instance on it.
+    DictatingInstance& instance() { return instance_; }
     // The instance's X display (sway's Xwayland), as a DISPLAY value.
     const QString& displayName() const { return sway_->xwaylandDisplay(); }
 

@@ -100,11 +100,15 @@ TEST_F(TempFileCleanupTest, RemovesMatchingRecordingsAtLeastMinAgeOld) {
         {".velmora_1.wav", 4000.0, false},
         {"velmora_1.wav.part", 4000.0, false},
         {"my_velmora_1.wav", 4000.0, false},
+        // A dictation's take, however old, is the interrupted takes' recovery's.
+        {"velmora_1700000006_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.wav", 4000.0, false},
+        {"velmora_1700000007_0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.wav", 301.0, false},
+        {"velmora_import_1700000008_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.wav", 301.0, true},
     };
     for (const Case& entry : cases) {
         file(entry.name, entry.age);
     }
-    EXPECT_EQ(cleanup(), 4);
+    EXPECT_EQ(cleanup(), 5);
     for (const Case& entry : cases) {
         EXPECT_EQ(exists(entry.name), !entry.removed) << entry.name.toStdString();
     }

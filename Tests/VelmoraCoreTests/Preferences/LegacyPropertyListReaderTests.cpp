@@ -11,7 +11,7 @@ QString fixture(const char* name) {
     return QStringLiteral(DANTREL_FIXTURES_DIR "/Preferences/") + QString::fromLatin1(name);
 }
 
-QByteArray plist(const char* body) {
+QByteArray plist(const QByteArray& body) {
     return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">)") +
@@ -53,6 +53,8 @@ TEST(LegacyPropertyListReaderTests, AnythingButAnXmlDictionaryReadsAsNothing) {
         {"unknown element", plist("<dict><key>a</key><uid>1</uid></dict>")},
         {"bad integer", plist("<dict><key>a</key><integer>4x</integer></dict>")},
         {"bad date", plist("<dict><key>a</key><date>yesterday</date></dict>")},
+        {"date of year 10000 in UTC",
+         plist("<dict><key>a</key><date>9999-12-31T23:59:59-12:00</date></dict>")},
         {"bad data", plist("<dict><key>a</key><data>@@</data></dict>")},
         {"unclosed", QByteArray("<plist version=\"1.0\"><dict><key>a</key><true/>")},
         {"second root value", plist("<dict/><dict/>")},
@@ -62,6 +64,29 @@ TEST(LegacyPropertyListReaderTests, AnythingButAnXmlDictionaryReadsAsNothing) {
         EXPECT_EQ(LegacyPropertyListReader::parseDictionary(document), std::nullopt) << label;
     }
     EXPECT_EQ(LegacyPropertyListReader::readDictionary(fixture("missing.plist")), std::nullopt);
+}
+
+// The root dictionary holding one text inside `arrays` arrays.
+QByteArray nestedDocument(int arrays) {
+    return plist("<dict><key>a</key>" + QByteArray("<array>").repeated(arrays) +
+                 "<string>core</string>" + QByteArray("</array>").repeated(arrays) + "</dict>");
+}
+
+TEST(LegacyPropertyListReaderTests, NestingIsReadToTheStoresLimitAndRefusedBeyond) {
+    // The root dictionary is the first level.
+    const std::optional<QVariantMap> deepest =
+        LegacyPropertyListReader::parseDictionary(nestedDocument(255));
+    ASSERT_TRUE(deepest);
+    QVariant value = deepest->value(QStringLiteral("a"));
+    for (int level = 0; level < 255; ++level) {
+        ASSERT_EQ(value.typeId(), QMetaType::QVariantList) << level;
+        value = value.toList().value(0);
+    }
+    EXPECT_EQ(value, QVariant(QStringLiteral("core")));
+    for (const int arrays : {256, 50'000}) {
+        EXPECT_EQ(LegacyPropertyListReader::parseDictionary(nestedDocument(arrays)), std::nullopt)
+            << arrays;
+    }
 }
 
 TEST(LegacyPropertyListReaderTests, ExternalEntitiesAreNeverResolved) {

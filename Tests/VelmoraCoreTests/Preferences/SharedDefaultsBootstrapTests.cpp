@@ -120,6 +120,9 @@ TEST_F(SharedDefaultsBootstrapTest, EmptyOrUnreadableLegacyFilesCopyNothingButSe
         R"(<?xml version="1.0"?><plist version="1.0"><dict/></plist>)",
         R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)",
         QByteArray("bplist00\x00\x01", 10),
+        // Nested far past what the reader takes: refused, not followed down.
+        R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key>)" +
+            QByteArray("<array>").repeated(50'000),
     };
     for (const QByteArray& contents : cases) {
         QFile::remove(storePath());

@@ -48,6 +48,23 @@ protected:
     }
 };
 
+// A text inside `depth` arrays, in memory and as the file writes it.
+QVariant nestedLists(int depth) {
+    QVariant value = QStringLiteral("core");
+    for (int level = 0; level < depth; ++level) {
+        value = QVariantList{value};
+    }
+    return value;
+}
+
+QByteArray nestedStoredArrays(int depth) {
+    QByteArray text = R"({"string": "core"})";
+    for (int level = 0; level < depth; ++level) {
+        text = R"({"array": [)" + text + "]}";
+    }
+    return text;
+}
+
 bool sameValue(const QVariant& expected, const QVariant& actual) {
     if (expected.typeId() == QMetaType::Double && actual.typeId() == QMetaType::Double &&
         std::isnan(expected.toDouble())) {
@@ -77,6 +94,10 @@ TEST_F(UserDefaultsStoreTest, EveryKindKeepsItsTypeAndValueAcrossReopening) {
         {QStringLiteral("data"), QByteArray("\x00\x01{\"a\":1}\xff", 10)},
         {QStringLiteral("empty data"), QByteArray()},
         {QStringLiteral("date"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 125), Qt::UTC)},
+        {QStringLiteral("first storable date"), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)},
+        {QStringLiteral("last storable date"),
+         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
+        {QStringLiteral("arrays nested to the limit"), nestedLists(256)},
         {QStringLiteral("array"), QVariantList{true, 1LL, 1.5, QStringLiteral("x"), nested}},
         {QStringLiteral("dictionary"), nested},
     };
@@ -113,6 +134,13 @@ TEST_F(UserDefaultsStoreTest, UnsupportedValuesAreRefusedWithoutSignalOrWrite) {
     EXPECT_FALSE(store->setObject(QStringLiteral("nested point"),
                                   QVariantList{1, QVariant::fromValue(QPoint(1, 2))}));
     EXPECT_FALSE(store->setObject(QStringLiteral("huge"), std::numeric_limits<quint64>::max()));
+    // Neither ISO 8601 text nor the file can hold these.
+    EXPECT_FALSE(store->setObject(
+        QStringLiteral("year 10000"),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, -12 * 3600)));
+    EXPECT_FALSE(store->setObject(QStringLiteral("before year 1"),
+                                  QDateTime(QDate(-1, 12, 31), QTime(12, 0), Qt::UTC)));
+    EXPECT_FALSE(store->setObject(QStringLiteral("too deep"), nestedLists(257)));
     EXPECT_FALSE(store->object(QStringLiteral("point")).isValid());
     EXPECT_TRUE(recorder.keys().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(storePath()));
@@ -219,6 +247,9 @@ TEST_F(UserDefaultsStoreTest, MalformedEntryIsDroppedAndEveryOtherEntryKept) {
         {"integer with a fraction", QByteArray("{\"integer\": 1.5}")},
         {"invalid base64", QByteArray("{\"data\": \"@@@\"}")},
         {"bad element in an array", QByteArray("{\"array\": [{\"string\": \"a\"}, 7]}")},
+        {"date of year 10000 in UTC", QByteArray(R"({"date": "9999-12-31T23:59:59.999-12:00"})")},
+        {"date before year 1 in UTC", QByteArray(R"({"date": "0001-01-01T00:30:00.000+01:00"})")},
+        {"arrays nested past the limit", nestedStoredArrays(257)},
     };
     const QString setAsidePath = storePath() + QStringLiteral(".corrupt-20240501T093000Z");
     for (const auto& [label, badEntry] : badEntries) {

@@ -5,10 +5,12 @@
 #include "Support/PulseTestSource.h"
 #include "Support/RunTask.h"
 #include "Support/WavFileWriter.h"
+#include "VelmoraCore/Audio/Files/WavFileHeader.h"
 #include "VelmoraCore/Audio/Sources/AudioDeviceRoutingError.h"
 #include "VelmoraCore/Audio/Sources/AudioInputHardwareChangeNotification.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Platform/Audio/SoundFileWriter.h"
 #include "VelmoraCore/Platform/Desktop/SystemSleepWatcher.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
@@ -18,6 +20,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Recording/AudioInputSelectionSupport.h"
+#include "VelmoraCore/Recording/DictationTakeFile.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
@@ -286,6 +289,30 @@ TEST_F(AudioCaptureManagerPulseTest, ResamplesA48kHzSourceTo16kHz) {
     const std::span<const float> steady = std::span(recording.samples).subspan(800);
     EXPECT_NEAR(test::toneFrequency(steady, 16000), 440, 5);
     EXPECT_GT(test::rootMeanSquare(steady), 0.05F);
+}
+
+// What a program killed now would leave: the take's file as it is while the
+// capture goes on.
+TEST_F(AudioCaptureManagerPulseTest, TheTakesHeaderFollowsItsAudioWhileRecording) {
+    const auto sine = PulseTestSource::sine(440);
+    startOn(*sine);
+    ASSERT_TRUE(waitForStreamedSamples(16000));
+    const std::filesystem::path take = *manager_.lastRecordingURL();
+    // Streamed samples were written first.
+    const auto written = qint64(streamedCount());
+    EXPECT_TRUE(DictationTakeFile::isTakeName(take.filename()));
+    EXPECT_TRUE(SoundFileWriter::isBeingWritten(take));
+    const std::optional<WavFileHeader> header = WavFileHeader::read(take);
+    ASSERT_TRUE(header);
+    // A quarter of a second behind at most, and the block the writer has not
+    // counted yet.
+    EXPECT_GE(header->declaredFrames(), written - 4000 - AudioCaptureManager::tapBufferFrames);
+    manager_.updateRecordingHeader();
+    EXPECT_GE(WavFileHeader::read(take)->declaredFrames(), written);
+
+    runTask(manager_.stopCapture());
+    EXPECT_FALSE(SoundFileWriter::isBeingWritten(take));
+    EXPECT_FALSE(WavFileHeader::read(take)->needsRepair());
 }
 
 TEST_F(AudioCaptureManagerPulseTest, ASilentSourceStopsTheCaptureAutomatically) {

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
@@ -135,6 +136,7 @@ protected:
                 .sleepWatcher = nullptr,
                 .notificationCenter = &center_,
                 .watchHardware = {},
+                .exitRescue = &exitRescue_,
             });
         manager_->setSilenceCallback(
             [log = log_](quint64 generation) { log->addSilence(generation); });
@@ -221,6 +223,7 @@ protected:
         std::make_shared<SerialDispatchQueue>(QStringLiteral("test.audioCapture.write"));
     std::vector<ReportedFailure> failures_;
     qint64 toneOffset_ = 0;
+    ProcessExitRescue exitRescue_;
     std::unique_ptr<AudioCaptureManager> manager_;
 };
 
@@ -274,6 +277,20 @@ TEST_F(AudioCaptureManagerTest, WritesA16kMonoFloatWavNamedForTheTemporaryFolder
     EXPECT_EQ(levels[94].generation, generation + 1);
     EXPECT_FALSE(manager_->isCurrentCaptureGeneration(generation));
     EXPECT_TRUE(manager_->isCurrentCaptureGeneration(generation + 1));
+}
+
+// The process ends on the display-loss road while the file is still open:
+// the rescue leaves a header that declares everything written so far.
+TEST_F(AudioCaptureManagerTest, TheExitRescueCompletesTheHeaderOfTheOpenTake) {
+    start();
+    deliverTone(94);
+    settle();
+    ASSERT_FALSE(log_->streamed().empty());
+
+    exitRescue_.run();
+
+    EXPECT_EQ(recordedSamples(), log_->streamed().size());
+    stop();
 }
 
 TEST_F(AudioCaptureManagerTest, BlocksStillQueuedAtAStopAreDropped) {

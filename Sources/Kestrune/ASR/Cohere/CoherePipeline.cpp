@@ -2,6 +2,7 @@
 
 #include "CohereAsrError.h"
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
 
@@ -90,7 +91,7 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const std::filesystem::p
 }
 
 CoherePipeline::Vocabulary CoherePipeline::loadVocabulary(const std::filesystem::path& vocabDir) {
-    const nlohmann::json document = nlohmann::json::parse(readFile(vocabDir / vocabularyFileName));
+    const nlohmann::json document = JsonText::parse(readFile(vocabDir / vocabularyFileName));
     const bool allStrings =
         document.is_object() && std::ranges::all_of(document.items(), [](const auto& entry) {
             return entry.value().is_string();

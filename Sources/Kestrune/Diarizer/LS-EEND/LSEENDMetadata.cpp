@@ -7,6 +7,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kestrune {
@@ -77,13 +78,31 @@ std::string LSEENDMetadata::camelCaseKey(std::string_view key) {
 }
 
 LSEENDMetadata LSEENDMetadata::fromJson(std::string_view text) {
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    // A container past the limit is dropped as it is read (nlohmann reads on
+    // without recursing), and the text is then refused whole.
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t limitNesting =
+        [&tooDeep](int depth, nlohmann::json::parse_event_t event, const nlohmann::json&) {
+            const bool opensContainer = event == nlohmann::json::parse_event_t::object_start ||
+                                        event == nlohmann::json::parse_event_t::array_start;
+            if (opensContainer && depth >= maximumNesting) {
+                tooDeep = true;
+                return false;
+            }
+            return true;
+        };
+    nlohmann::json document = nlohmann::json::parse(text, limitNesting, false);
+    if (tooDeep) {
+        throw std::invalid_argument("LS-EEND configuration nests deeper than " +
+                                    std::to_string(maximumNesting) + " levels");
+    }
     if (document.is_discarded() || !document.is_object()) {
         throw std::invalid_argument("LS-EEND configuration is not a JSON object");
     }
+    // Moved, not copied: a copy of a nested value copies it level by level.
     nlohmann::json fields = nlohmann::json::object();
-    for (const auto& [key, value] : document.items()) {
-        fields[camelCaseKey(key)] = value;
+    for (auto entry = document.begin(); entry != document.end(); ++entry) {
+        fields[camelCaseKey(entry.key())] = std::move(entry.value());
     }
     LSEENDMetadata metadata;
     try {

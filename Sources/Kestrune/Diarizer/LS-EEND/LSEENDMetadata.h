@@ -39,10 +39,15 @@ struct LSEENDMetadata {
     std::int64_t nFFT() const;
     std::int64_t headDim() const { return nHeads == 0 ? 0 : nUnits / nHeads; }
 
+    // The most arrays and objects the JSON text may hold one inside another,
+    // the top-level object included.
+    static constexpr int maximumNesting = 256;
+
     // Reads the JSON text; keys may be the field names or their snake-case
     // forms (enc_n_layers, max_nspks). Throws std::invalid_argument naming
-    // the problem when the text is not a JSON object, a field is missing or
-    // an integer field holds anything but a whole number.
+    // the problem when the text is not a JSON object or nests deeper than
+    // maximumNesting, a field is missing or an integer field holds anything
+    // but a whole number.
     static LSEENDMetadata fromJson(std::string_view text);
     // The sixteen fields under their field names, in field order.
     std::string toJson() const;

@@ -1,6 +1,7 @@
 #include "HubListingEntry.h"
 
 #include "HuggingFaceDownloadError.h"
+#include "Kestrune/Shared/JsonText.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ bool staysInside(const std::string& path) {
 } // namespace
 
 std::vector<HubListingEntry> HubListingEntry::parseListing(std::string_view body) {
-    const nlohmann::json listing = nlohmann::json::parse(body);
+    const nlohmann::json listing = JsonText::parse(body);
     if (!listing.is_array()) {
         throw HuggingFaceDownloadError::invalidResponse();
     }

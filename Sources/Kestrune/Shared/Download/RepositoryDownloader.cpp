@@ -1,6 +1,7 @@
 #include "RepositoryDownloader.h"
 
 #include "DownloadUtils.h"
+#include "HubFolderWalk.h"
 #include "HubListingEntry.h"
 #include "HuggingFaceDownloadError.h"
 #include "Kestrune/ModelNames.h"
@@ -89,7 +90,7 @@ RepositoryDownloader::RepositoryDownloader(const HubSession& session, BackoffSle
 
 void RepositoryDownloader::listDirectory(Repo repo, const std::string& path,
                                          const std::vector<std::string>& prefixes,
-                                         std::vector<ListedFile>& files,
+                                         std::vector<ListedFile>& files, HubFolderWalk& walk,
                                          const std::stop_token& stopToken) const {
     const std::string tail = path.empty() ? "tree/main" : "tree/main/" + path;
     const std::string url = ModelRegistry::apiModels(remotePath(repo), tail);
@@ -104,8 +105,8 @@ void RepositoryDownloader::listDirectory(Repo repo, const std::string& path,
                 });
             const bool inSubPath =
                 sub && (entry.path == *sub || entry.path.starts_with(*sub + "/"));
-            if (inSubPath || matched || leadsToPrefix) {
-                listDirectory(repo, entry.path, prefixes, files, stopToken);
+            if ((inSubPath || matched || leadsToPrefix) && walk.enter(path, entry.path)) {
+                listDirectory(repo, entry.path, prefixes, files, walk, stopToken);
             }
             continue;
         }
@@ -143,7 +144,8 @@ RepositoryDownloader::listRepository(Repo repo, const std::vector<std::string>& 
                                      const std::stop_token& stopToken) const {
     const std::optional<std::string> sub = subPath(repo);
     std::vector<ListedFile> files;
-    listDirectory(repo, sub.value_or(""), prefixes, files, stopToken);
+    HubFolderWalk walk(sub.value_or(""));
+    listDirectory(repo, sub.value_or(""), prefixes, files, walk, stopToken);
     if (!sub) {
         return files;
     }
@@ -308,7 +310,7 @@ TemporaryDownloadFile RepositoryDownloader::downloadFileWithRetry(
 
 void RepositoryDownloader::listFiles(Repo repo, const std::string& path,
                                      const std::function<bool(const std::string&)>& shouldSkip,
-                                     std::vector<ListedFile>& files,
+                                     std::vector<ListedFile>& files, HubFolderWalk& walk,
                                      const std::stop_token& stopToken) const {
     const std::string url = ModelRegistry::apiModels(remotePath(repo), "tree/main/" + path);
     for (const HubListingEntry& entry : fetchListing(
@@ -317,7 +319,9 @@ void RepositoryDownloader::listFiles(Repo repo, const std::string& path,
             continue;
         }
         if (entry.type == HubListingEntry::Type::directory) {
-            listFiles(repo, entry.path, shouldSkip, files, stopToken);
+            if (walk.enter(path, entry.path)) {
+                listFiles(repo, entry.path, shouldSkip, files, walk, stopToken);
+            }
         } else {
             files.push_back({entry.path, entry.size});
         }
@@ -336,7 +340,8 @@ void RepositoryDownloader::downloadSubdirectory(
     }
     report(progressHandler, 0.0, DownloadPhase::listing());
     std::vector<ListedFile> files;
-    listFiles(repo, subdirectory, shouldSkip, files, stopToken);
+    HubFolderWalk walk(subdirectory);
+    listFiles(repo, subdirectory, shouldSkip, files, walk, stopToken);
     const int count = static_cast<int>(files.size());
     const AppLogger& logger = DownloadUtils::logger();
     logger.info("Found " + std::to_string(count) + " files in " + subdirectory);

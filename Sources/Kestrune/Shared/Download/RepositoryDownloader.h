@@ -18,11 +18,15 @@
 
 namespace kestrune {
 
+class HubFolderWalk;
+
 // Brings a model repository from the hub into its cache folder: lists the
 // tree, keeps what the model family needs, fetches each missing file (up to
 // four attempts with waits of 1, 2 and 4 s) into a temporary file renamed
-// into place, and checks that every required name arrived. The session and
-// the sleeper are injected so tests see every wait.
+// into place, and checks that every required name arrived. A listing's
+// folder is entered only when it lies strictly below the folder listed, and
+// never twice (HubFolderWalk). The session and the sleeper are injected so
+// tests see every wait.
 class RepositoryDownloader {
 public:
     RepositoryDownloader(const HubSession& session, BackoffSleeper sleeper);
@@ -61,12 +65,14 @@ private:
                                            const ModelNameSet& required,
                                            const std::stop_token& stopToken) const;
     void listDirectory(Repo repo, const std::string& path, const std::vector<std::string>& prefixes,
-                       std::vector<ListedFile>& files, const std::stop_token& stopToken) const;
+                       std::vector<ListedFile>& files, HubFolderWalk& walk,
+                       const std::stop_token& stopToken) const;
     std::vector<ListedFile> listRootFiles(Repo repo, const ModelNameSet& names,
                                           const std::stop_token& stopToken) const;
     void listFiles(Repo repo, const std::string& path,
                    const std::function<bool(const std::string&)>& shouldSkip,
-                   std::vector<ListedFile>& files, const std::stop_token& stopToken) const;
+                   std::vector<ListedFile>& files, HubFolderWalk& walk,
+                   const std::stop_token& stopToken) const;
     TemporaryDownloadFile downloadFileOnce(const HubRequest& request, const std::string& path,
                                            const std::filesystem::path& temporaryFolder,
                                            const HubSession::ByteProgress& onProgress,

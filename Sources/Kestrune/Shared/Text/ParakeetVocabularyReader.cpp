@@ -1,6 +1,7 @@
 #include "ParakeetVocabularyReader.h"
 
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
 
 #include <cerrno>
@@ -17,7 +18,7 @@ constexpr int jsonReadCorrupt = 3840;
 nlohmann::json parseDocument(std::string_view text) {
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(text);
+        document = JsonText::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
         throw PlatformError(jsonErrorDomain, jsonReadCorrupt,
                             std::string("The data is not valid JSON: ") + error.what());

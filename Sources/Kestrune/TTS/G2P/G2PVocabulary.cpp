@@ -1,6 +1,7 @@
 #include "G2PVocabulary.h"
 
 #include "G2PModelError.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
@@ -55,7 +56,7 @@ std::optional<std::int32_t> specialId(const nlohmann::json& document, const char
 } // namespace
 
 G2PVocabulary G2PVocabulary::parse(std::string_view text) {
-    const nlohmann::json document = nlohmann::json::parse(text);
+    const nlohmann::json document = JsonText::parse(text);
     if (!document.is_object()) {
         throw G2PModelError::vocabLoadFailed(invalidStructure);
     }

@@ -125,15 +125,21 @@ void AudioCaptureSignalPath::checkSilence(float level, quint64 generation,
 }
 
 void AudioCaptureSignalPath::resetWriter() {
-    audioFile_.reset();
+    audioFile_.set(nullptr);
     hasRecordingOutput_ = false;
     recordingConverter_.reset();
 }
 
 void AudioCaptureSignalPath::prepareWriter(std::unique_ptr<SoundFileWriter> file) {
-    audioFile_ = std::move(file);
+    audioFile_.set(std::move(file));
     hasRecordingOutput_ = true;
     recordingConverter_.reset();
+}
+
+void AudioCaptureSignalPath::updateRecordingHeader() const {
+    if (const std::shared_ptr<SoundFileWriter> file = audioFile_.get()) {
+        file->updateHeader();
+    }
 }
 
 void AudioCaptureSignalPath::writeCapturedSamples(const std::vector<float>& samples,
@@ -192,12 +198,13 @@ AudioCaptureSignalPath::converterFor(double inputSampleRate) {
 }
 
 void AudioCaptureSignalPath::writeToFile(const std::vector<float>& output, quint64 generation) {
-    if (!audioFile_) {
+    const std::shared_ptr<SoundFileWriter> file = audioFile_.get();
+    if (!file) {
         writeState_.withLock([](WriteState& state) { state.writeErrorCount = 0; });
         return;
     }
     try {
-        audioFile_->write(output);
+        file->write(output);
         writeState_.withLock([](WriteState& state) { state.writeErrorCount = 0; });
     } catch (const PlatformError& error) {
         const int failures =

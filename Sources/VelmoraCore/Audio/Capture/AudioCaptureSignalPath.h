@@ -100,6 +100,9 @@ public:
     // the converter; then, with prepareWriter, write to a new file.
     void resetWriter();
     void prepareWriter(std::unique_ptr<SoundFileWriter> file);
+    // From any thread: the open file's header counts what was written so far.
+    // A reset meanwhile closes the file once this returns.
+    void updateRecordingHeader() const;
 
 private:
     struct WriteState {
@@ -132,8 +135,10 @@ private:
     LockGuarded<bool> hasReportedCaptureFailure_{false};
     LockGuarded<WriteState> writeState_;
 
+    // Set and written on the write queue; its header is also updated from
+    // other threads.
+    LockGuarded<std::shared_ptr<SoundFileWriter>> audioFile_;
     // Touched on the write queue only.
-    std::unique_ptr<SoundFileWriter> audioFile_;
     bool hasRecordingOutput_ = false;
     std::unique_ptr<AudioSampleRateConverter> recordingConverter_;
 };

@@ -56,11 +56,14 @@ QCoro::Task<QString> AnthropicMessagesClient::complete(QString apiKey,
     };
     const QJsonValue reply = co_await ChatReplyReader::fetchJson(
         transport_, std::move(httpRequest), std::move(providerName), std::move(stopToken));
+    co_return answerOf(reply);
+}
 
+QString AnthropicMessagesClient::answerOf(const QJsonValue& reply) {
     using namespace ChatReplyReader;
     const QJsonObject block =
         requireObject(requireFirst(requireArray(requireObject(reply).value(u"content"))));
-    co_return requireString(block.value(u"text"));
+    return requireString(block.value(u"text"));
 }
 
 } // namespace velmora

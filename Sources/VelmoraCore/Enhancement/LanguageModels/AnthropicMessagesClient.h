@@ -3,6 +3,7 @@
 #include "VelmoraCore/Enhancement/LanguageModels/ChatCompletionRequest.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +34,10 @@ public:
     // {"model", "max_tokens", "system", "messages": [user], "temperature" (when
     // the request has one)}.
     static QByteArray requestBody(const ChatCompletionRequest& request);
+    // The text of the reply's first content block; fails with
+    // AIEnhancementError::invalidResponse when the reply has no
+    // content[0].text string.
+    static QString answerOf(const QJsonValue& reply);
 
 private:
     ProviderHTTPTransport& transport_;

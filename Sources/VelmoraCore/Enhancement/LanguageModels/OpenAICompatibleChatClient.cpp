@@ -56,11 +56,14 @@ QCoro::Task<QString> OpenAICompatibleChatClient::complete(QString baseURL, QStri
     }
     const QJsonValue reply = co_await ChatReplyReader::fetchJson(
         transport_, std::move(httpRequest), std::move(providerName), std::move(stopToken));
+    co_return answerOf(reply);
+}
 
+QString OpenAICompatibleChatClient::answerOf(const QJsonValue& reply) {
     using namespace ChatReplyReader;
     const QJsonObject choice =
         requireObject(requireFirst(requireArray(requireObject(reply).value(u"choices"))));
-    co_return requireString(requireObject(choice.value(u"message")).value(u"content"));
+    return requireString(requireObject(choice.value(u"message")).value(u"content"));
 }
 
 } // namespace velmora

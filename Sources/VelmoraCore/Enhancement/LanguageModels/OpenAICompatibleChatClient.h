@@ -3,6 +3,7 @@
 #include "VelmoraCore/Enhancement/LanguageModels/ChatCompletionRequest.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +33,10 @@ public:
     // {"model", "messages": [system, user], "max_tokens", "temperature" (when
     // the request has one)}.
     static QByteArray requestBody(const ChatCompletionRequest& request);
+    // The content of the reply's first choice's message, as the model wrote
+    // it; fails with AIEnhancementError::invalidResponse when the reply has
+    // no choices[0].message.content string.
+    static QString answerOf(const QJsonValue& reply);
 
 private:
     ProviderHTTPTransport& transport_;

@@ -6,8 +6,10 @@
 namespace velmora {
 
 SubtitleCue SubtitleCue::make(double start, double end, const QString& text) {
+    // WebVTT and SubRip readers end a line at CR, LF and CR LF alike.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList kept;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (const QString& line : text.split(lineBreak)) {
         if (!line.trimmed().isEmpty()) {
             kept.append(line);
         }

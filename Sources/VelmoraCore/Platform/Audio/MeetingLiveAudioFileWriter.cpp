@@ -11,8 +11,6 @@ namespace {
 
 constexpr double fallbackSampleRate = 48000;
 constexpr std::uint32_t maximumChannelCount = 2;
-// How often, in seconds of audio, the header follows the data.
-constexpr double headerUpdateInterval = 0.25;
 
 } // namespace
 
@@ -62,18 +60,13 @@ void MeetingLiveAudioFileWriter::append(const MeetingLiveAudioBuffer& buffer) {
         }
         file_->write(narrowed_);
     }
-
-    framesSinceHeaderUpdate_ += frames;
-    if (double(framesSinceHeaderUpdate_) >= outputFormat_->sampleRate * headerUpdateInterval) {
-        file_->updateHeader();
-        framesSinceHeaderUpdate_ = 0;
-    }
 }
 
 void MeetingLiveAudioFileWriter::preparePipeline(const MeetingLiveAudioFormat& source) {
     const MeetingLiveAudioFormat output = fileFormat(source);
     file_ = std::make_unique<SoundFileWriter>(destination_, int(std::lround(output.sampleRate)),
-                                              int(output.channelCount));
+                                              int(output.channelCount),
+                                              SoundFileWriter::liveHeaderInterval);
     sourceFormat_ = source;
     outputFormat_ = output;
 }

@@ -52,7 +52,6 @@ private:
     // Frames dropped to two channels, kept between buffers to spare an
     // allocation each time.
     std::vector<float> narrowed_;
-    std::size_t framesSinceHeaderUpdate_ = 0;
     bool closed_ = false;
 };
 

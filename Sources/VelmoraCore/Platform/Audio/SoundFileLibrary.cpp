@@ -8,6 +8,7 @@ SoundFileLibrary SoundFileLibrary::loadFromSystem() {
     const kestrune::SystemLibrary library("libsndfile", {"libsndfile.so.1"});
     return SoundFileLibrary{
         library.function<decltype(&sf_open)>("sf_open"),
+        library.function<decltype(&sf_open_fd)>("sf_open_fd"),
         library.function<decltype(&sf_close)>("sf_close"),
         library.function<decltype(&sf_error)>("sf_error"),
         library.function<decltype(&sf_strerror)>("sf_strerror"),

@@ -11,6 +11,7 @@ namespace velmora {
 
 struct SoundFileLibrary {
     decltype(&sf_open) open;
+    decltype(&sf_open_fd) openDescriptor;
     decltype(&sf_close) close;
     decltype(&sf_error) error;
     decltype(&sf_strerror) strerror;

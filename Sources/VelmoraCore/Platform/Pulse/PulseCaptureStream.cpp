@@ -1,6 +1,7 @@
 #include "PulseCaptureStream.h"
 
 #include "PulseHandles.h"
+#include "PulseReplyWait.h"
 
 namespace velmora {
 
@@ -74,6 +75,20 @@ void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
     }
 }
 
+// PA_OK once the stream records, else why it does not. The caller holds the
+// main-loop lock.
+int awaitRecording(const PulseConnection::Handles& handles, pa_stream* stream) {
+    PulseReplyWait wait(handles);
+    const bool answered = wait.until([&] {
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    });
+    if (!answered) {
+        return PA_ERR_TIMEOUT;
+    }
+    return pa_stream_get_state(stream) == PA_STREAM_READY ? PA_OK : contextFailure(handles.context);
+}
+
 } // namespace
 
 PulseCaptureStream::PulseCaptureStream(std::shared_ptr<PulseConnection> connection,
@@ -117,19 +132,12 @@ void PulseCaptureStream::start() {
     int failure = PA_OK;
     if (pa_stream_connect_record(stream, deviceName, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
         failure = contextFailure(handles.context);
-    }
-    while (failure == PA_OK) {
-        const pa_stream_state_t streamState = pa_stream_get_state(stream);
-        if (streamState == PA_STREAM_READY) {
-            break;
-        }
-        if (!PA_STREAM_IS_GOOD(streamState)) {
-            failure = contextFailure(handles.context);
-            break;
-        }
-        pa_threaded_mainloop_wait(handles.mainLoop);
+    } else {
+        failure = awaitRecording(handles, stream);
     }
     if (failure != PA_OK) {
+        // A stream the server never answered for goes with its connection,
+        // which no longer reads as ready.
         clearStreamCallbacks(stream);
         pa_stream_unref(stream);
         throwPulseError(failure);

@@ -40,7 +40,8 @@ public:
     void setInterruptionHandler(InterruptionHandler handler);
 
     // Connects the stream and waits until it records. Throws PlatformError
-    // (domain "PulseAudio") when the source cannot be opened.
+    // (domain "PulseAudio") when the source cannot be opened, with
+    // PA_ERR_TIMEOUT when the server did not answer in time.
     void start();
     // Disconnects; no handler call happens after this returns.
     void stop();

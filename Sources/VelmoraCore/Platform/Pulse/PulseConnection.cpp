@@ -1,21 +1,12 @@
 #include "PulseConnection.h"
 
 #include "PulseHandles.h"
+#include "PulseReplyWait.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <algorithm>
 
 namespace velmora {
-
-void waitForOperation(pa_threaded_mainloop* mainLoop, pa_operation* operation) {
-    if (operation == nullptr) {
-        return;
-    }
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        pa_threaded_mainloop_wait(mainLoop);
-    }
-    pa_operation_unref(operation);
-}
 
 void throwPulseError(int code) {
     throw PlatformError(QStringLiteral("PulseAudio"), code, QString::fromUtf8(pa_strerror(code)));
@@ -30,6 +21,21 @@ namespace {
 
 void signalOnStateChange(pa_context* /*context*/, void* mainLoop) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
+}
+
+// PA_OK once the context is ready, else why it is not.
+int awaitReady(const PulseConnection::Handles& handles) {
+    PulseReplyWait wait(handles);
+    const bool answered = wait.until([&] {
+        const pa_context_state_t state = pa_context_get_state(handles.context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    if (!answered) {
+        return PA_ERR_TIMEOUT;
+    }
+    return pa_context_get_state(handles.context) == PA_CONTEXT_READY
+               ? PA_OK
+               : contextFailure(handles.context);
 }
 
 void releaseHandles(PulseConnection::Handles& handles) {
@@ -67,17 +73,8 @@ PulseConnection::PulseConnection(const QString& clientName)
         if (pa_context_connect(handles_->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
             pa_threaded_mainloop_start(handles_->mainLoop) < 0) {
             failure = contextFailure(handles_->context);
-        }
-        while (failure == PA_OK) {
-            const pa_context_state_t state = pa_context_get_state(handles_->context);
-            if (state == PA_CONTEXT_READY) {
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                failure = contextFailure(handles_->context);
-                break;
-            }
-            pa_threaded_mainloop_wait(handles_->mainLoop);
+        } else {
+            failure = awaitReady(*handles_);
         }
     }
     if (failure != PA_OK) {
@@ -166,7 +163,7 @@ void readSuccess(pa_context* /*context*/, int success, void* userData) {
 std::vector<PulseSource> PulseConnection::listSources() const {
     SourceListRequest request{handles_->mainLoop, {}};
     const PulseLock lock(handles_->mainLoop);
-    waitForOperation(handles_->mainLoop,
+    waitForOperation(*handles_,
                      pa_context_get_source_info_list(handles_->context, collectSource, &request));
     return std::move(request.sources);
 }
@@ -174,7 +171,7 @@ std::vector<PulseSource> PulseConnection::listSources() const {
 std::optional<QString> PulseConnection::defaultSourceName() const {
     ServerInfoRequest request{handles_->mainLoop, std::nullopt};
     const PulseLock lock(handles_->mainLoop);
-    waitForOperation(handles_->mainLoop,
+    waitForOperation(*handles_,
                      pa_context_get_server_info(handles_->context, readServerInfo, &request));
     return request.defaultSource;
 }
@@ -182,7 +179,7 @@ std::optional<QString> PulseConnection::defaultSourceName() const {
 std::vector<PulseSink> PulseConnection::listSinks() const {
     SinkListRequest request{handles_->mainLoop, {}};
     const PulseLock lock(handles_->mainLoop);
-    waitForOperation(handles_->mainLoop,
+    waitForOperation(*handles_,
                      pa_context_get_sink_info_list(handles_->context, collectSink, &request));
     return std::move(request.sinks);
 }
@@ -190,14 +187,14 @@ std::vector<PulseSink> PulseConnection::listSinks() const {
 std::optional<QString> PulseConnection::defaultSinkName() const {
     ServerInfoRequest request{handles_->mainLoop, std::nullopt};
     const PulseLock lock(handles_->mainLoop);
-    waitForOperation(handles_->mainLoop,
+    waitForOperation(*handles_,
                      pa_context_get_server_info(handles_->context, readServerInfo, &request));
     return request.defaultSink;
 }
 
 bool PulseConnection::isReady() const {
     const PulseLock lock(handles_->mainLoop);
-    return pa_context_get_state(handles_->context) == PA_CONTEXT_READY;
+    return !handles_->unanswered && pa_context_get_state(handles_->context) == PA_CONTEXT_READY;
 }
 
 void PulseConnection::setDefaultSink(std::uint32_t sinkIndex) const {
@@ -215,7 +212,7 @@ void PulseConnection::setDefaultSink(std::uint32_t sinkIndex) const {
     if (operation == nullptr) {
         throwPulseError(contextFailure(handles_->context));
     }
-    waitForOperation(handles_->mainLoop, operation);
+    waitForOperation(*handles_, operation);
     if (!request.succeeded) {
         throwPulseError(contextFailure(handles_->context));
     }

@@ -14,7 +14,9 @@ namespace velmora {
 // A connection to the PulseAudio (or PipeWire-Pulse) server, driven by its own
 // threaded main loop. Construction connects and waits until the server is
 // ready; failures throw PlatformError (domain "PulseAudio", the server's
-// error code).
+// error code). No call waits on the server longer than a second (see
+// PulseReplyWait): a server that does not answer within it fails the call
+// with PA_ERR_TIMEOUT, as an unreachable one fails with its own code.
 class PulseConnection {
 public:
     struct Handles;
@@ -33,8 +35,9 @@ public:
     // server refuses.
     void setDefaultSink(std::uint32_t sinkIndex) const;
 
-    // False once the server has gone away or dropped the connection; such a
-    // connection stays unusable, and a new one has to be made.
+    // False once the server has gone away, dropped the connection or left a
+    // call unanswered; such a connection stays unusable, and a new one has
+    // to be made.
     bool isReady() const;
 
     // The main loop and context, for the stream classes of this folder.

@@ -11,6 +11,10 @@ namespace velmora {
 struct PulseConnection::Handles {
     pa_threaded_mainloop* mainLoop = nullptr;
     pa_context* context = nullptr;
+    // Set (under the main-loop lock) once a wait for the server's answer ran
+    // out: the server may never answer what it was asked, so the connection
+    // is not used again.
+    mutable bool unanswered = false;
 };
 
 // Holds the main-loop lock for a scope.
@@ -26,10 +30,6 @@ public:
 private:
     pa_threaded_mainloop* mainLoop_;
 };
-
-// Runs an operation to completion; the caller holds the main-loop lock and the
-// operation's callback signals the main loop when it is done.
-void waitForOperation(pa_threaded_mainloop* mainLoop, pa_operation* operation);
 
 [[noreturn]] void throwPulseError(int code);
 

@@ -2,6 +2,7 @@
 
 #include "PulseConnection.h"
 #include "PulseHandles.h"
+#include "PulseReplyWait.h"
 
 #include <optional>
 
@@ -86,7 +87,7 @@ PulseHardwareMonitor::PulseHardwareMonitor(ChangeHandler handler, const QString&
         pa_context_set_subscribe_callback(handles.context, nullptr, nullptr);
         throwPulseError(contextFailure(handles.context));
     }
-    waitForOperation(handles.mainLoop, operation);
+    waitForOperation(handles, operation);
     if (!request.succeeded) {
         pa_context_set_subscribe_callback(handles.context, nullptr, nullptr);
         throwPulseError(contextFailure(handles.context));

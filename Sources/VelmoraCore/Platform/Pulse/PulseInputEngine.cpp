@@ -61,12 +61,15 @@ private:
 PulseInputEngine::PulseInputEngine() {
     try {
         connection_ = std::make_shared<PulseConnection>();
+        if (const std::optional<QString> defaultName = connection_->defaultSourceName()) {
+            source_ = findSource(*connection_, [&](const PulseSource& source) {
+                return source.name == *defaultName;
+            });
+        }
     } catch (const PlatformError&) {
-        return; // no server: no input
-    }
-    if (const std::optional<QString> defaultName = connection_->defaultSourceName()) {
-        source_ = findSource(
-            *connection_, [&](const PulseSource& source) { return source.name == *defaultName; });
+        // No server, or one that does not answer: no input.
+        connection_.reset();
+        source_.reset();
     }
 }
 
@@ -78,8 +81,13 @@ int PulseInputEngine::setInputDevice(quint32 deviceNumber) {
     if (!connection_) {
         return PA_ERR_CONNECTIONREFUSED;
     }
-    std::optional<PulseSource> chosen = findSource(
-        *connection_, [&](const PulseSource& source) { return source.index == deviceNumber; });
+    std::optional<PulseSource> chosen;
+    try {
+        chosen = findSource(
+            *connection_, [&](const PulseSource& source) { return source.index == deviceNumber; });
+    } catch (const PlatformError& error) {
+        return error.code();
+    }
     if (!chosen) {
         return PA_ERR_NOENTITY;
     }

@@ -247,6 +247,7 @@ bool WaylandConnection::open() {
     lastError_ = 0;
     const QByteArray name = QFile::encodeName(displayName_);
     wl_display* const connection = wl_display_connect(name.constData());
+    foundNoCompositor_ = connection == nullptr;
     if (connection == nullptr) {
         noteFailure(QStringLiteral("No Wayland compositor answers at \"%1\" (%2)")
                         .arg(displayName_, QString::fromLocal8Bit(std::strerror(errno))));

@@ -92,6 +92,10 @@ public:
     // Counts the connections made so far: objects made on an older one
     // belong to a connection that is gone.
     quint64 generation() const { return generation_; }
+    // Whether the last attempt to connect found nothing listening at the
+    // display's socket, as where the compositor has gone; false after one
+    // that connected, or whose compositor was there but did not answer.
+    bool foundNoCompositor() const { return foundNoCompositor_; }
 
     // The globals the compositor offers now; none without a connection.
     QList<WaylandGlobal> globals() const;
@@ -155,6 +159,7 @@ private:
     QString displayName_;
     State state_ = State::notConnected;
     quint64 generation_ = 0;
+    bool foundNoCompositor_ = false;
     QString lastLoggedFailure_;
     // The errno of the last call on the connection that failed.
     int lastError_ = 0;

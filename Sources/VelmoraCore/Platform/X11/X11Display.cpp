@@ -1,5 +1,7 @@
 #include "X11Display.h"
 
+#include "X11ConnectionLossHandler.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -63,6 +65,7 @@ X11Display::X11Display(const QString& displayName) {
     display_ = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
     if (display_ != nullptr) {
         installTrap(display_);
+        X11ConnectionLossHandler::watch(display_);
     }
 }
 

@@ -11,7 +11,8 @@ namespace velmora {
 // connections (a window that vanished between two requests, a property that
 // was never there) is only noted, never the end of the program as Xlib's
 // default handler would have it; errors on other connections go on to the
-// handler that was there before.
+// handler that was there before. A broken connection ends on the
+// program's road for a lost display (X11ConnectionLossHandler).
 //
 // Include only from the platform layer's .cpp files.
 class X11Display {

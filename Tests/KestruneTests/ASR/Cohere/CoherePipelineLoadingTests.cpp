@@ -143,8 +143,10 @@ TEST_F(CoherePipelineLoadingTests, VocabularyMustBeAnObjectOfStrings) {
             EXPECT_STREQ(error.what(), "Model not found: Invalid vocab.json format") << text;
         }
     }
-    writeVocabulary("{not json");
-    EXPECT_THROW(load(root() / "decoder"), nlohmann::json::parse_error);
+    for (const char* text : {"{not json", R"({"0": 1e400})"}) {
+        writeVocabulary(text);
+        EXPECT_THROW(load(root() / "decoder"), nlohmann::json::parse_error) << text;
+    }
     fs::remove(vocab_ / "vocab.json");
     EXPECT_THROW(load(root() / "decoder"), fs::filesystem_error);
 }

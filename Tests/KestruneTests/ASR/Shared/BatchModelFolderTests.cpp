@@ -56,7 +56,8 @@ TEST_F(BatchModelFolderTests, VocabulariesReadInEitherShape) {
 }
 
 TEST_F(BatchModelFolderTests, VocabulariesOfAnotherShapeAreRefused) {
-    for (const std::string json : {"not json", "42", "\"text\"", R"(["a", 3])", R"({"1": 2})"}) {
+    for (const std::string json :
+         {"not json", "42", "\"text\"", R"(["a", 3])", R"({"1": 2})", R"(["a", 1e400])"}) {
         writeVocabulary(json);
         try {
             BatchModelFolder::loadVocabulary(folder_);

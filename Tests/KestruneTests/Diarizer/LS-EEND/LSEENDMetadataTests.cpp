@@ -57,9 +57,34 @@ TEST(LSEENDMetadataTests, RefusesBrokenConfigurations) {
     fractional["chunk_size"] = 3.5;
     nlohmann::json text = valid;
     text["hop_length"] = "160";
+    std::string overflowing = valid.dump();
+    overflowing.insert(1, R"("unused": 1e400, )");
     for (const std::string& bad : {std::string("not json"), std::string("[1, 2]"), missing.dump(),
-                                   fractional.dump(), text.dump()}) {
+                                   fractional.dump(), text.dump(), overflowing}) {
         EXPECT_THROW(LSEENDMetadata::fromJson(bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(LSEENDMetadataTests, NestingIsReadToTheLimitAndRefusedBeyond) {
+    // The configuration with one more key holding `arrays` arrays; the
+    // top-level object is the first level.
+    const auto nested = [](std::size_t arrays) {
+        std::string text = test::LSEENDTestModels::config();
+        text.insert(text.find('{') + 1,
+                    "\"unused\": " + std::string(arrays, '[') + std::string(arrays, ']') + ", ");
+        return text;
+    };
+    EXPECT_EQ(LSEENDMetadata::fromJson(nested(LSEENDMetadata::maximumNesting - 1)),
+              test::lseendTestMetadata());
+    for (const std::size_t arrays :
+         {std::size_t(LSEENDMetadata::maximumNesting), std::size_t(60'000)}) {
+        try {
+            LSEENDMetadata::fromJson(nested(arrays));
+            ADD_FAILURE() << arrays << " arrays were read";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "LS-EEND configuration nests deeper than 256 levels")
+                << arrays;
+        }
     }
 }
 

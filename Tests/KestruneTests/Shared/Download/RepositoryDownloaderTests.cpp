@@ -262,6 +262,9 @@ TEST_F(RepositoryDownloaderTests, BadListingsFailWithoutRetrying) {
             }
         }
     }
+    // A number no double holds is text that is not JSON.
+    hub_.setListing(repoId_, "", R"([{"path": "a.json", "type": "file", "size": 1e400}])");
+    EXPECT_THROW(download(), nlohmann::json::parse_error);
     EXPECT_TRUE(waits_.empty());
 }
 
@@ -424,6 +427,66 @@ TEST_F(RepositoryDownloaderTests, ASubdirectoryCopyKeepsListedPathsAndNeverLeave
                                      DownloadProgress{2.0 / 3, DownloadPhase::downloading(2, 3)},
                                      DownloadProgress{1.0, DownloadPhase::downloading(3, 3)}));
     EXPECT_TRUE(leftoverTemporaryFiles().empty());
+}
+
+TEST_F(RepositoryDownloaderTests, ListingsThatNameTheirOwnFolderOrOneAboveAreFetchedOnce) {
+    const std::string model =
+        *std::find_if(required_.begin(), required_.end(),
+                      [](const std::string& name) { return name.ends_with(".mlmodelc"); });
+    // The model's folder names itself and its weights twice; the weights
+    // name themselves, their model's folder and the root.
+    hub_.setListing(
+        repoId_, model,
+        nlohmann::json::array({folderEntry(model), folderEntry(model + "/weights"),
+                               folderEntry(model + "//weights/."),
+                               fileEntry(model + "/model.pt", size(model + "/model.pt"))})
+            .dump());
+    hub_.setListing(
+        repoId_, model + "/weights",
+        nlohmann::json::array(
+            {folderEntry(model + "/weights"), folderEntry(model), folderEntry("./" + model),
+             fileEntry(model + "/weights/weight.bin", size(model + "/weights/weight.bin"))})
+            .dump());
+
+    download();
+
+    EXPECT_EQ(readFile(repositoryFolder_ / model / "weights" / "weight.bin"),
+              "weights of " + model);
+    const std::vector<std::string> paths = hub_.requestPaths();
+    for (const std::string& folder : {std::string(), model, model + "/weights"}) {
+        EXPECT_EQ(
+            std::count(paths.begin(), paths.end(), LoopbackModelHub::listingPath(repoId_, folder)),
+            1)
+            << folder;
+    }
+}
+
+TEST_F(RepositoryDownloaderTests, ASubdirectoryCopyListsNoFolderOutsideTheOneAskedFor) {
+    hub_.setListing(repoId_, "voices",
+                    nlohmann::json::array({folderEntry("voices"), folderEntry("voices/deep"),
+                                           folderEntry("other"), folderEntry("voicesextra")})
+                        .dump());
+    hub_.setListing(repoId_, "voices/deep",
+                    nlohmann::json::array({folderEntry("voices/deep"), folderEntry("voices"),
+                                           fileEntry("voices/deep/b.bin", 1)})
+                        .dump());
+    for (const std::string folder : {"other", "voicesextra"}) {
+        hub_.setListing(repoId_, folder,
+                        nlohmann::json::array({fileEntry(folder + "/x.bin", 1)}).dump());
+        hub_.setFile(repoId_, folder + "/x.bin", "x");
+    }
+    hub_.setFile(repoId_, "voices/deep/b.bin", "b");
+    const std::filesystem::path destination = models_ / "assets";
+
+    downloader_.downloadSubdirectory(repo_, "voices", destination, nullptr, nullptr);
+
+    EXPECT_EQ(readFile(destination / "voices" / "deep" / "b.bin"), "b");
+    EXPECT_FALSE(std::filesystem::exists(destination / "other"));
+    EXPECT_FALSE(std::filesystem::exists(destination / "voicesextra"));
+    EXPECT_THAT(hub_.requestPaths(),
+                ElementsAre(LoopbackModelHub::listingPath(repoId_, "voices"),
+                            LoopbackModelHub::listingPath(repoId_, "voices/deep"),
+                            LoopbackModelHub::filePath(repoId_, "voices/deep/b.bin")));
 }
 
 TEST_F(RepositoryDownloaderTests, AnEmptySubdirectoryReportsCompletion) {

@@ -49,8 +49,8 @@ TEST(ParakeetVocabularyReader, OtherShapesGiveNothing) {
 }
 
 TEST(ParakeetVocabularyReader, TextsThatAreNotAJsonDocumentAreReadErrors) {
-    for (const char* text :
-         {"", "not json", "[\"a\",", "\"a bare string\"", "42", "null", "[\"\xff\xfe\"]"}) {
+    for (const char* text : {"", "not json", "[\"a\",", "\"a bare string\"", "42", "null",
+                             "[\"\xff\xfe\"]", "[1e400]", "{\"0\": -1e400}"}) {
         try {
             ParakeetVocabularyReader::parse(text);
             ADD_FAILURE() << text << ": must not parse";

@@ -170,8 +170,10 @@ TEST_F(G2PModelTests, BadVocabulariesAreRefused) {
             EXPECT_THAT(error.what(), HasSubstr(testCase.detail));
         }
     }
-    writeVocabulary("{not json");
-    EXPECT_THROW(model_.ensureModelsAvailable(), nlohmann::json::parse_error);
+    for (const char* text : {"{not json", R"({"grapheme_to_id": {"a": 1e400}})"}) {
+        writeVocabulary(text);
+        EXPECT_THROW(model_.ensureModelsAvailable(), nlohmann::json::parse_error) << text;
+    }
 }
 
 TEST_F(G2PModelTests, MissingFilesFailUnlessCIAndALaterAttemptLoadsAnew) {

@@ -219,6 +219,29 @@ TEST(TranscriptExportSupportTest, BlankLinesStayInTextButLeaveSubtitleCues) {
               QStringLiteral("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\none\ntwo\n\n"));
 }
 
+TEST(TranscriptExportSupportTest, SubtitleLinesEndAtCarriageReturnsAndLineFeedsAlike) {
+    const QStringList texts{
+        QStringLiteral("one\rtwo"),           QStringLiteral("one\r\ntwo"),
+        QStringLiteral("one\r\r\ntwo"),       QStringLiteral("one\n\r  \rtwo"),
+        QStringLiteral("\rone\r\ntwo\r\n\r"),
+    };
+    QList<TranscriptExportItem> items;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        TranscriptExportItem item = itemLasting(1.0);
+        item.text = text;
+        items.append(item);
+        EXPECT_EQ(renderSRT({item}),
+                  QStringLiteral("1\n00:00:00,000 --> 00:00:01,000\none\ntwo\n\n"));
+        EXPECT_EQ(renderVTT({item}),
+                  QStringLiteral("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\none\ntwo\n\n"));
+    }
+    // A player's reader keeps both lines of every cue.
+    const QStringList bothLines(texts.size(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(renderVTT(items), QStringLiteral("vtt")), bothLines);
+    EXPECT_EQ(test::cueTextsReadByFfmpeg(renderSRT(items), QStringLiteral("srt")), bothLines);
+}
+
 TEST(TranscriptExportSupportTest, NothingComesBackForWhatTheFileCannotHold) {
     TranscriptExportItem unpaired = itemLasting(1.0);
     unpaired.text = QString(QChar(0xD800)) + QStringLiteral("x");

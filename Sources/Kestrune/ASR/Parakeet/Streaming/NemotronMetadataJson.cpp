@@ -1,6 +1,7 @@
 #include "NemotronMetadataJson.h"
 
 #include "Kestrune/Shared/Errors/ASRError.h"
+#include "Kestrune/Shared/JsonText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -33,7 +34,7 @@ std::string readWholeFile(const std::filesystem::path& path) {
 
 nlohmann::json readObject(const std::filesystem::path& url,
                           const std::string& invalidFormatMessage) {
-    nlohmann::json document = nlohmann::json::parse(readWholeFile(url));
+    nlohmann::json document = JsonText::parse(readWholeFile(url));
     if (!document.is_object()) {
         throw ASRError::processingFailed(invalidFormatMessage);
     }

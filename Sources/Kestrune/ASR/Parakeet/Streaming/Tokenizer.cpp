@@ -1,6 +1,7 @@
 #include "Tokenizer.h"
 
 #include "Kestrune/Shared/Errors/ASRError.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/IntegerText.h"
 #include "Kestrune/Shared/Text/SentencePieceText.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
@@ -33,7 +34,7 @@ std::string readWholeFile(const std::filesystem::path& path) {
 } // namespace
 
 Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) {
-    const nlohmann::json document = nlohmann::json::parse(readWholeFile(vocabPath));
+    const nlohmann::json document = JsonText::parse(readWholeFile(vocabPath));
     if (!document.is_object()) {
         throw ASRError::processingFailed("Vocabulary file is not a JSON object: " +
                                          vocabPath.filename().string());

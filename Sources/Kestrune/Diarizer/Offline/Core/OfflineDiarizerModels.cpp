@@ -4,6 +4,7 @@
 #include "Kestrune/ModelNamesDiarization.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/Base64Text.h"
 #include "Kestrune/Shared/Text/FloatText.h"
 #include "OfflineDiarizationError.h"
@@ -130,7 +131,7 @@ std::vector<double> OfflineDiarizerModels::loadPLDAPsi(const std::filesystem::pa
                                                         directory.string());
     }
 
-    const nlohmann::json document = nlohmann::json::parse(readWholeFile(*chosen));
+    const nlohmann::json document = JsonText::parse(readWholeFile(*chosen));
     const auto member = [](const nlohmann::json& object, const char* key) -> const nlohmann::json* {
         if (!object.is_object()) {
             return nullptr;

@@ -1,5 +1,6 @@
 #include "KokoroAneVocab.h"
 
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneConstants.h"
@@ -28,7 +29,7 @@ KokoroAneVocab KokoroAneVocab::load(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file)) {
         throw KokoroAneError::vocabMissing(file);
     }
-    const nlohmann::json document = nlohmann::json::parse(ParakeetVocabularyReader::readFile(file));
+    const nlohmann::json document = JsonText::parse(ParakeetVocabularyReader::readFile(file));
     if (!document.is_object()) {
         throw KokoroAneError::vocabParseFailed(file, "expected top-level JSON object");
     }

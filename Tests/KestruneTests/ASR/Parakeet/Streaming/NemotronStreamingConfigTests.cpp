@@ -130,6 +130,8 @@ TEST(NemotronStreamingConfigTests, EmptyOrBrokenFileIsTheParserError) {
     EXPECT_THROW(NemotronStreamingConfig::fromFile(metadataFile("")), nlohmann::json::parse_error);
     EXPECT_THROW(NemotronStreamingConfig::fromFile(metadataFile("{\"chunk_ms\": ")),
                  nlohmann::json::parse_error);
+    EXPECT_THROW(NemotronStreamingConfig::fromFile(metadataFile("{\"chunk_ms\": 1e400}")),
+                 nlohmann::json::parse_error);
 }
 
 TEST(NemotronStreamingConfigTests, MissingFileIsAFileSystemError) {

@@ -74,6 +74,7 @@ TEST(TokenizerTests, RefusesFilesThatAreNoVocabulary) {
     EXPECT_THROW(Tokenizer(vocabularyFile("{\"1\": \"a\"")), nlohmann::json::parse_error);
     EXPECT_THROW(Tokenizer(vocabularyFile("")), nlohmann::json::parse_error);
     EXPECT_THROW(Tokenizer(vocabularyFile("{\"1\": \"\xff\"}")), nlohmann::json::parse_error);
+    EXPECT_THROW(Tokenizer(vocabularyFile("{\"1\": 1e400}")), nlohmann::json::parse_error);
     for (const char* text : {R"(["a", "b"])", "42", R"("text")", "null", R"({"1": "a", "2": 3})",
                              R"({"1": ["a"]})", R"({"1": null})"}) {
         SCOPED_TRACE(text);

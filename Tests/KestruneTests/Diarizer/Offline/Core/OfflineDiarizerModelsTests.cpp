@@ -112,8 +112,11 @@ TEST_F(OfflineDiarizerModelsTests, RejectsUnusableParameterFiles) {
 }
 
 TEST_F(OfflineDiarizerModelsTests, ParameterFileThatIsNotJsonFailsWithTheParserError) {
-    place("psi = 1", modelNames());
-    EXPECT_THROW(OfflineDiarizerModels::load(models_), nlohmann::json::parse_error);
+    for (const char* text : {"psi = 1", R"({"tensors": {"psi": {"scale": -1e400}}})"}) {
+        std::filesystem::remove_all(models_);
+        place(text, modelNames());
+        EXPECT_THROW(OfflineDiarizerModels::load(models_), nlohmann::json::parse_error) << text;
+    }
 }
 
 TEST_F(OfflineDiarizerModelsTests, MissingEmbeddingFailsBeforeTheFilterBankIsLoaded) {

@@ -69,6 +69,7 @@ TEST_F(KokoroAneVocabTests, MissingMalformedAndOversizedFilesAreRefused) {
         EXPECT_EQ(error.errorCase(), KokoroAneError::Case::vocabMissing);
     }
     EXPECT_THROW(load("{\"a\": "), nlohmann::json::parse_error);
+    EXPECT_THROW(load("{\"a\": 1e400}"), nlohmann::json::parse_error);
     for (const char* text : {"[1, 2]", "\"a\"", R"({"a": 2147483648})", R"({"a": -2147483649})"}) {
         try {
             load(text);

@@ -1,6 +1,7 @@
 #include "BpeTokenizer.h"
 
 #include "Kestrune/Shared/ASRConstants.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 
@@ -115,7 +116,7 @@ std::shared_ptr<const BpeTokenizer> BpeTokenizer::load(const std::filesystem::pa
         throw BpeTokenizerError::fileNotFound(file);
     }
     const std::string text = ParakeetVocabularyReader::readFile(file);
-    const nlohmann::json root = nlohmann::json::parse(text);
+    const nlohmann::json root = JsonText::parse(text);
     if (!root.is_object()) {
         throw BpeTokenizerError::invalidJSON("Root is not a dictionary");
     }

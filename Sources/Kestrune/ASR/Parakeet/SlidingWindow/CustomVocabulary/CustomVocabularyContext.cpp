@@ -4,6 +4,7 @@
 #include "CtcTokenizer.h"
 #include "CustomVocabularyConfig.h"
 #include "Kestrune/Shared/Audio/PlatformError.h"
+#include "Kestrune/Shared/JsonText.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
@@ -118,8 +119,7 @@ CustomVocabularyContext CustomVocabularyContext::load(const std::filesystem::pat
     namespace defaults = ContextBiasingConstants;
     const AppLogger logger{std::string(LoggerCategories::customVocabulary)};
     const std::string bytes = ParakeetVocabularyReader::readFile(file);
-    const CustomVocabularyConfig config =
-        CustomVocabularyConfig::fromJson(nlohmann::json::parse(bytes));
+    const CustomVocabularyConfig config = CustomVocabularyConfig::fromJson(JsonText::parse(bytes));
 
     std::vector<CustomVocabularyTerm> terms;
     for (const CustomVocabularyTerm& term : config.terms) {

@@ -183,8 +183,10 @@ TEST_F(BpeTokenizerTests, AMissingFileOrBrokenJsonFailsWithoutATokenizer) {
                   "tokenizer.json not found at " + (folder_ / "tokenizer.json").string());
     }
 
-    writeTokenizer(R"({"model": )");
-    EXPECT_THROW(BpeTokenizer::load(folder_), nlohmann::json::parse_error);
+    for (const char* text : {R"({"model": )", R"({"model": {"vocab": {"a": 1e400}}})"}) {
+        writeTokenizer(text);
+        EXPECT_THROW(BpeTokenizer::load(folder_), nlohmann::json::parse_error) << text;
+    }
 }
 
 } // namespace

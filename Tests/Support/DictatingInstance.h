@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace dantrel::test {
 
@@ -30,6 +31,9 @@ public:
                const std::function<void(QProcess&)>& prepare = {});
     bool isRunning() const { return process_.state() == QProcess::Running; }
     qint64 processId() const { return process_.processId(); }
+    // Waits up to timeout for the instance to end; its exit status, none
+    // when it still runs or a signal ended it.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
     // What the instance wrote on standard error so far.
     QString log() const;

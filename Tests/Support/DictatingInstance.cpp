@@ -36,6 +36,17 @@ bool DictatingInstance::start(const QProcessEnvironment& environment,
     return process_.waitForStarted(5'000);
 }
 
+std::optional<int> DictatingInstance::waitForExit(std::chrono::milliseconds timeout) {
+    if (process_.state() != QProcess::NotRunning &&
+        !process_.waitForFinished(static_cast<int>(timeout.count()))) {
+        return std::nullopt;
+    }
+    if (process_.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return process_.exitCode();
+}
+
 QString DictatingInstance::log() const {
     QFile file(logPath_);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace kestrune {
+
+// The folders one walk of a hub listing has entered. A listing names its
+// entries by their paths from the repository's root; a hub that names the
+// folder being listed, a folder beside or above it, or a folder already
+// entered as a subfolder would have the walk list it again and again. Paths
+// compare by their components, so "a//b/./c" is "a/b/c".
+class HubFolderWalk {
+public:
+    // A walk that starts at `start` ("" for the repository's root), which
+    // counts as entered.
+    explicit HubFolderWalk(const std::string& start);
+
+    // Whether the walk goes into `folder`, named by the listing of `listed`:
+    // only when it lies strictly below `listed` and was never entered. A
+    // folder it goes into counts as entered from then on.
+    bool enter(const std::string& listed, const std::string& folder);
+
+private:
+    std::set<std::string> entered_;
+};
+
+} // namespace kestrune

@@ -1,0 +1,165 @@
+// The real program dictating on an X server of the test's own, which is
+// killed in the middle of the take: the program ends at once with status 1,
+// and the take's file declares the audio it holds.
+#include "Support/CommandRunner.h"
+#include "Support/DictatingInstance.h"
+#include "Support/DictatingInstanceSettings.h"
+#include "Support/InterruptedTake.h"
+#include "Support/LoadScaledTime.h"
+#include "Support/ManualClock.h"
+#include "Support/PrivateXServer.h"
+#include "Support/PulseTestSource.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestEnvironment.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
+#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/FailedRecordMessage.h"
+#include "VelmoraCore/Support/FileOperations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+namespace ProgramDisplayLossTests {
+
+using namespace std::chrono_literals;
+using dantrel::test::InterruptedTake;
+using dantrel::test::loadScaled;
+
+const QString program = QStringLiteral(DANTREL_BUILD_DIR "/dantrel");
+const QString launchedLine = QStringLiteral("Velmora launched successfully");
+
+// When the server goes: as soon as the recording has started, and once the
+// take's file holds about one and about two seconds of audio.
+struct Moment {
+    const char* name;
+    double secondsHeld;
+};
+constexpr Moment moments[] = {
+    {"right after the start", 0.0}, {"about one second in", 1.0}, {"about two seconds in", 2.0}};
+
+// The header may lag the data by no more than this, and the library's copy
+// of the take the take itself.
+constexpr double headerTolerance = 0.2;
+
+// The frames of each interrupted take in the library file, newest first, as
+// a reader that trusts their headers reads them.
+std::vector<qint64> interruptedTakesInTheLibrary() {
+    dantrel::test::ManualClock clock;
+    const std::shared_ptr<FileOperations> files = FileOperations::standard();
+    TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
+    dependencies.dataLocations = VelmoraDataLocations::resolve(files);
+    dependencies.retainedRecordingStore = std::make_shared<RetainedRecordingStore>(
+        files, dependencies.dataLocations.retainedRecordingsDirectory,
+        [] { return std::optional<qint64>(); });
+    dependencies.fileOperations = files;
+    const TranscriptionHistoryManager history(std::move(dependencies));
+    std::vector<qint64> frames;
+    for (const TranscriptionRecord& record : history.completeRecords(history.records().toList())
+                                                 .value_or(QList<TranscriptionRecord>{})) {
+        const std::optional<RecordingFailure> failure = FailedRecordMessage::failure(record);
+        if (!failure || failure->message() != InterruptedTakeRecovery::interruptedMessage) {
+            continue;
+        }
+        const std::optional<std::filesystem::path> audio = history.playbackURL(record);
+        frames.push_back(audio ? SoundFileReader(*audio).frameCount() : -1);
+    }
+    return frames;
+}
+
+} // namespace ProgramDisplayLossTests
+
+using namespace ProgramDisplayLossTests;
+
+class ProgramDisplayLossTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path runtime = dantrel::test::TestEnvironment::root() / "runtime";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        runtimeVariable_.emplace("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        // Started from a link: the instance records when asked to.
+        dantrel::test::storeDictatingInstanceSettings(HotkeyInteractionBehavior::automatic,
+                                                      *microphone_, false);
+        UserDefaultsStore(UserDefaultsStore::standardFilePath())
+            .setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled), true);
+    }
+
+    const std::unique_ptr<dantrel::test::PulseTestSource> microphone_ =
+        dantrel::test::PulseTestSource::sine();
+    const dantrel::test::ScopedEnvironmentVariable x11Session_{"XDG_SESSION_TYPE", "x11"};
+    const dantrel::test::ScopedEnvironmentVariable xcb_{"QT_QPA_PLATFORM", "xcb"};
+    std::optional<dantrel::test::ScopedEnvironmentVariable> runtimeVariable_;
+};
+
+TEST_F(ProgramDisplayLossTest, TheProgramEndsAtOnceAndTheTakesHeaderDeclaresItsAudio) {
+    int run = 0;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        dantrel::test::PrivateXServer server;
+        ASSERT_TRUE(server.isRunning()) << "no private X server";
+        const dantrel::test::ScopedEnvironmentVariable display("DISPLAY",
+                                                               server.displayName().toLocal8Bit());
+        dantrel::test::DictatingInstance instance(QStringLiteral("display-loss-%1.log").arg(++run));
+        ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
+        ASSERT_TRUE(instance.waitForLog(launchedLine, 1, 30s)) << instance.log().toStdString();
+
+        const dantrel::test::CommandResult record =
+            dantrel::test::runCommand(program, {QStringLiteral("velmora://record")});
+        ASSERT_EQ(record.exitCode, 0) << record.standardError.toStdString();
+        ASSERT_TRUE(instance.waitForLog(InterruptedTake::startedLine, 1, 20s))
+            << instance.log().toStdString();
+        const std::optional<InterruptedTake> take = InterruptedTake::startedIn(instance.log());
+        ASSERT_TRUE(take) << instance.log().toStdString();
+        ASSERT_TRUE(take->waitUntilItHolds(moment.secondsHeld, 20s))
+            << "the take never held " << moment.secondsHeld << " s";
+        const double heldAtTheKill =
+            take->header().value_or(velmora::WavFileHeader{}).heldSeconds();
+
+        server.kill();
+
+        EXPECT_EQ(instance.waitForExit(loadScaled(5s)), 1) << instance.log().toStdString();
+        const std::optional<velmora::WavFileHeader> audio = take->header();
+        ASSERT_TRUE(audio) << "the take's file holds no WAVE header";
+        EXPECT_EQ(audio->sampleRate, 16000);
+        EXPECT_GE(audio->declaredSeconds(), heldAtTheKill - 1.0 / audio->sampleRate);
+        EXPECT_NEAR(audio->declaredSeconds(), audio->heldSeconds(), headerTolerance)
+            << "declared " << audio->declaredSeconds() << " s, held " << audio->heldSeconds()
+            << " s";
+
+        // The next launch, on a new server, puts the take into the library
+        // with its audio; a take without a frame is only removed.
+        const std::vector<qint64> before = interruptedTakesInTheLibrary();
+        {
+            dantrel::test::PrivateXServer nextServer;
+            ASSERT_TRUE(nextServer.isRunning()) << "no private X server";
+            const dantrel::test::ScopedEnvironmentVariable nextDisplay(
+                "DISPLAY", nextServer.displayName().toLocal8Bit());
+            dantrel::test::DictatingInstance next(
+                QStringLiteral("display-loss-%1-next.log").arg(run));
+            ASSERT_TRUE(next.start(QProcessEnvironment::systemEnvironment()));
+            ASSERT_TRUE(next.waitForLog(launchedLine, 1, 30s)) << next.log().toStdString();
+        }
+        EXPECT_FALSE(std::filesystem::exists(take->file()));
+        const std::vector<qint64> after = interruptedTakesInTheLibrary();
+        if (audio->heldFrames() == 0) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_NEAR(double(after.front()) / audio->sampleRate, audio->heldSeconds(),
+                    headerTolerance);
+    }
+}
+
+} // namespace velmora
