@@ -54,7 +54,12 @@ public:
                                  "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"}) {
             environment.insert(QString::fromLatin1(name), folder_.path());
         }
+        // No session bus either: the server would claim its lookup name
+        // there and refuse to run when another test's server holds it. Nor
+        // the X display, through which D-Bus would start one bus for every
+        // client of the display.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("PULSE_SERVER"));
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
