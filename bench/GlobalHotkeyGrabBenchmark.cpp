@@ -27,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-// Xvfb on a display number it picks itself.
+// Xvfb on a display number it picks itself, never resetting between clients.
 class Xvfb {
 public:
     Xvfb() {
@@ -36,7 +36,8 @@ public:
             throw std::runtime_error("pipe");
         }
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten",
+                              "tcp",  "-noreset",   nullptr};
         if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
             throw std::runtime_error("Xvfb");
         }

@@ -8,6 +8,7 @@
 
 #include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
+#include "Support/LoadScaledTime.h"
 #include "Support/PrivateXServer.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -38,7 +39,8 @@ void timeLaunches(benchmark::State& state, const QString& program, const QString
         QProcess process;
         const auto start = Clock::now();
         process.start(program, arguments);
-        const bool finished = process.waitForFinished(10'000);
+        const bool finished =
+            process.waitForFinished(dantrel::test::loadScaledMilliseconds(10'000));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (!finished || process.exitCode() != 0) {
             state.SkipWithError("the launch failed");
@@ -92,7 +94,7 @@ void timeLaunchesAgainstInstance(benchmark::State& state, const QStringList& arg
     instance.start(program, {});
     const QString socket = QString::fromStdString(
         velmora::SingleInstanceGuard::Location::standard().value().socketPath().string());
-    const auto deadline = Clock::now() + 30s;
+    const auto deadline = Clock::now() + dantrel::test::loadScaled(30s);
     while (!QFileInfo::exists(socket) && Clock::now() < deadline &&
            instance.state() != QProcess::NotRunning) {
         std::this_thread::sleep_for(10ms);
@@ -112,7 +114,7 @@ void timeLaunchesAgainstInstance(benchmark::State& state, const QStringList& arg
         timeLaunches(state, program, arguments);
     }
     ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
-    instance.waitForFinished(15'000);
+    instance.waitForFinished(dantrel::test::loadScaledMilliseconds(15'000));
 }
 
 void BM_SecondLaunchHandsOverOneLink(benchmark::State& state) {

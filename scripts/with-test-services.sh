@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with the services the tests need: an X server, a D-Bus
 # session with an unlocked keyring and a PulseAudio server with a test
-# microphone. Starts each one only when it is not already there, stops what it
-# started, and exits with the command's status.
+# microphone. Every one is this run's own, started afresh even when the
+# machine has one running, with its sockets in a private folder and a display
+# number the X server claims itself, so two runs side by side share nothing.
+# Stops what it started and exits with the command's status.
 #   scripts/with-test-services.sh build/VelmoraCoreTests --gtest_filter='Pulse*'
 set -euo pipefail
 
@@ -14,13 +16,9 @@ fi
 state_dir="$(mktemp -d "${TMPDIR:-/tmp}/dantrel-services-XXXXXX")"
 chmod 700 "$state_dir"
 started_pids=()
-loaded_modules=()
 
 cleanup() {
-  local module pid
-  for module in "${loaded_modules[@]}"; do
-    pactl unload-module "$module" >/dev/null 2>&1 || true
-  done
+  local pid
   for pid in "${started_pids[@]}"; do
     kill "$pid" >/dev/null 2>&1 || true
   done
@@ -39,51 +37,53 @@ wait_for() { # description, attempts of 0.1 s, command...
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
-  echo "test.sh: $description did not come up" >&2
+  echo "with-test-services.sh: $description did not come up" >&2
   return 1
 }
 
-# Runtime folder for the session services started here.
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
-  export XDG_RUNTIME_DIR="$state_dir/runtime"
-  mkdir -p "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-fi
+# The desktop this script may run in is not the tests' one: its compositor,
+# bus and sound server stay out of reach.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE XAUTHORITY PULSE_SERVER PULSE_RUNTIME_PATH \
+  PULSE_STATE_PATH DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 
-# X server.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  display=99
-  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":${display}" -screen 0 1920x1080x24 -nolisten tcp >"$state_dir/xvfb.log" 2>&1 &
-  started_pids+=("$!")
-  export DISPLAY=":${display}"
-  wait_for "Xvfb on $DISPLAY" 100 xdpyinfo
-fi
+# Runtime folder for the session services started here.
+export XDG_RUNTIME_DIR="$state_dir/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# X server. Xvfb takes the first display number no other server holds (the
+# claim is its socket and lock file, made atomically) and writes it once it
+# listens. It never resets: a server that resets when its last client leaves
+# refuses, for that moment, the client that connects next.
+display_file="$state_dir/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+  3>"$display_file" >"$state_dir/xvfb.log" 2>&1 &
+started_pids+=("$!")
+display_named() { grep -q '^[0-9][0-9]*$' "$display_file"; }
+wait_for "Xvfb" 600 display_named
+export DISPLAY=":$(cat "$display_file")"
+wait_for "Xvfb on $DISPLAY" 300 xdpyinfo
 
 # D-Bus session bus.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || ! dbus-send --session --dest=org.freedesktop.DBus \
-    --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames >/dev/null 2>&1; then
-  bus_socket="$state_dir/bus"
-  # The bus reads a configuration of its own: only the services the tests
-  # start on it are activatable (the accessibility bus, the keyring, dconf),
-  # so a program merely installed on the machine, such as the desktop
-  # portal, never starts here and no test waits on it. The portal tests run
-  # the portal on buses of their own.
-  bus_services="$state_dir/bus-services"
-  mkdir -p "$bus_services"
-  IFS=: read -r -a data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
-  for service in org.a11y.Bus ca.desrt.dconf org.freedesktop.secrets org.gnome.keyring \
-                 org.gnome.keyring.PrivatePrompter org.gnome.keyring.SystemPrompter; do
-    for data_dir in "${data_dirs[@]}"; do
-      if [ -f "$data_dir/dbus-1/services/$service.service" ]; then
-        ln -s "$data_dir/dbus-1/services/$service.service" "$bus_services/$service.service"
-        break
-      fi
-    done
+bus_socket="$state_dir/bus"
+# The bus reads a configuration of its own: only the services the tests
+# start on it are activatable (the accessibility bus, the keyring, dconf),
+# so a program merely installed on the machine, such as the desktop
+# portal, never starts here and no test waits on it. The portal tests run
+# the portal on buses of their own.
+bus_services="$state_dir/bus-services"
+mkdir -p "$bus_services"
+IFS=: read -r -a data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+for service in org.a11y.Bus ca.desrt.dconf org.freedesktop.secrets org.gnome.keyring \
+               org.gnome.keyring.PrivatePrompter org.gnome.keyring.SystemPrompter; do
+  for data_dir in "${data_dirs[@]}"; do
+    if [ -f "$data_dir/dbus-1/services/$service.service" ]; then
+      ln -s "$data_dir/dbus-1/services/$service.service" "$bus_services/$service.service"
+      break
+    fi
   done
-  cat >"$state_dir/bus.conf" <<EOF
+done
+cat >"$state_dir/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -114,51 +114,41 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || ! dbus-send --session --dest=org.fr
   <limit name="max_replies_per_connection">50000</limit>
 </busconfig>
 EOF
-  dbus-daemon --config-file="$state_dir/bus.conf" --nofork >"$state_dir/dbus.log" 2>&1 &
-  started_pids+=("$!")
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket"
-  wait_for "the D-Bus session bus" 100 dbus-send --session --dest=org.freedesktop.DBus \
-    --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames
-fi
+dbus-daemon --config-file="$state_dir/bus.conf" --nofork >"$state_dir/dbus.log" 2>&1 &
+started_pids+=("$!")
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket"
+wait_for "the D-Bus session bus" 300 dbus-send --session --dest=org.freedesktop.DBus \
+  --type=method_call --print-reply /org/freedesktop/DBus org.freedesktop.DBus.ListNames
 
 # Secret Service: gnome-keyring with an unlocked login keyring of its own.
-if ! dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
-       /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets \
-       2>/dev/null | grep -q true; then
-  keyring_home="$state_dir/keyring"
-  mkdir -p "$keyring_home"
-  (
-    export XDG_DATA_HOME="$keyring_home"
-    printf 'dantrel-test' | gnome-keyring-daemon --unlock --components=secrets \
-      >"$state_dir/keyring.env" 2>"$state_dir/keyring.log"
-  )
-  keyring_pid="$(sed -n 's/^GNOME_KEYRING_PID=//p' "$state_dir/keyring.env")"
-  if [ -n "$keyring_pid" ]; then started_pids+=("$keyring_pid"); fi
-  wait_for "gnome-keyring" 100 dbus-send --session --dest=org.freedesktop.secrets \
-    --type=method_call --print-reply /org/freedesktop/secrets org.freedesktop.DBus.Peer.Ping
-fi
+keyring_home="$state_dir/keyring"
+mkdir -p "$keyring_home"
+(
+  export XDG_DATA_HOME="$keyring_home"
+  printf 'dantrel-test' | gnome-keyring-daemon --unlock --components=secrets \
+    >"$state_dir/keyring.env" 2>"$state_dir/keyring.log"
+)
+keyring_pid="$(sed -n 's/^GNOME_KEYRING_PID=//p' "$state_dir/keyring.env")"
+if [ -n "$keyring_pid" ]; then started_pids+=("$keyring_pid"); fi
+wait_for "gnome-keyring" 300 dbus-send --session --dest=org.freedesktop.secrets \
+  --type=method_call --print-reply /org/freedesktop/secrets org.freedesktop.DBus.Peer.Ping
 
 # PulseAudio with a null sink whose monitor is remapped into a microphone.
-if ! pactl info >/dev/null 2>&1; then
-  pulse_dir="$state_dir/pulse"
-  mkdir -p "$pulse_dir"
-  export PULSE_RUNTIME_PATH="$pulse_dir"
-  export PULSE_STATE_PATH="$pulse_dir"
-  export PULSE_SERVER="unix:$pulse_dir/native"
-  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --disable-shm=yes \
-    -n --load="module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
-    --load="module-always-sink" >"$state_dir/pulse.log" 2>&1 &
-  started_pids+=("$!")
-  wait_for "PulseAudio" 100 pactl info
-fi
-if ! pactl list short sinks | grep -q $'\tdantrel_test_sink\t'; then
-  loaded_modules+=("$(pactl load-module module-null-sink sink_name=dantrel_test_sink \
-    sink_properties=device.description=Dantrel_Test_Sink)")
-fi
-if ! pactl list short sources | grep -q $'\tdantrel_test_mic\t'; then
-  loaded_modules+=("$(pactl load-module module-remap-source source_name=dantrel_test_mic \
-    master=dantrel_test_sink.monitor source_properties=device.description=Dantrel_Test_Microphone)")
-fi
+pulse_dir="$state_dir/pulse"
+mkdir -p "$pulse_dir"
+export PULSE_RUNTIME_PATH="$pulse_dir"
+export PULSE_STATE_PATH="$pulse_dir"
+export PULSE_SERVER="unix:$pulse_dir/native"
+pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --disable-shm=yes \
+  -n --load="module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+  --load="module-always-sink" >"$state_dir/pulse.log" 2>&1 &
+started_pids+=("$!")
+wait_for "PulseAudio" 300 pactl info
+pactl load-module module-null-sink sink_name=dantrel_test_sink \
+  sink_properties=device.description=Dantrel_Test_Sink >/dev/null
+pactl load-module module-remap-source source_name=dantrel_test_mic \
+  master=dantrel_test_sink.monitor source_properties=device.description=Dantrel_Test_Microphone \
+  >/dev/null
 pactl set-default-sink dantrel_test_sink
 pactl set-default-source dantrel_test_mic
 

@@ -1,5 +1,7 @@
 #include "CommandRunner.h"
 
+#include "LoadScaledTime.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -11,11 +13,11 @@ CommandResult runCommand(const QString& program, const QStringList& arguments,
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForStarted()) {
+    if (!process.waitForStarted(loadScaledMilliseconds(30'000))) {
         ADD_FAILURE() << "could not start " << program.toStdString();
         return {};
     }
-    if (!process.waitForFinished(timeoutMilliseconds)) {
+    if (!process.waitForFinished(loadScaledMilliseconds(timeoutMilliseconds))) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << program.toStdString() << " did not finish in time";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/LoadScaledTime.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,7 +12,8 @@ namespace dantrel::test {
 
 // Runs the main thread's event loop until `done` holds or `timeout` passes,
 // for work that finishes outside the test's control (a bus peer's answer, a
-// sound server, another process). Returns whether `done` held.
+// sound server, another process). Returns whether `done` held. The timeout
+// is the one for an idle machine: it stretches with the load (loadScaled).
 //
 // Kept in this header alone so tests of any module can use it.
 inline bool runEventLoopUntil(const std::function<bool()>& done,
@@ -26,7 +29,7 @@ inline bool runEventLoopUntil(const std::function<bool()>& done,
         }
     });
     poll.start(std::chrono::milliseconds(2));
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(loadScaled(timeout), &loop, &QEventLoop::quit);
     loop.exec();
     return done();
 }

@@ -54,10 +54,10 @@ public:
                                  "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"}) {
             environment.insert(QString::fromLatin1(name), folder_.path());
         }
-        // Off every session bus: without an address of its own, libdbus
-        // would find the session's bus through the X display, and a second
-        // server there stops at start-up because the suite's server holds
-        // its name.
+        // Off every session bus, and without the X display, through which
+        // libdbus would find or start one bus for every client of the
+        // display: a second server there stops at start-up because another
+        // test's server holds its name.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") +
                                folder_.filePath(QStringLiteral("no-bus")));

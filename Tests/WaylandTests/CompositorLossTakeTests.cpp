@@ -37,11 +37,11 @@ TEST(CompositorLossTakeTest, SwayKilledMidTakeLeavesATakeWhoseHeaderDeclaresItsA
 
     // Held: push-to-talk records until the compositor goes.
     ASSERT_TRUE(keyboard.pressAltSpace());
-    ASSERT_TRUE(session.waitForLog(InterruptedTake::startedLine, 1, loadScaled(20s)))
+    ASSERT_TRUE(session.waitForLog(InterruptedTake::startedLine, 1, 20s))
         << session.log().toStdString();
     const std::optional<InterruptedTake> take = InterruptedTake::startedIn(session.log());
     ASSERT_TRUE(take) << session.log().toStdString();
-    ASSERT_TRUE(take->waitUntilItHolds(1.0, loadScaled(20s))) << "the take never held 1 s";
+    ASSERT_TRUE(take->waitUntilItHolds(1.0, 20s)) << "the take never held 1 s";
     const double heldAtTheKill = take->header().value_or(velmora::WavFileHeader{}).heldSeconds();
 
     session.sway().kill();

@@ -51,8 +51,14 @@ WindowPlatformChoice WindowPlatformChoice::decide(const EnvironmentReader& envir
 }
 
 WindowPlatformChoice WindowPlatformChoice::forThisProcess() {
-    return decide(DesktopSession::processVariable,
-                  [](const QString& displayName) { return X11DisplayProbe::answers(displayName); });
+    std::shared_ptr<const X11DisplayProbe> probe;
+    WindowPlatformChoice choice =
+        decide(DesktopSession::processVariable, [&probe](const QString& displayName) {
+            probe = std::make_shared<const X11DisplayProbe>(displayName);
+            return probe->answers();
+        });
+    choice.displayProbe = std::move(probe);
+    return choice;
 }
 
 bool WindowPlatformChoice::isWaylandSession() {

@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
+
+class X11DisplayProbe;
 
 // Where Dantrel's windows open, decided before the application object
 // exists. On a Wayland desktop they stay on X11 through Xwayland: only there
@@ -30,6 +33,10 @@ public:
     bool setsPlatform = false;
     // Why the windows cannot open, in one sentence; none when they can.
     std::optional<QString> failure;
+    // The connection the X display was asked on (forThisProcess), to be
+    // let go once the application object has connected: see
+    // X11DisplayProbe.
+    std::shared_ptr<const X11DisplayProbe> displayProbe;
 
     // The choice for this environment.
     static WindowPlatformChoice decide(const EnvironmentReader& environment,

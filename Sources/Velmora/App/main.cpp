@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     }
     // The windows open on X11, through Xwayland on a Wayland desktop; without
     // an X display the program says so and ends instead of failing inside Qt.
-    const velmora::WindowPlatformChoice windowPlatform =
-        velmora::WindowPlatformChoice::forThisProcess();
+    velmora::WindowPlatformChoice windowPlatform = velmora::WindowPlatformChoice::forThisProcess();
     if (windowPlatform.failure) {
         velmora::StartupFailureNotice::show(*windowPlatform.failure, argc, argv);
         return 1;
@@ -71,6 +70,8 @@ int main(int argc, char** argv) {
     // Decoding imported audio frees a small block per packet; see HeapTuning.
     velmora::HeapTuning::applyAtStart();
     QApplication application(argc, argv);
+    // The windows' own connection is open now; the probe's may go.
+    windowPlatform.displayProbe.reset();
     // Also the class of every X11 window (WM_CLASS "dantrel", "Dantrel"),
     // which the desktop entry's StartupWMClass names: a task manager ties the
     // windows to the entry by it.

@@ -44,7 +44,7 @@ TEST(SoundEffectPlayerTest, AFrozenServerHoldsNeitherThePlayNorTheQuit) {
     SoundManager sounds(std::make_shared<UserDefaultsStore>(folder.filePath("defaults.json")),
                         SoundManager::defaultSoundDirectories());
     sounds.play(SoundEffect::recordStart);
-    ASSERT_TRUE(runEventLoopUntil(serverPlaysAStream, loadScaled(10s)));
+    ASSERT_TRUE(runEventLoopUntil(serverPlaysAStream, 10s));
     server.stop();
 
     const auto started = std::chrono::steady_clock::now();
@@ -58,7 +58,7 @@ TEST(SoundEffectPlayerTest, AFrozenServerHoldsNeitherThePlayNorTheQuit) {
 
     // Once the server goes on, the thread left behind ends by itself.
     server.resume();
-    EXPECT_TRUE(runEventLoopUntil([&] { return !sounds.leftAThreadBehind(); }, loadScaled(10s)));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !sounds.leftAThreadBehind(); }, 10s));
 }
 
 } // namespace

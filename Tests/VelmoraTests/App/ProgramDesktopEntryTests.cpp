@@ -5,6 +5,7 @@
 #include "Support/CommandRunner.h"
 #include "Support/Desktop/X11TestDisplay.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LoadScaledTime.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 #include "Velmora/App/SingleInstanceGuard.h"
@@ -107,7 +108,7 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
     QProcess instance;
     instance.setProcessChannelMode(QProcess::ForwardedChannels);
     instance.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
-    ASSERT_TRUE(instance.waitForStarted(5000));
+    ASSERT_TRUE(instance.waitForStarted(dantrel::test::loadScaledMilliseconds(5'000)));
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(
         [socket = SingleInstanceGuard::Location::standard().value().socketPath()] {
             return std::filesystem::exists(socket);
@@ -135,12 +136,21 @@ TEST(ProgramDesktopEntryTest, AUserInstallRegistersBothSchemesAndXdgOpenReachesT
     const dantrel::test::CommandResult open =
         runCommand(QStringLiteral("xdg-open"), {QStringLiteral("velmora://mode/Email")});
     EXPECT_EQ(open.exitCode, 0) << open.standardError.toStdString();
-    const auto settings =
-        std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
-    EXPECT_EQ(ModeManager(settings).activeMode().name, QStringLiteral("Email"));
+    // The instance applies the link after it has taken it; its settings file
+    // says so.
+    QString activeMode;
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil(
+        [&activeMode] {
+            const auto settings =
+                std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+            activeMode = ModeManager(settings).activeMode().name;
+            return activeMode == QStringLiteral("Email");
+        },
+        10s))
+        << activeMode.toStdString();
 
     ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
-    EXPECT_TRUE(instance.waitForFinished(15'000));
+    EXPECT_TRUE(instance.waitForFinished(dantrel::test::loadScaledMilliseconds(15'000)));
 }
 
 } // namespace

@@ -112,17 +112,16 @@ TEST_F(ProgramDisplayLossTest, TheProgramEndsAtOnceAndTheTakesHeaderDeclaresItsA
                                                                server.displayName().toLocal8Bit());
         dantrel::test::DictatingInstance instance(QStringLiteral("display-loss-%1.log").arg(++run));
         ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
-        ASSERT_TRUE(instance.waitForLog(launchedLine, 1, loadScaled(30s)))
-            << instance.log().toStdString();
+        ASSERT_TRUE(instance.waitForLog(launchedLine, 1, 30s)) << instance.log().toStdString();
 
         const dantrel::test::CommandResult record =
             dantrel::test::runCommand(program, {QStringLiteral("velmora://record")});
         ASSERT_EQ(record.exitCode, 0) << record.standardError.toStdString();
-        ASSERT_TRUE(instance.waitForLog(InterruptedTake::startedLine, 1, loadScaled(20s)))
+        ASSERT_TRUE(instance.waitForLog(InterruptedTake::startedLine, 1, 20s))
             << instance.log().toStdString();
         const std::optional<InterruptedTake> take = InterruptedTake::startedIn(instance.log());
         ASSERT_TRUE(take) << instance.log().toStdString();
-        ASSERT_TRUE(take->waitUntilItHolds(moment.secondsHeld, loadScaled(20s)))
+        ASSERT_TRUE(take->waitUntilItHolds(moment.secondsHeld, 20s))
             << "the take never held " << moment.secondsHeld << " s";
         const double heldAtTheKill =
             take->header().value_or(velmora::WavFileHeader{}).heldSeconds();
@@ -149,8 +148,7 @@ TEST_F(ProgramDisplayLossTest, TheProgramEndsAtOnceAndTheTakesHeaderDeclaresItsA
             dantrel::test::DictatingInstance next(
                 QStringLiteral("display-loss-%1-next.log").arg(run));
             ASSERT_TRUE(next.start(QProcessEnvironment::systemEnvironment()));
-            ASSERT_TRUE(next.waitForLog(launchedLine, 1, loadScaled(30s)))
-                << next.log().toStdString();
+            ASSERT_TRUE(next.waitForLog(launchedLine, 1, 30s)) << next.log().toStdString();
         }
         EXPECT_FALSE(std::filesystem::exists(take->file()));
         const std::vector<qint64> after = interruptedTakesInTheLibrary();

@@ -1,5 +1,6 @@
 #include "PrivateDisplayRerun.h"
 
+#include "Support/LoadScaledTime.h"
 #include "Support/PrivateXServer.h"
 #include "Support/X11TestWindows.h"
 
@@ -58,7 +59,8 @@ public:
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline =
+            std::chrono::steady_clock::now() + loadScaled(std::chrono::seconds(30));
         while (!running_ && process_.state() != QProcess::NotRunning &&
                std::chrono::steady_clock::now() < deadline) {
             process_.waitForFinished(20);
@@ -119,7 +121,8 @@ bool runsOnPrivateDisplay(bool withWindowManager, QSize screenSize) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2")
                      .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
-    EXPECT_TRUE(child.waitForFinished(120'000)) << "the test did not finish on its display";
+    EXPECT_TRUE(child.waitForFinished(loadScaledMilliseconds(120'000)))
+        << "the test did not finish on its display";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "the test failed on its display (output above)";
     return false;

@@ -4,9 +4,13 @@
 
 namespace velmora {
 
-bool X11DisplayProbe::answers(const QString& displayName) {
-    const X11Display display(displayName);
-    return display.isOpen();
+X11DisplayProbe::X11DisplayProbe(const QString& displayName)
+    : display_(std::make_unique<X11Display>(displayName)) {}
+
+X11DisplayProbe::~X11DisplayProbe() = default;
+
+bool X11DisplayProbe::answers() const {
+    return display_->isOpen();
 }
 
 } // namespace velmora

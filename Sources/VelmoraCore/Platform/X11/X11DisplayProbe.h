@@ -2,15 +2,29 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace velmora {
 
-// Whether an X server answers, asked before any window is made.
+class X11Display;
+
+// Whether an X server answers, asked before any window is made. The
+// connection stays open as long as the probe: kept until the application
+// object has connected, it spares a server that resets when its last client
+// leaves from resetting just as the windows' connection arrives, which the
+// server would then refuse.
 class X11DisplayProbe {
 public:
-    X11DisplayProbe() = delete;
+    // Connects to displayName ($DISPLAY when empty).
+    explicit X11DisplayProbe(const QString& displayName = {});
+    ~X11DisplayProbe();
+    X11DisplayProbe(const X11DisplayProbe&) = delete;
+    X11DisplayProbe& operator=(const X11DisplayProbe&) = delete;
 
-    // Connects to displayName ($DISPLAY when empty) and closes again.
-    static bool answers(const QString& displayName = {});
+    bool answers() const;
+
+private:
+    std::unique_ptr<X11Display> display_;
 };
 
 } // namespace velmora

@@ -10,17 +10,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <numeric>
+#include <stop_token>
+#include <thread>
 #include <utility>
 
 namespace velmora {
@@ -348,19 +353,40 @@ long residentKilobytes(const char* field) {
     return 0;
 }
 
+// A file just under the limit is converted, block by block: its conversion
+// is stopped once it has written more audio than it may hold in memory, so
+// the test writes a small part of the 460 MB the whole conversion would.
 TEST_F(AudioFileConverterTest, JustUnderTwoHoursConvertsWithoutHoldingTheAudioInMemory) {
     const auto input = fixtures_.silentWav("nearly-two-hours.wav", 7'200 * 8'000 - 800);
+    constexpr qint64 writtenBeforeStop = 64 * 1024 * 1024;
+    std::stop_source stop;
+    std::atomic<qint64> written = 0;
     // Starts the peak afresh from the present size.
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
     clearRefs.write("5");
     clearRefs.close();
     const long residentBefore = residentKilobytes("VmRSS:");
-    const Converted output = convert(input);
+    {
+        const std::jthread watch([&](const std::stop_token& ended) {
+            while (!ended.stop_requested() && written < writtenBeforeStop) {
+                for (const QString& name : convertedFilesLeftBehind()) {
+                    written = std::max(written.load(), QFileInfo(QDir::temp(), name).size());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            stop.request_stop();
+        });
+        EXPECT_THROW(
+            converter_.convertSynchronously(input, Selection::standardMonoMix, stop.get_token()),
+            CancellationError);
+    }
     const long peakDuring = residentKilobytes("VmHWM:");
-    EXPECT_NEAR(output.durationSeconds(), 7'199.9, 0.01);
-    // The decoded audio alone would take 230 MB, the converted 460 MB.
-    EXPECT_LT(peakDuring - residentBefore, 64 * 1024);
+    EXPECT_GE(written, writtenBeforeStop) << "the conversion ended before it was stopped";
+    // The conversion's own buffers take about 24 MB, whatever the length;
+    // holding the converted audio written so far would add 64 MB, the
+    // decoded input behind it 33 MB.
+    EXPECT_LT(peakDuring - residentBefore, 40 * 1024);
 }
 
 TEST_F(AudioFileConverterTest, StoppedConversionRemovesItsFile) {

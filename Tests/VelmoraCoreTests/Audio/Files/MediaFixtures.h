@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace velmora::test {
 
@@ -79,35 +78,34 @@ public:
         return file;
     }
 
-    // A silent 8-bit mono WAV file of exactly frames frames, written in
-    // pieces so a two-hour file costs no memory.
+    // A silent 16-bit mono WAV file of exactly frames frames. Its samples
+    // are a hole in the file (zeros, read back as silence), so a two-hour
+    // file takes no disk and no memory.
     std::filesystem::path silentWav(const QString& name, std::uint32_t frames,
                                     std::uint32_t sampleRate = 8'000) const {
         const std::filesystem::path file = folder() / name.toStdString();
-        std::ofstream out(file, std::ios::binary);
-        const auto word = [&](std::uint32_t value, int bytes) {
-            for (int index = 0; index < bytes; ++index) {
-                out.put(char((value >> (8 * index)) & 0xFF));
-            }
-        };
-        out.write("RIFF", 4);
-        word(36 + frames, 4);
-        out.write("WAVEfmt ", 8);
-        word(16, 4);
-        word(1, 2); // integer PCM
-        word(1, 2); // one channel
-        word(sampleRate, 4);
-        word(sampleRate, 4); // bytes per second
-        word(1, 2);          // bytes per frame
-        word(8, 2);          // bits per sample
-        out.write("data", 4);
-        word(frames, 4);
-        const std::vector<char> silence(1 << 20, char(0x80));
-        for (std::uint32_t left = frames; left > 0;) {
-            const auto piece = std::min<std::uint32_t>(left, std::uint32_t(silence.size()));
-            out.write(silence.data(), piece);
-            left -= piece;
+        const std::uint32_t dataBytes = 2 * frames;
+        {
+            std::ofstream out(file, std::ios::binary);
+            const auto word = [&](std::uint32_t value, int bytes) {
+                for (int index = 0; index < bytes; ++index) {
+                    out.put(char((value >> (8 * index)) & 0xFF));
+                }
+            };
+            out.write("RIFF", 4);
+            word(36 + dataBytes, 4);
+            out.write("WAVEfmt ", 8);
+            word(16, 4);
+            word(1, 2); // integer PCM
+            word(1, 2); // one channel
+            word(sampleRate, 4);
+            word(2 * sampleRate, 4); // bytes per second
+            word(2, 2);              // bytes per frame
+            word(16, 2);             // bits per sample
+            out.write("data", 4);
+            word(dataBytes, 4);
         }
+        std::filesystem::resize_file(file, 44 + std::uintmax_t(dataBytes));
         return file;
     }
 
