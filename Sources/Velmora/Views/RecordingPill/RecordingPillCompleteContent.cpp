@@ -10,6 +10,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTintedPanel.h"
 #include "Velmora/Design/VLTruncatedText.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,8 @@ namespace {
 constexpr int transcriptAreaPadding = 6;
 // How many lines the note of a copy may take.
 constexpr int clipboardNoteLineLimit = 3;
+// The lines a note of what cut the take short may add above it.
+constexpr int interruptionNoteLineLimit = 3;
 
 QPushButton* makeActionButton(const QString& title, const QString& symbol, const QString& help,
                               QWidget* parent) {
@@ -123,14 +126,24 @@ RecordingPillCompleteContent::RecordingPillCompleteContent(ContinuousClock& cloc
 }
 
 void RecordingPillCompleteContent::update(const QString& label, const QString& lastTranscription,
-                                          const std::optional<QString>& clipboardNote) {
-    mark_->setPixmap(clipboardNote
-                         ? SymbolIcon::pixmap(QStringLiteral("doc.on.clipboard"),
-                                              VLColor::warning(), 12, devicePixelRatioF())
-                         : SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                              VLColor::success(), 12, devicePixelRatioF()));
-    note_->setFullText(clipboardNote.value_or(QString()));
-    note_->setVisible(clipboardNote.has_value());
+                                          const std::optional<QString>& clipboardNote,
+                                          const std::optional<QString>& interruptionNote) {
+    if (clipboardNote) {
+        mark_->setPixmap(SymbolIcon::pixmap(QStringLiteral("doc.on.clipboard"), VLColor::warning(),
+                                            12, devicePixelRatioF()));
+    } else if (interruptionNote) {
+        mark_->setPixmap(SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                            VLColor::warning(), 12, devicePixelRatioF()));
+    } else {
+        mark_->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.circle.fill"),
+                                            VLColor::success(), 12, devicePixelRatioF()));
+    }
+    const std::optional<QString> note =
+        MicrophoneLossNote::besideClipboardNote(interruptionNote, clipboardNote);
+    note_->setLineLimit(interruptionNote ? clipboardNoteLineLimit + interruptionNoteLineLimit
+                                         : clipboardNoteLineLimit);
+    note_->setFullText(note.value_or(QString()));
+    note_->setVisible(note.has_value());
     empty_->setTexts(label, QStringLiteral("No speech detected"));
     transcript_->setFullText(lastTranscription);
     forms_->setCurrentWidget(lastTranscription.isEmpty() ? static_cast<QWidget*>(empty_) : card_);

@@ -36,9 +36,11 @@ public:
                                  QWidget* parent = nullptr);
 
     // clipboardNote: what to say when the text was only copied; none when
-    // it was delivered.
+    // it was delivered. interruptionNote: what cut the take short, said
+    // first and whole, under a warning mark unless the text was only copied.
     void update(const QString& label, const QString& lastTranscription,
-                const std::optional<QString>& clipboardNote = std::nullopt);
+                const std::optional<QString>& clipboardNote = std::nullopt,
+                const std::optional<QString>& interruptionNote = std::nullopt);
 
     bool showsCard() const;
     RecordingPillInlineStatus* emptyRow() const { return empty_; }

@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTruncatedText.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,9 @@
 namespace velmora {
 
 namespace {
+
+// The lines the detail may take when it says what cut the take short.
+constexpr int interruptedDetailLineLimit = 4;
 
 QPushButton* makeIconButton(const QString& title, const QString& symbol, const QString& help,
                             QWidget* parent) {
@@ -57,7 +61,7 @@ RecordingPillNotchCompleteContent::RecordingPillNotchCompleteContent(
     , open_(makeIconButton(QStringLiteral("Open Transcripts"), QStringLiteral("tray.full"),
                            QStringLiteral("Open saved transcripts"), this))
     , overflow_(new RecordingPillOverflowButton(std::move(fillMoreMenu), this))
-    , detail_(makeLine(VLColor::textTertiary(), this)) {
+    , detail_(new VLTruncatedText(VLFont::font(11), VLColor::textTertiary(), 1, this)) {
     label_->setElided(true);
     title_->setObjectName(QStringLiteral("completionTitle"));
     detail_->setObjectName(QStringLiteral("completionDetail"));
@@ -109,15 +113,21 @@ RecordingPillNotchCompleteContent::RecordingPillNotchCompleteContent(
 
 void RecordingPillNotchCompleteContent::update(const QString& label, const QString& completionTitle,
                                                const QString& lastTranscription,
-                                               const std::optional<QString>& completionDetail) {
+                                               const std::optional<QString>& completionDetail,
+                                               const std::optional<QString>& interruptionNote) {
     label_->setText(label);
     title_->setText(completionTitle);
     title_->setVisible(completionTitle != QLatin1StringView("Done"));
     hasTranscript_ = !lastTranscription.isEmpty();
     transcript_->setLineLimit(hasTranscript_ ? transcriptLineLimit : 1);
     transcript_->setFullText(lastTranscription);
-    detail_->setText(completionDetail.value_or(QString()));
-    detail_->setVisible(completionDetail.has_value());
+    const std::optional<QString> detail =
+        MicrophoneLossNote::besideClipboardNote(interruptionNote, completionDetail);
+    // The note of what cut the take short is read whole; a detail alone
+    // keeps to its line.
+    detail_->setLineLimit(interruptionNote ? interruptedDetailLineLimit : 1);
+    detail_->setFullText(detail.value_or(QString()));
+    detail_->setVisible(detail.has_value());
 }
 
 } // namespace velmora

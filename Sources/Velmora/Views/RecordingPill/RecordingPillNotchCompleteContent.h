@@ -37,11 +37,12 @@ public:
                                       QWidget* parent = nullptr);
 
     void update(const QString& label, const QString& completionTitle,
-                const QString& lastTranscription, const std::optional<QString>& completionDetail);
+                const QString& lastTranscription, const std::optional<QString>& completionDetail,
+                const std::optional<QString>& interruptionNote = std::nullopt);
 
     VLLabel* completionTitleLabel() const { return title_; }
     VLTruncatedText* transcript() const { return transcript_; }
-    VLLabel* detailLabel() const { return detail_; }
+    VLTruncatedText* detailLabel() const { return detail_; }
     QPushButton* copyButton() const { return copy_; }
     QPushButton* insertButton() const { return insert_; }
     QPushButton* openTranscriptsButton() const { return open_; }
@@ -57,7 +58,7 @@ private:
     QPushButton* insert_;
     QPushButton* open_;
     RecordingPillOverflowButton* overflow_;
-    VLLabel* detail_;
+    VLTruncatedText* detail_;
     bool hasTranscript_ = false;
 };
 

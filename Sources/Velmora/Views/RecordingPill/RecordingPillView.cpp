@@ -24,7 +24,6 @@
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
-#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMeterScale.h"
 #include "VelmoraCore/Presentation/RecordingDisplay/RecordingDisplayMetrics.h"
 #include "VelmoraCore/Support/CountedNoun.h"
@@ -682,13 +681,11 @@ void RecordingPillView::refresh() {
     notchProcessing_->update(presentation.label, processing, appState_.rawTranscription(),
                              appState_.isEnhancing());
     complete_->update(presentation.label, appState_.lastTranscription(),
-                      MicrophoneLossNote::besideClipboardNote(
-                          appState_.interruptionNote(),
-                          CompletionSummary::clipboardNote(appState_.completionDetail())));
+                      CompletionSummary::clipboardNote(appState_.completionDetail()),
+                      appState_.interruptionNote());
     notchComplete_->update(presentation.label, appState_.completionTitle(),
-                           appState_.lastTranscription(),
-                           MicrophoneLossNote::besideClipboardNote(appState_.interruptionNote(),
-                                                                   appState_.completionDetail()));
+                           appState_.lastTranscription(), appState_.completionDetail(),
+                           appState_.interruptionNote());
     if (state.failure()) {
         error_->setFailure(*state.failure());
         notchError_->setFailure(*state.failure());

@@ -5,8 +5,11 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLStyleSheet.h"
+#include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
+#include "Velmora/Views/RecordingPill/RecordingPillCompleteContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
+#include "Velmora/Views/RecordingPill/RecordingPillNotchCompleteContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillPausedContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillProcessingContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillRecordingContent.h"
@@ -227,6 +230,47 @@ TEST_F(RecordingPillViewTests, TellsAssistiveTechnologyAboutErrorsAndResults) {
     state.setRecordingState(RecordingState::complete());
     EXPECT_EQ(view.recordingAccessibilityValue(), QStringLiteral("Pasted, 3 words, Notes"));
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Recording display"));
+}
+
+// A take the microphone's loss cut short says so beside the text, whole, in
+// both styles and beside the clipboard's note; the mark is the clipboard's
+// only when the text was only copied.
+TEST_F(RecordingPillViewTests, ShowsTheMicrophonesLossWholeBesideTheResult) {
+    const QString loss = QStringLiteral(
+        "Recording stopped: the microphone went away. Dantrel kept what it heard (2.4 s).");
+    const QString copied = QStringLiteral("Copied to clipboard. Press Ctrl+V to paste.");
+    struct Case {
+        const char* name;
+        const char* style;
+        bool onlyCopied;
+    };
+    for (const Case& row : {Case{"panel", "panel", false}, Case{"panel-copied", "panel", true},
+                            Case{"notch", "notch", false}, Case{"notch-copied", "notch", true}}) {
+        SCOPED_TRACE(row.name);
+        styleRaw = QString::fromUtf8(row.style);
+        state.setRecordingState(RecordingState::idle());
+        state.setCompletionTitle(QStringLiteral("Pasted"));
+        state.setCompletionDetail(row.onlyCopied ? std::optional<QString>(copied) : std::nullopt);
+        state.setLastTranscription(QStringLiteral("the first words before the microphone went"));
+        state.setInterruptionNote(loss);
+        state.setRecordingState(RecordingState::complete());
+        view.show();
+        shoot(QStringLiteral("microphone-loss-") + QString::fromUtf8(row.name));
+        EXPECT_TRUE(view.recordingAccessibilityValue().contains(loss));
+        if (styleRaw == QLatin1StringView("panel")) {
+            const VLTruncatedText* note = view.completeContent()->clipboardNote();
+            EXPECT_TRUE(note->isVisibleTo(&view));
+            EXPECT_FALSE(note->text().contains(u'\u2026')) << note->text().toStdString();
+            EXPECT_TRUE(note->text().contains(QStringLiteral("(2.4 s)")));
+        } else {
+            const VLTruncatedText* detail = view.notchCompleteContent()->detailLabel();
+            EXPECT_TRUE(detail->isVisibleTo(&view));
+            EXPECT_FALSE(detail->text().contains(u'\u2026')) << detail->text().toStdString();
+            EXPECT_TRUE(detail->text().contains(QStringLiteral("(2.4 s)")));
+        }
+        // Nothing of the pill is cut off by the window.
+        EXPECT_LE(view.pillRect().bottom(), view.height());
+    }
 }
 
 TEST_F(RecordingPillViewTests, ContextMenuAndHover) {
