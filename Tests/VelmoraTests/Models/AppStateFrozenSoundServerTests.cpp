@@ -39,9 +39,11 @@ namespace fs = std::filesystem;
 Q_LOGGING_CATEGORY(frozenLog, "com.dantrel.tests.FrozenSoundServer")
 
 // The longest the main thread may go without turning its event loop: one
-// wait on the server (a second) and the work around it.
+// wait on the server, which gives up after a second of the clock on the wall
+// however busy the machine is, and the work around it, which a busy machine
+// stretches. Two waits in a row are past it even on a loaded machine.
 std::chrono::milliseconds longestAllowedGap() {
-    return loadScaled(1200ms);
+    return 1000ms + loadScaled(400ms);
 }
 
 // Counts the main thread's event loop turning: a timer every 50 ms that
