@@ -94,7 +94,6 @@ QWidget* PermissionRow::makeStatusElement() {
     auto* restricted = new VLLabel(restrictionNote_.value_or(restrictedText),
                                    VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
     restricted->setObjectName(QStringLiteral("permissionRestricted"));
-    restricted->setWordWrap(restrictionNote_.has_value());
     return restricted;
 }
 

@@ -207,6 +207,9 @@ TEST_F(PermissionsSettingsViewTest, TheMicrophoneRowNamesAMissingSoundServer) {
         EXPECT_EQ(shown(), testCase.shown);
         EXPECT_EQ(view->microphoneRow().findChild<QPushButton*>(), nullptr);
     }
+    // The new element shows once the layout's queued show has run.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->microphoneRow().statusElement().isVisible());
     EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsNoSoundServer")));
 }
 
