@@ -65,9 +65,21 @@ void PermissionsManager::publish(PermissionStatus& published, PermissionStatus c
 
 void PermissionsManager::readMicrophone() {
     const MicrophoneAuthorization authorization = system_->microphoneAuthorization();
-    soundServerMissing_ = authorization == MicrophoneAuthorization::noSoundServer;
+    const bool soundServerMissing = authorization == MicrophoneAuthorization::noSoundServer;
+    const bool soundServerChanged = soundServerMissing != soundServerMissing_;
+    soundServerMissing_ = soundServerMissing;
     publish(microphoneStatus_, permissionStatus(authorization),
             &PermissionsManager::microphoneStatusChanged);
+    if (soundServerChanged) {
+        Q_EMIT soundServerMissingChanged(soundServerMissing);
+    }
+}
+
+std::optional<QString> PermissionsManager::microphoneRestrictionNote() const {
+    if (soundServerMissing_) {
+        return soundServerNotRunningMessage;
+    }
+    return std::nullopt;
 }
 
 void PermissionsManager::readAccessibility() {

@@ -75,6 +75,10 @@ public:
     // True when the last read of the microphone found no sound server: the
     // microphone reads restricted then, though no permission is missing.
     bool isSoundServerMissing() const { return soundServerMissing_; }
+    // What a page shows for the microphone's restricted status instead of a
+    // permission's word: soundServerNotRunningMessage without a server, none
+    // otherwise.
+    std::optional<QString> microphoneRestrictionNote() const;
     // True only while a microphone request waits for its answer; polling
     // reads nothing meanwhile.
     bool isRequestingPermission() const { return isRequestingPermission_; }
@@ -123,6 +127,8 @@ public:
 
 Q_SIGNALS:
     void microphoneStatusChanged(velmora::PermissionStatus status);
+    // The sound server went away or came back (isSoundServerMissing()).
+    void soundServerMissingChanged(bool missing);
     void accessibilityStatusChanged(velmora::PermissionStatus status);
     void inputMonitoringStatusChanged(velmora::PermissionStatus status);
     void screenRecordingStatusChanged(velmora::PermissionStatus status);

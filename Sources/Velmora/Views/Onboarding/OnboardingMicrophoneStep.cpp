@@ -98,14 +98,18 @@ OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& 
     renderCurrentInput();
     connect(context.environment.permissions, &PermissionsManager::microphoneStatusChanged, this,
             &OnboardingMicrophoneStep::renderPermission);
+    connect(context.environment.permissions, &PermissionsManager::soundServerMissingChanged, this,
+            &OnboardingMicrophoneStep::renderPermission);
     connect(picker_, &DictationInputPicker::inputChanged, this,
             &OnboardingMicrophoneStep::renderCurrentInput);
 }
 
 void OnboardingMicrophoneStep::renderPermission() {
-    const bool granted =
-        context_.environment.permissions->microphoneStatus() == PermissionStatus::granted;
-    permission_->setContent(granted ? QStringLiteral("Allowed") : QStringLiteral("Needs attention"),
+    const PermissionsManager& permissions = *context_.environment.permissions;
+    const bool granted = permissions.microphoneStatus() == PermissionStatus::granted;
+    const QString needsAttention =
+        permissions.microphoneRestrictionNote().value_or(QStringLiteral("Needs attention"));
+    permission_->setContent(granted ? QStringLiteral("Allowed") : needsAttention,
                             QStringLiteral("mic.fill"),
                             granted ? VLColor::success() : VLColor::warning());
 }

@@ -68,6 +68,23 @@ void OnboardingPermissionRow::setStatus(PermissionStatus status) {
     }
 }
 
+void OnboardingPermissionRow::setRestrictionNote(std::optional<QString> note) {
+    if (note != restrictionNote_) {
+        restrictionNote_ = std::move(note);
+        render();
+    }
+}
+
+std::optional<QString> OnboardingPermissionRow::hintText() const {
+    if (status_ == PermissionStatus::restricted && restrictionNote_) {
+        return restrictionNote_;
+    }
+    if (status_ == PermissionStatus::granted) {
+        return std::nullopt;
+    }
+    return content_.deniedHint;
+}
+
 void OnboardingPermissionRow::render() {
     QWidget* card = row_->parentWidget();
     delete badge_;
@@ -88,9 +105,9 @@ void OnboardingPermissionRow::render() {
         badge_->setObjectName(QStringLiteral("permissionBadge"));
         titleLine_->insertWidget(1, badge_, 0, Qt::AlignVCenter);
     }
-    if (content_.deniedHint && !granted) {
+    if (const std::optional<QString> hintLine = hintText()) {
         auto* hint = new VLSymbolLabel(VLFont::font(VLTypeSize::caption), card);
-        hint->setContent(QStringLiteral("plus.app"), *content_.deniedHint, VLColor::warning());
+        hint->setContent(QStringLiteral("plus.app"), *hintLine, VLColor::warning());
         hint->setWordWrap(true);
         hint->setContentsMargins(0, VLSpacing::xxSmall, 0, 0);
         hint_ = hint;
@@ -149,6 +166,7 @@ QWidget* OnboardingPermissionRow::makeAccessory() {
         accessory =
             new VLLabel(restrictedText, VLFont::font(VLTypeSize::body), VLColor::warning(), card);
         accessory->setObjectName(QStringLiteral("permissionRestricted"));
+        accessory->setVisible(!restrictionNote_);
         break;
     }
     accessory->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

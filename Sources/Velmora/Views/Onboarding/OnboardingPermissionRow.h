@@ -18,7 +18,9 @@ namespace velmora {
 // permission's symbol, its title (with a badge until granted), an
 // explanation, a hint while not granted, and at the trailing edge what the
 // status allows: "Allowed", a prominent grant button, an "Open Settings"
-// button or "Restricted".
+// button or "Restricted". When something other than a permission stands in
+// the way (the caller's restriction note), the note takes the hint's place
+// and the restricted status shows no word of its own.
 class OnboardingPermissionRow : public QWidget {
     Q_OBJECT
 
@@ -43,13 +45,18 @@ public:
 
     PermissionStatus status() const { return status_; }
     void setStatus(PermissionStatus status);
+    // What the restricted status says instead of "Restricted"; none puts the
+    // word back.
+    void setRestrictionNote(std::optional<QString> note);
 
 private:
     void render();
+    std::optional<QString> hintText() const;
     QWidget* makeAccessory();
 
     const Content content_;
     PermissionStatus status_;
+    std::optional<QString> restrictionNote_;
     QHBoxLayout* titleLine_ = nullptr;
     QVBoxLayout* texts_ = nullptr;
     QHBoxLayout* row_ = nullptr;

@@ -54,6 +54,7 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
              }},
         permissions.microphoneStatus(), this);
     microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
+    microphone_->setRestrictionNote(permissions.microphoneRestrictionNote());
     column->addWidget(microphone_);
 
     accessibility_ = new OnboardingPermissionRow(
@@ -110,6 +111,12 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
 
     connect(&permissions, &PermissionsManager::microphoneStatusChanged, microphone_,
             &OnboardingPermissionRow::setStatus);
+    connect(&permissions, &PermissionsManager::soundServerMissingChanged, microphone_,
+            [row = microphone_, manager] {
+                if (manager) {
+                    row->setRestrictionNote(manager->microphoneRestrictionNote());
+                }
+            });
     connect(&permissions, &PermissionsManager::accessibilityStatusChanged, accessibility_,
             &OnboardingPermissionRow::setStatus);
     connect(&permissions, &PermissionsManager::inputMonitoringStatusChanged, inputMonitoring_,

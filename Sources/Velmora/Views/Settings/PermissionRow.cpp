@@ -49,6 +49,20 @@ void PermissionRow::setStatus(PermissionStatus status) {
         return;
     }
     status_ = status;
+    replaceStatusElement();
+}
+
+void PermissionRow::setRestrictionNote(std::optional<QString> note) {
+    if (note == restrictionNote_) {
+        return;
+    }
+    restrictionNote_ = std::move(note);
+    if (status_ == PermissionStatus::restricted) {
+        replaceStatusElement();
+    }
+}
+
+void PermissionRow::replaceStatusElement() {
     QWidget* replaced = statusElement_;
     statusElement_ = makeStatusElement();
     row_->replaceWidget(replaced, statusElement_);
@@ -77,8 +91,8 @@ QWidget* PermissionRow::makeStatusElement() {
     case PermissionStatus::restricted:
         break;
     }
-    auto* restricted =
-        new VLLabel(restrictedText, VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
+    auto* restricted = new VLLabel(restrictionNote_.value_or(restrictedText),
+                                   VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
     restricted->setObjectName(QStringLiteral("permissionRestricted"));
     return restricted;
 }

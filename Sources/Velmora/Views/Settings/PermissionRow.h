@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QPushButton;
@@ -17,8 +18,9 @@ class VLLabel;
 // One system permission: its name and explanation at the leading edge and,
 // at the trailing edge, what its status allows: a "Granted" mark, a
 // "Grant" button that asks for the permission, an "Open Settings" button
-// that opens the system's settings, or a "Restricted" note. The buttons
-// run the caller's actions once per press and never otherwise.
+// that opens the system's settings, or a "Restricted" note (or the reason
+// the caller gives, when no permission is what stands in the way). The
+// buttons run the caller's actions once per press and never otherwise.
 class PermissionRow : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,9 @@ public:
     PermissionStatus status() const { return status_; }
     // Shows the element of another status in place of the current one.
     void setStatus(PermissionStatus status);
+    // What the restricted status says instead of "Restricted"; none puts the
+    // word back.
+    void setRestrictionNote(std::optional<QString> note);
 
     VLLabel& titleLabel() const { return *title_; }
     VLLabel& descriptionLabel() const { return *description_; }
@@ -48,10 +53,12 @@ public:
 
 private:
     QWidget* makeStatusElement();
+    void replaceStatusElement();
     QPushButton* makeButton(const QString& text, const QString& help, bool prominent,
                             const std::function<void()>& action);
 
     PermissionStatus status_;
+    std::optional<QString> restrictionNote_;
     const std::function<void()> onRequest_;
     const std::function<void()> onOpenSettings_;
     QHBoxLayout* row_;

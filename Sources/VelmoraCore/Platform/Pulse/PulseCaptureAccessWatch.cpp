@@ -2,14 +2,24 @@
 
 #include "PulseConnection.h"
 #include "PulseHardwareMonitor.h"
+#include "PulseReplyWait.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 namespace velmora {
+
+using SteadyClock = std::chrono::steady_clock;
 
 PulseCaptureAccessWatch::PulseCaptureAccessWatch()
     : changed_(std::make_shared<std::atomic<bool>>(false)) {}
 
 PulseCaptureAccessWatch::~PulseCaptureAccessWatch() = default;
+
+void PulseCaptureAccessWatch::noteFailure(SteadyClock::time_point started) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now - started >= PulseReplyWait::defaultLimit) {
+        silentUntil_ = now + silentServerPause;
+    }
+}
 
 std::optional<PulseCaptureAccessProbe::Outcome> PulseCaptureAccessWatch::connect() {
     if (monitor_ && !monitor_->connection()->isReady()) {
@@ -20,11 +30,16 @@ std::optional<PulseCaptureAccessProbe::Outcome> PulseCaptureAccessWatch::connect
     }
     microphone_.reset();
     monitorSource_.reset();
+    if (SteadyClock::now() < silentUntil_) {
+        return PulseCaptureAccessProbe::Outcome::noServer;
+    }
+    const SteadyClock::time_point started = SteadyClock::now();
     try {
         monitor_ =
             std::make_unique<PulseHardwareMonitor>([changed = changed_] { changed->store(true); },
                                                    QStringLiteral("Dantrel permission check"));
     } catch (const PlatformError& error) {
+        noteFailure(started);
         return PulseCaptureAccessProbe::outcomeOfError(error.code());
     }
     changed_->store(false);
@@ -46,10 +61,13 @@ PulseCaptureAccessProbe::Outcome PulseCaptureAccessWatch::defaultSourceOutcome()
     if (microphone_) {
         return *microphone_;
     }
+    const SteadyClock::time_point started = SteadyClock::now();
     const PulseCaptureAccessProbe::Outcome outcome =
         PulseCaptureAccessProbe::openSource(monitor_->connection());
     if (outcome == PulseCaptureAccessProbe::Outcome::opened) {
         microphone_ = outcome;
+    } else {
+        noteFailure(started);
     }
     return outcome;
 }
@@ -60,7 +78,11 @@ bool PulseCaptureAccessWatch::hasMonitorSource() {
     }
     forgetAnswersAfterAChange();
     if (!monitorSource_) {
+        const SteadyClock::time_point started = SteadyClock::now();
         monitorSource_ = PulseCaptureAccessProbe::hasMonitorSource(*monitor_->connection());
+        if (!*monitorSource_) {
+            noteFailure(started);
+        }
     }
     return *monitorSource_;
 }

@@ -3,6 +3,7 @@
 #include "PulseCaptureAccessProbe.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,10 +20,15 @@ class PulseHardwareMonitor;
 //   last attempt did not open it;
 // - the sources are listed again only after such a change.
 // A connection the server dropped is noticed at the next question and made
-// anew; while there is no server every question tries to connect once.
+// anew; while there is no server every question tries to connect once. A
+// server that let a wait run out (it froze) is not asked again for
+// `silentServerPause`: the questions answer "no server" at once meanwhile,
+// so the poll's questions and a start's check wait on it once between them.
 // Use from one thread.
 class PulseCaptureAccessWatch final : public CaptureAccessWatch {
 public:
+    static constexpr std::chrono::seconds silentServerPause{5};
+
     PulseCaptureAccessWatch();
     ~PulseCaptureAccessWatch() override;
     PulseCaptureAccessWatch(const PulseCaptureAccessWatch&) = delete;
@@ -37,12 +43,16 @@ private:
     // Nothing when connected; otherwise how the failed connection reads.
     std::optional<PulseCaptureAccessProbe::Outcome> connect();
     void forgetAnswersAfterAChange();
+    // Notes a question that failed after `started`: one that waited the
+    // whole reply limit found the server silent.
+    void noteFailure(std::chrono::steady_clock::time_point started);
 
     // Set on the sound server's thread when its sources change.
     const std::shared_ptr<std::atomic<bool>> changed_;
     std::unique_ptr<PulseHardwareMonitor> monitor_;
     std::optional<PulseCaptureAccessProbe::Outcome> microphone_;
     std::optional<bool> monitorSource_;
+    std::chrono::steady_clock::time_point silentUntil_{};
 };
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
 #include "VelmoraCore/Contracts/Audio/PulseSource.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Platform/Pulse/PulseConnection.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 
@@ -203,18 +204,28 @@ TEST_F(OnboardingMicrophoneStepTest, EveryStatusButGrantedNeedsAttentionAndNoDev
     EXPECT_EQ(card("currentInputCard").value().text(),
               QStringLiteral("System Default (computer default)"));
 
-    const std::pair<MicrophoneAuthorization, const char*> statuses[] = {
-        {MicrophoneAuthorization::denied, "denied"},
-        {MicrophoneAuthorization::notDetermined, "not determined"},
-        {MicrophoneAuthorization::restricted, "restricted"},
+    const QString needsAttention = QStringLiteral("Needs attention");
+    const struct {
+        MicrophoneAuthorization authorization;
+        const char* name;
+        QString shown;
+    } statuses[] = {
+        {MicrophoneAuthorization::denied, "denied", needsAttention},
+        {MicrophoneAuthorization::notDetermined, "not determined", needsAttention},
+        {MicrophoneAuthorization::restricted, "restricted", needsAttention},
+        // The same restricted status, but no permission is missing.
+        {MicrophoneAuthorization::noSoundServer, "no sound server", soundServerNotRunningMessage},
+        {MicrophoneAuthorization::restricted, "restricted again", needsAttention},
     };
-    for (const auto& [authorization, name] : statuses) {
+    for (const auto& [authorization, name, shown] : statuses) {
         SCOPED_TRACE(name);
         system->microphone = authorization;
         permissions->syncAll();
         settle();
-        EXPECT_EQ(card("microphonePermissionCard").value().text(),
-                  QStringLiteral("Needs attention"));
+        EXPECT_EQ(card("microphonePermissionCard").value().text(), shown);
+        if (authorization == MicrophoneAuthorization::noSoundServer) {
+            screenshots(QStringLiteral("onboarding-microphone-no-sound-server"));
+        }
         EXPECT_EQ(card("microphonePermissionCard").symbol().tint(), VLColor::warning());
         EXPECT_EQ(primaryLabel(), QStringLiteral("Continue"));
         EXPECT_TRUE(primary().isEnabled());

@@ -1,12 +1,14 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
 #include "Velmora/Design/VLSoftBreakLabel.h"
+#include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Account/SignInView.h"
 #include "Velmora/Views/Onboarding/OnboardingModeOption.h"
 #include "Velmora/Views/Onboarding/OnboardingModesStep.h"
 #include "Velmora/Views/Onboarding/OnboardingSignInCard.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QMessageBox>
@@ -65,6 +67,8 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
         QString microphoneAccessory;
         QString accessibilityAccessory;
         bool recommendationShown;
+        // The microphone row's hint, when it shows one.
+        std::optional<QString> microphoneHint = std::nullopt;
     };
     const Case cases[] = {
         {"all granted", MicrophoneAuthorization::authorized, true, false, "permissionAllowed",
@@ -75,6 +79,9 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
          "permissionOpenSettingsButton", true},
         {"restricted", MicrophoneAuthorization::restricted, false, true, "permissionRestricted",
          "permissionOpenSettingsButton", true},
+        // No permission is missing: the row names the sound server instead.
+        {"no sound server", MicrophoneAuthorization::noSoundServer, true, false, "none",
+         "permissionAllowed", false, soundServerNotRunningMessage},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
@@ -92,7 +99,12 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
         EXPECT_EQ(shows(paste, "permissionBadge"), example.recommendationShown);
         EXPECT_EQ(shows(paste, "permissionHint"), example.recommendationShown);
         EXPECT_FALSE(shows(microphone, "permissionBadge"));
-        EXPECT_FALSE(shows(microphone, "permissionHint"));
+        EXPECT_EQ(shows(microphone, "permissionHint"), example.microphoneHint.has_value());
+        if (example.microphoneHint) {
+            EXPECT_EQ(
+                microphone->findChild<VLSymbolLabel*>(QStringLiteral("permissionHint"))->text(),
+                *example.microphoneHint);
+        }
         screenshot(QStringLiteral("onboarding-permissions-") +
                    QString::fromLatin1(example.name).replace(u' ', u'-'));
     }

@@ -168,6 +168,7 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
         },
         [permissions] { permissions->openMicrophoneSettings(); });
     microphone_->setObjectName(QStringLiteral("microphonePermissionRow"));
+    microphone_->setRestrictionNote(permissions->microphoneRestrictionNote());
     // On Wayland the X display's permissions reach only Xwayland's apps.
     const bool waylandSession = pasteIntoOtherApps_ && pasteIntoOtherApps_().waylandSession;
     const PermissionRowCopy paste = PermissionRowCopy::pasteAccess(waylandSession);
@@ -353,6 +354,8 @@ QWidget* PermissionsSettingsView::buildInstallPathSection() {
 void PermissionsSettingsView::connectPermissions() {
     connect(&permissions_, &PermissionsManager::microphoneStatusChanged, this,
             [this](PermissionStatus status) { microphone_->setStatus(status); });
+    connect(&permissions_, &PermissionsManager::soundServerMissingChanged, this,
+            [this] { microphone_->setRestrictionNote(permissions_.microphoneRestrictionNote()); });
     connect(&permissions_, &PermissionsManager::accessibilityStatusChanged, this,
             [this](PermissionStatus status) { accessibility_->setStatus(status); });
     connect(&permissions_, &PermissionsManager::inputMonitoringStatusChanged, this,

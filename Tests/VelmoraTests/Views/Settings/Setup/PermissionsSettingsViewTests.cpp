@@ -179,6 +179,40 @@ TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryStat
     EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsGranted")));
 }
 
+// Without a sound server the microphone reads restricted, but the row names
+// the server, not a permission, and offers no button; a real restriction
+// keeps its word.
+TEST_F(PermissionsSettingsViewTest, TheMicrophoneRowNamesAMissingSoundServer) {
+    const auto view = make(buildCopy());
+    const auto shown = [&] {
+        return static_cast<QLabel&>(view->microphoneRow().statusElement()).text();
+    };
+    const struct {
+        const char* name;
+        MicrophoneAuthorization answer;
+        QString shown;
+    } cases[] = {
+        {"no sound server", MicrophoneAuthorization::noSoundServer, soundServerNotRunningMessage},
+        {"restricted", MicrophoneAuthorization::restricted, PermissionRow::restrictedText},
+        {"no sound server again", MicrophoneAuthorization::noSoundServer,
+         soundServerNotRunningMessage},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        system->microphone = testCase.answer;
+        permissions->syncAll();
+        EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::restricted);
+        EXPECT_EQ(view->microphoneRow().statusElement().objectName(),
+                  QStringLiteral("permissionRestricted"));
+        EXPECT_EQ(shown(), testCase.shown);
+        EXPECT_EQ(view->microphoneRow().findChild<QPushButton*>(), nullptr);
+    }
+    // The new element shows once the layout's queued show has run.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->microphoneRow().statusElement().isVisible());
+    EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsNoSoundServer")));
+}
+
 TEST_F(PermissionsSettingsViewTest, LiveMeetingsShowScreenRecordingOnlyWhereCaptureIsSupported) {
     ASSERT_TRUE(MeetingAvailability::liveCaptureSupported(AppDistributionChannel::direct));
     const auto supported = make(buildCopy(), AppDistributionChannel::direct);
