@@ -37,10 +37,9 @@ using dantrel::test::PrivatePulseServer;
 
 // How long the quit of a take may take over a frozen server. The take's
 // stop only asks the server to end the stream and waits for no answer, and
-// the generated model transcribes it in a moment; the one wait on the server
-// is the sound thread's end as the event loop quits, which Qt Multimedia
-// holds (it waits on the server for the stop sound) until the player gives
-// it up after a second.
+// the generated model transcribes it in a moment; the one wait that may
+// stand on the server is the sound thread's end as the event loop quits,
+// which the player gives up after a second.
 constexpr int serverWaitsOfTheQuit = 1;
 constexpr auto quitOnAFrozenServer = serverWaitsOfTheQuit * 1s + 5s;
 
