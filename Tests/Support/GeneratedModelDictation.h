@@ -11,15 +11,18 @@
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <memory>
+#include <optional>
 
 namespace dantrel::test {
 
 // Stores in the standard settings what a dictation of the real program
 // needs: the generated Whisper model (it always hears " hello") written
-// into the models folder and active, and microphone as the dictation input.
+// into the models folder and active, and microphone as the dictation input
+// (none: the sound server's default input).
 //
 // Kept in this header alone: only programs that link VelmoraCore use it.
-inline void storeGeneratedModelDictation(const PulseTestSource& microphone) {
+inline void
+storeGeneratedModelDictation(const std::optional<velmora::AudioSourceIdentity>& microphone) {
     using namespace velmora;
     const QString tiny = QStringLiteral("ggml-tiny");
     const auto settings =
@@ -34,9 +37,18 @@ inline void storeGeneratedModelDictation(const PulseTestSource& microphone) {
     settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
     AudioSourceConfiguration dictation =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
-    dictation.source = AudioSourceIdentity{microphone.index(), microphone.name(), microphone.name(),
-                                           microphone.description()};
+    dictation.source = microphone;
     AppPreferences(settings).setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
+}
+
+// The settings' identity of a source of the suite's sound server.
+inline velmora::AudioSourceIdentity inputIdentityOf(const PulseTestSource& microphone) {
+    return velmora::AudioSourceIdentity{microphone.index(), microphone.name(), microphone.name(),
+                                        microphone.description()};
+}
+
+inline void storeGeneratedModelDictation(const PulseTestSource& microphone) {
+    storeGeneratedModelDictation(inputIdentityOf(microphone));
 }
 
 } // namespace dantrel::test

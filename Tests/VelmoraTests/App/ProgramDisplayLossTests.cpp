@@ -5,28 +5,21 @@
 #include "Support/DictatingInstance.h"
 #include "Support/DictatingInstanceSettings.h"
 #include "Support/InterruptedTake.h"
+#include "Support/LibraryTake.h"
 #include "Support/LoadScaledTime.h"
-#include "Support/ManualClock.h"
 #include "Support/PrivateXServer.h"
 #include "Support/PulseTestSource.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
-#include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
-#include "VelmoraCore/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Platform/Audio/SoundFileReader.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Presentation/FailedRecordMessage.h"
-#include "VelmoraCore/Support/FileOperations.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -52,27 +45,14 @@ constexpr Moment moments[] = {
 // of the take the take itself.
 constexpr double headerTolerance = 0.2;
 
-// The frames of each interrupted take in the library file, newest first, as
-// a reader that trusts their headers reads them.
+// The frames of each interrupted take in the library file, newest first.
 std::vector<qint64> interruptedTakesInTheLibrary() {
-    dantrel::test::ManualClock clock;
-    const std::shared_ptr<FileOperations> files = FileOperations::standard();
-    TranscriptionHistoryManager::Dependencies dependencies{.clock = clock};
-    dependencies.dataLocations = VelmoraDataLocations::resolve(files);
-    dependencies.retainedRecordingStore = std::make_shared<RetainedRecordingStore>(
-        files, dependencies.dataLocations.retainedRecordingsDirectory,
-        [] { return std::optional<qint64>(); });
-    dependencies.fileOperations = files;
-    const TranscriptionHistoryManager history(std::move(dependencies));
     std::vector<qint64> frames;
-    for (const TranscriptionRecord& record : history.completeRecords(history.records().toList())
-                                                 .value_or(QList<TranscriptionRecord>{})) {
-        const std::optional<RecordingFailure> failure = FailedRecordMessage::failure(record);
-        if (!failure || failure->message() != InterruptedTakeRecovery::interruptedMessage) {
-            continue;
+    for (const dantrel::test::LibraryTake& take : dantrel::test::LibraryTake::inTheLibrary()) {
+        if (take.failure &&
+            take.failure->message() == InterruptedTakeRecovery::interruptedMessage) {
+            frames.push_back(take.frames);
         }
-        const std::optional<std::filesystem::path> audio = history.playbackURL(record);
-        frames.push_back(audio ? SoundFileReader(*audio).frameCount() : -1);
     }
     return frames;
 }

@@ -1,18 +1,32 @@
 // The real program on a sound server of the test's own that freezes
-// (SIGSTOP): it still starts, and SIGTERM still ends it.
+// (SIGSTOP): it still starts, SIGTERM still ends it, and a take the freeze
+// caught is kept on the way out.
 #include "Services/PrivateDisplayRerun.h"
+#include "Support/CommandRunner.h"
+#include "Support/DictatingInstance.h"
+#include "Support/DictatingInstanceSettings.h"
 #include "Support/FakeSystemTray.h"
+#include "Support/InterruptedTake.h"
+#include "Support/LibraryTake.h"
 #include "Support/LoadScaledTime.h"
 #include "Support/PrivatePulseServer.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestEnvironment.h"
 #include "Support/X11WindowProbe.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -20,6 +34,14 @@ namespace {
 using namespace std::chrono_literals;
 using dantrel::test::loadScaled;
 using dantrel::test::PrivatePulseServer;
+
+// How long the quit of a take may take over a frozen server. The take's
+// stop only asks the server to end the stream and waits for no answer, and
+// the generated model transcribes it in a moment; the one wait that may
+// stand on the server is the sound thread's end as the event loop quits,
+// which the player gives up after a second.
+constexpr int serverWaitsOfTheQuit = 1;
+constexpr auto quitOnAFrozenServer = serverWaitsOfTheQuit * 1s + 5s;
 
 struct FreezeCase {
     const char* name;
@@ -69,6 +91,64 @@ TEST(ProgramFrozenSoundServerTest, TheProgramStartsAndQuitsOnSigtermOverAFrozenS
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+TEST(ProgramFrozenSoundServerTest, SigtermDuringATakeOnAFrozenServerKeepsTheTakeAndQuits) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    // Resumed when the test ends, however it ends.
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.isRunning());
+    const std::filesystem::path runtime = dantrel::test::TestEnvironment::root() / "runtime";
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const dantrel::test::ScopedEnvironmentVariable runtimeVariable(
+        "XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    const dantrel::test::ScopedEnvironmentVariable pulse("PULSE_SERVER",
+                                                         server.serverAddress().toLocal8Bit());
+    const dantrel::test::ScopedEnvironmentVariable x11Session("XDG_SESSION_TYPE", "x11");
+    const dantrel::test::ScopedEnvironmentVariable xcb("QT_QPA_PLATFORM", "xcb");
+    // The private server's default input, its steady tone; started from a
+    // link.
+    dantrel::test::storeDictatingInstanceSettings(HotkeyInteractionBehavior::automatic,
+                                                  std::nullopt, false);
+    UserDefaultsStore(UserDefaultsStore::standardFilePath())
+        .setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled), true);
+
+    dantrel::test::DictatingInstance instance(QStringLiteral("frozen-server-take.log"));
+    ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
+    ASSERT_TRUE(instance.waitForLog(QStringLiteral("Velmora launched successfully"), 1, 30s))
+        << instance.log().toStdString();
+    const dantrel::test::CommandResult record = dantrel::test::runCommand(
+        QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {QStringLiteral("velmora://record")});
+    ASSERT_EQ(record.exitCode, 0) << record.standardError.toStdString();
+    ASSERT_TRUE(instance.waitForLog(dantrel::test::InterruptedTake::startedLine, 1, 20s))
+        << instance.log().toStdString();
+    const std::optional<dantrel::test::InterruptedTake> take =
+        dantrel::test::InterruptedTake::startedIn(instance.log());
+    ASSERT_TRUE(take) << instance.log().toStdString();
+    ASSERT_TRUE(take->waitUntilItHolds(0.5, 20s)) << "the take never held 0.5 s";
+    server.stop();
+    const velmora::WavFileHeader held = take->header().value_or(velmora::WavFileHeader{});
+
+    // On an idle machine well below the quit's own ten-second limit, past
+    // which it gives up the take (the library below would show that).
+    ::kill(static_cast<pid_t>(instance.processId()), SIGTERM);
+    ASSERT_EQ(instance.waitForExit(loadScaled(quitOnAFrozenServer)), 0)
+        << "SIGTERM did not end the program in time\n"
+        << instance.log().toStdString();
+
+    // The take went through: transcribed and in the library with its audio.
+    const std::vector<dantrel::test::LibraryTake> library =
+        dantrel::test::LibraryTake::inTheLibrary();
+    ASSERT_EQ(library.size(), 1u) << instance.log().toStdString();
+    EXPECT_FALSE(library.front().failure) << library.front().text.toStdString();
+    EXPECT_TRUE(library.front().text.contains(QStringLiteral("hello"), Qt::CaseInsensitive))
+        << library.front().text.toStdString();
+    ASSERT_GT(held.sampleRate, 0);
+    EXPECT_GE(double(library.front().frames) / held.sampleRate, held.heldSeconds() - 0.2)
+        << instance.log().toStdString();
 }
 
 } // namespace
