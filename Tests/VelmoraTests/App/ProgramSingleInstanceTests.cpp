@@ -5,6 +5,7 @@
 #include "Support/CommandRunner.h"
 #include "Support/EventLoopWait.h"
 #include "Support/GeneratedModelDictation.h"
+#include "Support/LoadScaledTime.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 #include "Support/X11WindowProbe.h"
@@ -390,16 +391,16 @@ TEST_F(ProgramHotkeyCommandTest, ATapHandedOverWhileTheRecordingIsSavedIsAnswere
     ::kill(instance, SIGSTOP);
     QProcess stopping;
     stopping.start(program, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
-    ASSERT_TRUE(stopping.waitForStarted(5'000));
+    ASSERT_TRUE(stopping.waitForStarted(dantrel::test::loadScaledMilliseconds(5'000)));
     runEventLoopUntil([] { return false; }, 300ms);
     QProcess during;
     during.start(program, {QStringLiteral("--hotkey"), QStringLiteral("tap")});
-    ASSERT_TRUE(during.waitForStarted(5'000));
+    ASSERT_TRUE(during.waitForStarted(dantrel::test::loadScaledMilliseconds(5'000)));
     runEventLoopUntil([] { return false; }, 300ms);
     ::kill(instance, SIGCONT);
-    ASSERT_TRUE(stopping.waitForFinished(10'000));
+    ASSERT_TRUE(stopping.waitForFinished(dantrel::test::loadScaledMilliseconds(10'000)));
     EXPECT_EQ(stopping.exitCode(), 0) << stopping.readAllStandardError().toStdString();
-    ASSERT_TRUE(during.waitForFinished(10'000));
+    ASSERT_TRUE(during.waitForFinished(dantrel::test::loadScaledMilliseconds(10'000)));
     EXPECT_EQ(during.exitCode(), 0) << during.readAllStandardError().toStdString();
 
     // A tap while the recording is saved cancels it, as a toggle does.

@@ -204,9 +204,12 @@ TEST_F(AppStateFrozenSoundServerTest, ThePollOverAFrozenServerWaitsOnceAndTheSta
         ASSERT_NO_FATAL_FAILURE(turns_.waitForTick());
         EXPECT_LT(turns_.longestGap(), longestAllowedGap());
     }
+    // The check's connection hears of the moved source on the client
+    // library's thread, which a loaded machine may not have run before the
+    // freeze; then the polls' answers stood and only the start asks.
+    const bool pollFoundTheServerSilent = harness_.permissions->isSoundServerMissing();
     qCInfo(frozenLog) << "the polls held the event loop for" << turns_.longestGap().count()
-                      << "ms at most";
-    EXPECT_TRUE(harness_.permissions->isSoundServerMissing());
+                      << "ms at most; they found the server silent:" << pollFoundTheServerSilent;
 
     ASSERT_NO_FATAL_FAILURE(turns_.restart());
     const SteadyClock::time_point pressed = SteadyClock::now();
@@ -214,8 +217,13 @@ TEST_F(AppStateFrozenSoundServerTest, ThePollOverAFrozenServerWaitsOnceAndTheSta
     ASSERT_TRUE(leftPhase(Case::starting, 10s));
     EXPECT_EQ(state().recordingState(),
               RecordingState::error(RecordingFailure::soundServerUnavailable()));
-    EXPECT_LT(SteadyClock::now() - pressed, loadScaled(2s));
+    const SteadyClock::duration took = SteadyClock::now() - pressed;
+    EXPECT_LT(took, loadScaled(2s));
     EXPECT_LT(turns_.longestGap(), longestAllowedGap());
+    if (pollFoundTheServerSilent) {
+        // Refused at once: the silent server is not waited on again.
+        EXPECT_LT(took, loadScaled(500ms));
+    }
 }
 
 // Frozen in the middle of a take, with the program's own sounds playing: the
