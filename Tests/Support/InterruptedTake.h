@@ -23,6 +23,16 @@ public:
     // The instance logs this, with the file, as each recording starts.
     static inline const QString startedLine = QStringLiteral("Recording started — backend=");
 
+    // When a test ends the display: as soon as the recording has started,
+    // and once the file holds about one and about two seconds of audio.
+    struct Moment {
+        const char* name;
+        double secondsHeld;
+    };
+    static constexpr Moment moments[] = {{"right after the start", 0.0},
+                                         {"about one second in", 1.0},
+                                         {"about two seconds in", 2.0}};
+
     // The file the latest start in log names, in the temporary folder the
     // instance shares with the test; none before a start.
     static std::optional<InterruptedTake> startedIn(const QString& log) {

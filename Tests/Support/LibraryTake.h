@@ -2,6 +2,7 @@
 
 #include "Support/ManualClock.h"
 #include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
+#include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Platform/Audio/SoundFileReader.h"
@@ -49,6 +50,19 @@ struct LibraryTake {
                                         audio ? SoundFileReader(*audio).frameCount() : -1});
         }
         return takes;
+    }
+
+    // The frames of each take a launch put into the library as
+    // interrupted, newest first.
+    static std::vector<qint64> interruptedFramesInTheLibrary() {
+        std::vector<qint64> frames;
+        for (const LibraryTake& take : inTheLibrary()) {
+            if (take.failure &&
+                take.failure->message() == velmora::InterruptedTakeRecovery::interruptedMessage) {
+                frames.push_back(take.frames);
+            }
+        }
+        return frames;
     }
 };
 

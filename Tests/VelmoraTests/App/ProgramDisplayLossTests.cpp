@@ -1,17 +1,16 @@
 // The real program dictating on an X server of the test's own, which is
 // killed in the middle of the take: the program ends at once with status 1,
-// and the take's file declares the audio it holds.
+// the take's file declares the audio it holds, and the next launch keeps it.
 #include "Support/CommandRunner.h"
 #include "Support/DictatingInstance.h"
 #include "Support/DictatingInstanceSettings.h"
 #include "Support/InterruptedTake.h"
-#include "Support/LibraryTake.h"
+#include "Support/InterruptedTakeNextLaunch.h"
 #include "Support/LoadScaledTime.h"
 #include "Support/PrivateXServer.h"
 #include "Support/PulseTestSource.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
-#include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
@@ -31,31 +30,6 @@ using dantrel::test::loadScaled;
 
 const QString program = QStringLiteral(DANTREL_BUILD_DIR "/dantrel");
 const QString launchedLine = QStringLiteral("Velmora launched successfully");
-
-// When the server goes: as soon as the recording has started, and once the
-// take's file holds about one and about two seconds of audio.
-struct Moment {
-    const char* name;
-    double secondsHeld;
-};
-constexpr Moment moments[] = {
-    {"right after the start", 0.0}, {"about one second in", 1.0}, {"about two seconds in", 2.0}};
-
-// The header may lag the data by no more than this, and the library's copy
-// of the take the take itself.
-constexpr double headerTolerance = 0.2;
-
-// The frames of each interrupted take in the library file, newest first.
-std::vector<qint64> interruptedTakesInTheLibrary() {
-    std::vector<qint64> frames;
-    for (const dantrel::test::LibraryTake& take : dantrel::test::LibraryTake::inTheLibrary()) {
-        if (take.failure &&
-            take.failure->message() == InterruptedTakeRecovery::interruptedMessage) {
-            frames.push_back(take.frames);
-        }
-    }
-    return frames;
-}
 
 } // namespace ProgramDisplayLossTests
 
@@ -84,7 +58,7 @@ protected:
 
 TEST_F(ProgramDisplayLossTest, TheProgramEndsAtOnceAndTheTakesHeaderDeclaresItsAudio) {
     int run = 0;
-    for (const Moment& moment : moments) {
+    for (const InterruptedTake::Moment& moment : InterruptedTake::moments) {
         SCOPED_TRACE(moment.name);
         dantrel::test::PrivateXServer server;
         ASSERT_TRUE(server.isRunning()) << "no private X server";
@@ -109,36 +83,8 @@ TEST_F(ProgramDisplayLossTest, TheProgramEndsAtOnceAndTheTakesHeaderDeclaresItsA
         server.kill();
 
         EXPECT_EQ(instance.waitForExit(loadScaled(5s)), 1) << instance.log().toStdString();
-        const std::optional<velmora::WavFileHeader> audio = take->header();
-        ASSERT_TRUE(audio) << "the take's file holds no WAVE header";
-        EXPECT_EQ(audio->sampleRate, 16000);
-        EXPECT_GE(audio->declaredSeconds(), heldAtTheKill - 1.0 / audio->sampleRate);
-        EXPECT_NEAR(audio->declaredSeconds(), audio->heldSeconds(), headerTolerance)
-            << "declared " << audio->declaredSeconds() << " s, held " << audio->heldSeconds()
-            << " s";
-
-        // The next launch, on a new server, puts the take into the library
-        // with its audio; a take without a frame is only removed.
-        const std::vector<qint64> before = interruptedTakesInTheLibrary();
-        {
-            dantrel::test::PrivateXServer nextServer;
-            ASSERT_TRUE(nextServer.isRunning()) << "no private X server";
-            const dantrel::test::ScopedEnvironmentVariable nextDisplay(
-                "DISPLAY", nextServer.displayName().toLocal8Bit());
-            dantrel::test::DictatingInstance next(
-                QStringLiteral("display-loss-%1-next.log").arg(run));
-            ASSERT_TRUE(next.start(QProcessEnvironment::systemEnvironment()));
-            ASSERT_TRUE(next.waitForLog(launchedLine, 1, 30s)) << next.log().toStdString();
-        }
-        EXPECT_FALSE(std::filesystem::exists(take->file()));
-        const std::vector<qint64> after = interruptedTakesInTheLibrary();
-        if (audio->heldFrames() == 0) {
-            EXPECT_EQ(after, before);
-            continue;
-        }
-        ASSERT_EQ(after.size(), before.size() + 1);
-        EXPECT_NEAR(double(after.front()) / audio->sampleRate, audio->heldSeconds(),
-                    headerTolerance);
+        dantrel::test::InterruptedTakeNextLaunch::expectItKeepsTheTake(
+            *take, heldAtTheKill, QStringLiteral("display-loss-%1-next.log").arg(run));
     }
 }
 
