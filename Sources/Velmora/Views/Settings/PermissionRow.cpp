@@ -94,6 +94,14 @@ QWidget* PermissionRow::makeStatusElement() {
     auto* restricted = new VLLabel(restrictionNote_.value_or(restrictedText),
                                    VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
     restricted->setObjectName(QStringLiteral("permissionRestricted"));
+    if (restrictionNote_) {
+        // A sentence, not a word: it wraps beside the row's title rather than
+        // widening the page past a small window.
+        restricted->setWordWrap(true);
+        restricted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        restricted->setMinimumWidth(restrictionNoteMinimumWidth);
+        restricted->setMaximumWidth(restrictionNoteMaximumWidth);
+    }
     return restricted;
 }
 

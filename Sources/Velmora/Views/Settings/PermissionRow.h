@@ -29,6 +29,9 @@ public:
     static inline const QString grantText = QStringLiteral("Grant");
     static inline const QString openSettingsText = QStringLiteral("Open Settings");
     static inline const QString restrictedText = QStringLiteral("Restricted");
+    // The width a restriction note wraps within.
+    static constexpr int restrictionNoteMinimumWidth = 180;
+    static constexpr int restrictionNoteMaximumWidth = 260;
     static inline const QString grantHelp = QStringLiteral("Request this permission from Linux");
     static inline const QString openSettingsHelp =
         QStringLiteral("Open system settings to grant this permission");

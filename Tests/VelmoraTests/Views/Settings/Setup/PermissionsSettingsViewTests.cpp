@@ -211,6 +211,12 @@ TEST_F(PermissionsSettingsViewTest, TheMicrophoneRowNamesAMissingSoundServer) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->microphoneRow().statusElement().isVisible());
     EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsNoSoundServer")));
+    // The sentence wraps: the page fits the settings card of a small window.
+    EXPECT_LE(view->minimumSizeHint().width(), 500);
+    view->resize(500, view->heightForWidth(500) > 0 ? view->heightForWidth(500)
+                                                    : view->sizeHint().height());
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        *view, QStringLiteral("PermissionsSettingsNoSoundServer-500")));
 }
 
 TEST_F(PermissionsSettingsViewTest, LiveMeetingsShowScreenRecordingOnlyWhereCaptureIsSupported) {
