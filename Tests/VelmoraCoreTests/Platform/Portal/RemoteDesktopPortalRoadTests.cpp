@@ -456,6 +456,9 @@ TEST_P(RemoteDesktopPortalStartFailureTest, FailsWithoutRefusingAndTheNextSendAs
     next.answerStartWith(FakeRemoteDesktopBackend::StartAnswer::grantKeyboard);
     EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
     EXPECT_EQ(next.callsOf("Start").size(), &next == &backend ? 2u : 1u);
+    // A backend that came back anew is another bus peer: its last key may
+    // still be on the way when the send has been answered.
+    runEventLoopUntil([&] { return next.keyEvents().size() >= 4; });
     EXPECT_EQ(keyEventsOf(next.keyEvents()),
               (KeyEvents{{controlL, 1}, {letterV, 1}, {letterV, 0}, {controlL, 0}}));
     EXPECT_EQ(road->permission(), KeystrokeRoadPermission::allowed);
