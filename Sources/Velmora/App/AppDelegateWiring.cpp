@@ -18,6 +18,7 @@
 #include "VelmoraApp.h"
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
@@ -178,6 +179,12 @@ std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()
                     return AudioCaptureManager::availableInputDevices(*devices);
                 },
             .hotkeyRoad = services_.desktop().hotkeyRoad,
+            .recordingActions = &recordingActions_,
+            .makeInputEngine = services_.desktop().makeAudioInputEngine,
+            .listInputSources =
+                [devices = services_.desktop().audioDevices] {
+                    return AudioSourceInventory::availableInputSources(*devices);
+                },
         });
 }
 

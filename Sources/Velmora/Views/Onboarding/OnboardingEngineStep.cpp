@@ -22,14 +22,19 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 
 #include <QHBoxLayout>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long a retry says it is trying even when its outcome comes at once.
+constexpr ContinuousClock::Duration minimumTryingTime = 600ms;
 
 const QString cloudNoteText =
     QStringLiteral("Cloud dictation is optional. You can set it up later in Setup once provider "
@@ -122,6 +127,8 @@ OnboardingEngineStep::OnboardingEngineStep(const OnboardingStepContext& context,
             &OnboardingEngineStep::render);
     connect(&modelManager_, &WhisperModelManager::downloadErrorChanged, this,
             &OnboardingEngineStep::render);
+    connect(&modelManager_, &WhisperModelManager::damagedModelIdsChanged, this,
+            &OnboardingEngineStep::render);
     connect(&accounts_, &AccountManager::sessionChanged, this, &OnboardingEngineStep::render);
 }
 
@@ -192,7 +199,10 @@ void OnboardingEngineStep::revealErrorRow() {
 void OnboardingEngineStep::render() {
     const AppPreferences& preferences = context_.appState.preferences();
     const OnboardingBackendPreference selection = state_.selectedBackendPreference();
-    const bool hasDownloadedModel = !modelManager_.downloadedModels().isEmpty();
+    // A model that would not load is no engine: the route is not ready and
+    // the card offers its download again.
+    const bool hasDownloadedModel = !context_.usableLocalModels().isEmpty();
+    const DictationEngineReadiness readiness = context_.chosenEngineReadiness();
     const std::optional<QString>& downloadError = modelManager_.downloadError();
     const OnboardingEngineRules::Sections shown = OnboardingEngineRules::sections({
         .selection = selection,
@@ -208,8 +218,11 @@ void OnboardingEngineStep::render() {
     });
 
     cloudNote_->setVisible(shown.cloudNote);
-    automaticCard_->setSubtitle(OnboardingEngineRules::automaticCardSubtitle(
-        hasDownloadedModel, OnboardingFlowRules::platformRecognizerAvailable()));
+    automaticCard_->setSubtitle(
+        readiness.state == DictationEngineReadiness::State::modelDamaged
+            ? readiness.headline()
+            : OnboardingEngineRules::automaticCardSubtitle(
+                  hasDownloadedModel, OnboardingFlowRules::platformRecognizerAvailable()));
     automaticCard_->setSelected(selection == OnboardingBackendPreference::automatic);
     hostedCard_->setSelected(selection == OnboardingBackendPreference::hostedCloud);
     hostedCard_->setVisible(shown.hostedCard);
@@ -224,9 +237,10 @@ void OnboardingEngineStep::render() {
         OnboardingFlowRules::selectedLocalModel(state_.selectedLocalModelID());
     using Status = OnboardingModelCard::Status;
     const QMap<QString, double>& progress = modelManager_.downloadProgress();
-    const Status status = modelManager_.isDownloaded(model) ? Status::downloaded
-                          : progress.contains(model.id)     ? Status::downloading
-                                                            : Status::notDownloaded;
+    const Status status = progress.contains(model.id)         ? Status::downloading
+                          : modelManager_.isDamaged(model)    ? Status::damaged
+                          : modelManager_.isDownloaded(model) ? Status::downloaded
+                                                              : Status::notDownloaded;
     modelCard_->setContent({
         .model = model,
         .isStarter = model.id == WhisperModelCatalog::firstRunStarterModel().id,
@@ -237,13 +251,27 @@ void OnboardingEngineStep::render() {
     });
     modelCard_->setVisible(shown.modelCard);
     // A retry after an offline failure keeps the card in place, saying it
-    // is trying, until the outcome is known; then the card again with the
-    // time of the try.
+    // is trying, until the outcome is known and for at least a moment (a
+    // failure can come back at once); then the card again with the time of
+    // that try.
     const bool offline = modelManager_.downloadErrorNeedsNetwork();
-    const bool trying = !lastOfflineTry_.isEmpty() && status == Status::downloading;
-    if (offline && downloadError && (errorRow_->isTrying() || lastOfflineTry_.isEmpty())) {
-        lastOfflineTry_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (status == Status::downloading && !lastOfflineTry_.isEmpty() && !retryRunning_) {
+        retryRunning_ = true;
+        holdingTry_ = true;
+        tryHold_ = DelayedMainActorTask::schedule(context_.clock(), minimumTryingTime, [this] {
+            holdingTry_ = false;
+            render();
+        });
     }
+    const bool tryEnded = retryRunning_ && status != Status::downloading &&
+                          (downloadError.has_value() || status == Status::downloaded);
+    if (tryEnded) {
+        retryRunning_ = false;
+    }
+    if (offline && downloadError && (tryEnded || lastOfflineTry_.isEmpty())) {
+        lastOfflineTry_ = context_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
+    }
+    const bool trying = retryRunning_ || (holdingTry_ && status != Status::downloaded);
     if (trying) {
         errorRow_->setMessage(QStringLiteral("Trying to reach the model hub again…"));
     } else {

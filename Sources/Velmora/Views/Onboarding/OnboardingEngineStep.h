@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+
 #include <QWidget>
 
 namespace velmora {
@@ -63,6 +65,12 @@ private:
     // When the last download that could not reach the network ended, as
     // shown ("14:03:12"); empty before any.
     QString lastOfflineTry_;
+    // A retry after an offline failure is under way: from the download's
+    // start until its outcome.
+    bool retryRunning_ = false;
+    // The retry's "trying" stays up a moment, however soon its outcome came.
+    bool holdingTry_ = false;
+    DelayedMainActorTask::Handle tryHold_;
     VLLabel* setupNote_ = nullptr;
 };
 

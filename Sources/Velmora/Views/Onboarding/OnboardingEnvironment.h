@@ -3,9 +3,12 @@
 #include "VelmoraCore/AppProfile/AppDistributionChannel.h"
 #include "VelmoraCore/AppProfile/AppDistributionTarget.h"
 #include "VelmoraCore/Audio/Sources/AudioInputDevice.h"
+#include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
+#include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QList>
+#include <QTime>
 
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@ class ModeManager;
 class NotificationCenter;
 class HotkeyRoadStatus;
 class PermissionsManager;
+class RecordingActions;
 
 // The services onboarding works with besides its model manager and
 // application state. The managers, the notice board, the clock and the
@@ -27,6 +31,8 @@ class PermissionsManager;
 // empty, are the application's own. The preferences are the application state's.
 struct OnboardingEnvironment {
     using InputDeviceLister = std::function<QList<AudioInputDevice>()>;
+    using InputEngineFactory = std::function<std::unique_ptr<AudioInputEngine>()>;
+    using InputSourceLister = std::function<QList<AudioInputSourceDevice>()>;
 
     // The permission statuses and requests.
     PermissionsManager* permissions = nullptr;
@@ -52,6 +58,18 @@ struct OnboardingEnvironment {
     // The road the global hotkey takes; the ready step names the stored
     // hotkey as on X11 without one.
     std::shared_ptr<HotkeyRoadStatus> hotkeyRoad{};
+    // How the test dictation starts, as the hotkey's do (the program's
+    // recording actions, which bring up the pill); the application state's
+    // own when empty.
+    RecordingActions* recordingActions = nullptr;
+    // Makes the input the microphone step listens to for its level mark,
+    // found among the inputs listInputSources gives; without both the mark
+    // follows only the application state's level.
+    InputEngineFactory makeInputEngine{};
+    InputSourceLister listInputSources{};
+    // The wall-clock time a download try is stamped with (the current time
+    // when empty).
+    std::function<QTime()> timeOfDay{};
 
     // The same environment with the notices and the input devices filled
     // with the application's own; fails when a required field is empty.

@@ -117,8 +117,18 @@ bool platformRecognizerAvailable() {
 }
 
 bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines) {
-    return !engines.whisperModels().downloadedModels().isEmpty() ||
+    return !usableLocalModels(engines.whisperModels()).isEmpty() ||
            TranscriptionEngineFactory::platformSpeechAvailable();
+}
+
+QList<WhisperModel> usableLocalModels(const WhisperModelManager& models) {
+    QList<WhisperModel> usable;
+    for (const WhisperModel& model : models.downloadedModels()) {
+        if (!models.isDamaged(model)) {
+            usable.append(model);
+        }
+    }
+    return usable;
 }
 
 WhisperModel selectedLocalModel(const QString& id) {

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
 #include "VelmoraCore/Permissions/PermissionStatus.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -53,9 +54,11 @@ OnboardingBackendPreference initialBackendPreference(TranscriptionBackend backen
 // The platform's built-in speech transcriber, as the engine factory reports
 // it.
 bool platformRecognizerAvailable();
-// A downloaded Whisper model or the platform recognizer, as the engine
-// factory reports them.
+// A downloaded Whisper model that is not known to be damaged, or the
+// platform recognizer, as the engine factory reports them.
 bool hasUsableLocalEngine(const TranscriptionEngineFactory& engines);
+// The downloaded Whisper models, less those that would not load.
+QList<WhisperModel> usableLocalModels(const WhisperModelManager& models);
 // The catalogue model of `id`, or the first-run starter model.
 WhisperModel selectedLocalModel(const QString& id);
 

@@ -16,13 +16,34 @@
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "Velmora/Views/Onboarding/SonarMark/SonarMark.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Audio/Capture/AudioChannelProjector.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceDiagnosticsSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+
 namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(lcOnboardingMicrophone, "com.dantrel.OnboardingMicrophone")
+
+// The level a capture would publish for these channels: the loudest one's
+// RMS, amplified as the dictation's meter amplifies it.
+double loudestChannelLevel(const QList<AudioChannelActivity>& channels) {
+    float loudest = 0.0F;
+    for (const AudioChannelActivity& channel : channels) {
+        loudest = std::max(loudest, channel.rms);
+    }
+    return std::min(loudest * AudioChannelProjector::levelGain, 1.0F);
+}
+
+} // namespace
 
 OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& context,
                                                    QWidget* parent)
@@ -32,17 +53,16 @@ OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(VLSpacing::large);
     AppState& appState = context.appState;
-    auto* header = new OnboardingStepHeader(
+    header_ = new OnboardingStepHeader(
         context, SonarMarkState::listening(appState.audioLevel()),
         QStringLiteral("Check your microphone path"),
         AppBranding::displayName +
             QStringLiteral(" records from the input selected in Audio Devices. This step shows "
                            "the real setup state instead of a simulated mic animation."),
         false, this);
-    column->addWidget(header);
-    connect(&appState, &AppState::audioLevelChanged, this, [header, &appState] {
-        header->mark().setState(SonarMarkState::listening(appState.audioLevel()));
-    });
+    column->addWidget(header_);
+    connect(&appState, &AppState::audioLevelChanged, this,
+            [this, &appState] { showLevel(appState.audioLevel()); });
 
     permission_ = new OnboardingStatusCard(QStringLiteral("Microphone permission"), QString(),
                                            QStringLiteral("mic.fill"), VLColor::warning(), this);
@@ -102,6 +122,43 @@ OnboardingMicrophoneStep::OnboardingMicrophoneStep(const OnboardingStepContext& 
             &OnboardingMicrophoneStep::renderPermission);
     connect(picker_, &DictationInputPicker::inputChanged, this,
             &OnboardingMicrophoneStep::renderCurrentInput);
+
+    const OnboardingEnvironment& environment = context.environment;
+    if (environment.makeInputEngine && environment.listInputSources) {
+        levelSession_ = std::make_unique<AudioSourceDiagnosticsSession>(
+            std::nullopt, context.clock(), environment.makeInputEngine,
+            environment.listInputSources);
+        connect(levelSession_.get(), &AudioSourceDiagnosticsSession::snapshotChanged, this, [this] {
+            if (levelSession_->snapshot()) {
+                showLevel(loudestChannelLevel(levelSession_->snapshot()->channels));
+            }
+        });
+        connect(picker_, &DictationInputPicker::inputChanged, this,
+                &OnboardingMicrophoneStep::listen);
+        listen();
+    }
+}
+
+OnboardingMicrophoneStep::~OnboardingMicrophoneStep() = default;
+
+bool OnboardingMicrophoneStep::isListening() const {
+    return levelSession_ && levelSession_->isRunning();
+}
+
+void OnboardingMicrophoneStep::listen() {
+    try {
+        levelSession_->start(context_.appState.preferences().audioSourceConfiguration(
+            AudioCaptureIntent::dictation));
+    } catch (const std::exception& error) {
+        // The permission card and the input card say what is missing.
+        qCInfo(lcOnboardingMicrophone, "No input level to show: %s", error.what());
+        showLevel(0.0);
+    }
+}
+
+void OnboardingMicrophoneStep::showLevel(double level) {
+    markLevel_ = level;
+    header_->mark().setState(SonarMarkState::listening(level));
 }
 
 void OnboardingMicrophoneStep::renderPermission() {

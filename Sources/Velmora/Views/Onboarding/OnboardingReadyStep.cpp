@@ -90,6 +90,8 @@ OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, Q
             &OnboardingReadyStep::render);
     connect(&context.modelManager, &WhisperModelManager::downloadErrorChanged, this,
             &OnboardingReadyStep::render);
+    connect(&context.modelManager, &WhisperModelManager::damagedModelIdsChanged, this,
+            &OnboardingReadyStep::render);
     connect(&context.state, &OnboardingFlowState::changed, this, &OnboardingReadyStep::render);
 }
 

@@ -34,12 +34,21 @@ DictationEngineReadiness OnboardingStepContext::chosenEngineReadiness() const {
         .activeModelId = modelManager.activeModelId(),
         .downloadedModels = modelManager.downloadedModels(),
         .downloadProgress = modelManager.downloadProgress(),
+        .damagedModelIds = modelManager.damagedModelIds(),
         .hasCloudKey =
             choice != OnboardingBackendPreference::cloud ||
             OnboardingFlowRules::configuredCloudBackend(*environment.apiKeyManager).has_value(),
         .isSignedIn = environment.accountManager->currentAccount().has_value(),
         .recommendedModel = OnboardingFlowRules::selectedLocalModel(state.selectedLocalModelID()),
     });
+}
+
+QList<WhisperModel> OnboardingStepContext::usableLocalModels() const {
+    return OnboardingFlowRules::usableLocalModels(modelManager);
+}
+
+QTime OnboardingStepContext::timeOfDay() const {
+    return environment.timeOfDay ? environment.timeOfDay() : QTime::currentTime();
 }
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 #include "Velmora/Views/Onboarding/OnboardingEnvironment.h"
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 
+#include <QList>
+
 #include <functional>
 
 namespace velmora {
@@ -26,8 +28,12 @@ struct OnboardingStepContext {
     std::function<void()> skipEngineSetup;
 
     ContinuousClock& clock() const { return *environment.clock; }
-    // Whether the engine the run has chosen can transcribe now.
+    // Whether the engine the run has chosen can transcribe now, read as the
+    // home reads it: a downloaded model that would not load is no engine.
     DictationEngineReadiness chosenEngineReadiness() const;
+    // The downloaded Whisper models that are not known to be damaged.
+    QList<WhisperModel> usableLocalModels() const;
+    QTime timeOfDay() const;
     bool reduceMotion() const { return environment.reduceMotion.value_or(false); }
 };
 

@@ -97,6 +97,11 @@ OnboardingVerificationStep::OnboardingVerificationStep(const OnboardingStepConte
             &OnboardingVerificationStep::renderEngine);
     connect(&context.modelManager, &WhisperModelManager::activeModelIdChanged, this,
             &OnboardingVerificationStep::renderEngine);
+    for (const auto changed : {&WhisperModelManager::damagedModelIdsChanged,
+                               &WhisperModelManager::downloadProgressChanged,
+                               &WhisperModelManager::downloadedModelsChanged}) {
+        connect(&context.modelManager, changed, this, &OnboardingVerificationStep::renderStatus);
+    }
 }
 
 void OnboardingVerificationStep::render() {
@@ -137,6 +142,13 @@ void OnboardingVerificationStep::renderOutput() {
     }
 }
 
+void OnboardingVerificationStep::applyEngineFix() {
+    const DictationEngineReadiness engine = context_.chosenEngineReadiness();
+    if (engine.fix() == DictationEngineReadiness::Fix::downloadModel && engine.model) {
+        context_.modelManager.downloadModel(*engine.model);
+    }
+}
+
 void OnboardingVerificationStep::dropFailure() {
     if (failure_) {
         // Later: the failure's own buttons may be what led here.
@@ -158,8 +170,18 @@ void OnboardingVerificationStep::renderStatus() {
             failure_ = new VerificationFailureContent(failure, context_.state,
                                                       context_.appState.preferences(),
                                                       context_.environment.listInputDevices, this);
+            connect(failure_, &VerificationFailureContent::fixRequested, this,
+                    &OnboardingVerificationStep::applyEngineFix);
             statusArea_->addWidget(failure_);
         }
+        // A test that failed for want of a usable model offers its download.
+        const DictationEngineReadiness engine = context_.chosenEngineReadiness();
+        const bool downloading =
+            engine.model && context_.modelManager.downloadProgress().contains(engine.model->id);
+        failure_->setFixTitle(engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
+                                      !downloading
+                                  ? engine.fixTitle()
+                                  : QString());
         statusLine_->hide();
     } else {
         dropFailure();

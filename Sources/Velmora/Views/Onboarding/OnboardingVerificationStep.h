@@ -37,6 +37,9 @@ private:
     void renderOutput();
     void renderStatus();
     void dropFailure();
+    // Downloads the model the chosen engine lacks (again, when it would
+    // not load).
+    void applyEngineFix();
 
     const OnboardingStepContext& context_;
     OnboardingStatusCard* engine_;

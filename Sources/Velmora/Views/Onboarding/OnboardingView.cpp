@@ -34,6 +34,7 @@
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
 
@@ -161,6 +162,8 @@ void OnboardingView::connectSources() {
     connect(&modelManager_, &WhisperModelManager::downloadedModelsChanged, this,
             &OnboardingView::render);
     connect(&modelManager_, &WhisperModelManager::downloadProgressChanged, this,
+            &OnboardingView::render);
+    connect(&modelManager_, &WhisperModelManager::damagedModelIdsChanged, this,
             &OnboardingView::render);
     connect(&appState_, &AppState::recordingStateChanged, this,
             &OnboardingView::handleRecordingStateChange);
@@ -316,7 +319,7 @@ QString OnboardingView::primaryButtonLabel() const {
         }
     }
     if (currentStepKind() == Step::engine && modelManager_.downloadErrorNeedsNetwork() &&
-        modelManager_.downloadedModels().isEmpty() &&
+        context_.usableLocalModels().isEmpty() &&
         !modelManager_.downloadProgress().contains(state_->selectedLocalModelID()) &&
         state_->selectedBackendPreference() == OnboardingBackendPreference::automatic &&
         !OnboardingFlowRules::platformRecognizerAvailable()) {
@@ -330,7 +333,7 @@ QString OnboardingView::primaryButtonLabel() const {
         .guidedVerificationEnabled = guidedVerificationEnabled(),
         .microphoneStatus = environment_.permissions->microphoneStatus(),
         .selectedBackendPreference = state_->selectedBackendPreference(),
-        .hasDownloadedModel = !modelManager_.downloadedModels().isEmpty(),
+        .hasDownloadedModel = !context_.usableLocalModels().isEmpty(),
         .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
         .isSelectedModelDownloading =
             modelManager_.downloadProgress().contains(state_->selectedLocalModelID()),
@@ -349,7 +352,7 @@ bool OnboardingView::isPrimaryActionDisabled() const {
         .guidedVerificationEnabled = guidedVerificationEnabled(),
         .microphoneStatus = environment_.permissions->microphoneStatus(),
         .selectedBackendPreference = state_->selectedBackendPreference(),
-        .hasDownloadedModel = !modelManager_.downloadedModels().isEmpty(),
+        .hasDownloadedModel = !context_.usableLocalModels().isEmpty(),
         .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
         .isSelectedModelDownloading =
             modelManager_.downloadProgress().contains(state_->selectedLocalModelID()),
@@ -436,7 +439,9 @@ OnboardingView::ReadyAction OnboardingView::readyAction() const {
     if (engine.canTranscribe()) {
         return ReadyAction::start;
     }
-    if (engine.state == DictationEngineReadiness::State::modelDownloading) {
+    // A damaged model being downloaded again is on its way as well.
+    if (engine.state == DictationEngineReadiness::State::modelDownloading ||
+        (engine.model && modelManager_.downloadProgress().contains(engine.model->id))) {
         return ReadyAction::downloading;
     }
     if (engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
@@ -519,7 +524,7 @@ void OnboardingView::handlePermissionsStepAction() {
 }
 
 void OnboardingView::handleBackendStepAction() {
-    if (modelManager_.downloadedModels().isEmpty() &&
+    if (context_.usableLocalModels().isEmpty() &&
         state_->selectedBackendPreference() == OnboardingBackendPreference::automatic &&
         !OnboardingFlowRules::platformRecognizerAvailable()) {
         // Without a usable engine the step downloads instead of advancing,
@@ -537,7 +542,7 @@ void OnboardingView::handleBackendStepAction() {
 
 void OnboardingView::skipEngineSetup() {
     if (currentStepKind() != Step::engine || !modelManager_.downloadErrorNeedsNetwork() ||
-        !modelManager_.downloadedModels().isEmpty()) {
+        !context_.usableLocalModels().isEmpty()) {
         return;
     }
     state_->setEngineSetupSkipped(true);
@@ -597,7 +602,12 @@ void OnboardingView::handleVerificationStepAction() {
     }
     state_->setVerificationAttempted(true);
     state_->setVerificationBaselineVersion(appState_.transcriptionVersion());
-    appState_.startRecording();
+    // Started as the hotkey starts one, so the pill shows it as well.
+    if (environment_.recordingActions != nullptr) {
+        environment_.recordingActions->startRecording();
+    } else {
+        appState_.startRecording();
+    }
 }
 
 void OnboardingView::finishOnboarding() {

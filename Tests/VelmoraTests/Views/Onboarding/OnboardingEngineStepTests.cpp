@@ -1,17 +1,20 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LoopbackModelHub.h"
+#include "Support/RunTask.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingFooterButton.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingDownloadErrorRow.h"
+#include "Velmora/Views/Onboarding/Engine/OnboardingEngineRules.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelCard.h"
 #include "Velmora/Views/Onboarding/Engine/OnboardingModelMenuButton.h"
 #include "Velmora/Views/Onboarding/ModelOptionCard.h"
 #include "Velmora/Views/Onboarding/OnboardingEngineStep.h"
 #include "Velmora/Views/Onboarding/OnboardingReadyStep.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
@@ -281,7 +284,7 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     const QString offline =
         QStringLiteral("Downloading a Whisper model needs a network connection. Connect to the "
                        "internet and retry, or skip for now and download a model later in "
-                       "Settings.");
+                       "Setup.");
     EXPECT_EQ(visibleParts(),
               QStringList({"CloudNote", "AutomaticCard", "ModelCard", "DownloadErrorRow"}))
         << "no note that setup cannot finish";
@@ -316,7 +319,10 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     EXPECT_EQ(find<QPushButton>("onboardingRetryDownloadButton")->text(),
               QStringLiteral("Trying again…"));
     screenshot(QStringLiteral("onboarding-engine-step-offline-trying"));
-    ASSERT_TRUE(runEventLoopUntil([&] { return !step().errorRow().isTrying(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(100ms);
+        return !step().errorRow().isTrying();
+    }));
     EXPECT_TRUE(shown("onboardingDownloadErrorRow"));
     EXPECT_EQ(step().errorRow().message(), offline);
     EXPECT_TRUE(step().errorRow().lastTry().startsWith(QStringLiteral("Last tried at ")));
@@ -364,6 +370,82 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     ASSERT_TRUE(home.engine.has_value());
     EXPECT_EQ(home.engine->fixTitle(), QStringLiteral("Download Small (466 MB)"))
         << "the home offers the model onboarding named";
+}
+
+// Offline, each retry, from the card or the footer, says it is trying for a
+// moment even though the refusal comes at once, then names its own time.
+TEST_F(OnboardingEngineStepTest, EachOfflineRetrySaysItIsTryingThenStampsItsOwnTime) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedBase = QStringLiteral("http://127.0.0.1:%1/hub").arg(closed.serverPort());
+    closed.close();
+    useHub(closedBase);
+    harness.preferences.setDantrelCloudFeatureEnabled(false);
+    open();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return harness.modelManager->downloadError().has_value(); }));
+    goTo(engineStep);
+    EXPECT_EQ(step().errorRow().lastTry(), QStringLiteral("Last tried at 14:03:12."));
+
+    struct Retry {
+        const char* from;
+        QTime at;
+    };
+    const Retry retries[] = {
+        {"card", QTime(14, 5, 40)}, {"footer", QTime(14, 7, 3)}, {"card", QTime(14, 9, 58)}};
+    for (const Retry& retry : retries) {
+        SCOPED_TRACE(retry.from);
+        timeOfDay = retry.at;
+        if (QString::fromLatin1(retry.from) == QStringLiteral("card")) {
+            find<QPushButton>("onboardingRetryDownloadButton")->click();
+        } else {
+            primary().click();
+        }
+        // The refusal may well be back already; the row still says it tries.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(step().errorRow().isTrying());
+        EXPECT_EQ(step().errorRow().message(),
+                  QStringLiteral("Trying to reach the model hub again…"));
+        EXPECT_FALSE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            harness.clock.advance(100ms);
+            return !step().errorRow().isTrying() &&
+                   harness.modelManager->downloadError().has_value();
+        }));
+        EXPECT_EQ(step().errorRow().message(), OnboardingEngineRules::offlineDownloadMessage());
+        EXPECT_EQ(step().errorRow().lastTry(), QStringLiteral("Last tried at ") +
+                                                   retry.at.toString(QStringLiteral("HH:mm:ss")) +
+                                                   QStringLiteral("."));
+        EXPECT_TRUE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
+    }
+    screenshot(QStringLiteral("onboarding-engine-step-offline-third-retry"));
+}
+
+// A downloaded model that would not load is no engine: the route does not
+// call itself ready, the card offers the model again and the footer
+// downloads it instead of going on.
+TEST_F(OnboardingEngineStepTest, AModelThatWouldNotLoadIsOfferedAgainNotReady) {
+    const WhisperModel small = WhisperModelCatalog::firstRunStarterModel();
+    harness.placeBrokenModel(small.id);
+    harness.rescan();
+    EXPECT_THROW(dantrel::test::runTask(harness.modelManager->loadModel(small)), WhisperError);
+    ASSERT_TRUE(harness.modelManager->isDamaged(small));
+    open();
+    goTo(engineStep);
+
+    EXPECT_EQ(step().automaticCard().subtitle(), QStringLiteral("Small would not load"));
+    EXPECT_EQ(cardStatus(), Status::notDownloaded) << "no tick for a file that would not load";
+    EXPECT_EQ(find<QPushButton>("onboardingModelDownloadButton")->text(),
+              QStringLiteral("Download again"));
+    EXPECT_TRUE(shown("onboardingSetupNote"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
+    screenshot(QStringLiteral("onboarding-engine-step-damaged-model"));
+
+    pressPrimary();
+    EXPECT_EQ(view->currentStepKind(), Step::engine);
+    ASSERT_TRUE(runEventLoopUntil([&] { return hub.requests() == 1; }))
+        << "the footer downloads the model again";
+    EXPECT_EQ(cardStatus(), Status::downloading);
 }
 
 TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIsReported) {

@@ -5,11 +5,13 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
 #include "Support/PulseTestDevices.h"
+#include "Support/PulseTestSource.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Views/Onboarding/Microphone/DictationInputPicker.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingInputSelection.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
+#include "Velmora/Views/Onboarding/OnboardingMicrophoneStep.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
 #include "VelmoraCore/Contracts/Audio/PulseSource.h"
 #include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
@@ -283,6 +285,35 @@ TEST_F(OnboardingMicrophoneStepTest, ATestMicrophoneIsListedChosenAndMissedWhenU
     EXPECT_EQ(stored(AppPreferencesKeys::selectedAudioDevice), QString::number(*replugged));
     EXPECT_EQ(card("currentInputCard").value().text(),
               QStringLiteral("Dantrel_Test_Microphone (Dantrel only)"));
+}
+
+// While the step is shown it listens to the chosen input: the mark rises
+// with a tone on it and falls back when the input chosen next is silent.
+TEST_F(OnboardingMicrophoneStepTest, TheMarkFollowsTheLevelOfTheChosenInput) {
+    const auto tone = dantrel::test::PulseTestSource::sine();
+    const auto silence = dantrel::test::PulseTestSource::silent();
+    realInputDevices = true;
+    open();
+    goTo(2);
+    const auto& step = *find<OnboardingMicrophoneStep>("onboardingMicrophoneStep");
+    const auto choose = [&](const dantrel::test::PulseTestSource& source) {
+        const int entry = menu().findData(QString::number(source.index()));
+        ASSERT_GT(entry, 0) << source.name().toStdString() << " is listed";
+        menu().setCurrentIndex(entry);
+        settle();
+    };
+
+    choose(*tone);
+    EXPECT_TRUE(step.isListening());
+    ASSERT_TRUE(runEventLoopUntil([&] { return step.markLevel() > 0.2; }))
+        << "the tone lifts the mark; level " << step.markLevel();
+    screenshots(QStringLiteral("onboarding-microphone-listening-tone"));
+
+    choose(*silence);
+    EXPECT_TRUE(step.isListening());
+    ASSERT_TRUE(runEventLoopUntil([&] { return step.markLevel() < 0.01; }))
+        << "silence lets it fall; level " << step.markLevel();
+    EXPECT_EQ(view->currentStepKind(), Step::microphone) << "listening blocks nothing";
 }
 
 TEST_F(OnboardingMicrophoneStepTest, SoundSettingsOpensTheInputPageOfTheInstalledProgram) {

@@ -5,9 +5,11 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowState.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
+#include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
+#include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCoreTests/Account/MemoryKeychain.h"
 #include "VelmoraCoreTests/Account/SignInHarness.h"
@@ -117,6 +119,15 @@ protected:
                                ? AudioCaptureManager::availableInputDevices(PulseDeviceServer())
                                : devices;
                 },
+            .makeInputEngine = realInputDevices ? OnboardingEnvironment::InputEngineFactory([] {
+                return std::make_unique<PulseInputEngine>();
+            })
+                                                : nullptr,
+            .listInputSources = realInputDevices ? OnboardingEnvironment::InputSourceLister([] {
+                return AudioSourceInventory::availableInputSources(PulseDeviceServer());
+            })
+                                                 : nullptr,
+            .timeOfDay = [this] { return timeOfDay; },
         };
     }
 
@@ -183,8 +194,11 @@ protected:
     SignInHarness accounts;
     AppDistributionChannel channel = AppDistributionTarget::channel;
     QList<AudioInputDevice> devices;
-    // Lists the sound server's inputs instead of `devices`.
+    // Lists the sound server's inputs instead of `devices`, and the
+    // microphone step listens to them.
     bool realInputDevices = false;
+    // The wall-clock time the engine step stamps its download tries with.
+    QTime timeOfDay{14, 3, 12};
     int completions = 0;
     std::unique_ptr<OnboardingView> view;
 

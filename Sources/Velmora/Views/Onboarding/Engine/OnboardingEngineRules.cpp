@@ -27,7 +27,7 @@ Sections sections(const Inputs& inputs) {
 QString offlineDownloadMessage() {
     return QStringLiteral("Downloading a Whisper model needs a network connection. Connect to the "
                           "internet and retry, or skip for now and download a model later in "
-                          "Settings.");
+                          "Setup.");
 }
 
 QString headerBody(bool platformRecognizerAvailable) {
@@ -85,7 +85,7 @@ std::optional<QString> upgradeHint(const WhisperModel& shown, const WhisperModel
         return std::nullopt;
     }
     return QStringLiteral("You can upgrade to ") + upgrade.displayName +
-           QStringLiteral(" later in Settings");
+           QStringLiteral(" later in Setup");
 }
 
 } // namespace velmora::OnboardingEngineRules

@@ -111,7 +111,10 @@ void OnboardingModelCard::setContent(const Content& content) {
     downloaded_->setVisible(content.status == Status::downloaded);
     progress_->setVisible(content.status == Status::downloading);
     SpeechSettingsControls::setFraction(*progress_, content.fraction);
-    download_->setVisible(content.status == Status::notDownloaded);
+    download_->setText(content.status == Status::damaged ? QStringLiteral("Download again")
+                                                         : QStringLiteral("Download"));
+    download_->setVisible(content.status == Status::notDownloaded ||
+                          content.status == Status::damaged);
 }
 
 } // namespace velmora

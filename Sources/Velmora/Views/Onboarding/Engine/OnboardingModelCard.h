@@ -22,14 +22,16 @@ class VLLabel;
 // The local model offered on onboarding's engine step: a menu of the whole
 // Whisper catalogue under the model's name, the starter badge, its size and
 // accuracy, the upgrade hint, and on the right whether it is installed, how
-// far its download is, or a Download button.
+// far its download is, or a Download button ("Download again" for a file
+// that would not load).
 class OnboardingModelCard : public OnboardingCard {
     Q_OBJECT
 
 public:
     static constexpr int progressBarWidth = 60;
 
-    enum class Status { downloaded, downloading, notDownloaded };
+    // damaged: on disk but it would not load; the card offers it again.
+    enum class Status { downloaded, downloading, damaged, notDownloaded };
 
     struct Content {
         WhisperModel model;

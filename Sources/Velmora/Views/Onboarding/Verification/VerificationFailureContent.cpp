@@ -46,9 +46,18 @@ VerificationFailureContent::VerificationFailureContent(
     message->setObjectName(QStringLiteral("verificationFailureMessage"));
     message->setWordWrap(true);
     column->addWidget(message);
+    fix_ = actionButton(QString(), "verificationFixButton", this);
+    fix_->hide();
+    connect(fix_, &QPushButton::clicked, this, &VerificationFailureContent::fixRequested);
+    column->addWidget(fix_, 0, Qt::AlignLeft);
     if (failure_.needsAudioInputAttention()) {
         buildInputRecovery();
     }
+}
+
+void VerificationFailureContent::setFixTitle(const QString& title) {
+    fix_->setText(title);
+    fix_->setVisible(!title.isEmpty());
 }
 
 void VerificationFailureContent::buildInputRecovery() {

@@ -17,7 +17,9 @@ class VLLabel;
 // What a failed test dictation shows: the failure's message and, when the
 // current input device could not be opened, the current input, the input
 // picker and the ways to recover: rescan the inputs, open the sound
-// settings, or go back to the computer's default input.
+// settings, or go back to the computer's default input. Where the engine is
+// what failed (its model is missing or would not load), the one action that
+// fixes it, as the step names it.
 class VerificationFailureContent : public QWidget {
     Q_OBJECT
 
@@ -32,6 +34,12 @@ public:
     DictationInputPicker* picker() const { return picker_; }
     VLLabel* currentInput() const { return currentInput_; }
     QPushButton* useDefaultButton() const { return useDefault_; }
+    // The engine's fix ("Download Small again"); hidden when empty.
+    void setFixTitle(const QString& title);
+    QPushButton& fixButton() const { return *fix_; }
+
+Q_SIGNALS:
+    void fixRequested();
 
 private:
     void buildInputRecovery();
@@ -44,6 +52,7 @@ private:
     DictationInputPicker* picker_ = nullptr;
     VLLabel* currentInput_ = nullptr;
     QPushButton* useDefault_ = nullptr;
+    QPushButton* fix_ = nullptr;
 };
 
 } // namespace velmora
