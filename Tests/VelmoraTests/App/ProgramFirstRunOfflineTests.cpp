@@ -75,7 +75,7 @@ TEST_F(ProgramFirstRunOfflineTest, TheRunFinishesWithoutAnEngineAndTheHomeOffers
     const QString offline =
         QStringLiteral("Downloading a Whisper model needs a network connection. Connect to the "
                        "internet and retry, or skip for now and download a model later in "
-                       "Settings.");
+                       "Setup.");
     EXPECT_EQ(card.message(), offline);
     EXPECT_TRUE(wholeInView(card)) << "the offline card is in view on arrival";
     EXPECT_EQ(primary->text(), QStringLiteral("Retry download"))
@@ -88,7 +88,12 @@ TEST_F(ProgramFirstRunOfflineTest, TheRunFinishesWithoutAnEngineAndTheHomeOffers
     EXPECT_TRUE(card.isTrying());
     EXPECT_EQ(card.message(), QStringLiteral("Trying to reach the model hub again…"));
     EXPECT_TRUE(wholeInView(card));
-    ASSERT_TRUE(runEventLoopUntil([&] { return !card.isTrying(); }));
+    // "Trying" holds a moment on the program's clock, however soon the
+    // refusal came.
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(std::chrono::milliseconds(100));
+        return !card.isTrying();
+    }));
     settle();
     EXPECT_EQ(card.message(), offline);
     EXPECT_TRUE(card.lastTry().startsWith(QStringLiteral("Last tried at ")))

@@ -278,6 +278,9 @@ void OnboardingEngineStep::render() {
         errorRow_->setMessage(offline ? OnboardingEngineRules::offlineDownloadMessage()
                                       : downloadError.value_or(QString()));
     }
+    // The outcome's words are longer than the try's: the row is brought
+    // into view again.
+    const bool tryFinished = errorRow_->isTrying() && !trying;
     errorRow_->setTrying(trying);
     errorRow_->setLastTry(offline || trying ? lastOfflineTry_ : QString());
     errorRow_->setSkipOffered(shown.skipOffered);
@@ -285,7 +288,7 @@ void OnboardingEngineStep::render() {
     const bool errorAppears = rowShown && !errorRowShown_;
     errorRowShown_ = rowShown;
     errorRow_->setVisible(rowShown);
-    if (errorAppears) {
+    if (errorAppears || (rowShown && tryFinished)) {
         revealErrorRow();
     }
     setupNote_->setVisible(shown.setupNote);

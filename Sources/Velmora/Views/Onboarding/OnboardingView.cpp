@@ -165,6 +165,8 @@ void OnboardingView::connectSources() {
             &OnboardingView::render);
     connect(&modelManager_, &WhisperModelManager::damagedModelIdsChanged, this,
             &OnboardingView::render);
+    connect(&modelManager_, &WhisperModelManager::downloadErrorChanged, this,
+            &OnboardingView::render);
     connect(&appState_, &AppState::recordingStateChanged, this,
             &OnboardingView::handleRecordingStateChange);
     connect(&appState_.preferences().defaults(), &UserDefaultsStore::valueChanged, this,

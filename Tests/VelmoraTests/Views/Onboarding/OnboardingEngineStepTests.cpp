@@ -417,6 +417,7 @@ TEST_F(OnboardingEngineStepTest, EachOfflineRetrySaysItIsTryingThenStampsItsOwnT
                                                    retry.at.toString(QStringLiteral("HH:mm:ss")) +
                                                    QStringLiteral("."));
         EXPECT_TRUE(find<QPushButton>("onboardingRetryDownloadButton")->isEnabled());
+        EXPECT_EQ(primaryLabel(), QStringLiteral("Retry download"));
     }
     screenshot(QStringLiteral("onboarding-engine-step-offline-third-retry"));
 }
