@@ -43,7 +43,36 @@ void scrollPages(const QList<QAbstractScrollArea*>& pages, const QWheelEvent& wh
     }
 }
 
+// Set on a control that refuses the wheel.
+constexpr char wheelRefused[] = "vlWheelRefused";
+
+// Takes every wheel event from the control it watches and hands it to the
+// pages around it.
+class RefusedWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        if (auto* control = qobject_cast<QWidget*>(watched)) {
+            scrollPages(enclosingPages(*control), *static_cast<QWheelEvent*>(event));
+        }
+        return true;
+    }
+};
+
 } // namespace
+
+void VLWheelGuard::refuseWheel(QWidget& control) {
+    if (control.property(wheelRefused).toBool()) {
+        return;
+    }
+    control.setProperty(wheelRefused, true);
+    control.installEventFilter(new RefusedWheel(&control));
+}
 
 void VLWheelGuard::install(QApplication& application) {
     if (application.findChild<VLWheelGuard*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) {

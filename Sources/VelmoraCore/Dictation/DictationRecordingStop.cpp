@@ -33,6 +33,18 @@ bool isCancellation(const std::exception_ptr& error) {
     }
 }
 
+// How long the take's audio lasts; 0 when the file does not describe itself
+// as audio.
+double failedTakeDuration(const fs::path& audioURL) {
+    try {
+        return TranscriptionAudioValidator::inspect(audioURL).durationSeconds;
+    } catch (const std::exception& error) {
+        qCWarning(lcDictationRecording).noquote()
+            << "Failed take's duration unknown:" << QString::fromUtf8(error.what());
+        return 0.0;
+    }
+}
+
 } // namespace
 
 // Stop
@@ -228,7 +240,8 @@ QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, qu
     qCCritical(lcDictationRecording, "Transcription failed: %s",
                qUtf8Printable(describeException(error)));
     if (audioURL) {
-        recordRetryableFailedTranscription(*audioURL, failure, 0.0, std::nullopt);
+        recordRetryableFailedTranscription(*audioURL, failure, failedTakeDuration(*audioURL),
+                                           std::nullopt);
         cleanupAudioFile(*audioURL);
     }
     ports_.forgetOutputTarget();
@@ -244,7 +257,8 @@ bool DictationRecording::handleCloudTranscriptionPreflightNetworkLoss(const fs::
         return false;
     }
     const RecordingFailure failure = RecordingFailure::networkUnavailable();
-    recordRetryableFailedTranscription(audioURL, failure, 0.0, std::nullopt);
+    recordRetryableFailedTranscription(audioURL, failure, failedTakeDuration(audioURL),
+                                       std::nullopt);
     listener_.processingStage(std::nullopt);
     show(RecordingState::error(failure));
     ports_.playSound(SoundEffect::error);

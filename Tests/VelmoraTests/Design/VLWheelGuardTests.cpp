@@ -1,5 +1,6 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/WheelTurn.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLWheelGuard.h"
 #include "Velmora/Views/MainWindowView.h"
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpontaneKeyEvent>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@ namespace velmora {
 namespace vlWheelGuardTests {
 
 using dantrel::test::runEventLoopUntil;
+using dantrel::test::turnWheelOver;
 
 // What a control shows as its value.
 QString valueOf(const QWidget& control) {
@@ -35,23 +35,6 @@ QString valueOf(const QWidget& control) {
         return QString::number(slider->value());
     }
     return {};
-}
-
-// One notch of the mouse wheel over the middle of `control`, delivered as
-// the window system delivers it (to the part under the pointer, climbing to
-// its parents while none takes it, focusing by the focus policies).
-void turnWheelOver(QWidget& control, int notches) {
-    const QPoint middle = control.rect().center();
-    QWidget* target = control.childAt(middle);
-    if (target == nullptr) {
-        target = &control;
-    }
-    const QPoint local = target->mapFrom(&control, middle);
-    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(target, &wheel);
-    QCoreApplication::processEvents();
 }
 
 // The program's own main window, onboarded, on a display of its own.

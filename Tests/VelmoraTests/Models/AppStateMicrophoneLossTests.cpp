@@ -1,17 +1,21 @@
 // A take the microphone's loss cuts short, on the scripted microphone: the
 // state keeps a note of what was kept, the notice says it, and the transcript
-// of what was heard follows.
+// of what was heard follows. A take whose transcription fails keeps its
+// length and counts as no dictation.
 
 #include "AppStateHarness.h"
 #include "ScriptedTranscriptionEngine.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
+#include "VelmoraCore/Presentation/Home/MainWindowHomeStatistics.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace velmora {
 namespace {
@@ -29,6 +33,11 @@ QCoro::Task<TranscriptionResult> answerText(QString text) {
     co_return TranscriptionResult(text, QStringLiteral("en"), 0.2);
 }
 
+QCoro::Task<TranscriptionResult> breakDown() {
+    throw std::runtime_error("the engine broke down");
+    co_return TranscriptionResult(QString(), std::nullopt, 0);
+}
+
 class AppStateMicrophoneLossTest : public testing::Test {
 protected:
     AppStateMicrophoneLossTest() {
@@ -37,8 +46,9 @@ protected:
         harness_.makeState();
         test::AppStateHarness::settle();
         state().engineChoice().transcriptionEngineOverride = [this] {
-            return std::make_unique<test::ScriptedEngine>(
-                [this](fs::path, std::stop_token) { return answerText(heard_); });
+            return std::make_unique<test::ScriptedEngine>([this](fs::path, std::stop_token) {
+                return breaksDown_ ? breakDown() : answerText(heard_);
+            });
         };
     }
 
@@ -80,6 +90,7 @@ protected:
 
     test::AppStateHarness harness_;
     QString heard_ = QStringLiteral("hello world");
+    bool breaksDown_ = false;
 };
 
 TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTranscript) {
@@ -128,6 +139,30 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsS
     const QList<TranscriptionRecord> records = harness_.storedRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
+}
+
+// A transcription that fails keeps the take for a retry with the length of
+// its audio (the Transcripts detail never reads "0s" for it), and the home
+// counts it as no dictation: no count, no voice time, no card.
+TEST_F(AppStateMicrophoneLossTest, AFailedTakeKeepsItsLengthAndIsNoDictation) {
+    breaksDown_ = true;
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+
+    state().stopRecording();
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].qualityState(), TranscriptQualityState::processingFailed);
+    EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
+    EXPECT_NEAR(records[0].duration, 1.0, 0.05);
+    EXPECT_EQ(HistoryWorkspacePresentation::detailDuration(records[0].duration),
+              QStringLiteral("1s"));
+    const QList<TranscriptionRecordListEntry>& listed = harness_.history->records().entries();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(MainWindowHomeStatistics::dictationCount(listed), 0);
 }
 
 // An ordinary stop carries no note, and its notice stays the completion's.

@@ -152,7 +152,9 @@ TEST_F(AppStateOutputTargetTest, AnEmptyLastTranscriptionInsertsNothingAndKeepsT
     EXPECT_EQ(harness_.pasteboard->string(), std::nullopt);
 }
 
-TEST_F(AppStateOutputTargetTest, AManualInsertWithoutPasteAccessAsksForIt) {
+// No road types into other apps: there is no access to grant, so the copy
+// names the missing road and nothing is asked.
+TEST_F(AppStateOutputTargetTest, AManualInsertWithNoWayToTypeNamesItAndAsksNothing) {
     harness_.frontmost(textEditor);
     dictate(QStringLiteral("Hello there"));
     harness_.accessibilityTrusted = false;
@@ -163,7 +165,9 @@ TEST_F(AppStateOutputTargetTest, AManualInsertWithoutPasteAccessAsksForIt) {
 
     ASSERT_NE(plan.asCopy(), nullptr);
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 2 words"));
-    EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1);
+    EXPECT_EQ(state().completionDetail(),
+              TextInsertionFallbackReason::noKeystrokeRoad().userFacingDetail());
+    EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 0);
 }
 
 } // namespace

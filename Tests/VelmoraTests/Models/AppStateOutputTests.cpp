@@ -288,44 +288,37 @@ TEST_F(AppStateOutputTest, InTheBackgroundACompletionNoticeIsPosted) {
     EXPECT_EQ(harness_.sounds, std::vector{SoundEffect::processingComplete});
 }
 
-TEST_F(AppStateOutputTest, ACopyForLackOfPasteAccessNudgesOrAsksByPermissionStatus) {
+// No road types into other apps: the copy names that, whether paste access
+// was never asked for or asked for before, and neither a prompt nor a
+// "turn on paste access" nudge follows, since there is nothing to grant.
+TEST_F(AppStateOutputTest, ACopyForLackOfAWayToTypeNamesItAndNeverNudges) {
     harness_.accessibilityTrusted = false;
     harness_.permissionSystem->accessibility = false;
     harness_.permissions->syncAll();
-
-    // Never asked yet: the prompt comes now, in context.
-    {
-        const LogCapture log(logCategory);
-        ASSERT_EQ(harness_.permissions->accessibilityStatus(), PermissionStatus::notDetermined);
-        complete(QStringLiteral("Great to hear"));
-        EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
-        EXPECT_EQ(state().completionDetail(),
-                  QStringLiteral("Copied to clipboard because paste access is not enabled yet."));
-        EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1);
-        EXPECT_TRUE(logged(
-            log, QtInfoMsg,
-            QStringLiteral("Auto-insert needs paste access — requesting permission in context")));
-        EXPECT_TRUE(noticesSoFar().empty());
-    }
-    // Asked before and still not granted: a nudge instead of a second prompt.
-    ASSERT_EQ(harness_.permissions->accessibilityStatus(), PermissionStatus::denied);
-    complete(QStringLiteral("Great to hear"));
-    EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1);
     const auto nudged = [this] {
         const auto& calls = harness_.notificationService.notifyCalls();
         return std::count_if(calls.begin(), calls.end(), [](const RecordedNotification& call) {
             return call.summary == QStringLiteral("Dantrel copied your text");
         });
     };
-    EXPECT_TRUE(runEventLoopUntil([&] { return nudged() == 1; }));
-
-    // Granted meanwhile: nothing more.
-    harness_.permissionSystem->accessibility = true;
-    harness_.permissions->syncAll();
-    complete(QStringLiteral("Great to hear"));
-    noticesSoFar();
-    EXPECT_EQ(nudged(), 1);
-    EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1);
+    for (const bool askedBefore : {false, true}) {
+        SCOPED_TRACE(askedBefore ? "asked before" : "never asked");
+        if (askedBefore) {
+            harness_.permissions->requestAccessibility();
+        }
+        const LogCapture log(logCategory);
+        complete(QStringLiteral("Great to hear"));
+        EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
+        EXPECT_EQ(state().completionDetail(),
+                  QStringLiteral("Copied to clipboard: Dantrel cannot type into the focused app "
+                                 "here. Press Ctrl+V to paste."));
+        EXPECT_FALSE(logged(
+            log, QtInfoMsg,
+            QStringLiteral("Auto-insert needs paste access — requesting permission in context")));
+        noticesSoFar();
+        EXPECT_EQ(nudged(), 0);
+    }
+    EXPECT_EQ(harness_.permissionSystem->accessibilityPrompts, 1) << "only the test's own request";
 }
 
 TEST_F(AppStateOutputTest, AKeptRecordingIsNamedAndAFailedKeepIsOnlyLogged) {

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EngineError", 1.0, failWithServerError, false,
                    RecordingFailure::from(std::make_exception_ptr(
                        TranscriptionError::apiError(500, QStringLiteral("server fell over")))),
-                   QStringLiteral("Transcription failed"), 0.0, true, 5s},
+                   QStringLiteral("Transcription failed"), 1.0, true, 5s},
         EndingCase{
             "TooShort", 0.05,
             [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, false,
@@ -243,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("Audio too short — try holding the button longer"), std::nullopt),
             QStringLiteral("Transcription failed: Audio too short — try holding the "
                            "button longer"),
-            0.0, true, 5s},
+            0.05, true, 5s},
         EndingCase{"CloudOffline", 1.0,
                    [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, true,
                    RecordingFailure::networkUnavailable(),
                    QStringLiteral("Transcription failed: ") +
                        RecordingFailure::networkUnavailable().message(),
-                   0.0, true, std::nullopt}),
+                   1.0, true, std::nullopt}),
     [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 QCoro::Task<TranscriptionResult> answerTwoTurns(fs::path, std::stop_token) {

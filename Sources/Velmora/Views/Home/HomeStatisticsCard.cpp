@@ -78,17 +78,17 @@ HomeStatisticsCard::HomeStatisticsCard(const TranscriptionHistoryManager& histor
 }
 
 bool HomeStatisticsCard::hasStatistics() const {
-    return history_.totalRecordings() >= 1;
+    return MainWindowHomeStatistics::dictationCount(history_.records().entries()) >= 1;
 }
 
 void HomeStatisticsCard::refresh() {
-    const qint64 recordings = history_.totalRecordings();
-    if (!hasStatistics()) {
+    const QList<TranscriptionRecordListEntry>& records = history_.records().entries();
+    const qint64 recordings = MainWindowHomeStatistics::dictationCount(records);
+    if (recordings < 1) {
         // A leaving card keeps the numbers it showed last.
         return;
     }
-    const MainWindowHomeStatistics statistics = MainWindowHomeStatistics::make(
-        recordings, history_.totalWords(), history_.totalDuration(), history_.averageDuration());
+    const MainWindowHomeStatistics statistics = MainWindowHomeStatistics::of(records);
     const QString values[] = {statistics.dictations, statistics.wordsCaptured, statistics.voiceTime,
                               statistics.wordsPerMinute, statistics.averageLength};
     for (qsizetype index = 0; index < badges_.size(); ++index) {

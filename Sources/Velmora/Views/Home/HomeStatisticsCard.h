@@ -14,7 +14,7 @@ class TranscriptionHistoryManager;
 // The Library's totals on the Dictation home: dictations, words, voice
 // time, then (dimmed) words per minute and the average length, with a link
 // to the transcripts. There are none to show while the Library holds no
-// record; the home shows and hides the card.
+// dictation (a failed take is none); the home shows and hides the card.
 class HomeStatisticsCard : public VLCard {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ public:
                        std::function<void()> viewTranscripts, ContinuousClock& clock,
                        QWidget* parent = nullptr);
 
-    // Whether the Library holds a record to count.
+    // Whether the Library holds a dictation to count.
     bool hasStatistics() const;
     // Reads the totals again.
     void refresh();

@@ -62,6 +62,16 @@ void PermissionRow::setRestrictionNote(std::optional<QString> note) {
     }
 }
 
+void PermissionRow::setUnavailableNote(std::optional<QString> note) {
+    if (note == unavailableNote_) {
+        return;
+    }
+    unavailableNote_ = std::move(note);
+    if (status_ != PermissionStatus::granted) {
+        replaceStatusElement();
+    }
+}
+
 void PermissionRow::replaceStatusElement() {
     QWidget* replaced = statusElement_;
     statusElement_ = makeStatusElement();
@@ -70,6 +80,9 @@ void PermissionRow::replaceStatusElement() {
 }
 
 QWidget* PermissionRow::makeStatusElement() {
+    if (status_ != PermissionStatus::granted && unavailableNote_) {
+        return makeNote(*unavailableNote_, true, "permissionUnavailable");
+    }
     switch (status_) {
     case PermissionStatus::granted: {
         auto* granted = new VLSymbolLabel(VLFont::font(VLTypeSize::caption), this);
@@ -91,18 +104,22 @@ QWidget* PermissionRow::makeStatusElement() {
     case PermissionStatus::restricted:
         break;
     }
-    auto* restricted = new VLLabel(restrictionNote_.value_or(restrictedText),
-                                   VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
-    restricted->setObjectName(QStringLiteral("permissionRestricted"));
-    if (restrictionNote_) {
+    return makeNote(restrictionNote_.value_or(restrictedText), restrictionNote_.has_value(),
+                    "permissionRestricted");
+}
+
+QWidget* PermissionRow::makeNote(const QString& text, bool sentence, const char* objectName) {
+    auto* note = new VLLabel(text, VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
+    note->setObjectName(QString::fromLatin1(objectName));
+    if (sentence) {
         // A sentence, not a word: it wraps beside the row's title rather than
         // widening the page past a small window.
-        restricted->setWordWrap(true);
-        restricted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        restricted->setMinimumWidth(restrictionNoteMinimumWidth);
-        restricted->setMaximumWidth(restrictionNoteMaximumWidth);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        note->setMinimumWidth(restrictionNoteMinimumWidth);
+        note->setMaximumWidth(restrictionNoteMaximumWidth);
     }
-    return restricted;
+    return note;
 }
 
 QPushButton* PermissionRow::makeButton(const QString& text, const QString& help, bool prominent,

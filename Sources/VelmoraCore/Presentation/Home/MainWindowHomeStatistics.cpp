@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Presentation/FormatDuration.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -10,6 +11,10 @@ namespace {
 
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
+}
+
+bool isDictation(const TranscriptionRecordListEntry& record) {
+    return record.wordCount > 0;
 }
 
 } // namespace
@@ -27,6 +32,27 @@ MainWindowHomeStatistics MainWindowHomeStatistics::make(qint64 totalRecordings, 
         QString::asprintf("%.0f", finiteOrZero(wordsPerMinute)),
         formatDuration(finiteOrZero(averageDuration)),
     };
+}
+
+MainWindowHomeStatistics
+MainWindowHomeStatistics::of(const QList<TranscriptionRecordListEntry>& records) {
+    qint64 dictations = 0;
+    qint64 words = 0;
+    double duration = 0.0;
+    for (const TranscriptionRecordListEntry& record : records) {
+        if (isDictation(record)) {
+            ++dictations;
+            words += record.wordCount;
+            duration += record.duration;
+        }
+    }
+    return make(dictations, words, duration,
+                dictations > 0 ? duration / static_cast<double>(dictations) : 0.0);
+}
+
+qint64
+MainWindowHomeStatistics::dictationCount(const QList<TranscriptionRecordListEntry>& records) {
+    return std::count_if(records.begin(), records.end(), isDictation);
 }
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Library/TranscriptionRecordListEntry.h"
+
+#include <QList>
 #include <QString>
 
 namespace velmora {
@@ -19,6 +22,13 @@ struct MainWindowHomeStatistics {
 
     static MainWindowHomeStatistics make(qint64 totalRecordings, qint64 totalWords,
                                          double totalDuration, double averageDuration);
+    // The card's values over the dictations among the listed records. A
+    // record without words (a failed take, its audio kept for a retry) is
+    // listed in Transcripts but is no dictation: it adds nothing to the
+    // count, the voice time or the averages.
+    static MainWindowHomeStatistics of(const QList<TranscriptionRecordListEntry>& records);
+    // How many of the listed records are dictations, as above.
+    static qint64 dictationCount(const QList<TranscriptionRecordListEntry>& records);
 };
 
 } // namespace velmora

@@ -14,7 +14,9 @@ struct TextInsertionFallbackReason {
         // The frontmost application is not the one the text was meant for.
         targetApplicationChanged,
         autoPasteDisabled,
-        // The program may not send keystrokes to other applications.
+        // The program may not send keystrokes to other applications. Linux
+        // grants nothing of the kind: a desktop that offers no way to type
+        // gives noKeystrokeRoad instead.
         accessibilityUnavailable,
         focusedTextFieldUnavailable,
         // A paste was planned, but no keystroke road reached the focused

@@ -5,7 +5,7 @@
 namespace velmora::TextInsertionPlanner {
 
 TextInsertionPlan plan(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
-                       bool accessibilityTrusted, const std::optional<QString>& currentClipboard,
+                       bool canTypeIntoOtherApps, const std::optional<QString>& currentClipboard,
                        bool restoreClipboardAfterPaste,
                        const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                        const std::optional<TextInsertionTargetSnapshot>& currentTarget,
@@ -16,9 +16,8 @@ TextInsertionPlan plan(const QString& text, bool autoPasteEnabled, bool submitAf
     if (!autoPasteEnabled) {
         return TextInsertionPlan::copy(text, TextInsertionFallbackReason::autoPasteDisabled());
     }
-    if (!accessibilityTrusted) {
-        return TextInsertionPlan::copy(text,
-                                       TextInsertionFallbackReason::accessibilityUnavailable());
+    if (!canTypeIntoOtherApps) {
+        return TextInsertionPlan::copy(text, TextInsertionFallbackReason::noKeystrokeRoad());
     }
     if (!shouldPasteIntoInsertionTarget(originalTarget, currentTarget, ownBundleIdentifier)) {
         return TextInsertionPlan::copy(text, TextInsertionFallbackReason::targetApplicationChanged(

@@ -12,12 +12,14 @@ namespace velmora::TextInsertionPlanner {
 // Decides, from the settings and the situation at delivery, whether a text
 // is pasted, only copied (and why) or nothing is done. Pure.
 //
-// Empty text: nothing. Auto-paste off, no trust for synthetic input, or a
-// frontmost application that is not the target: a copy with that reason.
+// Empty text: nothing. Auto-paste off, a desktop that offers no way to type
+// into other applications (no XTest, no virtual keyboard, no portal: there is
+// nothing to enable, so the reason is the missing road), or a frontmost
+// application that is not the target: a copy with that reason.
 // Otherwise a paste, keeping currentClipboard to restore only when
 // restoreClipboardAfterPaste is set.
 TextInsertionPlan plan(const QString& text, bool autoPasteEnabled, bool submitAfterInsert,
-                       bool accessibilityTrusted, const std::optional<QString>& currentClipboard,
+                       bool canTypeIntoOtherApps, const std::optional<QString>& currentClipboard,
                        bool restoreClipboardAfterPaste,
                        const std::optional<TextInsertionTargetSnapshot>& originalTarget,
                        const std::optional<TextInsertionTargetSnapshot>& currentTarget,

@@ -27,5 +27,21 @@ TEST(MainWindowHomeStatistics, NonFiniteDurationsCountAsZero) {
     }
 }
 
+// A failed take is listed with its length but holds no words: it is no
+// dictation, so it changes neither the count nor the time or the averages.
+TEST(MainWindowHomeStatistics, FailedTakesAreNoDictations) {
+    const auto entry = [](double duration, qint64 words) {
+        return TranscriptionRecordListEntry{QUuid::createUuid(), 0, duration, words, false};
+    };
+    const QList<TranscriptionRecordListEntry> dictations{entry(60, 120), entry(30, 30)};
+    const QList<TranscriptionRecordListEntry> withFailures =
+        dictations + QList{entry(45, 0), entry(0, 0)};
+    EXPECT_EQ(MainWindowHomeStatistics::dictationCount(withFailures), 2);
+    EXPECT_EQ(MainWindowHomeStatistics::of(withFailures), MainWindowHomeStatistics::of(dictations));
+    EXPECT_EQ(MainWindowHomeStatistics::of(withFailures),
+              (MainWindowHomeStatistics{"2", "150", "1m", "100", "45s"}));
+    EXPECT_EQ(MainWindowHomeStatistics::dictationCount({entry(45, 0)}), 0);
+}
+
 } // namespace
 } // namespace velmora

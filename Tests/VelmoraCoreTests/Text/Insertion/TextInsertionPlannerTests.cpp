@@ -21,14 +21,14 @@ struct Situation {
     QString text = QStringLiteral("Hello there.");
     bool autoPaste = true;
     bool submit = false;
-    bool trusted = true;
+    bool canType = true;
     std::optional<QString> clipboard = QStringLiteral("earlier");
     bool restore = true;
     std::optional<Target> original = editor;
     std::optional<Target> current = editor;
 
     TextInsertionPlan plan() const {
-        return TextInsertionPlanner::plan(text, autoPaste, submit, trusted, clipboard, restore,
+        return TextInsertionPlanner::plan(text, autoPaste, submit, canType, clipboard, restore,
                                           original, current, ownIdentifier);
     }
 };
@@ -47,12 +47,12 @@ TEST(TextInsertionPlannerTests, TheFirstMatchingRuleDecides) {
         {"white space is text",
          {.text = QStringLiteral(" ")},
          TextInsertionPlan::paste(QStringLiteral(" "), QStringLiteral("earlier"), true, false)},
-        {"auto-paste off copies before trust is looked at",
-         {.autoPaste = false, .trusted = false},
+        {"auto-paste off copies before the road is looked at",
+         {.autoPaste = false, .canType = false},
          TextInsertionPlan::copy(text, Reason::autoPasteDisabled())},
-        {"no trust copies",
-         {.trusted = false, .current = browser},
-         TextInsertionPlan::copy(text, Reason::accessibilityUnavailable())},
+        {"no way to type copies naming the missing road, before the target is looked at",
+         {.canType = false, .current = browser},
+         TextInsertionPlan::copy(text, Reason::noKeystrokeRoad())},
         {"another application copies",
          {.current = browser},
          TextInsertionPlan::copy(text, Reason::targetApplicationChanged(editor, browser))},

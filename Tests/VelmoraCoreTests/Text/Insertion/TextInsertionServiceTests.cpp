@@ -1,8 +1,10 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
+#include "Support/PrivateXServer.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/X11InsertionOperations.h"
 #include "Text/Insertion/MemoryPasteboard.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Platform/X11/X11InputCapabilities.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
@@ -412,9 +414,10 @@ TEST(TextInsertionServiceSnapshotTests, KeepsOnlyFormsWithDataAndNothingForAnEmp
 }
 
 // A session without an X display (Wayland only, or none at all): nothing
-// may be typed, so insertion copies, and a paste forced through anyway
-// fails with its log line and leaves the text on the clipboard.
-TEST(TextInsertionServiceWithoutDisplayTests, CopiesWithTheAccessMessageAndNeverCrashes) {
+// may be typed, so insertion copies and says that no road reaches the app
+// (there is no access to enable), and a paste forced through anyway fails
+// with its log line and leaves the text on the clipboard.
+TEST(TextInsertionServiceWithoutDisplayTests, CopiesNamingTheMissingRoadAndNeverCrashes) {
     const dantrel::test::ScopedEnvironmentVariable noDisplay("DISPLAY", QByteArray(":64999"));
     const LogCapture log(QStringLiteral("com.dantrel.TextInsertion"));
     QTemporaryDir folder;
@@ -431,11 +434,11 @@ TEST(TextInsertionServiceWithoutDisplayTests, CopiesWithTheAccessMessageAndNever
                            TextInsertionMethod::automatic, true, editor, editor);
 
     EXPECT_FALSE(trusted);
-    EXPECT_EQ(plan,
-              TextInsertionPlan::copy(QStringLiteral("Dictated."),
-                                      TextInsertionFallbackReason::accessibilityUnavailable()));
+    EXPECT_EQ(plan, TextInsertionPlan::copy(QStringLiteral("Dictated."),
+                                            TextInsertionFallbackReason::noKeystrokeRoad()));
     EXPECT_EQ(plan.asCopy()->reason.userFacingDetail(),
-              QStringLiteral("Copied to clipboard because paste access is not enabled yet."));
+              QStringLiteral("Copied to clipboard: Dantrel cannot type into the focused app here. "
+                             "Press Ctrl+V to paste."));
     EXPECT_EQ(pasteboard->string(), QStringLiteral("Dictated."));
 
     service.execute(TextInsertionPlan::paste(QStringLiteral("Forced."), std::nullopt, true, true),
@@ -445,6 +448,40 @@ TEST(TextInsertionServiceWithoutDisplayTests, CopiesWithTheAccessMessageAndNever
     EXPECT_EQ(log.messages(),
               (QList<std::pair<QtMsgType, QString>>{
                   {QtCriticalMsg, QStringLiteral("Failed to create paste keyboard events")}}));
+}
+
+// An X display without XTest offers no way to type into other apps. The
+// copy names that, as the pill and the notification show it, and never asks
+// for an access there is no way to grant.
+TEST(TextInsertionServiceWithoutDisplayTests, ADisplayWithoutXTestNamesTheMissingRoad) {
+    const dantrel::test::PrivateXServer server(
+        {QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_TRUE(server.isRunning());
+    const dantrel::test::ScopedEnvironmentVariable display("DISPLAY",
+                                                           server.displayName().toUtf8());
+    QTemporaryDir folder;
+    ManualClock clock;
+    const auto pasteboard = std::make_shared<MemoryPasteboard>();
+    TextInsertionService service(
+        test::x11InsertionOperations(pasteboard), clock,
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("d.json"))));
+    const Target editor{11, QStringLiteral("gedit"), std::nullopt};
+
+    const bool canType = X11KeystrokeRoad(server.displayName()).isOffered();
+    const TextInsertionPlan plan =
+        service.insertText(QStringLiteral("Two words."), true, false, canType,
+                           TextInsertionMethod::automatic, true, editor, editor);
+
+    EXPECT_FALSE(canType);
+    ASSERT_NE(plan.asCopy(), nullptr);
+    EXPECT_EQ(plan.asCopy()->reason, TextInsertionFallbackReason::noKeystrokeRoad());
+    const CompletionSummary shown = CompletionSummary::forPlan(plan, 2);
+    const QString named = QStringLiteral("Copied to clipboard: Dantrel cannot type into the "
+                                         "focused app here. Press Ctrl+V to paste.");
+    EXPECT_EQ(shown.title, QStringLiteral("Copied instead of pasted · 2 words"));
+    EXPECT_EQ(shown.detail, named);
+    EXPECT_EQ(CompletionSummary::clipboardNote(shown.detail), named);
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("Two words."));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Design/VLWheelGuard.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/PreferenceBinding.h"
@@ -155,6 +156,8 @@ QWidget* GeneralAudioPrivacySection::buildAudioOutputSection() {
     outputPicker_->setObjectName(QStringLiteral("outputDevicePicker"));
     outputPicker_->setToolTip(QStringLiteral("Choose the computer's current playback device"));
     outputPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The computer's output changes only by an explicit choice.
+    VLWheelGuard::refuseWheel(*outputPicker_);
     QPushButton* refresh = makeSettingsSmallButton(
         QStringLiteral("Refresh Outputs"), QStringLiteral("Rescan available audio output devices"),
         "refreshOutputsButton");

@@ -177,12 +177,14 @@ QWidget* PermissionsSettingsView::buildPermissionsSection() {
         [permissions] { permissions->requestAccessibility(); },
         [permissions] { permissions->openAccessibilitySettings(); });
     accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
+    accessibility_->setUnavailableNote(paste.unavailable);
     const PermissionRowCopy keyboard = PermissionRowCopy::keyboardAccess(waylandSession);
     inputMonitoring_ = new PermissionRow(
         keyboard.title, keyboard.description, permissions->inputMonitoringStatus(),
         [permissions] { permissions->requestInputMonitoring(); },
         [permissions] { permissions->openInputMonitoringSettings(); });
     inputMonitoring_->setObjectName(QStringLiteral("inputMonitoringPermissionRow"));
+    inputMonitoring_->setUnavailableNote(keyboard.unavailable);
     for (PermissionRow* row : {microphone_, accessibility_, inputMonitoring_}) {
         section->addWidget(new SRow(row, nullptr, clock_));
     }
@@ -305,20 +307,16 @@ QWidget* PermissionsSettingsView::buildActionsSection() {
 }
 
 QWidget* PermissionsSettingsView::buildInstallPathSection() {
-    auto* section = new SSection(
-        clock_, QStringLiteral("Install Path"),
-        product() + QStringLiteral(" runs the same from a build folder or an installed copy: "
-                                   "nothing it may do depends on where it runs from."));
+    // The stability section above already says that the place it runs from
+    // changes nothing; this one only shows where that place is.
+    auto* section = new SSection(clock_, QStringLiteral("Install Path"),
+                                 QStringLiteral("Where this copy of ") + product() +
+                                     QStringLiteral(" runs from."));
     section->setObjectName(QStringLiteral("installPathSection"));
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(VLSpacing::small);
-    auto* message = new VLLabel(installContext_.manualPermissionSetupMessage(),
-                                VLFont::font(VLTypeSize::caption), VLColor::textSecondary());
-    message->setObjectName(QStringLiteral("manualPermissionSetupMessage"));
-    message->setWordWrap(true);
-    lines->addWidget(message);
 
     auto* path = new RunningNotesPathLabel;
     path->setObjectName(QStringLiteral("activeBundlePath"));

@@ -1,7 +1,11 @@
+#include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
 #include "Support/DefaultSinkTurn.h"
+#include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/PrivatePulseServer.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/WheelTurn.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
@@ -13,10 +17,13 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -244,6 +251,81 @@ TEST_F(GeneralAudioPrivacySectionTest, TheDictationInputIsShownAndEditedInAudioD
     EXPECT_EQ(defaults->object(QString(Keys::localOnlyMode)), QVariant(true));
     EXPECT_EQ(AppPreferences(defaults).audioSourceConfiguration(AudioCaptureIntent::dictation),
               chosen);
+}
+
+// The computer's output belongs to every app on it: the wheel over the
+// picker never changes it, with or without the focus, also after its list
+// was opened and closed with Escape, and scrolls the page instead; a key
+// while the picker has the focus still chooses. On a sound server of the
+// test's own, whose default sink the test reads back.
+TEST(GeneralAudioPrivacySectionWheelTest, TheWheelNeverChangesTheComputersOutput) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const test::DesignSystemScope design;
+    const dantrel::test::PrivatePulseServer server;
+    ASSERT_TRUE(server.isRunning());
+    const dantrel::test::ScopedEnvironmentVariable pulse("PULSE_SERVER",
+                                                         server.serverAddress().toUtf8());
+    const auto pactl = [&](const QStringList& arguments) {
+        return runCommand(QStringLiteral("pactl"),
+                          QStringList{QStringLiteral("-s"), server.serverAddress()} + arguments)
+            .standardOutput.trimmed();
+    };
+    ASSERT_FALSE(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                        QStringLiteral("sink_name=private_headphones"),
+                        QStringLiteral("sink_properties=device.description=Private_Headphones")})
+                     .isEmpty());
+    const QString speaker = dantrel::test::PrivatePulseServer::speakerName();
+    const auto defaultSink = [&] {
+        return pactl({QStringLiteral("get-default-sink")});
+    };
+    ASSERT_EQ(defaultSink(), speaker);
+
+    QTemporaryDir folder;
+    dantrel::test::ManualClock clock;
+    // A short page that scrolls, as Setup's does.
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(640, 360);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* section = new GeneralAudioPrivacySection(GeneralAudioPrivacySection::Environment{
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json"))),
+        &clock, std::make_shared<const PulseDeviceServer>()});
+    column->addWidget(section);
+    page.setWidget(content);
+    page.show();
+    auto& picker = *section->findChild<QComboBox*>(QStringLiteral("outputDevicePicker"));
+    ASSERT_EQ(picker.count(), 2);
+    page.ensureWidgetVisible(&picker);
+    const QString shown = picker.currentText();
+
+    const auto wheelLeavesTheOutput = [&](const char* situation) {
+        SCOPED_TRACE(situation);
+        for (const int notches : {-1, 1, -3, 3}) {
+            dantrel::test::turnWheelOver(picker, notches);
+            EXPECT_EQ(picker.currentText(), shown);
+            EXPECT_EQ(defaultSink(), speaker);
+        }
+    };
+    wheelLeavesTheOutput("without the focus");
+
+    page.activateWindow();
+    picker.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return picker.hasFocus(); }));
+    wheelLeavesTheOutput("with the focus");
+
+    picker.showPopup();
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return picker.view()->isVisible(); }));
+    QTest::keyClick(picker.view(), Qt::Key_Escape);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return !picker.view()->isVisible(); }));
+    wheelLeavesTheOutput("after the list was opened and closed");
+
+    QTest::keyClick(&picker, picker.currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_NE(picker.currentText(), shown);
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return defaultSink() == QStringLiteral("private_headphones"); }));
 }
 
 } // namespace

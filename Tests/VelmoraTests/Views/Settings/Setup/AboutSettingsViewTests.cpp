@@ -241,7 +241,14 @@ TEST_F(AboutSettingsViewTest, IdentityTechnologyAndLinks) {
     };
     EXPECT_EQ(detail("localTranscriptionRow"), QStringLiteral("whisper.cpp"));
     EXPECT_EQ(detail("cloudTranscriptionRow"), QStringLiteral("OpenAI, Deepgram, Groq"));
-    EXPECT_EQ(detail("aiEnhancementRow"), QStringLiteral("OpenAI, Anthropic, Groq, Ollama"));
+    EXPECT_EQ(detail("aiEnhancementRow"),
+              QStringLiteral("OpenAI, Anthropic, Gemini, Groq, Ollama"));
+    // The longest detail still fits its row uncut.
+    const auto* enhancement =
+        static_cast<const VLLabel*>(view->findChild<QWidget*>(QStringLiteral("aiEnhancementRow"))
+                                        ->findChild<QLabel*>(QStringLiteral("featureDetail")));
+    EXPECT_EQ(enhancement->displayedText(), enhancement->text());
+    EXPECT_TRUE(save(*view, QStringLiteral("AboutSettingsTechnology")));
 
     auto* website = view->findChild<QPushButton*>(QStringLiteral("websiteLink"));
     auto* whisper = view->findChild<QPushButton*>(QStringLiteral("whisperCppLink"));

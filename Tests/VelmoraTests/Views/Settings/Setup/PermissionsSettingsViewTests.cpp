@@ -1,5 +1,6 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
+#include "Support/PrivateXServer.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
@@ -8,8 +9,10 @@
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/Setup/PermissionsSettingsView.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionRowCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCoreTests/Permissions/ScriptedPermissionSystem.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
@@ -149,6 +152,36 @@ TEST_F(PermissionsSettingsViewTest, TheInstalledCopyItselfOffersOnlyItsOwnReveal
               nullptr);
 }
 
+// That the place the program runs from changes nothing is said once, in
+// the stability section; the install path section only shows the place.
+TEST_F(PermissionsSettingsViewTest, ThePageSaysOnceThatTheInstallPlaceChangesNothing) {
+    const struct {
+        const char* copy;
+        AppInstallContext context;
+        QString sentence;
+    } cases[] = {
+        {"installed",
+         AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                           CodeSignatureStability::unknown()),
+         QStringLiteral("a build folder works as well as an installed copy")},
+        {"ad hoc signed build", buildCopy(), QStringLiteral("Linux ties no permission")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy);
+        const auto view = make(c.context);
+        qsizetype said = 0;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(view.get()) && label->text().contains(c.sentence)) {
+                ++said;
+            }
+        }
+        EXPECT_EQ(said, 1);
+        EXPECT_EQ(part<SSection>(*view, "installPathSection")->footerLabel()->text(),
+                  QStringLiteral("Where this copy of Dantrel runs from."));
+    }
+    EXPECT_TRUE(save(*make(cases[0].context), QStringLiteral("PermissionsSettingsInstallPath")));
+}
+
 TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryState) {
     const auto view = make(buildCopy());
     EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::notDetermined);
@@ -177,6 +210,41 @@ TEST_F(PermissionsSettingsViewTest, RowsFollowTheManagerAndRefreshReadsEveryStat
     EXPECT_EQ(view->accessibilityRow().status(), PermissionStatus::granted);
     EXPECT_EQ(view->inputMonitoringRow().status(), PermissionStatus::granted);
     EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsGranted")));
+}
+
+// On a real X display without XTest nothing can type into other apps, and
+// no desktop asks for XTest or has a settings page for it: the paste row
+// says what is true and offers no button, before and after it was asked
+// for; the keyboard row, whose XInput2 the display offers, reads granted.
+TEST_F(PermissionsSettingsViewTest, ADisplayWithoutXTestSaysSoAndOffersNoButtonThatDoesNothing) {
+    const dantrel::test::PrivateXServer server(
+        {QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_TRUE(server.isRunning());
+    // An installed copy remembers that it asked, so the row reads denied then.
+    const AppInstallContext installed(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                                      CodeSignatureStability::unknown());
+    permissions = std::make_unique<PermissionsManager>(
+        defaults, installed,
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make(server.displayName())),
+        clock);
+    const auto view = make(installed);
+    PermissionRow& paste = view->accessibilityRow();
+    const QString unavailable = PermissionRowCopy::pasteAccess(false).unavailable;
+    EXPECT_EQ(unavailable, QStringLiteral("This display offers no way to type into other apps"));
+    const auto showsOnlyTheNote = [&] {
+        EXPECT_NE(paste.status(), PermissionStatus::granted);
+        EXPECT_EQ(paste.statusElement().objectName(), QStringLiteral("permissionUnavailable"));
+        EXPECT_EQ(static_cast<QLabel&>(paste.statusElement()).text(), unavailable);
+        EXPECT_TRUE(paste.findChildren<QPushButton*>().isEmpty());
+    };
+    showsOnlyTheNote();
+    EXPECT_TRUE(save(*view, QStringLiteral("PermissionsSettingsWithoutXTest")));
+
+    permissions->requestAccessibility();
+    EXPECT_EQ(paste.status(), PermissionStatus::denied);
+    showsOnlyTheNote();
+    EXPECT_EQ(view->inputMonitoringRow().statusElement().objectName(),
+              QStringLiteral("permissionGranted"));
 }
 
 // Without a sound server the microphone reads restricted, but the row names
