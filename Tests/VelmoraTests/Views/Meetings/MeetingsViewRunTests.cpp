@@ -9,6 +9,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceSplit.h"
@@ -345,6 +346,14 @@ TEST_F(MeetingsViewRunTest, ATestCaptureUnderWayKeepsBothLiveCaptureCardsReadabl
         }
         const QWidget* section = view->findChild<QWidget*>(QStringLiteral("liveCaptureSection"));
         ASSERT_NE(section, nullptr);
+        // A running time; the meeting being captured offers no playback
+        // and no deletion while its files are written.
+        auto* elapsed = visible<QLabel>(QStringLiteral("liveCaptureElapsed"));
+        ASSERT_NE(elapsed, nullptr);
+        EXPECT_EQ(elapsed->text(), QStringLiteral("Recording 0:03"));
+        ASSERT_EQ(view->selectedMeetingID(), session->activeMeetingID());
+        EXPECT_EQ(visible<QWidget>(QStringLiteral("sourcePlaybackButton")), nullptr);
+        EXPECT_EQ(visible<QWidget>(QStringLiteral("deleteMeetingButton")), nullptr);
         EXPECT_TRUE(dantrel::test::saveScreenshot(
             *view, QStringLiteral("meetings-test-capture-%1").arg(width)));
         const QStringList findings = test::LayoutAudit::findings(*section);
@@ -440,6 +449,16 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
                 << notice->text().toStdString();
         }
     }
+    // The preparation card says the test failed and why, with no success mark.
+    auto* outcome = visible<MeetingNotice>(QStringLiteral("testCaptureNotice"));
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->text(), QStringLiteral("The test capture failed: ") + sentence);
+    EXPECT_NE(outcome->label().symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(outcome->label().color(), VLColor::warning());
+    auto* checklist = visible<MeetingFirstValueChecklist>(QStringLiteral("firstValueChecklist"));
+    ASSERT_NE(checklist, nullptr);
+    EXPECT_FALSE(checklist->completedSteps().contains(QStringLiteral("test-capture")));
+    EXPECT_FALSE(checklist->completedSteps().contains(QStringLiteral("local-transcript")));
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(*window, QStringLiteral("meetings-test-capture-failed")));
 }
