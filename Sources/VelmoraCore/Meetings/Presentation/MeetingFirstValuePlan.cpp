@@ -53,11 +53,8 @@ bool MeetingFirstValuePlan::repeatsPlanFigures(const Step& step) const {
            (detail.contains(target) && step.detail.contains(target));
 }
 
-QStringList MeetingFirstValuePlan::completedStepIDs(
-    bool permissionsGranted, const std::optional<MeetingTestCaptureOutcome>& lastTest) const {
-    const bool recorded = lastTest && lastTest->recorded();
-    const bool transcribed =
-        lastTest && lastTest->kind == MeetingTestCaptureOutcome::Kind::transcribed;
+QStringList MeetingFirstValuePlan::completedStepIDs(bool permissionsGranted, bool recorded,
+                                                    bool transcribed) const {
     QStringList done;
     for (const Step& step : steps) {
         if ((step.id == u"permissions" && permissionsGranted) ||

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Meetings/Presentation/MeetingTestCaptureOutcome.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace velmora {
 
@@ -49,8 +45,8 @@ struct MeetingFirstValuePlan {
     // once live capture has all it needs, the test capture once one recorded,
     // the local transcript once that test capture was transcribed. Choosing
     // the sources and judging playback are the user's own and never ticked.
-    QStringList completedStepIDs(bool permissionsGranted,
-                                 const std::optional<MeetingTestCaptureOutcome>& lastTest) const;
+    QStringList completedStepIDs(bool permissionsGranted, bool testCaptureRecorded,
+                                 bool testCaptureTranscribed) const;
 };
 
 } // namespace velmora

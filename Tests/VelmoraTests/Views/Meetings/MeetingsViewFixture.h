@@ -146,7 +146,7 @@ protected:
         };
         settings.channel = AppDistributionChannel::direct;
         settings.engineReadiness = [this] {
-            return engineVerdict;
+            return engineVerdictSource ? engineVerdictSource() : engineVerdict;
         };
         settings.importRun.makeCoordinator = [this] {
             ++coordinatorsMade;
@@ -304,6 +304,8 @@ protected:
     // What the workspace hears of the speech engine: ready unless a test
     // says otherwise.
     DictationEngineReadiness engineVerdict{};
+    // Read at every ask instead, when set.
+    std::function<DictationEngineReadiness()> engineVerdictSource;
 };
 
 } // namespace velmora::test

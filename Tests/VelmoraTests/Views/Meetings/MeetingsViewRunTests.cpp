@@ -387,6 +387,17 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
             *store, [&state] { return state.makeAudioFileTranscriptionCoordinator(); },
             summarization(), entityExtraction(), MeetingLivePostProcessor::TranscriptionSettings{});
     });
+    // The workspace hears of the engine what the home hears, as the model
+    // manager learns that the model would not load.
+    WhisperModelManager& models = *engineHarness.modelManager;
+    engineVerdictSource = [&models, small] {
+        return DictationEngineReadiness::evaluate({
+            .activeModelId = models.activeModelId(),
+            .downloadedModels = models.downloadedModels(),
+            .damagedModelIds = models.damagedModelIds(),
+            .recommendedModel = small,
+        });
+    };
     showView(1400);
     view->triggerMeetingTestCaptureAction();
     ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
@@ -449,7 +460,12 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
                 << notice->text().toStdString();
         }
     }
-    // The preparation card says the test failed and why, with no success mark.
+    // The preparation card claims no readiness, and says the test failed
+    // and why, with no success mark.
+    auto* headline = visible<QLabel>(QStringLiteral("readinessHeadline"));
+    ASSERT_NE(headline, nullptr);
+    EXPECT_EQ(headline->text(), QStringLiteral("Small would not load"));
+    EXPECT_NE(visible<QWidget>(QStringLiteral("engineSettingsButton")), nullptr);
     auto* outcome = visible<MeetingNotice>(QStringLiteral("testCaptureNotice"));
     ASSERT_NE(outcome, nullptr);
     EXPECT_EQ(outcome->text(), QStringLiteral("The test capture failed: ") + sentence);

@@ -2,6 +2,7 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"

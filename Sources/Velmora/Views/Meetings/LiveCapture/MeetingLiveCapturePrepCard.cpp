@@ -18,11 +18,11 @@
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
-#include "VelmoraCore/Meetings/Presentation/MeetingTestCaptureOutcome.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
+#include "VelmoraCore/Presentation/MeetingTestCaptureOutcome.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -222,8 +222,9 @@ void MeetingLiveCapturePrepCard::refreshTestCapture(bool permissionsGranted) {
         outcome = MeetingTestCaptureOutcome::of(
             meetingStore_.meeting(*session_.lastCompletedMeetingID()));
     }
-    checklist_->setCompletedSteps(
-        MeetingFirstValuePlan::standard().completedStepIDs(permissionsGranted, outcome));
+    checklist_->setCompletedSteps(MeetingFirstValuePlan::standard().completedStepIDs(
+        permissionsGranted, outcome && outcome->recorded(),
+        outcome && outcome->kind == MeetingTestCaptureOutcome::Kind::transcribed));
     testCaptureNotice_->setVisible(outcome.has_value());
     if (!outcome) {
         return;

@@ -10,7 +10,7 @@ namespace velmora {
 
 // What the capture preparation card says about the last test capture, read
 // from its meeting as the store has it now: saved and still being
-// transcribed, transcribed, or failed with the reason the meeting keeps. The
+// transcribed, transcribed, or failed with the reason its detail gives. The
 // card sits under the meeting list, where the test capture is selected.
 struct MeetingTestCaptureOutcome {
     enum class Kind { transcribing, transcribed, failed };

@@ -1,5 +1,7 @@
 #include "MeetingTestCaptureOutcome.h"
 
+#include "VelmoraCore/Presentation/MeetingFailureMessage.h"
+
 namespace velmora {
 
 const QString MeetingTestCaptureOutcome::transcribedMessage =
@@ -28,7 +30,10 @@ MeetingTestCaptureOutcome::of(const std::optional<MeetingCaptureRecord>& meeting
     case MeetingCaptureStatus::failed:
         break;
     }
-    const QString reason = meeting->failureReason.value_or(QString()).simplified();
+    // Read as the meeting's own detail reads it: the failure's sentence,
+    // never the engine's raw words (which may hold a file's path).
+    const std::optional<RecordingFailure> failure = MeetingFailureMessage::failure(*meeting);
+    const QString reason = failure ? failure->message().simplified() : QString();
     return MeetingTestCaptureOutcome{
         Kind::failed, reason.isEmpty() ? QStringLiteral("The test capture failed.")
                                        : QStringLiteral("The test capture failed: ") + reason};
