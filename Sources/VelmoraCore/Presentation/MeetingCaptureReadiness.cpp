@@ -7,7 +7,8 @@ namespace velmora {
 
 MeetingCaptureReadiness::MeetingCaptureReadiness(const MeetingPermissionSummary& permissionSummary,
                                                  bool liveCaptureSupported,
-                                                 AppDistributionChannel channel) {
+                                                 AppDistributionChannel channel,
+                                                 const DictationEngineReadiness& engine) {
     const QStringList missing = permissionSummary.missingLiveCapturePermissions();
     if (!supports(channel, AppDistributionCapability::systemAudioCapture)) {
         state = State::fileImportReady();
@@ -29,6 +30,12 @@ MeetingCaptureReadiness::MeetingCaptureReadiness(const MeetingPermissionSummary&
                                 "separate so the meeting workflow stays easier to trust and "
                                 "recover.");
         needsAttention = true;
+    } else if (!engine.canTranscribe()) {
+        state = State::engineSetupRequired();
+        headline = engine.headline();
+        detail = engine.detail();
+        needsAttention = true;
+        this->engine = engine;
     } else {
         state = State::liveCapturePrepared();
         headline = QStringLiteral("Live capture is ready");

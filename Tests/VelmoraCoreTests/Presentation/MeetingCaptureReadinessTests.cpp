@@ -1,3 +1,4 @@
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 #include "VelmoraCore/Presentation/AudioSourcePresentationSupport.h"
 #include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
@@ -27,6 +28,27 @@ MeetingPermissionSummary summary(PermissionStatus microphone, PermissionStatus s
     return MeetingPermissionSummary{microphone, screenRecording};
 }
 
+// The engine's verdict with the recommended model downloaded, none at all,
+// or its file damaged; and a cloud engine without its key.
+DictationEngineReadiness engine(bool downloaded, bool damaged = false,
+                                TranscriptionBackend backend = TranscriptionBackend::whisperLocal) {
+    const WhisperModel model = WhisperModelCatalog::recommendedFirstModel();
+    DictationEngineReadiness::Inputs inputs{.selectedBackend = backend, .recommendedModel = model};
+    if (downloaded) {
+        inputs.activeModelId = model.id;
+        inputs.downloadedModels = {model};
+    }
+    if (damaged) {
+        inputs.damagedModelIds = {model.id};
+    }
+    inputs.hasCloudKey = backend == TranscriptionBackend::whisperLocal;
+    return DictationEngineReadiness::evaluate(inputs);
+}
+
+DictationEngineReadiness readyEngine() {
+    return engine(true);
+}
+
 std::string describe(PermissionStatus microphone, PermissionStatus screenRecording) {
     return "microphone " + caseName(microphone).toStdString() + ", screen recording " +
            caseName(screenRecording).toStdString();
@@ -37,7 +59,7 @@ TEST(MeetingCaptureReadinessTests, EveryPairOfStatusesOnTheDirectChannel) {
         for (const PermissionStatus screen : allPermissionStatuses) {
             SCOPED_TRACE(describe(microphone, screen));
             const MeetingCaptureReadiness readiness(summary(microphone, screen), true,
-                                                    AppDistributionChannel::direct);
+                                                    AppDistributionChannel::direct, readyEngine());
             QStringList missing;
             if (microphone != PermissionStatus::granted) {
                 missing.append(QStringLiteral("Microphone"));
@@ -82,7 +104,7 @@ TEST(MeetingCaptureReadinessTests, ImportOnlyWheneverTheChannelOrSystemCannotCap
             for (const PermissionStatus screen : allPermissionStatuses) {
                 SCOPED_TRACE(std::string(c.name) + ", " + describe(microphone, screen));
                 const MeetingCaptureReadiness readiness(summary(microphone, screen), c.supported,
-                                                        c.channel);
+                                                        c.channel, engine(false));
                 EXPECT_EQ(readiness.state, MeetingCaptureReadiness::State::fileImportReady());
                 EXPECT_EQ(readiness.headline, QStringLiteral("Import meetings today"));
                 EXPECT_EQ(readiness.detail, c.detail);
@@ -95,7 +117,7 @@ TEST(MeetingCaptureReadinessTests, ImportOnlyWheneverTheChannelOrSystemCannotCap
 TEST(MeetingCaptureReadinessTests, NamesOnlyTheMissingPermissionInItsSentence) {
     const MeetingCaptureReadiness screenOnly(
         summary(PermissionStatus::granted, PermissionStatus::notDetermined), true,
-        AppDistributionChannel::direct);
+        AppDistributionChannel::direct, readyEngine());
     EXPECT_EQ(screenOnly.state.kind, Kind::liveCaptureNeedsPermissions);
     EXPECT_EQ(screenOnly.state.missingPermissions, QStringList{QStringLiteral("System Audio")});
     EXPECT_EQ(screenOnly.detail,
@@ -107,7 +129,7 @@ TEST(MeetingCaptureReadinessTests, NamesOnlyTheMissingPermissionInItsSentence) {
 
     const MeetingCaptureReadiness bothRestricted(
         summary(PermissionStatus::restricted, PermissionStatus::restricted), true,
-        AppDistributionChannel::direct);
+        AppDistributionChannel::direct, engine(false));
     EXPECT_EQ(bothRestricted.state.missingPermissions,
               (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio")}));
     EXPECT_TRUE(
@@ -151,8 +173,44 @@ TEST(MeetingCaptureReadinessTests, JoinsNamesForASentence) {
 TEST(MeetingCaptureReadinessTests, TheReadyDetailIsTheAudioSourcesText) {
     const MeetingCaptureReadiness ready(
         summary(PermissionStatus::granted, PermissionStatus::granted), true,
-        AppDistributionChannel::direct);
+        AppDistributionChannel::direct, readyEngine());
     EXPECT_EQ(ready.detail, AudioSourcePresentationSupport::meetingCaptureReadyDetail());
+    EXPECT_FALSE(ready.engine.has_value());
+}
+
+TEST(MeetingCaptureReadinessTests, AnEngineThatCannotTranscribeIsNeverReady) {
+    struct Case {
+        const char* name;
+        DictationEngineReadiness engine;
+        DictationEngineReadiness::Fix fix;
+    };
+    const Case cases[] = {
+        {"no model", engine(false), DictationEngineReadiness::Fix::downloadModel},
+        {"damaged model", engine(true, true), DictationEngineReadiness::Fix::downloadModel},
+        {"cloud without key", engine(false, false, TranscriptionBackend::cloudOpenAI),
+         DictationEngineReadiness::Fix::addAPIKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.engine.canTranscribe());
+        const MeetingCaptureReadiness readiness(
+            summary(PermissionStatus::granted, PermissionStatus::granted), true,
+            AppDistributionChannel::direct, c.engine);
+        EXPECT_EQ(readiness.state, MeetingCaptureReadiness::State::engineSetupRequired());
+        EXPECT_EQ(readiness.headline, c.engine.headline());
+        EXPECT_EQ(readiness.detail, c.engine.detail());
+        EXPECT_FALSE(readiness.headline.contains(QStringLiteral("ready")));
+        EXPECT_FALSE(readiness.detail.contains(MeetingFirstValuePlan::standard().detail));
+        EXPECT_TRUE(readiness.needsAttention);
+        ASSERT_TRUE(readiness.engine.has_value());
+        EXPECT_EQ(readiness.engine->fix(), c.fix);
+
+        // Missing permissions still come first: capture cannot run at all.
+        const MeetingCaptureReadiness blocked(
+            summary(PermissionStatus::denied, PermissionStatus::granted), true,
+            AppDistributionChannel::direct, c.engine);
+        EXPECT_EQ(blocked.state.kind, Kind::liveCaptureNeedsPermissions);
+    }
 }
 
 } // namespace

@@ -139,6 +139,10 @@ QMenu* MeetingListCard::makeContextMenu(qsizetype index, QWidget* parent) {
             *this, MeetingPresentationSupport::snapshot(meeting, actions_.now()), meeting.title,
             actions_.presentSavePanel);
     });
+    if (meeting.status() == MeetingCaptureStatus::recording) {
+        // Its files are still being written.
+        return menu;
+    }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Delete"), this, [this, meeting] {
         if (actions_.onRequestDelete) {

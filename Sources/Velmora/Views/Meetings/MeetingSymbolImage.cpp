@@ -16,6 +16,16 @@ MeetingSymbolImage::MeetingSymbolImage(QString symbol, QColor color, int glyphSi
     setFocusPolicy(Qt::NoFocus);
 }
 
+void MeetingSymbolImage::setSymbol(const QString& symbol, const QColor& color) {
+    if (symbol == symbol_ && color == color_) {
+        return;
+    }
+    symbol_ = symbol;
+    color_ = color;
+    rendered_ = QPixmap();
+    update();
+}
+
 void MeetingSymbolImage::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (rendered_.isNull() || rendered_.devicePixelRatio() != devicePixelRatioF()) {

@@ -18,13 +18,14 @@ public:
 
     const QString& symbol() const { return symbol_; }
     const QColor& color() const { return color_; }
+    void setSymbol(const QString& symbol, const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QString symbol_;
-    const QColor color_;
+    QString symbol_;
+    QColor color_;
     const int glyphSize_;
     // Kept until the pixel ratio changes: rendering a theme icon costs far
     // more than drawing a pixmap.

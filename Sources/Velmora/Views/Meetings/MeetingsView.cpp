@@ -410,12 +410,22 @@ void MeetingsView::setLiveMeetingTitleFocused(bool focused) {
 }
 
 QWidget* MeetingsView::makePreparationCard(QWidget* parent) {
-    auto* card =
-        new MeetingLiveCapturePrepCard(environment_.liveCaptureSession, environment_.permissions,
-                                       environment_.clock, environment_.channel, parent);
+    auto* card = new MeetingLiveCapturePrepCard(
+        environment_.liveCaptureSession, environment_.permissions, environment_.meetingStore,
+        environment_.engineReadiness, environment_.clock, environment_.channel, parent);
     connect(card, &MeetingLiveCapturePrepCard::startTestCaptureRequested, this,
             &MeetingsView::triggerMeetingTestCaptureAction);
+    connect(card, &MeetingLiveCapturePrepCard::openDictationSettingsRequested, this, [this] {
+        NavigationEnvironment::of(*this).showSettingsTab(SettingsWindowTab::voiceSetup);
+    });
+    preparationCards_.append(card);
     return card;
+}
+
+void MeetingsView::engineReadinessChanged() {
+    for (MeetingLiveCapturePrepCard* card : preparationCards_) {
+        card->refresh();
+    }
 }
 
 QWidget* MeetingsView::makeControlCard(QWidget* parent) {
@@ -443,6 +453,8 @@ void MeetingsView::resizeEvent(QResizeEvent* event) {
 
 void MeetingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Back from the settings, where the engine may have been set up.
+    engineReadinessChanged();
     if (!hasAppeared_) {
         hasAppeared_ = true;
         syncSelectedMeeting();

@@ -11,6 +11,7 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Support/LocalizedDateFormatter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
@@ -34,6 +35,7 @@ class MeetingCaptureStore;
 class MeetingImportSheet;
 class MeetingImportStatusCard;
 class MeetingListCard;
+class MeetingLiveCapturePrepCard;
 class MeetingLiveCaptureSession;
 class MeetingsAdaptiveRow;
 class MeetingsEmptyWorkspaceCard;
@@ -74,6 +76,9 @@ public:
             return QDateTime::currentDateTimeUtc();
         };
         AppDistributionChannel channel = AppDistributionTarget::channel;
+        // The application's verdict on the speech engine, which transcribes
+        // every meeting; required where the build captures live.
+        std::function<DictationEngineReadiness()> engineReadiness{};
         // What the import runs need: a coordinator for every run, the
         // settings a run reads when it starts.
         MeetingImportRun::Ports importRun{};
@@ -108,6 +113,8 @@ public:
     void syncSelectedMeeting();
     void focusCompletedMeeting(const QUuid& meetingID);
     void selectMeeting(const std::optional<QUuid>& meetingID);
+    // The engine's verdict may have changed: the capture cards read it again.
+    void engineReadinessChanged();
 
     // The selection and what it shows.
     const std::optional<QUuid>& selectedMeetingID() const { return selectedMeetingID_; }
@@ -210,6 +217,7 @@ private:
     MeetingDetailView* detail_ = nullptr;
     MeetingsWorkspaceSplit* split_ = nullptr;
     MeetingsAdaptiveRow* liveCaptureSection_ = nullptr;
+    QList<MeetingLiveCapturePrepCard*> preparationCards_;
     double contentWidth_ = 0;
 
     std::optional<QUuid> selectedMeetingID_;

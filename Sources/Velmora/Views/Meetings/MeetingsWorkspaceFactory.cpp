@@ -1,11 +1,14 @@
 #include "MeetingsWorkspaceFactory.h"
 
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Environment/WorkspaceServices.h"
 #include "Velmora/Views/Meetings/MeetingsView.h"
+#include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Meetings/Summaries/MeetingLanguageModelClient.h"
@@ -49,6 +52,21 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
             .permissions = services.permissions,
             .preferences = AppPreferences(services.views.defaults()),
         };
+        // The one readiness evaluation the home and the tray read, with the
+        // same inputs; without the application state nothing can transcribe.
+        environment.engineReadiness = [state, services, install = AppInstallContext::current()] {
+            if (!state) {
+                return DictationEngineReadiness::evaluate({});
+            }
+            const WorkspaceReadiness readiness = AppWorkspaceReadiness::evaluate({
+                .appState = *state,
+                .modelManager = services.views.whisperModels(),
+                .permissions = services.permissions,
+                .history = services.views.transcriptionHistory(),
+                .installContext = install,
+            });
+            return readiness.engine.value_or(DictationEngineReadiness::evaluate({}));
+        };
         environment.detail.clock = &services.views.clock();
         environment.detail.desktop = services.desktop.actions;
         environment.detail.fileOperations = services.views.fileOperations();
@@ -86,6 +104,20 @@ makeMeetingsWorkspaceFactory(AppState* appState, const WorkspaceServices& servic
             };
         }
         auto view = std::make_unique<MeetingsView>(std::move(environment));
+        MeetingsView* const shown = view.get();
+        const auto engineChanged = [shown] {
+            shown->engineReadinessChanged();
+        };
+        WhisperModelManager& models = services.views.whisperModels();
+        for (const auto changed : {&WhisperModelManager::downloadedModelsChanged,
+                                   &WhisperModelManager::activeModelIdChanged,
+                                   &WhisperModelManager::damagedModelIdsChanged,
+                                   &WhisperModelManager::downloadProgressChanged}) {
+            QObject::connect(&models, changed, shown, engineChanged);
+        }
+        if (state) {
+            QObject::connect(state.data(), &AppState::selectedBackendChanged, shown, engineChanged);
+        }
         if (isStaged && !(*staged)->meetingStore->meetings().isEmpty()) {
             view->selectMeeting((*staged)->meetingStore->meetings().constFirst().id);
         }

@@ -91,9 +91,8 @@ QString detail(const std::optional<QString>& languageCode,
         languageCode ? languageCode->toUpper() : QStringLiteral("the selected language");
     return QStringLiteral("Reprocess locally using ") + language +
            QStringLiteral(", speech-aware segmentation, reset decoder context, and ") +
-           channelPhrase(selection) +
-           QStringLiteral(". Current transcript and summary stay visible until the replacement "
-                          "succeeds.");
+           channelPhrase(selection) + QStringLiteral(". ") +
+           TranscriptionReprocessRecommendation::keepsCurrentNote.toString();
 }
 
 TranscriptionReprocessRecommendation

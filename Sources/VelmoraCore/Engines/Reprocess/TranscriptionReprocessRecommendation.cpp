@@ -8,6 +8,13 @@ const QString detailKey = QStringLiteral("detail");
 const QString profileKey = QStringLiteral("profile");
 } // namespace
 
+QString TranscriptionReprocessRecommendation::detailWithoutNote() const {
+    if (!detail.endsWith(keepsCurrentNote)) {
+        return detail;
+    }
+    return detail.first(detail.size() - keepsCurrentNote.size()).trimmed();
+}
+
 QJsonObject TranscriptionReprocessRecommendation::toJson() const {
     return QJsonObject{{titleKey, title}, {detailKey, detail}, {profileKey, profile.toJson()}};
 }

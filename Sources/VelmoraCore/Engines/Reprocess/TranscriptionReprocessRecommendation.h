@@ -18,7 +18,14 @@ struct TranscriptionReprocessRecommendation {
 
     bool operator==(const TranscriptionReprocessRecommendation&) const = default;
 
+    // The closing sentence every local reprocess detail carries, which a
+    // card listing several recommendations says once for all of them.
+    static constexpr QStringView keepsCurrentNote =
+        u"Current transcript and summary stay visible until the replacement succeeds.";
+
     const QString& id() const { return profile.id; }
+    // The detail without its closing keepsCurrentNote, when it ends with it.
+    QString detailWithoutNote() const;
 
     // {"title", "detail", "profile": profile object}.
     QJsonObject toJson() const;

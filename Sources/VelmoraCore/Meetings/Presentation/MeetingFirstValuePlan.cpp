@@ -42,3 +42,28 @@ QString MeetingFirstValuePlan::testCaptureDurationLabel() const {
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+bool MeetingFirstValuePlan::repeatsPlanFigures(const Step& step) const {
+    const QString range = QString::number(testCaptureMinimumSeconds) + u'-' +
+                          QString::number(testCaptureMaximumSeconds);
+    const QString target = targetCompletionLabel();
+    return (detail.contains(range) && step.detail.contains(range)) ||
+           (detail.contains(target) && step.detail.contains(target));
+}
+
+QStringList MeetingFirstValuePlan::completedStepIDs(bool permissionsGranted, bool recorded,
+                                                    bool transcribed) const {
+    QStringList done;
+    for (const Step& step : steps) {
+        if ((step.id == u"permissions" && permissionsGranted) ||
+            (step.id == u"test-capture" && recorded) ||
+            (step.id == u"local-transcript" && transcribed)) {
+            done.append(step.id);
+        }
+    }
+    return done;
+}
+
+} // namespace velmora

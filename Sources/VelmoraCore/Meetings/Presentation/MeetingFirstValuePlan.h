@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -33,6 +34,19 @@ struct MeetingFirstValuePlan {
     QString targetCompletionLabel() const;
     // The test capture's range, e.g. "20-30 seconds".
     QString testCaptureDurationLabel() const;
+
+    // Whether the step's detail only says again a figure of the plan's own
+    // detail (the test capture's range, the target time): a list that shows
+    // the plan's detail leaves such a step's detail out, so each figure is
+    // said once.
+    bool repeatsPlanFigures(const Step& step) const;
+
+    // The ids of the steps that are done, in plan order: the permissions
+    // once live capture has all it needs, the test capture once one recorded,
+    // the local transcript once that test capture was transcribed. Choosing
+    // the sources and judging playback are the user's own and never ticked.
+    QStringList completedStepIDs(bool permissionsGranted, bool testCaptureRecorded,
+                                 bool testCaptureTranscribed) const;
 };
 
 } // namespace velmora

@@ -144,6 +144,12 @@ TEST_F(MeetingLiveCaptureControlCardTests, EachPhaseShowsItsDetailBadgeButtonAnd
         EXPECT_EQ(part<VLLabel>(QStringLiteral("controlTitle")).text(),
                   QStringLiteral("Live capture"));
         EXPECT_EQ(part<VLLabel>(QStringLiteral("controlDetail")).text(), testCase.detail);
+        // In idle the preparation card beside it says the plan; the detail
+        // speaks only once a capture is under way.
+        const bool idle = testCase.phase == MeetingLiveCapturePhase::idle;
+        EXPECT_EQ(part<VLLabel>(QStringLiteral("controlDetail")).isVisible(), !idle);
+        EXPECT_EQ(part<VLLabel>(QStringLiteral("liveCaptureElapsed")).isVisible(),
+                  testCase.phase == MeetingLiveCapturePhase::capturing);
         const auto& badge = part<MeetingsAvailabilityBadge>(QStringLiteral("controlBadge"));
         EXPECT_EQ(badge.title(), testCase.badge);
         EXPECT_EQ(badge.tint(), testCase.badgeTint);
@@ -176,7 +182,9 @@ TEST_F(MeetingLiveCaptureControlCardTests, EachPhaseShowsItsDetailBadgeButtonAnd
 
         for (const int width : {640, 900}) {
             test::showAtWidth(*window, width);
-            test::expectWrapsFully(part<VLLabel>(QStringLiteral("controlDetail")));
+            if (!idle) {
+                test::expectWrapsFully(part<VLLabel>(QStringLiteral("controlDetail")));
+            }
             dantrel::test::saveScreenshot(*card,
                                           QStringLiteral("MeetingLiveCaptureControlCard-%1-%2")
                                               .arg(QString::fromUtf8(testCase.name))

@@ -9,8 +9,10 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCapturePrepCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingPermissionStatusRow.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -33,8 +35,8 @@ protected:
 
     MeetingLiveCapturePrepCard&
     show(AppDistributionChannel channel = AppDistributionChannel::direct, int width = 300) {
-        card =
-            std::make_unique<MeetingLiveCapturePrepCard>(session(), permissions(), clock_, channel);
+        card = std::make_unique<MeetingLiveCapturePrepCard>(
+            session(), permissions(), *store_, [this] { return engineVerdict; }, clock_, channel);
         QObject::connect(card.get(), &MeetingLiveCapturePrepCard::startTestCaptureRequested,
                          [this] { ++testCaptureRequests; });
         test::showAtWidth(*card, width);
@@ -71,6 +73,7 @@ protected:
 
     std::unique_ptr<MeetingLiveCapturePrepCard> card;
     int testCaptureRequests = 0;
+    DictationEngineReadiness engineVerdict{};
 };
 
 TEST_F(MeetingLiveCapturePrepCardTests, EachPermissionStatusHasItsLabelAndTone) {
@@ -267,10 +270,16 @@ TEST_F(MeetingLiveCapturePrepCardTests, WhileACaptureRunsTheHeaderShowsTheSessio
     EXPECT_EQ(badge().tint(), VLColor::success());
 }
 
-TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilTheNextCapture) {
+// The notice follows the test capture's meeting as the store has it: being
+// transcribed, transcribed (the only success mark), or failed with its
+// reason; the checklist ticks what is really done.
+TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeSaysWhatCameOfTheTestCaptureUntilTheNextCapture) {
     grantBoth();
     show();
     EXPECT_EQ(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
+    const auto* checklist =
+        card->findChild<MeetingFirstValueChecklist*>(QStringLiteral("firstValueChecklist"));
+    EXPECT_EQ(checklist->completedSteps(), QStringList{QStringLiteral("permissions")});
 
     begin(session().startTestCapture(BuiltInMeetingTemplates::general().id, 30.0));
     ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::capturing);
@@ -279,14 +288,48 @@ TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilTheN
     QCoreApplication::processEvents();
     ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::idle);
     ASSERT_EQ(backend->stops, 1);
+    const QUuid id = session().lastCompletedMeetingID().value();
     relayout();
     const auto* notice = shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), MeetingLiveCapturePrepCard::testCaptureNoticeText);
+    EXPECT_EQ(notice->text(), QStringLiteral("Test capture saved and selected above. Its local "
+                                             "transcript is being made."));
+    EXPECT_EQ(notice->label().color(), VLColor::processingBlue());
+    EXPECT_NE(notice->label().symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(checklist->completedSteps(),
+              (QStringList{QStringLiteral("permissions"), QStringLiteral("test-capture")}));
+    EXPECT_TRUE(button(QStringLiteral("startTestCaptureButton")).isEnabled());
+
+    store_->modify(
+        id, [](MeetingCaptureRecord& record) { record.setStatus(MeetingCaptureStatus::ready); });
+    QCoreApplication::processEvents();
+    relayout();
+    EXPECT_EQ(notice->text(), QStringLiteral("Test capture saved and selected above. Play the "
+                                             "source and review the local transcript before a "
+                                             "real call."));
     EXPECT_EQ(notice->label().symbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(notice->label().color(), VLColor::success());
-    EXPECT_TRUE(button(QStringLiteral("startTestCaptureButton")).isEnabled());
+    EXPECT_EQ(checklist->completedSteps(),
+              (QStringList{QStringLiteral("permissions"), QStringLiteral("test-capture"),
+                           QStringLiteral("local-transcript")}));
     dantrel::test::saveScreenshot(*card, QStringLiteral("MeetingLiveCapturePrepCard-after-test"));
+
+    store_->modify(id, [](MeetingCaptureRecord& record) {
+        record.setStatus(MeetingCaptureStatus::failed);
+        record.failureReason = QStringLiteral(
+            "Dantrel couldn't transcribe either live meeting track.\nThe Small model could not "
+            "be loaded.");
+    });
+    QCoreApplication::processEvents();
+    relayout();
+    EXPECT_EQ(notice->text(), QStringLiteral("The test capture failed: Dantrel couldn't "
+                                             "transcribe either live meeting track. The Small "
+                                             "model could not be loaded."));
+    EXPECT_EQ(notice->label().symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(notice->label().color(), VLColor::warning());
+    EXPECT_EQ(checklist->completedSteps(), QStringList{QStringLiteral("permissions")});
+    dantrel::test::saveScreenshot(*card,
+                                  QStringLiteral("MeetingLiveCapturePrepCard-after-failed-test"));
 
     // The next capture clears it; a meeting that completes brings no notice.
     startMeeting();
@@ -294,6 +337,61 @@ TEST_F(MeetingLiveCapturePrepCardTests, TheNoticeShowsAfterATestCaptureUntilTheN
     stopMeeting();
     ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::idle);
     EXPECT_EQ(shown<MeetingNotice>(*card, QStringLiteral("testCaptureNotice")), nullptr);
+}
+
+// With no usable engine the card claims no readiness: the engine's own
+// headline, its status on the badge and the one fix, which asks the
+// workspace for the Dictation settings.
+TEST_F(MeetingLiveCapturePrepCardTests, AnEngineThatCannotTranscribeIsNamedWithItsFix) {
+    grantBoth();
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    struct Case {
+        const char* name;
+        DictationEngineReadiness::Inputs inputs;
+    };
+    const Case cases[] = {
+        {"no model", {.recommendedModel = small}},
+        {"damaged model",
+         {.activeModelId = small.id,
+          .downloadedModels = {small},
+          .damagedModelIds = {small.id},
+          .recommendedModel = small}},
+        {"cloud without key",
+         {.selectedBackend = TranscriptionBackend::cloudOpenAI, .hasCloudKey = false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engineVerdict = DictationEngineReadiness::evaluate(c.inputs);
+        show();
+        EXPECT_EQ(headline(), engineVerdict.headline());
+        EXPECT_NE(headline(), QStringLiteral("Live capture is ready"));
+        EXPECT_NE(badge().title(), QStringLiteral("Live capture ready"));
+        EXPECT_EQ(badge().title(), engineVerdict.statusValue());
+        EXPECT_EQ(badge().tint(), VLColor::warning());
+        EXPECT_EQ(buttons(), QStringList{QStringLiteral("Start test capture")});
+        auto* fix = shown<QPushButton>(*card, QStringLiteral("engineSettingsButton"));
+        ASSERT_NE(fix, nullptr);
+        EXPECT_EQ(fix->text(), QStringLiteral("Open Dictation Settings"));
+        int asked = 0;
+        QObject::connect(card.get(), &MeetingLiveCapturePrepCard::openDictationSettingsRequested,
+                         [&asked] { ++asked; });
+        fix->click();
+        EXPECT_EQ(asked, 1);
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_FALSE(label->text().contains(QStringLiteral("is ready")))
+                    << label->text().toStdString();
+            }
+        }
+    }
+    dantrel::test::saveScreenshot(*card, QStringLiteral("MeetingLiveCapturePrepCard-no-engine"));
+
+    // Once the engine can transcribe and the card is told, it is ready.
+    engineVerdict = DictationEngineReadiness{};
+    card->refresh();
+    EXPECT_EQ(headline(), QStringLiteral("Live capture is ready"));
+    EXPECT_EQ(badge().title(), QStringLiteral("Live capture ready"));
+    EXPECT_EQ(shown<QPushButton>(*card, QStringLiteral("engineSettingsButton")), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Meetings/Detail/MeetingCapsule.h"
 #include "Velmora/Views/Meetings/Detail/MeetingTranscriptView.h"
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSupport.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
@@ -182,6 +183,44 @@ TEST_F(MeetingTranscriptViewTest, ImportedTranscriptWithDiagnosticsQualityAndRec
     EXPECT_EQ(requests,
               (std::vector<std::pair<QUuid, QString>>{{imported.id, QStringLiteral("left")}}));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("transcriptCard")).size(), 1);
+}
+
+TEST_F(MeetingTranscriptViewTest, ReprocessCardSaysTheKeepsCurrentNoteOnce) {
+    // A stereo call that looped with a silent channel gets all three local
+    // passes, and each planned detail ends with the same sentence.
+    MeetingTranscriptArtifact looped =
+        test::transcript(QStringLiteral("You"), QStringLiteral("okay okay okay okay"));
+    TranscriptionImportAudioDiagnostics stereo;
+    stereo.durationSeconds = 40;
+    stereo.channelCount = 2;
+    stereo.sampleRate = 48000;
+    stereo.warnings = {TranscriptionImportAudioWarning::silentChannelDetected};
+    looped.importDiagnostics = stereo;
+    looped.reprocessRecommendations = TranscriptionReprocessPlanner::recommendations(
+        {TranscriptQualityState::likelyBroken,
+         {{TranscriptionQualityIssueKind::repeatedLoop, QStringLiteral("Loops.")}}},
+        stereo, QStringLiteral("en"));
+    ASSERT_EQ(looped.reprocessRecommendations.size(), 3);
+
+    show({looped});
+    const QString note = TranscriptionReprocessRecommendation::keepsCurrentNote.toString();
+    QStringList cardTexts;
+    for (const QLabel* label : shown<QWidget>(QStringLiteral("transcriptReprocessCard"))
+                                   .value(0)
+                                   ->findChildren<QLabel*>()) {
+        cardTexts << label->text();
+    }
+    EXPECT_EQ(cardTexts.join(QLatin1Char('\n')).count(note), 1)
+        << cardTexts.join(u'|').toStdString();
+    EXPECT_EQ(texts(QStringLiteral("reprocessDetail")),
+              (QStringList{QStringLiteral("Reprocess locally using EN, speech-aware segmentation, "
+                                          "reset decoder context, and the current mix."),
+                           QStringLiteral("Reprocess locally using EN, speech-aware segmentation, "
+                                          "reset decoder context, and the left channel only."),
+                           QStringLiteral("Reprocess locally using EN, speech-aware segmentation, "
+                                          "reset decoder context, and the right channel only.")}));
+    EXPECT_EQ(texts(QStringLiteral("reprocessNote")), QStringList{note});
+    EXPECT_TRUE(saveScreenshot(view, QStringLiteral("meeting-transcript-reprocess-note-once")));
 }
 
 TEST_F(MeetingTranscriptViewTest, CardsLeaveOutWhatHasNothingToSay) {

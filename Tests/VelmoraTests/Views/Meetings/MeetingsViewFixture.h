@@ -145,6 +145,9 @@ protected:
             return now();
         };
         settings.channel = AppDistributionChannel::direct;
+        settings.engineReadiness = [this] {
+            return engineVerdictSource ? engineVerdictSource() : engineVerdict;
+        };
         settings.importRun.makeCoordinator = [this] {
             ++coordinatorsMade;
             return std::make_unique<MeetingImportCoordinator>(
@@ -298,6 +301,11 @@ protected:
     int coordinatorsMade = 0;
     QStringList copied;
     std::vector<SettingsWindowTab> settingsTabs;
+    // What the workspace hears of the speech engine: ready unless a test
+    // says otherwise.
+    DictationEngineReadiness engineVerdict{};
+    // Read at every ask instead, when set.
+    std::function<DictationEngineReadiness()> engineVerdictSource;
 };
 
 } // namespace velmora::test

@@ -14,6 +14,7 @@
 #include "Velmora/Views/Transcripts/HistorySearchBar.h"
 #include "Velmora/Views/Transcripts/PersistenceRecoveryBanner.h"
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
+#include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingsWorkspaceStatistics.h"
 
 #include <QLabel>
@@ -70,6 +71,27 @@ TEST_F(MeetingsViewLayoutTest, FirstRunShowsNoSearchAndNoStatistics) {
               "Import an audio or video recording (Ctrl+I)");
     EXPECT_EQ(visible<QPushButton>("emptyStartLiveCaptureButton")->toolTip(),
               "Capture a live meeting with separate mic and system audio (not set)");
+}
+
+// The first-run page states the proof's figures once, in the plan's own
+// detail, at every width of the main window.
+TEST_F(MeetingsViewLayoutTest, FirstRunSaysTheProofsFiguresOnce) {
+    for (const QSize size : {QSize(800, 600), QSize(1100, 750), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        showView(size.width(), size.height());
+        QStringList texts;
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                texts << label->text();
+            }
+        }
+        const QString page = texts.join(u'\n');
+        EXPECT_EQ(page.count(QStringLiteral("20-30 second")), 1) << page.toStdString();
+        EXPECT_EQ(page.count(QStringLiteral("under 2 minutes")), 1) << page.toStdString();
+        EXPECT_EQ(page.count(MeetingFirstValuePlan::standard().detail), 1);
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            *window, QStringLiteral("meetings-first-run-%1").arg(size.width())));
+    }
 }
 
 TEST_F(MeetingsViewLayoutTest, ContentWidthAndSplitFollowTheWindow) {

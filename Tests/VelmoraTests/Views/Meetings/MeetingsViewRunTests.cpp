@@ -9,6 +9,7 @@
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportSheet.h"
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingFirstValueChecklist.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
 #include "Velmora/Views/Meetings/MeetingListRow.h"
 #include "Velmora/Views/Meetings/MeetingsWorkspaceSplit.h"
@@ -345,6 +346,14 @@ TEST_F(MeetingsViewRunTest, ATestCaptureUnderWayKeepsBothLiveCaptureCardsReadabl
         }
         const QWidget* section = view->findChild<QWidget*>(QStringLiteral("liveCaptureSection"));
         ASSERT_NE(section, nullptr);
+        // A running time; the meeting being captured offers no playback
+        // and no deletion while its files are written.
+        auto* elapsed = visible<QLabel>(QStringLiteral("liveCaptureElapsed"));
+        ASSERT_NE(elapsed, nullptr);
+        EXPECT_EQ(elapsed->text(), QStringLiteral("Recording 0:03"));
+        ASSERT_EQ(view->selectedMeetingID(), session->activeMeetingID());
+        EXPECT_EQ(visible<QWidget>(QStringLiteral("sourcePlaybackButton")), nullptr);
+        EXPECT_EQ(visible<QWidget>(QStringLiteral("deleteMeetingButton")), nullptr);
         EXPECT_TRUE(dantrel::test::saveScreenshot(
             *view, QStringLiteral("meetings-test-capture-%1").arg(width)));
         const QStringList findings = test::LayoutAudit::findings(*section);
@@ -378,6 +387,17 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
             *store, [&state] { return state.makeAudioFileTranscriptionCoordinator(); },
             summarization(), entityExtraction(), MeetingLivePostProcessor::TranscriptionSettings{});
     });
+    // The workspace hears of the engine what the home hears, as the model
+    // manager learns that the model would not load.
+    WhisperModelManager& models = *engineHarness.modelManager;
+    engineVerdictSource = [&models, small] {
+        return DictationEngineReadiness::evaluate({
+            .activeModelId = models.activeModelId(),
+            .downloadedModels = models.downloadedModels(),
+            .damagedModelIds = models.damagedModelIds(),
+            .recommendedModel = small,
+        });
+    };
     showView(1400);
     view->triggerMeetingTestCaptureAction();
     ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
@@ -440,6 +460,21 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
                 << notice->text().toStdString();
         }
     }
+    // The preparation card claims no readiness, and says the test failed
+    // and why, with no success mark.
+    auto* headline = visible<QLabel>(QStringLiteral("readinessHeadline"));
+    ASSERT_NE(headline, nullptr);
+    EXPECT_EQ(headline->text(), QStringLiteral("Small would not load"));
+    EXPECT_NE(visible<QWidget>(QStringLiteral("engineSettingsButton")), nullptr);
+    auto* outcome = visible<MeetingNotice>(QStringLiteral("testCaptureNotice"));
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->text(), QStringLiteral("The test capture failed: ") + sentence);
+    EXPECT_NE(outcome->label().symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(outcome->label().color(), VLColor::warning());
+    auto* checklist = visible<MeetingFirstValueChecklist>(QStringLiteral("firstValueChecklist"));
+    ASSERT_NE(checklist, nullptr);
+    EXPECT_FALSE(checklist->completedSteps().contains(QStringLiteral("test-capture")));
+    EXPECT_FALSE(checklist->completedSteps().contains(QStringLiteral("local-transcript")));
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(*window, QStringLiteral("meetings-test-capture-failed")));
 }

@@ -446,13 +446,18 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
 
     row->addWidget(exportMenuButton(actions));
 
+    // While it is being recorded, its files are still written: there is
+    // nothing to play yet, and deleting it would pull them from under the
+    // capture.
+    const bool beingRecorded = meeting.status() == MeetingCaptureStatus::recording;
     if (!meeting.assets().isEmpty()) {
         QPushButton* reveal = actionButton(QStringLiteral("revealSourceButton"),
                                            QStringLiteral("Reveal source"), actions);
         VLStyleSheet::applyBorderedButton(*reveal);
         connect(reveal, &QPushButton::clicked, this, [this, meeting] { revealSource(meeting); });
         row->addWidget(reveal);
-
+    }
+    if (!meeting.assets().isEmpty() && !beingRecorded) {
         playbackButton_ = actionButton(QStringLiteral("sourcePlaybackButton"), QString(), actions);
         VLStyleSheet::applyBorderedButton(*playbackButton_);
         connect(playbackButton_, &QPushButton::clicked, this,
@@ -461,7 +466,7 @@ QWidget* MeetingDetailView::actionRow(const MeetingCaptureRecord& meeting,
         row->addWidget(playbackButton_);
     }
 
-    if (onDeleteMeeting_) {
+    if (onDeleteMeeting_ && !beingRecorded) {
         QPushButton* remove =
             actionButton(QStringLiteral("deleteMeetingButton"), QStringLiteral("Delete"), actions);
         VLStyleSheet::applyBorderedButton(*remove, VLStyleSheet::ControlSize::regular,

@@ -30,6 +30,11 @@ QString MeetingNotice::text() const {
     return label_->text();
 }
 
+void MeetingNotice::setContent(const QString& symbol, const QString& text, const QColor& color) {
+    label_->setContent(symbol, text, color);
+    setFill(VLColor::withOpacity(color, fillOpacity));
+}
+
 void MeetingNotice::setTrailingControl(QWidget* control) {
     control->setParent(this);
     auto* row = static_cast<QHBoxLayout*>(layout());

@@ -22,6 +22,8 @@ public:
                   QWidget* parent = nullptr);
 
     QString text() const;
+    // Another symbol, text and colour, the fill following the colour.
+    void setContent(const QString& symbol, const QString& text, const QColor& color);
     const VLSymbolLabel& label() const { return *label_; }
     // Places `control` after flexible space, vertically centred.
     void setTrailingControl(QWidget* control);

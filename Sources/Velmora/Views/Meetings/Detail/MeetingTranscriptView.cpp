@@ -237,9 +237,9 @@ QWidget* MeetingTranscriptView::reprocessCard(const MeetingTranscriptArtifact& a
             }
         });
         block->addWidget(button, 0, Qt::AlignLeft);
-        block->addWidget(selectableText(QStringLiteral("reprocessDetail"), recommendation.detail,
-                                        VLFont::font(VLTypeSize::body), VLColor::textSecondary(),
-                                        card));
+        block->addWidget(
+            selectableText(QStringLiteral("reprocessDetail"), recommendation.detailWithoutNote(),
+                           VLFont::font(VLTypeSize::body), VLColor::textSecondary(), card));
         column->addLayout(block);
     }
     column->addWidget(selectableText(QStringLiteral("reprocessNote"), reprocessNote.toString(),

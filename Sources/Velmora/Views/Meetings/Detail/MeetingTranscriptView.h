@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessRecommendation.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingTranscriptPresentationSupport.h"
 
@@ -26,8 +27,9 @@ public:
     using Reprocess = std::function<void(const MeetingTranscriptArtifact&,
                                          const TranscriptionReprocessRecommendation&)>;
 
+    // Said once under the recommendations, whose details leave it out.
     static constexpr QStringView reprocessNote =
-        u"Current transcript and summary stay visible until the replacement succeeds.";
+        TranscriptionReprocessRecommendation::keepsCurrentNote;
 
     explicit MeetingTranscriptView(QWidget* parent = nullptr);
 

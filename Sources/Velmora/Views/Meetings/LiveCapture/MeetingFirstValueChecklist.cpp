@@ -38,7 +38,7 @@ MeetingFirstValueChecklist::MeetingFirstValueChecklist(const MeetingFirstValuePl
         auto* steps = new QVBoxLayout;
         steps->setSpacing(VLSpacing::small);
         for (const MeetingFirstValuePlan::Step& step : plan.steps) {
-            steps->addWidget(buildStep(step));
+            steps->addWidget(buildStep(plan, step));
         }
         column->addLayout(steps);
     }
@@ -66,26 +66,47 @@ void MeetingFirstValueChecklist::setDetailVisible(bool visible) {
     detail_->setVisible(visible);
 }
 
-QWidget* MeetingFirstValueChecklist::buildStep(const MeetingFirstValuePlan::Step& step) {
+void MeetingFirstValueChecklist::setCompletedSteps(const QStringList& stepIDs) {
+    completed_ = stepIDs;
+    for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
+        const bool done = stepIDs.contains(mark.key());
+        mark.value()->setSymbol(done ? QStringLiteral("checkmark.circle.fill")
+                                     : QStringLiteral("circle"),
+                                done ? VLColor::success() : VLColor::accent());
+        mark.value()->parentWidget()->setAccessibleName(
+            done ? mark.value()->parentWidget()->property("stepTitle").toString() +
+                       QStringLiteral(", done")
+                 : mark.value()->parentWidget()->property("stepTitle").toString());
+    }
+}
+
+QWidget* MeetingFirstValueChecklist::buildStep(const MeetingFirstValuePlan& plan,
+                                               const MeetingFirstValuePlan::Step& step) {
     auto* row = new QWidget(this);
     row->setObjectName(stepObjectName(step.id));
     row->setAccessibleName(step.title);
+    row->setProperty("stepTitle", step.title);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(VLSpacing::small);
     // The open circle sits a hairline low, level with the title's first line.
     auto* mark = new QVBoxLayout;
     mark->setContentsMargins(0, VLSpacing::hairline, 0, 0);
-    mark->addWidget(new MeetingSymbolImage(QStringLiteral("circle"), VLColor::accent(),
-                                           VLTypeSize::body, markFrame, row));
+    auto* image = new MeetingSymbolImage(QStringLiteral("circle"), VLColor::accent(),
+                                         VLTypeSize::body, markFrame, row);
+    image->setObjectName(QStringLiteral("stepMark"));
+    marks_.insert(step.id, image);
+    mark->addWidget(image);
     mark->addStretch(1);
     line->addLayout(mark);
     auto* text = new QVBoxLayout;
     text->setSpacing(VLSpacing::xxSmall);
     text->addWidget(wrappingLabel(step.title, VLFont::font(VLTypeSize::caption, QFont::DemiBold),
                                   VLColor::textPrimary(), QStringLiteral("stepTitle"), row));
-    text->addWidget(wrappingLabel(step.detail, VLFont::font(VLTypeSize::caption),
-                                  VLColor::textTertiary(), QStringLiteral("stepDetail"), row));
+    if (!plan.repeatsPlanFigures(step)) {
+        text->addWidget(wrappingLabel(step.detail, VLFont::font(VLTypeSize::caption),
+                                      VLColor::textTertiary(), QStringLiteral("stepDetail"), row));
+    }
     line->addLayout(text, 1);
     return row;
 }

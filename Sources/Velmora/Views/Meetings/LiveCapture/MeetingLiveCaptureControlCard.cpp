@@ -20,6 +20,7 @@
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCaptureSession.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Support/RecordingDurationFormatter.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -177,8 +178,13 @@ QWidget* MeetingLiveCaptureControlCard::buildActionRow() {
     spinner_ = new RecordingPillSpinner(1.0, VLColor::primary(), clock_, actions);
     spinner_->setObjectName(QStringLiteral("liveCaptureSpinner"));
     spinner_->hide();
+    elapsed_ = new VLLabel(QString(), VLFont::font(VLTypeSize::body, QFont::Medium),
+                           VLColor::textPrimary(), actions);
+    elapsed_->setObjectName(QStringLiteral("liveCaptureElapsed"));
+    elapsed_->hide();
     row->addWidget(primaryButton_, 0, Qt::AlignVCenter);
     row->addWidget(spinner_, 0, Qt::AlignVCenter);
+    row->addWidget(elapsed_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return actions;
 }
@@ -188,6 +194,10 @@ void MeetingLiveCaptureControlCard::refresh() {
     presentation_ = MeetingsWorkspacePresentationSupport::liveCaptureControlPresentation(
         phase, session_.canStart(), session_.canStop());
     detail_->setText(presentation_.detail);
+    // In idle the detail would repeat the first-value plan the preparation
+    // card beside this one shows; once a capture is under way it says what
+    // happens.
+    detail_->setVisible(phase != MeetingLiveCapturePhase::idle);
     badge_->setContent(presentation_.badgeTitle, color(presentation_.badgeTone));
 
     const bool idle = phase == MeetingLiveCapturePhase::idle;
@@ -201,6 +211,31 @@ void MeetingLiveCaptureControlCard::refresh() {
     primaryButton_->setEnabled(presentation_.primaryActionEnabled);
     spinner_->setVisible(phase == MeetingLiveCapturePhase::starting ||
                          phase == MeetingLiveCapturePhase::stopping);
+    followElapsed(phase);
+}
+
+void MeetingLiveCaptureControlCard::followElapsed(MeetingLiveCapturePhase phase) {
+    if (phase != MeetingLiveCapturePhase::capturing) {
+        capturingSince_.reset();
+        elapsedTick_.cancel();
+        elapsed_->hide();
+        return;
+    }
+    if (!capturingSince_) {
+        capturingSince_ = clock_.now();
+        showElapsed();
+    }
+    elapsed_->show();
+}
+
+void MeetingLiveCaptureControlCard::showElapsed() {
+    const double seconds = std::chrono::duration<double>(clock_.now() - *capturingSince_).count();
+    elapsed_->setText(QStringLiteral("Recording ") + RecordingDurationFormatter::format(seconds));
+    elapsed_->setAccessibleName(elapsed_->text());
+    // The next whole second after the start.
+    const auto intoSecond = (clock_.now() - *capturingSince_) % std::chrono::seconds(1);
+    elapsedTick_ = DelayedMainActorTask::schedule(clock_, std::chrono::seconds(1) - intoSecond,
+                                                  [this] { showElapsed(); });
 }
 
 void MeetingLiveCaptureControlCard::showDraftTitle() {

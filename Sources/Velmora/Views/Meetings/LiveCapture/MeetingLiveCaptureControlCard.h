@@ -2,10 +2,14 @@
 
 #include "Velmora/Design/VLCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlPresentation.h"
+#include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -69,6 +73,9 @@ private:
     void showDraftTitle();
     void showDraftTemplate();
     void followDraftFocus();
+    // While capturing, the time since the capture began, a second at a time.
+    void followElapsed(MeetingLiveCapturePhase phase);
+    void showElapsed();
 
     MeetingLiveCaptureSession& session_;
     MeetingLiveCaptureDraft& draft_;
@@ -83,6 +90,9 @@ private:
     MeetingLiveCaptureStatusLine* statusLine_ = nullptr;
     QPushButton* primaryButton_ = nullptr;
     RecordingPillSpinner* spinner_ = nullptr;
+    VLLabel* elapsed_ = nullptr;
+    std::optional<ContinuousClock::Instant> capturingSince_;
+    DelayedMainActorTask::Handle elapsedTick_;
 };
 
 } // namespace velmora

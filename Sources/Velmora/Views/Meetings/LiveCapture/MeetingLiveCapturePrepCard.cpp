@@ -5,6 +5,7 @@
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Meetings/Detail/MeetingNotice.h"
 #include "Velmora/Views/Meetings/FlowLayout.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingCaptureReadinessSignals.h"
@@ -18,8 +19,10 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingAvailability.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
+#include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
+#include "VelmoraCore/Presentation/MeetingTestCaptureOutcome.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -44,16 +47,21 @@ MeetingLiveCapturePrepCard::permissionStatusPresentation(PermissionStatus status
     return {};
 }
 
-MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession& session,
-                                                       PermissionsManager& permissions,
-                                                       ContinuousClock& clock,
-                                                       AppDistributionChannel channel,
-                                                       QWidget* parent)
+MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(
+    MeetingLiveCaptureSession& session, PermissionsManager& permissions,
+    const MeetingCaptureStore& meetingStore,
+    std::function<DictationEngineReadiness()> engineReadiness, ContinuousClock& clock,
+    AppDistributionChannel channel, QWidget* parent)
     : VLCard(CardElevation::standard, parent, clock)
     , session_(session)
     , permissions_(permissions)
+    , meetingStore_(meetingStore)
+    , engineReadiness_(std::move(engineReadiness))
     , channel_(channel)
     , liveCaptureSupported_(MeetingAvailability::liveCaptureSupported(channel)) {
+    if (liveCaptureSupported_) {
+        requiredAction(engineReadiness_, "engineReadiness");
+    }
     setObjectName(QStringLiteral("liveCapturePrepCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::xLarge, VLSpacing::xLarge, VLSpacing::xLarge,
@@ -81,8 +89,9 @@ MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession
     checklist_ = new MeetingFirstValueChecklist(MeetingFirstValuePlan::standard(), this);
     column->addWidget(checklist_);
 
-    testCaptureNotice_ = new MeetingNotice(QStringLiteral("checkmark.circle.fill"),
-                                           testCaptureNoticeText, success, this);
+    testCaptureNotice_ =
+        new MeetingNotice(QStringLiteral("checkmark.circle.fill"),
+                          MeetingTestCaptureOutcome::transcribedMessage, success, this);
     testCaptureNotice_->setObjectName(QStringLiteral("testCaptureNotice"));
     column->addWidget(testCaptureNotice_);
 
@@ -93,6 +102,8 @@ MeetingLiveCapturePrepCard::MeetingLiveCapturePrepCard(MeetingLiveCaptureSession
 
     MeetingCaptureReadinessSignals::connect(session_, permissions_, this,
                                             &MeetingLiveCapturePrepCard::refresh);
+    connect(&meetingStore_, &MeetingCaptureStore::meetingsChanged, this,
+            &MeetingLiveCapturePrepCard::refresh);
     refresh();
 }
 
@@ -123,21 +134,31 @@ QWidget* MeetingLiveCapturePrepCard::buildActionRow() {
     microphoneButton_->setObjectName(QStringLiteral("microphonePermissionButton"));
     screenRecordingButton_ = MeetingCardButton::make(QString(), QString(), Look::bordered, actions);
     screenRecordingButton_->setObjectName(QStringLiteral("screenRecordingPermissionButton"));
+    engineSettingsButton_ = MeetingCardButton::make(QStringLiteral("Open Dictation Settings"),
+                                                    QString(), Look::bordered, actions);
+    engineSettingsButton_->setObjectName(QStringLiteral("engineSettingsButton"));
     flow->addWidget(testCaptureButton_);
     flow->addWidget(microphoneButton_);
     flow->addWidget(screenRecordingButton_);
+    flow->addWidget(engineSettingsButton_);
     connect(testCaptureButton_, &QPushButton::clicked, this,
             &MeetingLiveCapturePrepCard::startTestCaptureRequested);
     connect(microphoneButton_, &QPushButton::clicked, this,
             &MeetingLiveCapturePrepCard::microphoneButtonPressed);
     connect(screenRecordingButton_, &QPushButton::clicked, this,
             &MeetingLiveCapturePrepCard::screenRecordingButtonPressed);
+    connect(engineSettingsButton_, &QPushButton::clicked, this,
+            &MeetingLiveCapturePrepCard::openDictationSettingsRequested);
     return actions;
 }
 
 void MeetingLiveCapturePrepCard::refresh() {
-    const MeetingCaptureReadiness readiness(permissions_.meetingPermissionSummary(),
-                                            liveCaptureSupported_, channel_);
+    const MeetingPermissionSummary permissionSummary = permissions_.meetingPermissionSummary();
+    // Only live capture reaches the engine's verdict: without it the build
+    // offers imports alone, whatever the engine.
+    const MeetingCaptureReadiness readiness(permissionSummary, liveCaptureSupported_, channel_,
+                                            liveCaptureSupported_ ? engineReadiness_()
+                                                                  : DictationEngineReadiness{});
     headline_->setText(readiness.headline);
     detail_->setText(readiness.detail);
     // The readiness speaks of a capture still to come: while one starts,
@@ -155,6 +176,8 @@ void MeetingLiveCapturePrepCard::refresh() {
             MeetingsWorkspacePresentationSupport::liveCaptureControlPresentation(
                 session_.phase(), session_.canStart(), session_.canStop());
         badge_->setContent(presentation.badgeTitle, color(presentation.badgeTone));
+    } else if (readiness.engine) {
+        badge_->setContent(readiness.engine->statusValue(), color(MeetingsWorkspaceTone::warning));
     } else {
         const bool ready =
             readiness.state.kind == MeetingCaptureReadiness::State::Kind::liveCapturePrepared;
@@ -175,12 +198,12 @@ void MeetingLiveCapturePrepCard::refresh() {
                                        color(MeetingsWorkspaceTone::warning));
     }
 
-    testCaptureNotice_->setVisible(session_.lastCompletedCapturePurpose() ==
-                                   MeetingLiveCapturePurpose::testCapture);
+    refreshTestCapture(permissionSummary.isReadyForLiveCapture());
 
     if (!liveCaptureSupported_) {
         return;
     }
+    engineSettingsButton_->setVisible(readiness.engine.has_value());
     testCaptureButton_->setEnabled(session_.canStart());
     microphoneButton_->setVisible(microphone != PermissionStatus::granted);
     microphoneButton_->setText(microphone == PermissionStatus::notDetermined
@@ -190,6 +213,37 @@ void MeetingLiveCapturePrepCard::refresh() {
     screenRecordingButton_->setText(screenRecording == PermissionStatus::notDetermined
                                         ? QStringLiteral("Allow system audio")
                                         : QStringLiteral("Sound settings"));
+}
+
+void MeetingLiveCapturePrepCard::refreshTestCapture(bool permissionsGranted) {
+    std::optional<MeetingTestCaptureOutcome> outcome;
+    if (session_.lastCompletedCapturePurpose() == MeetingLiveCapturePurpose::testCapture &&
+        session_.lastCompletedMeetingID()) {
+        outcome = MeetingTestCaptureOutcome::of(
+            meetingStore_.meeting(*session_.lastCompletedMeetingID()));
+    }
+    checklist_->setCompletedSteps(MeetingFirstValuePlan::standard().completedStepIDs(
+        permissionsGranted, outcome && outcome->recorded(),
+        outcome && outcome->kind == MeetingTestCaptureOutcome::Kind::transcribed));
+    testCaptureNotice_->setVisible(outcome.has_value());
+    if (!outcome) {
+        return;
+    }
+    using Kind = MeetingTestCaptureOutcome::Kind;
+    switch (outcome->kind) {
+    case Kind::transcribed:
+        testCaptureNotice_->setContent(QStringLiteral("checkmark.circle.fill"), outcome->message,
+                                       color(MeetingsWorkspaceTone::success));
+        break;
+    case Kind::transcribing:
+        testCaptureNotice_->setContent(QStringLiteral("clock"), outcome->message,
+                                       color(MeetingsWorkspaceTone::processing));
+        break;
+    case Kind::failed:
+        testCaptureNotice_->setContent(QStringLiteral("exclamationmark.triangle.fill"),
+                                       outcome->message, color(MeetingsWorkspaceTone::warning));
+        break;
+    }
 }
 
 void MeetingLiveCapturePrepCard::microphoneButtonPressed() {
