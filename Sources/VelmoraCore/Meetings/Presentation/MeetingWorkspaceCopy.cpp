@@ -30,11 +30,10 @@ std::optional<QString> liveCaptureCapabilityDetail(bool isSupportedOnCurrentMac,
         return std::nullopt;
     }
     if (isSupportedOnCurrentMac) {
-        // The time the proof takes is said once on the page, by the plan
-        // on the preparation card below.
         return QStringLiteral(
             "Capture live meetings with separate microphone and app/system audio. Start with a "
-            "test capture and local transcript proof before trusting a real meeting.");
+            "test capture and local transcript proof in under 2 minutes before trusting a real "
+            "meeting.");
     }
     return QStringLiteral("Live capture of separate microphone and app/system audio sources is "
                           "not part of this build.");
