@@ -26,7 +26,7 @@ TEST(MeetingWorkspaceCopyTests, FixedTexts) {
 TEST(MeetingWorkspaceCopyTests, TextsThatFollowTheChannelAndTheSystem) {
     const QString supportedDetail = QStringLiteral(
         "Capture live meetings with separate microphone and app/system audio. Start with a test "
-        "capture and local transcript proof before trusting a real meeting.");
+        "capture and local transcript proof in under 2 minutes before trusting a real meeting.");
     const QString unsupportedDetail =
         QStringLiteral("Live capture of separate microphone and app/system audio sources is not "
                        "part of this build.");

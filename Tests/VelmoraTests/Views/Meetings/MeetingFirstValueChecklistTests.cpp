@@ -44,10 +44,16 @@ TEST(MeetingFirstValueChecklistTests, EveryStepInOrderWithAnOpenCircle) {
         SCOPED_TRACE(step.id.toStdString());
         EXPECT_EQ(rows[i]->objectName(), MeetingFirstValueChecklist::stepObjectName(step.id));
         EXPECT_EQ(child<VLLabel>(*rows[i], QStringLiteral("stepTitle"))->text(), step.title);
-        const auto* detail = child<VLLabel>(*rows[i], QStringLiteral("stepDetail"));
-        EXPECT_EQ(detail->text(), step.detail);
-        test::expectWrapsFully(*detail);
-        // Never ticked off: one open circle per step, always the same.
+        // A step whose detail only repeats the plan's figures shows its title alone.
+        const auto* detail = rows[i]->findChild<VLLabel*>(QStringLiteral("stepDetail"));
+        if (plan.repeatsPlanFigures(step)) {
+            EXPECT_EQ(detail, nullptr);
+        } else {
+            ASSERT_NE(detail, nullptr);
+            EXPECT_EQ(detail->text(), step.detail);
+            test::expectWrapsFully(*detail);
+        }
+        // Nothing done yet: one open circle per step, always the same.
         const QList<MeetingSymbolImage*> marks = rows[i]->findChildren<MeetingSymbolImage*>();
         ASSERT_EQ(marks.size(), 1);
         EXPECT_EQ(marks.front()->symbol(), QStringLiteral("circle"));
