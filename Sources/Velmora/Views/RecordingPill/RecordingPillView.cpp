@@ -326,6 +326,9 @@ QColor RecordingPillView::borderColor() const {
             state.failure()->kind() == RecordingFailure::Kind::noSpeechDetected) {
             return VLColor::withOpacity(VLColor::pillBorder(), 0.5);
         }
+        if (state.failure() && state.failure()->isSetupRequest()) {
+            return VLColor::withOpacity(VLColor::warning(), 0.2);
+        }
         return VLColor::withOpacity(VLColor::error(), 0.2);
     }
     return VLColor::withOpacity(VLColor::pillBorder(), 0.5);
