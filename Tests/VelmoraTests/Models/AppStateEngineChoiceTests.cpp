@@ -465,6 +465,8 @@ TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
     const DictationEngineReadiness damaged{
         .state = DictationEngineReadiness::State::modelDamaged,
         .model = WhisperModelCatalog::model(QStringLiteral("ggml-small")),
+        .downloadFraction = 0.0,
+        .engineName = QStringLiteral("Whisper"),
     };
     EXPECT_EQ(failure(Backend::parakeet, ready, false),
               RecordingFailure::voiceEngineRequired(RecordingFailure::from(

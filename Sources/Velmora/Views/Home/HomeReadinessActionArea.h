@@ -58,8 +58,8 @@ private:
         // The model the download fetches and the button's title: the
         // engine readiness's model and fix ("Download again" over a
         // damaged file).
-        QString downloadModelId;
-        QString downloadTitle;
+        QString downloadModelId{};
+        QString downloadTitle{};
         // The model is on disk but would not load.
         bool damagedModel = false;
 

@@ -181,7 +181,8 @@ TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteFollowsTheDownloadedWhis
 
 TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteNeverCallsAModelThatWouldNotLoadInUse) {
     const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
-    dantrel::test::LoopbackModelHub hub({{small.name.toStdString(), std::string(4096, 'x')}});
+    dantrel::test::LoopbackModelHub hub(
+        std::map<std::string, std::string>{{small.name.toStdString(), std::string(4096, 'x')}});
     harness.useModelHub(hub.base("slow"));
     harness.placeBrokenModel(small.id);
     harness.rescan();
