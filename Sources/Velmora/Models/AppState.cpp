@@ -26,7 +26,10 @@ QDateTime AppState::now() const {
 
 void AppState::setRecordingState(RecordingState state) {
     const bool settled = state.isSettled();
-    if (state.stateCase() == RecordingState::Case::error && state.failure()) {
+    // A start refused for want of an engine is no failure to keep: the
+    // readiness already says what to set up.
+    if (state.stateCase() == RecordingState::Case::error && state.failure() &&
+        !state.failure()->isSetupRequest()) {
         publish(lastFailure_, std::optional<RecordingFailure>(*state.failure()),
                 &AppState::lastFailureChanged);
     } else if (state.stateCase() == RecordingState::Case::complete) {

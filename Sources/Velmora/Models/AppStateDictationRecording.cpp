@@ -4,6 +4,7 @@
 // application call hand over to it.
 
 #include "AppStateParts.h"
+#include "AppWorkspaceReadiness.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
@@ -63,8 +64,11 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
             [state](CloudProvider provider) {
                 return state && state->parts_->apiKeyManager_.hasAPIKey(provider);
             },
-        .whisperModelReady =
-            [state] { return state && state->engineFactory().whisperModelReady(); },
+        .whisperReadiness =
+            [state] {
+                return state ? AppWorkspaceReadiness::localEngine(state->parts_->modelManager_)
+                             : DictationEngineReadiness{};
+            },
         .parakeetModelDownloaded =
             [state] { return state && state->engineFactory().parakeetModelDownloaded(); },
         .streamingTranscriber =

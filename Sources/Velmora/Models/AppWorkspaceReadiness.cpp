@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
@@ -29,6 +30,17 @@ WorkspaceReadiness evaluate(const Sources& sources) {
         .isSignedIn = sources.appState.engineChoice().isSignedIn(),
     }
         .readiness();
+}
+
+DictationEngineReadiness localEngine(const WhisperModelManager& modelManager) {
+    return DictationEngineReadiness::evaluate({
+        .selectedBackend = TranscriptionBackend::whisperLocal,
+        .activeModelId = modelManager.activeModelId(),
+        .downloadedModels = modelManager.downloadedModels(),
+        .downloadProgress = modelManager.downloadProgress(),
+        .damagedModelIds = modelManager.damagedModelIds(),
+        .recommendedModel = WhisperModelCatalog::recommendedFirstModel(),
+    });
 }
 
 } // namespace velmora::AppWorkspaceReadiness

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
 namespace velmora {
@@ -12,8 +13,9 @@ class TranscriptionHistoryManager;
 class WhisperModelManager;
 
 // The readiness of the running application, read from the objects that
-// publish it. The Dictation home, the tray popover and the popover's height
-// all ask here, so they always agree.
+// publish it. The Dictation home, the tray popover and its height, the
+// diagnostics, the Speech Engine section and the dictation's start all ask
+// here, so they always agree.
 namespace AppWorkspaceReadiness {
 
 struct Sources {
@@ -29,6 +31,11 @@ struct Sources {
 LocalModelPickerState localModelPicker(const WhisperModelManager& modelManager);
 
 WorkspaceReadiness evaluate(const Sources& sources);
+
+// Whether Whisper can transcribe now, by the verdict evaluate gives for it:
+// what the dictation's start checks and what the Speech Engine section
+// says of the local engine.
+DictationEngineReadiness localEngine(const WhisperModelManager& modelManager);
 
 } // namespace AppWorkspaceReadiness
 

@@ -74,14 +74,16 @@ WorkspaceOutputDestination ReadinessDiagnosticsSources::outputDestination() cons
                                                    : WorkspaceOutputDestination::clipboard();
 }
 
-QString ReadinessDiagnosticsSources::fallbackBackendLabel(const LocalModelPickerState& picker) {
-    return picker.needsDownload() ? noLocalFallbackLabel : whisperFallbackLabel;
+QString
+ReadinessDiagnosticsSources::fallbackBackendLabel(const DictationEngineReadiness& localEngine) {
+    return localEngine.canTranscribe() ? whisperFallbackLabel : noLocalFallbackLabel;
 }
 
 ReadinessDiagnosticsPresentationSupport::SummaryInputs
 ReadinessDiagnosticsSources::summaryInputs(const VelmoraDataUsageSnapshot& storage) const {
     const LocalModelPickerState picker = AppWorkspaceReadiness::localModelPicker(modelManager);
-    const bool hasUsableLocalModel = !picker.needsDownload();
+    const DictationEngineReadiness localEngine = AppWorkspaceReadiness::localEngine(modelManager);
+    const bool hasUsableLocalModel = localEngine.canTranscribe();
     const std::optional<QString> modelName = localModelName(picker);
     const WorkspaceReadiness readiness = AppWorkspaceReadiness::evaluate(
         {appState, modelManager, permissions, history, installContext});
@@ -104,7 +106,7 @@ ReadinessDiagnosticsSources::summaryInputs(const VelmoraDataUsageSnapshot& stora
         .resolvedAIProvider = resolvedAIProvider,
         .isAIProviderReady = isAIProviderReady,
         .outputDestination = outputDestination(),
-        .fallbackBackendLabel = fallbackBackendLabel(picker),
+        .fallbackBackendLabel = fallbackBackendLabel(localEngine),
     });
     return {
         .readiness = readiness,

@@ -51,9 +51,9 @@ struct ReadinessDiagnosticsSources {
     // Running notes first, then clipboard-only, then insertion when paste is
     // possible, else the clipboard.
     WorkspaceOutputDestination outputDestination() const;
-    // Linux has no platform recognizer, so the fallback is Whisper once a
-    // local model is downloaded.
-    static QString fallbackBackendLabel(const LocalModelPickerState& picker);
+    // Linux has no platform recognizer, so the fallback is Whisper once
+    // its readiness says it can transcribe.
+    static QString fallbackBackendLabel(const DictationEngineReadiness& localEngine);
 
     ReadinessDiagnosticsPresentationSupport::SummaryInputs
     summaryInputs(const VelmoraDataUsageSnapshot& storage) const;

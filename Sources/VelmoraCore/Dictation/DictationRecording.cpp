@@ -110,7 +110,7 @@ bool DictationRecording::refuseStartIfNeeded() {
         return true;
     }
     if (const std::optional<RecordingFailure> missingModel = LocalModelRecordingPreflight::failure(
-            backend, ports_.whisperModelReady(), ports_.parakeetModelDownloaded())) {
+            backend, ports_.whisperReadiness(), ports_.parakeetModelDownloaded())) {
         show(RecordingState::error(*missingModel));
         return true;
     }
@@ -121,7 +121,8 @@ bool DictationRecording::refuseStartIfNeeded() {
     const std::optional<CloudProvider> provider = cloudProvider(backend);
     if (provider && !ports_.hasAPIKey(*provider)) {
         if (!ports_.prepareLocalFallback()) {
-            show(RecordingState::error(RecordingFailure::missingAPIKey(toRawValue(*provider))));
+            show(RecordingState::error(RecordingFailure::voiceEngineRequired(
+                RecordingFailure::missingAPIKey(toRawValue(*provider)))));
             return true;
         }
         qCCritical(lcDictationRecording, "Missing API key for %s; switching to Local backend",

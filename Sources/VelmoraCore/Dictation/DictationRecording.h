@@ -8,6 +8,7 @@
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
@@ -101,7 +102,9 @@ public:
         // vanished (its model made ready).
         std::function<bool()> prepareLocalFallback;
         std::function<bool(CloudProvider)> hasAPIKey;
-        std::function<bool()> whisperModelReady;
+        // Whether Whisper can transcribe now, by the readiness every screen
+        // reads (the downloaded and damaged models, running downloads).
+        std::function<DictationEngineReadiness()> whisperReadiness;
         std::function<bool()> parakeetModelDownloaded;
         // The backend's own live preview transcriber; none for Whisper's
         // default one.

@@ -4,14 +4,14 @@
 
 namespace velmora::LocalModelRecordingPreflight {
 
-std::optional<RecordingFailure> failure(TranscriptionBackend backend, bool whisperReady,
-                                        bool parakeetReady) {
+std::optional<RecordingFailure>
+failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, bool parakeetReady) {
     if (backend == TranscriptionBackend::parakeet && !parakeetReady) {
-        return RecordingFailure::from(
-            std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()));
+        return RecordingFailure::voiceEngineRequired(RecordingFailure::from(
+            std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
     }
-    if (backend == TranscriptionBackend::whisperLocal && !whisperReady) {
-        return RecordingFailure::localModelRequired();
+    if (backend == TranscriptionBackend::whisperLocal && !whisper.canTranscribe()) {
+        return RecordingFailure::voiceEngineRequired(whisper.detail());
     }
     return std::nullopt;
 }

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <optional>
 
 // The check before a dictation on an on-device engine that its model is
-// there.
+// there and loads.
 namespace velmora::LocalModelRecordingPreflight {
 
-// Parakeet without a ready model: the failure that asks for its download;
-// Whisper without one: a local model is required; otherwise none.
-std::optional<RecordingFailure> failure(TranscriptionBackend backend, bool whisperReady,
-                                        bool parakeetReady);
+// Parakeet without a ready model, or Whisper whose readiness says it cannot
+// transcribe (no model, one still downloading, one that would not load): a
+// request to set up a voice engine, in the words of what is missing;
+// otherwise none.
+std::optional<RecordingFailure>
+failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, bool parakeetReady);
 
 } // namespace velmora::LocalModelRecordingPreflight

@@ -142,7 +142,7 @@ TranscriptionEngineFactory::readiness(TranscriptionBackend backend) const {
 bool TranscriptionEngineFactory::whisperModelReady() const {
     const WhisperModelManager& manager = whisperModels();
     const std::optional<WhisperModel> active = manager.activeModel();
-    return active && manager.isDownloaded(*active);
+    return active && manager.isDownloaded(*active) && !manager.isDamaged(*active);
 }
 
 bool TranscriptionEngineFactory::parakeetModelDownloaded() const {

@@ -102,7 +102,8 @@ public:
         return readiness(backend) == Readiness::ready;
     }
 
-    // The model manager has an active model and its file is downloaded.
+    // The model manager has an active model, its file is downloaded and
+    // whisper.cpp has not refused to load it.
     bool whisperModelReady() const;
     // The Parakeet model files are complete, read now (whatever the
     // processor).

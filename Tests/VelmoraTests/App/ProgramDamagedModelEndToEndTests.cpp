@@ -1,9 +1,10 @@
-// A dictation whose selected Whisper model is a damaged file, through the
-// program as its composition root builds it: the real whisper engine fails
-// to load the file, and the failure reads the same in the pill, the
-// transcripts row and detail, and the home; the pill's action lands on the
-// model's row in Setup, marked as one that would not load, with Download
-// again and Delete. The file's path stays folded away.
+// A dictation whose selected Whisper model's file was damaged after it last
+// loaded, through the program as its composition root builds it: the real
+// whisper engine fails to load the file, and the failure reads the same in
+// the pill, the transcripts row and detail, and the home; the pill's action
+// lands on the model's row in Setup, marked as one that would not load, with
+// Download again and Delete. The file's path stays folded away. From then on
+// the hotkey records nothing and asks for a voice engine.
 
 #include "App/AppDelegateTestLaunch.h"
 #include "Services/PrivateDisplayRerun.h"
@@ -25,6 +26,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
@@ -52,13 +54,24 @@ constexpr auto sentence = "The Small model could not be loaded.";
 class ProgramDamagedModelEndToEndTest : public testing::Test {
 protected:
     void launch() {
-        harness.placeBrokenModel(small.id);
+        harness.placeModel(small.id);
         harness.rescan();
         harness.modelManager->selectModel(small);
         harness.defaults->setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), true);
         harness.defaults->setString(QString(AppPreferencesKeys::onboardedProductSeries),
                                     QStringLiteral("1.0"));
         delegate = test::launchAppDelegate(harness, watchFolder, updates, [] {});
+        // The launch loads the file while it still works; once the model is
+        // unloaded, the file on disk is damaged, so only the next take
+        // finds out.
+        WhisperModelManager& models = *harness.modelManager;
+        ASSERT_TRUE(runEventLoopUntil([&] { return models.isModelLoaded(); }));
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            harness.clock.advance(ServiceInitialValues::WhisperModelManager::autoUnloadDelay);
+            return !models.isModelLoaded();
+        }));
+        harness.placeBrokenModel(small.id);
+        ASSERT_FALSE(models.isDamaged(small));
     }
 
     // One second of a tone from the scripted microphone, as one dictation.
@@ -242,6 +255,21 @@ TEST_F(ProgramDamagedModelEndToEndTest, TheFailureReadsTheSameEverywhereAndLeads
     EXPECT_EQ(marked, 1);
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(window, QStringLiteral("program-damaged-model-setup-row")));
+
+    // Now that the program knows the model would not load, the hotkey
+    // records nothing and asks for a voice engine instead of failing again.
+    AppState& state = delegate->appState();
+    state.setRecordingState(RecordingState::idle());
+    const int records = static_cast<int>(harness.storedRecords().size());
+    delegate->toggleRecording();
+    ASSERT_EQ(state.recordingState().stateCase(), RecordingState::Case::error);
+    EXPECT_TRUE(state.recordingState().failure()->isSetupRequest());
+    ASSERT_TRUE(runEventLoopUntil([&] { return pillController->window()->isVisible(); }));
+    EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Set up a voice engine to dictate"));
+    EXPECT_FALSE(card->retryButton()->isVisibleTo(card));
+    settle();
+    EXPECT_FALSE(harness.hardware->isRunning());
+    EXPECT_EQ(static_cast<int>(harness.storedRecords().size()), records);
 }
 
 } // namespace programDamagedModelEndToEndTests

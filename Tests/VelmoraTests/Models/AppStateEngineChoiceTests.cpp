@@ -461,13 +461,21 @@ TEST(EngineFallbackNoticeTest, NamesTheMissingProviderAndTheLocalEngine) {
 
 TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
     using LocalModelRecordingPreflight::failure;
-    EXPECT_EQ(failure(Backend::parakeet, true, false),
-              RecordingFailure::from(
-                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
-    EXPECT_EQ(failure(Backend::whisperLocal, false, true), RecordingFailure::localModelRequired());
-    EXPECT_EQ(failure(Backend::whisperLocal, true, false), std::nullopt);
-    EXPECT_EQ(failure(Backend::parakeet, false, true), std::nullopt);
-    EXPECT_EQ(failure(Backend::cloudGroq, false, false), std::nullopt);
+    const DictationEngineReadiness ready;
+    const DictationEngineReadiness damaged{
+        .state = DictationEngineReadiness::State::modelDamaged,
+        .model = WhisperModelCatalog::model(QStringLiteral("ggml-small")),
+        .downloadFraction = 0.0,
+        .engineName = QStringLiteral("Whisper"),
+    };
+    EXPECT_EQ(failure(Backend::parakeet, ready, false),
+              RecordingFailure::voiceEngineRequired(RecordingFailure::from(
+                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()))));
+    EXPECT_EQ(failure(Backend::whisperLocal, damaged, true),
+              RecordingFailure::voiceEngineRequired(damaged.detail()));
+    EXPECT_EQ(failure(Backend::whisperLocal, ready, false), std::nullopt);
+    EXPECT_EQ(failure(Backend::parakeet, damaged, true), std::nullopt);
+    EXPECT_EQ(failure(Backend::cloudGroq, damaged, false), std::nullopt);
 }
 
 // Settings texts

@@ -4,12 +4,15 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -86,17 +89,66 @@ TEST_F(AppStateRecordingStartTest, AStartDuringADictationChangesNothing) {
     }
 }
 
-TEST_F(AppStateRecordingStartTest, WithoutAModelTheStartIsRefused) {
-    makeState(false);
-    state().setEnginePreference(TranscriptionEnginePreference::whisper);
+TEST(AppStateNoEngineStartTest, WithNoEngineThatCanTranscribeNothingIsRecordedAndSetUpIsAsked) {
+    const QString small = QStringLiteral("ggml-small");
+    struct Example {
+        const char* name;
+        TranscriptionEnginePreference preference;
+        // Places the files and keys before the state is made.
+        std::function<void(test::AppStateHarness&)> arrange;
+        QString message;
+        QString fix;
+    };
+    const Example examples[] = {
+        {"no model at all", TranscriptionEnginePreference::automatic, [](test::AppStateHarness&) {},
+         QStringLiteral("Nothing can be transcribed until a speech model is on this computer. "
+                        "Download Small (466 MB) to dictate, also offline."),
+         QStringLiteral("Open Dictation Settings")},
+        {"only a model that would not load", TranscriptionEnginePreference::automatic,
+         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); },
+         QStringLiteral("The downloaded file of Small is damaged, so nothing can be "
+                        "transcribed. Download it again."),
+         QStringLiteral("Open Dictation Settings")},
+        // Without its key the cloud engine gives way to the local one, which
+        // cannot transcribe either.
+        {"a cloud engine without its key, and a damaged model", TranscriptionEnginePreference::groq,
+         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); },
+         QStringLiteral("The downloaded file of Small is damaged, so nothing can be "
+                        "transcribed. Download it again."),
+         QStringLiteral("Open Dictation Settings")},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        test::AppStateHarness harness;
+        example.arrange(harness);
+        harness.rescan();
+        AppState& state = harness.makeState();
+        test::AppStateHarness::settle();
+        const std::optional<WhisperModel> model = WhisperModelCatalog::model(small);
+        if (harness.modelManager->isDownloaded(*model)) {
+            // The home learnt that the file would not load.
+            EXPECT_ANY_THROW(dantrel::test::runTask(harness.modelManager->loadModel(*model)));
+            ASSERT_TRUE(harness.modelManager->isDamaged(*model));
+        }
+        state.setEnginePreference(example.preference);
+        const std::optional<RecordingFailure> earlier = state.lastFailure();
 
-    state().startRecording();
+        state.startRecording();
 
-    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
-    EXPECT_EQ(state().recordingState().failure(), RecordingFailure::localModelRequired());
-    EXPECT_TRUE(harness_.sounds.empty());
-    test::AppStateHarness::settle();
-    EXPECT_EQ(harness_.hardware->enginesMade, 0);
+        ASSERT_EQ(state.recordingState().stateCase(), Case::error);
+        const RecordingFailure shown = *state.recordingState().failure();
+        EXPECT_TRUE(shown.isSetupRequest());
+        EXPECT_EQ(shown.message(), example.message);
+        ASSERT_TRUE(shown.recoveryAction().has_value());
+        EXPECT_EQ(shown.recoveryAction()->title, example.fix);
+        // Nothing started: no sound, no microphone, no take, no failure kept.
+        EXPECT_TRUE(harness.sounds.empty());
+        test::AppStateHarness::settle();
+        EXPECT_EQ(harness.hardware->enginesMade, 0);
+        EXPECT_FALSE(harness.hardware->isRunning());
+        EXPECT_FALSE(state.recording().recordingStartupTask().has_value());
+        EXPECT_EQ(state.lastFailure(), earlier);
+    }
 }
 
 TEST_F(AppStateRecordingStartTest, ACloudEngineWithoutNetworkIsRefused) {

@@ -62,7 +62,7 @@ bool isGranted(PermissionStatus status) {
     return status == PermissionStatus::granted;
 }
 
-QString explanationText(Kind state) {
+QString explanationText(Kind state, bool damagedModel) {
     switch (state) {
     case Kind::missingPermissions:
         return PermissionExperienceCopy::microphoneOnlyRequiredCallout();
@@ -71,6 +71,10 @@ QString explanationText(Kind state) {
                               "transcriptions across restarts.")
             .arg(AppBranding::displayName);
     case Kind::localModelRequired:
+        // The readiness's own sentence already says to download it again.
+        if (damagedModel) {
+            return {};
+        }
         return QStringLiteral("Download one voice quality profile now and the Whisper engine "
                               "becomes the fastest fallback path every time.");
     case Kind::installWarning:
@@ -119,15 +123,17 @@ QString HomeReadinessActionArea::downloadTargetID() {
     return WhisperModelCatalog::recommendedFirstModel().id;
 }
 
-std::optional<double> HomeReadinessActionArea::downloadFraction() const {
-    const auto found = modelManager_.downloadProgress().constFind(downloadTargetID());
+std::optional<double> HomeReadinessActionArea::downloadFraction(const QString& modelId) const {
+    const auto found = modelManager_.downloadProgress().constFind(modelId);
     if (found == modelManager_.downloadProgress().cend()) {
         return std::nullopt;
     }
     return *found;
 }
 
-HomeReadinessActionArea::Offer HomeReadinessActionArea::currentOffer(Kind state) const {
+HomeReadinessActionArea::Offer
+HomeReadinessActionArea::currentOffer(const WorkspaceReadiness& readiness) const {
+    const Kind state = readiness.state.kind();
     Offer offer{.state = state};
     if (state == Kind::missingPermissions) {
         offer.microphone = permissions_.microphoneStatus();
@@ -135,25 +141,36 @@ HomeReadinessActionArea::Offer HomeReadinessActionArea::currentOffer(Kind state)
         offer.inputMonitoring = permissions_.inputMonitoringStatus();
     }
     if (state == Kind::localModelRequired) {
-        offer.downloading = downloadFraction().has_value();
+        const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
+        const std::optional<DictationEngineReadiness>& engine = readiness.engine;
+        offer.downloadModelId = engine && engine->model ? engine->model->id : recommended.id;
+        offer.downloadTitle =
+            engine && !engine->fixTitle().isEmpty()
+                ? engine->fixTitle()
+                : QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended);
+        offer.downloading = downloadFraction(offer.downloadModelId).has_value();
+        offer.damagedModel =
+            engine && engine->state == DictationEngineReadiness::State::modelDamaged;
     }
     return offer;
 }
 
-void HomeReadinessActionArea::refresh(Kind state) {
-    const Offer offer = currentOffer(state);
+void HomeReadinessActionArea::refresh(const WorkspaceReadiness& readiness) {
+    const Offer offer = currentOffer(readiness);
     if (offer != offer_) {
         rebuild(offer);
     }
     if (progressBar_) {
-        const double fraction = std::clamp(downloadFraction().value_or(0.0), 0.0, 1.0);
+        const double fraction =
+            std::clamp(downloadFraction(offer.downloadModelId).value_or(0.0), 0.0, 1.0);
         progressBar_->setValue(static_cast<int>(std::lround(fraction * progressSteps)));
     }
 }
 
 void HomeReadinessActionArea::rebuild(const Offer& offer) {
     offer_ = offer;
-    explanation_->setText(explanationText(offer.state));
+    explanation_->setText(explanationText(offer.state, offer.damagedModel));
+    explanation_->setVisible(!explanation_->text().isEmpty());
     if (content_ != nullptr) {
         // The pressed button may be what changed the offer: it goes once its
         // click has been handled.
@@ -243,7 +260,8 @@ QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWi
 }
 
 QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget* parent) {
-    const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
+    const std::optional<WhisperModel> target = WhisperModelCatalog::model(offer.downloadModelId);
+    const QString targetName = target ? target->displayName : offer.downloadModelId;
     if (offer.downloading) {
         auto* layout = column(parent, VLSpacing::small);
         progressBar_ = new QProgressBar(parent);
@@ -254,9 +272,9 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
         QPalette bar = progressBar_->palette();
         bar.setColor(QPalette::Highlight, VLColor::primary());
         progressBar_->setPalette(bar);
-        auto* label = new VLLabel(
-            QStringLiteral("Downloading ") + recommended.displayName + QStringLiteral("..."),
-            VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
+        auto* label =
+            new VLLabel(QStringLiteral("Downloading ") + targetName + QStringLiteral("..."),
+                        VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
         label->setObjectName(QStringLiteral("downloadLabel"));
         layout->addWidget(progressBar_);
         layout->addWidget(label);
@@ -264,11 +282,17 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
     }
     auto* buttonRow = row(parent);
     parent->setObjectName(QStringLiteral("actionButtons"));
-    auto* download = button(
-        QStringLiteral("downloadModelButton"),
-        QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended), true, parent,
-        [this] { modelManager_.downloadModel(WhisperModelCatalog::recommendedFirstModel()); });
-    download->setToolTip(QStringLiteral("Download the recommended first model for this computer"));
+    auto* download = button(QStringLiteral("downloadModelButton"), offer.downloadTitle, true,
+                            parent, [this, target] {
+                                if (target) {
+                                    modelManager_.downloadModel(*target);
+                                }
+                            });
+    download->setToolTip(offer.damagedModel
+                             ? QStringLiteral("Download ") + targetName +
+                                   QStringLiteral(" again, replacing the damaged file")
+                             : QStringLiteral("Download the recommended first model for this "
+                                              "computer"));
     auto* manage =
         button(QStringLiteral("manageModelsButton"), QStringLiteral("Manage models"), false, parent,
                [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); });

@@ -20,9 +20,10 @@ class WhisperModelManager;
 
 // The fix offered in place when dictation is not ready: a line that
 // explains the blocking condition and the buttons that clear it (the
-// missing permissions, the recommended model's download with its progress,
-// the Library's repair, the installed copy). The buttons are made anew only
-// when what they offer changes, so a press never loses its button.
+// missing permissions, the model download the readiness names with its
+// progress, or a damaged model's download again, the Library's repair, the
+// installed copy). The buttons are made anew only when what they offer
+// changes, so a press never loses its button.
 class HomeReadinessActionArea : public QWidget {
     Q_OBJECT
 
@@ -37,13 +38,14 @@ public:
                             QWidget* parent = nullptr);
     ~HomeReadinessActionArea() override;
 
-    void refresh(WorkspaceReadiness::State::Kind state);
+    void refresh(const WorkspaceReadiness& readiness);
 
     // The explanation line of the current state.
     QString explanation() const;
-    // The model the download button fetches: the balanced profile's choice.
+    // The model the download button fetches when the readiness names none:
+    // the balanced profile's choice.
     static QString downloadTargetID();
-    // While that model downloads: its bar (0 … 1000) and label.
+    // While the model downloads: its bar (0 … 1000) and label.
     QProgressBar* progressBar() const;
 
 private:
@@ -53,12 +55,19 @@ private:
         PermissionStatus accessibility = PermissionStatus::notDetermined;
         PermissionStatus inputMonitoring = PermissionStatus::notDetermined;
         bool downloading = false;
+        // The model the download fetches and the button's title: the
+        // engine readiness's model and fix ("Download again" over a
+        // damaged file).
+        QString downloadModelId{};
+        QString downloadTitle{};
+        // The model is on disk but would not load.
+        bool damagedModel = false;
 
         bool operator==(const Offer&) const = default;
     };
 
-    Offer currentOffer(WorkspaceReadiness::State::Kind state) const;
-    std::optional<double> downloadFraction() const;
+    Offer currentOffer(const WorkspaceReadiness& readiness) const;
+    std::optional<double> downloadFraction(const QString& modelId) const;
     void rebuild(const Offer& offer);
     QWidget* buildPermissionButtons(const Offer& offer, QWidget* parent);
     QWidget* buildModelButtons(const Offer& offer, QWidget* parent);

@@ -101,7 +101,7 @@ void HomeReadinessPanel::setContent(const WorkspaceReadiness& readiness,
     headline_->setText(readiness.headline);
     detail_->setText(readiness.detail);
     badge_->setPresentation(status);
-    actionArea_->refresh(readiness.state.kind());
+    actionArea_->refresh(readiness);
     for (qsizetype index = 0; index < cards_.size() && index < items.size(); ++index) {
         cards_[index]->setItem(items[index]);
     }

@@ -75,6 +75,10 @@ MenuBarActionArea MenuBarActionArea::make(const WorkspaceReadiness& readiness,
             progress != downloadProgress.constEnd()) {
             area.download =
                 Download{*progress, QStringLiteral("Downloading %1...").arg(profileName)};
+        } else if (readiness.engine &&
+                   readiness.engine->state == DictationEngineReadiness::State::modelDamaged) {
+            // Downloaded again, the model replaces its damaged file.
+            area.buttons = {{readiness.engine->fixTitle(), Action::downloadModel, true}};
         } else {
             area.buttons = {
                 {QStringLiteral("Download %1").arg(profileName), Action::downloadModel, true}};

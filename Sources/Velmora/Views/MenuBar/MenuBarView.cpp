@@ -227,12 +227,11 @@ void MenuBarView::refresh() {
     const bool showsBanner = readiness.state.kind() != WorkspaceReadiness::State::Kind::ready ||
                              readiness.needsAttention;
     if (showsBanner) {
-        const WhisperModel recommended =
-            WhisperModelCatalog::recommendedFirstModel(services_.machine);
+        const WhisperModel target = modelToDownload(readiness);
         banner_->setContent(
             readiness.state.kind(), MenuBarPresentationSupport::compactStatus(readiness, activity),
             MenuBarActionArea::make(readiness, services_.permissions.summary(),
-                                    WhisperModelCatalog::nameWithSize(recommended), recommended.id,
+                                    WhisperModelCatalog::nameWithSize(target), target.id,
                                     services_.modelManager.downloadProgress()));
     }
     banner_->setVisible(showsBanner);
@@ -288,9 +287,21 @@ void MenuBarView::perform(MenuBarActionButton::Action action) {
     }
 }
 
+WhisperModel MenuBarView::modelToDownload(const WorkspaceReadiness& readiness) const {
+    using EngineState = DictationEngineReadiness::State;
+    // The model that would not load, or is downloading again, is the one
+    // to fetch; otherwise the recommendation for this machine.
+    if (const std::optional<DictationEngineReadiness>& engine = readiness.engine;
+        engine && engine->model &&
+        (engine->state == EngineState::modelDamaged ||
+         engine->state == EngineState::modelDownloading)) {
+        return *engine->model;
+    }
+    return WhisperModelCatalog::recommendedFirstModel(services_.machine);
+}
+
 void MenuBarView::downloadRecommendedModel() {
-    services_.modelManager.downloadModel(
-        WhisperModelCatalog::recommendedFirstModel(services_.machine));
+    services_.modelManager.downloadModel(modelToDownload(workspaceReadiness()));
 }
 
 void MenuBarView::insertLastTranscription() {

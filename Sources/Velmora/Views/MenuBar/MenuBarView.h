@@ -112,6 +112,9 @@ private:
     void buildBottomBar();
     void connectState();
     void perform(MenuBarActionButton::Action action);
+    // The model the readiness asks for: the damaged one again, else the
+    // recommended first model.
+    WhisperModel modelToDownload(const WorkspaceReadiness& readiness) const;
     void downloadRecommendedModel();
     void presentQuitConfirmation(QuitWhileCapturingQuestion::Capture capture);
     void closePopover();

@@ -94,13 +94,26 @@ RecordingPillErrorContent::RecordingPillErrorContent(RecordingDisplayStyle style
 }
 
 QString RecordingPillErrorContent::headerSymbol(const RecordingFailure& failure) {
+    if (failure.isSetupRequest()) {
+        return QStringLiteral("arrow.down.circle.fill");
+    }
     return isNoSpeech(failure) ? QStringLiteral("waveform.badge.minus")
                                : QStringLiteral("exclamationmark.triangle.fill");
 }
 
 QString RecordingPillErrorContent::headerTitle(const RecordingFailure& failure) {
+    if (failure.isSetupRequest()) {
+        return RecordingFailure::setupRequestTitle;
+    }
     return isNoSpeech(failure) ? QStringLiteral("No speech detected")
                                : QStringLiteral("Transcription Failed");
+}
+
+const QColor& RecordingPillErrorContent::headerColor(const RecordingFailure& failure) {
+    if (failure.isSetupRequest()) {
+        return VLColor::warning();
+    }
+    return isNoSpeech(failure) ? VLColor::textTertiary() : VLColor::error();
 }
 
 void RecordingPillErrorContent::setFailure(const RecordingFailure& failure) {
@@ -108,14 +121,15 @@ void RecordingPillErrorContent::setFailure(const RecordingFailure& failure) {
         return;
     }
     failure_ = failure;
-    symbol_->setPixmap(SymbolIcon::pixmap(
-        headerSymbol(failure), isNoSpeech(failure) ? VLColor::textTertiary() : VLColor::error(), 13,
-        devicePixelRatioF()));
+    symbol_->setPixmap(
+        SymbolIcon::pixmap(headerSymbol(failure), headerColor(failure), 13, devicePixelRatioF()));
     title_->setText(headerTitle(failure));
     message_->setFullText(failure.message());
     const std::optional<RecordingRecoveryAction> action = failure.recoveryAction();
     recovery_->setVisible(action.has_value());
     recovery_->setText(action ? action->title : QString());
+    // Starting again cannot help until the engine is set up.
+    retry_->setVisible(!failure.isSetupRequest());
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +21,8 @@ class VLTruncatedText;
 
 // The pill after a failed dictation, in either style: what went wrong, the
 // failure's explanation, a link to where it can be fixed (when the failure
-// names one), Retry and a close button.
+// names one), Retry and a close button. A start refused because no engine
+// can transcribe asks to set one up instead, with its fix and no Retry.
 class RecordingPillErrorContent final : public QWidget {
     Q_OBJECT
 
@@ -33,6 +35,7 @@ public:
     // The header of a failure: its symbol, the symbol's colour and the title.
     static QString headerSymbol(const RecordingFailure& failure);
     static QString headerTitle(const RecordingFailure& failure);
+    static const QColor& headerColor(const RecordingFailure& failure);
 
     const std::optional<RecordingFailure>& failure() const { return failure_; }
     VLLabel* titleLabel() const { return title_; }

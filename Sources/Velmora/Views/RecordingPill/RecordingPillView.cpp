@@ -258,16 +258,21 @@ bool RecordingPillView::hasTextContent() const {
 }
 
 bool RecordingPillView::usesFittingPillHeight() const {
-    return displayedRecordingState().stateCase() == RecordingState::Case::complete &&
-           !appState_.lastTranscription().isEmpty();
+    const RecordingState state = displayedRecordingState();
+    // A failure's explanation is never cut off either.
+    return (state.stateCase() == RecordingState::Case::complete &&
+            !appState_.lastTranscription().isEmpty()) ||
+           (state.stateCase() == RecordingState::Case::error && state.failure().has_value());
 }
 
 double RecordingPillView::pillHeight() const {
     const RecordingDisplayMetrics sizes = metrics();
     if (usesFittingPillHeight()) {
         // The card keeps its own height, at least the expanded one.
-        QWidget* card =
-            isNotch() ? static_cast<QWidget*>(notchComplete_) : static_cast<QWidget*>(complete_);
+        QWidget* card = displayedRecordingState().stateCase() == RecordingState::Case::error
+                            ? static_cast<QWidget*>(errorContent())
+                        : isNotch() ? static_cast<QWidget*>(notchComplete_)
+                                    : static_cast<QWidget*>(complete_);
         const int width = static_cast<int>(sizes.width);
         const int fitting =
             card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
@@ -325,6 +330,9 @@ QColor RecordingPillView::borderColor() const {
         if (state.failure() &&
             state.failure()->kind() == RecordingFailure::Kind::noSpeechDetected) {
             return VLColor::withOpacity(VLColor::pillBorder(), 0.5);
+        }
+        if (state.failure() && state.failure()->isSetupRequest()) {
+            return VLColor::withOpacity(VLColor::warning(), 0.2);
         }
         return VLColor::withOpacity(VLColor::error(), 0.2);
     }

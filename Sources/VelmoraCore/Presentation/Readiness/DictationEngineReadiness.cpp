@@ -32,8 +32,16 @@ DictationEngineReadiness localReadiness(const DictationEngineReadiness::Inputs& 
         // take.
         const WhisperModel used = picker.selectedModel.value_or(inputs.downloadedModels.first());
         verdict.model = used;
-        verdict.state =
-            inputs.damagedModelIds.contains(used.id) ? State::modelDamaged : State::ready;
+        if (!inputs.damagedModelIds.contains(used.id)) {
+            verdict.state = State::ready;
+        } else if (const auto again = inputs.downloadProgress.constFind(used.id);
+                   again != inputs.downloadProgress.cend()) {
+            // Downloaded again over the damaged file.
+            verdict.state = State::modelDownloading;
+            verdict.downloadFraction = *again;
+        } else {
+            verdict.state = State::modelDamaged;
+        }
         return verdict;
     }
     if (!inputs.downloadProgress.isEmpty()) {
@@ -136,7 +144,7 @@ QString DictationEngineReadiness::fixTitle() const {
     switch (fix()) {
     case Fix::downloadModel:
         return state == State::modelDamaged
-                   ? QStringLiteral("Download ") + modelName(model) + QStringLiteral(" again")
+                   ? QStringLiteral("Download again")
                    : QStringLiteral("Download ") + modelNameWithSize(model);
     case Fix::addAPIKey:
         return QStringLiteral("Add API key");

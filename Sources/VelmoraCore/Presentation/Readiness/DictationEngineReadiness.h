@@ -23,7 +23,8 @@ struct DictationEngineReadiness {
         ready,
         // A local engine is chosen and no model is on this computer.
         noModel,
-        // No usable model yet, and one is downloading.
+        // No usable model yet, and one is downloading (also the damaged
+        // one, downloaded again).
         modelDownloading,
         // The model that would be used is on disk but is not a usable file.
         modelDamaged,
@@ -72,8 +73,9 @@ struct DictationEngineReadiness {
     QString headline() const;
     // A sentence saying why and what fixes it.
     QString detail() const;
-    // The fixing action's button title ("Download Small (466 MB)"); empty
-    // when nothing is to be done (ready, downloading).
+    // The fixing action's button title ("Download Small (466 MB)", for a
+    // damaged model "Download again", which replaces its file); empty when
+    // nothing is to be done (ready, downloading).
     QString fixTitle() const;
     // The short status of the diagnostics row ("Ready", "No model",
     // "Downloading 40%", "Damaged", "Needs API key", "Signed out").

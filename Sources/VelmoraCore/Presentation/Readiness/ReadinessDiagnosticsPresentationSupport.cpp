@@ -151,7 +151,17 @@ ReadinessDiagnosticItem engineItem(const SummaryInputs& inputs) {
                                  Tone::ready,
                                  QStringLiteral("Manage"),
                                  Destination::settings(SettingsWindowTab::voiceSetup)};
-    if (needsLocalModel && !inputs.hasUsableLocalModel) {
+    const std::optional<DictationEngineReadiness>& engine = inputs.readiness.engine;
+    if (engine && !engine->canTranscribe() &&
+        engine->state != DictationEngineReadiness::State::noModel) {
+        // A model that would not load or is still downloading, a missing key
+        // or sign-in: the readiness's words and its fix.
+        item.detail = engine->detail();
+        item.tone = Tone::attention;
+        if (!engine->fixTitle().isEmpty()) {
+            item.actionTitle = engine->fixTitle();
+        }
+    } else if (needsLocalModel && !inputs.hasUsableLocalModel) {
         item.detail = QStringLiteral("Download one local model before using the Whisper engine.");
         item.tone = Tone::attention;
         item.actionTitle = QStringLiteral("Download");

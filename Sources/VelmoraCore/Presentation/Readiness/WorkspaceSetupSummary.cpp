@@ -5,6 +5,7 @@ namespace velmora {
 namespace {
 
 using Item = WorkspaceSetupSummary::Item;
+using Inputs = WorkspaceSetupSummary::Inputs;
 
 const QString separator = QStringLiteral(" · ");
 
@@ -88,12 +89,24 @@ std::optional<QString> blockerSentence(const WorkspaceReadiness& readiness) {
     return std::nullopt;
 }
 
+// The engine's line never calls ready an engine the readiness says cannot
+// transcribe (a model that would not load, a missing key): it says why.
+Item checkedEngineItem(const Inputs& inputs) {
+    Item item = engineItem(inputs.selectedBackend, inputs.localModelName, inputs.cloudModelName);
+    if (const std::optional<DictationEngineReadiness>& engine = inputs.readiness.engine;
+        engine && !engine->canTranscribe() && !item.needsAttention) {
+        item.detail = engine->detail();
+        item.needsAttention = true;
+    }
+    return item;
+}
+
 } // namespace
 
 WorkspaceSetupSummary WorkspaceSetupSummary::evaluate(const Inputs& inputs) {
     return {
         {
-            engineItem(inputs.selectedBackend, inputs.localModelName, inputs.cloudModelName),
+            checkedEngineItem(inputs),
             fallbackItem(inputs.selectedBackend, inputs.fallbackBackendLabel),
             {QStringLiteral("Output"), inputs.outputDestination.title(),
              inputs.outputDestination.detail(), false},

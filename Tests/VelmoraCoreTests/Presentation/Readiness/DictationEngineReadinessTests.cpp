@@ -1,11 +1,13 @@
 // One readiness state for the chosen engine, and every place that speaks of
-// readiness (the home screen, the tray popover, the diagnostics) held to it
-// over the states a new user meets.
+// readiness (the home screen, the tray popover, the diagnostics, the
+// dictation's start) held to it over the states a new user meets.
+#include "VelmoraCore/Dictation/LocalModelRecordingPreflight.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
 #include "VelmoraCore/Presentation/Readiness/ReadinessDiagnosticsPresentationSupport.h"
+#include "VelmoraCore/Presentation/Readiness/WorkspaceSetupSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +38,29 @@ DictationReadinessSources sourcesFor(TranscriptionBackend backend) {
     };
 }
 
-ReadinessDiagnosticItem modelMemoryRow(const WorkspaceReadiness& readiness,
-                                       const DictationReadinessSources& sources) {
+ReadinessDiagnosticsSummary diagnostics(const WorkspaceReadiness& readiness,
+                                        const DictationReadinessSources& sources) {
     const bool hasModel = sources.hasUsableLocalModel();
-    const ReadinessDiagnosticsSummary summary = ReadinessDiagnosticsPresentationSupport::summary({
+    const std::optional<QString> modelName =
+        hasModel ? std::optional<QString>(sources.downloadedModels.first().displayName)
+                 : std::nullopt;
+    return ReadinessDiagnosticsPresentationSupport::summary({
         .readiness = readiness,
-        .setupSummary = {},
+        .setupSummary = WorkspaceSetupSummary::evaluate({
+            .readiness = readiness,
+            .selectedBackend = sources.selectedBackend,
+            .localModelName = modelName,
+            .cloudModelName = std::nullopt,
+            .activeMode = {},
+            .resolvedAIProvider = std::nullopt,
+            .isAIProviderReady = false,
+            .outputDestination = WorkspaceOutputDestination::pasteAtCursor(),
+            .fallbackBackendLabel = QString(),
+        }),
         .permissionSummary = sources.permissionSummary,
         .hotkeyDisplay = QStringLiteral("Alt+Space"),
         .selectedBackend = sources.selectedBackend,
-        .activeOrDownloadedModelName =
-            hasModel ? std::optional<QString>(sources.downloadedModels.first().displayName)
-                     : std::nullopt,
+        .activeOrDownloadedModelName = modelName,
         .hasUsableLocalModel = hasModel,
         .isModelLoaded = false,
         .activeMode = {},
@@ -56,12 +69,19 @@ ReadinessDiagnosticItem modelMemoryRow(const WorkspaceReadiness& readiness,
         .storageSnapshot = {},
         .installContext = sources.installContext,
     });
-    for (const ReadinessDiagnosticItem& item : summary.runtimeItems) {
-        if (item.title == QStringLiteral("Model Memory")) {
-            return item;
+}
+
+ReadinessDiagnosticItem diagnosticsRow(const ReadinessDiagnosticsSummary& summary,
+                                       const QString& title) {
+    for (const QList<ReadinessDiagnosticItem>* rows :
+         {&summary.setupItems, &summary.runtimeItems}) {
+        for (const ReadinessDiagnosticItem& item : *rows) {
+            if (item.title == title) {
+                return item;
+            }
         }
     }
-    ADD_FAILURE() << "no Model Memory row";
+    ADD_FAILURE() << "no " << title.toStdString() << " row";
     return {};
 }
 
@@ -95,7 +115,21 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
              s.downloadedModels = {small};
              s.damagedModelIds = {small.id};
          },
-         State::modelDamaged, "Small would not load", "Download Small again", "Damaged"},
+         State::modelDamaged, "Small would not load", "Download again", "Damaged"},
+        {"damaged active model beside a good one", TranscriptionBackend::whisperLocal,
+         [&](DictationReadinessSources& s) {
+             s.activeModelId = small.id;
+             s.downloadedModels = {catalogued("ggml-base"), small};
+             s.damagedModelIds = {small.id};
+         },
+         State::modelDamaged, "Small would not load", "Download again", "Damaged"},
+        {"damaged model downloading again", TranscriptionBackend::whisperLocal,
+         [&](DictationReadinessSources& s) {
+             s.downloadedModels = {small};
+             s.damagedModelIds = {small.id};
+             s.downloadProgress = {{small.id, 0.3}};
+         },
+         State::modelDownloading, "Downloading Small…", QString(), "Downloading 30%"},
         {"cloud without key", TranscriptionBackend::cloudOpenAI,
          [](DictationReadinessSources& s) { s.hasCloudKey = false; }, State::cloudWithoutKey,
          "OpenAI needs an API key", "Add API key", "Needs API key"},
@@ -131,8 +165,32 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
                                                                        : Kind::engineSetupRequired);
         }
 
-        // The diagnostics never call a model downloaded that is not there.
-        const ReadinessDiagnosticItem memory = modelMemoryRow(readiness, sources);
+        // The hotkey's start is refused exactly when Whisper cannot
+        // transcribe, in the readiness's words and with no failure's title.
+        if (example.backend == TranscriptionBackend::whisperLocal) {
+            const std::optional<RecordingFailure> refusal =
+                LocalModelRecordingPreflight::failure(example.backend, engine, true);
+            ASSERT_EQ(refusal.has_value(), !ready);
+            if (refusal) {
+                EXPECT_TRUE(refusal->isSetupRequest());
+                EXPECT_EQ(refusal->message(), engine.detail());
+                EXPECT_EQ(refusal->recoveryAction()->title,
+                          QStringLiteral("Open Dictation Settings"));
+            }
+        }
+
+        // The diagnostics never call a model downloaded that is not there,
+        // nor an engine ready that cannot transcribe.
+        const ReadinessDiagnosticsSummary report = diagnostics(readiness, sources);
+        const ReadinessDiagnosticItem engineRow = diagnosticsRow(report, QStringLiteral("Engine"));
+        EXPECT_EQ(engineRow.tone == ReadinessDiagnosticTone::attention, !ready);
+        if (!ready && engine.state != State::noModel) {
+            EXPECT_EQ(engineRow.detail, engine.detail());
+        }
+        EXPECT_FALSE(engineRow.detail.contains(QStringLiteral("ready")) && !ready)
+            << engineRow.detail.toStdString();
+        const ReadinessDiagnosticItem memory =
+            diagnosticsRow(report, QStringLiteral("Model Memory"));
         if (engine.needsLocalModel()) {
             EXPECT_EQ(memory.value, engine.statusValue());
             EXPECT_EQ(memory.detail, engine.detail());

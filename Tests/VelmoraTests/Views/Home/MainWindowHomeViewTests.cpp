@@ -2,6 +2,7 @@
 // model manager and Library, moved through every recording state and every
 // readiness state; each main state is saved as a picture under
 // build/screenshots/.
+#include "Support/RunTask.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Home/HomeLastFailureCard.h"
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
@@ -258,6 +259,52 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
         EXPECT_FALSE(text->text().contains(*models->downloadError()))
             << text->objectName().toStdString();
     }
+}
+
+TEST_F(MainWindowHomeViewTest, AModelThatWouldNotLoadOffersDownloadAgainForThatModel) {
+    state.setSelectedBackend(TranscriptionBackend::whisperLocal);
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    QDir().mkpath(models->modelsDirectory());
+    QFile file(models->modelsDirectory() + QLatin1Char('/') + small.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    models->loadAvailableModels();
+    EXPECT_THROW(dantrel::test::runTask(models->loadModel(small)), WhisperError);
+    ASSERT_TRUE(models->isDamaged(small));
+
+    MainWindowHomeView& home = show(environment());
+    HomeReadinessPanel& panel = home.readinessPanel();
+    ASSERT_TRUE(panel.isVisibleTo(&home));
+    EXPECT_FALSE(home.recordButton().isVisibleTo(&home));
+    EXPECT_EQ(home.workspaceReadiness().headline, QStringLiteral("Small would not load"));
+    // The one fix replaces the damaged file; nothing offers a first download.
+    EXPECT_EQ(buttonTexts(panel.actionArea()),
+              (QStringList{QStringLiteral("Download again"), QStringLiteral("Manage models")}));
+    EXPECT_TRUE(panel.actionArea().explanation().isEmpty());
+    EXPECT_EQ(panel.statusCards().back()->item().value, QStringLiteral("Whisper \u00B7 Damaged"));
+    for (const QSize size : {QSize(600, 560), QSize(860, 720), QSize(1200, 860)}) {
+        home.resize(size);
+        EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-damaged-%1").arg(size.width())));
+    }
+
+    press(panel.actionArea(), QStringLiteral("Download again"));
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return models->downloadProgress().value(small.id) > 0 &&
+               panel.actionArea().progressBar() != nullptr;
+    }));
+    EXPECT_EQ(home.workspaceReadiness().headline, QStringLiteral("Downloading Small…"));
+    EXPECT_TRUE(buttonTexts(panel.actionArea()).isEmpty());
+
+    // The hub's file is no model: the damaged one stays, and so does its fix.
+    hub.open();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(1s);
+        return !models->downloadProgress().contains(small.id);
+    }));
+    EXPECT_TRUE(models->isDamaged(small));
+    EXPECT_EQ(buttonTexts(panel.actionArea()),
+              (QStringList{QStringLiteral("Download again"), QStringLiteral("Manage models")}));
 }
 
 TEST_F(MainWindowHomeViewTest, DamagedLibraryAsksForRepair) {

@@ -145,6 +145,39 @@ TEST_P(RecordingPillErrorContentTests, CloseReturnsToIdleAndRetryStartsAgain) {
     state.cancelRecording(true);
 }
 
+TEST_P(RecordingPillErrorContentTests, TheHotkeyWithNoEngineAsksToSetOneUpWithoutRetry) {
+    // No model on this computer, no cloud key: the start is refused.
+    state.startRecording();
+    QApplication::processEvents();
+    ASSERT_EQ(state.recordingState().stateCase(), RecordingState::Case::error);
+    RecordingPillErrorContent& card = *view.errorContent();
+    ASSERT_EQ(view.currentContent(), &card);
+
+    EXPECT_EQ(card.titleLabel()->text(), QStringLiteral("Set up a voice engine to dictate"));
+    EXPECT_EQ(card.message()->fullText(),
+              QStringLiteral("Nothing can be transcribed until a speech model is on this "
+                             "computer. Download Small (466 MB) to dictate, also offline."));
+    EXPECT_FALSE(card.message()->fullText().contains(QStringLiteral("whisper.cpp")));
+    EXPECT_FALSE(card.retryButton()->isVisibleTo(&card));
+    for (const RecordingPillAccessibilityActions::Action& action : view.accessibilityActions()) {
+        EXPECT_NE(action.handler, RecordingPillAccessibilityActions::Handler::retry);
+    }
+    dantrel::test::saveScreenshot(
+        view,
+        QStringLiteral("RecordingPill-%1-set-up-engine").arg(QString::fromLatin1(GetParam())));
+
+    ASSERT_TRUE(card.recoveryButton()->isVisibleTo(&card));
+    EXPECT_EQ(card.recoveryButton()->text(), QStringLiteral("Open Dictation Settings"));
+    card.recoveryButton()->click();
+    ASSERT_EQ(openedSettings.size(), 1U);
+    EXPECT_EQ(openedSettings.front().first, SettingsWindowTab::voiceSetup);
+
+    // The same card after a real failure offers Retry again.
+    RecordingPillErrorContent& failed = fail(RecordingFailure::networkUnavailable());
+    EXPECT_EQ(failed.titleLabel()->text(), QStringLiteral("Transcription Failed"));
+    EXPECT_TRUE(failed.retryButton()->isVisibleTo(&failed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, RecordingPillErrorContentTests,
                          ::testing::Values("panel", "notch"));
 

@@ -4,10 +4,13 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLSpacing.h"
+#include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
 #include "Velmora/Views/Environment/ViewServices.h"
 #include "Velmora/Views/Settings/SDivider.h"
 #include "Velmora/Views/Settings/SRow.h"
@@ -17,6 +20,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -78,6 +82,11 @@ TranscriptionEngineSection::TranscriptionEngineSection(AppState& appState,
             &TranscriptionEngineSection::refresh);
     connect(&modelManager_, &WhisperModelManager::activeModelIdChanged, this,
             &TranscriptionEngineSection::refresh);
+    connect(&modelManager_, &WhisperModelManager::damagedModelIdsChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(&modelManager_, &WhisperModelManager::downloadProgressChanged, this,
+            &TranscriptionEngineSection::refresh);
+    connect(fix_, &QPushButton::clicked, this, &TranscriptionEngineSection::downloadLocalModel);
     connect(&parakeetModel_, &ParakeetModelManager::stateChanged, this,
             &TranscriptionEngineSection::refresh);
 }
@@ -106,8 +115,14 @@ std::optional<QString> TranscriptionEngineSection::automaticFootnote() const {
     if (appState_.enginePreference() != Preference::automatic) {
         return std::nullopt;
     }
-    if (!modelManager_.downloadedModels().isEmpty()) {
+    const DictationEngineReadiness local = AppWorkspaceReadiness::localEngine(modelManager_);
+    if (local.canTranscribe()) {
         return QStringLiteral("Automatic is using the local engine on this computer.");
+    }
+    if (local.state != DictationEngineReadiness::State::noModel) {
+        // A model that would not load, or one on its way: what the readiness
+        // says of it.
+        return local.detail();
     }
     if (TranscriptionEngineFactory::platformSpeechAvailable()) {
         return QStringLiteral("Automatic can start with the platform recognizer now. Install a "
@@ -146,10 +161,32 @@ QWidget* TranscriptionEngineSection::buildCurrentEngineRow() {
         new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), content);
     footnote_->setObjectName(QStringLiteral("automaticFootnote"));
     footnote_->setWordWrap(true);
+    fix_ = new QPushButton(content);
+    fix_->setObjectName(QStringLiteral("localModelFixButton"));
+    VLStyleSheet::applyBorderedButton(*fix_, VLStyleSheet::ControlSize::small,
+                                      VLStyleSheet::Tint::tinted);
+    VLPointerStyle::apply(*fix_);
     stack->addWidget(title);
     stack->addWidget(summary_);
     stack->addWidget(footnote_);
+    stack->addWidget(fix_, 0, Qt::AlignLeft);
     return new SRow(content, nullptr, clock_);
+}
+
+std::optional<QString> TranscriptionEngineSection::localModelFixTitle() const {
+    if (appState_.enginePreference() != Preference::automatic) {
+        return std::nullopt;
+    }
+    const QString title = AppWorkspaceReadiness::localEngine(modelManager_).fixTitle();
+    return title.isEmpty() ? std::nullopt : std::optional(title);
+}
+
+void TranscriptionEngineSection::downloadLocalModel() {
+    const DictationEngineReadiness local = AppWorkspaceReadiness::localEngine(modelManager_);
+    if (local.fix() == DictationEngineReadiness::Fix::downloadModel && local.model) {
+        // Over a damaged file the download replaces it.
+        modelManager_.downloadModel(*local.model);
+    }
 }
 
 QWidget* TranscriptionEngineSection::buildParakeetWarning() {
@@ -185,6 +222,9 @@ void TranscriptionEngineSection::refresh() {
     const std::optional<QString> footnote = automaticFootnote();
     footnote_->setText(footnote.value_or(QString()));
     footnote_->setVisible(footnote.has_value());
+    const std::optional<QString> fix = localModelFixTitle();
+    fix_->setText(fix.value_or(QString()));
+    fix_->setVisible(fix.has_value());
 
     const bool parakeet = preference == Preference::parakeet;
     parakeetDivider_->setVisible(parakeet);

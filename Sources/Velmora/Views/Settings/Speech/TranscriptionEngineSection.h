@@ -11,6 +11,7 @@
 #include <optional>
 
 class QComboBox;
+class QPushButton;
 
 namespace velmora {
 
@@ -24,7 +25,9 @@ class VLSymbolLabel;
 class WhisperModelManager;
 
 // The "Speech Engine" section of the Dictation page: the engine menu, the
-// engine in use with a note on what Automatic does, and, while Parakeet is
+// engine in use with a note on what Automatic does (and, while its local
+// model is missing or would not load, the download that fixes it), and,
+// while Parakeet is
 // chosen, a warning until its model is downloaded and the on-device card.
 // Its only write is the application state's engine preference; everything
 // else is read from the state and, through an engine factory over the two
@@ -53,13 +56,18 @@ public:
                                                                      bool platformSpeechAvailable);
     QList<TranscriptionEnginePreference> availablePreferences() const;
     // The note under the engine in use; none unless the preference is
-    // Automatic.
+    // Automatic. It says the local engine is in use only while the local
+    // engine's readiness says it can transcribe.
     std::optional<QString> automaticFootnote() const;
+    // Under Automatic, the title of the local model's fix the readiness
+    // names ("Download Small (466 MB)", "Download again"); none otherwise.
+    std::optional<QString> localModelFixTitle() const;
     static QString parakeetWarningText();
 
     SSection& section() const { return *section_; }
     QComboBox& enginePicker() const { return *picker_; }
     ParakeetEngineCard& parakeetCard() const { return *card_; }
+    QPushButton& localModelFixButton() const { return *fix_; }
 
 private:
     QWidget* buildEngineRow();
@@ -67,6 +75,7 @@ private:
     QWidget* buildParakeetWarning();
     void refresh();
     void choose(int index);
+    void downloadLocalModel();
 
     AppState& appState_;
     WhisperModelManager& modelManager_;
@@ -79,6 +88,7 @@ private:
     QComboBox* picker_ = nullptr;
     VLLabel* summary_ = nullptr;
     VLLabel* footnote_ = nullptr;
+    QPushButton* fix_ = nullptr;
     SDivider* parakeetDivider_ = nullptr;
     QWidget* parakeetWarning_ = nullptr;
     ParakeetEngineCard* card_ = nullptr;

@@ -4,6 +4,8 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Design/VLLabel.h"
+#include "Velmora/Models/AppWorkspaceReadiness.h"
+#include "Velmora/Models/ReadinessDiagnosticsSources.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/Setup/ReadinessDiagnosticRow.h"
@@ -501,7 +503,7 @@ TEST_F(ReadinessDiagnosticsViewTest, TheEngineRowLeadsToVoiceSetupAndNamesTheFal
     engine.actionButton().click();
     EXPECT_EQ(settingsTabs, std::vector<SettingsWindowTab>{SettingsWindowTab::voiceSetup});
     EXPECT_EQ(ReadinessDiagnosticsSources::fallbackBackendLabel(
-                  LocalModelPickerState(std::nullopt, {}, false)),
+                  AppWorkspaceReadiness::localEngine(*harness.modelManager)),
               QStringLiteral("No local fallback yet"));
     EXPECT_GT(page.summary().attentionCount, 0);
 }

@@ -2,6 +2,8 @@
 #include "Models/AppStateHarness.h"
 #include "ParakeetEngineCardFixture.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LoopbackModelHub.h"
+#include "Support/RunTask.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
@@ -12,6 +14,8 @@
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "Velmora/Views/Settings/Speech/ParakeetEngineCard.h"
 #include "Velmora/Views/Settings/Speech/TranscriptionEngineSection.h"
+#include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "Views/RootViewServices.h"
@@ -173,6 +177,41 @@ TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteFollowsTheDownloadedWhis
     parakeet.placeEmptyFiles();
     EXPECT_EQ(text("automaticFootnote"),
               QStringLiteral("Automatic is using the local engine on this computer."));
+}
+
+TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteNeverCallsAModelThatWouldNotLoadInUse) {
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    dantrel::test::LoopbackModelHub hub(
+        std::map<std::string, std::string>{{small.name.toStdString(), std::string(4096, 'x')}});
+    harness.useModelHub(hub.base("slow"));
+    harness.placeBrokenModel(small.id);
+    harness.rescan();
+    EXPECT_THROW(dantrel::test::runTask(harness.modelManager->loadModel(small)), WhisperError);
+    ASSERT_TRUE(harness.modelManager->isDamaged(small));
+
+    showSection();
+    EXPECT_EQ(text("automaticFootnote"),
+              QStringLiteral("The downloaded file of Small is damaged, so nothing can be "
+                             "transcribed. Download it again."));
+    QPushButton& fix = section->localModelFixButton();
+    ASSERT_TRUE(fix.isVisibleTo(section.get()));
+    EXPECT_EQ(fix.text(), QStringLiteral("Download again"));
+    screenshot(QStringLiteral("automatic-model-damaged"));
+
+    // The fix fetches that model again; while it comes the note says so.
+    fix.click();
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return harness.modelManager->downloadProgress().contains(small.id); }));
+    EXPECT_TRUE(text("automaticFootnote")
+                    .startsWith(QStringLiteral("Dictation can start once Small has downloaded")))
+        << text("automaticFootnote").toStdString();
+    EXPECT_FALSE(fix.isVisibleTo(section.get()));
+    harness.modelManager->cancelDownload(small);
+
+    // Pinned to Whisper, the section leaves the fix to the model list.
+    choose(QStringLiteral("Whisper"));
+    EXPECT_FALSE(shows("automaticFootnote"));
+    EXPECT_FALSE(fix.isVisibleTo(section.get()));
 }
 
 TEST_F(TranscriptionEngineSectionTests, ParakeetShowsItsWarningUntilTheModelIsThereAndItsCard) {
