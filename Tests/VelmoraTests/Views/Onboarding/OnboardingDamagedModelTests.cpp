@@ -85,7 +85,7 @@ TEST_F(OnboardingDamagedModelTest, NoStepCallsItReadyAndEachOffersTheDownloadAga
     EXPECT_TRUE(failure->isVisibleTo(view.get()));
     EXPECT_FALSE(view->state().hasVerifiedFirstDictation());
     ASSERT_TRUE(shown("verificationFixButton")) << "the failure offers its fix";
-    EXPECT_EQ(failure->fixButton().text(), QStringLiteral("Download Small again"));
+    EXPECT_EQ(failure->fixButton().text(), QStringLiteral("Download again"));
     screenshot(QStringLiteral("onboarding-damaged-test-failed"));
 
     find<QPushButton>("onboardingSkipButton")->click();
@@ -94,7 +94,7 @@ TEST_F(OnboardingDamagedModelTest, NoStepCallsItReadyAndEachOffersTheDownloadAga
     EXPECT_NE(title(), QStringLiteral("You're all set!"));
     EXPECT_EQ(title(), QStringLiteral("Nothing can transcribe yet"));
     EXPECT_TRUE(text("onboardingStepBody").contains(QStringLiteral("is damaged")));
-    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small again"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Download again"));
     screenshot(QStringLiteral("onboarding-damaged-ready-step"));
 
     pressPrimary();

@@ -34,7 +34,7 @@ public:
     DictationInputPicker* picker() const { return picker_; }
     VLLabel* currentInput() const { return currentInput_; }
     QPushButton* useDefaultButton() const { return useDefault_; }
-    // The engine's fix ("Download Small again"); hidden when empty.
+    // The engine's fix ("Download again"); hidden when empty.
     void setFixTitle(const QString& title);
     QPushButton& fixButton() const { return *fix_; }
 
