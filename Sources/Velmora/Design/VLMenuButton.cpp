@@ -2,6 +2,7 @@
 
 #include "SymbolIcon.h"
 #include "VLPointerStyle.h"
+#include "VLStyleSheet.h"
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -10,10 +11,10 @@ namespace velmora {
 
 VLMenuButton::VLMenuButton(const QString& title, QWidget* parent) : QToolButton(parent) {
     setText(title);
-    setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     VLPointerStyle::apply(*this);
+    VLStyleSheet::applyBorderedButton(*this);
 }
 
 QSize VLMenuButton::sizeHint() const {
