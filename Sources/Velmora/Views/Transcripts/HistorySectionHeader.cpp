@@ -1,7 +1,6 @@
 #include "HistorySectionHeader.h"
 
 #include "HistoryRow.h"
-
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLSpacing.h"
