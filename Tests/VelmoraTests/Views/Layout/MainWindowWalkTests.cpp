@@ -89,8 +89,8 @@ TEST_F(MainWindowWalkTest, NoPageDrawsAPainterWarning) {
             warnings.append(text);
         }
     }
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " painter warnings, the first: "
-                                    << warnings.value(0).toStdString();
+    EXPECT_TRUE(warnings.isEmpty())
+        << warnings.size() << " painter warnings, the first: " << warnings.value(0).toStdString();
 }
 
 // The first Tab from the sidebar goes into the page to its first control,
