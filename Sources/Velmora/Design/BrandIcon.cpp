@@ -1,5 +1,7 @@
 #include "BrandIcon.h"
 
+#include "VLColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -18,7 +20,7 @@ QPixmap drawMark(int size) {
     const qreal inset = size * 0.06;
     const QRectF circle(inset, inset, size - 2 * inset, size - 2 * inset);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2F, 0x6F, 0xEB));
+    painter.setBrush(VLColor::primary());
     painter.drawEllipse(circle);
 
     // Five bars of a waveform, tallest in the middle.

@@ -14,16 +14,28 @@ VLLabel::VLLabel(const QString& text, const QFont& font, const QColor& color, QW
 }
 
 QColor VLLabel::color() const {
-    return palette().color(QPalette::WindowText);
+    return color_;
 }
 
 void VLLabel::setColor(const QColor& color) {
-    if (this->color() == color) {
+    color_ = color;
+    applyColor();
+}
+
+void VLLabel::applyColor() {
+    if (palette().color(QPalette::WindowText) == color_) {
         return;
     }
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::WindowText, color_);
     setPalette(palette);
+}
+
+void VLLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyColor();
+    }
 }
 
 void VLLabel::setElided(bool elided) {

@@ -11,7 +11,10 @@ namespace velmora {
 
 // A text in one of the design system's fonts and token colours. An elided
 // label keeps to one line, asks for no more room than an ellipsis and cuts
-// what does not fit, so a long name never widens its window.
+// what does not fit, so a long name never widens its window. Its colour
+// holds whatever palette it is handed afterwards: the style sheet puts back
+// the palette a widget had when first polished whenever the look is applied
+// anew, which would otherwise bring back an older colour.
 class VLLabel : public QLabel {
     Q_OBJECT
 
@@ -35,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a wrapped height depends on besides the width.
@@ -51,6 +55,9 @@ private:
         int height = 0;
     };
 
+    void applyColor();
+
+    QColor color_;
     bool elided_ = false;
     mutable std::optional<HeightInputs> heightInputs_;
     mutable std::array<std::optional<KnownHeight>, 4> knownHeights_;

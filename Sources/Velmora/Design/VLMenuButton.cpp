@@ -2,7 +2,9 @@
 
 #include "SymbolIcon.h"
 #include "VLPointerStyle.h"
+#include "VLStyleSheet.h"
 
+#include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -10,19 +12,21 @@ namespace velmora {
 
 VLMenuButton::VLMenuButton(const QString& title, QWidget* parent) : QToolButton(parent) {
     setText(title);
-    setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     VLPointerStyle::apply(*this);
+    VLStyleSheet::applyBorderedButton(*this);
 }
 
 QSize VLMenuButton::sizeHint() const {
-    // The style's room around a label, without its room for an indicator.
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    option.features &= ~QStyleOptionToolButton::HasMenu;
+    // The room a bordered push button leaves around its label, so the
+    // button stands as tall as the push buttons beside it; the style's own
+    // tool-button measure adds a few pixels of its own and no indicator is
+    // drawn.
+    QStyleOptionButton option;
+    option.initFrom(this);
     const QSize label(contentWidth(), fontMetrics().height());
-    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, label, this);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, label, this);
 }
 
 int VLMenuButton::contentWidth() const {

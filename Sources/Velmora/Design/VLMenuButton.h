@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-// A flat button that opens its menu at once ("Export…", "Retranscribe…"):
-// its title and a small caret after it, both on the text's line, in the
+// A bordered button that opens its menu at once ("Export…",
+// "Retranscribe…"), framed like the bordered push buttons beside it: its
+// title and a small caret after it, both on the text's line, in the
 // button's text colour. The style's own indicator, a triangle tucked into
 // the bottom corner under the text, is not drawn.
 class VLMenuButton : public QToolButton {

@@ -85,6 +85,10 @@ QString focusRules() {
                          px(std::max(0, size.vertical - 1)), px(std::max(0, size.horizontal - 1)));
         }
     }
+    // The bordered menu buttons ("Export…") come in the regular size only.
+    rules += QStringLiteral("QToolButton[vlButton=\"bordered\"]:focus { border: 2px solid "
+                            "{focusRing}; padding: %1 %2; }\n")
+                 .arg(px(VLSpacing::xSmall - 1), px(VLSpacing::medium - 1));
     rules += QStringLiteral("QAbstractItemView:focus { border: 2px solid {focusRing}; }\n");
     return rules;
 }
@@ -124,12 +128,16 @@ QScrollBar::handle:horizontal { min-width: {large}; }
 QScrollBar::handle:hover { background: {textTertiary}; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QPushButton[vlButton="bordered"] { background: {surfaceElevated}; color: {textPrimary};
+QPushButton[vlButton="bordered"], QToolButton[vlButton="bordered"] {
+  background: {surfaceElevated}; color: {textPrimary};
   border: 1px solid {surfaceRaised}; border-radius: {buttonRadius};
   padding: {xSmall} {medium}; font-size: {bodySize}; }
-QPushButton[vlButton="bordered"]:hover { background: {surfaceRaised}; }
-QPushButton[vlButton="bordered"]:pressed { background: {surface}; }
-QPushButton[vlButton="bordered"]:disabled { color: {textTertiary}; }
+QPushButton[vlButton="bordered"]:hover, QToolButton[vlButton="bordered"]:hover {
+  background: {surfaceRaised}; }
+QPushButton[vlButton="bordered"]:pressed, QToolButton[vlButton="bordered"]:pressed {
+  background: {surface}; }
+QPushButton[vlButton="bordered"]:disabled, QToolButton[vlButton="bordered"]:disabled {
+  color: {textTertiary}; }
 QPushButton[vlButton="bordered"]:checked { background: {primary}; color: {backgroundDark};
   border-color: {primary}; }
 QPushButton[vlButton="bordered"][vlControlSize="small"] { padding: {xxSmall} {small};

@@ -1,6 +1,7 @@
 #include "VLSymbolLabel.h"
 
 #include "SymbolIcon.h"
+#include "VLColor.h"
 #include "VLLabel.h"
 #include "VLSpacing.h"
 
@@ -12,7 +13,7 @@ namespace velmora {
 VLSymbolLabel::VLSymbolLabel(const QFont& font, QWidget* parent)
     : QWidget(parent)
     , icon_(new QLabel(this))
-    , label_(new VLLabel(QString(), font, QColor(), this)) {
+    , label_(new VLLabel(QString(), font, VLColor::textPrimary(), this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(VLSpacing::xSmall + VLSpacing::xxSmall);

@@ -2,14 +2,19 @@
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLMenuButton.h"
+#include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace velmora {
 namespace vlMenuButtonTests {
@@ -55,6 +60,31 @@ TEST(VLMenuButtonTests, TheCaretSitsAfterTheTitleOnItsLine) {
         EXPECT_GE(button->width(), title.width() + VLMenuButton::caretGap + caret.width());
     }
     EXPECT_TRUE(dantrel::test::saveScreenshot(row, QStringLiteral("design-menu-buttons")));
+}
+
+// A menu button beside a bordered push button ("Copy", "Edit") wears the
+// same frame: as tall, with the same border and fill at the same places.
+TEST(VLMenuButtonTests, AMenuButtonHasTheFrameOfTheBorderedButtonsBesideIt) {
+    const test::DesignSystemScope design;
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* edit = new QPushButton(QStringLiteral("Edit"), &row);
+    VLStyleSheet::applyBorderedButton(*edit);
+    auto* exports = new VLMenuButton(QStringLiteral("Export\u2026"), &row);
+    exports->setMenu(new QMenu(exports));
+    layout->addWidget(edit);
+    layout->addWidget(exports);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exports->height(), edit->height());
+    const auto framePixels = [](QWidget& button) {
+        const QImage image = button.grab().toImage();
+        const int middle = image.height() / 2;
+        // The border on the left edge, and the fill just inside it.
+        return std::pair{image.pixelColor(0, middle).rgba(), image.pixelColor(3, 3).rgba()};
+    };
+    EXPECT_EQ(framePixels(*exports), framePixels(*edit));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(row, QStringLiteral("design-menu-button-frame")));
 }
 
 } // namespace vlMenuButtonTests

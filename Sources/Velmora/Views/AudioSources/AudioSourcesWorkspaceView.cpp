@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLScrollArea.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
@@ -114,7 +115,7 @@ void AudioSourcesWorkspaceView::buildPage() {
         stack(this, 0)->addWidget(content_);
         return;
     }
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new VLScrollArea(this);
     scroll->setObjectName(QStringLiteral("workspaceScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -20,6 +20,7 @@
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLPointerStyle.h"
+#include "Velmora/Design/VLScrollArea.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
@@ -83,7 +84,7 @@ MainWindowHomeView::~MainWindowHomeView() = default;
 // Building
 
 void MainWindowHomeView::buildColumn() {
-    scroll_ = new QScrollArea(this);
+    scroll_ = new VLScrollArea(this);
     scroll_->setObjectName(QStringLiteral("homeScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

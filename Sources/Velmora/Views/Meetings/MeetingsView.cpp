@@ -2,6 +2,7 @@
 
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLColumnLayout.h"
+#include "Velmora/Design/VLScrollArea.h"
 #include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
@@ -89,7 +90,7 @@ bool MeetingsView::offersLiveCapture() const {
 void MeetingsView::buildPage() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scrollArea_ = new QScrollArea(this);
+    scrollArea_ = new VLScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("meetingsScrollArea"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);

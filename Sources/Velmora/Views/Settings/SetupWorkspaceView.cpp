@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLHeadingLabel.h"
+#include "Velmora/Design/VLScrollArea.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
@@ -89,7 +90,7 @@ QWidget* SetupWorkspaceView::setupHeader() {
 }
 
 QWidget* SetupWorkspaceView::buildScrollArea() {
-    scrollArea_ = new QScrollArea(this);
+    scrollArea_ = new VLScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("setupScrollArea"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);

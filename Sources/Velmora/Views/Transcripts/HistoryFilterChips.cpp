@@ -20,7 +20,7 @@ HistoryFilterChips::HistoryFilterChips(HistoryDateFilter dateFilter, bool showFa
                                        std::function<void(HistoryDateFilter)> setDateFilter,
                                        std::function<void(bool)> setShowFavoritesOnly,
                                        ContinuousClock& clock, QWidget* parent)
-    : QScrollArea(parent), showFavoritesOnly_(showFavoritesOnly) {
+    : VLScrollArea(parent), showFavoritesOnly_(showFavoritesOnly) {
     setObjectName(QStringLiteral("historyFilterChips"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "Velmora/Design/VLScrollArea.h"
 #include "VelmoraCore/Library/Presentation/HistoryDateFilter.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
-
-#include <QScrollArea>
 
 #include <functional>
 
@@ -12,7 +11,7 @@ namespace velmora {
 class HoverChip;
 
 // The four date chips and the favourites chip of the Transcripts list.
-class HistoryFilterChips : public QScrollArea {
+class HistoryFilterChips : public VLScrollArea {
     Q_OBJECT
 
 public:

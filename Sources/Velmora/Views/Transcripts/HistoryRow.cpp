@@ -98,7 +98,7 @@ HistoryRow::HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormat
     background_ = new VLTintedPanel(Qt::transparent, VLRadius::tile, this);
     outer->addWidget(background_);
     auto* row = new QHBoxLayout(background_);
-    row->setContentsMargins(VLSpacing::large, VLSpacing::medium, VLSpacing::large,
+    row->setContentsMargins(horizontalPadding, VLSpacing::medium, horizontalPadding,
                             VLSpacing::medium);
     row->setSpacing(VLSpacing::medium);
     row->addWidget(buildTextColumn(dates), 1, Qt::AlignTop);
@@ -393,7 +393,7 @@ int HistoryRow::preferredHeight(const TranscriptionRecord& record, int width) {
     const QFontMetrics preview(previewFont());
     const QFontMetrics metadata(metadataFont());
     const QString text = HistoryRecordPresentation::previewText(fieldsOf(record));
-    const int textWidth = std::max(1, width - 2 * VLSpacing::large - trailingAllowance);
+    const int textWidth = std::max(1, width - 2 * horizontalPadding - trailingAllowance);
     const bool twoLines =
         text.contains(QLatin1Char('\n')) || preview.horizontalAdvance(text) > textWidth;
     int height = 2 * VLSpacing::medium + (twoLines ? 2 : 1) * preview.lineSpacing() +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Design/VLSpacing.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionTarget.h"
 #include "VelmoraCore/Library/Exports/TranscriptExportFormat.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
@@ -66,6 +67,11 @@ public:
 
     // The height of a row for `record` laid out `width` wide.
     static int preferredHeight(const TranscriptionRecord& record, int width);
+    // How far a row's text (and a day's title) sits inside the row's
+    // highlight, on either side. The list reaches this far past the
+    // workspace's content edges, so its text starts where the heading,
+    // the search field and the chips start.
+    static constexpr int horizontalPadding = VLSpacing::small;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

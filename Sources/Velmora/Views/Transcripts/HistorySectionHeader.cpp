@@ -1,5 +1,6 @@
 #include "HistorySectionHeader.h"
 
+#include "HistoryRow.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLSpacing.h"
@@ -21,7 +22,8 @@ QFont headerFont() {
 HistorySectionHeader::HistorySectionHeader(const QString& title, QWidget* parent)
     : VLLabel(title.toUpper(), headerFont(), VLColor::textTertiary(), parent), title_(title) {
     setObjectName(QStringLiteral("historySectionHeader"));
-    setContentsMargins(VLSpacing::large, VLSpacing::medium, VLSpacing::large, VLSpacing::xSmall);
+    setContentsMargins(HistoryRow::horizontalPadding, VLSpacing::medium,
+                       HistoryRow::horizontalPadding, VLSpacing::xSmall);
     setAccessibleName(title);
 }
 

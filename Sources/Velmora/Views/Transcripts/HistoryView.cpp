@@ -42,6 +42,9 @@ namespace {
 // Every section (heading, search field, totals, chips, the list) keeps this
 // far from the workspace's sides, so all of them start at one left edge.
 constexpr int sectionInset = VLSpacing::medium;
+// The list reaches past those edges by its rows' padding, so the rows' text
+// starts at them.
+constexpr int listBleed = 2 * HistoryRow::horizontalPadding;
 
 } // namespace
 
@@ -176,11 +179,12 @@ void HistoryView::buildContent() {
         contentHolder_);
     listHolder_ = new QWidget(contentHolder_);
     auto* row = new QHBoxLayout(listHolder_);
-    row->setContentsMargins(sectionInset, 8, sectionInset, 8);
+    row->setContentsMargins(sectionInset - HistoryRow::horizontalPadding, 8,
+                            sectionInset - HistoryRow::horizontalPadding, 8);
     row->setSpacing(0);
     row->addStretch(0);
     row->addWidget(list_, 1);
-    fitToContentWidth(*list_);
+    fitToContentWidth(*list_, listBleed);
     row->addStretch(0);
     layout->addWidget(listHolder_);
     listHolder_->hide();
@@ -347,10 +351,13 @@ void HistoryView::applyContentWidth() {
         fitToContentWidth(*section);
     }
     for (QWidget* section : {static_cast<QWidget*>(importCard_), static_cast<QWidget*>(banner_),
-                             static_cast<QWidget*>(noMatch_), static_cast<QWidget*>(list_)}) {
+                             static_cast<QWidget*>(noMatch_)}) {
         if (section) {
             fitToContentWidth(*section);
         }
+    }
+    if (list_) {
+        fitToContentWidth(*list_, listBleed);
     }
 }
 
@@ -431,15 +438,15 @@ void HistoryView::discard(QWidget* widget) {
     widget->deleteLater();
 }
 
-void HistoryView::fitToContentWidth(QWidget& section) const {
+void HistoryView::fitToContentWidth(QWidget& section, int bleed) const {
     // Never narrower than the narrowest content width, so a window narrower
     // than that keeps it; otherwise exactly the content width, which the
     // window always has room for. A fixed width would keep the window from
-    // shrinking.
+    // shrinking. A section that bleeds is that much wider, half on each side.
     const int width = static_cast<int>(contentWidth_);
     section.setMinimumWidth(
-        std::min(width, static_cast<int>(HistoryWorkspaceListing::contentWidth(0))));
-    section.setMaximumWidth(width);
+        std::min(width, static_cast<int>(HistoryWorkspaceListing::contentWidth(0))) + bleed);
+    section.setMaximumWidth(width + bleed);
     section.setSizePolicy(QSizePolicy::Expanding, section.sizePolicy().verticalPolicy());
 }
 

@@ -160,7 +160,7 @@ private:
     void refreshContent();
     void refreshDetail();
     void applyContentWidth();
-    void fitToContentWidth(QWidget& section) const;
+    void fitToContentWidth(QWidget& section, int bleed = 0) const;
     static void discard(QWidget* widget);
     // Lets a section enter or leave along the quick curve; before the
     // workspace is first drawn, at once.

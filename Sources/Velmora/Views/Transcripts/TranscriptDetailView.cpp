@@ -9,6 +9,7 @@
 #include "Velmora/Design/VLMenuButton.h"
 #include "Velmora/Design/VLPointerStyle.h"
 #include "Velmora/Design/VLRadius.h"
+#include "Velmora/Design/VLScrollArea.h"
 #include "Velmora/Design/VLSheet.h"
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLStyleSheet.h"
@@ -173,7 +174,7 @@ QWidget* TranscriptDetailView::buildBody(QWidget* parent) {
     frame->setBorder(VLColor::surfaceRaised());
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea(frame);
+    auto* scroll = new VLScrollArea(frame);
     scroll->setObjectName(QStringLiteral("transcriptDetailBody"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

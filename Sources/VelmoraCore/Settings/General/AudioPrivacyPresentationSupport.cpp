@@ -17,9 +17,11 @@ const AudioOutputDevice* firstDefault(const QList<AudioOutputDevice>& devices) {
 
 } // namespace
 
-QString inputScopeDescription(const AudioSourceConfiguration& configuration) {
-    return configuration.source ? AppBranding::displayName + QStringLiteral(" only")
-                                : AudioSourceConfiguration::systemDefaultSourceName;
+std::optional<QString> inputScopeDescription(const AudioSourceConfiguration& configuration) {
+    if (!configuration.source) {
+        return std::nullopt;
+    }
+    return AppBranding::displayName + QStringLiteral(" only");
 }
 
 QString outputDescription(const QList<AudioOutputDevice>& devices) {

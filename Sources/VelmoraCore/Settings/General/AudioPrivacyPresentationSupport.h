@@ -6,13 +6,15 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The words of the General page's audio settings: which input dictation
 // records from, and the playback devices of the output picker.
 namespace velmora::AudioPrivacyPresentationSupport {
 
-// "Dantrel only" when the configuration names a source, else "System
-// Default".
-QString inputScopeDescription(const AudioSourceConfiguration& configuration);
+// "Dantrel only" when the configuration names a source; nothing without
+// one, where the microphone's own name, "System Default", says it already.
+std::optional<QString> inputScopeDescription(const AudioSourceConfiguration& configuration);
 // The name of the first default device, else "System Default".
 QString outputDescription(const QList<AudioOutputDevice>& devices);
 // The device's name, with " (Current Default)" after the default one.

@@ -133,7 +133,40 @@ TEST_F(HistoryViewTest, SectionsKeepTheirContentWidth) {
             return visible<QWidget>("historySearchBar")->width() == content;
         })) << window;
         EXPECT_EQ(visible<QWidget>("historyStatsBar")->width(), content);
-        EXPECT_EQ(visible<QWidget>("historyRecordList")->width(), content);
+        // The list reaches past the content's edges by its rows' padding.
+        EXPECT_EQ(visible<QWidget>("historyRecordList")->width(),
+                  content + 2 * HistoryRow::horizontalPadding);
+    }
+}
+
+// The list's text, its day titles and its rows, starts at the left edge of
+// the heading, the search field and the chips above it, at every width.
+TEST_F(HistoryViewTest, TheListLinesUpWithTheHeadingTheSearchFieldAndTheChips) {
+    openLibrary();
+    add("Yesterday note", now.addDays(-1));
+    add("Today note", now.addSecs(-600));
+    showView();
+    const auto leftOf = [this](const QWidget* widget) {
+        return widget->mapTo(view.get(), widget->contentsRect().topLeft()).x();
+    };
+    for (const int width : {800, 1100, 1440}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 600);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rows().size() == 2; }));
+        const int edge = leftOf(visible<QWidget>("historyTitle"));
+        EXPECT_EQ(leftOf(visible<QWidget>("historySearchBar")), edge);
+        EXPECT_EQ(leftOf(visible<QWidget>("historyDateChip_all")), edge);
+        for (QWidget* entry : visible<HistoryRecordList>("historyRecordList")->visibleWidgets()) {
+            if (auto* header = qobject_cast<HistorySectionHeader*>(entry)) {
+                EXPECT_EQ(leftOf(header), edge) << header->title().toStdString();
+            }
+        }
+        for (HistoryRow* candidate : rows()) {
+            const auto* preview = candidate->findChild<QWidget*>("historyRowPreview");
+            EXPECT_EQ(leftOf(preview), edge) << candidate->inputs().record.text.toStdString();
+        }
+        EXPECT_TRUE(saveScreenshot(*view, QStringLiteral("transcripts-left-edge-%1").arg(width)));
     }
 }
 

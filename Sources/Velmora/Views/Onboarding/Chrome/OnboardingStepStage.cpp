@@ -19,7 +19,7 @@ constexpr const char* centredProperty = "onboardingCentredStep";
 } // namespace
 
 OnboardingStepStage::OnboardingStepStage(ContinuousClock& clock, bool reduceMotion, QWidget* parent)
-    : QScrollArea(parent)
+    : VLScrollArea(parent)
     , clock_(clock)
     , reduceMotion_(reduceMotion)
     , host_(new QWidget)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmora/Design/VLScrollArea.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QPointer>
-#include <QScrollArea>
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class VLAnimationDriver;
 // trailing edge while the old one slides out towards the leading edge, both
 // fading, along the gentle curve (plain fades under reduced motion), and
 // the area scrolls back to its top.
-class OnboardingStepStage : public QScrollArea {
+class OnboardingStepStage : public VLScrollArea {
     Q_OBJECT
 
 public:

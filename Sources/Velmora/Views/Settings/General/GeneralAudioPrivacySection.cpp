@@ -245,7 +245,9 @@ void GeneralAudioPrivacySection::showInput() {
     const AudioSourceConfiguration dictation =
         AppPreferences(defaults_).audioSourceConfiguration(AudioCaptureIntent::dictation);
     microphone_->setText(AudioSourcePresentationSupport::sourceLabel(dictation));
-    inputScope_->setText(Presentation::inputScopeDescription(dictation));
+    const std::optional<QString> scope = Presentation::inputScopeDescription(dictation);
+    inputScope_->setText(scope.value_or(QString()));
+    inputScope_->setVisible(scope.has_value());
     channelPolicy_->setText(
         AudioSourcePresentationSupport::channelPolicyLabel(dictation.channelPolicy));
 }

@@ -227,7 +227,8 @@ TEST_F(GeneralAudioPrivacySectionTest, WithoutASoundServerThereIsNothingToPick) 
 TEST_F(GeneralAudioPrivacySectionTest, TheDictationInputIsShownAndEditedInAudioDevices) {
     window.show();
     EXPECT_EQ(label("dictationMicrophoneValue"), QStringLiteral("System Default"));
-    EXPECT_EQ(label("dictationMicrophoneNote"), QStringLiteral("System Default"));
+    const auto* note = section->findChild<VLLabel*>(QStringLiteral("dictationMicrophoneNote"));
+    EXPECT_FALSE(note->isVisible()) << "the default's name shows once, not twice";
     EXPECT_EQ(label("channelPolicyValue"), QStringLiteral("Use active input"));
 
     AudioSourceConfiguration chosen =
@@ -238,6 +239,7 @@ TEST_F(GeneralAudioPrivacySectionTest, TheDictationInputIsShownAndEditedInAudioD
     AppPreferences(defaults).setAudioSourceConfiguration(chosen, AudioCaptureIntent::dictation);
     EXPECT_EQ(label("dictationMicrophoneValue"), QStringLiteral("USB Microphone"));
     EXPECT_EQ(label("dictationMicrophoneNote"), QStringLiteral("Dantrel only"));
+    EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(label("channelPolicyValue"), QStringLiteral("Input 2"));
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(window, QStringLiteral("GeneralAudioPrivacySection")));
