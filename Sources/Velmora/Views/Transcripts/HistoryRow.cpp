@@ -96,6 +96,7 @@ HistoryRow::HistoryRow(Inputs inputs, Actions actions, const LocalizedDateFormat
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     background_ = new VLTintedPanel(Qt::transparent, VLRadius::tile, this);
+    background_->setObjectName(QStringLiteral("historyRowHighlight"));
     outer->addWidget(background_);
     auto* row = new QHBoxLayout(background_);
     row->setContentsMargins(horizontalPadding, VLSpacing::medium, horizontalPadding,

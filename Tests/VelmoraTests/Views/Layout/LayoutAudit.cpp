@@ -80,10 +80,16 @@ constexpr int nearMiss = 24;
 // Whether a reader sees `widget` itself: text, an icon, a field or a
 // surface, rather than only the widgets it holds.
 bool draws(const QWidget& widget) {
+    // A list row's highlight (hovered or selected) reaches past the column
+    // by design, and a clear panel shows nothing: what starts either is
+    // what it holds.
+    if (const auto* panel = qobject_cast<const VLTintedPanel*>(&widget)) {
+        return panel->fill().alpha() > 0 &&
+               !panel->objectName().endsWith(QStringLiteral("RowHighlight"));
+    }
     return qobject_cast<const QLabel*>(&widget) != nullptr ||
            qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
            qobject_cast<const QLineEdit*>(&widget) != nullptr ||
-           qobject_cast<const VLTintedPanel*>(&widget) != nullptr ||
            qobject_cast<const VLCard*>(&widget) != nullptr || widget.autoFillBackground();
 }
 
@@ -94,7 +100,10 @@ std::optional<int> visibleLeftEdge(const QWidget& block, const QWidget& column) 
         return std::nullopt;
     }
     if (draws(block)) {
-        return block.mapTo(&column, QPoint()).x();
+        // A label's text starts inside its margins.
+        const int inset =
+            qobject_cast<const QLabel*>(&block) != nullptr ? block.contentsRect().left() : 0;
+        return block.mapTo(&column, QPoint()).x() + inset;
     }
     std::optional<int> leftmost;
     bool holdsWidgets = false;
