@@ -256,8 +256,9 @@ QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingF
     const QMargins frame = WindowPlacement::frame(*window);
     std::optional<QRect> over;
     if (centre) {
-        over = QRect(QPoint(), mainWindowSize.grownBy(frame));
-        over->moveCenter(centre->toPoint());
+        QRect centred(QPoint(), mainWindowSize);
+        centred.moveCenter(centre->toPoint());
+        over = centred.marginsAdded(frame);
     } else if (saved) {
         over = saved->marginsAdded(frame);
     }
