@@ -13,6 +13,7 @@
 #include "Velmora/Services/Updates/MessageBoxUpdaterUserDriver.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraApp.h"
 #include "VelmoraCore/Account/AccountManager.h"
