@@ -95,6 +95,10 @@ QRect interpolated(const QRect& from, const QRect& to, double progress) {
             mix(from.height(), to.height())};
 }
 
+// How often the main window is fitted again to the frame the window manager
+// gave it.
+constexpr int mainWindowFrameChecks = 3;
+
 } // namespace
 
 struct AppWindowCoordinator::Morph {
@@ -263,7 +267,7 @@ QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingF
         over = saved->marginsAdded(frame);
     }
     fitMainWindow(*window, saved ? saved->size() : mainWindowSize, over);
-    checksMainWindowFrame_ = true;
+    checksMainWindowFrame_ = mainWindowFrameChecks;
     window->installEventFilter(this);
     mainWindow_ = window.release();
     return *mainWindow_;
@@ -385,14 +389,18 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Placed before the window manager framed it, the main window is fitted
-    // again once the frame is known, when the frame reaches past the screen.
-    if (window == mainWindow_ && checksMainWindowFrame_ && !morph_ && window->isVisible() &&
+    // again while its frame, once known, reaches past the screen, until the
+    // window is first activated (a few times at most, should the window
+    // manager not follow); moving it by hand is left alone.
+    if (window == mainWindow_ && checksMainWindowFrame_ > 0 && !morph_ && window->isVisible() &&
         (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move ||
          event->type() == QEvent::Resize) &&
         window->frameGeometry() != window->geometry()) {
-        checksMainWindowFrame_ = false;
         if (reachesPastItsScreen(*window)) {
+            --checksMainWindowFrame_;
             fitMainWindow(*window, window->size(), window->frameGeometry());
+        } else if (event->type() == QEvent::WindowActivate) {
+            checksMainWindowFrame_ = 0;
         }
     }
     if (window == mainWindow_ &&

@@ -111,8 +111,9 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> onboardingWindow_;
     bool followsClosing_ = true;
-    // Until the window manager has framed the main window it was placed in.
-    bool checksMainWindowFrame_ = false;
+    // How often the main window may still be fitted to the frame the window
+    // manager gives it, until it is first activated.
+    int checksMainWindowFrame_ = 0;
     std::unique_ptr<Morph> morph_;
 };
 

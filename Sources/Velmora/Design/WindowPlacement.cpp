@@ -15,14 +15,14 @@ int fitted(int preferred, int least, int room) {
     return std::clamp(room, std::min(least, preferred), preferred);
 }
 
-// The start of a span of `length` centred on `centre`, moved into
-// [start, start + room) where it fits, else to `start`.
-int placedStart(int centre, int length, int start, int room) {
-    const int centred = centre - length / 2;
+// The start of a span of `length` centred on the span from `overStart` of
+// `overLength`, moved into [start, start + room) where it fits, else to
+// `start`.
+int placedStart(int overStart, int overLength, int length, int start, int room) {
     if (length >= room) {
         return start;
     }
-    return std::clamp(centred, start, start + room - length);
+    return std::clamp(overStart + (overLength - length) / 2, start, start + room - length);
 }
 
 } // namespace
@@ -33,10 +33,10 @@ QRect WindowPlacement::geometry(QSize preferred, QSize least, const QRect& freeA
     const QSize size(fitted(preferred.width(), least.width(), room.width()),
                      fitted(preferred.height(), least.height(), room.height()));
     const QSize framed = size.grownBy(frame);
-    const QPoint centre = owner ? owner->center() : freeArea.center();
+    const QRect over = owner ? *owner : freeArea;
     const QPoint topLeft(
-        placedStart(centre.x(), framed.width(), freeArea.left(), freeArea.width()),
-        placedStart(centre.y(), framed.height(), freeArea.top(), freeArea.height()));
+        placedStart(over.left(), over.width(), framed.width(), freeArea.left(), freeArea.width()),
+        placedStart(over.top(), over.height(), framed.height(), freeArea.top(), freeArea.height()));
     return QRect(topLeft, framed).marginsRemoved(frame);
 }
 

@@ -28,8 +28,10 @@ protected:
             owner_ && owner_->isVisible() ? std::optional(owner_->frameGeometry()) : std::nullopt;
         const QRect free =
             over ? WindowPlacement::freeAreaAt(over->center()) : WindowPlacement::freeArea(*this);
-        setGeometry(
-            WindowPlacement::geometry(size(), size(), free, WindowPlacement::frame(*this), over));
+        // Not framed yet, it is taken to get its owner's frame.
+        const QMargins frame =
+            owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this);
+        setGeometry(WindowPlacement::geometry(size(), size(), free, frame, over));
     }
 
 private:

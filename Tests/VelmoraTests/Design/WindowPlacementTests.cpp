@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {800, 560},
                       QRect(0, 0, 1440, 870),
                       std::nullopt,
-                      QRect(289, 154, 860, 580)},
+                      QRect(290, 154, 860, 580)},
         // Larger than the free area: shrunk to what it holds, at its edges.
         PlacementCase{
             "shrunk", {860, 580}, {600, 400}, smallFreeArea, std::nullopt, QRect(1, 24, 798, 541)},
@@ -59,21 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {300, 120},
                       smallFreeArea,
                       QRect(100, 100, 400, 300),
-                      QRect(149, 199, 300, 120)},
+                      QRect(150, 199, 300, 120)},
         // Over an owner by the panel: moved up into the free area.
         PlacementCase{"owner at the edge",
                       {300, 120},
                       {300, 120},
                       smallFreeArea,
                       QRect(250, 520, 300, 60),
-                      QRect(249, 445, 300, 120)},
+                      QRect(250, 445, 300, 120)},
         // On a second screen to the right: within that screen's area.
         PlacementCase{"second screen",
                       {860, 580},
                       {800, 560},
                       QRect(1920, 0, 1280, 994),
                       std::nullopt,
-                      QRect(2129, 216, 860, 580)}),
+                      QRect(2130, 216, 860, 580)}),
     [](const testing::TestParamInfo<PlacementCase>& info) {
         std::string name = info.param.name;
         for (char& character : name) {

@@ -143,7 +143,11 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverThe
     EXPECT_TRUE(runEventLoopUntil([&] {
         return window.frameGeometry() != window.geometry() &&
                freeArea.contains(window.frameGeometry());
-    })) << "the framed main window within the free area";
+    })) << "the framed main window within the free area: "
+        << test::LayoutAudit::screenFindings(window).join(u' ').toStdString() << " minimum "
+        << window.minimumSize().width() << "x" << window.minimumSize().height()
+        << " size hint " << window.minimumSizeHint().width() << "x"
+        << window.minimumSizeHint().height();
     for (const QString& finding : test::LayoutAudit::screenFindings(window)) {
         findings.append("main window" + suffix + ": " + finding);
     }
@@ -181,10 +185,11 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverThe
     window.close();
     RecordingPillWindowController* pill = delegate->pillWindowController();
     ASSERT_NE(pill, nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        return delegate->windowCoordinator().mainWindow() == nullptr && pill->isVisible() &&
-               pill->window() != nullptr;
-    })) << "the pill shows the recording, the main window gone";
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return delegate->windowCoordinator().mainWindow() == nullptr;
+    })) << "the main window gone";
+    ASSERT_TRUE(runEventLoopUntil([&] { return pill->isVisible() && pill->window() != nullptr; }))
+        << "the pill shows the recording";
     delegate->requestQuit();
     box = framedQuestion();
     ASSERT_NE(box, nullptr);
