@@ -3,6 +3,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/X11TestWindows.h"
 #include "Velmora/App/AppWindowCoordinator.h"
+#include "Velmora/Design/WindowPlacement.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
@@ -93,11 +94,21 @@ protected:
         const QRect over = owner != nullptr ? owner->frameGeometry() : freeArea;
         const QRect frame = box.frameGeometry();
         const QPoint offset = centreOffset(frame, over);
+        // Placed before the window manager framed it, the question may sit
+        // off by the difference between the frame it was given and the
+        // frame assumed for it (a framed owner's own, else the estimate).
+        const QMargins assumed = owner != nullptr && owner->frameGeometry() != owner->geometry()
+                                     ? owner->windowHandle()->frameMargins()
+                                     : WindowPlacement::frameEstimate;
+        const QMargins given = box.windowHandle()->frameMargins();
+        const int slack =
+            2 + std::abs((assumed.top() - assumed.bottom()) - (given.top() - given.bottom())) / 2;
         // Moved in from an edge of the free area only where it met one.
-        const bool held = frame.top() == freeArea.top() || frame.bottom() == freeArea.bottom();
+        const bool held = frame.top() - freeArea.top() <= assumed.top() ||
+                          freeArea.bottom() - frame.bottom() <= assumed.bottom();
         EXPECT_LE(std::abs(offset.x()), 2) << name.toStdString();
         if (!held) {
-            EXPECT_LE(std::abs(offset.y()), 2) << name.toStdString();
+            EXPECT_LE(std::abs(offset.y()), slack) << name.toStdString();
         }
         ASSERT_NE(box.windowHandle(), nullptr);
         if (owner != nullptr) {
@@ -145,9 +156,8 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverThe
                freeArea.contains(window.frameGeometry());
     })) << "the framed main window within the free area: "
         << test::LayoutAudit::screenFindings(window).join(u' ').toStdString() << " minimum "
-        << window.minimumSize().width() << "x" << window.minimumSize().height()
-        << " size hint " << window.minimumSizeHint().width() << "x"
-        << window.minimumSizeHint().height();
+        << window.minimumSize().width() << "x" << window.minimumSize().height() << " size hint "
+        << window.minimumSizeHint().width() << "x" << window.minimumSizeHint().height();
     for (const QString& finding : test::LayoutAudit::screenFindings(window)) {
         findings.append("main window" + suffix + ": " + finding);
     }
@@ -188,6 +198,8 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverThe
     EXPECT_TRUE(runEventLoopUntil([&] {
         return delegate->windowCoordinator().mainWindow() == nullptr;
     })) << "the main window gone";
+    // As a recording started by the hotkey shows it.
+    pill->showPill();
     ASSERT_TRUE(runEventLoopUntil([&] { return pill->isVisible() && pill->window() != nullptr; }))
         << "the pill shows the recording";
     delegate->requestQuit();
