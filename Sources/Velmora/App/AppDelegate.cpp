@@ -13,6 +13,7 @@
 #include "Velmora/Services/Updates/MessageBoxUpdaterUserDriver.h"
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraApp.h"
 #include "VelmoraCore/Account/AccountManager.h"
@@ -512,13 +513,14 @@ void AppDelegate::requestQuit() {
         quitQuestion_->activateWindow();
         return;
     }
-    quitQuestion_ = QuitWhileCapturingQuestion::present(capture, [this](bool quits) {
-        // Gone after the event that answered it.
-        quitQuestion_.release()->deleteLater();
-        if (quits) {
-            requestTermination();
-        }
-    });
+    quitQuestion_ =
+        QuitWhileCapturingQuestion::present(capture, quitQuestionOwner(), [this](bool quits) {
+            // Gone after the event that answered it.
+            quitQuestion_.release()->deleteLater();
+            if (quits) {
+                requestTermination();
+            }
+        });
 }
 
 void AppDelegate::requestTerminationWithoutAsking() {
@@ -526,6 +528,19 @@ void AppDelegate::requestTerminationWithoutAsking() {
         keepsDictationOnQuit_ = true;
     }
     requestTermination();
+}
+
+QuitWhileCapturingQuestion::Owner AppDelegate::quitQuestionOwner() const {
+    QWidget* owner = nullptr;
+    if (QWidget* main = windowCoordinator_ ? windowCoordinator_->mainWindow() : nullptr;
+        main != nullptr && main->isVisible()) {
+        owner = main;
+    } else if (pillWindowController_ && pillWindowController_->isVisible()) {
+        owner = pillWindowController_->window();
+    }
+    return {.window = owner, .prepareWindow = [](QWidget& question) {
+                X11TaskbarState::setSkipsTaskbar(question.winId(), true);
+            }};
 }
 
 bool AppDelegate::meetingCaptures() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
@@ -180,6 +181,9 @@ private:
     void applicationWillTerminate();
     bool showsPillDuringRecording() const;
     bool meetingCaptures() const;
+    // Whom the quit question opens over: the main window when shown, else
+    // the pill when shown; out of the taskbar.
+    QuitWhileCapturingQuestion::Owner quitQuestionOwner() const;
     // Stops a recording dictation and waits until it is transcribed and
     // saved, when the quit keeps it.
     QCoro::Task<> finishDictationForTermination();

@@ -64,6 +64,10 @@ void AppDelegate::fillPopoverOnFirstOpen() {
             .revealFile = [desktop = services_.desktop().actions](
                               const std::filesystem::path& file) { desktop->revealFile(file); },
             .meetingCaptures = ifCaptures,
+            .quitQuestionOwner =
+                [self] {
+                    return self ? self->quitQuestionOwner() : QuitWhileCapturingQuestion::Owner{};
+                },
         },
         MenuBarView::Actions{
             .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),

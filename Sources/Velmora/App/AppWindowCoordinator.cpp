@@ -1,22 +1,19 @@
 #include "AppWindowCoordinator.h"
 
-#include "Velmora/App/OnboardingWindowPlacement.h"
 #include "Velmora/Design/BrandIcon.h"
 #include "Velmora/Design/Motion/ReduceMotion.h"
 #include "Velmora/Design/Motion/VLAnimationDriver.h"
 #include "Velmora/Design/Motion/VLAnimationPreset.h"
 #include "Velmora/Design/VLColor.h"
+#include "Velmora/Design/WindowPlacement.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowFramePlacementPolicy.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QWindow>
 
 namespace velmora {
 namespace {
@@ -48,38 +45,46 @@ void setContent(QWidget& window, std::unique_ptr<QWidget> content) {
     window.layout()->addWidget(content.release());
 }
 
-QRect centredOnScreen(QSize size) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    QRect frame(QPoint(), size);
-    if (screen != nullptr) {
-        frame.moveCenter(screen->availableGeometry().center());
-    }
-    return frame;
-}
-
-// The onboarding window fitted to the free area of its screen, with the
-// frame the window manager gave it (none before it is first mapped).
+// The onboarding window fitted to the free area of its screen: as tall as
+// fits, never below the least height its content lays out in.
 void fitOnboardingWindow(QWidget& window, QSize preferred) {
-    const QScreen* screen =
-        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        window.setFixedSize(preferred);
-        return;
-    }
-    const QWindow* handle = window.windowHandle();
-    const QRect placed = OnboardingWindowPlacement::geometry(
-        preferred, window.minimumSizeHint().height(), screen->availableGeometry(),
-        handle != nullptr ? handle->frameMargins() : QMargins());
+    const QRect placed = WindowPlacement::geometry(
+        preferred, QSize(preferred.width(), window.minimumSizeHint().height()),
+        WindowPlacement::freeArea(window), WindowPlacement::frame(window));
     window.setFixedSize(placed.size());
     window.setGeometry(placed);
+}
+
+// The main window's least size on its screen: its own, lowered to what the
+// screen's free area holds.
+QSize mainWindowLeastSize(const QWidget& window, QPoint on) {
+    return WindowPlacement::leastSize(AppWindowCoordinator::mainWindowMinimumSize,
+                                      WindowPlacement::freeAreaAt(on),
+                                      WindowPlacement::frame(window));
+}
+
+// The main window at `preferred`, centred over `over` (a frame) or on its
+// screen, fitted to the screen's free area.
+void fitMainWindow(QWidget& window, QSize preferred, std::optional<QRect> over) {
+    const QPoint on = over ? over->center() : window.frameGeometry().center();
+    const QSize least = mainWindowLeastSize(window, on);
+    window.setMinimumSize(least);
+    window.setGeometry(WindowPlacement::geometry(preferred, least, WindowPlacement::freeAreaAt(on),
+                                                 WindowPlacement::frame(window), over));
+}
+
+// Whether the framed window reaches past its screen's free area, which cuts
+// off its title bar or its far side.
+bool reachesPastItsScreen(const QWidget& window) {
+    const QRect free = WindowPlacement::freeArea(window);
+    return !free.isEmpty() && !free.contains(window.frameGeometry());
 }
 
 // Whether the framed window is taller than its screen's free area, which
 // cuts off its top or its bottom.
 bool isTallerThanItsScreen(const QWidget& window) {
-    const QScreen* screen = window.screen();
-    return screen != nullptr &&
-           window.frameGeometry().height() > screen->availableGeometry().height();
+    const QRect free = WindowPlacement::freeArea(window);
+    return !free.isEmpty() && window.frameGeometry().height() > free.height();
 }
 
 QRect interpolated(const QRect& from, const QRect& to, double progress) {
@@ -89,6 +94,10 @@ QRect interpolated(const QRect& from, const QRect& to, double progress) {
     return {mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
             mix(from.height(), to.height())};
 }
+
+// How often the main window is fitted again to the frame the window manager
+// gave it.
+constexpr int mainWindowFrameChecks = 3;
 
 } // namespace
 
@@ -235,8 +244,6 @@ QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingF
     }
     std::unique_ptr<QWidget> window =
         makeWindow(QStringLiteral("mainWindow"), AppBranding::displayName);
-    window->setMinimumSize(mainWindowMinimumSize);
-    window->resize(mainWindowSize);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, VLColor::backgroundDark());
     window->setPalette(palette);
@@ -244,20 +251,23 @@ QWidget& AppWindowCoordinator::ensureMainWindow(std::optional<QRect> inheritingF
     setContent(*window,
                operations_.buildMainWindowContent ? operations_.buildMainWindowContent() : nullptr);
 
+    // At its saved frame where that still fits the screen, else at its own
+    // size, centred on the onboarding window it replaces or on the screen.
     const std::optional<QRect> saved = savedMainWindowFrame();
-    if (saved) {
-        window->setGeometry(*saved);
-    }
     const std::optional<QPointF> centre = MainWindowFramePlacementPolicy::centerPoint(
         inheritingFrameFrom ? std::optional<QRectF>(QRectF(*inheritingFrameFrom)) : std::nullopt,
         saved.has_value());
+    const QMargins frame = WindowPlacement::frame(*window);
+    std::optional<QRect> over;
     if (centre) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(centre->toPoint());
-        window->move(frame.topLeft());
-    } else if (!saved) {
-        window->move(centredOnScreen(window->size()).topLeft());
+        QRect centred(QPoint(), mainWindowSize);
+        centred.moveCenter(centre->toPoint());
+        over = centred.marginsAdded(frame);
+    } else if (saved) {
+        over = saved->marginsAdded(frame);
     }
+    fitMainWindow(*window, saved ? saved->size() : mainWindowSize, over);
+    checksMainWindowFrame_ = mainWindowFrameChecks;
     window->installEventFilter(this);
     mainWindow_ = window.release();
     return *mainWindow_;
@@ -356,7 +366,8 @@ void AppWindowCoordinator::finishMorph() {
     closeOnboardingWindowIfNeeded();
     operations_.ensureRegularActivationPolicy();
     if (mainWindow_) {
-        mainWindow_->setMinimumSize(mainWindowMinimumSize);
+        mainWindow_->setMinimumSize(
+            mainWindowLeastSize(*mainWindow_, mainWindow_->frameGeometry().center()));
         mainWindow_->setWindowOpacity(1.0);
         operations_.activateWindow(*mainWindow_);
     }
@@ -376,6 +387,21 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
     QWidget* window = qobject_cast<QWidget*>(watched);
     if (window == nullptr) {
         return false;
+    }
+    // Placed before the window manager framed it, the main window is fitted
+    // again while its frame, once known, reaches past the screen, until the
+    // window is first activated (a few times at most, should the window
+    // manager not follow); moving it by hand is left alone.
+    if (window == mainWindow_ && checksMainWindowFrame_ > 0 && !morph_ && window->isVisible() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move ||
+         event->type() == QEvent::Resize) &&
+        window->frameGeometry() != window->geometry()) {
+        if (reachesPastItsScreen(*window)) {
+            --checksMainWindowFrame_;
+            fitMainWindow(*window, window->size(), window->frameGeometry());
+        } else if (event->type() == QEvent::WindowActivate) {
+            checksMainWindowFrame_ = 0;
+        }
     }
     if (window == mainWindow_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !morph_ &&

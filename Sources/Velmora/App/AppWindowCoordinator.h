@@ -27,7 +27,8 @@ class VLAnimationDriver;
 // window of the first run (at its own size, or as tall as its screen's free
 // area allows). Creates each when first needed, places the main
 // window (at its saved frame, or centred on the onboarding window it
-// replaces), reveals it out of the onboarding window with a short morph,
+// replaces, within its screen's free area, its least size lowered where the
+// screen is smaller), reveals it out of the onboarding window with a short morph,
 // and follows both windows closing. Everything beyond the windows goes
 // through the operations the delegate gives it. Main thread only.
 class AppWindowCoordinator final : public QObject {
@@ -110,6 +111,9 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> onboardingWindow_;
     bool followsClosing_ = true;
+    // How often the main window may still be fitted to the frame the window
+    // manager gives it, until it is first activated.
+    int checksMainWindowFrame_ = 0;
     std::unique_ptr<Morph> morph_;
 };
 

@@ -1,5 +1,6 @@
 #include "DesignSystem.h"
 
+#include "BrandIcon.h"
 #include "SymbolIcon.h"
 #include "VLAlertStyle.h"
 #include "VLFocusRing.h"
@@ -15,6 +16,8 @@ namespace velmora {
 
 void applyDesignSystem(QApplication& application) {
     SymbolIcon::installFallbackTheme();
+    // Every window's icon, the questions' and the file panels' as well.
+    QApplication::setWindowIcon(BrandIcon::icon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(VLPalette::dark());
     QApplication::setPalette(VLPalette::checkBox(), "QCheckBox");

@@ -31,7 +31,7 @@ MainWindow::MainWindow(MainWindowView::Environment environment, QWidget* parent,
     }
     view_ = new MainWindowView(std::move(environment), this);
     setCentralWidget(view_);
-    setMinimumSize(MainWindowView::minimumWindowSize);
+    setMinimumSize(MainWindowView::leastContentSize);
     resize(960, 640);
 }
 

@@ -32,7 +32,7 @@ MainWindowView::MainWindowView(Environment environment, QWidget* parent)
                                routing_](const QString& modelId) { routing.showModelRow(modelId); },
       } {
     setObjectName(QStringLiteral("mainWindowView"));
-    setMinimumSize(minimumWindowSize);
+    setMinimumSize(leastContentSize);
     buildLook();
     NavigationEnvironment::install(*this, navigationEnvironment_);
     buildSplitView(environment);

@@ -42,6 +42,10 @@ public:
     };
 
     static constexpr QSize minimumWindowSize{800, 560};
+    // The least the content is held to: its window's own least size
+    // (minimumWindowSize) governs, lowered only where a small screen's free
+    // area cannot hold that.
+    static constexpr QSize leastContentSize{640, 440};
     static inline const QString splitterIdentity = QStringLiteral("flat-sidebar-v2");
 
     explicit MainWindowView(Environment environment, QWidget* parent = nullptr);

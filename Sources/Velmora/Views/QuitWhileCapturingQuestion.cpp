@@ -1,14 +1,44 @@
 #include "QuitWhileCapturingQuestion.h"
 
+#include "Velmora/Design/WindowPlacement.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QWindow>
 
 #include <utility>
 
 namespace velmora {
+namespace {
+
+// The question box, which takes its place over its owner once it has laid
+// itself out for its texts, before the window manager maps it.
+class QuestionBox final : public QMessageBox {
+public:
+    explicit QuestionBox(QWidget* owner) : owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const std::optional<QRect> over =
+            owner_ && owner_->isVisible() ? std::optional(owner_->frameGeometry()) : std::nullopt;
+        const QRect free =
+            over ? WindowPlacement::freeAreaAt(over->center()) : WindowPlacement::freeArea(*this);
+        // Not framed yet, it is taken to get its owner's frame.
+        const QMargins frame =
+            owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this);
+        setGeometry(WindowPlacement::geometry(size(), size(), free, frame, over));
+    }
+
+private:
+    const QPointer<QWidget> owner_;
+};
+
+} // namespace
 
 QuitWhileCapturingQuestion::Capture
 QuitWhileCapturingQuestion::runningCapture(const RecordingState& recording, bool meetingCaptures) {
@@ -33,8 +63,9 @@ QString QuitWhileCapturingQuestion::consequence(Capture capture) {
 }
 
 std::unique_ptr<QMessageBox>
-QuitWhileCapturingQuestion::present(Capture capture, std::function<void(bool quits)> answered) {
-    auto box = std::make_unique<QMessageBox>();
+QuitWhileCapturingQuestion::present(Capture capture, const Owner& owner,
+                                    std::function<void(bool quits)> answered) {
+    auto box = std::make_unique<QuestionBox>(owner.window);
     box->setObjectName(QStringLiteral("quitConfirmation"));
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quit While Recording?"));
@@ -52,6 +83,15 @@ QuitWhileCapturingQuestion::present(Capture capture, std::function<void(bool qui
                              answered(button == confirm);
                          }
                      });
+    // In front of its owner and out of the taskbar, as a dialog of it;
+    // parented to no window, as the owner may go while the question stays.
+    box->winId();
+    if (owner.window != nullptr && owner.window->windowHandle() != nullptr) {
+        box->windowHandle()->setTransientParent(owner.window->windowHandle());
+    }
+    if (owner.prepareWindow) {
+        owner.prepareWindow(*box);
+    }
     box->show();
     box->raise();
     box->activateWindow();

@@ -39,7 +39,8 @@ public:
         , palette_(QApplication::palette())
         , font_(QApplication::font())
         , themeName_(QIcon::themeName())
-        , fallbackThemeName_(QIcon::fallbackThemeName()) {
+        , fallbackThemeName_(QIcon::fallbackThemeName())
+        , windowIcon_(QApplication::windowIcon()) {
         applyDesignSystem(*qApp);
     }
     ~DesignSystemScope() {
@@ -51,6 +52,7 @@ public:
         QApplication::setFont(font_);
         QIcon::setThemeName(themeName_);
         QIcon::setFallbackThemeName(fallbackThemeName_);
+        QApplication::setWindowIcon(windowIcon_);
         // The message-box, focus-ring and wheel watchers leave with the look.
         delete qApp->findChild<VLAlertStyle*>(QString(), Qt::FindDirectChildrenOnly);
         delete qApp->findChild<VLFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
@@ -65,6 +67,7 @@ private:
     QFont font_;
     QString themeName_;
     QString fallbackThemeName_;
+    QIcon windowIcon_;
 };
 
 } // namespace velmora::test

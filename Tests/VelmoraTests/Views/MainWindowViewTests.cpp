@@ -449,8 +449,10 @@ TEST_F(MainWindowViewTests, TheWindowAndItsSidebarKeepTheirMinimumSizes) {
     ASSERT_TRUE(runEventLoopUntil([&] { return window->isVisible(); }));
     window->resize(500, 300);
     ASSERT_TRUE(runEventLoopUntil([&] { return window->size() != QSize(960, 640); }));
-    EXPECT_GE(window->width(), 800);
-    EXPECT_GE(window->height(), 560);
+    // The content's own floor; the program's window around it holds it to
+    // 800 × 560 where the screen has room (AppWindowCoordinator).
+    EXPECT_GE(window->width(), MainWindowView::leastContentSize.width());
+    EXPECT_GE(window->height(), MainWindowView::leastContentSize.height());
 
     QSplitter& splitter = view().splitter();
     EXPECT_EQ(splitter.objectName(), "flat-sidebar-v2");

@@ -344,7 +344,10 @@ void MenuBarView::presentQuitConfirmation(QuitWhileCapturingQuestion::Capture ca
     // A window of its own, so it stays answerable once the popup has gone;
     // the popup goes first, as it would keep the pointer and keyboard.
     closePopover();
-    quitConfirmation_ = QuitWhileCapturingQuestion::present(capture, [this](bool quits) {
+    const QuitWhileCapturingQuestion::Owner owner = services_.quitQuestionOwner
+                                                        ? services_.quitQuestionOwner()
+                                                        : QuitWhileCapturingQuestion::Owner{};
+    quitConfirmation_ = QuitWhileCapturingQuestion::present(capture, owner, [this](bool quits) {
         // Gone after the event that answered it.
         quitConfirmation_.release()->deleteLater();
         if (quits && actions_.requestTermination) {

@@ -76,6 +76,8 @@ public:
         SystemCapabilityProfile machine = SystemCapabilityProfile::current();
         // Whether a meeting's capture starts or runs now (none when empty).
         std::function<bool()> meetingCaptures = {};
+        // Whom the quit question opens over (the screen's centre when empty).
+        std::function<QuitWhileCapturingQuestion::Owner()> quitQuestionOwner = {};
     };
 
     MenuBarView(AppState& appState, Services services, Actions actions, QWidget* parent = nullptr);

@@ -1,0 +1,233 @@
+#include "ProgramWindowLayoutFixture.h"
+#include "Services/PrivateDisplayRerun.h"
+#include "Support/EventLoopWait.h"
+#include "Support/X11TestWindows.h"
+#include "Velmora/App/AppWindowCoordinator.h"
+#include "Velmora/Design/WindowPlacement.h"
+#include "Velmora/Views/MainWindowView.h"
+#include "Velmora/Views/QuitWhileCapturingQuestion.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
+#include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "VelmoraCore/Dictation/RecordingState.h"
+#include "VelmoraCore/Platform/X11/X11TaskbarState.h"
+#include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
+#include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora {
+namespace windowsOnScreenLayoutTests {
+
+using dantrel::test::runEventLoopUntil;
+using dantrel::test::X11TestWindows;
+
+constexpr int panelHeight = 30;
+
+// How far the centres of two frames lie apart, along each axis.
+QPoint centreOffset(const QRect& frame, const QRect& over) {
+    return frame.center() - over.center();
+}
+
+// The program on a screen of a user's size under openbox, with a desktop
+// panel reserving the screen's bottom edge, as tint2 does: its windows and
+// the quit question fit the free area left above the panel, each framed
+// window with its title bar on screen, and the question opens over the
+// window it belongs to, in front of it, with the program's icon and no
+// taskbar entry of its own.
+class WindowsOnScreenTest : public test::ProgramWindowLayoutFixture,
+                            public testing::WithParamInterface<QSize> {
+protected:
+    // Reserves the bottom of the screen for a panel and waits until the
+    // program's screen has its free area.
+    void reservePanel(X11TestWindows& desktop, QSize screen) {
+        X11TestWindows::Declaration panel;
+        panel.instance = "panel";
+        panel.className = "Panel";
+        panel.type = X11TestWindows::Type::dock;
+        panel.skipTaskbar = true;
+        panel.title = "panel";
+        const unsigned long window = desktop.map(panel);
+        const auto bottom = static_cast<unsigned long>(panelHeight);
+        const auto right = static_cast<unsigned long>(screen.width() - 1);
+        desktop.setNumbers(window, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                           {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, 0, right});
+        desktop.setNumbers(window, "_NET_WM_STRUT", "CARDINAL", {0, 0, 0, bottom});
+        freeArea = QRect(0, 0, screen.width(), screen.height() - panelHeight);
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            return QGuiApplication::primaryScreen()->availableGeometry() == freeArea;
+        })) << "the screen's free area leaves out the panel";
+    }
+
+    // The open quit question, once the window manager has framed it.
+    QMessageBox* framedQuestion() {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(runEventLoopUntil([&] {
+            box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == u"quitConfirmation" && window->isVisible()) {
+                    box = qobject_cast<QMessageBox*>(window);
+                }
+            }
+            return box != nullptr && box->frameGeometry() != box->geometry();
+        })) << "the quit question opens, framed";
+        return box;
+    }
+
+    // What reads as wrong about the question where it stands over `owner`
+    // (a frame; none for the screen's centre): off the free area, away from
+    // its owner's centre (along the axes where the free area leaves room),
+    // not in front of its owner, with another icon, in the taskbar.
+    void expectQuestionPlaced(QMessageBox& box, const QWidget* owner, const QString& name) {
+        look(box, name, QStringLiteral("WindowsOnScreen-"));
+        for (const QString& finding : test::LayoutAudit::screenFindings(box)) {
+            findings.append(name + ": " + finding);
+        }
+        const QRect over = owner != nullptr ? owner->frameGeometry() : freeArea;
+        const QRect frame = box.frameGeometry();
+        const QPoint offset = centreOffset(frame, over);
+        // Placed before the window manager framed it, the question may sit
+        // off by the difference between the frame it was given and the
+        // frame assumed for it (a framed owner's own, else the estimate).
+        const QMargins assumed = owner != nullptr && owner->frameGeometry() != owner->geometry()
+                                     ? owner->windowHandle()->frameMargins()
+                                     : WindowPlacement::frameEstimate;
+        const QMargins given = box.windowHandle()->frameMargins();
+        const int slack =
+            2 + std::abs((assumed.top() - assumed.bottom()) - (given.top() - given.bottom())) / 2;
+        // Moved in from an edge of the free area only where it met one.
+        const bool held = frame.top() - freeArea.top() <= assumed.top() ||
+                          freeArea.bottom() - frame.bottom() <= assumed.bottom();
+        EXPECT_LE(std::abs(offset.x()), 2) << name.toStdString();
+        if (!held) {
+            EXPECT_LE(std::abs(offset.y()), slack) << name.toStdString();
+        }
+        ASSERT_NE(box.windowHandle(), nullptr);
+        if (owner != nullptr) {
+            EXPECT_EQ(box.windowHandle()->transientParent(), owner->windowHandle())
+                << name.toStdString() << ": in front of its owner";
+        }
+        EXPECT_FALSE(box.windowIcon().isNull());
+        EXPECT_EQ(box.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey())
+            << name.toStdString() << ": the program's icon";
+        EXPECT_EQ(X11TaskbarState::skipsTaskbar(box.winId()), std::optional(true))
+            << name.toStdString() << ": no taskbar entry of its own";
+    }
+
+    void answerCancel(QMessageBox& box) {
+        box.findChild<QPushButton*>(QStringLiteral("quitCancelButton"))->click();
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == u"quitConfirmation" && window->isVisible()) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    }
+
+    QRect freeArea;
+};
+
+TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverTheirOwner) {
+    const QSize screen = GetParam();
+    if (!dantrel::test::runsOnPrivateDisplay(true, screen)) {
+        return;
+    }
+    X11TestWindows desktop(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(desktop.isOpen());
+    reservePanel(desktop, screen);
+    const QString suffix = QStringLiteral("-%1x%2").arg(screen.width()).arg(screen.height());
+
+    // The main window, framed, wholly within the free area, at its own size
+    // where that fits, no larger than the free area allows where it does
+    // not; every page laid out at that size.
+    QWidget& window = openMainWindow();
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return window.frameGeometry() != window.geometry() &&
+               freeArea.contains(window.frameGeometry());
+    })) << "the framed main window within the free area: "
+        << test::LayoutAudit::screenFindings(window).join(u' ').toStdString() << " minimum "
+        << window.minimumSize().width() << "x" << window.minimumSize().height() << " size hint "
+        << window.minimumSizeHint().width() << "x" << window.minimumSizeHint().height();
+    for (const QString& finding : test::LayoutAudit::screenFindings(window)) {
+        findings.append("main window" + suffix + ": " + finding);
+    }
+    const QMargins frame = window.windowHandle()->frameMargins();
+    const QSize room = freeArea.size().shrunkBy(frame);
+    EXPECT_EQ(window.size(), AppWindowCoordinator::mainWindowSize.boundedTo(room))
+        << suffix.toStdString();
+    EXPECT_TRUE(window.minimumSize().width() <= room.width() &&
+                window.minimumSize().height() <= room.height())
+        << "the least size fits the free area" << suffix.toStdString();
+    auto* view = window.findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    const NavigationEnvironment& navigation = view->navigationEnvironment();
+    for (const MainWindowTab tab : {MainWindowTab::home, MainWindowTab::audioSources,
+                                    MainWindowTab::history, MainWindowTab::meetings}) {
+        navigation.navigateToMainTab(tab);
+        look(window, "main-" + toRawValue(tab) + suffix, QStringLiteral("WindowsOnScreen-"));
+    }
+    for (const SettingsWindowTab page : allSettingsWindowTabs) {
+        navigation.showSettingsTab(page);
+        look(window, "main-setup-" + toRawValue(page) + suffix, QStringLiteral("WindowsOnScreen-"));
+    }
+    navigation.navigateToMainTab(MainWindowTab::home);
+
+    // Asked while a dictation records, the question opens over the main
+    // window.
+    delegate->appState().setRecordingState(RecordingState::recording());
+    delegate->requestQuit();
+    QMessageBox* box = framedQuestion();
+    ASSERT_NE(box, nullptr);
+    expectQuestionPlaced(*box, &window, "quit-over-main-window" + suffix);
+    answerCancel(*box);
+
+    // With the main window closed, over the pill the recording shows.
+    window.close();
+    RecordingPillWindowController* pill = delegate->pillWindowController();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return delegate->windowCoordinator().mainWindow() == nullptr;
+    })) << "the main window gone";
+    // As a recording started by the hotkey shows it.
+    pill->showPill();
+    ASSERT_TRUE(runEventLoopUntil([&] { return pill->isVisible() && pill->window() != nullptr; }))
+        << "the pill shows the recording";
+    delegate->requestQuit();
+    box = framedQuestion();
+    ASSERT_NE(box, nullptr);
+    expectQuestionPlaced(*box, pill->window(), "quit-over-pill" + suffix);
+    answerCancel(*box);
+
+    // With no window of the program to belong to, in the free area's centre.
+    const std::unique_ptr<QMessageBox> alone = QuitWhileCapturingQuestion::present(
+        QuitWhileCapturingQuestion::Capture::meeting,
+        {.window = nullptr,
+         .prepareWindow =
+             [](QWidget& question) {
+                 X11TaskbarState::setSkipsTaskbar(question.winId(), true);
+             }},
+        {});
+    ASSERT_TRUE(runEventLoopUntil([&] { return alone->frameGeometry() != alone->geometry(); }));
+    expectQuestionPlaced(*alone, nullptr, "quit-alone" + suffix);
+    expectNoFindings();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowsOnScreenTest,
+                         testing::ValuesIn(test::layoutWindowSizes),
+                         [](const testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
+
+} // namespace windowsOnScreenLayoutTests
+} // namespace velmora
