@@ -43,7 +43,7 @@ class MainWindowLayoutTest : public test::ProgramWindowLayoutFixture {};
 constexpr auto& windowSizes = test::layoutWindowSizes;
 
 TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWidth) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     QWidget& window = openMainWindow();
@@ -98,7 +98,7 @@ TEST_F(MainWindowLayoutTest, EveryWorkspaceAndSetupPageHoldsItsContentAtEveryWid
 }
 
 TEST_F(MainWindowLayoutTest, TheShortcutsPageAndTheHomeShowEachHotkeyRoadAtEveryWidth) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     QWidget& window = openMainWindow();
@@ -149,7 +149,7 @@ TEST_F(MainWindowLayoutTest, TheShortcutsPageAndTheHomeShowEachHotkeyRoadAtEvery
 }
 
 TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     launch();
@@ -187,7 +187,7 @@ TEST_F(MainWindowLayoutTest, AMeetingInEveryStatusHoldsItsDetailAtEveryWidth) {
 // Tab walks every control of a Setup page, top to bottom and left to right
 // within a line, one column after the other.
 TEST_F(MainWindowLayoutTest, TabReachesEveryControlOfASetupPageInReadingOrder) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     QWidget& window = openMainWindow();
@@ -284,7 +284,9 @@ protected:
         view->navigationEnvironment().navigateToMainTab(MainWindowTab::history);
         for (const QSize size : windowSizes) {
             window.resize(size);
-            ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }));
+            ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == size; }))
+                << window.width() << "x" << window.height() << " min " << window.minimumWidth()
+                << "x" << window.minimumHeight();
             look(window, QStringLiteral("transcripts-%1-%2x%3")
                              .arg(QLatin1StringView(scene))
                              .arg(size.width())
@@ -295,13 +297,13 @@ protected:
 };
 
 TEST_F(StagedTranscriptsLayoutTest, TheListHoldsItsRowsAtEveryWidth) {
-    if (dantrel::test::runsOnPrivateDisplay(true)) {
+    if (dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         lookAtTranscripts("library");
     }
 }
 
 TEST_F(StagedTranscriptsLayoutTest, TheDetailHoldsItsTextAtEveryWidth) {
-    if (dantrel::test::runsOnPrivateDisplay(true)) {
+    if (dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         lookAtTranscripts("cleanup");
     }
 }

@@ -72,7 +72,7 @@ protected:
 // holds, or draws with a painter that never began: none of that while the
 // user walks the window at its three sizes, pages fading in included.
 TEST_F(MainWindowWalkTest, NoPageDrawsAPainterWarning) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     const dantrel::test::LogCapture log{QString()};
@@ -96,7 +96,7 @@ TEST_F(MainWindowWalkTest, NoPageDrawsAPainterWarning) {
 // The first Tab from the sidebar goes into the page to its first control,
 // never to the scroll area holding the page (a ring round the whole page).
 TEST_F(MainWindowWalkTest, TheFirstTabGoesToTheFirstControlOfEveryPage) {
-    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+    if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
     }
     QWidget& window = openActiveWindow({1100, 750});

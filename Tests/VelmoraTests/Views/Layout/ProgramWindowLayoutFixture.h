@@ -27,6 +27,9 @@ namespace velmora::test {
 
 // The window sizes a user's main window is looked at in.
 inline constexpr QSize layoutWindowSizes[] = {{800, 600}, {1100, 750}, {1440, 900}};
+// A screen that holds the largest of them with its frame: the main window is
+// kept within its screen's free area.
+inline constexpr QSize layoutScreenSize{1600, 1000};
 
 // The program's own windows over a test state, in the program's look, on a
 // display of its own with a window manager (the test runs itself there
