@@ -314,6 +314,9 @@ public:
     // with a stored key; the platform recognizer is never offered here.
     QList<HistoryRetranscriptionTarget>
     availableHistoryRetranscriptionTargets(const TranscriptionRecord& record) const;
+    // The same for many records, from one reading of the models and keys.
+    std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>
+    historyRetranscriptionTargetsAsNow() const;
     // Transcribes the record's audio with the target's engine and model
     // (HistoryRetranscriptionRun); the derived record's text is published,
     // a failure is shown as the recording failure unless a dictation or file

@@ -33,6 +33,11 @@ AppState::availableHistoryRetranscriptionTargets(const TranscriptionRecord& reco
     return parts_->historyRetranscriptionRun_.targets(record);
 }
 
+std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>
+AppState::historyRetranscriptionTargetsAsNow() const {
+    return parts_->historyRetranscriptionRun_.targetsAsNow();
+}
+
 QCoro::Task<TranscriptionRecord>
 AppState::retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
                                     TranscriptionHistoryManager& historyManager,

@@ -67,8 +67,8 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             environment.importProgress = [appState] {
                 return appState->transcriptImportProgress();
             };
-            environment.retranscriptionTargets = [appState](const TranscriptionRecord& record) {
-                return appState->availableHistoryRetranscriptionTargets(record);
+            environment.retranscriptionTargets = [appState] {
+                return appState->historyRetranscriptionTargetsAsNow();
             };
             environment.importRecording = [appState] {
                 FileImportSupport::presentImporter(*appState);

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -35,6 +36,10 @@ constexpr int firstRecordsListed = 200;
 // Up to this many abbreviated records are completed one by one; more read
 // the whole list once.
 constexpr qsizetype recordsCompletedOneByOne = 64;
+// A replaced list of more records than this is freed on another thread:
+// freeing tens of thousands of entries takes milliseconds a search's first
+// rows would wait for.
+constexpr qsizetype listsFreedBehindFrom = 1024;
 
 void logFetchFailure(const QString& description) {
     qCCritical(historyLog).noquote()
@@ -194,7 +199,16 @@ void TranscriptionHistoryManager::fetchRecords() {
 }
 
 void TranscriptionHistoryManager::replaceList(TranscriptionRecordList records) {
-    records_ = std::move(records);
+    TranscriptionRecordList previous = std::exchange(records_, std::move(records));
+    if (previous.size() <= listsFreedBehindFrom) {
+        return;
+    }
+    // Freeing reads nothing from the store, which this manager keeps alive
+    // until the freeing is done.
+    fetchesBehind_.removeIf([](const QFuture<void>& done) { return done.isFinished(); });
+    fetchesBehind_.append(QtConcurrent::run([previous = std::move(previous)]() mutable {
+        const TranscriptionRecordList freedHere = std::move(previous);
+    }));
 }
 
 void TranscriptionHistoryManager::supersedeFetchBehind() {

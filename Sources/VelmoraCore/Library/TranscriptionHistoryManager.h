@@ -102,8 +102,9 @@ public:
     completeRecords(const QList<TranscriptionRecord>& listed) const;
 
     const QString& searchQuery() const { return searchQuery_; }
-    // A blank query lists everything at once; any other is fetched 0.3 s
-    // after the last change.
+    // A blank query lists everything at once; any other is fetched once the
+    // query has stood still for the search's debounce interval
+    // (ServiceInitialValues).
     void setSearchQuery(const QString& query);
 
     // The record as added, or none (logged) when it could not be saved.
@@ -228,6 +229,8 @@ private:
     // Told apart by generation: only the latest fetch behind may deliver.
     quint64 fetchGeneration_ = 0;
     std::stop_source fetchBehindStop_;
+    // The readings behind, and the long lists being freed on other threads;
+    // the manager waits for all of them before it goes.
     QList<QFuture<void>> fetchesBehind_;
 };
 

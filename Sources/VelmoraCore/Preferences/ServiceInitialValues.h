@@ -11,7 +11,10 @@
 namespace velmora::ServiceInitialValues {
 
 namespace TranscriptionHistoryManager {
-inline constexpr std::chrono::milliseconds searchDebounceInterval{300};
+// A burst of keys is fetched once. The fetch and the list's rebuild take a
+// few dozen milliseconds after it, more on a busy machine, and the list
+// answers within 150 ms of the last key (bench/TranscriptsSearchBenchmark).
+inline constexpr std::chrono::milliseconds searchDebounceInterval{80};
 } // namespace TranscriptionHistoryManager
 
 namespace WatchFolderManager {

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
 #include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
 #include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
@@ -164,13 +165,14 @@ TEST_F(TranscriptionHistoryManagerTest, TypingIsFetchedOnceAfterThePause) {
     add(QStringLiteral("Meet at the Café"), 1);
     add(QStringLiteral("nothing here"), 2, std::nullopt, std::nullopt,
         QStringLiteral("cafe in raw"));
+    const auto pause = ServiceInitialValues::TranscriptionHistoryManager::searchDebounceInterval;
     listChanges_ = 0;
     manager_->setSearchQuery(QStringLiteral("c"));
-    clock_.advance(100ms);
+    clock_.advance(pause - 1ms);
     manager_->setSearchQuery(QStringLiteral("ca"));
-    clock_.advance(100ms);
+    clock_.advance(pause - 1ms);
     manager_->setSearchQuery(QStringLiteral("caf"));
-    clock_.advance(299ms);
+    clock_.advance(pause - 1ms);
     EXPECT_EQ(listChanges_, 0);
     clock_.advance(1ms);
     EXPECT_EQ(listChanges_, 1);
@@ -179,7 +181,7 @@ TEST_F(TranscriptionHistoryManagerTest, TypingIsFetchedOnceAfterThePause) {
     EXPECT_EQ(listChanges_, 1);
 
     manager_->setSearchQuery(QStringLiteral("CAFE"));
-    clock_.advance(300ms);
+    clock_.advance(pause);
     EXPECT_EQ(texts(manager_->records()), QStringList{"Meet at the Café"});
 
     manager_->setSearchQuery(QStringLiteral(" \n "));

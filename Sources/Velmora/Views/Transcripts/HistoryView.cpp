@@ -194,12 +194,13 @@ void HistoryView::connectManager() {
     TranscriptionHistoryManager& manager = environment_.historyManager;
     connect(&manager, &TranscriptionHistoryManager::recordsChanged, this, &HistoryView::refresh);
     connect(&manager, &TranscriptionHistoryManager::searchQueryChanged, this,
-            &HistoryView::refresh);
+            &HistoryView::showQuery);
     connect(&manager, &TranscriptionHistoryManager::persistenceModeChanged, this,
             &HistoryView::refresh);
 }
 
 void HistoryView::refresh() {
+    readRetranscriptionTargets();
     dropStaleRecords();
     refreshImportCard();
     searchBar_->setQuery(environment_.historyManager.searchQuery());
@@ -214,6 +215,14 @@ void HistoryView::refresh() {
     filterChips_->setFilters(dateFilter_, showFavoritesOnly_);
     refreshContent();
     refreshDetail();
+}
+
+void HistoryView::showQuery() {
+    searchBar_->setQuery(environment_.historyManager.searchQuery());
+    // The empty state names the query; a list waits for its fetch.
+    if (content_ != Content::list) {
+        refreshContent();
+    }
 }
 
 void HistoryView::dropStaleRecords() {
@@ -550,10 +559,14 @@ bool HistoryView::canPlayAudio(const TranscriptionRecord& record) const {
     return environment_.historyManager.playbackURL(record).has_value();
 }
 
+void HistoryView::readRetranscriptionTargets() {
+    targetsAsNow_ =
+        environment_.retranscriptionTargets ? environment_.retranscriptionTargets() : nullptr;
+}
+
 QList<HistoryRetranscriptionTarget>
 HistoryView::targetsFor(const TranscriptionRecord& record) const {
-    return environment_.retranscriptionTargets ? environment_.retranscriptionTargets(record)
-                                               : QList<HistoryRetranscriptionTarget>{};
+    return targetsAsNow_ ? targetsAsNow_(record) : QList<HistoryRetranscriptionTarget>{};
 }
 
 void HistoryView::copy(const QString& text) const {
@@ -603,8 +616,11 @@ void HistoryView::resizeEvent(QResizeEvent* event) {
 
 void HistoryView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Models and keys may have changed while the view was away.
     if (std::exchange(stoppedPlaybackWhileHidden_, false)) {
         refresh();
+    } else {
+        readRetranscriptionTargets();
     }
     openScreenshotStagingRecordIfNeeded();
 }

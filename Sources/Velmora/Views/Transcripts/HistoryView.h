@@ -56,6 +56,8 @@ class HistoryView : public QWidget {
 public:
     using RetranscribeRecord = std::function<QCoro::Task<TranscriptionRecord>(
         TranscriptionRecord, HistoryRetranscriptionTarget)>;
+    using RetranscriptionTargets =
+        std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>;
 
     // What the workspace works with. The import and the re-transcription
     // job are the application state's; an empty one does nothing.
@@ -75,8 +77,10 @@ public:
         // The desktop clipboard when empty.
         std::function<void(const QString&)> copyText{};
         std::function<std::optional<TranscriptImportProgress>()> importProgress{};
-        std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord&)>
-            retranscriptionTargets{};
+        // What records can be transcribed again with as things stand (the
+        // models and keys are read once, for every row of a refresh); none
+        // offers nothing.
+        std::function<RetranscriptionTargets()> retranscriptionTargets{};
         std::function<void()> importRecording{};
         // The application state's re-transcription of a record into a new
         // one; none starts nothing.
@@ -154,6 +158,8 @@ private:
     void connectManager();
 
     void refresh();
+    // A new query: the list stays as it is until its records are fetched.
+    void showQuery();
     void dropStaleRecords();
     void refreshImportCard();
     void refreshBanner();
@@ -174,6 +180,7 @@ private:
     QList<TranscriptionRecord> filteredRecords() const;
     std::optional<TranscriptionRecord> resolve(const std::optional<QUuid>& id) const;
     bool canPlayAudio(const TranscriptionRecord& record) const;
+    void readRetranscriptionTargets();
     QList<HistoryRetranscriptionTarget> targetsFor(const TranscriptionRecord& record) const;
     void copy(const QString& text) const;
     // Re-transcription ends (HistoryViewActions.cpp).
@@ -227,6 +234,9 @@ private:
     QPointer<QWidget> leavingEmptyState_;
     QString leavingEmptyStateQuery_;
     double contentWidth_ = 320;
+
+    // Read at each refresh and each time the view is shown.
+    RetranscriptionTargets targetsAsNow_;
 
     std::optional<QUuid> selectedRecordID_;
     std::optional<QUuid> viewingRecordID_;

@@ -67,6 +67,10 @@ HistoryRetranscriptionRun::HistoryRetranscriptionRun(const TranscriptionEngineFa
 
 QList<HistoryRetranscriptionTarget>
 HistoryRetranscriptionRun::targets(const TranscriptionRecord& record) const {
+    return targetsAsNow()(record);
+}
+
+HistoryRetranscriptionRun::TargetsOfRecord HistoryRetranscriptionRun::targetsAsNow() const {
     const TranscriptionEngineFactory& engines = *connection_->engines;
     const WhisperModelManager& models = engines.whisperModels();
     QList<HistoryRetranscriptionLocalModelOption> localModels;
@@ -79,9 +83,12 @@ HistoryRetranscriptionRun::targets(const TranscriptionRecord& record) const {
             keyed.append(provider);
         }
     }
-    return HistoryRetranscriptionTargetPlanner::targets(
-        record.backend, record.modelName, TranscriptionEngineFactory::platformSpeechAvailable(),
-        localModels, keyed, models.activeModelId());
+    return [localModels = std::move(localModels), keyed = std::move(keyed),
+            activeModelId = models.activeModelId()](const TranscriptionRecord& record) {
+        return HistoryRetranscriptionTargetPlanner::targets(
+            record.backend, record.modelName, TranscriptionEngineFactory::platformSpeechAvailable(),
+            localModels, keyed, activeModelId);
+    };
 }
 
 QCoro::Task<TranscriptionRecord> HistoryRetranscriptionRun::retranscribe(

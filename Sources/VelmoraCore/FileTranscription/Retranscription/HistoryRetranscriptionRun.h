@@ -55,9 +55,17 @@ public:
     HistoryRetranscriptionRun(const TranscriptionEngineFactory& engines, AppPreferences preferences,
                               Ports ports, Listener listener);
 
+    // What one record can be transcribed again with.
+    using TargetsOfRecord =
+        std::function<QList<HistoryRetranscriptionTarget>(const TranscriptionRecord& record)>;
+
     // The downloaded Whisper models, then every model of each cloud provider
     // with a stored key; the platform recognizer is never offered here.
     QList<HistoryRetranscriptionTarget> targets(const TranscriptionRecord& record) const;
+    // targets() for many records from one reading of the models and the
+    // stored keys (a key is a keyring lookup): for the rows of one list,
+    // which may stand for a while, but not across a change of either.
+    TargetsOfRecord targetsAsNow() const;
 
     // The derived record, added to historyManager. Throws the failure after
     // reporting it.

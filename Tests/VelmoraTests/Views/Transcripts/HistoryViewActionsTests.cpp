@@ -97,8 +97,10 @@ protected:
     HistoryView::Environment actionEnvironment() {
         HistoryView::Environment settings = environment();
         settings.presentSavePanel = savePanel.presenter();
-        settings.retranscriptionTargets = [](const TranscriptionRecord&) {
-            return QList<HistoryRetranscriptionTarget>{tiny};
+        settings.retranscriptionTargets = [] {
+            return [](const TranscriptionRecord&) {
+                return QList<HistoryRetranscriptionTarget>{tiny};
+            };
         };
         settings.retranscribeRecord = retranscription.job();
         settings.audioPlayerFactory = players.factory();

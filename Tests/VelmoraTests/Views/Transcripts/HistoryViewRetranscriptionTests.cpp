@@ -58,8 +58,8 @@ protected:
             .clock = harness.clock,
         };
         environment.desktop = DesktopActions::standard();
-        environment.retranscriptionTargets = [state](const TranscriptionRecord& record) {
-            return state->availableHistoryRetranscriptionTargets(record);
+        environment.retranscriptionTargets = [state] {
+            return state->historyRetranscriptionTargetsAsNow();
         };
         environment.retranscribeRecord = [state, manager](TranscriptionRecord record,
                                                           HistoryRetranscriptionTarget target) {

@@ -11,6 +11,7 @@
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
+#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace velmora {
@@ -222,6 +224,44 @@ TEST_F(HistoryViewTest, ASearchThatFindsNothingShowsTheSearchVariantAndEscapeCle
     EXPECT_EQ(manager->searchQuery(), "");
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(rows().size(), 1);
+}
+
+// Typing leaves the rows as they stand until the search is fetched; the
+// matches' rows then read what a record can be transcribed again with
+// once for the whole list, not once a row (each reading asks the keyring).
+TEST_F(HistoryViewTest, TypingKeepsTheRowsUntilTheFetchAndTheNewRowsReadTheTargetsOnce) {
+    openLibrary();
+    for (int minute = 1; minute <= 6; ++minute) {
+        add((minute % 2 == 0 ? QStringLiteral("Budget review %1") : QStringLiteral("Road trip %1"))
+                .arg(minute),
+            now.addSecs(-60 * minute));
+    }
+    int readings = 0;
+    HistoryView::Environment settings = environment();
+    settings.retranscriptionTargets = [&readings] {
+        ++readings;
+        return [](const TranscriptionRecord&) {
+            return QList<HistoryRetranscriptionTarget>{};
+        };
+    };
+    showView(std::move(settings));
+    ASSERT_EQ(rows().size(), 6);
+    const QPointer<HistoryRow> newest = rows().first();
+    const int readingsBeforeTyping = readings;
+
+    type(visible<QLineEdit>("historySearchField"), "road");
+    EXPECT_EQ(manager->searchQuery(), "road");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newest, rows().first());
+    EXPECT_EQ(readings, readingsBeforeTyping);
+
+    clock.advance(ServiceInitialValues::TranscriptionHistoryManager::searchDebounceInterval);
+    ASSERT_TRUE(runEventLoopUntil([&] { return rows().size() == 3; }));
+    for (HistoryRow* row : rows()) {
+        EXPECT_TRUE(row->inputs().record.text.startsWith("Road trip"))
+            << row->inputs().record.text.toStdString();
+    }
+    EXPECT_EQ(readings, readingsBeforeTyping + 1);
 }
 
 TEST_F(HistoryViewTest, TheDetailPanelHandsEditOverAfterItClosesAndSavesNonBlankText) {
