@@ -21,6 +21,7 @@
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
@@ -151,6 +152,10 @@ struct Workspace {
         environment.detail.fileOperations = FileOperations::standard();
         environment.now = [] {
             return now;
+        };
+        // A workspace whose engine can transcribe: the ready page is measured.
+        environment.engineReadiness = [] {
+            return DictationEngineReadiness{};
         };
         auto view = std::make_unique<MeetingsView>(std::move(environment));
         view->resize(1400, 1000);
