@@ -16,7 +16,9 @@ namespace velmora {
 namespace {
 
 // The question box, which takes its place over its owner once it has laid
-// itself out for its texts, before the window manager maps it.
+// itself out for its texts, before the window manager maps it, and again
+// once the window manager has framed it, should it have placed the box
+// elsewhere (a busy window manager may map it before it saw the position).
 class QuestionBox final : public QMessageBox {
 public:
     explicit QuestionBox(QWidget* owner) : owner_(owner) {}
@@ -24,18 +26,43 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        placementChecks_ = framedPlacementChecks;
+        setGeometry(
+            placed(owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this)));
+    }
+
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (placementChecks_ > 0 && isVisible() && frameGeometry() != geometry() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowActivate)) {
+            const QRect target = placed(WindowPlacement::frame(*this));
+            if (target.topLeft() != pos()) {
+                --placementChecks_;
+                setGeometry(target);
+            } else if (event->type() == QEvent::WindowActivate) {
+                placementChecks_ = 0;
+            }
+        }
+        return handled;
+    }
+
+private:
+    // How often the box is placed again to the frame it was given.
+    static constexpr int framedPlacementChecks = 3;
+
+    // Where the box goes with `frame` around it: centred over its owner
+    // while the owner shows, else on its screen, within the free area.
+    QRect placed(const QMargins& frame) const {
         const std::optional<QRect> over =
             owner_ && owner_->isVisible() ? std::optional(owner_->frameGeometry()) : std::nullopt;
         const QRect free =
             over ? WindowPlacement::freeAreaAt(over->center()) : WindowPlacement::freeArea(*this);
-        // Not framed yet, it is taken to get its owner's frame.
-        const QMargins frame =
-            owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this);
-        setGeometry(WindowPlacement::geometry(size(), size(), free, frame, over));
+        return WindowPlacement::geometry(size(), size(), free, frame, over);
     }
 
-private:
     const QPointer<QWidget> owner_;
+    int placementChecks_ = 0;
 };
 
 } // namespace
