@@ -154,6 +154,9 @@ private:
     std::unique_ptr<QWidget> makeMainWindowContent();
     std::unique_ptr<QWidget> makeHomeView(const NavigationEnvironment& navigation);
     std::unique_ptr<QWidget> makeOnboardingContent(std::function<void()> onFinish);
+    // How a window outside the main window (the pill, onboarding) opens a
+    // workspace or a Setup page of the main window.
+    NavigationEnvironment mainWindowNavigationFromOutside();
     std::unique_ptr<AppBackgroundServicesCoordinator> makeBackgroundServicesCoordinator();
     std::unique_ptr<AppTerminationSequence> makeTerminationSequence();
     void setupPillWindow();

@@ -9,6 +9,7 @@
 #include "ApplicationServices.h"
 #include "Velmora/Models/AppShortcutExecutionWiring.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/FileImportSupport.h"
 #include "Velmora/Views/Home/MainWindowHomeView.h"
 #include "Velmora/Views/MainWindow.h"
@@ -32,6 +33,7 @@
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
+#include "WindowPlatformChoice.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -163,7 +165,7 @@ std::unique_ptr<QWidget> AppDelegate::makeHomeView(const NavigationEnvironment& 
 }
 
 std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()> onFinish) {
-    return std::make_unique<OnboardingView>(
+    auto onboarding = std::make_unique<OnboardingView>(
         modelManager_, appState_, std::move(onFinish),
         OnboardingEnvironment{
             .permissions = &services_.permissions(),
@@ -185,7 +187,44 @@ std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()
                 [devices = services_.desktop().audioDevices] {
                     return AudioSourceInventory::availableInputSources(*devices);
                 },
+            .waylandSession = WindowPlatformChoice::isWaylandSession(),
         });
+    // A failed test dictation's fix opens its Setup page.
+    NavigationEnvironment::install(*onboarding, mainWindowNavigationFromOutside());
+    return onboarding;
+}
+
+NavigationEnvironment AppDelegate::mainWindowNavigationFromOutside() {
+    const QPointer self(this);
+    return {
+        .navigateToMainTab =
+            [self](MainWindowTab tab) {
+                if (self) {
+                    self->showMainWindow(tab);
+                }
+            },
+        .showSettingsTab =
+            [self](SettingsWindowTab tab) {
+                if (self) {
+                    self->windowCoordinator().showSetup(tab, self->entryPointPolicy());
+                }
+            },
+        .showSettingsSection =
+            [self](SettingsWindowTab tab, SettingsWindowSectionTarget target) {
+                if (self) {
+                    self->windowCoordinator().showSetup(tab, self->entryPointPolicy());
+                    self->settingsWindowNavigation_->show(tab, target);
+                }
+            },
+        .showModelRow =
+            [self](const QString& modelId) {
+                if (self) {
+                    self->windowCoordinator().showSetup(SettingsWindowTab::voiceSetup,
+                                                        self->entryPointPolicy());
+                    self->settingsWindowNavigation_->showModelRow(modelId);
+                }
+            },
+    };
 }
 
 std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
@@ -383,42 +422,25 @@ void AppDelegate::setupPillWindow() {
     pill.clock = &clock_;
     pill.windowHints = services_.desktop().floatingWindowHints;
     pill.desktop = services_.desktop().actions;
+    const NavigationEnvironment navigation = mainWindowNavigationFromOutside();
     pillWindowController_ = std::make_unique<RecordingPillWindowController>(
         appState_,
         RecordingPillWindowController::Callbacks{
-            [self] {
-                if (self) {
-                    self->windowCoordinator().showSetup(SettingsWindowTab::voiceSetup,
-                                                        self->entryPointPolicy());
-                }
-            },
+            [navigation] { navigation.showSettingsTab(SettingsWindowTab::voiceSetup); },
             [self] {
                 if (self) {
                     self->windowCoordinator().showHistory(self->entryPointPolicy());
                 }
             },
-            [self](SettingsWindowTab tab, std::optional<SettingsWindowSectionTarget> target) {
-                if (!self) {
-                    return;
-                }
-                self->windowCoordinator().showSetup(tab, self->entryPointPolicy());
+            [navigation](SettingsWindowTab tab, std::optional<SettingsWindowSectionTarget> target) {
                 if (target) {
-                    self->settingsWindowNavigation_->show(tab, *target);
+                    navigation.showSettingsSection(tab, *target);
+                } else {
+                    navigation.showSettingsTab(tab);
                 }
             },
-            [self](MainWindowTab tab) {
-                if (self) {
-                    self->showMainWindow(tab);
-                }
-            },
-            [self](const QString& modelId) {
-                if (!self) {
-                    return;
-                }
-                self->windowCoordinator().showSetup(SettingsWindowTab::voiceSetup,
-                                                    self->entryPointPolicy());
-                self->settingsWindowNavigation_->showModelRow(modelId);
-            },
+            navigation.navigateToMainTab,
+            navigation.showModelRow,
         },
         std::move(pill));
 }

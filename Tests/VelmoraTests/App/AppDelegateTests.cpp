@@ -8,6 +8,7 @@
 #include "Support/FakeSystemTray.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
+#include "Support/WidgetScreenshot.h"
 #include "Velmora/App/AppDelegate.h"
 #include "Velmora/App/AppHotkeyRoadStatus.h"
 #include "Velmora/App/AppWindowCoordinator.h"
@@ -17,16 +18,19 @@
 #include "Velmora/Views/MenuBar/MenuBarPopover.h"
 #include "Velmora/Views/Onboarding/OnboardingView.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
+#include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "Velmora/Views/Settings/SToggle.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Onboarding/OnboardingFlowSupport.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
 
@@ -43,6 +47,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -150,6 +155,112 @@ TEST_F(AppDelegateTest, FirstLaunchOnboardsWithATaskbarEntryThenKeepsOnlyTheTray
     ASSERT_TRUE(runEventLoopUntil([&] { return skipsTaskbar(main); }));
     EXPECT_FALSE(app.usesRegularActivationPolicy());
     EXPECT_EQ(appliedChanges(), 1);
+}
+
+// The first run's guided test, on a display with openbox and a tray: the
+// footer starts the test dictation through the recording actions the hotkey
+// uses, so the pill comes up as it does for the hotkey, and goes once the
+// take is over.
+class AppDelegateOnboardingTest : public AppDelegateTest {
+protected:
+    // Launches on a first run with the guided test on, and shows the test.
+    OnboardingView* openTheTest() {
+        harness.placeModel(QStringLiteral("ggml-tiny"));
+        harness.rescan();
+        harness.preferences.setGuidedOnboardingVerificationEnabled(true);
+        AppDelegate& app = launch();
+        QWidget* onboarding = app.windowCoordinator().onboardingWindow();
+        if (onboarding == nullptr || !runEventLoopUntil([&] { return onboarding->isVisible(); })) {
+            return nullptr;
+        }
+        auto* flow = onboarding->findChild<OnboardingView*>();
+        if (flow != nullptr) {
+            flow->advanceToStep(*OnboardingFlowSupport::verificationStepIndex(true));
+            QCoreApplication::processEvents();
+        }
+        return flow;
+    }
+    static QPushButton* button(QWidget* parent, const char* name) {
+        return parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(AppDelegateOnboardingTest, TheTestDictationShowsThePillAsTheHotkeyDoes) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    const dantrel::test::PulseTestDevices devices;
+    ASSERT_NO_FATAL_FAILURE(harness.useMicrophone(devices.microphoneName()));
+    OnboardingView* flow = openTheTest();
+    ASSERT_NE(flow, nullptr);
+    ASSERT_EQ(flow->currentStepKind(), OnboardingView::Step::verification);
+    AppDelegate& app = *delegate;
+    RecordingPillWindowController* pill = app.pillWindowController();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_FALSE(pill->isVisible());
+
+    QPushButton* start = button(flow, "onboardingPrimaryButton");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), QStringLiteral("Start test dictation"));
+    start->click();
+    AppState& state = app.appState();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return state.recordingState() == RecordingState::recording() && pill->isVisible(); },
+        20s));
+    ASSERT_NE(pill->window(), nullptr);
+    EXPECT_TRUE(pill->window()->isVisible());
+    const QRect screen = pill->window()->screen()->geometry();
+    EXPECT_TRUE(screen.contains(pill->window()->frameGeometry())) << "the pill lies on the screen";
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*pill->window(),
+                                              QStringLiteral("onboarding-test-dictation-pill")));
+
+    state.cancelRecording(true);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            harness.clock.advance(1s);
+            return !state.isActiveRecording() && !pill->isVisible();
+        },
+        20s));
+}
+
+// A test that failed for a cause set up elsewhere offers the fix of that
+// cause, and the fix opens the main window's Setup page for it.
+TEST_F(AppDelegateOnboardingTest, AFailedTestOpensTheSetupPageOfItsCause) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::FakeSystemTray tray;
+    OnboardingView* flow = openTheTest();
+    ASSERT_NE(flow, nullptr);
+    AppDelegate& app = *delegate;
+    AppState& state = app.appState();
+    state.setRecordingState(RecordingState::recording());
+    const RecordingFailure timedOut = RecordingFailure::fromMessage(
+        QStringLiteral("Request timed out. Try a shorter recording or a faster connection."));
+    ASSERT_TRUE(timedOut.recoveryAction().has_value());
+    state.setRecordingState(RecordingState::error(timedOut));
+    QPushButton* fix = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        fix = button(flow, "verificationFixButton");
+        return fix != nullptr && fix->isVisibleTo(flow);
+    }));
+    EXPECT_EQ(fix->text(), QStringLiteral("Open Dictation Settings"));
+    EXPECT_EQ(button(flow, "onboardingPrimaryButton")->text(), QStringLiteral("Try again"));
+    fix->click();
+
+    QWidget* main = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(0s);
+        main = app.windowCoordinator().mainWindow();
+        const QWidget* page = main != nullptr
+                                  ? main->findChild<QWidget*>(QStringLiteral("modelSettingsView"))
+                                  : nullptr;
+        return page != nullptr && main->isVisible() && page->isVisible();
+    }));
+    auto* view = main->findChild<MainWindowView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectedTab(), MainWindowTab::setup);
 }
 
 TEST_F(AppDelegateTest, OnlyTheWatchedSettingsAreApplied) {

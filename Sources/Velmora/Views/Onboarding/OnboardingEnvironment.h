@@ -70,6 +70,9 @@ struct OnboardingEnvironment {
     // The wall-clock time a download try is stamped with (the current time
     // when empty).
     std::function<QTime()> timeOfDay{};
+    // A Wayland session: the X display's paste and keyboard access reach
+    // only the apps on Xwayland, and the permission rows say so.
+    bool waylandSession = false;
 
     // The same environment with the notices and the input devices filled
     // with the application's own; fails when a required field is empty.

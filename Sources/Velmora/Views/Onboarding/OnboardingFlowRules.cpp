@@ -43,7 +43,8 @@ QString verificationLabel(const FooterInputs& inputs) {
     case RecordingState::Case::error:
         break;
     }
-    return QStringLiteral("Start test dictation");
+    return inputs.showsVerificationFailure ? QStringLiteral("Try again")
+                                           : QStringLiteral("Start test dictation");
 }
 
 QString permissionsLabel(PermissionStatus microphone) {

@@ -37,6 +37,8 @@ struct FooterInputs {
     QString selectedModelDisplayName{};
     bool hasVerifiedFirstDictation = false;
     RecordingState::Case recordingState = RecordingState::Case::idle;
+    // The test's last attempt failed and the step shows why.
+    bool showsVerificationFailure = false;
 };
 
 QString primaryButtonLabel(const FooterInputs& inputs);

@@ -75,7 +75,21 @@ void OnboardingPermissionRow::setRestrictionNote(std::optional<QString> note) {
     }
 }
 
+void OnboardingPermissionRow::setUnavailableNote(std::optional<QString> note) {
+    if (note != unavailableNote_) {
+        unavailableNote_ = std::move(note);
+        render();
+    }
+}
+
+bool OnboardingPermissionRow::isUnavailable() const {
+    return status_ != PermissionStatus::granted && unavailableNote_.has_value();
+}
+
 std::optional<QString> OnboardingPermissionRow::hintText() const {
+    if (isUnavailable()) {
+        return unavailableNote_;
+    }
     if (status_ == PermissionStatus::restricted && restrictionNote_) {
         return restrictionNote_;
     }
@@ -92,7 +106,8 @@ void OnboardingPermissionRow::render() {
     delete hint_;
     hint_ = nullptr;
     const bool granted = status_ == PermissionStatus::granted;
-    if (content_.badge && !granted) {
+    // Nothing to recommend where nothing can be had.
+    if (content_.badge && !granted && !isUnavailable()) {
         badge_ =
             new OnboardingBadge(*content_.badge,
                                 {.font = VLFont::font(VLTypeSize::caption, QFont::DemiBold),
@@ -107,7 +122,9 @@ void OnboardingPermissionRow::render() {
     }
     if (const std::optional<QString> hintLine = hintText()) {
         auto* hint = new VLSymbolLabel(VLFont::font(VLTypeSize::caption), card);
-        hint->setContent(QStringLiteral("plus.app"), *hintLine, VLColor::warning());
+        hint->setContent(isUnavailable() ? QStringLiteral("exclamationmark.triangle")
+                                         : QStringLiteral("plus.app"),
+                         *hintLine, VLColor::warning());
         hint->setWordWrap(true);
         hint->setContentsMargins(0, VLSpacing::xxSmall, 0, 0);
         hint_ = hint;
@@ -139,6 +156,14 @@ QWidget* OnboardingPermissionRow::makeAccessory() {
         });
         return pressable;
     };
+    if (isUnavailable()) {
+        // The note in the hint's place says it all; no control could help.
+        auto* none = new QWidget(card);
+        none->setObjectName(QStringLiteral("permissionUnavailable"));
+        none->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        none->hide();
+        return none;
+    }
     QWidget* accessory = nullptr;
     switch (status_) {
     case PermissionStatus::granted: {

@@ -20,7 +20,9 @@ namespace velmora {
 // status allows: "Allowed", a prominent grant button, an "Open Settings"
 // button or "Restricted". When something other than a permission stands in
 // the way (the caller's restriction note), the note takes the hint's place
-// and the restricted status shows no word of its own.
+// and the restricted status shows no word of its own. A permission with
+// nothing to ask and no settings page shows, while it is not granted, the
+// caller's note for that in the hint's place, with neither badge nor button.
 class OnboardingPermissionRow : public QWidget {
     Q_OBJECT
 
@@ -48,8 +50,12 @@ public:
     // What the restricted status says instead of "Restricted"; none puts the
     // word back.
     void setRestrictionNote(std::optional<QString> note);
+    // What every status but granted says where there is nothing to ask and
+    // no settings page to open; none puts the badge and buttons back.
+    void setUnavailableNote(std::optional<QString> note);
 
 private:
+    bool isUnavailable() const;
     void render();
     std::optional<QString> hintText() const;
     QWidget* makeAccessory();
@@ -57,6 +63,7 @@ private:
     const Content content_;
     PermissionStatus status_;
     std::optional<QString> restrictionNote_;
+    std::optional<QString> unavailableNote_;
     QHBoxLayout* titleLine_ = nullptr;
     QVBoxLayout* texts_ = nullptr;
     QHBoxLayout* row_ = nullptr;

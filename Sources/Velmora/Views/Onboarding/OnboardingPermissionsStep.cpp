@@ -8,6 +8,7 @@
 #include "Velmora/Views/Onboarding/OnboardingStepContext.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
+#include "VelmoraCore/Permissions/PermissionRowCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 
@@ -80,6 +81,10 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
              }},
         permissions.accessibilityStatus(), this);
     accessibility_->setObjectName(QStringLiteral("accessibilityPermissionRow"));
+    // No desktop asks for the X display's extensions nor has a page for
+    // them: a row whose extension is missing says so, as Setup's does.
+    accessibility_->setUnavailableNote(
+        PermissionRowCopy::pasteAccess(context.environment.waylandSession).unavailable);
     column->addWidget(accessibility_);
 
     inputMonitoring_ = new OnboardingPermissionRow(
@@ -107,6 +112,8 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
              }},
         permissions.inputMonitoringStatus(), this);
     inputMonitoring_->setObjectName(QStringLiteral("inputMonitoringPermissionRow"));
+    inputMonitoring_->setUnavailableNote(
+        PermissionRowCopy::keyboardAccess(context.environment.waylandSession).unavailable);
     column->addWidget(inputMonitoring_);
 
     connect(&permissions, &PermissionsManager::microphoneStatusChanged, microphone_,

@@ -6,6 +6,7 @@
 #include "Velmora/Design/VLSpacing.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "Velmora/Models/AppState.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingFlowRules.h"
@@ -142,10 +143,29 @@ void OnboardingVerificationStep::renderOutput() {
     }
 }
 
-void OnboardingVerificationStep::applyEngineFix() {
+Rules::FailureFix OnboardingVerificationStep::shownFix() const {
     const DictationEngineReadiness engine = context_.chosenEngineReadiness();
-    if (engine.fix() == DictationEngineReadiness::Fix::downloadModel && engine.model) {
-        context_.modelManager.downloadModel(*engine.model);
+    const bool downloading =
+        engine.model && context_.modelManager.downloadProgress().contains(engine.model->id);
+    return Rules::failureFix(*context_.state.verificationFailure(), engine, downloading);
+}
+
+void OnboardingVerificationStep::applyFix() {
+    if (!context_.state.verificationFailure()) {
+        return;
+    }
+    const Rules::FailureFix fix = shownFix();
+    switch (fix.kind) {
+    case Rules::FailureFix::Kind::downloadModel:
+        if (const std::optional<WhisperModel> model = context_.chosenEngineReadiness().model) {
+            context_.modelManager.downloadModel(*model);
+        }
+        return;
+    case Rules::FailureFix::Kind::openRecovery:
+        NavigationEnvironment::of(*this).open(*fix.recovery);
+        return;
+    case Rules::FailureFix::Kind::none:
+        return;
     }
 }
 
@@ -171,17 +191,10 @@ void OnboardingVerificationStep::renderStatus() {
                                                       context_.appState.preferences(),
                                                       context_.environment.listInputDevices, this);
             connect(failure_, &VerificationFailureContent::fixRequested, this,
-                    &OnboardingVerificationStep::applyEngineFix);
+                    &OnboardingVerificationStep::applyFix);
             statusArea_->addWidget(failure_);
         }
-        // A test that failed for want of a usable model offers its download.
-        const DictationEngineReadiness engine = context_.chosenEngineReadiness();
-        const bool downloading =
-            engine.model && context_.modelManager.downloadProgress().contains(engine.model->id);
-        failure_->setFixTitle(engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
-                                      !downloading
-                                  ? engine.fixTitle()
-                                  : QString());
+        failure_->setFixTitle(shownFix().title);
         statusLine_->hide();
     } else {
         dropFailure();

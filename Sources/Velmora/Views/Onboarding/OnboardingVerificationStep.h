@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/Views/Onboarding/Verification/OnboardingVerificationRules.h"
 #include "Velmora/Views/Onboarding/Verification/VerificationFailureContent.h"
 
 #include <QPointer>
@@ -18,8 +19,8 @@ struct OnboardingStepContext;
 // The guided test dictation: which engine and output route the test will
 // use, a status line that follows the dictation (with the failure and its
 // recovery after a failed attempt, kept while the application state moves
-// on), and once a live dictation has passed,
-// its text and where to go next. The footer starts and stops the test; this
+// on, and the one fix that matches its cause), and once a live dictation has
+// passed, its text and where to go next. The footer starts and stops the test; this
 // step only shows it.
 class OnboardingVerificationStep : public QWidget {
     Q_OBJECT
@@ -37,9 +38,11 @@ private:
     void renderOutput();
     void renderStatus();
     void dropFailure();
+    // The fix the shown failure offers.
+    OnboardingVerificationRules::FailureFix shownFix() const;
     // Downloads the model the chosen engine lacks (again, when it would
-    // not load).
-    void applyEngineFix();
+    // not load), or opens the place where the failure's cause is set up.
+    void applyFix();
 
     const OnboardingStepContext& context_;
     OnboardingStatusCard* engine_;

@@ -342,6 +342,7 @@ QString OnboardingView::primaryButtonLabel() const {
         .selectedModelDisplayName = offered.displayName,
         .hasVerifiedFirstDictation = state_->hasVerifiedFirstDictation(),
         .recordingState = appState_.recordingState().stateCase(),
+        .showsVerificationFailure = state_->verificationFailure().has_value(),
     });
 }
 
@@ -361,6 +362,7 @@ bool OnboardingView::isPrimaryActionDisabled() const {
         .selectedModelDisplayName = QString(),
         .hasVerifiedFirstDictation = state_->hasVerifiedFirstDictation(),
         .recordingState = appState_.recordingState().stateCase(),
+        .showsVerificationFailure = state_->verificationFailure().has_value(),
     });
 }
 

@@ -1,5 +1,6 @@
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
+#include "Support/PrivateXServer.h"
 #include "Velmora/Design/VLSoftBreakLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Account/SignInView.h"
@@ -8,7 +9,10 @@
 #include "Velmora/Views/Onboarding/OnboardingSignInCard.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
+#include "VelmoraCore/Permissions/PermissionRowCopy.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCoreTests/Account/TaskProbe.h"
 
 #include <QMessageBox>
@@ -59,6 +63,8 @@ protected:
 };
 
 TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
+    // Paste access is the display's XTest: nothing asks for it and no page
+    // grants it, so while it is off the row says so and offers no control.
     struct Case {
         const char* name;
         MicrophoneAuthorization microphone;
@@ -66,22 +72,21 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
         bool accessibilityPrompted;
         QString microphoneAccessory;
         QString accessibilityAccessory;
-        bool recommendationShown;
         // The microphone row's hint, when it shows one.
         std::optional<QString> microphoneHint = std::nullopt;
     };
     const Case cases[] = {
         {"all granted", MicrophoneAuthorization::authorized, true, false, "permissionAllowed",
-         "permissionAllowed", false},
+         "permissionAllowed"},
         {"nothing asked yet", MicrophoneAuthorization::notDetermined, false, false,
-         "permissionGrantButton", "permissionGrantButton", true},
+         "permissionGrantButton", "none"},
         {"denied", MicrophoneAuthorization::denied, false, true, "permissionOpenSettingsButton",
-         "permissionOpenSettingsButton", true},
+         "none"},
         {"restricted", MicrophoneAuthorization::restricted, false, true, "permissionRestricted",
-         "permissionOpenSettingsButton", true},
+         "none"},
         // No permission is missing: the row names the sound server instead.
         {"no sound server", MicrophoneAuthorization::noSoundServer, true, false, "none",
-         "permissionAllowed", false, soundServerNotRunningMessage},
+         "permissionAllowed", soundServerNotRunningMessage},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
@@ -96,8 +101,13 @@ TEST_F(OnboardingStepsTest, PermissionRowsShowTheControlOfEachStatus) {
         const QWidget* paste = row("accessibilityPermissionRow");
         EXPECT_EQ(accessory(microphone), example.microphoneAccessory);
         EXPECT_EQ(accessory(paste), example.accessibilityAccessory);
-        EXPECT_EQ(shows(paste, "permissionBadge"), example.recommendationShown);
-        EXPECT_EQ(shows(paste, "permissionHint"), example.recommendationShown);
+        EXPECT_FALSE(shows(paste, "permissionBadge"));
+        EXPECT_EQ(shows(paste, "permissionHint"), !example.accessibility);
+        if (!example.accessibility) {
+            EXPECT_EQ(paste->findChild<VLSymbolLabel*>(QStringLiteral("permissionHint"))->text(),
+                      PermissionRowCopy::pasteAccess(false).unavailable);
+            EXPECT_TRUE(paste->findChildren<QPushButton*>().isEmpty());
+        }
         EXPECT_FALSE(shows(microphone, "permissionBadge"));
         EXPECT_EQ(shows(microphone, "permissionHint"), example.microphoneHint.has_value());
         if (example.microphoneHint) {
@@ -144,16 +154,56 @@ TEST_F(OnboardingStepsTest, AMicrophoneGrantedFromItsRowTurnsTheRowAndFooter) {
     EXPECT_EQ(primaryLabel(), QStringLiteral("Continue"));
     EXPECT_EQ(view->state().currentStep(), 1) << "the row alone never moves the flow";
 
-    // Paste access: the prompt, then its settings page.
+    // Paste access turned off: the row says so and no button asks the
+    // system for what it cannot give.
     system->accessibility = false;
     QWidget* paste = row("accessibilityPermissionRow");
     permissions->syncAll();
-    auto* open = static_cast<QPushButton*>(part(paste, "permissionGrantButton"));
-    ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->text(), QStringLiteral("Open Settings"));
-    open->click();
-    EXPECT_EQ(system->accessibilityPrompts, 1);
-    EXPECT_EQ(system->openedAnchors, std::vector<QString>{"Privacy_Accessibility"});
+    settle();
+    EXPECT_EQ(accessory(paste), QStringLiteral("none"));
+    EXPECT_TRUE(paste->findChildren<QPushButton*>().isEmpty());
+    EXPECT_EQ(system->accessibilityPrompts, 0);
+    EXPECT_TRUE(system->openedAnchors.empty());
+}
+
+// On a real X display without XTest nothing can type into other apps and
+// nothing can grant it: the paste row says what Setup's row says, before and
+// after it was asked for, with neither a "Recommended" badge nor a button;
+// the keyboard row, whose XInput2 the display offers, reads allowed.
+TEST_F(OnboardingStepsTest, ADisplayWithoutXTestSaysSoAndOffersNoButtonThatDoesNothing) {
+    const dantrel::test::PrivateXServer server(
+        {QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_TRUE(server.isRunning());
+    permissions = std::make_unique<PermissionsManager>(
+        harness.defaults,
+        AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                          CodeSignatureStability::unknown()),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make(server.displayName())),
+        harness.clock);
+    open();
+    goTo(1);
+    QWidget* paste = row("accessibilityPermissionRow");
+    const QString unavailable = PermissionRowCopy::pasteAccess(false).unavailable;
+    const auto showsOnlyTheNote = [&] {
+        EXPECT_NE(permissions->accessibilityStatus(), PermissionStatus::granted);
+        EXPECT_EQ(accessory(paste), QStringLiteral("none"));
+        EXPECT_TRUE(paste->findChildren<QPushButton*>().isEmpty());
+        EXPECT_FALSE(shows(paste, "permissionBadge"));
+        ASSERT_TRUE(shows(paste, "permissionHint"));
+        EXPECT_EQ(paste->findChild<VLSymbolLabel*>(QStringLiteral("permissionHint"))->text(),
+                  unavailable);
+    };
+    showsOnlyTheNote();
+    EXPECT_EQ(accessory(row("inputMonitoringPermissionRow")), QStringLiteral("permissionAllowed"));
+    screenshot(QStringLiteral("onboarding-permissions-without-xtest"));
+
+    permissions->requestAccessibility();
+    settle();
+    EXPECT_EQ(permissions->accessibilityStatus(), PermissionStatus::denied);
+    showsOnlyTheNote();
+    // Done with the display while it still runs.
+    view.reset();
+    permissions.reset();
 }
 
 TEST_F(OnboardingStepsTest, TheModesStepOffersSmartAndVoiceAndAppliesTheLastChoiceOnContinue) {

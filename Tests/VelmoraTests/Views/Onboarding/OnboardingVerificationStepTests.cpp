@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTruncatedText.h"
+#include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Onboarding/Microphone/DictationInputPicker.h"
 #include "Velmora/Views/Onboarding/Microphone/OnboardingStatusCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
@@ -168,6 +169,61 @@ TEST(OnboardingVerificationRulesTest, TheEngineSummaryNamesTheRouteOfTheTest) {
     EXPECT_EQ(Rules::firstDictationPreview(std::nullopt), std::nullopt);
 }
 
+const RecordingFailure timedOut = RecordingFailure::fromMessage(
+    QStringLiteral("Request timed out. Try a shorter recording or a faster connection."));
+
+TEST(OnboardingVerificationRulesTest, AFailedTestOffersTheFixOfItsCause) {
+    using Kind = Rules::FailureFix::Kind;
+    const WhisperModel tiny = catalogModel("ggml-tiny");
+    const WhisperModel small = catalogModel("ggml-small");
+    const DictationEngineReadiness ready = DictationEngineReadiness::evaluate(
+        {.activeModelId = tiny.id, .downloadedModels = {tiny}, .recommendedModel = small});
+    const DictationEngineReadiness damaged =
+        DictationEngineReadiness::evaluate({.activeModelId = small.id,
+                                            .downloadedModels = {small},
+                                            .damagedModelIds = {small.id},
+                                            .recommendedModel = small});
+    const DictationEngineReadiness downloading = DictationEngineReadiness::evaluate(
+        {.downloadProgress = {{small.id, 0.4}}, .recommendedModel = small});
+    const DictationEngineReadiness withoutKey = DictationEngineReadiness::evaluate(
+        {.selectedBackend = TranscriptionBackend::cloudOpenAI, .hasCloudKey = false});
+    ASSERT_TRUE(ready.canTranscribe());
+    ASSERT_EQ(downloading.state, DictationEngineReadiness::State::modelDownloading);
+    ASSERT_EQ(damaged.fixTitle(), QStringLiteral("Download again"));
+    ASSERT_EQ(withoutKey.fix(), DictationEngineReadiness::Fix::addAPIKey);
+    const RecordingFailure unloadable = RecordingFailure::generic(
+        QStringLiteral("The Small model could not be loaded."), std::nullopt);
+    struct Example {
+        const char* name;
+        RecordingFailure failure;
+        DictationEngineReadiness engine;
+        bool downloading;
+        Kind kind;
+        QString title;
+    };
+    const Example examples[] = {
+        {"a damaged model", unloadable, damaged, false, Kind::downloadModel, "Download again"},
+        {"its download running", unloadable, damaged, true, Kind::none, ""},
+        {"its download running, the failure's own action aside",
+         RecordingFailure::localModelRequired(), downloading, true, Kind::none, ""},
+        {"a timeout", timedOut, ready, false, Kind::openRecovery, "Open Dictation Settings"},
+        {"a cloud engine without its key",
+         RecordingFailure::missingAPIKey(QStringLiteral("OpenAI")), withoutKey, false,
+         Kind::openRecovery, "Open AI & Modes"},
+        {"no speech", RecordingFailure::noSpeechDetected(), ready, false, Kind::none, ""},
+        {"an input that would not open: its own recovery", deviceFailure, ready, false, Kind::none,
+         ""},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        const Rules::FailureFix fix =
+            Rules::failureFix(example.failure, example.engine, example.downloading);
+        EXPECT_EQ(fix.kind, example.kind);
+        EXPECT_EQ(fix.title, example.title);
+        EXPECT_EQ(fix.recovery.has_value(), example.kind == Kind::openRecovery);
+    }
+}
+
 class OnboardingVerificationStepTest : public test::OnboardingViewFixture {
 protected:
     void openOnStep() {
@@ -303,6 +359,53 @@ TEST_F(OnboardingVerificationStepTest, TheStatusLineFollowsTheDictationUntilItPa
     enter(RecordingState::idle());
     enter(RecordingState::recording());
     EXPECT_TRUE(text("verificationStatusLine").startsWith(QStringLiteral("Success.")));
+}
+
+// Beside the footer's "Try again", a failed test offers the fix of its
+// cause: a cause set up elsewhere opens its page; where only another try
+// helps, the footer's is the way on.
+TEST_F(OnboardingVerificationStepTest, AFailedTestOffersTheFixOfItsCauseAndTryAgain) {
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    std::vector<SettingsWindowTab> opened;
+    NavigationEnvironment::install(*view, {.showSettingsTab = [&](SettingsWindowTab tab) {
+        opened.push_back(tab);
+    }});
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Start test dictation"));
+    const auto fail = [&](const RecordingFailure& failure) {
+        enter(RecordingState::recording());
+        enter(RecordingState::error(failure));
+        ASSERT_NE(this->failure(), nullptr);
+        EXPECT_EQ(text("verificationFailureMessage"), failure.message());
+        EXPECT_EQ(primaryLabel(), QStringLiteral("Try again"));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fail(timedOut));
+    ASSERT_TRUE(shown("verificationFixButton"));
+    EXPECT_EQ(failure()->fixButton().text(), QStringLiteral("Open Dictation Settings"));
+    screenshots(QStringLiteral("onboarding-verification-timed-out"));
+    failure()->fixButton().click();
+    settle();
+    EXPECT_EQ(opened, std::vector<SettingsWindowTab>{SettingsWindowTab::voiceSetup});
+
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::cloud);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(fail(RecordingFailure::missingAPIKey(QStringLiteral("OpenAI"))));
+    EXPECT_EQ(failure()->fixButton().text(), QStringLiteral("Open AI & Modes"));
+    failure()->fixButton().click();
+    settle();
+    EXPECT_EQ(opened.back(), SettingsWindowTab::aiModes);
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::automatic);
+    settle();
+
+    ASSERT_NO_FATAL_FAILURE(fail(RecordingFailure::noSpeechDetected()));
+    EXPECT_FALSE(shown("verificationFixButton"));
+    screenshots(QStringLiteral("onboarding-verification-no-speech"));
+    // Trying again: the failure and the footer's word go.
+    enter(RecordingState::recording());
+    EXPECT_EQ(failure(), nullptr);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Stop and transcribe"));
+    enter(RecordingState::idle());
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Start test dictation"));
 }
 
 TEST_F(OnboardingVerificationStepTest, OnlyAnInputFailureOffersTheInputRecovery) {
@@ -509,7 +612,7 @@ TEST_F(OnboardingTestDictationTest, AFailedTestStaysShownUntilTheUserActsOnIt) {
     ASSERT_NE(failure(), nullptr) << "the failure has not";
     EXPECT_EQ(text("verificationFailureMessage"), message);
     EXPECT_FALSE(shown("verificationStatusLine"));
-    EXPECT_EQ(primaryLabel(), QStringLiteral("Start test dictation"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Try again"));
     screenshots(QStringLiteral("onboarding-verification-failed-10s-later"));
 
     // Trying again.

@@ -98,4 +98,23 @@ QString statusText(StatusLine line) {
     return QStringLiteral("Tip: say one short sentence you can easily recognize in the result.");
 }
 
+FailureFix failureFix(const RecordingFailure& failure, const DictationEngineReadiness& engine,
+                      bool engineModelDownloading) {
+    if (engine.needsLocalModel()) {
+        if (engineModelDownloading ||
+            engine.fix() != DictationEngineReadiness::Fix::downloadModel) {
+            return {};
+        }
+        return {FailureFix::Kind::downloadModel, engine.fixTitle(), std::nullopt};
+    }
+    if (failure.needsAudioInputAttention()) {
+        return {};
+    }
+    if (std::optional<RecordingRecoveryAction> recovery = failure.recoveryAction()) {
+        const QString title = recovery->title;
+        return {FailureFix::Kind::openRecovery, title, std::move(recovery)};
+    }
+    return {};
+}
+
 } // namespace velmora::OnboardingVerificationRules

@@ -3,6 +3,9 @@
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Onboarding/OnboardingBackendPreference.h"
+#include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
+#include "VelmoraCore/Presentation/RecordingFailure.h"
+#include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +16,8 @@ namespace velmora {
 
 // What the guided test dictation shows, derived afresh on every redraw: the
 // engine the test will use, whether the platform recognizer stands in while
-// the starter model downloads, the passing text and the status line.
+// the starter model downloads, the passing text, the status line and the
+// fix a failed test offers.
 namespace OnboardingVerificationRules {
 
 struct EngineInputs {
@@ -57,6 +61,31 @@ StatusLine statusLine(bool hasVerifiedFirstDictation, bool showsFailure,
                       const RecordingState& recordingState);
 // The text of every case but the failure, which shows the failure itself.
 QString statusText(StatusLine line);
+
+// The one button a failed test offers beside the footer's "Try again".
+struct FailureFix {
+    enum class Kind {
+        // Trying again is the way on (or the input recovery shows).
+        none,
+        // The chosen engine's model download ("Download again").
+        downloadModel,
+        // The place the failure's cause is set up ("Open Dictation Settings").
+        openRecovery,
+    };
+    Kind kind = Kind::none;
+    QString title{};
+    std::optional<RecordingRecoveryAction> recovery{};
+
+    bool operator==(const FailureFix&) const = default;
+};
+
+// First match wins: a chosen engine without a usable model offers its
+// download (nothing while that download runs, its progress is the way on);
+// an input that could not be
+// opened has the input recovery instead; otherwise the failure's own
+// recovery action, where it has one.
+FailureFix failureFix(const RecordingFailure& failure, const DictationEngineReadiness& engine,
+                      bool engineModelDownloading);
 
 } // namespace OnboardingVerificationRules
 } // namespace velmora

@@ -17,9 +17,10 @@ class VLLabel;
 // What a failed test dictation shows: the failure's message and, when the
 // current input device could not be opened, the current input, the input
 // picker and the ways to recover: rescan the inputs, open the sound
-// settings, or go back to the computer's default input. Where the engine is
-// what failed (its model is missing or would not load), the one action that
-// fixes it, as the step names it.
+// settings, or go back to the computer's default input. Where the cause can
+// be fixed elsewhere (the engine's model is missing or would not load, its
+// key or set-up is missing), the one action that fixes it, as the step
+// names it.
 class VerificationFailureContent : public QWidget {
     Q_OBJECT
 
@@ -34,7 +35,8 @@ public:
     DictationInputPicker* picker() const { return picker_; }
     VLLabel* currentInput() const { return currentInput_; }
     QPushButton* useDefaultButton() const { return useDefault_; }
-    // The engine's fix ("Download again"); hidden when empty.
+    // The cause's fix ("Download again", "Open Dictation Settings"); hidden
+    // when empty.
     void setFixTitle(const QString& title);
     QPushButton& fixButton() const { return *fix_; }
 
