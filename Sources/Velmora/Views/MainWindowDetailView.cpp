@@ -2,12 +2,11 @@
 
 #include "Velmora/Design/Motion/VLAnimation.h"
 #include "Velmora/Design/Motion/VLAnimationDriver.h"
+#include "Velmora/Design/Motion/VLFadeVeil.h"
 #include "Velmora/Design/VLColor.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -18,6 +17,7 @@ MainWindowDetailView::MainWindowDetailView(MainWindowWorkspaceFactories factorie
     : QWidget(parent)
     , factories_(std::move(factories))
     , environment_(std::move(environment))
+    , veil_(new VLFadeVeil(*this))
     , fadeDriver_(std::make_unique<VLAnimationDriver>(clock, 1.0)) {
     setObjectName(QStringLiteral("mainWindowDetail"));
     QPalette palette = this->palette();
@@ -30,8 +30,6 @@ MainWindowDetailView::MainWindowDetailView(MainWindowWorkspaceFactories factorie
 
     connect(fadeDriver_.get(), &VLAnimationDriver::valueChanged, this,
             &MainWindowDetailView::applyOpacity);
-    connect(fadeDriver_.get(), &VLAnimationDriver::finished, this,
-            &MainWindowDetailView::finishFade);
 }
 
 MainWindowDetailView::~MainWindowDetailView() = default;
@@ -51,29 +49,16 @@ void MainWindowDetailView::show(MainWindowTab tab) {
     built->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     workspace_ = built.release();
     layout()->addWidget(workspace_);
-
-    fade_ = new QGraphicsOpacityEffect(workspace_);
-    fade_->setOpacity(0.0);
-    workspace_->setGraphicsEffect(fade_);
+    veil_->raise();
     fadeDriver_->animate(0.0, 1.0, VLAnimation::quick());
 }
 
 double MainWindowDetailView::workspaceOpacity() const {
-    return fade_ ? fade_->opacity() : 1.0;
+    return 1.0 - veil_->cover();
 }
 
 void MainWindowDetailView::applyOpacity(double value) {
-    if (fade_) {
-        // The spring may overshoot its end; opacity stops at fully opaque.
-        fade_->setOpacity(std::clamp(value, 0.0, 1.0));
-    }
-}
-
-void MainWindowDetailView::finishFade() {
-    // A finished fade leaves no effect behind: the workspace draws directly.
-    if (workspace_ && fade_) {
-        workspace_->setGraphicsEffect(nullptr);
-    }
+    veil_->setCover(1.0 - value);
 }
 
 } // namespace velmora

@@ -10,17 +10,17 @@
 #include <memory>
 #include <optional>
 
-class QGraphicsOpacityEffect;
-
 namespace velmora {
 
 class ContinuousClock;
 class VLAnimationDriver;
+class VLFadeVeil;
 
 // The main window's detail column: the workspace of the selected tab,
 // filling the column. Each tab change builds the new tab's workspace, drops
 // the old one and fades the new one in along the quick curve (reduced
-// motion included: the fade is the change itself).
+// motion included: the fade is the change itself), under a veil rather than
+// an effect, so that the workspace's own effects draw as they do at rest.
 class MainWindowDetailView : public QWidget {
     Q_OBJECT
 
@@ -39,13 +39,13 @@ public:
 
 private:
     void applyOpacity(double value);
-    void finishFade();
 
     const MainWindowWorkspaceFactories factories_;
     const NavigationEnvironment environment_;
     std::optional<MainWindowTab> tab_;
     QPointer<QWidget> workspace_;
-    QPointer<QGraphicsOpacityEffect> fade_;
+    // A child of this widget, which deletes it.
+    VLFadeVeil* const veil_;
     std::unique_ptr<VLAnimationDriver> fadeDriver_;
 };
 

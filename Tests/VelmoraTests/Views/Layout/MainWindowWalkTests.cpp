@@ -2,6 +2,7 @@
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Velmora/Design/Motion/VLAnimation.h"
 #include "Velmora/Views/MainWindowDetailView.h"
 #include "Velmora/Views/MainWindowSidebar.h"
 #include "Velmora/Views/MainWindowView.h"
@@ -39,23 +40,19 @@ protected:
         return window;
     }
 
-    // Shows each page in turn, painted on screen as it fades in and once
-    // settled, and hands its name to `visit`.
+    // Shows each page in turn, painted on screen frame by frame as it fades
+    // in and once settled, and hands its name to `visit`. Every sidebar page
+    // comes in with its fade, the home first shown included.
     void walk(QWidget& window, const std::function<void(const QString&)>& visit) {
-        using namespace std::chrono_literals;
         const NavigationEnvironment& navigation = view->navigationEnvironment();
         const auto show = [&](const QString& name) {
-            QCoreApplication::processEvents();
-            window.repaint();
-            harness.clock.advance(60ms);
-            QCoreApplication::processEvents();
-            window.repaint();
+            paintTheFade(window);
             settle();
             window.repaint();
             visit(name);
         };
-        for (const MainWindowTab tab : {MainWindowTab::home, MainWindowTab::meetings,
-                                        MainWindowTab::history, MainWindowTab::audioSources}) {
+        for (const MainWindowTab tab : {MainWindowTab::meetings, MainWindowTab::history,
+                                        MainWindowTab::audioSources, MainWindowTab::home}) {
             navigation.navigateToMainTab(tab);
             show(toRawValue(tab));
         }
@@ -65,12 +62,29 @@ protected:
         }
     }
 
+    // Paints the window as a display does while the page fades in: one frame
+    // every 16 ms, through the window's own backing store, to past the fade's
+    // end (a spring's last frames stand fully opaque before it settles).
+    void paintTheFade(QWidget& window) {
+        using namespace std::chrono_literals;
+        const auto frame = 16ms;
+        for (auto shown = 0ms; shown <= VLAnimation::quick().duration() + frame; shown += frame) {
+            QCoreApplication::processEvents();
+            window.repaint();
+            harness.clock.advance(frame);
+        }
+    }
+
     MainWindowView* view = nullptr;
 };
 
 // Qt's painters complain when a widget paints over a device another painter
 // holds, or draws with a painter that never began: none of that while the
-// user walks the window at its three sizes, pages fading in included.
+// user walks the window at its three sizes, pages fading in included. A
+// widget with a graphics effect inside another one with an effect is the
+// usual cause: when the outer one draws its widget straight onto the
+// window, the inner one begins a second painter on the same device, and
+// its widget goes unpainted.
 TEST_F(MainWindowWalkTest, NoPageDrawsAPainterWarning) {
     if (!dantrel::test::runsOnPrivateDisplay(true, test::layoutScreenSize)) {
         return;
