@@ -12,7 +12,8 @@
 namespace velmora {
 namespace {
 
-void show(AudioChannelMeterView& meter, const std::optional<MeetingLiveSourceLevel>& level) {
+void presentLevel(AudioChannelMeterView& meter,
+                  const std::optional<MeetingLiveSourceLevel>& level) {
     meter.setVisible(level.has_value());
     if (level) {
         meter.setActivity(AudioChannelProjector::activity(1, level->rms, level->peak));
@@ -37,8 +38,8 @@ MeetingLiveCaptureLevelMeters::MeetingLiveCaptureLevelMeters(QWidget* parent)
 }
 
 void MeetingLiveCaptureLevelMeters::present(const MeetingLiveCaptureLevels& levels) {
-    show(*microphone_, levels.microphone);
-    show(*systemAudio_, levels.systemAudio);
+    presentLevel(*microphone_, levels.microphone);
+    presentLevel(*systemAudio_, levels.systemAudio);
     setVisible(levels.microphone || levels.systemAudio);
 }
 
