@@ -54,6 +54,7 @@ public:
     }
     QCoro::Task<> startCapture(MeetingLiveCaptureRequest) override { co_return; }
     QCoro::Task<> stopCapture() override { co_return; }
+    MeetingLiveCaptureLevels levels() const override { return {}; }
 };
 
 // About 150 words a minute for 30 minutes.

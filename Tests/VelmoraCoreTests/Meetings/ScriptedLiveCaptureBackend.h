@@ -49,6 +49,8 @@ public:
     std::optional<Gate> stopGate;
     // Runs when a start arrives, before any gate (writes the tracks, say).
     std::function<void(const MeetingLiveCaptureRequest&)> onStart;
+    // What levels() answers.
+    MeetingLiveCaptureLevels levelsValue;
 
     QList<MeetingLiveCaptureRequest> starts;
     int stops = 0;
@@ -70,6 +72,8 @@ public:
             throw std::runtime_error(*startFailure);
         }
     }
+
+    MeetingLiveCaptureLevels levels() const override { return levelsValue; }
 
     QCoro::Task<> stopCapture() override {
         ++stops;

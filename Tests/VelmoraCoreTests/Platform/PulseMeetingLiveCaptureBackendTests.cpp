@@ -2,6 +2,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/PulseTestDevices.h"
+#include "Support/PulseTestSource.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendNotification.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,11 @@ bool wasLogged(const LogCapture& log, const QString& line) {
         }
     }
     return false;
+}
+
+bool isLevel(const std::optional<MeetingLiveSourceLevel>& level, MeetingLiveSourceLevel expected) {
+    return level && std::abs(level->rms - expected.rms) < 1e-6F &&
+           std::abs(level->peak - expected.peak) < 1e-6F;
 }
 
 MeetingLiveAudioBuffer tone(MeetingLiveAudioFormat format, std::size_t frames) {
@@ -303,6 +310,47 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, SourceThatStopsByItselfEndsTheCapture
     EXPECT_FALSE(fs::exists(microphoneFile()));
 }
 
+TEST_F(PulseMeetingLiveCaptureBackendTest, LevelsFollowEachTrackUntilTheCaptureEnds) {
+    const auto capture = backend();
+    EXPECT_EQ(capture->levels(), MeetingLiveCaptureLevels{});
+    runTask(capture->startCapture(request()));
+    // Both sources are there from the start, silent until they deliver.
+    const MeetingLiveCaptureLevels silence{.microphone = MeetingLiveSourceLevel{},
+                                           .systemAudio = MeetingLiveSourceLevel{}};
+    EXPECT_EQ(capture->levels(), silence);
+
+    // Over every sample of the block, a negative one included.
+    deliver(MeetingLiveCaptureTrack::systemAudio,
+            {.format = {48000, 2}, .interleavedSamples = {0.5F, -1.0F, 0.5F, 0.0F}});
+    const MeetingLiveSourceLevel loud{.rms = std::sqrt(0.375F), .peak = 1.0F};
+    ASSERT_TRUE(runEventLoopUntil([&] { return isLevel(capture->levels().systemAudio, loud); }));
+    EXPECT_EQ(capture->levels().microphone, MeetingLiveSourceLevel{});
+
+    // The last block counts, and an empty one changes nothing.
+    deliver(MeetingLiveCaptureTrack::microphone,
+            {.format = {48000, 1}, .interleavedSamples = {0.5F, 0.5F}});
+    deliver(MeetingLiveCaptureTrack::systemAudio,
+            {.format = {48000, 2}, .interleavedSamples = {0.1F, -0.1F, 0.1F, -0.1F}});
+    deliver(MeetingLiveCaptureTrack::systemAudio, {.format = {48000, 2}, .interleavedSamples = {}});
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const MeetingLiveCaptureLevels levels = capture->levels();
+        return isLevel(levels.microphone, {.rms = 0.5F, .peak = 0.5F}) &&
+               isLevel(levels.systemAudio, {.rms = 0.1F, .peak = 0.1F});
+    }));
+
+    runTask(capture->stopCapture());
+    EXPECT_EQ(capture->levels(), MeetingLiveCaptureLevels{});
+
+    // A capture that breaks down by itself reads nothing once cleaned up, and
+    // the next one starts from silence.
+    runTask(capture->startCapture(request()));
+    EXPECT_EQ(capture->levels(), silence);
+    deliver(MeetingLiveCaptureTrack::microphone, tone({48000, 1}, 480));
+    reportStop(QStringLiteral("The server went away."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices_.isEmpty(); }));
+    EXPECT_EQ(capture->levels(), MeetingLiveCaptureLevels{});
+}
+
 // The real backend on the sound server: a private output made the default
 // for the system audio and a private microphone named by the meeting's
 // microphone configuration.
@@ -360,6 +408,40 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, RecordsTheDefaultOutputAndTheChosen
     EXPECT_EQ(microphone.channelCount, 1);
     EXPECT_GT(test::tonePower(microphone.samples, 1, 16000, 880),
               10 * test::tonePower(microphone.samples, 1, 16000, 440));
+    EXPECT_TRUE(notices_.isEmpty());
+}
+
+TEST_F(PulseMeetingLiveCaptureRecordingTest, LevelsFollowWhatEachSourceHears) {
+    // A microphone that always plays a tone; nothing plays on the output yet.
+    const std::unique_ptr<dantrel::test::PulseTestSource> sine =
+        dantrel::test::PulseTestSource::sine(440);
+    MeetingLiveCaptureRequest started = request();
+    started.microphoneConfiguration.source->avCaptureUniqueID = sine->name();
+    const auto capture = PulseMeetingLiveCaptureBackend::make(notifier_);
+    runTask(capture->startCapture(started));
+
+    const auto isSounding = [](const std::optional<MeetingLiveSourceLevel>& level) {
+        return level && level->peak > 0.1F;
+    };
+    ASSERT_TRUE(runEventLoopUntil([&] { return isSounding(capture->levels().microphone); }));
+    const MeetingLiveCaptureLevels hearingTheMicrophone = capture->levels();
+    // A sine's RMS is its peak over the square root of two.
+    const MeetingLiveSourceLevel microphone = hearingTheMicrophone.microphone.value();
+    EXPECT_NEAR(microphone.rms / microphone.peak, 0.707, 0.08);
+    ASSERT_TRUE(hearingTheMicrophone.systemAudio.has_value());
+    EXPECT_LT(hearingTheMicrophone.systemAudio->peak, 0.01F);
+
+    // Something plays on the output: the system audio's level rises with it.
+    const QString played = test::writeToneFile(folder_.path(), 880, 3);
+    std::thread player([&] { systemDevices_.play(played); });
+    const bool heard =
+        runEventLoopUntil([&] { return isSounding(capture->levels().systemAudio); }, 20s);
+    player.join();
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(isSounding(capture->levels().microphone));
+
+    runTask(capture->stopCapture());
+    EXPECT_EQ(capture->levels(), MeetingLiveCaptureLevels{});
     EXPECT_TRUE(notices_.isEmpty());
 }
 

@@ -52,10 +52,21 @@ AudioChannelMeterView::AudioChannelMeterView(const AudioChannelActivity& activit
     setActivity(activity);
 }
 
+AudioChannelMeterView::AudioChannelMeterView(const QString& title,
+                                             const AudioChannelActivity& activity, QWidget* parent)
+    : AudioChannelMeterView(activity, parent) {
+    title_ = title;
+    setTitle(title);
+}
+
+void AudioChannelMeterView::setTitle(const QString& title) {
+    inputLabel_->setText(title);
+    bar_->setAccessibleName(title + QStringLiteral(" level"));
+}
+
 void AudioChannelMeterView::setActivity(const AudioChannelActivity& activity) {
-    if (activity.index != activity_.index) {
-        inputLabel_->setText(inputTitle(activity.index));
-        bar_->setAccessibleName(inputTitle(activity.index) + QStringLiteral(" level"));
+    if (!title_ && activity.index != activity_.index) {
+        setTitle(inputTitle(activity.index));
     }
     activity_ = activity;
     const State current = state(activity);

@@ -95,6 +95,16 @@ AudioPCMBuffer monoBuffer(const AudioPCMBuffer& buffer, const std::vector<int>& 
 
 } // namespace
 
+AudioChannelActivity activity(qint64 index, float rms, float peak) {
+    return {
+        .index = index,
+        .rms = rms,
+        .peak = peak,
+        .isActive = rms > activityThreshold,
+        .isClipping = peak >= clippingThreshold,
+    };
+}
+
 QList<AudioChannelActivity> diagnostics(const AudioPCMBuffer& buffer) {
     QList<AudioChannelActivity> activities;
     if (buffer.channelCount() == 0 || buffer.frameLength() == 0) {
@@ -103,15 +113,7 @@ QList<AudioChannelActivity> diagnostics(const AudioPCMBuffer& buffer) {
     activities.reserve(buffer.channelCount());
     for (int index = 0; index < buffer.channelCount(); ++index) {
         const std::span<const float> samples = buffer.channel(index);
-        const float rms = rootMeanSquare(samples);
-        const float peak = peakOf(samples);
-        activities.append(AudioChannelActivity{
-            .index = index + 1,
-            .rms = rms,
-            .peak = peak,
-            .isActive = rms > activityThreshold,
-            .isClipping = peak >= clippingThreshold,
-        });
+        activities.append(activity(index + 1, rootMeanSquare(samples), peakOf(samples)));
     }
     return activities;
 }

@@ -19,6 +19,10 @@ inline constexpr float clippingThreshold = 0.98F;
 // The capture level is the loudest channel's RMS times this, at most 1.
 inline constexpr float levelGain = 5.0F;
 
+// The activity of channel `index` (counted from 1) with that RMS and peak,
+// judged by the two thresholds above.
+AudioChannelActivity activity(qint64 index, float rms, float peak);
+
 // One activity per channel, in channel order; empty for a buffer without
 // channels or frames.
 QList<AudioChannelActivity> diagnostics(const AudioPCMBuffer& buffer);

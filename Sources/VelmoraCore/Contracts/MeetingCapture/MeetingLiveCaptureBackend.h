@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendAvailability.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureLevels.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +26,10 @@ public:
     virtual QCoro::Task<> startCapture(MeetingLiveCaptureRequest request) = 0;
     // Completes once both files are complete; throws when stopping failed.
     virtual QCoro::Task<> stopCapture() = 0;
+    // The level of each source's last block while a capture runs, nothing
+    // otherwise. Cheap, free of locks the capture holds and callable from
+    // any thread: a meter reads it several times a second.
+    virtual MeetingLiveCaptureLevels levels() const = 0;
 };
 
 } // namespace velmora

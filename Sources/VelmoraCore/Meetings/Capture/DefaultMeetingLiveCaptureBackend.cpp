@@ -59,4 +59,8 @@ QCoro::Task<> DefaultMeetingLiveCaptureBackend::stopCapture() {
     co_await std::move(stopping);
 }
 
+MeetingLiveCaptureLevels DefaultMeetingLiveCaptureBackend::levels() const {
+    return implementation_ ? implementation_->levels() : MeetingLiveCaptureLevels{};
+}
+
 } // namespace velmora

@@ -34,6 +34,8 @@ public:
     // reason above.
     QCoro::Task<> startCapture(MeetingLiveCaptureRequest request) override;
     QCoro::Task<> stopCapture() override;
+    // The implementation's levels; nothing without one.
+    MeetingLiveCaptureLevels levels() const override;
 
     const std::shared_ptr<MeetingLiveCaptureBackend>& implementation() const {
         return implementation_;

@@ -92,6 +92,13 @@ bool MeetingLiveCaptureSession::canStop() const {
     return phase_ == MeetingLiveCapturePhase::capturing;
 }
 
+MeetingLiveCaptureLevels MeetingLiveCaptureSession::levels() const {
+    if (phase_ != MeetingLiveCapturePhase::capturing) {
+        return {};
+    }
+    return dependencies_.backend->levels();
+}
+
 QCoro::Task<> MeetingLiveCaptureSession::start(QString title, std::optional<QUuid> templateId) {
     QCoro::Task<> starting =
         start(std::move(title), templateId, MeetingLiveCapturePurpose::meeting);

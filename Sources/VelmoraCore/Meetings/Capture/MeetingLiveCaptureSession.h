@@ -3,6 +3,7 @@
 #include "VelmoraCore/Contracts/Audio/AudioCaptureIntent.h"
 #include "VelmoraCore/Contracts/Audio/AudioSourceConfiguration.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
+#include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureLevels.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePurpose.h"
@@ -108,6 +109,10 @@ public:
     bool canStart() const;
     // A capture is running.
     bool canStop() const;
+    // While capturing, the level of each source's last block (the backend's
+    // reading, taken afresh at every call and announced by no signal: a
+    // meter polls it); nothing in every other phase.
+    MeetingLiveCaptureLevels levels() const;
 
     // A meeting capture. Does nothing unless idle. Throws
     // MeetingLiveCaptureError when a check fails, or the reservation's or

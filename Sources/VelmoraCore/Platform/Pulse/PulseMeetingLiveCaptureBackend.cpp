@@ -87,6 +87,7 @@ void PulseMeetingLiveCaptureBackend::startOnWorker(const MeetingLiveCaptureReque
         microphoneWriter_ = std::move(microphoneWriter);
         systemAudioWriter_ = std::move(systemAudioWriter);
         isStoppingInternally_ = false;
+        levelMeter_.open();
     }
     try {
         source->start([this](MeetingLiveCaptureTrack track,
@@ -119,6 +120,10 @@ QCoro::Task<> PulseMeetingLiveCaptureBackend::stopCapture() {
     };
     QCoro::Task<bool> stopping = runOnWorkerThread(std::move(stop));
     co_await std::move(stopping);
+}
+
+MeetingLiveCaptureLevels PulseMeetingLiveCaptureBackend::levels() const {
+    return levelMeter_.read();
 }
 
 void PulseMeetingLiveCaptureBackend::stopOnWorker(
@@ -157,6 +162,7 @@ void PulseMeetingLiveCaptureBackend::append(MeetingLiveCaptureTrack track,
         }
         try {
             writer->append(buffer);
+            levelMeter_.record(track, buffer);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -237,6 +243,7 @@ void PulseMeetingLiveCaptureBackend::cleanupState() {
         source = std::move(source_);
         activeRequest_.reset();
         isStoppingInternally_ = false;
+        levelMeter_.close();
     }
     if (microphoneWriter) {
         microphoneWriter->close();

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackend.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureRequest.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveCaptureTrack.h"
+#include "VelmoraCore/Platform/Audio/MeetingLiveLevelMeter.h"
 #include "VelmoraCore/Platform/Audio/MeetingLiveSampleSource.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 
@@ -27,7 +28,9 @@ class MeetingLiveCaptureStopNotifier;
 //
 // Buffers of both tracks are appended one at a time on the serial queue
 // "com.velmora.meetings.liveCapture.samples", never on the sound server's
-// thread, under the one lock that also guards the capture's state. A capture
+// thread, under the one lock that also guards the capture's state; each
+// appended buffer also sets its track's level, which levels() reads without
+// that lock. A capture
 // that breaks down by itself (a failed append, a source that goes away, a
 // server that quits) is stopped and cleaned up by the backend, which posts
 // one unexpected-stop notice for it.
@@ -59,6 +62,9 @@ public:
     // Stops both sources and completes with both files closed, holding every
     // buffer delivered before. Does nothing when no capture runs.
     QCoro::Task<> stopCapture() override;
+    // Both tracks' last levels, from the start until the capture is cleaned
+    // up.
+    MeetingLiveCaptureLevels levels() const override;
 
     const QString& sampleQueueLabel() const { return sampleHandlerQueue_.label(); }
 
@@ -93,6 +99,9 @@ private:
     std::unique_ptr<MeetingLiveAudioFileWriter> microphoneWriter_;
     std::unique_ptr<MeetingLiveAudioFileWriter> systemAudioWriter_;
     bool isStoppingInternally_ = false;
+
+    // Written on the sample queue, read from any thread.
+    MeetingLiveLevelMeter levelMeter_;
 
     // Last, so that it is drained and joined before the fields above go.
     SerialDispatchQueue sampleHandlerQueue_{

@@ -67,6 +67,17 @@ TEST(AudioChannelMeterViewTests, LabelsNameTheChannelAndFollowANewMeasurement) {
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), VLColor::error());
 }
 
+TEST(AudioChannelMeterViewTests, ANamedMeterKeepsItsNameWhateverTheChannel) {
+    AudioChannelMeterView meter(QStringLiteral("Remote/System"), activity(1, 0.2F, true, false));
+    auto* label = child<VLLabel>(meter, QStringLiteral("meterInputLabel"));
+    auto* bar = child<QProgressBar>(meter, QStringLiteral("meterBar"));
+    ASSERT_TRUE(label && bar);
+    meter.setActivity(activity(2, 0.4F, true, false));
+    EXPECT_EQ(label->text(), QStringLiteral("Remote/System"));
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("Remote/System level"));
+    EXPECT_EQ(bar->value(), 400);
+}
+
 } // namespace audioChannelMeterViewTests
 } // namespace
 } // namespace velmora

@@ -7,9 +7,11 @@
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLSymbolLabel.h"
+#include "Velmora/Views/AudioSources/AudioChannelMeterView.h"
 #include "Velmora/Views/Environment/NavigationEnvironment.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureAudioSourcesRow.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureLevelMeters.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureSourceCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureStatusLine.h"
 #include "Velmora/Views/Meetings/MeetingsAvailabilityBadge.h"
@@ -18,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -347,6 +350,71 @@ TEST_F(MeetingLiveCaptureControlCardTests, TheAudioSourcesRowNamesTheStoredMicro
     EXPECT_EQ(navigated, std::vector<MainWindowTab>{MainWindowTab::audioSources});
     dantrel::test::saveScreenshot(*card,
                                   QStringLiteral("MeetingLiveCaptureControlCard-stored-mic"));
+}
+
+TEST_F(MeetingLiveCaptureControlCardTests, WhileCapturingAMeterPerSourceFollowsTheLevels) {
+    grantBoth();
+    backend->levelsValue = {.microphone = MeetingLiveSourceLevel{.rms = 0.2F, .peak = 0.6F},
+                            .systemAudio = MeetingLiveSourceLevel{}};
+    show();
+    const auto& meters =
+        part<MeetingLiveCaptureLevelMeters>(QStringLiteral("liveCaptureLevelMeters"));
+    EXPECT_FALSE(meters.isVisible());
+
+    // What each meter shows: its name, the state word and the bar.
+    const auto expectMeter = [](const AudioChannelMeterView& meter, const QString& title,
+                                const QString& word, int bar) {
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_TRUE(meter.isVisible());
+        EXPECT_EQ(meter.findChild<VLLabel*>(QStringLiteral("meterInputLabel"))->text(), title);
+        EXPECT_EQ(meter.findChild<VLLabel*>(QStringLiteral("meterStateLabel"))->text(), word);
+        const auto* level = meter.findChild<QProgressBar*>(QStringLiteral("meterBar"));
+        EXPECT_EQ(level->value(), bar);
+        EXPECT_EQ(level->accessibleName(), title + QStringLiteral(" level"));
+    };
+    startMeeting();
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::capturing);
+    relayout();
+    EXPECT_TRUE(meters.isVisible());
+    expectMeter(meters.microphone(), QStringLiteral("Microphone"), QStringLiteral("ACTIVE"), 600);
+    expectMeter(meters.systemAudio(), QStringLiteral("Remote/System"), QStringLiteral("SILENT"), 0);
+    for (const int width : {640, 900}) {
+        test::showAtWidth(*window, width);
+        for (const QWidget* meter : {static_cast<const QWidget*>(&meters.microphone()),
+                                     static_cast<const QWidget*>(&meters.systemAudio())}) {
+            EXPECT_TRUE(card->rect().contains(QRect(meter->mapTo(card, QPoint()), meter->size())));
+        }
+        dantrel::test::saveScreenshot(
+            *card, QStringLiteral("MeetingLiveCaptureControlCard-meters-%1").arg(width));
+    }
+
+    // The meters read the session again a tenth of a second later.
+    backend->levelsValue = {.microphone = MeetingLiveSourceLevel{.rms = 0.4F, .peak = 1.0F},
+                            .systemAudio = MeetingLiveSourceLevel{.rms = 0.1F, .peak = 0.35F}};
+    clock_.advance(MeetingLiveCaptureControlCard::levelRefreshInterval / 2);
+    expectMeter(meters.microphone(), QStringLiteral("Microphone"), QStringLiteral("ACTIVE"), 600);
+    clock_.advance(MeetingLiveCaptureControlCard::levelRefreshInterval / 2);
+    expectMeter(meters.microphone(), QStringLiteral("Microphone"), QStringLiteral("CLIPPING"),
+                1000);
+    expectMeter(meters.systemAudio(), QStringLiteral("Remote/System"), QStringLiteral("ACTIVE"),
+                350);
+    dantrel::test::saveScreenshot(*card,
+                                  QStringLiteral("MeetingLiveCaptureControlCard-meters-loud"));
+
+    // A source the capture does not record has no meter.
+    backend->levelsValue.systemAudio.reset();
+    clock_.advance(MeetingLiveCaptureControlCard::levelRefreshInterval);
+    EXPECT_TRUE(meters.microphone().isVisible());
+    EXPECT_FALSE(meters.systemAudio().isVisible());
+
+    // Once stopped, the meters go and stay gone.
+    dantrel::test::runTask(session().stop());
+    relayout();
+    ASSERT_EQ(session().phase(), MeetingLiveCapturePhase::idle);
+    EXPECT_FALSE(meters.isVisible());
+    clock_.advance(MeetingLiveCaptureControlCard::levelRefreshInterval * 3);
+    EXPECT_FALSE(meters.isVisible());
+    dantrel::test::saveScreenshot(*card, QStringLiteral("MeetingLiveCaptureControlCard-stopped"));
 }
 
 } // namespace

@@ -95,6 +95,45 @@ TEST_F(MeetingsViewLayoutTest, FirstRunStatesTheProofsPlanOnce) {
     }
 }
 
+// While a capture runs, the control card's meters sit inside the card, and
+// the card inside the page, at every size of the main window.
+TEST_F(MeetingsViewLayoutTest, TheCaptureMetersFitTheControlCardAtEverySize) {
+    backend->levelsValue = {.microphone = MeetingLiveSourceLevel{.rms = 0.2F, .peak = 0.6F},
+                            .systemAudio = MeetingLiveSourceLevel{.rms = 0.05F, .peak = 0.2F}};
+    for (const QSize size : {QSize(800, 600), QSize(1100, 750), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        showView(size.width(), size.height());
+        view->triggerLiveCaptureAction();
+        ASSERT_TRUE(
+            waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
+        QWidget* card = visible<QWidget>("liveCaptureControlCard");
+        QWidget* meters = visible<QWidget>("liveCaptureLevelMeters");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(meters, nullptr);
+        // The page scrolls to the meters, as a user would.
+        for (QWidget* outer = card->parentWidget(); outer != nullptr;
+             outer = outer->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(outer)) {
+                area->ensureWidgetVisible(meters);
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(card->rect().contains(QRect(meters->mapTo(card, QPoint()), meters->size())));
+        EXPECT_LE(card->mapTo(window.get(), QPoint(card->width(), 0)).x(), window->width());
+        for (const char* name : {"microphoneLevelMeter", "systemAudioLevelMeter"}) {
+            const QWidget* meter = visible<QWidget>(name);
+            ASSERT_NE(meter, nullptr) << name;
+            EXPECT_TRUE(
+                meters->rect().contains(QRect(meter->mapTo(meters, QPoint()), meter->size())));
+        }
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            *window, QStringLiteral("meetings-capturing-meters-%1").arg(size.width())));
+        view->triggerLiveCaptureAction();
+        ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; }));
+        EXPECT_EQ(visible<QWidget>("liveCaptureLevelMeters"), nullptr);
+    }
+}
+
 TEST_F(MeetingsViewLayoutTest, ContentWidthAndSplitFollowTheWindow) {
     addMeeting(QStringLiteral("Design review"), MeetingCaptureStatus::ready);
     showView(1400);

@@ -10,6 +10,7 @@
 #include "Velmora/Views/Meetings/LiveCapture/MeetingCardHeader.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureAudioSourcesRow.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureDraft.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureLevelMeters.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureSourceCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureStatusLine.h"
 #include "Velmora/Views/Meetings/MeetingCardButton.h"
@@ -68,6 +69,8 @@ MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureS
     column->addWidget(buildSourceCards());
     audioSources_ = new MeetingLiveCaptureAudioSourcesRow(std::move(preferences), this);
     column->addWidget(audioSources_);
+    levelMeters_ = new MeetingLiveCaptureLevelMeters(this);
+    column->addWidget(levelMeters_);
     statusLine_ = new MeetingLiveCaptureStatusLine(this);
     column->addWidget(statusLine_);
     column->addWidget(buildActionRow());
@@ -212,6 +215,7 @@ void MeetingLiveCaptureControlCard::refresh() {
     spinner_->setVisible(phase == MeetingLiveCapturePhase::starting ||
                          phase == MeetingLiveCapturePhase::stopping);
     followElapsed(phase);
+    followLevels(phase);
 }
 
 void MeetingLiveCaptureControlCard::followElapsed(MeetingLiveCapturePhase phase) {
@@ -236,6 +240,21 @@ void MeetingLiveCaptureControlCard::showElapsed() {
     const auto intoSecond = (clock_.now() - *capturingSince_) % std::chrono::seconds(1);
     elapsedTick_ = DelayedMainActorTask::schedule(clock_, std::chrono::seconds(1) - intoSecond,
                                                   [this] { showElapsed(); });
+}
+
+void MeetingLiveCaptureControlCard::followLevels(MeetingLiveCapturePhase phase) {
+    if (phase != MeetingLiveCapturePhase::capturing) {
+        levelTick_.cancel();
+        levelMeters_->present({});
+        return;
+    }
+    showLevels();
+}
+
+void MeetingLiveCaptureControlCard::showLevels() {
+    levelMeters_->present(session_.levels());
+    levelTick_ =
+        DelayedMainActorTask::schedule(clock_, levelRefreshInterval, [this] { showLevels(); });
 }
 
 void MeetingLiveCaptureControlCard::showDraftTitle() {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class QComboBox;
@@ -19,6 +20,7 @@ namespace velmora {
 
 class MeetingLiveCaptureAudioSourcesRow;
 class MeetingLiveCaptureDraft;
+class MeetingLiveCaptureLevelMeters;
 class MeetingLiveCaptureSession;
 class MeetingLiveCaptureStatusLine;
 class MeetingsAvailabilityBadge;
@@ -30,7 +32,9 @@ class VLLabel;
 // template of the next capture (editable only while idle), what each source
 // records, which microphone is used, the session's error or why it cannot
 // start, and the one button that starts or stops. A spinner follows the
-// button while the session starts or stops; no running time is shown.
+// button while the session starts or stops; while capturing, the running
+// time follows it and a meter per source shows its level, read from the
+// session ten times a second.
 //
 // Redraws from the session on every change, and when a permission changes
 // (whether a capture can start depends on them). The title and template live in
@@ -41,6 +45,8 @@ class MeetingLiveCaptureControlCard final : public VLCard {
 
 public:
     static constexpr int templatePickerWidth = 160;
+    // How often the meters read the session's levels while capturing.
+    static constexpr std::chrono::milliseconds levelRefreshInterval{100};
 
     static inline const QString titlePlaceholder = QStringLiteral("Weekly sync");
 
@@ -76,6 +82,9 @@ private:
     // While capturing, the time since the capture began, a second at a time.
     void followElapsed(MeetingLiveCapturePhase phase);
     void showElapsed();
+    // While capturing, the sources' levels, every levelRefreshInterval.
+    void followLevels(MeetingLiveCapturePhase phase);
+    void showLevels();
 
     MeetingLiveCaptureSession& session_;
     MeetingLiveCaptureDraft& draft_;
@@ -87,12 +96,14 @@ private:
     QLineEdit* titleField_ = nullptr;
     QComboBox* templatePicker_ = nullptr;
     MeetingLiveCaptureAudioSourcesRow* audioSources_ = nullptr;
+    MeetingLiveCaptureLevelMeters* levelMeters_ = nullptr;
     MeetingLiveCaptureStatusLine* statusLine_ = nullptr;
     QPushButton* primaryButton_ = nullptr;
     RecordingPillSpinner* spinner_ = nullptr;
     VLLabel* elapsed_ = nullptr;
     std::optional<ContinuousClock::Instant> capturingSince_;
     DelayedMainActorTask::Handle elapsedTick_;
+    DelayedMainActorTask::Handle levelTick_;
 };
 
 } // namespace velmora
