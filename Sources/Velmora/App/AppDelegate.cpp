@@ -83,6 +83,13 @@ bool changesTheRecordingHotkey(const QSet<QString>& changed) {
     return false;
 }
 
+// A box over `window` (the screen's centre for none), out of the taskbar.
+MessageBoxOwner ownedBy(QWidget* window) {
+    return {.window = window, .prepareWindow = [](QWidget& box) {
+                X11TaskbarState::setSkipsTaskbar(box.winId(), true);
+            }};
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const ApplicationServices& services, Environment environment,
@@ -209,7 +216,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     interaction_.refresh(preferences.hotkeyInteractionBehavior());
 
     services_.crashReporter().initialize();
-    updateManager_.setUserDriver(std::make_shared<MessageBoxUpdaterUserDriver>());
+    updateManager_.setUserDriver(std::make_shared<MessageBoxUpdaterUserDriver>(
+        [self = QPointer(this)] { return self ? self->updaterOwner() : MessageBoxOwner{}; }));
     updateManager_.initialize(UpdateBundle::main());
     services_.analytics().initialize();
     DantrelEnvironment::assertReleaseConfiguration(AppDistributionChannel::direct);
@@ -237,6 +245,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) {
             self->toggleRecording();
         }
+    };
+    appState_.agentConfirmationOwner = [self] {
+        return self ? self->agentConfirmationOwner() : MessageBoxOwner{};
     };
     connect(&appState_, &AppState::recordingStateChanged, this,
             &AppDelegate::recordingStateChanged);
@@ -530,17 +541,29 @@ void AppDelegate::requestTerminationWithoutAsking() {
     requestTermination();
 }
 
-QuitWhileCapturingQuestion::Owner AppDelegate::quitQuestionOwner() const {
-    QWidget* owner = nullptr;
-    if (QWidget* main = windowCoordinator_ ? windowCoordinator_->mainWindow() : nullptr;
-        main != nullptr && main->isVisible()) {
-        owner = main;
-    } else if (pillWindowController_ && pillWindowController_->isVisible()) {
-        owner = pillWindowController_->window();
-    }
-    return {.window = owner, .prepareWindow = [](QWidget& question) {
-                X11TaskbarState::setSkipsTaskbar(question.winId(), true);
-            }};
+QWidget* AppDelegate::shownMainWindow() const {
+    QWidget* main = windowCoordinator_ ? windowCoordinator_->mainWindow() : nullptr;
+    return main != nullptr && main->isVisible() ? main : nullptr;
+}
+
+QWidget* AppDelegate::shownPill() const {
+    return pillWindowController_ && pillWindowController_->isVisible()
+               ? pillWindowController_->window()
+               : nullptr;
+}
+
+MessageBoxOwner AppDelegate::quitQuestionOwner() const {
+    QWidget* const main = shownMainWindow();
+    return ownedBy(main != nullptr ? main : shownPill());
+}
+
+MessageBoxOwner AppDelegate::agentConfirmationOwner() const {
+    QWidget* const pill = shownPill();
+    return ownedBy(pill != nullptr ? pill : shownMainWindow());
+}
+
+MessageBoxOwner AppDelegate::updaterOwner() const {
+    return ownedBy(shownMainWindow());
 }
 
 bool AppDelegate::meetingCaptures() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmora/Views/QuitWhileCapturingQuestion.h"
+#include "Velmora/Design/MessageBoxOwner.h"
 #include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
@@ -186,7 +186,15 @@ private:
     bool meetingCaptures() const;
     // Whom the quit question opens over: the main window when shown, else
     // the pill when shown; out of the taskbar.
-    QuitWhileCapturingQuestion::Owner quitQuestionOwner() const;
+    MessageBoxOwner quitQuestionOwner() const;
+    // Whom the agent's confirmation opens over: the pill when shown (the
+    // hotkey asked for the action), else the main window when shown.
+    MessageBoxOwner agentConfirmationOwner() const;
+    // Whom the updater's boxes open over: the main window when shown.
+    MessageBoxOwner updaterOwner() const;
+    // The main window and the pill while they show, else null.
+    QWidget* shownMainWindow() const;
+    QWidget* shownPill() const;
     // Stops a recording dictation and waits until it is transcribed and
     // saved, when the quit keeps it.
     QCoro::Task<> finishDictationForTermination();

@@ -65,9 +65,7 @@ void AppDelegate::fillPopoverOnFirstOpen() {
                               const std::filesystem::path& file) { desktop->revealFile(file); },
             .meetingCaptures = ifCaptures,
             .quitQuestionOwner =
-                [self] {
-                    return self ? self->quitQuestionOwner() : QuitWhileCapturingQuestion::Owner{};
-                },
+                [self] { return self ? self->quitQuestionOwner() : MessageBoxOwner{}; },
         },
         MenuBarView::Actions{
             .onRecord = ifAlive([](AppDelegate& delegate) { delegate.toggleRecording(); }),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TranscriptImportProgress.h"
+#include "Velmora/Design/MessageBoxOwner.h"
 #include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
@@ -343,9 +344,13 @@ public:
     TextInsertionPlan insertLastTranscriptionFromPill();
 
     // Agent mode.
-    // Asks in an application-modal alert whose default answer is "Cancel";
-    // true only for the confirm button. False for an unknown action.
+    // Asks in an application-modal alert whose default answer is "Cancel",
+    // over the window agentConfirmationOwner names; true only for the
+    // confirm button. False for an unknown action.
     QCoro::Task<bool> showAgentConfirmation(AgentAction action);
+    // Whom the agent's confirmation opens over as it opens (the screen's
+    // centre when empty); set by the application delegate.
+    std::function<MessageBoxOwner()> agentConfirmationOwner;
 
     static const QString transcribingStage;
     static const QString defaultCompletionTitle;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Velmora/Design/MessageBoxOwner.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QMessageBox;
-class QWidget;
 
 namespace velmora {
 
@@ -21,17 +22,6 @@ public:
     // What quitting now would end.
     enum class Capture { none, dictation, meeting };
 
-    // The window the question belongs to.
-    struct Owner {
-        // The window it opens centred over and stays in front of (the main
-        // window when shown, else the pill when shown); none centres it on
-        // the screen. Not owned: the question outlives it safely.
-        QWidget* window = nullptr;
-        // Called on the question before it is shown (its taskbar state: it
-        // has no entry of its own).
-        std::function<void(QWidget&)> prepareWindow = {};
-    };
-
     QuitWhileCapturingQuestion() = delete;
 
     // A dictation starting, recording, paused or being transcribed comes
@@ -44,8 +34,9 @@ public:
     // its buttons "quitCancelButton" and "quitConfirmButton") and shows it
     // over its owner, within the screen's free area; `answered` learns
     // whether the user chose Quit, once, and the caller may let the box go
-    // from there.
-    static std::unique_ptr<QMessageBox> present(Capture capture, const Owner& owner,
+    // from there. The owner is the main window when shown, else the pill
+    // when shown.
+    static std::unique_ptr<QMessageBox> present(Capture capture, MessageBoxOwner owner,
                                                 std::function<void(bool quits)> answered);
 };
 

@@ -1,11 +1,17 @@
 #include "MessageBoxUpdaterUserDriver.h"
 
+#include "Velmora/Design/OwnedMessageBox.h"
 #include "VelmoraCore/Platform/Desktop/FileManagerReveal.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace velmora {
+
+MessageBoxUpdaterUserDriver::MessageBoxUpdaterUserDriver(std::function<MessageBoxOwner()> owner)
+    : owner_(std::move(owner)) {}
 
 MessageBoxUpdaterUserDriver::~MessageBoxUpdaterUserDriver() {
     delete box_.data();
@@ -17,7 +23,7 @@ QMessageBox* MessageBoxUpdaterUserDriver::currentBox() const {
 
 QMessageBox& MessageBoxUpdaterUserDriver::replaceBox() {
     delete box_.data();
-    auto* box = new QMessageBox();
+    auto* box = new OwnedMessageBox(owner_ ? owner_() : MessageBoxOwner{});
     // Gone once answered, whichever way it was closed.
     QObject::connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
     box->setObjectName(QStringLiteral("updaterMessageBox"));

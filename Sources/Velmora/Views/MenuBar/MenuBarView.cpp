@@ -344,9 +344,8 @@ void MenuBarView::presentQuitConfirmation(QuitWhileCapturingQuestion::Capture ca
     // A window of its own, so it stays answerable once the popup has gone;
     // the popup goes first, as it would keep the pointer and keyboard.
     closePopover();
-    const QuitWhileCapturingQuestion::Owner owner = services_.quitQuestionOwner
-                                                        ? services_.quitQuestionOwner()
-                                                        : QuitWhileCapturingQuestion::Owner{};
+    const MessageBoxOwner owner =
+        services_.quitQuestionOwner ? services_.quitQuestionOwner() : MessageBoxOwner{};
     quitConfirmation_ = QuitWhileCapturingQuestion::present(capture, owner, [this](bool quits) {
         // Gone after the event that answered it.
         quitConfirmation_.release()->deleteLater();

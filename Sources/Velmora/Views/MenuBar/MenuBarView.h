@@ -77,7 +77,7 @@ public:
         // Whether a meeting's capture starts or runs now (none when empty).
         std::function<bool()> meetingCaptures = {};
         // Whom the quit question opens over (the screen's centre when empty).
-        std::function<QuitWhileCapturingQuestion::Owner()> quitQuestionOwner = {};
+        std::function<MessageBoxOwner()> quitQuestionOwner = {};
     };
 
     MenuBarView(AppState& appState, Services services, Actions actions, QWidget* parent = nullptr);

@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,38 @@ TEST(MessageBoxUpdaterUserDriverTests, AVerifiedArchiveCanBeShownInTheFileManage
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->informativeText(), QStringLiteral("/tmp/dantrel-2.1.0.tar.zst"));
     EXPECT_NE(button(*box, QStringLiteral("Show in File Manager")), nullptr);
+}
+
+TEST(MessageBoxUpdaterUserDriverTests, EachBoxOpensAsADialogOfTheWindowNamedAsItOpens) {
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    ASSERT_NE(main.windowHandle(), nullptr);
+    QWidget* owner = nullptr;
+    QList<QWidget*> prepared;
+    MessageBoxUpdaterUserDriver driver([&] {
+        return MessageBoxOwner{.window = owner, .prepareWindow = [&](QWidget& box) {
+                                   prepared.append(&box);
+                               }};
+    });
+
+    // With no window shown, a box of its own.
+    driver.showUpToDate(QStringLiteral("2.0.0"));
+    QMessageBox* box = driver.currentBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(prepared, QList<QWidget*>{box});
+
+    // Once the main window shows, the next box belongs to it.
+    owner = &main;
+    driver.showUpdaterError(QStringLiteral("The feed could not be read."));
+    box = driver.currentBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(prepared.size(), 2);
+    EXPECT_EQ(prepared.last(), box);
 }
 
 } // namespace

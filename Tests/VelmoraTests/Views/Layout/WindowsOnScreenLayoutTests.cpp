@@ -4,11 +4,13 @@
 #include "Support/X11TestWindows.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Design/WindowPlacement.h"
+#include "Velmora/Models/AppState.h"
 #include "Velmora/Views/MainWindowView.h"
 #include "Velmora/Views/QuitWhileCapturingQuestion.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
+#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
 #include "VelmoraCore/Platform/X11/X11TaskbarState.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
@@ -19,9 +21,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -39,10 +43,10 @@ QPoint centreOffset(const QRect& frame, const QRect& over) {
 
 // The program on a screen of a user's size under openbox, with a desktop
 // panel reserving the screen's bottom edge, as tint2 does: its windows and
-// the quit question fit the free area left above the panel, each framed
-// window with its title bar on screen, and the question opens over the
-// window it belongs to, in front of it, with the program's icon and no
-// taskbar entry of its own.
+// its questions (the quit question, the agent's confirmation) fit the free
+// area left above the panel, each framed window with its title bar on
+// screen, and a question opens over the window it belongs to, in front of
+// it, with the program's icon and no taskbar entry of its own.
 class WindowsOnScreenTest : public test::ProgramWindowLayoutFixture,
                             public testing::WithParamInterface<QSize> {
 protected:
@@ -67,19 +71,48 @@ protected:
         })) << "the screen's free area leaves out the panel";
     }
 
-    // The open quit question, once the window manager has framed it.
-    QMessageBox* framedQuestion() {
+    // The open question named `name`, once the window manager has framed
+    // it.
+    static QMessageBox* framedQuestion(const QString& name) {
         QMessageBox* box = nullptr;
         EXPECT_TRUE(runEventLoopUntil([&] {
-            box = nullptr;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == u"quitConfirmation" && window->isVisible()) {
-                    box = qobject_cast<QMessageBox*>(window);
-                }
-            }
+            box = shownQuestion(name);
             return box != nullptr && box->frameGeometry() != box->geometry();
-        })) << "the quit question opens, framed";
+        })) << name.toStdString()
+            << " opens, framed";
         return box;
+    }
+
+    static QMessageBox* shownQuestion(const QString& name) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == name && window->isVisible()) {
+                return qobject_cast<QMessageBox*>(window);
+            }
+        }
+        return nullptr;
+    }
+
+    // Asks the agent's confirmation of a shell command, as a command spoken
+    // in agent mode does, and checks it where it opens over `owner`; it is
+    // answered with Cancel, which the asking learns.
+    void expectAgentConfirmationOver(const QWidget& owner, const QString& name) {
+        std::optional<bool> confirmed;
+        QCoro::Task<bool> asking = delegate->appState().showAgentConfirmation(
+            {.type = AgentActionType::runShellCommand,
+             .target = QStringLiteral("tar czf ~/notes-backup.tar.gz ~/Documents/notes"),
+             .displayDescription =
+                 QStringLiteral("Run: tar czf ~/notes-backup.tar.gz ~/Documents/notes")});
+        QCoro::connect(std::move(asking), &delegate->appState(),
+                       [&](bool answer) { confirmed = answer; });
+        QMessageBox* box = framedQuestion(QStringLiteral("agentConfirmation"));
+        ASSERT_NE(box, nullptr);
+        expectQuestionPlaced(*box, &owner, name);
+        box->findChild<QPushButton*>(QStringLiteral("agentCancelButton"))->click();
+        ASSERT_TRUE(runEventLoopUntil([&] { return confirmed.has_value(); }))
+            << name.toStdString() << ": the confirmation is answered";
+        EXPECT_EQ(confirmed, std::optional(false)) << name.toStdString();
+        EXPECT_EQ(shownQuestion(QStringLiteral("agentConfirmation")), nullptr)
+            << name.toStdString() << ": the confirmation is gone";
     }
 
     // What reads as wrong about the question where it stands over `owner`
@@ -122,22 +155,16 @@ protected:
             << name.toStdString() << ": no taskbar entry of its own";
     }
 
-    void answerCancel(QMessageBox& box) {
+    static void answerCancel(QMessageBox& box) {
         box.findChild<QPushButton*>(QStringLiteral("quitCancelButton"))->click();
-        ASSERT_TRUE(runEventLoopUntil([&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == u"quitConfirmation" && window->isVisible()) {
-                    return false;
-                }
-            }
-            return true;
-        }));
+        ASSERT_TRUE(runEventLoopUntil(
+            [] { return shownQuestion(QStringLiteral("quitConfirmation")) == nullptr; }));
     }
 
     QRect freeArea;
 };
 
-TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverTheirOwner) {
+TEST_P(WindowsOnScreenTest, TheMainWindowAndItsQuestionsFitTheFreeAreaOverTheirOwner) {
     const QSize screen = GetParam();
     if (!dantrel::test::runsOnPrivateDisplay(true, screen)) {
         return;
@@ -186,24 +213,33 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndTheQuitQuestionFitTheFreeAreaOverThe
     // window.
     delegate->appState().setRecordingState(RecordingState::recording());
     delegate->requestQuit();
-    QMessageBox* box = framedQuestion();
+    QMessageBox* box = framedQuestion(QStringLiteral("quitConfirmation"));
     ASSERT_NE(box, nullptr);
     expectQuestionPlaced(*box, &window, "quit-over-main-window" + suffix);
     answerCancel(*box);
+    // The agent's confirmation, with no pill on screen, over the main
+    // window too.
+    expectAgentConfirmationOver(window, "agent-over-main-window" + suffix);
 
-    // With the main window closed, over the pill the recording shows.
-    window.close();
     RecordingPillWindowController* pill = delegate->pillWindowController();
     ASSERT_NE(pill, nullptr);
-    EXPECT_TRUE(runEventLoopUntil([&] {
-        return delegate->windowCoordinator().mainWindow() == nullptr;
-    })) << "the main window gone";
     // As a recording started by the hotkey shows it.
     pill->showPill();
     ASSERT_TRUE(runEventLoopUntil([&] { return pill->isVisible() && pill->window() != nullptr; }))
         << "the pill shows the recording";
+    // An agent's command comes from the hotkey: its confirmation opens over
+    // the pill, though the main window shows.
+    expectAgentConfirmationOver(*pill->window(), "agent-over-pill" + suffix);
+
+    // With the main window closed, the quit question over the pill the
+    // recording shows.
+    window.close();
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return delegate->windowCoordinator().mainWindow() == nullptr;
+    })) << "the main window gone";
+    ASSERT_TRUE(pill->isVisible());
     delegate->requestQuit();
-    box = framedQuestion();
+    box = framedQuestion(QStringLiteral("quitConfirmation"));
     ASSERT_NE(box, nullptr);
     expectQuestionPlaced(*box, pill->window(), "quit-over-pill" + suffix);
     answerCancel(*box);

@@ -1,0 +1,60 @@
+#include "OwnedMessageBox.h"
+
+#include "WindowPlacement.h"
+
+#include <QShowEvent>
+#include <QWindow>
+
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+OwnedMessageBox::OwnedMessageBox(MessageBoxOwner owner)
+    : owner_(owner.window), prepareWindow_(std::move(owner.prepareWindow)) {}
+
+void OwnedMessageBox::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // Before the window is mapped: the window manager reads both then.
+        winId();
+        if (owner_ != nullptr && owner_->windowHandle() != nullptr) {
+            windowHandle()->setTransientParent(owner_->windowHandle());
+        }
+        if (prepareWindow_) {
+            prepareWindow_(*this);
+        }
+    }
+    QMessageBox::setVisible(visible);
+}
+
+void OwnedMessageBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    placementChecks_ = framedPlacementChecks;
+    setGeometry(placed(owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this)));
+}
+
+bool OwnedMessageBox::event(QEvent* event) {
+    const bool handled = QMessageBox::event(event);
+    if (placementChecks_ > 0 && isVisible() && frameGeometry() != geometry() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::WindowActivate)) {
+        const QRect target = placed(WindowPlacement::frame(*this));
+        if (target.topLeft() != pos()) {
+            --placementChecks_;
+            setGeometry(target);
+        } else if (event->type() == QEvent::WindowActivate) {
+            placementChecks_ = 0;
+        }
+    }
+    return handled;
+}
+
+QRect OwnedMessageBox::placed(const QMargins& frame) const {
+    const std::optional<QRect> over =
+        owner_ && owner_->isVisible() ? std::optional(owner_->frameGeometry()) : std::nullopt;
+    const QRect free =
+        over ? WindowPlacement::freeAreaAt(over->center()) : WindowPlacement::freeArea(*this);
+    return WindowPlacement::geometry(size(), size(), free, frame, over);
+}
+
+} // namespace velmora
