@@ -120,28 +120,47 @@ protected:
     // its owner's centre (along the axes where the free area leaves room),
     // not in front of its owner, with another icon, in the taskbar.
     void expectQuestionPlaced(QMessageBox& box, const QWidget* owner, const QString& name) {
-        look(box, name, QStringLiteral("WindowsOnScreen-"));
-        for (const QString& finding : test::LayoutAudit::screenFindings(box)) {
-            findings.append(name + ": " + finding);
-        }
-        const QRect over = owner != nullptr ? owner->frameGeometry() : freeArea;
-        const QRect frame = box.frameGeometry();
-        const QPoint offset = centreOffset(frame, over);
         // Placed before the window manager framed it, the question may sit
         // off by the difference between the frame it was given and the
         // frame assumed for it (a framed owner's own, else the estimate).
         const QMargins assumed = owner != nullptr && owner->frameGeometry() != owner->geometry()
                                      ? owner->windowHandle()->frameMargins()
                                      : WindowPlacement::frameEstimate;
-        const QMargins given = box.windowHandle()->frameMargins();
-        const int slack =
-            2 + std::abs((assumed.top() - assumed.bottom()) - (given.top() - given.bottom())) / 2;
-        // Moved in from an edge of the free area only where it met one.
-        const bool held = frame.top() - freeArea.top() <= assumed.top() ||
-                          freeArea.bottom() - frame.bottom() <= assumed.bottom();
-        EXPECT_LE(std::abs(offset.x()), 2) << name.toStdString();
-        if (!held) {
-            EXPECT_LE(std::abs(offset.y()), slack) << name.toStdString();
+        const auto misplacement = [&]() -> std::optional<QString> {
+            const QRect over = owner != nullptr ? owner->frameGeometry() : freeArea;
+            const QRect frame = box.frameGeometry();
+            const QPoint offset = centreOffset(frame, over);
+            const QMargins given = box.windowHandle()->frameMargins();
+            const int slack =
+                2 +
+                std::abs((assumed.top() - assumed.bottom()) - (given.top() - given.bottom())) / 2;
+            // Moved in from an edge of the free area only where it met one.
+            const bool held = frame.top() - freeArea.top() <= assumed.top() ||
+                              freeArea.bottom() - frame.bottom() <= assumed.bottom();
+            if (std::abs(offset.x()) <= 2 && (held || std::abs(offset.y()) <= slack)) {
+                return std::nullopt;
+            }
+            return QStringLiteral("framed at %1,%2 %3x%4, %5,%6 off the centre of %7,%8 %9x%10")
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(offset.x())
+                .arg(offset.y())
+                .arg(over.x())
+                .arg(over.y())
+                .arg(over.width())
+                .arg(over.height());
+        };
+        // Where the window manager moved it after framing it, it takes its
+        // place again.
+        runEventLoopUntil([&] { return !misplacement().has_value(); });
+        if (const std::optional<QString> wrong = misplacement()) {
+            ADD_FAILURE() << name.toStdString() << ": " << wrong->toStdString();
+        }
+        look(box, name, QStringLiteral("WindowsOnScreen-"));
+        for (const QString& finding : test::LayoutAudit::screenFindings(box)) {
+            findings.append(name + ": " + finding);
         }
         ASSERT_NE(box.windowHandle(), nullptr);
         if (owner != nullptr) {
