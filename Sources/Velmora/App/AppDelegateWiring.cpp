@@ -188,6 +188,7 @@ std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()
                     return AudioSourceInventory::availableInputSources(*devices);
                 },
             .waylandSession = WindowPlatformChoice::isWaylandSession(),
+            .pasteIntoOtherApps = services_.desktop().pasteIntoOtherApps,
         });
     // A failed test dictation's fix opens its Setup page.
     NavigationEnvironment::install(*onboarding, mainWindowNavigationFromOutside());

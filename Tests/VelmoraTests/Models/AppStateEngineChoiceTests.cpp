@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "Support/EventLoopWait.h"
 #include "Support/RawHttpRecorder.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Dictation/EngineFallbackNotice.h"
@@ -10,6 +11,9 @@
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -233,13 +237,44 @@ TEST_F(AppStateEngineChoiceTest, AKeyRemovedAfterTheChoiceIsCaughtAtTheNextResol
     harness_.makeState();
     ASSERT_EQ(state().selectedBackend(), Backend::cloudGroq);
 
-    harness_.removeKeys();
-    EXPECT_EQ(state().selectedBackend(), Backend::cloudGroq); // nothing watches the keychain
+    // Removed behind the program's back: nothing watches the keychain.
+    ASSERT_EQ(harness_.keychain.deleteItem({keychainKey(CloudProvider::groq), QString()}),
+              KeychainClient::success);
+    EXPECT_EQ(state().selectedBackend(), Backend::cloudGroq);
     EXPECT_EQ(state().resolvedBackendForCurrentConfiguration(), Backend::whisperLocal);
     const std::unique_ptr<TranscriptionEngine> engine = state().engineChoice().makeEngine();
     const std::filesystem::path file = harness_.toneFile(QStringLiteral("tone.wav"), 1.0);
     EXPECT_EQ(transcriptionErrorOf([&] { runTask(engine->transcribe(file)); }),
               TranscriptionError::missingAPIKey());
+}
+
+// A key stored and removed as Setup does, on the keyring's own thread: the
+// chosen provider takes over from the local fallback at once and hands back
+// when its key goes, and what reads the backend (the home, the tray,
+// Meetings) is told each time.
+TEST_F(AppStateEngineChoiceTest, AKeyChangedInTheProgramHandsTheChoiceOverAtOnce) {
+    harness_.preferences.setTranscriptionEnginePreference(QStringLiteral("OpenAI"));
+    harness_.makeState();
+    ASSERT_EQ(state().selectedBackend(), Backend::whisperLocal);
+    const test::EmissionCounter changes(&state(), &AppState::selectedBackendChanged);
+    const auto onTheKeyringsThread = [](const std::function<void()>& work) {
+        std::thread(work).join();
+    };
+
+    bool stored = false;
+    onTheKeyringsThread([&] {
+        stored = harness_.apiKeys->setAPIKey(QStringLiteral("sk-test-key"), CloudProvider::openAI);
+    });
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return state().selectedBackend() == Backend::cloudOpenAI; }));
+    EXPECT_TRUE(state().engineChoice().hasKeyForSelectedBackend());
+    EXPECT_EQ(changes.count(), 1);
+
+    onTheKeyringsThread([&] { harness_.apiKeys->deleteAPIKey(CloudProvider::openAI); });
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return state().selectedBackend() == Backend::whisperLocal; }));
+    EXPECT_EQ(changes.count(), 2);
 }
 
 // Following the model manager

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Audio/Sources/AudioInputSourceDevice.h"
 #include "VelmoraCore/Contracts/Audio/AudioInputEngine.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <QList>
 #include <QTime>
@@ -73,6 +74,10 @@ struct OnboardingEnvironment {
     // A Wayland session: the X display's paste and keyboard access reach
     // only the apps on Xwayland, and the permission rows say so.
     bool waylandSession = false;
+    // How dictated text reaches other apps now (the program's delivery);
+    // when left empty, the X display's paste access alone, as on an X11
+    // session.
+    std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps{};
 
     // The same environment with the notices and the input devices filled
     // with the application's own; fails when a required field is empty.

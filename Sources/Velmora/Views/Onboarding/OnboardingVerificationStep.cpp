@@ -133,13 +133,12 @@ void OnboardingVerificationStep::renderEngine() {
 }
 
 void OnboardingVerificationStep::renderOutput() {
-    if (context_.environment.permissions->accessibilityStatus() == PermissionStatus::granted) {
-        output_->setContent(
-            QStringLiteral("Will insert into the original app when the focused field accepts it"),
-            QStringLiteral("cursorarrow.rays"), VLColor::success());
+    const Rules::OutputSummary output =
+        Rules::outputSummary(context_.environment.pasteIntoOtherApps());
+    if (output.kind == Rules::OutputSummary::Kind::inserts) {
+        output_->setContent(output.text, QStringLiteral("cursorarrow.rays"), VLColor::success());
     } else {
-        output_->setContent(QStringLiteral("Clipboard fallback until paste access is enabled"),
-                            QStringLiteral("doc.on.clipboard"), VLColor::warning());
+        output_->setContent(output.text, QStringLiteral("doc.on.clipboard"), VLColor::warning());
     }
 }
 

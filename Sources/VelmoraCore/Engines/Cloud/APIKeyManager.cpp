@@ -70,12 +70,18 @@ std::optional<QString> APIKeyManager::getAPIKey(CloudProvider provider) const {
 }
 
 bool APIKeyManager::setAPIKey(const QString& key, CloudProvider provider) const {
-    return storeKey(key, keychainKey(provider), legacyKeychainKey(provider), toRawValue(provider));
+    const bool stored =
+        storeKey(key, keychainKey(provider), legacyKeychainKey(provider), toRawValue(provider));
+    if (stored) {
+        Q_EMIT transcriptionKeysChanged();
+    }
+    return stored;
 }
 
 void APIKeyManager::deleteAPIKey(CloudProvider provider) const {
     deleteKeychainKey(keychainKey(provider));
     deleteKeychainKey(legacyKeychainKey(provider));
+    Q_EMIT transcriptionKeysChanged();
 }
 
 std::optional<QString> APIKeyManager::getAIAPIKey(AIProvider provider) const {

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Providers/CloudProvider.h"
 #include "VelmoraCore/Providers/ProviderEndpoints.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -28,8 +29,11 @@ class TranscriptionEngine;
 // Nothing is cached: every call goes to the keychain. Keychain failures never
 // throw: reads give nothing, failed deletes are logged, a failed write returns
 // false and leaves the key that was stored before. Logs name services,
-// providers and statuses, never a key. Usable from any thread.
-class APIKeyManager {
+// providers and statuses, never a key. Usable from any thread; a change of a
+// transcription key is told on the thread that made it.
+class APIKeyManager final : public QObject {
+    Q_OBJECT
+
 public:
     // The keys in the desktop's Secret Service; engines built with the
     // application's preferences and the providers' real hosts.
@@ -65,6 +69,11 @@ public:
     makeEngine(CloudProvider provider, const std::optional<QString>& model,
                std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker,
                ProviderHTTPTransport& transport) const;
+
+Q_SIGNALS:
+    // A transcription provider's key was stored or removed (setAPIKey,
+    // deleteAPIKey): which engines can run may have changed.
+    void transcriptionKeysChanged() const;
 
 private:
     // The trimmed key stored under service; nothing when there is none, it is

@@ -81,6 +81,11 @@ void TranscriptionEngineChoice::followModelManager() {
                      loadingChanged);
     inventoryChanged();
     loadingChanged();
+    // A cloud key stored or removed (on another thread, arriving in the
+    // follower's turn): the chosen provider takes over from the local
+    // fallback, or hands back to it.
+    QObject::connect(&keys_, &APIKeyManager::transcriptionKeysChanged, &modelFollower_,
+                     [this] { followResolvedBackend(); });
 }
 
 TranscriptionBackendResolutionInputs TranscriptionEngineChoice::resolutionInputs() const {
@@ -215,9 +220,14 @@ QString TranscriptionEngineChoice::enginePreferenceDetail() const {
     const QString& product = AppBranding::displayName;
     const bool hasWhisperModel = !models_.downloadedModels().isEmpty();
     if (enginePreference_ == TranscriptionEnginePreference::automatic) {
-        if (hasWhisperModel) {
+        if (engineFactory_.whisperModelReady()) {
             return product +
                    QStringLiteral(" uses Whisper with the local model installed on this computer.");
+        }
+        if (hasWhisperModel) {
+            // A model that would not load, or one downloaded again: the
+            // engine's readiness says what is wrong and offers the fix.
+            return {};
         }
         if (engineFactory_.platformSpeechAvailable()) {
             return product + QStringLiteral(" uses the platform recognizer now and switches to "
@@ -256,6 +266,10 @@ void TranscriptionEngineChoice::handleModelInventoryChange() {
         enginePreference_ != TranscriptionEnginePreference::whisper) {
         return;
     }
+    followResolvedBackend();
+}
+
+void TranscriptionEngineChoice::followResolvedBackend() {
     if (const TranscriptionBackend resolved = resolvedBackendForCurrentConfiguration();
         resolved != selectedBackend_) {
         setSelectedBackend(resolved);

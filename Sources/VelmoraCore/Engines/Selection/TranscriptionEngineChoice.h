@@ -112,7 +112,9 @@ public:
     std::optional<QString> selectedModelName() const;
     // "Whisper · <model>" or the backend's short name.
     QString currentEngineSummary() const;
-    // How the speech-engine settings describe the choice.
+    // How the speech-engine settings describe the choice; empty for the
+    // automatic choice while its local model cannot transcribe (damaged, or
+    // downloading again), which the engine's readiness tells instead.
     QString enginePreferenceDetail() const;
 
     // Whether a local engine can take a dictation whose cloud key vanished:
@@ -131,7 +133,10 @@ private:
     TranscriptionBackendResolutionInputs resolutionInputs() const;
     bool hasAPIKey(TranscriptionBackend backend) const;
     void restore();
+    // Follows the model manager's inventory and the transcription keys.
     void followModelManager();
+    // Selects the backend the configuration resolves to, where it differs.
+    void followResolvedBackend();
 
     const AppPreferences preferences_;
     WhisperModelManager& models_;
@@ -144,7 +149,8 @@ private:
     TranscriptionBackend selectedBackend_ = TranscriptionBackend::whisperLocal;
     CloudModelMap selectedCloudModel_;
 
-    // The model manager's changes are posted to it and die with it.
+    // The model manager's and the keys' changes are posted to it and die
+    // with it.
     QObject modelFollower_;
 };
 

@@ -4,6 +4,7 @@
 #include "Models/ScriptedTranscriptionEngine.h"
 #include "OnboardingViewFixture.h"
 #include "Support/EventLoopWait.h"
+#include "Support/PrivateXServer.h"
 #include "Support/PulseTestDevices.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
@@ -18,6 +19,8 @@
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
+#include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Support/PlatformError.h"
@@ -224,6 +227,59 @@ TEST(OnboardingVerificationRulesTest, AFailedTestOffersTheFixOfItsCause) {
     }
 }
 
+TEST(OnboardingVerificationRulesTest, TheOutputCardNamesTheRoadTheTextTakes) {
+    using Kind = Rules::OutputSummary::Kind;
+    using Permission = KeystrokeRoadPermission;
+    using Road = KeystrokeRoadKind;
+    const QString inserts =
+        QStringLiteral("Will insert into the original app when the focused field accepts it");
+    const QString untilAllowed =
+        QStringLiteral("Clipboard fallback until your desktop lets Dantrel type into other apps");
+    struct Example {
+        const char* name;
+        PasteIntoOtherApps::Status paste;
+        Kind kind;
+        QString text;
+    };
+    const Example examples[] = {
+        {"XTest", {Road::x11Keystrokes, false}, Kind::inserts, inserts},
+        {"an X display without XTest",
+         {std::nullopt, false},
+         Kind::clipboardOnly,
+         QStringLiteral("Clipboard only: this display offers no way to type into other apps. "
+                        "Press Ctrl+V to paste.")},
+        {"a compositor without any road",
+         {std::nullopt, true},
+         Kind::clipboardOnly,
+         QStringLiteral("Clipboard only: this desktop offers no way to type into other apps. "
+                        "Press Ctrl+V to paste.")},
+        // Whatever Xwayland's XTest: the compositor's roads carry the paste.
+        {"a virtual keyboard", {Road::waylandVirtualKeyboard, true}, Kind::inserts, inserts},
+        {"the portal, yet to ask",
+         {Road::remoteDesktopPortal, true, Permission::willAsk},
+         Kind::inserts,
+         inserts},
+        {"the portal, asking",
+         {Road::remoteDesktopPortal, true, Permission::asking},
+         Kind::inserts,
+         inserts},
+        {"the portal, refused",
+         {Road::remoteDesktopPortal, true, Permission::refused},
+         Kind::clipboardUntilAllowed,
+         untilAllowed},
+        {"the portal, failed",
+         {Road::remoteDesktopPortal, true, Permission::failed},
+         Kind::clipboardUntilAllowed,
+         untilAllowed},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        const Rules::OutputSummary output = Rules::outputSummary(example.paste);
+        EXPECT_EQ(output.kind, example.kind);
+        EXPECT_EQ(output.text, example.text);
+    }
+}
+
 class OnboardingVerificationStepTest : public test::OnboardingViewFixture {
 protected:
     void openOnStep() {
@@ -283,13 +339,66 @@ TEST_F(OnboardingVerificationStepTest, TheCardsShowTheEngineAndOutputOfTheTest) 
     EXPECT_EQ(card("verificationEngineCard").symbol().symbol(), QStringLiteral("cloud"));
     EXPECT_EQ(card("verificationEngineCard").symbol().tint(), VLColor::accent());
     EXPECT_EQ(card("verificationOutputCard").value().text(),
-              QStringLiteral("Clipboard fallback until paste access is enabled"));
+              QStringLiteral("Clipboard only: this display offers no way to type into other "
+                             "apps. Press Ctrl+V to paste."));
     EXPECT_EQ(card("verificationOutputCard").symbol().symbol(), QStringLiteral("doc.on.clipboard"));
     EXPECT_EQ(card("verificationOutputCard").symbol().tint(), VLColor::warning());
     view->state().setSelectedBackendPreference(OnboardingBackendPreference::hostedCloud);
     settle();
     EXPECT_EQ(card("verificationEngineCard").value().text(), QStringLiteral("Dantrel Cloud"));
     screenshots(QStringLiteral("onboarding-verification-hosted-clipboard"));
+}
+
+// On a real X display without XTest nothing can type into other apps and
+// nothing can be enabled: the Output card says the clipboard is the way, and
+// never that some access is still to be turned on. A Wayland road beside the
+// missing XTest types the paste all the same.
+TEST_F(OnboardingVerificationStepTest, ADisplayWithoutXTestPromisesNothingToEnable) {
+    const dantrel::test::PrivateXServer server(
+        {QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    ASSERT_TRUE(server.isRunning());
+    permissions = std::make_unique<PermissionsManager>(
+        harness.defaults,
+        AppInstallContext(QStringLiteral("/usr/bin/dantrel"), QDir::homePath(),
+                          CodeSignatureStability::unknown()),
+        std::make_shared<LinuxPermissionSystem>(LinuxDesktopAccess::make(server.displayName())),
+        harness.clock);
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    ASSERT_NE(permissions->accessibilityStatus(), PermissionStatus::granted);
+    const OnboardingStatusCard& output = card("verificationOutputCard");
+    EXPECT_EQ(output.value().text(),
+              QStringLiteral("Clipboard only: this display offers no way to type into other "
+                             "apps. Press Ctrl+V to paste."));
+    EXPECT_EQ(output.symbol().symbol(), QStringLiteral("doc.on.clipboard"));
+    EXPECT_EQ(output.symbol().tint(), VLColor::warning());
+    screenshots(QStringLiteral("onboarding-verification-without-xtest"));
+
+    // Asked for anyway, the display still has none to give.
+    permissions->requestAccessibility();
+    settle();
+    EXPECT_TRUE(card("verificationOutputCard").value().text().startsWith("Clipboard only"));
+
+    view.reset();
+    PasteIntoOtherApps::Status wayland{KeystrokeRoadKind::waylandVirtualKeyboard, true};
+    pasteIntoOtherApps = [&wayland] {
+        return wayland;
+    };
+    ASSERT_NO_FATAL_FAILURE(openOnStep());
+    EXPECT_EQ(card("verificationOutputCard").value().text(),
+              QStringLiteral("Will insert into the original app when the focused field accepts "
+                             "it"));
+    EXPECT_EQ(card("verificationOutputCard").symbol().tint(), VLColor::success());
+    // The portal refused: something can be allowed again, and the card says so.
+    wayland = {KeystrokeRoadKind::remoteDesktopPortal, true, KeystrokeRoadPermission::refused};
+    view->state().setSelectedBackendPreference(OnboardingBackendPreference::cloud);
+    settle();
+    EXPECT_EQ(card("verificationOutputCard").value().text(),
+              QStringLiteral("Clipboard fallback until your desktop lets Dantrel type into other "
+                             "apps"));
+    screenshots(QStringLiteral("onboarding-verification-portal-refused"));
+    // Done with the display while it still runs.
+    view.reset();
+    permissions.reset();
 }
 
 TEST_F(OnboardingVerificationStepTest, TheStatusLineFollowsTheDictationUntilItPasses) {

@@ -128,6 +128,7 @@ protected:
             })
                                                  : nullptr,
             .timeOfDay = [this] { return timeOfDay; },
+            .pasteIntoOtherApps = pasteIntoOtherApps,
         };
     }
 
@@ -199,6 +200,8 @@ protected:
     bool realInputDevices = false;
     // The wall-clock time the engine step stamps its download tries with.
     QTime timeOfDay{14, 3, 12};
+    // The road dictated text takes; empty: the permissions' paste access.
+    std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps;
     int completions = 0;
     std::unique_ptr<OnboardingView> view;
 

@@ -117,4 +117,22 @@ FailureFix failureFix(const RecordingFailure& failure, const DictationEngineRead
     return {};
 }
 
+OutputSummary outputSummary(const PasteIntoOtherApps::Status& paste) {
+    using Kind = OutputSummary::Kind;
+    if (!paste.road) {
+        return {Kind::clipboardOnly,
+                (paste.waylandSession ? QStringLiteral("Clipboard only: this desktop offers ")
+                                      : QStringLiteral("Clipboard only: this display offers ")) +
+                    QStringLiteral("no way to type into other apps. Press Ctrl+V to paste.")};
+    }
+    if (paste.permission == KeystrokeRoadPermission::refused ||
+        paste.permission == KeystrokeRoadPermission::failed) {
+        return {Kind::clipboardUntilAllowed,
+                QStringLiteral("Clipboard fallback until your desktop lets ") +
+                    AppBranding::displayName + QStringLiteral(" type into other apps")};
+    }
+    return {Kind::inserts,
+            QStringLiteral("Will insert into the original app when the focused field accepts it")};
+}
+
 } // namespace velmora::OnboardingVerificationRules

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Presentation/RecordingRecoveryAction.h"
+#include "VelmoraCore/Text/Insertion/PasteIntoOtherApps.h"
 
 #include <QList>
 #include <QString>
@@ -86,6 +87,27 @@ struct FailureFix {
 // recovery action, where it has one.
 FailureFix failureFix(const RecordingFailure& failure, const DictationEngineReadiness& engine,
                       bool engineModelDownloading);
+
+// Where the test's text goes, as the Output card says it.
+struct OutputSummary {
+    enum class Kind {
+        // A road types the paste into the original app.
+        inserts,
+        // The desktop refused the road, or it failed: the clipboard until
+        // the desktop lets this program type (Setup can ask it again).
+        clipboardUntilAllowed,
+        // This desktop offers no road at all: nothing can be enabled, the
+        // clipboard is the only way.
+        clipboardOnly,
+    };
+    Kind kind = Kind::inserts;
+    QString text{};
+
+    bool operator==(const OutputSummary&) const = default;
+};
+
+// Read from the road the program's delivery takes now (PasteIntoOtherApps).
+OutputSummary outputSummary(const PasteIntoOtherApps::Status& paste);
 
 } // namespace OnboardingVerificationRules
 } // namespace velmora

@@ -217,7 +217,9 @@ void TranscriptionEngineSection::refresh() {
     // A stored preference the menu does not offer shows no entry chosen.
     picker_->setCurrentIndex(static_cast<int>(offered.indexOf(preference)));
 
-    section_->footerLabel()->setText(appState_.enginePreferenceDetail());
+    const QString detail = appState_.enginePreferenceDetail();
+    section_->footerLabel()->setText(detail);
+    section_->footerLabel()->setVisible(!detail.isEmpty());
     summary_->setText(appState_.currentEngineSummary());
     const std::optional<QString> footnote = automaticFootnote();
     footnote_->setText(footnote.value_or(QString()));

@@ -172,7 +172,10 @@ TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteFollowsTheDownloadedWhis
     EXPECT_EQ(text("automaticFootnote"),
               QStringLiteral("Automatic is using the local engine on this computer."));
     EXPECT_EQ(text("currentEngineSummary"), QStringLiteral("Whisper · Tiny"));
-    EXPECT_EQ(footer(), harness.state->enginePreferenceDetail());
+    EXPECT_EQ(footer(),
+              QStringLiteral("Dantrel uses Whisper with the local model installed on this "
+                             "computer."));
+    EXPECT_TRUE(shows("sectionFooter"));
     // A downloaded Parakeet model changes nothing here.
     parakeet.placeEmptyFiles();
     EXPECT_EQ(text("automaticFootnote"),
@@ -196,6 +199,9 @@ TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteNeverCallsAModelThatWoul
     QPushButton& fix = section->localModelFixButton();
     ASSERT_TRUE(fix.isVisibleTo(section.get()));
     EXPECT_EQ(fix.text(), QStringLiteral("Download again"));
+    // The note above says what is wrong and the button fixes it: the footer
+    // claims no model in use, nor repeats the fix.
+    EXPECT_FALSE(shows("sectionFooter")) << footer().toStdString();
     screenshot(QStringLiteral("automatic-model-damaged"));
 
     // The fix fetches that model again; while it comes the note says so.
@@ -206,12 +212,15 @@ TEST_F(TranscriptionEngineSectionTests, TheAutomaticNoteNeverCallsAModelThatWoul
                     .startsWith(QStringLiteral("Dictation can start once Small has downloaded")))
         << text("automaticFootnote").toStdString();
     EXPECT_FALSE(fix.isVisibleTo(section.get()));
+    EXPECT_FALSE(shows("sectionFooter")) << footer().toStdString();
     harness.modelManager->cancelDownload(small);
 
     // Pinned to Whisper, the section leaves the fix to the model list.
     choose(QStringLiteral("Whisper"));
     EXPECT_FALSE(shows("automaticFootnote"));
     EXPECT_FALSE(fix.isVisibleTo(section.get()));
+    EXPECT_TRUE(shows("sectionFooter"));
+    EXPECT_EQ(footer(), QStringLiteral("Whisper is pinned until you change it."));
 }
 
 TEST_F(TranscriptionEngineSectionTests, ParakeetShowsItsWarningUntilTheModelIsThereAndItsCard) {
