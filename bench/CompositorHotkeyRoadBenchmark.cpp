@@ -87,11 +87,15 @@ struct Rig {
     dantrel::test::SwayHotkeySession session{velmora::HotkeyInteractionBehavior::toggle};
     std::unique_ptr<dantrel::test::WaylandTestTarget> target;
     std::unique_ptr<dantrel::test::UserChordKeyboard> keyboard;
+    // Watches from before the first press for the whole run, so that every
+    // repetition knows whether the last one's pill is still up.
+    std::unique_ptr<PillWatch> pill;
 
     Rig() {
         if (!session.isRunning()) {
             return;
         }
+        pill = std::make_unique<PillWatch>(session.displayName());
         target = std::make_unique<dantrel::test::WaylandTestTarget>(
             session.sway(), QStringLiteral("org.dantrel.WaylandTestTarget"));
         target->waitUntilFocused();
@@ -127,7 +131,7 @@ void BM_ChordPressUntilThePillIsMapped(benchmark::State& state) {
         state.SkipWithError(rig().session.failure().toStdString().c_str());
         return;
     }
-    PillWatch pill(rig().session.displayName());
+    PillWatch& pill = *rig().pill;
     for (auto _ : state) {
         const qsizetype pastes = rig().target->pastes().size();
         // The pill of the last dictation lingers a moment after its text.

@@ -94,9 +94,13 @@ void StreamedHour(benchmark::State& state) {
         state.counters["modelSeconds"] = seconds(model->time);
         state.counters["modelSteps"] = double(model->steps);
         state.counters["framesProcessed"] = double(diarizer.numFramesProcessed());
-        state.counters["rssAt10MinMB"] = resident[1];
-        state.counters["rssGrowth10To60MinMB"] = resident.back() - resident[1];
-        state.counters["rssGrowth0To10MinMB"] = resident[1] - resident[0];
+        // A short run (the smoke form) never reaches the ten-minute mark;
+        // it reports no memory figures rather than ones read past the samples.
+        if (resident.size() > 1) {
+            state.counters["rssAt10MinMB"] = resident[1];
+            state.counters["rssGrowth10To60MinMB"] = resident.back() - resident[1];
+            state.counters["rssGrowth0To10MinMB"] = resident[1] - resident[0];
+        }
     }
 }
 BENCHMARK(StreamedHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
