@@ -547,6 +547,57 @@ void BM_FirstRecordsOfCommonTrigram(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstRecordsOfCommonTrigram)->Apply(recordCounts)->Unit(benchmark::kMillisecond);
 
+// The first records of a two-letter search through the library manager as
+// the app runs it: the previous search (none) has its complete list of every
+// record in memory, which the new list replaces. Main-thread processor time
+// beside the sqlite3 shell's floor for the same question on the same file
+// (x_floor), as firstRecordsBenchmark gives it for the store alone.
+void BM_ManagerFirstRecordsOfTwoLetters(benchmark::State& state) {
+    const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
+    velmora::BootTimeClock clock;
+    const std::unique_ptr<TranscriptionHistoryManager> manager =
+        openManager(library.supportFolder(), clock);
+    const auto waitForCompleteList = [&manager] {
+        while (!manager->isListComplete()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    };
+    const QString query = QStringLiteral("qz");
+    waitForCompleteList();
+    std::vector<double> processorMilliseconds;
+    qsizetype listed = 0;
+    qsizetype previouslyListed = 0;
+    for (auto _ : state) {
+        const double processorStart = threadProcessorMilliseconds();
+        manager->setSearchQuery(query);
+        manager->fetchRecords();
+        processorMilliseconds.push_back(threadProcessorMilliseconds() - processorStart);
+        state.PauseTiming();
+        listed = manager->records().size();
+        waitForCompleteList();
+        manager->setSearchQuery(QString());
+        waitForCompleteList();
+        previouslyListed = manager->records().size();
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = double(listed);
+    state.counters["previous_listed"] = double(previouslyListed);
+    state.counters["cpu_ms"] = median(processorMilliseconds);
+    const std::optional<ShellTime> floor = sqliteShellFloor(library.storeFile(), query, 31);
+    if (!floor) {
+        state.SkipWithError("the sqlite3 shell gave no floor");
+        return;
+    }
+    state.counters["floor_cpu_ms"] = floor->processorMilliseconds;
+    state.counters["x_floor"] = floor->processorMilliseconds > 0.0
+                                    ? median(processorMilliseconds) / floor->processorMilliseconds
+                                    : 0.0;
+}
+BENCHMARK(BM_ManagerFirstRecordsOfTwoLetters)
+    ->Apply(recordCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(15));
+
 // Typing two letters into the Transcripts search, as the window sees it:
 // the time until the list shows its first records (the window is busy only
 // for this), and, as counters, the time until the rest arrived and how many
