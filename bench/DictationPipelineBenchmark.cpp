@@ -41,7 +41,7 @@
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
-#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
@@ -310,7 +310,7 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
     };
     std::optional<Clock::time_point> inserting;
     QObject::connect(&state, &AppState::processingStageChanged, &state, [&] {
-        if (state.processingStage() == DictationRun::insertingTextStage) {
+        if (state.processingStage() == LiveTranscriptionModeCoordinator::insertingTextStage) {
             inserting = Clock::now();
         }
     });

@@ -154,8 +154,13 @@ const DictationRun& AppState::dictationRun() const {
     return *parts_->dictationRun_;
 }
 
-std::unique_ptr<DictationRun> AppState::makeDictationRun() {
-    return parts_->makeDictationRun();
+const StandardTranscriptionOutputCoordinator&
+AppState::standardTranscriptionOutputCoordinator() const {
+    return parts_->standardTranscriptionOutputCoordinator_;
+}
+
+StandardTranscriptionOutputCoordinator AppState::makeStandardTranscriptionOutputCoordinator() {
+    return parts_->makeStandardTranscriptionOutputCoordinator();
 }
 
 TranscriptionEngineChoice& AppState::engineChoice() {

@@ -35,9 +35,11 @@ class DictationRecording;
 class DictationRun;
 class FeedbackDismissal;
 class FileTranscriptionJobs;
+class LiveTranscriptionModeCoordinator;
 class OutputTargetMemory;
 class RetainedRecordingStore;
 class SmartModePreviewOffer;
+class StandardTranscriptionOutputCoordinator;
 class StreamingWhisperEngine;
 class TranscriptEnhancer;
 class TranscriptionEngineChoice;
@@ -55,9 +57,10 @@ struct TextInsertionPlan;
 // the recording pill and onboarding observe: the phase of the current
 // dictation or file job, its levels, texts and feedback, the network flag and
 // the engine the next dictation uses. Behind it, the core use cases do the
-// work: the dictation's capture (DictationRecording) and run (DictationRun),
-// the file jobs, the engine choice, the rewrite and translation, the
-// feedback's dismissal; the state publishes what they report.
+// work: the dictation's capture (DictationRecording), its transcription
+// (DictationRun), routing (LiveTranscriptionModeCoordinator) and delivery
+// (StandardTranscriptionOutputCoordinator), the file jobs, the engine choice, the rewrite and
+// translation, the feedback's dismissal; the state publishes what they report.
 //
 // Main thread only. Every published value is a property with a change signal,
 // emitted on every assignment; capture and network callbacks reach it on the
@@ -216,11 +219,16 @@ public:
     // The use cases behind the state.
     // The dictation's capture from start to the hand-over to the run.
     DictationRecording& recording();
-    // The dictation run: routing, delivery, command and agent mode.
+    // The dictation run: transcription, command and agent mode.
     const DictationRun& dictationRun() const;
-    // A new run whose ports and listener hold this state weakly and act on a
-    // dictation only while its session is current.
-    std::unique_ptr<DictationRun> makeDictationRun();
+    // A coordinator that routes the dictation of one live-transcription
+    // session; its operations hold this state weakly and act only while
+    // that session is current.
+    LiveTranscriptionModeCoordinator makeLiveTranscriptionModeCoordinator(quint64 session);
+    // The one coordinator that delivers standard dictations, and a new one
+    // whose operations hold this state weakly.
+    const StandardTranscriptionOutputCoordinator& standardTranscriptionOutputCoordinator() const;
+    StandardTranscriptionOutputCoordinator makeStandardTranscriptionOutputCoordinator();
     // The preference, the backend it resolves to, the cloud models, and the
     // engines of the selected backend.
     TranscriptionEngineChoice& engineChoice();

@@ -84,16 +84,17 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
             }
             return state->dictationRun().transcribe(std::move(audioURL), std::move(stop));
         },
-        .route = [state](DictationRun::RouteRequest request,
-                         std::stop_token stop) -> QCoro::Task<> {
-            if (!state) {
-                throw CancellationError();
-            }
-            return state->dictationRun().route(std::move(request), std::move(stop));
-        },
-        .retainAudio =
+        .makeLiveTranscriptionModeCoordinator =
+            [state](quint64 session) {
+                if (!state) {
+                    throw CancellationError();
+                }
+                return state->makeLiveTranscriptionModeCoordinator(session);
+            },
+        .retainAudioIfPossible =
             [state](const std::filesystem::path& recording) {
-                return state ? state->parts_->completion_.retainRecording(recording) : std::nullopt;
+                return state ? state->parts_->completion_.retainAudioIfPossible(recording)
+                             : std::nullopt;
             },
         .captureOutputTarget =
             [state] {

@@ -1,6 +1,5 @@
 // The ports and listener of the dictation run over this state's services and
-// settings: every port holds the state weakly, and the routing steps act on
-// this state only while their dictation's session is still the current one.
+// settings: every port holds the state weakly.
 
 #include "AppStateLog.h"
 #include "AppStateParts.h"
@@ -10,11 +9,8 @@
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
 #include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
-#include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Text/InitialPromptBuilder.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/SmartCapitalization.h"
-#include "VelmoraCore/Text/TextProcessor.h"
 
 #include <QPointer>
 
@@ -22,58 +18,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The state, when it exists and the session is still current.
-AppState* current(const QPointer<AppState>& state, quint64 session) {
-    return state && state->recording().liveTranscriptionSessionGate().isCurrent(session)
-               ? state.data()
-               : nullptr;
-}
-
-QCoro::Task<QString> enhanceInSession(QPointer<AppState> state, quint64 session, QString text,
-                                      TranscriptionMode mode) {
-    AppState* const live = current(state, session);
-    if (!live) {
-        co_return text;
-    }
-    QCoro::Task<QString> rewriting =
-        live->enhancer().enhance(std::move(text), std::move(mode), {.live = session});
-    co_return co_await std::move(rewriting);
-}
-
-QCoro::Task<QString> translateInSession(QPointer<AppState> state, quint64 session, QString text,
-                                        std::optional<QString> detectedLanguage,
-                                        TranscriptionMode mode) {
-    AppState* const live = current(state, session);
-    if (!live) {
-        throw CancellationError();
-    }
-    QCoro::Task<QString> translating = live->translator().translateIfNeeded(
-        std::move(text), std::move(detectedLanguage), std::move(mode));
-    co_return co_await std::move(translating);
-}
-
-QCoro::Task<> agentInSession(QPointer<AppState> state, quint64 session, QString text,
-                             fs::path audioURL, std::stop_token stop) {
-    if (AppState* const live = current(state, session)) {
-        QCoro::Task<> agent =
-            live->dictationCompletion().finishAgent(std::move(text), std::move(audioURL), stop);
-        co_await std::move(agent);
-    }
-}
-
-QCoro::Task<> commandInSession(QPointer<AppState> state, quint64 session, QString text,
-                               TranscriptionMode mode, fs::path audioURL, std::stop_token stop) {
-    if (AppState* const live = current(state, session)) {
-        QCoro::Task<> command = live->dictationCompletion().finishCommand(
-            std::move(text), std::move(mode), std::move(audioURL), stop);
-        co_await std::move(command);
-    }
-}
-
-QCoro::Task<> nothingToFinish() {
-    co_return;
-}
 
 QCoro::Task<DictationRun::CommandEnhancement>
 enhanceCommandInstructionWhileAlive(QPointer<AppState> state, QString text,
@@ -146,53 +90,6 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
         return SpeakerTurnLabeller::label(std::move(audioURL), std::move(text), std::move(segments),
                                           std::move(stop));
     };
-    ports.enhance = [state](quint64 session, QString text, TranscriptionMode mode) {
-        return enhanceInSession(state, session, std::move(text), std::move(mode));
-    };
-    ports.translate = [state](quint64 session, QString text, std::optional<QString> language,
-                              TranscriptionMode mode) {
-        return translateInSession(state, session, std::move(text), std::move(language),
-                                  std::move(mode));
-    };
-    ports.applyOutputFormat = [state](const QString& text) {
-        return state ? TextProcessor::applyOutputFormat(text, state->preferences().outputFormat())
-                     : text;
-    };
-    ports.handleAgentMode = [state](quint64 session, QString text, fs::path audioURL,
-                                    std::stop_token stop) {
-        return agentInSession(state, session, std::move(text), std::move(audioURL),
-                              std::move(stop));
-    };
-    ports.handleCommandMode = [state](quint64 session, QString text, TranscriptionMode mode,
-                                      fs::path audioURL, std::stop_token stop) {
-        return commandInSession(state, session, std::move(text), std::move(mode),
-                                std::move(audioURL), std::move(stop));
-    };
-    ports.completeStandard = [state](quint64 session,
-                                     DictationRun::StandardCompletionRequest request,
-                                     std::stop_token stop) {
-        AppState* const live = current(state, session);
-        return live ? live->parts_->completion_.finishStandard(std::move(request), std::move(stop))
-                    : nothingToFinish();
-    };
-
-    ports.appendToRunningNotes = [state](const QString& text) {
-        return state && state->parts_->completion_.appendToRunningNotes(text);
-    };
-    ports.captureInsertionContext = [state] {
-        return state ? state->parts_->captureInsertionContext() : DictationRun::InsertionContext{};
-    };
-    ports.applySmartCapitalization = [](const QString& text,
-                                        const std::optional<QString>& existingFieldText) {
-        return SmartCapitalization::apply(text, existingFieldText);
-    };
-    ports.insertText = [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
-                               const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                               const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
-        return state ? state->parts_->insertForStandardOutput(text, autoPaste, submitAfterInsertion,
-                                                              originalTarget, currentTarget)
-                     : TextInsertionPlan::none();
-    };
 
     ports.processCommand = [commandModeManager](QString instruction,
                                                 CommandModeManager::Transform transform,
@@ -219,38 +116,6 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
     DictationRun::Listener listener;
     listener.speakerLabellingFailed = [](const QString& reason) {
         qCCritical(lcAppState, "Diarization failed, using plain text: %s", qUtf8Printable(reason));
-    };
-    listener.rawTranscription = [state](quint64 session, const QString& text) {
-        if (AppState* const live = current(state, session)) {
-            live->setRawTranscription(text);
-        }
-    };
-    listener.processingStage = [state](quint64 session, const std::optional<QString>& stage) {
-        if (AppState* const live = current(state, session)) {
-            live->setProcessingStage(stage);
-        }
-    };
-    listener.enhancing = [state](quint64 session, bool enhancing) {
-        if (AppState* const live = current(state, session)) {
-            live->setIsEnhancing(enhancing);
-        }
-    };
-    listener.completionSummary = [state](const QString& title,
-                                         const std::optional<QString>& detail) {
-        if (state) {
-            state->setCompletionTitle(title);
-            state->setCompletionDetail(detail);
-        }
-    };
-    listener.clearOriginalTarget = [state] {
-        if (state) {
-            state->parts_->outputTargetMemory_.recording().reset();
-        }
-    };
-    listener.generateSmartModePreview = [state](const QString& rawText) {
-        if (state) {
-            state->parts_->smartModePreviewOffer_.offerFor(rawText);
-        }
     };
     return std::make_unique<DictationRun>(std::move(ports), std::move(listener));
 }

@@ -1,6 +1,7 @@
 // How a dictation's end reaches AppState: the completion's ports and listener
-// over this state, the operations that hand over to it, and the paste the
-// run's delivery asks of the insertion service.
+// over this state, the operations that hand over to it, and the standard
+// output coordinator's operations with the paste it asks of the insertion
+// service.
 
 #include "AppStateLog.h"
 #include "AppStateParts.h"
@@ -8,6 +9,7 @@
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
+#include "VelmoraCore/Text/SmartCapitalization.h"
 
 #include <QPointer>
 
@@ -26,6 +28,7 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
         .feedbackDismissal = &feedbackDismissal_,
         .permissions = &permissionsManager_,
         .notifications = &notificationManager_,
+        .standardTranscriptionOutputCoordinator = &standardTranscriptionOutputCoordinator_,
         .run = dictationRun_.get(),
     };
     DictationCompletion::Ports ports{
@@ -94,7 +97,57 @@ void AppState::publishTranscription(const QString& text, OnboardingCompletionSou
     setTranscriptionVersion(transcriptionVersion_ + 1);
 }
 
-DictationRun::InsertionContext AppState::Parts::captureInsertionContext() const {
+StandardTranscriptionOutputCoordinator
+AppState::Parts::makeStandardTranscriptionOutputCoordinator() {
+    const QPointer<AppState> state(&owner_);
+    StandardTranscriptionOutputCoordinator::Operations operations{
+        .appendToRunningNotes =
+            [state](const QString& text) {
+                return state && state->parts_->completion_.appendToRunningNotesIfEnabled(text);
+            },
+        .captureInsertionContext =
+            [state] {
+                return state ? state->parts_->captureInsertionContext()
+                             : StandardTranscriptionOutputCoordinator::InsertionContext{};
+            },
+        .applySmartCapitalization =
+            [](const QString& text, const std::optional<QString>& existingFieldText) {
+                return SmartCapitalization::apply(text, existingFieldText);
+            },
+        .insertText =
+            [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
+                    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
+                    const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
+                return state ? state->parts_->insertForStandardOutput(text, autoPaste,
+                                                                      submitAfterInsertion,
+                                                                      originalTarget, currentTarget)
+                             : TextInsertionPlan::none();
+            },
+        .updateCompletionSummary =
+            [state](const QString& title, const std::optional<QString>& detail) {
+                if (state) {
+                    state->setCompletionTitle(title);
+                    state->setCompletionDetail(detail);
+                }
+            },
+        .clearOriginalTarget =
+            [state] {
+                if (state) {
+                    state->parts_->outputTargetMemory_.recording().reset();
+                }
+            },
+        .generateSmartModePreview =
+            [state](const QString& rawText) {
+                if (state) {
+                    state->parts_->smartModePreviewOffer_.offerFor(rawText);
+                }
+            },
+    };
+    return StandardTranscriptionOutputCoordinator(std::move(operations));
+}
+
+StandardTranscriptionOutputCoordinator::InsertionContext
+AppState::Parts::captureInsertionContext() const {
     const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
     return {capture.nearbyText,
             TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp)};

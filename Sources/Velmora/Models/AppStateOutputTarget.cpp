@@ -33,7 +33,7 @@ TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
     if (plan.asCopy() != nullptr && channelPastes) {
         qCInfo(lcAppState) << "Manual result action copied to clipboard instead of pasting";
     }
-    parts.completion_.nudgeForPasteAccess(plan);
+    parts.completion_.driveAccessibilityForAutoInsertIfNeeded(plan);
     return plan;
 }
 

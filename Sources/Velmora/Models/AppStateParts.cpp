@@ -159,6 +159,7 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
     , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun())
+    , standardTranscriptionOutputCoordinator_(makeStandardTranscriptionOutputCoordinator())
     , completion_(makeDictationCompletion()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }

@@ -12,7 +12,9 @@
 #include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Dictation/SmartModePreviewOffer.h"
+#include "VelmoraCore/Dictation/StandardTranscriptionOutputCoordinator.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/TranscriptionEngineFactory.h"
 #include "VelmoraCore/Enhancement/TranscriptEnhancer.h"
@@ -46,8 +48,12 @@ struct AppState::Parts {
     // The dictation's capture: every port and report holds the state weakly.
     std::unique_ptr<DictationRecording>
     makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
-    // The dictation run: routing, delivery, command and agent mode.
+    // The dictation run: transcription, command and agent mode.
     std::unique_ptr<DictationRun> makeDictationRun();
+    // Routes the dictation of one session; acts only while it is current.
+    LiveTranscriptionModeCoordinator makeLiveTranscriptionModeCoordinator(quint64 session);
+    // Delivers the text of standard dictations.
+    StandardTranscriptionOutputCoordinator makeStandardTranscriptionOutputCoordinator();
     // How a dictation ends, publishing on the state.
     DictationCompletion makeDictationCompletion();
 
@@ -72,7 +78,7 @@ struct AppState::Parts {
     SmartModePreviewOffer makeSmartModePreviewOffer();
 
     // Delivery.
-    DictationRun::InsertionContext captureInsertionContext() const;
+    StandardTranscriptionOutputCoordinator::InsertionContext captureInsertionContext() const;
     TextInsertionPlan
     insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
                             const std::optional<TextInsertionTargetSnapshot>& originalTarget,
@@ -152,7 +158,10 @@ struct AppState::Parts {
     const HistoryRetranscriptionRun historyRetranscriptionRun_;
     // Over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
-    // What a finished dictation publishes, keeps and shows, over the run.
+    // Delivers every standard dictation's text.
+    const StandardTranscriptionOutputCoordinator standardTranscriptionOutputCoordinator_;
+    // What a finished dictation publishes, keeps and shows, over the run and
+    // the standard output coordinator.
     DictationCompletion completion_;
     // Last: the file run's ports reach the services above.
     FileTranscriptionJobs fileTranscriptionJobs_{

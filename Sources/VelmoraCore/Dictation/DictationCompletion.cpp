@@ -5,6 +5,7 @@
 #include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRecordingLog.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
+#include "VelmoraCore/Dictation/StandardTranscriptionOutputCoordinator.h"
 #include "VelmoraCore/FileTranscription/RunningNotesStore.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
@@ -31,6 +32,8 @@ DictationCompletion::Services checked(DictationCompletion::Services services) {
     givenService(services.feedbackDismissal, owner, "feedbackDismissal");
     givenService(services.permissions, owner, "permissions");
     givenService(services.notifications, owner, "notifications");
+    givenService(services.standardTranscriptionOutputCoordinator, owner,
+                 "standardTranscriptionOutputCoordinator");
     givenService(services.run, owner, "run");
     return services;
 }
@@ -45,10 +48,10 @@ DictationCompletion::DictationCompletion(Services services, Ports ports, Listene
     , ports_(std::move(ports))
     , listener_(std::move(listener)) {}
 
-QCoro::Task<> DictationCompletion::finishStandard(DictationRun::StandardCompletionRequest request,
-                                                  std::stop_token stop) {
-    const std::optional<QString> audioFileIdentifier = retainRecording(request.audioURL);
-    completeStandard({
+QCoro::Task<> DictationCompletion::completeStandard(
+    LiveTranscriptionModeCoordinator::StandardCompletionRequest request, std::stop_token stop) {
+    const std::optional<QString> audioFileIdentifier = retainAudioIfPossible(request.audioURL);
+    completeStandardTranscription({
         .text = request.text,
         .result = request.result,
         .autoPaste = request.autoPaste,
@@ -61,7 +64,7 @@ QCoro::Task<> DictationCompletion::finishStandard(DictationRun::StandardCompleti
     return dismissCompletion(std::move(stop));
 }
 
-void DictationCompletion::completeStandard(const StandardResult& standard) {
+void DictationCompletion::completeStandardTranscription(const StandardResult& standard) {
     const QString& text = standard.text;
     const TranscriptionResult& result = standard.result;
     listener_.published(text, OnboardingCompletionSource::liveRecording);
@@ -84,7 +87,7 @@ void DictationCompletion::completeStandard(const StandardResult& standard) {
     const AppPreferences& preferences = services_.preferences;
     const bool channelPastes = AppDistributionTarget::supportsAutoPaste();
     OutputTargetMemory& targets = *services_.outputTargets;
-    DictationRun::DeliveryRequest request;
+    StandardTranscriptionOutputCoordinator::Request request;
     request.text = text;
     request.autoPaste = channelPastes && standard.autoPaste;
     request.submitAfterInsertion = standard.submitAfterInsertion;
@@ -95,7 +98,8 @@ void DictationCompletion::completeStandard(const StandardResult& standard) {
     targets.lastTranscription() = targets.recording();
     request.originalTarget = targets.recording();
 
-    const DictationRun::DeliveryOutcome outcome = services_.run->deliver(request);
+    const StandardTranscriptionOutputCoordinator::Outcome outcome =
+        services_.standardTranscriptionOutputCoordinator->complete(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
     services_.completionNotice->post(text, outcome.plan, ports_.interruptionNote());
     if (!outcome.plan) {
@@ -105,11 +109,11 @@ void DictationCompletion::completeStandard(const StandardResult& standard) {
         preferences.autoPasteAfterTranscription()) {
         qCInfo(lcDictationRecording) << "Text copied to clipboard instead of auto-pasted";
     }
-    nudgeForPasteAccess(*outcome.plan);
+    driveAccessibilityForAutoInsertIfNeeded(*outcome.plan);
 }
 
 std::optional<QString>
-DictationCompletion::retainRecording(const std::filesystem::path& recording) {
+DictationCompletion::retainAudioIfPossible(const std::filesystem::path& recording) {
     try {
         return services_.retainedRecordings->retainRecording(recording);
     } catch (const std::exception& error) {
@@ -186,7 +190,7 @@ QCoro::Task<> DictationCompletion::dismissCompletion(std::stop_token stop) {
         std::move(stop));
 }
 
-bool DictationCompletion::appendToRunningNotes(const QString& text) {
+bool DictationCompletion::appendToRunningNotesIfEnabled(const QString& text) {
     const AppPreferences& preferences = services_.preferences;
     if (!preferences.runningNotesEnabled()) {
         return false;
@@ -208,7 +212,7 @@ bool DictationCompletion::appendToRunningNotes(const QString& text) {
     }
 }
 
-void DictationCompletion::nudgeForPasteAccess(const TextInsertionPlan& plan) {
+void DictationCompletion::driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan) {
     const TextInsertionPlan::Copy* copy = plan.asCopy();
     if (copy == nullptr ||
         copy->reason.kind != TextInsertionFallbackReason::Kind::accessibilityUnavailable ||

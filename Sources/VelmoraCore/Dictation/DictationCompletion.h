@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Engines/TranscriptionResult.h"
@@ -28,16 +29,18 @@ class OutputTargetMemory;
 class PermissionsManager;
 class RetainedRecordingStore;
 class RunningNotesStore;
+class StandardTranscriptionOutputCoordinator;
 class TranscriptionHistoryManager;
 
 // How a dictation ends once its branch is done, step by step.
 //
 // A standard dictation keeps a copy of its recording, becomes the last
 // transcription and shows as complete, goes into the library, and is
-// delivered by the run (to the running notes, the recording's target or the
-// clipboard); the completion notice follows while this program is not in
-// front, and a copy for lack of paste access nudges for that access. The
-// temporary recording is deleted, then the feedback returns to idle.
+// delivered by the standard output coordinator (to the running notes, the
+// recording's target or the clipboard); the completion notice follows while
+// this program is not in front, and a copy for lack of paste access nudges
+// for that access. The temporary recording is deleted, then the feedback
+// returns to idle.
 //
 // A command or agent dictation publishes what its branch came to, never
 // goes into the library, and ends complete (or, for a failed command, with
@@ -58,7 +61,10 @@ public:
         FeedbackDismissal* feedbackDismissal = nullptr;
         PermissionsManager* permissions = nullptr;
         NotificationManager* notifications = nullptr;
-        // Delivers the text and runs the command and agent branches.
+        // Delivers the text of a standard dictation.
+        const StandardTranscriptionOutputCoordinator* standardTranscriptionOutputCoordinator =
+            nullptr;
+        // Runs the command and agent branches.
         const DictationRun* run = nullptr;
     };
 
@@ -92,7 +98,8 @@ public:
         std::function<void(SoundEffect effect)> playSound;
     };
 
-    // One standard dictation's final text, as the route hands it on.
+    // One standard dictation's final text, as the route hands it on, with
+    // the kept copy of its recording.
     struct StandardResult {
         QString text;
         TranscriptionResult result;
@@ -108,15 +115,16 @@ public:
 
     // The standard branch's end: keeps the recording, completes, deletes the
     // temporary file and waits to return to idle.
-    QCoro::Task<> finishStandard(DictationRun::StandardCompletionRequest request,
-                                 std::stop_token stop = {});
+    QCoro::Task<>
+    completeStandard(LiveTranscriptionModeCoordinator::StandardCompletionRequest request,
+                     std::stop_token stop = {});
     // Publishes and delivers the final text of a standard dictation:
-    // complete state, sound, the library record, the run's delivery, the
-    // notice, and the nudge for paste access.
-    void completeStandard(const StandardResult& standard);
+    // complete state, sound, the library record, the coordinator's delivery,
+    // the notice, and the nudge for paste access.
+    void completeStandardTranscription(const StandardResult& standard);
     // The identifier of a kept copy of the recording; none when it could
     // not be kept (logged).
-    std::optional<QString> retainRecording(const std::filesystem::path& recording);
+    std::optional<QString> retainAudioIfPossible(const std::filesystem::path& recording);
 
     // The command branch: the instruction transforms the selection; the
     // instruction is published, then the completed or error state dismisses
@@ -131,9 +139,9 @@ public:
 
     // True when running notes are on and the text was appended; a failed
     // append is logged and announced.
-    bool appendToRunningNotes(const QString& text);
+    bool appendToRunningNotesIfEnabled(const QString& text);
     // After a copy for lack of paste access: nudges, or asks for access.
-    void nudgeForPasteAccess(const TextInsertionPlan& plan);
+    void driveAccessibilityForAutoInsertIfNeeded(const TextInsertionPlan& plan);
 
     static const QString runningNotesFailureMessage;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Dictation/LiveTranscriptionSessionGate.h"
 #include "VelmoraCore/Dictation/RecordingCaptureSessionGate.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
@@ -48,7 +49,8 @@ class WhisperModelManager;
 // clean-up of a cancelled take, sets up the live preview and starts the
 // microphone. A stop ends the capture and runs the transcription: the file
 // is checked (long enough, network still there for a cloud engine), the run
-// transcribes it, an empty text is no speech, and the run routes the rest.
+// transcribes it, an empty text is no speech, and a mode coordinator made
+// for the take's session routes the rest.
 // A failure is shown, counted and kept as a retryable library record with a
 // copy of the audio. Pause, resume and cancel act on a running take.
 //
@@ -113,15 +115,17 @@ public:
         // The model a library record names for the selected backend.
         std::function<std::optional<QString>()> modelName;
 
-        // The dictation run's two steps.
+        // The dictation run's transcription.
         std::function<QCoro::Task<DictationRun::TranscribedRecording>(std::filesystem::path,
                                                                       std::stop_token)>
             transcribe;
-        std::function<QCoro::Task<>(DictationRun::RouteRequest, std::stop_token)> route;
+        // The coordinator that routes the text of this session's dictation.
+        std::function<LiveTranscriptionModeCoordinator(quint64 session)>
+            makeLiveTranscriptionModeCoordinator;
 
         // The identifier of a kept copy of the recording; none when it could
         // not be kept.
-        std::function<std::optional<QString>(const std::filesystem::path&)> retainAudio;
+        std::function<std::optional<QString>(const std::filesystem::path&)> retainAudioIfPossible;
         // The application the text goes to, captured when the microphone
         // starts; forgotten when the take ends without delivery.
         std::function<void()> captureOutputTarget;

@@ -192,15 +192,16 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
             context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
         TranscriptionResult result = transcribed.result;
         result.duration = metadata.durationSeconds;
-        DictationRun::RouteRequest request{
-            .session = generation,
+        LiveTranscriptionModeCoordinator::Request request{
             .text = transcribed.processedText,
             .result = std::move(result),
             .voiceCommandResult = transcribed.voice,
             .mode = modes_.modeForCurrentApp(frontmostIdentifier),
             .audioURL = *audioURL,
         };
-        QCoro::Task<> routing = ports_.route(std::move(request), stop);
+        const LiveTranscriptionModeCoordinator coordinator =
+            ports_.makeLiveTranscriptionModeCoordinator(generation);
+        QCoro::Task<> routing = coordinator.execute(std::move(request), stop);
         co_await std::move(routing);
         co_return;
     } catch (...) {
@@ -283,7 +284,7 @@ RecordingFailure DictationRecording::recordingFailure(std::exception_ptr error) 
 std::optional<TranscriptionRecord> DictationRecording::recordRetryableFailedTranscription(
     const fs::path& audioURL, const RecordingFailure& failure, double duration,
     const std::optional<QString>& language) {
-    const std::optional<QString> audioFileIdentifier = ports_.retainAudio(audioURL);
+    const std::optional<QString> audioFileIdentifier = ports_.retainAudioIfPossible(audioURL);
     if (!audioFileIdentifier) {
         return std::nullopt;
     }

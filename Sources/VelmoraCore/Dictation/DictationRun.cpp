@@ -3,7 +3,6 @@
 #include "CompletionSummary.h"
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Enhancement/Agent/AgentExecutionPresentation.h"
-#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRouter.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Text/InitialPromptBuilder.h"
@@ -15,12 +14,6 @@
 
 namespace velmora {
 namespace {
-
-void throwIfDictationStopped(const std::stop_token& stop) {
-    if (stop.stop_requested()) {
-        throw CancellationError();
-    }
-}
 
 QCoro::Task<TranscriptionResult> runDictationEngine(std::shared_ptr<TranscriptionEngine> engine,
                                                     std::filesystem::path audioURL,
@@ -52,11 +45,6 @@ DictationRun::CommandEnhancement::from(const InstructionRewrite& rewrite) {
     return failed(
         RecordingFailure::generic(CommandModeManager::enhancementFailedMessage, std::nullopt));
 }
-
-const QString DictationRun::runningAgentStage = QStringLiteral("Running agent…");
-const QString DictationRun::applyingCommandStage = QStringLiteral("Applying command…");
-const QString DictationRun::enhancingStage = QStringLiteral("Enhancing with AI…");
-const QString DictationRun::insertingTextStage = QStringLiteral("Inserting text…");
 
 DictationRun::DictationRun(Ports ports, Listener listener)
     : ports_(std::move(ports)), listener_(std::move(listener)) {}
@@ -105,98 +93,6 @@ DictationRun::transcribe(std::filesystem::path audioURL, std::stop_token stop) c
         }
     }
     co_return TranscribedRecording{std::move(result), std::move(voice), std::move(processedText)};
-}
-
-QCoro::Task<> DictationRun::route(RouteRequest request, std::stop_token stop) const {
-    const TranscriptionModeRoute route = TranscriptionModeRouter::route(request.mode);
-    const quint64 session = request.session;
-    switch (route.kind) {
-    case TranscriptionModeRoute::Kind::agent: {
-        throwIfDictationStopped(stop);
-        listener_.processingStage(session, runningAgentStage);
-        QCoro::Task<> agent = ports_.handleAgentMode(session, std::move(request.text),
-                                                     std::move(request.audioURL), stop);
-        co_await std::move(agent);
-        throwIfDictationStopped(stop);
-        co_return;
-    }
-    case TranscriptionModeRoute::Kind::command: {
-        throwIfDictationStopped(stop);
-        listener_.processingStage(session, applyingCommandStage);
-        QCoro::Task<> command =
-            ports_.handleCommandMode(session, std::move(request.text), std::move(request.mode),
-                                     std::move(request.audioURL), stop);
-        co_await std::move(command);
-        throwIfDictationStopped(stop);
-        co_return;
-    }
-    case TranscriptionModeRoute::Kind::standard: {
-        QCoro::Task<> standard = routeStandard(ports_, listener_, std::move(request),
-                                               route.shouldEnhance, route.autoPaste, stop);
-        co_await std::move(standard);
-        co_return;
-    }
-    }
-}
-
-QCoro::Task<> DictationRun::routeStandard(Ports ports, Listener listener, RouteRequest request,
-                                          bool shouldEnhance, bool autoPaste,
-                                          std::stop_token stop) {
-    const quint64 session = request.session;
-    listener.rawTranscription(session, request.text);
-    QString text = request.text;
-    if (shouldEnhance) {
-        listener.processingStage(session, enhancingStage);
-        listener.enhancing(session, true);
-        QCoro::Task<QString> rewriting = ports.enhance(session, text, request.mode);
-        QString rewritten = co_await std::move(rewriting);
-        listener.enhancing(session, false);
-        throwIfDictationStopped(stop);
-        text = std::move(rewritten);
-    }
-    QCoro::Task<QString> translating =
-        ports.translate(session, text, request.result.language, request.mode);
-    text = co_await std::move(translating);
-    throwIfDictationStopped(stop);
-    if (!shouldEnhance) {
-        text = ports.applyOutputFormat(text);
-    }
-    listener.processingStage(session, insertingTextStage);
-    StandardCompletionRequest completion{
-        .text = std::move(text),
-        .result = request.result,
-        .autoPaste = autoPaste,
-        .submitAfterInsertion = request.voiceCommandResult.submitAfterInsertion,
-        .modeName = request.mode.name,
-        .isAIEnhanced = shouldEnhance,
-        .audioURL = request.audioURL,
-    };
-    QCoro::Task<> completing = ports.completeStandard(session, std::move(completion), stop);
-    co_await std::move(completing);
-}
-
-DictationRun::DeliveryOutcome DictationRun::deliver(const DeliveryRequest& request) const {
-    if (ports_.appendToRunningNotes(request.text)) {
-        listener_.completionSummary(
-            CompletionSummary::titleFor(QStringLiteral("Saved"), wordCount(request.text)),
-            runningNotesDetail);
-        listener_.clearOriginalTarget();
-        return {std::nullopt, true};
-    }
-
-    const InsertionContext context = ports_.captureInsertionContext();
-    const bool autoPaste =
-        !request.clipboardOnly && request.autoPaste && request.autoPasteAfterTranscriptionEnabled;
-    const QString text = autoPaste && request.smartCapitalizationEnabled
-                             ? ports_.applySmartCapitalization(request.text, context.nearbyText)
-                             : request.text;
-    const TextInsertionPlan plan = ports_.insertText(text, autoPaste, request.submitAfterInsertion,
-                                                     request.originalTarget, context.currentTarget);
-    const CompletionSummary summary = CompletionSummary::forPlan(plan, wordCount(text));
-    listener_.completionSummary(summary.title, summary.detail);
-    listener_.clearOriginalTarget();
-    listener_.generateSmartModePreview(request.text);
-    return {plan, false};
 }
 
 QCoro::Task<DictationRun::CommandOutcome> DictationRun::executeCommand(CommandRequest request,

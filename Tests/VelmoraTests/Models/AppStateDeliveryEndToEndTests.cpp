@@ -118,7 +118,7 @@ protected:
         state().outputTargetMemory().recording() =
             state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
-        state().dictationCompletion().completeStandard(
+        state().dictationCompletion().completeStandardTranscription(
             {text, TranscriptionResult(text, std::nullopt, 1.0), true, submit, std::nullopt,
              std::nullopt, false});
     }
@@ -158,7 +158,7 @@ TEST_F(AppStateDeliveryEndToEndTest, AFocusThatMovedOnLeavesTheTextOnTheClipboar
     ASSERT_TRUE(scratchpad.activateThroughWindowManager());
 
     state().setRecordingState(RecordingState::processing());
-    state().dictationCompletion().completeStandard(
+    state().dictationCompletion().completeStandardTranscription(
         {QStringLiteral("Meant for the notepad"),
          TranscriptionResult(QStringLiteral("Meant for the notepad"), std::nullopt, 1.0), true,
          false, std::nullopt, std::nullopt, false});

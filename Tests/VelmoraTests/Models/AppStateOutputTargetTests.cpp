@@ -32,7 +32,7 @@ protected:
         state().outputTargetMemory().recording() =
             state().outputTargetMemory().captureRecordingTarget();
         state().setRecordingState(RecordingState::processing());
-        state().dictationCompletion().completeStandard(
+        state().dictationCompletion().completeStandardTranscription(
             {text, TranscriptionResult(text, std::nullopt, 1.0), true, false, std::nullopt,
              std::nullopt, false});
     }

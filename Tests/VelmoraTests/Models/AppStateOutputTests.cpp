@@ -60,9 +60,9 @@ protected:
         state().outputTargetMemory().recording() = textEditorTarget;
         state().setProcessingStage(AppState::transcribingStage);
         state().setRecordingState(RecordingState::processing());
-        state().dictationCompletion().completeStandard({text, resultOf(text), autoPaste, submit,
-                                                        std::move(audio), QStringLiteral("Voice"),
-                                                        aiEnhanced});
+        state().dictationCompletion().completeStandardTranscription(
+            {text, resultOf(text), autoPaste, submit, std::move(audio), QStringLiteral("Voice"),
+             aiEnhanced});
     }
 
     // Every notice posted so far, known once a marker sent after them has
@@ -209,9 +209,9 @@ TEST_F(AppStateOutputTest, WithoutAutoPasteTheTextIsOnlyCopiedAsDictated) {
 
 TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
     state().setRecordingState(RecordingState::processing());
-    state().dictationCompletion().completeStandard({QStringLiteral("Great to hear"),
-                                                    resultOf(QStringLiteral("Great to hear")), true,
-                                                    false, std::nullopt, std::nullopt, false});
+    state().dictationCompletion().completeStandardTranscription(
+        {QStringLiteral("Great to hear"), resultOf(QStringLiteral("Great to hear")), true, false,
+         std::nullopt, std::nullopt, false});
     harness_.clock.advance(1s);
 
     EXPECT_TRUE(harness_.keystrokes.empty());
@@ -323,14 +323,15 @@ TEST_F(AppStateOutputTest, ACopyForLackOfAWayToTypeNamesItAndNeverNudges) {
 
 TEST_F(AppStateOutputTest, AKeptRecordingIsNamedAndAFailedKeepIsOnlyLogged) {
     const std::filesystem::path recording = harness_.toneFile(QStringLiteral("take.wav"), 0.5);
-    const std::optional<QString> kept = state().dictationCompletion().retainRecording(recording);
+    const std::optional<QString> kept =
+        state().dictationCompletion().retainAudioIfPossible(recording);
     ASSERT_TRUE(kept.has_value());
     EXPECT_TRUE(kept->endsWith(QStringLiteral(".wav")));
     EXPECT_TRUE(QFile::exists(
         harness_.folder.filePath(QStringLiteral("Support/RetainedRecordings/")) + *kept));
 
     const LogCapture log(logCategory);
-    const std::optional<QString> missing = state().dictationCompletion().retainRecording(
+    const std::optional<QString> missing = state().dictationCompletion().retainAudioIfPossible(
         harness_.folder.filePath(QStringLiteral("gone.wav")).toStdString());
     EXPECT_EQ(missing, std::nullopt);
     EXPECT_TRUE(logged(log, QtCriticalMsg, QStringLiteral("Failed to retain recording audio:")));
@@ -357,16 +358,18 @@ TEST_F(AppStateOutputTest, PublishingAnyOtherResultForgetsTheLastTarget) {
     EXPECT_EQ(versions.count(), 1);
 }
 
-TEST_F(AppStateOutputTest, ARunThatOutlivesItsStateDoesNothing) {
-    const std::unique_ptr<DictationRun> run = state().makeDictationRun();
-    EXPECT_EQ(&state().dictationRun(), &state().dictationRun());
+TEST_F(AppStateOutputTest, AnOutputCoordinatorThatOutlivesItsStateDoesNothing) {
+    const StandardTranscriptionOutputCoordinator coordinator =
+        state().makeStandardTranscriptionOutputCoordinator();
+    EXPECT_EQ(&state().standardTranscriptionOutputCoordinator(),
+              &state().standardTranscriptionOutputCoordinator());
     harness_.state.reset();
 
-    DictationRun::DeliveryRequest request;
+    StandardTranscriptionOutputCoordinator::Request request;
     request.text = QStringLiteral("Orphaned text");
     request.autoPaste = true;
     request.originalTarget = textEditorTarget;
-    const DictationRun::DeliveryOutcome outcome = run->deliver(request);
+    const StandardTranscriptionOutputCoordinator::Outcome outcome = coordinator.complete(request);
 
     EXPECT_EQ(outcome.plan, TextInsertionPlan::none());
     EXPECT_FALSE(outcome.usedRunningNotes);

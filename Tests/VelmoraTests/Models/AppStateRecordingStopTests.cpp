@@ -133,7 +133,7 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
     ASSERT_GE(stages.size(), 3U);
     EXPECT_EQ(stages[0], DictationRecording::validatingAudioStage);
     EXPECT_EQ(stages[1], AppState::transcribingStage);
-    EXPECT_EQ(stages[2], DictationRun::insertingTextStage);
+    EXPECT_EQ(stages[2], LiveTranscriptionModeCoordinator::insertingTextStage);
     EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::recordStop,
                                             SoundEffect::processingComplete}));
     EXPECT_FALSE(fs::exists(recording_));
@@ -356,8 +356,8 @@ TEST_F(AppStateRecordingStopTest, CommandAndAgentModesRouteTheTextToTheirOwnPath
         ASSERT_NO_FATAL_FAILURE(stopAndSettle());
 
         const QString expectedStage = mode == &BuiltInModes::command()
-                                          ? DictationRun::applyingCommandStage
-                                          : DictationRun::runningAgentStage;
+                                          ? LiveTranscriptionModeCoordinator::applyingCommandStage
+                                          : LiveTranscriptionModeCoordinator::runningAgentStage;
         EXPECT_NE(std::find(stages.begin(), stages.end(), expectedStage), stages.end());
         EXPECT_TRUE(state().rawTranscription().isEmpty());
         EXPECT_FALSE(fs::exists(recording_));

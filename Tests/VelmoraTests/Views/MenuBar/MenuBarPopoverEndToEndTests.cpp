@@ -54,7 +54,7 @@ TEST(MenuBarPopoverEndToEndTest, InsertGivesUpTheKeyboardAndPastesIntoTheTargetA
     // A dictation delivered to the target.
     state.outputTargetMemory().recording() = state.outputTargetMemory().captureRecordingTarget();
     state.setRecordingState(RecordingState::processing());
-    state.dictationCompletion().completeStandard(
+    state.dictationCompletion().completeStandardTranscription(
         {QStringLiteral("First take"),
          TranscriptionResult(QStringLiteral("First take"), std::nullopt, 1.0), true, false,
          std::nullopt, std::nullopt, false});

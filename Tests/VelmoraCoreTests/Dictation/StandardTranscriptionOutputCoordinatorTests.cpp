@@ -1,4 +1,4 @@
-#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/StandardTranscriptionOutputCoordinator.h"
 
 #include <QStringList>
 
@@ -11,8 +11,7 @@ const TextInsertionTargetSnapshot editor{4242, QStringLiteral("org.gnome.TextEdi
                                          QStringLiteral("Text Editor")};
 const TextInsertionTargetSnapshot browser{77, QStringLiteral("firefox"), QStringLiteral("Firefox")};
 
-// Ports and reports that write down every call, in order, and answer as
-// scripted.
+// Operations that write down every call, in order, and answer as scripted.
 class RecordedOperations {
 public:
     bool runningNotesTakeIt = false;
@@ -23,16 +22,16 @@ public:
     bool insertedAutoPaste = false;
     bool insertedSubmit = false;
 
-    DictationRun make() {
-        DictationRun::Ports operations;
-        DictationRun::Listener listener;
+    StandardTranscriptionOutputCoordinator make() {
+        StandardTranscriptionOutputCoordinator::Operations operations;
         operations.appendToRunningNotes = [this](const QString& text) {
             calls << QStringLiteral("append ") + text;
             return runningNotesTakeIt;
         };
         operations.captureInsertionContext = [this] {
             calls << QStringLiteral("capture");
-            return DictationRun::InsertionContext{QStringLiteral("Dear Sam, thanks for"), browser};
+            return StandardTranscriptionOutputCoordinator::InsertionContext{
+                QStringLiteral("Dear Sam, thanks for"), browser};
         };
         operations.applySmartCapitalization = [this](const QString& text,
                                                      const std::optional<QString>& field) {
@@ -51,23 +50,23 @@ public:
                 insertedCurrent = currentTarget;
                 return plan;
             };
-        listener.completionSummary = [this](const QString& title,
-                                            const std::optional<QString>& detail) {
+        operations.updateCompletionSummary = [this](const QString& title,
+                                                    const std::optional<QString>& detail) {
             calls << QStringLiteral("summary ") + title + QStringLiteral(" | ") +
                          detail.value_or(QStringLiteral("-"));
         };
-        listener.clearOriginalTarget = [this] {
+        operations.clearOriginalTarget = [this] {
             calls << QStringLiteral("clear target");
         };
-        listener.generateSmartModePreview = [this](const QString& raw) {
+        operations.generateSmartModePreview = [this](const QString& raw) {
             calls << QStringLiteral("preview ") + raw;
         };
-        return DictationRun(std::move(operations), std::move(listener));
+        return StandardTranscriptionOutputCoordinator(std::move(operations));
     }
 };
 
-DictationRun::DeliveryRequest requestFor(const QString& text) {
-    DictationRun::DeliveryRequest request;
+StandardTranscriptionOutputCoordinator::Request requestFor(const QString& text) {
+    StandardTranscriptionOutputCoordinator::Request request;
     request.text = text;
     request.autoPaste = true;
     request.submitAfterInsertion = true;
@@ -75,27 +74,28 @@ DictationRun::DeliveryRequest requestFor(const QString& text) {
     return request;
 }
 
-TEST(DictationRunDeliveryTest, RunningNotesEndTheDeliveryBeforeAnyCapture) {
+TEST(StandardTranscriptionOutputCoordinatorTest, RunningNotesEndTheDeliveryBeforeAnyCapture) {
     RecordedOperations recorded;
     recorded.runningNotesTakeIt = true;
-    const DictationRun run = recorded.make();
+    const StandardTranscriptionOutputCoordinator coordinator = recorded.make();
 
-    const auto outcome = run.deliver(requestFor(QStringLiteral("Buy more coffee")));
+    const auto outcome = coordinator.complete(requestFor(QStringLiteral("Buy more coffee")));
 
-    EXPECT_EQ(outcome, (DictationRun::DeliveryOutcome{std::nullopt, true}));
+    EXPECT_EQ(outcome, (StandardTranscriptionOutputCoordinator::Outcome{std::nullopt, true}));
     EXPECT_EQ(recorded.calls,
               QStringList({QStringLiteral("append Buy more coffee"),
                            QStringLiteral("summary Saved · 3 words | Added to running notes."),
                            QStringLiteral("clear target")}));
 }
 
-TEST(DictationRunDeliveryTest, APasteIsCapitalizedForTheFieldButPreviewedAsDictated) {
+TEST(StandardTranscriptionOutputCoordinatorTest,
+     APasteIsCapitalizedForTheFieldButPreviewedAsDictated) {
     RecordedOperations recorded;
     recorded.plan =
         TextInsertionPlan::paste(QStringLiteral("great news"), std::nullopt, false, true);
-    const DictationRun run = recorded.make();
+    const StandardTranscriptionOutputCoordinator coordinator = recorded.make();
 
-    const auto outcome = run.deliver(requestFor(QStringLiteral("Great news")));
+    const auto outcome = coordinator.complete(requestFor(QStringLiteral("Great news")));
 
     EXPECT_EQ(outcome.plan, recorded.plan);
     EXPECT_FALSE(outcome.usedRunningNotes);
@@ -116,7 +116,8 @@ TEST(DictationRunDeliveryTest, APasteIsCapitalizedForTheFieldButPreviewedAsDicta
     EXPECT_EQ(recorded.insertedCurrent, browser);
 }
 
-TEST(DictationRunDeliveryTest, AutoPasteNeedsAllThreeSwitchesAndCapitalizationItsOwn) {
+TEST(StandardTranscriptionOutputCoordinatorTest,
+     AutoPasteNeedsAllThreeSwitchesAndCapitalizationItsOwn) {
     struct Case {
         bool clipboardOnly;
         bool autoPaste;
@@ -134,14 +135,14 @@ TEST(DictationRunDeliveryTest, AutoPasteNeedsAllThreeSwitchesAndCapitalizationIt
         RecordedOperations recorded;
         recorded.plan = TextInsertionPlan::copy(QStringLiteral("x"),
                                                 TextInsertionFallbackReason::autoPasteDisabled());
-        const DictationRun run = recorded.make();
+        const StandardTranscriptionOutputCoordinator coordinator = recorded.make();
         auto request = requestFor(QStringLiteral("Great news"));
         request.clipboardOnly = example.clipboardOnly;
         request.autoPaste = example.autoPaste;
         request.autoPasteAfterTranscriptionEnabled = example.autoPasteSetting;
         request.smartCapitalizationEnabled = example.smartCapitalization;
 
-        run.deliver(request);
+        coordinator.complete(request);
 
         SCOPED_TRACE(recorded.calls.join(QStringLiteral("; ")).toStdString());
         EXPECT_EQ(recorded.insertedAutoPaste, example.pastes);
@@ -155,7 +156,7 @@ TEST(DictationRunDeliveryTest, AutoPasteNeedsAllThreeSwitchesAndCapitalizationIt
     }
 }
 
-TEST(DictationRunDeliveryTest, EveryPlanHasItsSummary) {
+TEST(StandardTranscriptionOutputCoordinatorTest, EveryPlanHasItsSummary) {
     struct Case {
         TextInsertionPlan plan;
         QString summary;
@@ -175,8 +176,8 @@ TEST(DictationRunDeliveryTest, EveryPlanHasItsSummary) {
     for (const Case& example : cases) {
         RecordedOperations recorded;
         recorded.plan = example.plan;
-        const DictationRun run = recorded.make();
-        run.deliver(requestFor(QStringLiteral("Word")));
+        const StandardTranscriptionOutputCoordinator coordinator = recorded.make();
+        coordinator.complete(requestFor(QStringLiteral("Word")));
         EXPECT_TRUE(recorded.calls.contains(example.summary))
             << recorded.calls.join(QStringLiteral("; ")).toStdString();
     }

@@ -1,9 +1,9 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
-#include <QList>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -11,38 +11,30 @@
 
 namespace velmora {
 namespace {
-namespace dictationRunRoutingTests {
+namespace liveTranscriptionModeCoordinatorTests {
 
 using dantrel::test::runTask;
 
-// Ports and reports that write down every call, in order, and the
-// sessions they were given.
+// Operations that write down every call, in order.
 struct Recorder {
     QStringList calls;
-    std::optional<DictationRun::StandardCompletionRequest> completed;
-    QList<quint64> sessions;
+    std::optional<LiveTranscriptionModeCoordinator::StandardCompletionRequest> completed;
     std::stop_source stop;
     bool failTranslation = false;
     // Stops the dictation while the rewrite runs.
     bool stopDuringRewrite = false;
-    quint64 session = 7;
 
-    DictationRun make() {
-        DictationRun::Ports operations;
-        DictationRun::Listener listener;
-        operations.enhance = [this](quint64 session, QString text,
-                                    TranscriptionMode) -> QCoro::Task<QString> {
-            sessions << session;
+    LiveTranscriptionModeCoordinator make() {
+        LiveTranscriptionModeCoordinator::Operations operations;
+        operations.enhance = [this](QString text, TranscriptionMode) -> QCoro::Task<QString> {
             calls << "enhance:" + text;
             if (stopDuringRewrite) {
                 stop.request_stop();
             }
             co_return QStringLiteral("- rewritten ") + text;
         };
-        operations.translate = [this](quint64 session, QString text,
-                                      std::optional<QString> language,
+        operations.translate = [this](QString text, std::optional<QString> language,
                                       TranscriptionMode) -> QCoro::Task<QString> {
-            sessions << session;
             calls << "translate:" + text + "@" + language.value_or("none");
             if (failTranslation) {
                 throw std::runtime_error("no translation key");
@@ -53,57 +45,50 @@ struct Recorder {
             calls << "format:" + text;
             return "• " + text;
         };
-        listener.rawTranscription = [this](quint64 session, const QString& text) {
-            sessions << session;
+        operations.onRawTranscription = [this](const QString& text) {
             calls << "raw:" + text;
         };
-        listener.processingStage = [this](quint64 session, const std::optional<QString>& stage) {
-            sessions << session;
+        operations.onProcessingStage = [this](const std::optional<QString>& stage) {
             calls << "stage:" + stage.value_or("none");
         };
-        listener.enhancing = [this](quint64 session, bool on) {
-            sessions << session;
+        operations.onEnhancingState = [this](bool on) {
             calls << (on ? "enhancing:on" : "enhancing:off");
         };
-        operations.handleAgentMode = [this](quint64 session, QString text, std::filesystem::path,
+        operations.handleAgentMode = [this](QString text, std::filesystem::path,
                                             std::stop_token) -> QCoro::Task<> {
-            sessions << session;
             calls << "agent:" + text;
             co_return;
         };
-        operations.handleCommandMode = [this](quint64 session, QString text, TranscriptionMode,
+        operations.handleCommandMode = [this](QString text, TranscriptionMode,
                                               std::filesystem::path,
                                               std::stop_token) -> QCoro::Task<> {
-            sessions << session;
             calls << "command:" + text;
             co_return;
         };
-        operations.completeStandard = [this](quint64 session,
-                                             DictationRun::StandardCompletionRequest request,
-                                             std::stop_token) -> QCoro::Task<> {
-            sessions << session;
+        operations.completeStandard =
+            [this](LiveTranscriptionModeCoordinator::StandardCompletionRequest request,
+                   std::stop_token) -> QCoro::Task<> {
             calls << "complete:" + request.text;
             completed = std::move(request);
             co_return;
         };
-        return DictationRun(std::move(operations), std::move(listener));
+        return LiveTranscriptionModeCoordinator(std::move(operations));
     }
 
     void execute(const TranscriptionMode& mode, bool submit = false) {
-        const DictationRun run = make();
-        DictationRun::RouteRequest request{
-            .session = session,
+        const LiveTranscriptionModeCoordinator coordinator = make();
+        LiveTranscriptionModeCoordinator::Request request{
             .text = QStringLiteral("take notes"),
             .result = TranscriptionResult(QStringLiteral("take notes"), QStringLiteral("en"), 2.0),
             .voiceCommandResult = VoiceCommandFormatResult{QStringLiteral("take notes"), submit},
             .mode = mode,
             .audioURL = "/tmp/recording.wav",
         };
-        runTask(run.route(std::move(request), stop.get_token()));
+        runTask(coordinator.execute(std::move(request), stop.get_token()));
     }
 };
 
-TEST(DictationRunRoutingTest, APlainModeIsFormattedTranslatedAndDelivered) {
+TEST(LiveTranscriptionModeCoordinatorTest, APlainModeIsFormattedTranslatedAndDelivered) {
     Recorder recorder;
     TranscriptionMode mode = BuiltInModes::voice();
     mode.aiEnabled = false;
@@ -120,7 +105,7 @@ TEST(DictationRunRoutingTest, APlainModeIsFormattedTranslatedAndDelivered) {
     EXPECT_EQ(recorder.completed->audioURL, "/tmp/recording.wav");
 }
 
-TEST(DictationRunRoutingTest, ARewriteComesFirstAndIsDeliveredWithoutTheFormat) {
+TEST(LiveTranscriptionModeCoordinatorTest, ARewriteComesFirstAndIsDeliveredWithoutTheFormat) {
     Recorder recorder;
     TranscriptionMode mode = BuiltInModes::voice();
     mode.aiEnabled = true;
@@ -134,7 +119,7 @@ TEST(DictationRunRoutingTest, ARewriteComesFirstAndIsDeliveredWithoutTheFormat) 
     EXPECT_TRUE(recorder.completed->isAIEnhanced);
 }
 
-TEST(DictationRunRoutingTest, CommandAndAgentModesSkipTheStandardSteps) {
+TEST(LiveTranscriptionModeCoordinatorTest, CommandAndAgentModesSkipTheStandardSteps) {
     Recorder command;
     command.execute(BuiltInModes::command());
     EXPECT_EQ(command.calls, (QStringList{"stage:Applying command…", "command:take notes"}));
@@ -144,7 +129,7 @@ TEST(DictationRunRoutingTest, CommandAndAgentModesSkipTheStandardSteps) {
     EXPECT_EQ(agent.calls, (QStringList{"stage:Running agent…", "agent:take notes"}));
 }
 
-TEST(DictationRunRoutingTest, AStopOrATranslationErrorDeliversNothing) {
+TEST(LiveTranscriptionModeCoordinatorTest, AStopOrATranslationErrorDeliversNothing) {
     Recorder stoppedBefore;
     stoppedBefore.stop.request_stop();
     EXPECT_THROW(stoppedBefore.execute(BuiltInModes::command()), CancellationError);
@@ -164,28 +149,6 @@ TEST(DictationRunRoutingTest, AStopOrATranslationErrorDeliversNothing) {
     EXPECT_FALSE(untranslated.completed.has_value());
 }
 
-TEST(DictationRunRoutingTest, EveryStepOfARouteNamesItsDictationsSession) {
-    struct Case {
-        const char* name;
-        TranscriptionMode mode;
-        qsizetype steps;
-    };
-    TranscriptionMode rewriting = BuiltInModes::voice();
-    rewriting.aiEnabled = true;
-    const Case cases[] = {
-        {"rewrite", rewriting, 8},
-        {"command", BuiltInModes::command(), 2},
-        {"agent", BuiltInModes::agent(), 2},
-    };
-    for (const Case& example : cases) {
-        SCOPED_TRACE(example.name);
-        Recorder recorder;
-        recorder.session = 41;
-        recorder.execute(example.mode);
-        EXPECT_EQ(recorder.sessions, QList<quint64>(example.steps, 41));
-    }
-}
-
-} // namespace dictationRunRoutingTests
+} // namespace liveTranscriptionModeCoordinatorTests
 } // namespace
 } // namespace velmora
