@@ -27,6 +27,8 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
         .permissions = &permissionsManager_,
         .notifications = &notificationManager_,
         .run = dictationRun_.get(),
+        .commandModeCoordinator = &commandModeCoordinator_,
+        .agentModeCoordinator = &agentModeCoordinator_,
     };
     DictationCompletion::Ports ports{
         .stillThere = [state] { return !state.isNull(); },

@@ -159,6 +159,8 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
     , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun())
+    , commandModeCoordinator_(makeCommandModeCoordinator())
+    , agentModeCoordinator_(makeAgentModeCoordinator())
     , completion_(makeDictationCompletion()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }

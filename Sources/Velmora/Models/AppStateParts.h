@@ -7,6 +7,8 @@
 
 #include "AppState.h"
 #include "AppStateEnvironment.h"
+#include "VelmoraCore/Dictation/AgentModeCoordinator.h"
+#include "VelmoraCore/Dictation/CommandModeCoordinator.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationCompletion.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
@@ -46,8 +48,11 @@ struct AppState::Parts {
     // The dictation's capture: every port and report holds the state weakly.
     std::unique_ptr<DictationRecording>
     makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
-    // The dictation run: routing, delivery, command and agent mode.
+    // The dictation run: routing and delivery.
     std::unique_ptr<DictationRun> makeDictationRun();
+    // The command and agent branches over the managers.
+    CommandModeCoordinator makeCommandModeCoordinator();
+    AgentModeCoordinator makeAgentModeCoordinator();
     // How a dictation ends, publishing on the state.
     DictationCompletion makeDictationCompletion();
 
@@ -152,7 +157,10 @@ struct AppState::Parts {
     const HistoryRetranscriptionRun historyRetranscriptionRun_;
     // Over the services above.
     const std::unique_ptr<DictationRun> dictationRun_;
-    // What a finished dictation publishes, keeps and shows, over the run.
+    const CommandModeCoordinator commandModeCoordinator_;
+    const AgentModeCoordinator agentModeCoordinator_;
+    // What a finished dictation publishes, keeps and shows, over the run and
+    // the coordinators.
     DictationCompletion completion_;
     // Last: the file run's ports reach the services above.
     FileTranscriptionJobs fileTranscriptionJobs_{

@@ -32,6 +32,8 @@ DictationCompletion::Services checked(DictationCompletion::Services services) {
     givenService(services.permissions, owner, "permissions");
     givenService(services.notifications, owner, "notifications");
     givenService(services.run, owner, "run");
+    givenService(services.commandModeCoordinator, owner, "commandModeCoordinator");
+    givenService(services.agentModeCoordinator, owner, "agentModeCoordinator");
     return services;
 }
 
@@ -123,13 +125,14 @@ QCoro::Task<> DictationCompletion::finishCommand(QString instruction, Transcript
                                                  std::optional<std::filesystem::path> audioURL,
                                                  std::stop_token stop) {
     const std::function<bool()> stillThere = ports_.stillThere;
-    QCoro::Task<DictationRun::CommandOutcome> execution = services_.run->executeCommand(
-        DictationRun::CommandRequest{std::move(instruction), std::move(mode)}, stop);
-    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    QCoro::Task<CommandModeCoordinator::Outcome> execution =
+        services_.commandModeCoordinator->execute({std::move(instruction), std::move(mode)}, stop);
+    const CommandModeCoordinator::Outcome outcome = co_await std::move(execution);
     if (!stillThere() || stop.stop_requested()) {
         co_return;
     }
-    showBranchOutcome(outcome, OnboardingCompletionSource::commandMode);
+    showBranchOutcome(outcome.publishedText, {outcome.completionTitle, outcome.completionDetail},
+                      OnboardingCompletionSource::commandMode);
     releaseRecording(audioURL);
     if (!outcome.failure) {
         listener_.recordingState(RecordingState::complete());
@@ -151,13 +154,14 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
                                                std::optional<std::filesystem::path> audioURL,
                                                std::stop_token stop) {
     const std::function<bool()> stillThere = ports_.stillThere;
-    QCoro::Task<DictationRun::CommandOutcome> execution =
-        services_.run->executeAgentCommand(std::move(text), stop);
-    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    QCoro::Task<AgentModeCoordinator::Outcome> execution =
+        services_.agentModeCoordinator->execute({std::move(text)}, stop);
+    const AgentModeCoordinator::Outcome outcome = co_await std::move(execution);
     if (!stillThere() || stop.stop_requested()) {
         co_return;
     }
-    showBranchOutcome(outcome, OnboardingCompletionSource::agentMode);
+    showBranchOutcome(outcome.publishedText, {outcome.completionTitle, outcome.completionDetail},
+                      OnboardingCompletionSource::agentMode);
     listener_.recordingState(RecordingState::complete());
     listener_.playSound(SoundEffect::processingComplete);
     releaseRecording(audioURL);
@@ -165,10 +169,11 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
     co_await std::move(dismissal);
 }
 
-void DictationCompletion::showBranchOutcome(const DictationRun::CommandOutcome& outcome,
+void DictationCompletion::showBranchOutcome(const QString& publishedText,
+                                            const CompletionSummary& summary,
                                             OnboardingCompletionSource source) {
-    listener_.published(outcome.publishedText, source);
-    listener_.completionSummary(outcome.completionTitle, outcome.completionDetail);
+    listener_.published(publishedText, source);
+    listener_.completionSummary(summary.title, summary.detail);
     listener_.processingEnded();
 }
 

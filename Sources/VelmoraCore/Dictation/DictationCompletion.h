@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Dictation/AgentModeCoordinator.h"
+#include "VelmoraCore/Dictation/CommandModeCoordinator.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
@@ -58,8 +61,10 @@ public:
         FeedbackDismissal* feedbackDismissal = nullptr;
         PermissionsManager* permissions = nullptr;
         NotificationManager* notifications = nullptr;
-        // Delivers the text and runs the command and agent branches.
+        // Delivers the text.
         const DictationRun* run = nullptr;
+        const CommandModeCoordinator* commandModeCoordinator = nullptr;
+        const AgentModeCoordinator* agentModeCoordinator = nullptr;
     };
 
     // What the completion reads of its owner.
@@ -139,7 +144,7 @@ public:
 
 private:
     // Publishes what a command or agent branch came to.
-    void showBranchOutcome(const DictationRun::CommandOutcome& outcome,
+    void showBranchOutcome(const QString& publishedText, const CompletionSummary& summary,
                            OnboardingCompletionSource source);
     // Deletes the branch's temporary recording and forgets its target.
     void releaseRecording(const std::optional<std::filesystem::path>& audioURL);

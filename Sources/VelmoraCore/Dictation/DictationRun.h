@@ -2,13 +2,7 @@
 
 #include "VelmoraCore/Engines/TranscriptionResult.h"
 #include "VelmoraCore/Engines/TranscriptionSegment.h"
-#include "VelmoraCore/Enhancement/Agent/AgentAction.h"
-#include "VelmoraCore/Enhancement/Agent/AgentExecutionResult.h"
-#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
-#include "VelmoraCore/Enhancement/Agent/CommandProcessingOutcome.h"
-#include "VelmoraCore/Enhancement/InstructionRewrite.h"
 #include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
-#include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextCapture.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionTargetSnapshot.h"
@@ -132,39 +126,6 @@ public:
         bool operator==(const DeliveryOutcome&) const = default;
     };
 
-    // The language model's answer to one spoken instruction.
-    struct CommandEnhancement {
-        // The result text; none after a failure.
-        std::optional<QString> text;
-        std::optional<RecordingFailure> failure;
-
-        static CommandEnhancement enhanced(QString text) { return {std::move(text), {}}; }
-        static CommandEnhancement failed(RecordingFailure failure) {
-            return {std::nullopt, std::move(failure)};
-        }
-        // The language model's text, or the failure a command dictation
-        // shows for what stopped it.
-        static CommandEnhancement from(const InstructionRewrite& rewrite);
-
-        bool operator==(const CommandEnhancement&) const = default;
-    };
-
-    struct CommandRequest {
-        QString text;
-        TranscriptionMode mode;
-    };
-
-    // What a finished command or agent dictation shows.
-    struct CommandOutcome {
-        QString publishedText;
-        QString completionTitle;
-        std::optional<QString> completionDetail;
-        // Command mode only.
-        std::optional<RecordingFailure> failure;
-
-        bool operator==(const CommandOutcome&) const = default;
-    };
-
     // What the run asks of the world.
     struct Ports {
         // Recognition. The focused window's context, for the prompt.
@@ -213,22 +174,6 @@ public:
             const std::optional<TextInsertionTargetSnapshot>& originalTarget,
             const std::optional<TextInsertionTargetSnapshot>& currentTarget)>
             insertText;
-
-        // Command mode. Runs the instruction through the transform in the
-        // command session.
-        std::function<QCoro::Task<CommandProcessingOutcome>(QString, CommandModeManager::Transform,
-                                                            std::stop_token)>
-            processCommand;
-        // Asks the language model for the result of one instruction.
-        std::function<QCoro::Task<CommandEnhancement>(
-            QString, std::optional<AccessibilityContextCapture>, TranscriptionMode)>
-            enhanceCommand;
-
-        // Agent mode.
-        std::function<AgentAction(const QString&)> parseAgentAction;
-        // True means go ahead.
-        std::function<QCoro::Task<bool>(AgentAction)> confirmAgentAction;
-        std::function<QCoro::Task<AgentExecutionResult>(AgentAction)> executeAgentAction;
     };
 
     // What the run tells its owner.
@@ -264,18 +209,6 @@ public:
 
     // Delivers the final text of a standard dictation.
     DeliveryOutcome deliver(const DeliveryRequest& request) const;
-
-    // Carries out a spoken command over the selected text: the published
-    // text is always the instruction; the selection is replaced by the
-    // command session, never here. Never throws; a stop while the model
-    // works leaves the selection alone.
-    QCoro::Task<CommandOutcome> executeCommand(CommandRequest request,
-                                               std::stop_token stop = {}) const;
-
-    // Parses, has the user confirm, executes and tells what happened.
-    // Nothing runs unless the confirmation answered yes and the dictation is
-    // still wanted. Never throws.
-    QCoro::Task<CommandOutcome> executeAgentCommand(QString text, std::stop_token stop = {}) const;
 
 private:
     static QCoro::Task<> routeStandard(Ports ports, Listener listener, RouteRequest request,
