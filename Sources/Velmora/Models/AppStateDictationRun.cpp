@@ -7,45 +7,17 @@
 #include "VelmoraCore/Engines/TranscriptionEngine.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Enhancement/Agent/AgentExecutor.h"
-#include "VelmoraCore/Enhancement/Agent/CommandModeManager.h"
 #include "VelmoraCore/Text/InitialPromptBuilder.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 
 #include <QPointer>
 
 namespace velmora {
-namespace {
 
 namespace fs = std::filesystem;
 
-QCoro::Task<DictationRun::CommandEnhancement>
-enhanceCommandInstructionWhileAlive(QPointer<AppState> state, QString text,
-                                    std::optional<AccessibilityContextCapture> context,
-                                    TranscriptionMode mode) {
-    if (!state) {
-        co_return DictationRun::CommandEnhancement::failed(RecordingFailure::generic(
-            QStringLiteral("Command mode is unavailable right now."), std::nullopt));
-    }
-    QCoro::Task<InstructionRewrite> asking =
-        state->enhancer().rewriteInstruction(std::move(text), std::move(context), std::move(mode));
-    co_return DictationRun::CommandEnhancement::from(co_await std::move(asking));
-}
-
-QCoro::Task<bool> confirmAgentActionWhileAlive(QPointer<AppState> state, AgentAction action) {
-    if (!state) {
-        co_return false;
-    }
-    QCoro::Task<bool> asking = state->showAgentConfirmation(std::move(action));
-    co_return co_await std::move(asking);
-}
-
-} // namespace
-
 std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
     const QPointer<AppState> state(&owner_);
-    CommandModeManager* const commandModeManager = &commandModeManager_;
-    AgentExecutor* const agentExecutor = &agentExecutor_;
     DictationRun::Ports ports;
     WhisperModelManager* const modelManager = &modelManager_;
     ports.captureContext = [state] {
@@ -89,28 +61,6 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
                              std::stop_token stop) {
         return SpeakerTurnLabeller::label(std::move(audioURL), std::move(text), std::move(segments),
                                           std::move(stop));
-    };
-
-    ports.processCommand = [commandModeManager](QString instruction,
-                                                CommandModeManager::Transform transform,
-                                                std::stop_token stop) {
-        return commandModeManager->processCommand(std::move(instruction), std::move(transform),
-                                                  std::move(stop));
-    };
-    ports.enhanceCommand = [state](QString text, std::optional<AccessibilityContextCapture> context,
-                                   TranscriptionMode mode) {
-        return enhanceCommandInstructionWhileAlive(state, std::move(text), std::move(context),
-                                                   std::move(mode));
-    };
-
-    ports.parseAgentAction = [agentExecutor](const QString& text) {
-        return agentExecutor->parseCommand(text);
-    };
-    ports.confirmAgentAction = [state](AgentAction action) {
-        return confirmAgentActionWhileAlive(state, std::move(action));
-    };
-    ports.executeAgentAction = [agentExecutor](AgentAction action) {
-        return agentExecutor->execute(std::move(action));
     };
 
     DictationRun::Listener listener;

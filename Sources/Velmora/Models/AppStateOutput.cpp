@@ -29,7 +29,8 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
         .permissions = &permissionsManager_,
         .notifications = &notificationManager_,
         .standardTranscriptionOutputCoordinator = &standardTranscriptionOutputCoordinator_,
-        .run = dictationRun_.get(),
+        .commandModeCoordinator = &commandModeCoordinator_,
+        .agentModeCoordinator = &agentModeCoordinator_,
     };
     DictationCompletion::Ports ports{
         .stillThere = [state] { return !state.isNull(); },

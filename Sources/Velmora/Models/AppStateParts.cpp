@@ -160,6 +160,8 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun())
     , standardTranscriptionOutputCoordinator_(makeStandardTranscriptionOutputCoordinator())
+    , commandModeCoordinator_(makeCommandModeCoordinator())
+    , agentModeCoordinator_(makeAgentModeCoordinator())
     , completion_(makeDictationCompletion()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
 }

@@ -7,6 +7,8 @@
 
 #include "AppState.h"
 #include "AppStateEnvironment.h"
+#include "VelmoraCore/Dictation/AgentModeCoordinator.h"
+#include "VelmoraCore/Dictation/CommandModeCoordinator.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationCompletion.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
@@ -48,12 +50,15 @@ struct AppState::Parts {
     // The dictation's capture: every port and report holds the state weakly.
     std::unique_ptr<DictationRecording>
     makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
-    // The dictation run: transcription, command and agent mode.
+    // The dictation run: transcription and clean-up.
     std::unique_ptr<DictationRun> makeDictationRun();
     // Routes the dictation of one session; acts only while it is current.
     LiveTranscriptionModeCoordinator makeLiveTranscriptionModeCoordinator(quint64 session);
     // Delivers the text of standard dictations.
     StandardTranscriptionOutputCoordinator makeStandardTranscriptionOutputCoordinator();
+    // The command and agent branches over the managers.
+    CommandModeCoordinator makeCommandModeCoordinator();
+    AgentModeCoordinator makeAgentModeCoordinator();
     // How a dictation ends, publishing on the state.
     DictationCompletion makeDictationCompletion();
 
@@ -160,8 +165,10 @@ struct AppState::Parts {
     const std::unique_ptr<DictationRun> dictationRun_;
     // Delivers every standard dictation's text.
     const StandardTranscriptionOutputCoordinator standardTranscriptionOutputCoordinator_;
-    // What a finished dictation publishes, keeps and shows, over the run and
-    // the standard output coordinator.
+    const CommandModeCoordinator commandModeCoordinator_;
+    const AgentModeCoordinator agentModeCoordinator_;
+    // What a finished dictation publishes, keeps and shows, over the
+    // coordinators.
     DictationCompletion completion_;
     // Last: the file run's ports reach the services above.
     FileTranscriptionJobs fileTranscriptionJobs_{

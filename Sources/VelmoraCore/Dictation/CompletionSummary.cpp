@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-QString CompletionSummary::titleFor(const QString& verb, qsizetype wordCount) {
+QString CompletionSummary::makeCompletionTitle(qsizetype wordCount, const QString& verb) {
     if (wordCount < 1) {
         return verb;
     }
@@ -14,11 +14,11 @@ QString CompletionSummary::titleFor(const QString& verb, qsizetype wordCount) {
 
 CompletionSummary CompletionSummary::forPlan(const TextInsertionPlan& plan, qsizetype wordCount) {
     if (const TextInsertionPlan::Copy* copy = plan.asCopy()) {
-        return {titleFor(copy->reason.completionAction(), wordCount),
+        return {makeCompletionTitle(wordCount, copy->reason.completionAction()),
                 copy->reason.userFacingDetail()};
     }
     if (plan.asPaste() != nullptr) {
-        return {titleFor(QStringLiteral("Insert queued"), wordCount), pasteDetail};
+        return {makeCompletionTitle(wordCount, QStringLiteral("Insert queued")), pasteDetail};
     }
     return {QStringLiteral("Done"), std::nullopt};
 }

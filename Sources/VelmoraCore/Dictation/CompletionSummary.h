@@ -24,7 +24,7 @@ struct CompletionSummary {
         QStringLiteral("Waiting for your desktop to allow typing…");
 
     // The verb with the word-count suffix.
-    static QString titleFor(const QString& verb, qsizetype wordCount);
+    static QString makeCompletionTitle(qsizetype wordCount, const QString& verb);
     // What a delivery plan shows: "Insert queued" for a paste, the copy
     // reason's title and detail for a copy, "Done" without detail for none.
     static CompletionSummary forPlan(const TextInsertionPlan& plan, qsizetype wordCount);

@@ -34,7 +34,8 @@ DictationCompletion::Services checked(DictationCompletion::Services services) {
     givenService(services.notifications, owner, "notifications");
     givenService(services.standardTranscriptionOutputCoordinator, owner,
                  "standardTranscriptionOutputCoordinator");
-    givenService(services.run, owner, "run");
+    givenService(services.commandModeCoordinator, owner, "commandModeCoordinator");
+    givenService(services.agentModeCoordinator, owner, "agentModeCoordinator");
     return services;
 }
 
@@ -127,13 +128,14 @@ QCoro::Task<> DictationCompletion::finishCommand(QString instruction, Transcript
                                                  std::optional<std::filesystem::path> audioURL,
                                                  std::stop_token stop) {
     const std::function<bool()> stillThere = ports_.stillThere;
-    QCoro::Task<DictationRun::CommandOutcome> execution = services_.run->executeCommand(
-        DictationRun::CommandRequest{std::move(instruction), std::move(mode)}, stop);
-    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    QCoro::Task<CommandModeCoordinator::Outcome> execution =
+        services_.commandModeCoordinator->execute({std::move(instruction), std::move(mode)}, stop);
+    const CommandModeCoordinator::Outcome outcome = co_await std::move(execution);
     if (!stillThere() || stop.stop_requested()) {
         co_return;
     }
-    showBranchOutcome(outcome, OnboardingCompletionSource::commandMode);
+    showBranchOutcome(outcome.publishedText, {outcome.completionTitle, outcome.completionDetail},
+                      OnboardingCompletionSource::commandMode);
     releaseRecording(audioURL);
     if (!outcome.failure) {
         listener_.recordingState(RecordingState::complete());
@@ -155,13 +157,14 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
                                                std::optional<std::filesystem::path> audioURL,
                                                std::stop_token stop) {
     const std::function<bool()> stillThere = ports_.stillThere;
-    QCoro::Task<DictationRun::CommandOutcome> execution =
-        services_.run->executeAgentCommand(std::move(text), stop);
-    const DictationRun::CommandOutcome outcome = co_await std::move(execution);
+    QCoro::Task<AgentModeCoordinator::Outcome> execution =
+        services_.agentModeCoordinator->execute({std::move(text)}, stop);
+    const AgentModeCoordinator::Outcome outcome = co_await std::move(execution);
     if (!stillThere() || stop.stop_requested()) {
         co_return;
     }
-    showBranchOutcome(outcome, OnboardingCompletionSource::agentMode);
+    showBranchOutcome(outcome.publishedText, {outcome.completionTitle, outcome.completionDetail},
+                      OnboardingCompletionSource::agentMode);
     listener_.recordingState(RecordingState::complete());
     listener_.playSound(SoundEffect::processingComplete);
     releaseRecording(audioURL);
@@ -169,10 +172,11 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
     co_await std::move(dismissal);
 }
 
-void DictationCompletion::showBranchOutcome(const DictationRun::CommandOutcome& outcome,
+void DictationCompletion::showBranchOutcome(const QString& publishedText,
+                                            const CompletionSummary& summary,
                                             OnboardingCompletionSource source) {
-    listener_.published(outcome.publishedText, source);
-    listener_.completionSummary(outcome.completionTitle, outcome.completionDetail);
+    listener_.published(publishedText, source);
+    listener_.completionSummary(summary.title, summary.detail);
     listener_.processingEnded();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/AgentModeCoordinator.h"
+#include "VelmoraCore/Dictation/CommandModeCoordinator.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Dictation/OnboardingCompletionSource.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
@@ -64,8 +66,8 @@ public:
         // Delivers the text of a standard dictation.
         const StandardTranscriptionOutputCoordinator* standardTranscriptionOutputCoordinator =
             nullptr;
-        // Runs the command and agent branches.
-        const DictationRun* run = nullptr;
+        const CommandModeCoordinator* commandModeCoordinator = nullptr;
+        const AgentModeCoordinator* agentModeCoordinator = nullptr;
     };
 
     // What the completion reads of its owner.
@@ -147,7 +149,7 @@ public:
 
 private:
     // Publishes what a command or agent branch came to.
-    void showBranchOutcome(const DictationRun::CommandOutcome& outcome,
+    void showBranchOutcome(const QString& publishedText, const CompletionSummary& summary,
                            OnboardingCompletionSource source);
     // Deletes the branch's temporary recording and forgets its target.
     void releaseRecording(const std::optional<std::filesystem::path>& audioURL);

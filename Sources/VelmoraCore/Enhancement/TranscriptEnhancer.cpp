@@ -245,10 +245,9 @@ QString TranscriptEnhancer::cleanUpLocally(const QString& text, const Sessions& 
     return processed;
 }
 
-QCoro::Task<InstructionRewrite>
-TranscriptEnhancer::rewriteInstruction(QString instruction,
-                                       std::optional<AccessibilityContextCapture> captured,
-                                       TranscriptionMode mode) {
+QCoro::Task<InstructionRewrite> TranscriptEnhancer::enhanceCommandModeInstruction(
+    QString instruction, std::optional<AccessibilityContextCapture> captured,
+    TranscriptionMode mode) {
     using Failure = InstructionRewrite::Failure;
     const ModeContext sent = modeContext(mode, captured);
     const std::optional<AIProvider> provider = chosenProvider(mode);

@@ -82,8 +82,9 @@ public:
     // the provider's default model and without the integrity gate. The
     // context is the one captured with the selection, else read now.
     QCoro::Task<InstructionRewrite>
-    rewriteInstruction(QString instruction, std::optional<AccessibilityContextCapture> captured,
-                       TranscriptionMode mode);
+    enhanceCommandModeInstruction(QString instruction,
+                                  std::optional<AccessibilityContextCapture> captured,
+                                  TranscriptionMode mode);
 
     // The local server and every provider with a non-empty key.
     std::set<AIProvider> availableProviders() const;

@@ -1,5 +1,6 @@
 #include "Support/RunTask.h"
-#include "VelmoraCore/Dictation/DictationRun.h"
+#include "VelmoraCore/Dictation/CommandModeCoordinator.h"
+#include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 namespace velmora {
 namespace {
 
-TEST(DictationRunCommandTest, TitleCountsTheInstructionsWords) {
+TEST(CommandModeCoordinatorTest, TitleCountsTheInstructionsWords) {
     struct Case {
         QString instruction;
         QString title;
@@ -19,7 +20,8 @@ TEST(DictationRunCommandTest, TitleCountsTheInstructionsWords) {
         {QStringLiteral("shorter"), QStringLiteral("Done · 1 word")},
         {QStringLiteral("translate this to German"), QStringLiteral("Done · 4 words")},
     };
-    DictationRun::Ports operations;
+    CommandModeCoordinator::Operations operations;
+    operations.makeCompletionTitle = &CompletionSummary::makeCompletionTitle;
     operations.processCommand = [](QString, CommandModeManager::Transform transform,
                                    std::stop_token) -> QCoro::Task<CommandProcessingOutcome> {
         QCoro::Task<std::optional<QString>> running = transform(QStringLiteral("x"), std::nullopt);
@@ -29,21 +31,21 @@ TEST(DictationRunCommandTest, TitleCountsTheInstructionsWords) {
     };
     operations.enhanceCommand =
         [](QString, std::optional<AccessibilityContextCapture>,
-           TranscriptionMode) -> QCoro::Task<DictationRun::CommandEnhancement> {
-        co_return DictationRun::CommandEnhancement::enhanced(QStringLiteral("done"));
+           TranscriptionMode) -> QCoro::Task<CommandModeCoordinator::EnhancementOutcome> {
+        co_return CommandModeCoordinator::EnhancementOutcome::enhanced(QStringLiteral("done"));
     };
-    const DictationRun run(operations, {});
+    const CommandModeCoordinator coordinator(operations);
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.instruction.toStdString());
-        const DictationRun::CommandOutcome outcome = dantrel::test::runTask(
-            run.executeCommand({testCase.instruction, BuiltInModes::command()}));
-        EXPECT_EQ(outcome, (DictationRun::CommandOutcome{testCase.instruction, testCase.title,
-                                                         std::nullopt, std::nullopt}));
+        const CommandModeCoordinator::Outcome outcome = dantrel::test::runTask(
+            coordinator.execute({testCase.instruction, BuiltInModes::command()}));
+        EXPECT_EQ(outcome, (CommandModeCoordinator::Outcome{testCase.instruction, testCase.title,
+                                                            std::nullopt, std::nullopt}));
     }
 }
 
-TEST(DictationRunCommandTest, RewriteFailuresBecomeTheFailureTheDictationShows) {
-    using Enhancement = DictationRun::CommandEnhancement;
+TEST(CommandModeCoordinatorTest, RewriteFailuresBecomeTheFailureTheDictationShows) {
+    using Enhancement = CommandModeCoordinator::EnhancementOutcome;
     using Failure = InstructionRewrite::Failure;
     struct Case {
         const char* name;
@@ -69,8 +71,8 @@ TEST(DictationRunCommandTest, RewriteFailuresBecomeTheFailureTheDictationShows) 
     }
 }
 
-TEST(DictationRunCommandTest, FailureComesFromTheTransformElseFromTheSession) {
-    using EnhancementOutcome = DictationRun::CommandEnhancement;
+TEST(CommandModeCoordinatorTest, FailureComesFromTheTransformElseFromTheSession) {
+    using EnhancementOutcome = CommandModeCoordinator::EnhancementOutcome;
     const RecordingFailure noProvider = RecordingFailure::commandModeNeedsAIProvider();
     struct Case {
         const char* name;
@@ -90,7 +92,8 @@ TEST(DictationRunCommandTest, FailureComesFromTheTransformElseFromTheSession) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        DictationRun::Ports operations;
+        CommandModeCoordinator::Operations operations;
+        operations.makeCompletionTitle = &CompletionSummary::makeCompletionTitle;
         operations.processCommand =
             [&testCase](QString instruction, CommandModeManager::Transform transform,
                         std::stop_token) -> QCoro::Task<CommandProcessingOutcome> {
@@ -106,65 +109,11 @@ TEST(DictationRunCommandTest, FailureComesFromTheTransformElseFromTheSession) {
                         TranscriptionMode) -> QCoro::Task<EnhancementOutcome> {
             co_return testCase.enhancement;
         };
-        const DictationRun run(operations, {});
-        const DictationRun::CommandOutcome outcome = dantrel::test::runTask(
-            run.executeCommand({QStringLiteral("fix it"), BuiltInModes::command()}));
+        const CommandModeCoordinator coordinator(operations);
+        const CommandModeCoordinator::Outcome outcome = dantrel::test::runTask(
+            coordinator.execute({QStringLiteral("fix it"), BuiltInModes::command()}));
         EXPECT_EQ(outcome.failure, testCase.failure);
         EXPECT_EQ(outcome.publishedText, QStringLiteral("fix it"));
-    }
-}
-
-TEST(DictationRunCommandTest, AnAgentCommandRunsOnlyWhenConfirmedAndStillWanted) {
-    const AgentAction launch{AgentActionType::launchApp, QStringLiteral("firefox"), false,
-                             QStringLiteral("Open Firefox")};
-    const DictationRun::CommandOutcome cancelled{QStringLiteral("Cancelled: open firefox"),
-                                                 QStringLiteral("Agent cancelled"),
-                                                 QStringLiteral("Open Firefox"), std::nullopt};
-    struct Case {
-        const char* name;
-        AgentAction parsed;
-        bool confirms;
-        // Stops the dictation while the action runs.
-        bool stopWhileExecuting;
-        bool executes;
-        DictationRun::CommandOutcome outcome;
-    };
-    const Case cases[] = {
-        {"not understood", AgentAction{}, true, false, false,
-         DictationRun::CommandOutcome{QStringLiteral("Could not understand: open firefox"),
-                                      QStringLiteral("Agent needs a clearer command"),
-                                      QStringLiteral("No supported action was detected."),
-                                      std::nullopt}},
-        {"declined", launch, false, false, false, cancelled},
-        {"stopped while running", launch, true, true, true, cancelled},
-        {"done", launch, true, false, true,
-         DictationRun::CommandOutcome{QStringLiteral("Launched Firefox"),
-                                      QStringLiteral("Agent complete"),
-                                      QStringLiteral("Open Firefox"), std::nullopt}},
-    };
-    for (const Case& example : cases) {
-        SCOPED_TRACE(example.name);
-        std::stop_source stop;
-        bool executed = false;
-        DictationRun::Ports ports;
-        ports.parseAgentAction = [&example](const QString&) {
-            return example.parsed;
-        };
-        ports.confirmAgentAction = [&example](AgentAction) -> QCoro::Task<bool> {
-            co_return example.confirms;
-        };
-        ports.executeAgentAction = [&](AgentAction action) -> QCoro::Task<AgentExecutionResult> {
-            executed = true;
-            if (example.stopWhileExecuting) {
-                stop.request_stop();
-            }
-            co_return AgentExecutionResult{true, QStringLiteral("Launched Firefox"), action};
-        };
-        const DictationRun run(ports, {});
-        const DictationRun::CommandOutcome outcome = dantrel::test::runTask(
-            run.executeAgentCommand(QStringLiteral("open firefox"), stop.get_token()));
-        EXPECT_EQ(outcome, example.outcome);
-        EXPECT_EQ(executed, example.executes);
     }
 }
 
