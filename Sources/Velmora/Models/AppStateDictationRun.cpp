@@ -37,7 +37,7 @@ QCoro::Task<QString> enhanceInSession(QPointer<AppState> state, quint64 session,
         co_return text;
     }
     QCoro::Task<QString> rewriting =
-        live->enhancer().enhance(std::move(text), std::move(mode), {.live = session});
+        live->enhancer().enhanceWithAI(std::move(text), std::move(mode), {.live = session});
     co_return co_await std::move(rewriting);
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<QString> translateInSession(QPointer<AppState> state, quint64 sessio
     if (!live) {
         throw CancellationError();
     }
-    QCoro::Task<QString> translating = live->translator().translateIfNeeded(
+    QCoro::Task<QString> translating = live->translator().applyTranslationIfNeeded(
         std::move(text), std::move(detectedLanguage), std::move(mode));
     co_return co_await std::move(translating);
 }
@@ -141,10 +141,10 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
             preferences.diarizationEnabled() &&
                 state->selectedBackend() == TranscriptionBackend::whisperLocal};
     };
-    ports.labelSpeakers = [](fs::path audioURL, QString text, QList<TranscriptionSegment> segments,
-                             std::stop_token stop) {
-        return SpeakerTurnLabeller::label(std::move(audioURL), std::move(text), std::move(segments),
-                                          std::move(stop));
+    ports.runSpeakerDiarization = [](fs::path audioURL, QString text,
+                                     QList<TranscriptionSegment> segments, std::stop_token stop) {
+        return SpeakerTurnLabeller::runSpeakerDiarization(std::move(audioURL), std::move(text),
+                                                          std::move(segments), std::move(stop));
     };
     ports.enhance = [state](quint64 session, QString text, TranscriptionMode mode) {
         return enhanceInSession(state, session, std::move(text), std::move(mode));
@@ -244,12 +244,12 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
     };
     listener.clearOriginalTarget = [state] {
         if (state) {
-            state->parts_->outputTargetMemory_.recording().reset();
+            state->parts_->outputTargetMemory_.recordingOutputTarget().reset();
         }
     };
     listener.generateSmartModePreview = [state](const QString& rawText) {
         if (state) {
-            state->parts_->smartModePreviewOffer_.offerFor(rawText);
+            state->parts_->smartModePreviewOffer_.generateSmartModePreviewIfNeeded(rawText);
         }
     };
     return std::make_unique<DictationRun>(std::move(ports), std::move(listener));

@@ -58,7 +58,7 @@ QCoro::Task<> DictationCompletion::finishStandard(DictationRun::StandardCompleti
         .isAIEnhanced = request.isAIEnhanced,
     });
     DictationRecording::cleanupAudioFile(request.audioURL);
-    return dismissCompletion(std::move(stop));
+    return autoDismissCompletionStateIfNeeded(std::move(stop));
 }
 
 void DictationCompletion::completeStandard(const StandardResult& standard) {
@@ -92,8 +92,8 @@ void DictationCompletion::completeStandard(const StandardResult& standard) {
     request.autoPasteAfterTranscriptionEnabled =
         channelPastes && preferences.autoPasteAfterTranscription();
     request.smartCapitalizationEnabled = preferences.smartCapitalization();
-    targets.lastTranscription() = targets.recording();
-    request.originalTarget = targets.recording();
+    targets.lastTranscriptionOutputTarget() = targets.recordingOutputTarget();
+    request.originalTarget = targets.recordingOutputTarget();
 
     const DictationRun::DeliveryOutcome outcome = services_.run->deliver(request);
     // Posted once the delivery is decided, so that it can say a copy is one.
@@ -134,15 +134,15 @@ QCoro::Task<> DictationCompletion::finishCommand(QString instruction, Transcript
     if (!outcome.failure) {
         listener_.recordingState(RecordingState::complete());
         listener_.playSound(SoundEffect::processingComplete);
-        QCoro::Task<> dismissal = dismissCompletion(stop);
+        QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(stop);
         co_await std::move(dismissal);
         co_return;
     }
     listener_.recordingState(RecordingState::error(*outcome.failure));
     listener_.playSound(SoundEffect::error);
     if (const auto delay = FeedbackDismissal::errorDelay(*outcome.failure)) {
-        QCoro::Task<> dismissal =
-            services_.feedbackDismissal->dismissError(*outcome.failure, *delay, stop);
+        QCoro::Task<> dismissal = services_.feedbackDismissal->autoDismissErrorStateIfNeeded(
+            *outcome.failure, *delay, stop);
         co_await std::move(dismissal);
     }
 }
@@ -161,7 +161,7 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
     listener_.recordingState(RecordingState::complete());
     listener_.playSound(SoundEffect::processingComplete);
     releaseRecording(audioURL);
-    QCoro::Task<> dismissal = dismissCompletion(stop);
+    QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(stop);
     co_await std::move(dismissal);
 }
 
@@ -176,11 +176,11 @@ void DictationCompletion::releaseRecording(const std::optional<std::filesystem::
     if (audioURL) {
         DictationRecording::cleanupAudioFile(*audioURL);
     }
-    services_.outputTargets->recording().reset();
+    services_.outputTargets->recordingOutputTarget().reset();
 }
 
-QCoro::Task<> DictationCompletion::dismissCompletion(std::stop_token stop) {
-    return services_.feedbackDismissal->dismissCompletion(
+QCoro::Task<> DictationCompletion::autoDismissCompletionStateIfNeeded(std::stop_token stop) {
+    return services_.feedbackDismissal->autoDismissCompletionStateIfNeeded(
         FeedbackDismissal::completionDelay(ports_.completionDetail(),
                                            ports_.interruptionNote().has_value()),
         std::move(stop));

@@ -184,7 +184,7 @@ public:
         // "Speaker N: …" lines; none for one speaker.
         std::function<QCoro::Task<std::optional<QString>>(
             std::filesystem::path, QString, QList<TranscriptionSegment>, std::stop_token)>
-            labelSpeakers;
+            runSpeakerDiarization;
 
         // Routing. Rewrites text for the mode; never throws.
         std::function<QCoro::Task<QString>(quint64 session, QString, TranscriptionMode)> enhance;
