@@ -96,27 +96,28 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                 return state ? state->parts_->completion_.retainAudioIfPossible(recording)
                              : std::nullopt;
             },
-        .captureOutputTarget =
+        .captureRecordingOutputTarget =
             [state] {
                 if (state) {
-                    state->parts_->outputTargetMemory_.recording() =
-                        state->parts_->outputTargetMemory_.captureRecordingTarget();
+                    state->parts_->outputTargetMemory_.recordingOutputTarget() =
+                        state->parts_->outputTargetMemory_.captureRecordingOutputTarget();
                 }
             },
         .forgetOutputTarget =
             [state] {
                 if (state) {
-                    state->parts_->outputTargetMemory_.recording().reset();
+                    state->parts_->outputTargetMemory_.recordingOutputTarget().reset();
                 }
             },
         .errorDismissalDelay = &FeedbackDismissal::errorDelay,
-        .dismissErrorAfter = [state](RecordingFailure failure, ContinuousClock::Duration delay,
-                                     std::stop_token stop) -> QCoro::Task<> {
+        .autoDismissErrorStateIfNeeded = [state](RecordingFailure failure,
+                                                 ContinuousClock::Duration delay,
+                                                 std::stop_token stop) -> QCoro::Task<> {
             if (!state) {
                 throw CancellationError();
             }
-            return state->parts_->feedbackDismissal_.dismissError(std::move(failure), delay,
-                                                                  std::move(stop));
+            return state->parts_->feedbackDismissal_.autoDismissErrorStateIfNeeded(
+                std::move(failure), delay, std::move(stop));
         },
         .cancelFileJob =
             [state] {
@@ -174,7 +175,7 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                 state->setIsEnhancing(false);
                 state->setProcessingStage(std::nullopt);
                 state->setLastEnhancementOutcome(std::nullopt);
-                state->parts_->outputTargetMemory_.lastTranscription().reset();
+                state->parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
                 state->setCompletionTitle(defaultCompletionTitle);
                 state->setCompletionDetail(std::nullopt);
             },
@@ -183,7 +184,7 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                 if (!state) {
                     return;
                 }
-                state->parts_->outputTargetMemory_.lastTranscription().reset();
+                state->parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
                 state->setInterruptionNote(std::nullopt);
                 state->setRawTranscription(QString());
                 state->setIsEnhancing(false);

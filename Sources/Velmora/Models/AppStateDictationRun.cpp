@@ -57,10 +57,10 @@ std::unique_ptr<DictationRun> AppState::Parts::makeDictationRun() {
             preferences.diarizationEnabled() &&
                 state->selectedBackend() == TranscriptionBackend::whisperLocal};
     };
-    ports.labelSpeakers = [](fs::path audioURL, QString text, QList<TranscriptionSegment> segments,
-                             std::stop_token stop) {
-        return SpeakerTurnLabeller::label(std::move(audioURL), std::move(text), std::move(segments),
-                                          std::move(stop));
+    ports.runSpeakerDiarization = [](fs::path audioURL, QString text,
+                                     QList<TranscriptionSegment> segments, std::stop_token stop) {
+        return SpeakerTurnLabeller::runSpeakerDiarization(std::move(audioURL), std::move(text),
+                                                          std::move(segments), std::move(stop));
     };
 
     DictationRun::Listener listener;

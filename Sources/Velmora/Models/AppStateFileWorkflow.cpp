@@ -107,7 +107,7 @@ FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
                                       std::move(request), std::move(stop));
     };
     ports.enhance = [this](QString text, TranscriptionMode mode, quint64 session) {
-        return enhancer_.enhance(std::move(text), std::move(mode), {.file = session});
+        return enhancer_.enhanceWithAI(std::move(text), std::move(mode), {.file = session});
     };
     ports.enhancementSucceeded = [this] {
         return owner_.lastEnhancementOutcome_ &&
@@ -115,7 +115,7 @@ FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
     };
     ports.planTranslation = [this](std::optional<QString> detectedLanguage,
                                    const TranscriptionMode& mode) {
-        return translator_.plan(detectedLanguage, mode);
+        return translator_.plannedTranslationStrategy(detectedLanguage, mode);
     };
     ports.applyTranslation = [this](QString text, TranslationStrategy strategy) {
         if (strategy.kind == TranslationStrategy::Kind::ai && strategy.provider) {
@@ -194,8 +194,8 @@ FileTranscriptionRun::Listener AppState::Parts::fileTranscriptionListener() {
         textInsertionService_.copyToClipboard(text);
         owner_.setCompletionTitle(std::move(title));
         owner_.setCompletionDetail(std::nullopt);
-        outputTargetMemory_.lastTranscription().reset();
-        return feedbackDismissal_.dismissCompletion(
+        outputTargetMemory_.lastTranscriptionOutputTarget().reset();
+        return feedbackDismissal_.autoDismissCompletionStateIfNeeded(
             FeedbackDismissal::completionDelay(owner_.completionDetail_), std::move(stop));
     };
     listener.returnedToIdle = [this] {
@@ -219,7 +219,8 @@ FileTranscriptionRun::Listener AppState::Parts::fileTranscriptionListener() {
         playSound(SoundEffect::error);
         const std::optional<ContinuousClock::Duration> delay =
             FeedbackDismissal::errorDelay(failure);
-        return delay ? feedbackDismissal_.dismissError(failure, *delay, std::move(stop))
+        return delay ? feedbackDismissal_.autoDismissErrorStateIfNeeded(failure, *delay,
+                                                                        std::move(stop))
                      : alreadyShown();
     };
     return listener;

@@ -92,7 +92,7 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
-    parts_->outputTargetMemory_.lastTranscription().reset();
+    parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
     setLastTranscription(text);
     setLastTranscriptionSource(source);
     setTranscriptionVersion(transcriptionVersion_ + 1);

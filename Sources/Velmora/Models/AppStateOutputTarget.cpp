@@ -12,7 +12,7 @@
 namespace velmora {
 
 void AppState::rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context) {
-    parts_->outputTargetMemory_.rememberExternal(context);
+    parts_->outputTargetMemory_.rememberExternalOutputTarget(context);
 }
 
 TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
@@ -26,7 +26,7 @@ TextInsertionPlan AppState::insertLastTranscriptionFromPill() {
     const TextInsertionPlan plan = parts.textInsertionService_.insertText(
         lastTranscription_, channelPastes, false, parts.accessibilityTrusted(),
         parts.preferences_.textInsertionMethod(), parts.preferences_.restoreClipboardAfterPaste(),
-        parts.outputTargetMemory_.lastTranscription(),
+        parts.outputTargetMemory_.lastTranscriptionOutputTarget(),
         TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp),
         parts.whenDeliverySettles(), parts.whenDeliveryWaits());
     parts.updateCompletionSummary(plan, wordCount(lastTranscription_));

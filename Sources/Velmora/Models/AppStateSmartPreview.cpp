@@ -15,7 +15,8 @@ QCoro::Task<QString> smartPreviewRewrite(QPointer<AppState> state, QString text,
     if (!state) {
         co_return text;
     }
-    QCoro::Task<QString> enhancing = state->enhancer().enhance(std::move(text), std::move(mode));
+    QCoro::Task<QString> enhancing =
+        state->enhancer().enhanceWithAI(std::move(text), std::move(mode));
     co_return co_await std::move(enhancing);
 }
 
@@ -35,7 +36,7 @@ SmartModePreviewOffer AppState::Parts::makeSmartModePreviewOffer() {
     ports.rememberDismissal = [defaults] {
         defaults->setBoolean(AppPreferencesKeys::smartModePreviewDismissed, true);
     };
-    ports.enhance = [state](QString text, TranscriptionMode mode) {
+    ports.enhanceWithAI = [state](QString text, TranscriptionMode mode) {
         return smartPreviewRewrite(state, std::move(text), std::move(mode));
     };
     SmartModePreviewOffer::Listener listener;
@@ -48,7 +49,7 @@ SmartModePreviewOffer AppState::Parts::makeSmartModePreviewOffer() {
 }
 
 void AppState::dismissSmartPreview() {
-    parts_->smartModePreviewOffer_.dismiss();
+    parts_->smartModePreviewOffer_.dismissSmartPreview();
 }
 
 } // namespace velmora

@@ -62,7 +62,7 @@ QCoro::Task<> DictationCompletion::completeStandard(
         .isAIEnhanced = request.isAIEnhanced,
     });
     DictationRecording::cleanupAudioFile(request.audioURL);
-    return dismissCompletion(std::move(stop));
+    return autoDismissCompletionStateIfNeeded(std::move(stop));
 }
 
 void DictationCompletion::completeStandardTranscription(const StandardResult& standard) {
@@ -96,8 +96,8 @@ void DictationCompletion::completeStandardTranscription(const StandardResult& st
     request.autoPasteAfterTranscriptionEnabled =
         channelPastes && preferences.autoPasteAfterTranscription();
     request.smartCapitalizationEnabled = preferences.smartCapitalization();
-    targets.lastTranscription() = targets.recording();
-    request.originalTarget = targets.recording();
+    targets.lastTranscriptionOutputTarget() = targets.recordingOutputTarget();
+    request.originalTarget = targets.recordingOutputTarget();
 
     const StandardTranscriptionOutputCoordinator::Outcome outcome =
         services_.standardTranscriptionOutputCoordinator->complete(request);
@@ -140,15 +140,15 @@ QCoro::Task<> DictationCompletion::finishCommand(QString instruction, Transcript
     if (!outcome.failure) {
         listener_.recordingState(RecordingState::complete());
         listener_.playSound(SoundEffect::processingComplete);
-        QCoro::Task<> dismissal = dismissCompletion(stop);
+        QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(stop);
         co_await std::move(dismissal);
         co_return;
     }
     listener_.recordingState(RecordingState::error(*outcome.failure));
     listener_.playSound(SoundEffect::error);
     if (const auto delay = FeedbackDismissal::errorDelay(*outcome.failure)) {
-        QCoro::Task<> dismissal =
-            services_.feedbackDismissal->dismissError(*outcome.failure, *delay, stop);
+        QCoro::Task<> dismissal = services_.feedbackDismissal->autoDismissErrorStateIfNeeded(
+            *outcome.failure, *delay, stop);
         co_await std::move(dismissal);
     }
 }
@@ -168,7 +168,7 @@ QCoro::Task<> DictationCompletion::finishAgent(QString text,
     listener_.recordingState(RecordingState::complete());
     listener_.playSound(SoundEffect::processingComplete);
     releaseRecording(audioURL);
-    QCoro::Task<> dismissal = dismissCompletion(stop);
+    QCoro::Task<> dismissal = autoDismissCompletionStateIfNeeded(stop);
     co_await std::move(dismissal);
 }
 
@@ -184,11 +184,11 @@ void DictationCompletion::releaseRecording(const std::optional<std::filesystem::
     if (audioURL) {
         DictationRecording::cleanupAudioFile(*audioURL);
     }
-    services_.outputTargets->recording().reset();
+    services_.outputTargets->recordingOutputTarget().reset();
 }
 
-QCoro::Task<> DictationCompletion::dismissCompletion(std::stop_token stop) {
-    return services_.feedbackDismissal->dismissCompletion(
+QCoro::Task<> DictationCompletion::autoDismissCompletionStateIfNeeded(std::stop_token stop) {
+    return services_.feedbackDismissal->autoDismissCompletionStateIfNeeded(
         FeedbackDismissal::completionDelay(ports_.completionDetail(),
                                            ports_.interruptionNote().has_value()),
         std::move(stop));

@@ -153,7 +153,8 @@ private:
                            OnboardingCompletionSource source);
     // Deletes the branch's temporary recording and forgets its target.
     void releaseRecording(const std::optional<std::filesystem::path>& audioURL);
-    QCoro::Task<> dismissCompletion(std::stop_token stop);
+    // The completed state's return to idle, after the delay its detail sets.
+    QCoro::Task<> autoDismissCompletionStateIfNeeded(std::stop_token stop);
 
     const Services services_;
     const Ports ports_;

@@ -285,7 +285,7 @@ void DictationRecording::startCapture() {
         return;
     }
     captureSessionGate_.activeGeneration = captureGeneration;
-    ports_.captureOutputTarget();
+    ports_.captureRecordingOutputTarget();
     recordingStartDate_ = ports_.now();
     show(RecordingState::recording());
     diagnostics_.record(DiagnosticsEvent::recordingStarted);

@@ -128,14 +128,14 @@ public:
         std::function<std::optional<QString>(const std::filesystem::path&)> retainAudioIfPossible;
         // The application the text goes to, captured when the microphone
         // starts; forgotten when the take ends without delivery.
-        std::function<void()> captureOutputTarget;
+        std::function<void()> captureRecordingOutputTarget;
         std::function<void()> forgetOutputTarget;
         // How long a failure stays shown (none: it stays), and the wait
         // that dismisses it.
         std::function<std::optional<ContinuousClock::Duration>(const RecordingFailure&)>
             errorDismissalDelay;
         std::function<QCoro::Task<>(RecordingFailure, ContinuousClock::Duration, std::stop_token)>
-            dismissErrorAfter;
+            autoDismissErrorStateIfNeeded;
         // Stops a running file job and makes its session stale.
         std::function<void()> cancelFileJob;
     };

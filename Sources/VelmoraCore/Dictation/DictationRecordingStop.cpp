@@ -181,8 +181,8 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
             ports_.forgetOutputTarget();
             // Like every other failure without words, this one goes away
             // after its short delay instead of staying up for good.
-            QCoro::Task<> dismissal =
-                ports_.dismissErrorAfter(wordless, *ports_.errorDismissalDelay(wordless), stop);
+            QCoro::Task<> dismissal = ports_.autoDismissErrorStateIfNeeded(
+                wordless, *ports_.errorDismissalDelay(wordless), stop);
             co_await std::move(dismissal);
             co_return;
         }
@@ -248,7 +248,7 @@ QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, qu
     ports_.forgetOutputTarget();
     if (const std::optional<ContinuousClock::Duration> delay =
             ports_.errorDismissalDelay(failure)) {
-        QCoro::Task<> dismissal = ports_.dismissErrorAfter(failure, *delay, stop);
+        QCoro::Task<> dismissal = ports_.autoDismissErrorStateIfNeeded(failure, *delay, stop);
         co_await std::move(dismissal);
     }
 }

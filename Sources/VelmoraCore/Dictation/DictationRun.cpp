@@ -60,7 +60,7 @@ DictationRun::transcribe(std::filesystem::path audioURL, std::stop_token stop) c
         std::optional<QString> labelled;
         try {
             QCoro::Task<std::optional<QString>> labelling =
-                ports.labelSpeakers(audioURL, processedText, *result.segments, stop);
+                ports.runSpeakerDiarization(audioURL, processedText, *result.segments, stop);
             labelled = co_await std::move(labelling);
         } catch (const std::exception& error) {
             listener.speakerLabellingFailed(QString::fromUtf8(error.what()));

@@ -76,7 +76,7 @@ public:
         // "Speaker N: …" lines; none for one speaker.
         std::function<QCoro::Task<std::optional<QString>>(
             std::filesystem::path, QString, QList<TranscriptionSegment>, std::stop_token)>
-            labelSpeakers;
+            runSpeakerDiarization;
     };
 
     // What the run tells its owner.

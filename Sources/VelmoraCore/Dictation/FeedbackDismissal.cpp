@@ -14,12 +14,14 @@ using namespace std::chrono_literals;
 FeedbackDismissal::FeedbackDismissal(ContinuousClock& clock, Ports ports)
     : clock_(clock), shared_(std::make_shared<Shared>(Shared{std::move(ports), std::nullopt})) {}
 
-QCoro::Task<> FeedbackDismissal::dismissCompletion(Duration delay, std::stop_token stop) const {
+QCoro::Task<> FeedbackDismissal::autoDismissCompletionStateIfNeeded(Duration delay,
+                                                                    std::stop_token stop) const {
     return waitForCompletion(shared_, clock_, delay, std::move(stop));
 }
 
-QCoro::Task<> FeedbackDismissal::dismissError(RecordingFailure failure, Duration delay,
-                                              std::stop_token stop) const {
+QCoro::Task<> FeedbackDismissal::autoDismissErrorStateIfNeeded(RecordingFailure failure,
+                                                               Duration delay,
+                                                               std::stop_token stop) const {
     return waitForError(shared_, clock_, std::move(failure), delay, std::move(stop));
 }
 

@@ -58,10 +58,11 @@ public:
     // Back to idle after `delay` of a complete state. A completion whose
     // detail turns into a copy's while it is shown waits the copy's delay
     // from then.
-    QCoro::Task<> dismissCompletion(Duration delay, std::stop_token stop = {}) const;
+    QCoro::Task<> autoDismissCompletionStateIfNeeded(Duration delay,
+                                                     std::stop_token stop = {}) const;
     // Back to idle after `delay` while the same failure is shown.
-    QCoro::Task<> dismissError(RecordingFailure failure, Duration delay,
-                               std::stop_token stop = {}) const;
+    QCoro::Task<> autoDismissErrorStateIfNeeded(RecordingFailure failure, Duration delay,
+                                                std::stop_token stop = {}) const;
 
     // 8 s after a detail that says the text was only copied
     // (TextInsertionFallbackReason::isCopyDetail) or after a take that was

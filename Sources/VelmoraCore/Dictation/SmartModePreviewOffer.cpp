@@ -11,10 +11,10 @@ SmartModePreviewOffer::SmartModePreviewOffer(Ports ports, Listener listener)
     : shared_(std::make_shared<const Shared>(Shared{std::move(ports), std::move(listener)})) {}
 
 SmartModePreviewOffer::~SmartModePreviewOffer() {
-    stopRewrite();
+    cancelSmartPreviewTask();
 }
 
-void SmartModePreviewOffer::offerFor(const QString& rawText) {
+void SmartModePreviewOffer::generateSmartModePreviewIfNeeded(const QString& rawText) {
     // It is the mode the user chose that counts, not the one an
     // application rule picked for this dictation.
     if (shared_->ports.chosenModeRewrites() || shared_->ports.wasDismissed()) {
@@ -24,21 +24,21 @@ void SmartModePreviewOffer::offerFor(const QString& rawText) {
     if (UnicodeTextSupport::graphemeCount(rawText) < minimumLength) {
         return;
     }
-    stopRewrite();
-    rewriting_.emplace();
+    cancelSmartPreviewTask();
+    smartPreviewTask_.emplace();
     // Runs on by itself; its stop source stays here.
-    const QCoro::Task<> detached = rewrite(shared_, rawText, rewriting_->get_token());
+    const QCoro::Task<> detached = rewrite(shared_, rawText, smartPreviewTask_->get_token());
 }
 
-void SmartModePreviewOffer::dismiss() {
+void SmartModePreviewOffer::dismissSmartPreview() {
     shared_->listener.preview(std::nullopt);
-    stopRewrite();
+    cancelSmartPreviewTask();
     shared_->ports.rememberDismissal();
 }
 
 QCoro::Task<> SmartModePreviewOffer::rewrite(std::shared_ptr<const Shared> shared, QString text,
                                              std::stop_token stop) {
-    QCoro::Task<QString> enhancing = shared->ports.enhance(text, BuiltInModes::smart());
+    QCoro::Task<QString> enhancing = shared->ports.enhanceWithAI(text, BuiltInModes::smart());
     const QString preview = co_await std::move(enhancing);
     if (stop.stop_requested() || preview == text) {
         co_return;
@@ -46,9 +46,9 @@ QCoro::Task<> SmartModePreviewOffer::rewrite(std::shared_ptr<const Shared> share
     shared->listener.preview(preview);
 }
 
-void SmartModePreviewOffer::stopRewrite() {
-    if (rewriting_) {
-        rewriting_->request_stop();
+void SmartModePreviewOffer::cancelSmartPreviewTask() {
+    if (smartPreviewTask_) {
+        smartPreviewTask_->request_stop();
     }
 }
 

@@ -29,7 +29,7 @@ public:
         // Remembers, also across restarts, that the offer was dismissed.
         std::function<void()> rememberDismissal;
         // Rewrites text for the mode; never throws.
-        std::function<QCoro::Task<QString>(QString, TranscriptionMode)> enhance;
+        std::function<QCoro::Task<QString>(QString, TranscriptionMode)> enhanceWithAI;
     };
 
     struct Listener {
@@ -46,9 +46,9 @@ public:
 
     // Starts the rewrite of rawText when it qualifies, superseding the one
     // under way; returns at once.
-    void offerFor(const QString& rawText);
+    void generateSmartModePreviewIfNeeded(const QString& rawText);
     // Clears the offer, stops its rewrite and never offers one again.
-    void dismiss();
+    void dismissSmartPreview();
 
 private:
     struct Shared {
@@ -58,10 +58,11 @@ private:
 
     static QCoro::Task<> rewrite(std::shared_ptr<const Shared> shared, QString text,
                                  std::stop_token stop);
-    void stopRewrite();
+    void cancelSmartPreviewTask();
 
     const std::shared_ptr<const Shared> shared_;
-    std::optional<std::stop_source> rewriting_;
+    // The stop of the preview's rewrite under way, which runs on by itself.
+    std::optional<std::stop_source> smartPreviewTask_;
 };
 
 } // namespace velmora

@@ -68,9 +68,9 @@ LabelledText labelSpeakerTurns(const std::filesystem::path& audioURL,
 
 } // namespace
 
-QCoro::Task<std::optional<QString>>
-SpeakerTurnLabeller::label(std::filesystem::path audioURL, QString transcriptionText,
-                           QList<TranscriptionSegment> timestamps, std::stop_token stop) {
+QCoro::Task<std::optional<QString>> SpeakerTurnLabeller::runSpeakerDiarization(
+    std::filesystem::path audioURL, QString transcriptionText,
+    QList<TranscriptionSegment> timestamps, std::stop_token stop) {
     const auto work = [audioURL, transcriptionText, timestamps, stop] {
         return labelSpeakerTurns(audioURL, transcriptionText, timestamps, stop);
     };

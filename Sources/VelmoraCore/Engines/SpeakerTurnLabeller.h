@@ -21,10 +21,9 @@ struct SpeakerTurnLabeller {
     // none for one speaker. Only the first channel is analysed. Throws
     // PlatformError for an unreadable file and CancellationError once stop
     // is requested.
-    static QCoro::Task<std::optional<QString>> label(std::filesystem::path audioURL,
-                                                     QString transcriptionText,
-                                                     QList<TranscriptionSegment> timestamps,
-                                                     std::stop_token stop = {});
+    static QCoro::Task<std::optional<QString>>
+    runSpeakerDiarization(std::filesystem::path audioURL, QString transcriptionText,
+                          QList<TranscriptionSegment> timestamps, std::stop_token stop = {});
 };
 
 } // namespace velmora

@@ -62,7 +62,7 @@ TranscriptEnhancer::TranscriptEnhancer(Services services, Listener listener)
     , log_(givenHandle(services.log, enhancerName, "log"))
     , listener_(std::move(listener)) {}
 
-std::set<AIProvider> TranscriptEnhancer::availableProviders() const {
+std::set<AIProvider> TranscriptEnhancer::availableAIProviders() const {
     std::set<AIProvider> available;
     for (const AIProvider provider : allAIProviders) {
         if (provider == AIProvider::ollama ||
@@ -82,7 +82,7 @@ TranscriptEnhancer::requestedProvider(const TranscriptionMode& mode) const {
 
 std::optional<AIProvider> TranscriptEnhancer::chosenProvider(const TranscriptionMode& mode) const {
     return AIProviderSelection::resolve(requestedProvider(mode), preferences_.localOnlyMode(),
-                                        availableProviders());
+                                        availableAIProviders());
 }
 
 TranscriptEnhancer::ModeContext
@@ -132,10 +132,10 @@ void TranscriptEnhancer::report(const EnhancementOutcome& outcome, const Session
     }
 }
 
-QCoro::Task<QString> TranscriptEnhancer::enhance(QString text, TranscriptionMode mode,
-                                                 Sessions sessions) {
-    if (override) {
-        const auto replacement = override;
+QCoro::Task<QString> TranscriptEnhancer::enhanceWithAI(QString text, TranscriptionMode mode,
+                                                       Sessions sessions) {
+    if (aiEnhancementOverride) {
+        const auto replacement = aiEnhancementOverride;
         QCoro::Task<QString> replacing = replacement(text, mode);
         QString result = co_await std::move(replacing);
         co_return result;
@@ -145,7 +145,7 @@ QCoro::Task<QString> TranscriptEnhancer::enhance(QString text, TranscriptionMode
     if (!provider) {
         if (isSmartMode(mode)) {
             qCInfo(log_) << "No AI provider configured, using local Smart cleanup";
-            co_return cleanUpLocally(text, sessions);
+            co_return applyLocalSmartCleanup(text, sessions);
         }
         qCInfo(log_) << "No AI provider configured, skipping enhancement";
         report({EnhancementOutcome::Case::skipped, QStringLiteral("No provider configured")},
@@ -157,20 +157,20 @@ QCoro::Task<QString> TranscriptEnhancer::enhance(QString text, TranscriptionMode
                qUtf8Printable(toRawValue(*requested)), qUtf8Printable(toRawValue(*provider)));
     }
     QCoro::Task<QString> enhancing =
-        enhanceWith(std::move(text), std::move(mode), *provider, sessions);
+        doEnhance(std::move(text), std::move(mode), *provider, sessions);
     QString result = co_await std::move(enhancing);
     co_return result;
 }
 
-QCoro::Task<QString> TranscriptEnhancer::enhanceWith(QString text, TranscriptionMode mode,
-                                                     AIProvider provider, Sessions sessions) {
+QCoro::Task<QString> TranscriptEnhancer::doEnhance(QString text, TranscriptionMode mode,
+                                                   AIProvider provider, Sessions sessions) {
     const QString key = apiKeys_.getAIAPIKey(provider).value_or(QString());
     if (key.isEmpty() && provider != AIProvider::ollama) {
         const QString providerName = toRawValue(provider);
         if (isSmartMode(mode)) {
             qCCritical(log_, "No API key for AI provider %s, using local Smart cleanup",
                        qUtf8Printable(providerName));
-            co_return cleanUpLocally(text, sessions);
+            co_return applyLocalSmartCleanup(text, sessions);
         }
         qCCritical(log_, "No API key for AI provider %s", qUtf8Printable(providerName));
         report(
@@ -194,7 +194,7 @@ QCoro::Task<QString> TranscriptEnhancer::performEnhancement(QString text, Transc
         qCInfo(log_, "AI enhancement provider %s is temporarily unavailable, using fallback",
                qUtf8Printable(toRawValue(provider)));
         if (smart) {
-            co_return cleanUpLocally(text, sessions);
+            co_return applyLocalSmartCleanup(text, sessions);
         }
         report({EnhancementOutcome::Case::failed,
                 toRawValue(provider) + QStringLiteral(" unavailable — kept your original text")},
@@ -210,7 +210,7 @@ QCoro::Task<QString> TranscriptEnhancer::performEnhancement(QString text, Transc
         if (smart) {
             qCCritical(log_, "AI enhancement failed: %s, falling back to local Smart cleanup",
                        qUtf8Printable(failure));
-            co_return cleanUpLocally(text, sessions);
+            co_return applyLocalSmartCleanup(text, sessions);
         }
         qCCritical(log_, "AI enhancement failed: %s, using raw text", qUtf8Printable(failure));
         report({EnhancementOutcome::Case::failed,
@@ -232,7 +232,7 @@ QCoro::Task<QString> TranscriptEnhancer::performEnhancement(QString text, Transc
     co_return enhanced;
 }
 
-QString TranscriptEnhancer::cleanUpLocally(const QString& text, const Sessions& sessions) {
+QString TranscriptEnhancer::applyLocalSmartCleanup(const QString& text, const Sessions& sessions) {
     TextProcessingOptions options =
         TextProcessingOptions::fromUserDefaults(preferences_.defaults());
     options.removeFillerWords = true;

@@ -73,11 +73,12 @@ public:
 
     // The rewrite, the Smart mode's local clean-up or text unchanged; never
     // throws. Reports one outcome with sessions.
-    QCoro::Task<QString> enhance(QString text, TranscriptionMode mode, Sessions sessions = {});
+    QCoro::Task<QString> enhanceWithAI(QString text, TranscriptionMode mode,
+                                       Sessions sessions = {});
     // The rewrite by provider, which needs a key unless it is the local
-    // server; otherwise as enhance().
-    QCoro::Task<QString> enhanceWith(QString text, TranscriptionMode mode, AIProvider provider,
-                                     Sessions sessions = {});
+    // server; otherwise as enhanceWithAI().
+    QCoro::Task<QString> doEnhance(QString text, TranscriptionMode mode, AIProvider provider,
+                                   Sessions sessions = {});
     // The language model's result for a command mode's instruction, through
     // the provider's default model and without the integrity gate. The
     // context is the one captured with the selection, else read now.
@@ -87,10 +88,10 @@ public:
                                   TranscriptionMode mode);
 
     // The local server and every provider with a non-empty key.
-    std::set<AIProvider> availableProviders() const;
+    std::set<AIProvider> availableAIProviders() const;
 
-    // When set, takes over the whole of enhance().
-    std::function<QCoro::Task<QString>(QString, TranscriptionMode)> override;
+    // When set, takes over the whole of enhanceWithAI().
+    std::function<QCoro::Task<QString>(QString, TranscriptionMode)> aiEnhancementOverride;
 
 private:
     // The context a mode allows, with its automatic profile.
@@ -120,7 +121,7 @@ private:
                                             AIProvider provider, QString apiKey, Sessions sessions);
     // Spoken commands, fillers, capitals and punctuation, whatever the
     // user's clean-up settings say, with the user's replacements.
-    QString cleanUpLocally(const QString& text, const Sessions& sessions);
+    QString applyLocalSmartCleanup(const QString& text, const Sessions& sessions);
     void report(const EnhancementOutcome& outcome, const Sessions& sessions) const;
 
     const AppPreferences preferences_;

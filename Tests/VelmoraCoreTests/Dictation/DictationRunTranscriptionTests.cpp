@@ -91,9 +91,9 @@ struct Script {
             options.removeFillerWords = true;
             return DictationRun::CleanUpSettings{options, labelSpeakers};
         };
-        ports.labelSpeakers = [this](std::filesystem::path, QString text,
-                                     QList<TranscriptionSegment> segments,
-                                     std::stop_token) -> QCoro::Task<std::optional<QString>> {
+        ports.runSpeakerDiarization =
+            [this](std::filesystem::path, QString text, QList<TranscriptionSegment> segments,
+                   std::stop_token) -> QCoro::Task<std::optional<QString>> {
             calls << QStringLiteral("label %1 over %2 segments").arg(text).arg(segments.size());
             if (labelsFail) {
                 throw std::runtime_error("unreadable file");

@@ -35,9 +35,9 @@ protected:
 
     AppState& state() { return *harness_.state; }
 
-    RunningDismissal dismissCompletion(Duration delay, std::stop_token stop = {}) {
+    RunningDismissal autoDismissCompletionStateIfNeeded(Duration delay, std::stop_token stop = {}) {
         return RunningDismissal(
-            state().feedbackDismissal().dismissCompletion(delay, std::move(stop)));
+            state().feedbackDismissal().autoDismissCompletionStateIfNeeded(delay, std::move(stop)));
     }
 
     // Moves time in the dismissal's own steps.
@@ -70,7 +70,7 @@ TEST_F(AppStateAutoDismissalTest, TheCallerChoosesTheDelayFromWhatIsShown) {
 TEST_F(AppStateAutoDismissalTest, ACompletionReturnsToIdleAfterItsDelay) {
     for (const Duration delay : {Duration(2s), Duration(8s), Duration(300ms)}) {
         state().setRecordingState(RecordingState::complete());
-        const RunningDismissal dismissal = dismissCompletion(delay);
+        const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(delay);
         harness_.clock.advance(delay - 1ms);
         EXPECT_EQ(state().recordingState(), RecordingState::complete());
         EXPECT_FALSE(dismissal.hasReturned());
@@ -81,14 +81,14 @@ TEST_F(AppStateAutoDismissalTest, ACompletionReturnsToIdleAfterItsDelay) {
 }
 
 TEST_F(AppStateAutoDismissalTest, ADelayOfZeroDismissesNothing) {
-    const RunningDismissal dismissal = dismissCompletion(Duration::zero());
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(Duration::zero());
     EXPECT_TRUE(dismissal.hasReturned());
     harness_.clock.advance(10s);
     EXPECT_EQ(state().recordingState(), RecordingState::complete());
 }
 
 TEST_F(AppStateAutoDismissalTest, HoveringThePillRestartsTheWholeDelay) {
-    const RunningDismissal dismissal = dismissCompletion(2s);
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(2s);
     advance(1800ms);
     state().setIsPillHovered(true);
     advance(1000ms); // every step while hovered starts again
@@ -101,7 +101,7 @@ TEST_F(AppStateAutoDismissalTest, HoveringThePillRestartsTheWholeDelay) {
 }
 
 TEST_F(AppStateAutoDismissalTest, ATouchLessThanASecondOldRestartsTheDelay) {
-    const RunningDismissal dismissal = dismissCompletion(2s);
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(2s);
     advance(1500ms);
     state().lastPillInteractionAt() = harness_.wallClock();
     // Steps at 1.6 to 2.4 s see the touch under a second old; from 2.6 s the
@@ -113,7 +113,7 @@ TEST_F(AppStateAutoDismissalTest, ATouchLessThanASecondOldRestartsTheDelay) {
 }
 
 TEST_F(AppStateAutoDismissalTest, AnyOtherStateWriteAbandonsTheDismissal) {
-    const RunningDismissal dismissal = dismissCompletion(2s);
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(2s);
     advance(1000ms);
     // A new dictation starts and completes within the old delay.
     state().setRecordingState(RecordingState::recording());
@@ -127,7 +127,7 @@ TEST_F(AppStateAutoDismissalTest, AnyOtherStateWriteAbandonsTheDismissal) {
 TEST_F(AppStateAutoDismissalTest, AStoppedDismissalRunsOutItsStepsWithoutWaiting) {
     state().setIsPillHovered(true);
     std::stop_source stop;
-    const RunningDismissal dismissal = dismissCompletion(2s, stop.get_token());
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(2s, stop.get_token());
     advance(600ms);
     EXPECT_EQ(state().recordingState(), RecordingState::complete());
 
@@ -141,7 +141,8 @@ TEST_F(AppStateAutoDismissalTest, AStoppedDismissalRunsOutItsStepsWithoutWaiting
 TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsShown) {
     const RecordingFailure noSpeech = RecordingFailure::noSpeechDetected();
     state().setRecordingState(RecordingState::error(noSpeech));
-    const RunningDismissal shown(state().feedbackDismissal().dismissError(noSpeech, 3s));
+    const RunningDismissal shown(
+        state().feedbackDismissal().autoDismissErrorStateIfNeeded(noSpeech, 3s));
     harness_.clock.advance(2999ms);
     EXPECT_EQ(state().recordingState(), RecordingState::error(noSpeech));
     harness_.clock.advance(1ms);
@@ -150,7 +151,8 @@ TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsS
 
     // Another failure took its place, then the same failure came back.
     state().setRecordingState(RecordingState::error(noSpeech));
-    const RunningDismissal replaced(state().feedbackDismissal().dismissError(noSpeech, 3s));
+    const RunningDismissal replaced(
+        state().feedbackDismissal().autoDismissErrorStateIfNeeded(noSpeech, 3s));
     state().setRecordingState(RecordingState::error(RecordingFailure::noAudioRecorded()));
     state().setRecordingState(RecordingState::error(noSpeech));
     harness_.clock.advance(3s);
@@ -158,8 +160,8 @@ TEST_F(AppStateAutoDismissalTest, AnErrorReturnsToIdleOnlyWhileTheSameFailureIsS
     EXPECT_EQ(state().recordingState(), RecordingState::error(noSpeech));
 
     // A different failure than the one it was asked for.
-    const RunningDismissal mismatched(
-        state().feedbackDismissal().dismissError(RecordingFailure::noAudioRecorded(), 5s));
+    const RunningDismissal mismatched(state().feedbackDismissal().autoDismissErrorStateIfNeeded(
+        RecordingFailure::noAudioRecorded(), 5s));
     harness_.clock.advance(5s);
     EXPECT_TRUE(mismatched.hasReturned());
     EXPECT_EQ(state().recordingState(), RecordingState::error(noSpeech));
@@ -170,7 +172,7 @@ TEST_F(AppStateAutoDismissalTest, AStoppedErrorDismissalDecidesAtOnce) {
     state().setRecordingState(RecordingState::error(noSpeech));
     std::stop_source stop;
     const RunningDismissal dismissal(
-        state().feedbackDismissal().dismissError(noSpeech, 3s, stop.get_token()));
+        state().feedbackDismissal().autoDismissErrorStateIfNeeded(noSpeech, 3s, stop.get_token()));
     stop.request_stop();
     test::AppStateHarness::settle();
     EXPECT_TRUE(dismissal.hasReturned());
@@ -178,7 +180,7 @@ TEST_F(AppStateAutoDismissalTest, AStoppedErrorDismissalDecidesAtOnce) {
 }
 
 TEST_F(AppStateAutoDismissalTest, ADismissalOutlivingItsStateEndsQuietly) {
-    const RunningDismissal dismissal = dismissCompletion(2s);
+    const RunningDismissal dismissal = autoDismissCompletionStateIfNeeded(2s);
     harness_.state.reset();
     harness_.clock.advance(2s);
     EXPECT_TRUE(dismissal.hasReturned());

@@ -115,8 +115,8 @@ protected:
 
     // A dictation that started in whatever is in front now, delivered.
     void dictate(const QString& text, bool submit) {
-        state().outputTargetMemory().recording() =
-            state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recordingOutputTarget() =
+            state().outputTargetMemory().captureRecordingOutputTarget();
         state().setRecordingState(RecordingState::processing());
         state().dictationCompletion().completeStandardTranscription(
             {text, TranscriptionResult(text, std::nullopt, 1.0), true, submit, std::nullopt,
@@ -135,8 +135,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ASpokenSubmitIsPastedAndSentInTheTargetAppl
 
     dictate(QStringLiteral("Ship it."), true);
 
-    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->processIdentifier,
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscriptionOutputTarget().has_value());
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget()->processIdentifier,
               target.processId());
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 2 words"));
     harness_.clock.advance(50ms);
@@ -151,8 +151,8 @@ TEST_F(AppStateDeliveryEndToEndTest, AFocusThatMovedOnLeavesTheTextOnTheClipboar
     }
     PasteTargetProcess notepad(false, QStringLiteral("Notepad"));
     ASSERT_NO_FATAL_FAILURE(startOn(notepad));
-    state().outputTargetMemory().recording() =
-        state().outputTargetMemory().captureRecordingTarget();
+    state().outputTargetMemory().recordingOutputTarget() =
+        state().outputTargetMemory().captureRecordingOutputTarget();
     PasteTargetProcess scratchpad(false, QStringLiteral("Scratchpad"));
     ASSERT_TRUE(scratchpad.waitUntilReady());
     ASSERT_TRUE(scratchpad.activateThroughWindowManager());
@@ -242,8 +242,8 @@ TEST_F(AppStateDeliveryEndToEndTest, ADictationIntoXtermArrivesAsText) {
     harness_.makeState();
 
     dictate(QString::fromLatin1(text), false);
-    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription()->bundleIdentifier,
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscriptionOutputTarget().has_value());
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget()->bundleIdentifier,
               QStringLiteral("XTerm"));
     harness_.clock.advance(50ms);
 

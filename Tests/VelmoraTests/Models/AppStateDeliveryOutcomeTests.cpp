@@ -41,8 +41,8 @@ protected:
 
     // A dictation whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().outputTargetMemory().recording() =
-            state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recordingOutputTarget() =
+            state().outputTargetMemory().captureRecordingOutputTarget();
         state().setRecordingState(RecordingState::processing());
         state().dictationCompletion().completeStandardTranscription(
             {text, TranscriptionResult(text, std::nullopt, 1.0), true, false, std::nullopt,
@@ -136,7 +136,7 @@ TEST_F(AppStateDeliveryOutcomeTest, ACopiedCompletionStaysTheLongerWait) {
     harness_.pasteKeystrokesGoOut = false;
     dictate(QStringLiteral("Great to hear"));
     std::optional<QCoro::Task<>> dismissal;
-    dismissal.emplace(state().feedbackDismissal().dismissCompletion(
+    dismissal.emplace(state().feedbackDismissal().autoDismissCompletionStateIfNeeded(
         FeedbackDismissal::completionDelay(state().completionDetail())));
 
     // The copy shows from 50 ms on: eight seconds from then.
@@ -155,8 +155,8 @@ TEST_F(AppStateDeliveryOutcomeTest, ACopiedCompletionStaysTheLongerWait) {
 TEST_F(AppStateDeliveryOutcomeTest, ATargetNobodyCanNameIsPastedIntoTheFocusedWindow) {
     harness_.frontmost(std::nullopt);
     dictate(QStringLiteral("Great to hear"));
-    ASSERT_TRUE(state().outputTargetMemory().lastTranscription().has_value());
-    EXPECT_TRUE(state().outputTargetMemory().lastTranscription()->isUnnamed());
+    ASSERT_TRUE(state().outputTargetMemory().lastTranscriptionOutputTarget().has_value());
+    EXPECT_TRUE(state().outputTargetMemory().lastTranscriptionOutputTarget()->isUnnamed());
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
     harness_.clock.advance(50ms);
     EXPECT_EQ(harness_.keystrokes.size(), 1U);
@@ -202,7 +202,7 @@ TEST_F(AppStateDeliveryWaitTest, TheCompletionWaitsForTheDesktopThenSaysWhatCame
         SCOPED_TRACE(testCase.behaviour);
         dictate(QStringLiteral("Great to hear"));
         std::optional<QCoro::Task<>> dismissal;
-        dismissal.emplace(state().feedbackDismissal().dismissCompletion(
+        dismissal.emplace(state().feedbackDismissal().autoDismissCompletionStateIfNeeded(
             FeedbackDismissal::completionDelay(state().completionDetail())));
         wait(50ms);
         ASSERT_TRUE(road_->isWaiting());

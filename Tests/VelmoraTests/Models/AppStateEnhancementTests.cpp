@@ -57,7 +57,8 @@ protected:
     QString enhance(const QString& text, const TranscriptionMode& mode,
                     std::optional<quint64> liveSession = std::nullopt,
                     std::optional<quint64> fileSession = std::nullopt) {
-        return runTask(harness_.state->enhancer().enhance(text, mode, {liveSession, fileSession}));
+        return runTask(
+            harness_.state->enhancer().enhanceWithAI(text, mode, {liveSession, fileSession}));
     }
 
     std::size_t requestsTo(AIProvider provider) const {
@@ -200,7 +201,7 @@ TEST_F(AppStateEnhancementTest, WithoutProviderOrKeyTheTextIsSkipped) {
     EXPECT_EQ(state.lastEnhancementOutcome(),
               (EnhancementOutcome{Case::skipped, QStringLiteral("No provider configured")}));
 
-    EXPECT_EQ(runTask(state.enhancer().enhanceWith(spoken, plainRewrite(), AIProvider::openAI)),
+    EXPECT_EQ(runTask(state.enhancer().doEnhance(spoken, plainRewrite(), AIProvider::openAI)),
               spoken);
     EXPECT_EQ(state.lastEnhancementOutcome(),
               (EnhancementOutcome{Case::skipped, QStringLiteral("No API key for OpenAI")}));

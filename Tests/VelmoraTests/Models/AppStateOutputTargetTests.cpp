@@ -29,8 +29,8 @@ protected:
 
     // A recording whose target was captured at its start, delivered.
     void dictate(const QString& text) {
-        state().outputTargetMemory().recording() =
-            state().outputTargetMemory().captureRecordingTarget();
+        state().outputTargetMemory().recordingOutputTarget() =
+            state().outputTargetMemory().captureRecordingOutputTarget();
         state().setRecordingState(RecordingState::processing());
         state().dictationCompletion().completeStandardTranscription(
             {text, TranscriptionResult(text, std::nullopt, 1.0), true, false, std::nullopt,
@@ -61,7 +61,8 @@ TEST_F(AppStateOutputTargetTest, OnlyAnotherIdentifiableApplicationIsRemembered)
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
         state().rememberExternalOutputTarget(example.inFront);
-        EXPECT_EQ(state().outputTargetMemory().remembered(), example.remembered);
+        EXPECT_EQ(state().outputTargetMemory().rememberedExternalOutputTarget(),
+                  example.remembered);
     }
 }
 
@@ -70,29 +71,29 @@ TEST_F(AppStateOutputTargetTest, ARecordingStartedFromThePopoverTargetsTheApplic
     // program in front.
     state().rememberExternalOutputTarget(textEditor);
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(textEditor));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(textEditor));
 
     harness_.frontmost(std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(textEditor));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(textEditor));
 
     // Started with the hotkey in another application: that one, and it is
     // remembered for later starts from this program.
     harness_.frontmost(terminal);
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(terminal));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(terminal));
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), targetOf(terminal));
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(terminal));
 }
 
 TEST_F(AppStateOutputTargetTest, WithNothingEverSeenARecordingFromThisProgramHasNoTarget) {
     harness_.frontmostIsThisProgram();
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), std::nullopt);
 }
 
 TEST_F(AppStateOutputTargetTest, TheManualInsertPastesTheLastDictationWhateverTheSettings) {
     harness_.frontmost(textEditor);
     harness_.defaults->setBoolean(Keys::clipboardOnly, true);
     dictate(QStringLiteral("Hello there"));
-    ASSERT_EQ(state().outputTargetMemory().lastTranscription(), targetOf(textEditor));
+    ASSERT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), targetOf(textEditor));
     ASSERT_TRUE(state().completionTitle().startsWith(QStringLiteral("Copied")));
     harness_.defaults->setBoolean(Keys::autoPasteAfterTranscription, false);
     harness_.pasteboard->setString(QStringLiteral("earlier"));

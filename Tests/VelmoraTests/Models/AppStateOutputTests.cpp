@@ -57,7 +57,7 @@ protected:
     // A standard dictation that started in the text editor.
     void complete(const QString& text, bool autoPaste = true, bool submit = false,
                   std::optional<QString> audio = std::nullopt, bool aiEnhanced = false) {
-        state().outputTargetMemory().recording() = textEditorTarget;
+        state().outputTargetMemory().recordingOutputTarget() = textEditorTarget;
         state().setProcessingStage(AppState::transcribingStage);
         state().setRecordingState(RecordingState::processing());
         state().dictationCompletion().completeStandardTranscription(
@@ -112,8 +112,8 @@ TEST_F(AppStateOutputTest, ADictationIsPublishedSavedAndPastedIntoItsTarget) {
     EXPECT_EQ(harness_.keystrokes[0].first, QStringLiteral("Ctrl+V"));
 
     // The target is consumed by the delivery and remembered for a re-insert.
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), textEditorTarget);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), textEditorTarget);
 
     // In front, nobody needs a notice.
     EXPECT_TRUE(noticesSoFar().empty());
@@ -203,7 +203,7 @@ TEST_F(AppStateOutputTest, WithoutAutoPasteTheTextIsOnlyCopiedAsDictated) {
         EXPECT_EQ(logged(log, QtInfoMsg,
                          QStringLiteral("Text copied to clipboard instead of auto-pasted")),
                   example.logsCopyInstead);
-        EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
+        EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(AppStateOutputTest, ARecordingWithoutTargetIsCopiedInsteadOfPasted) {
     EXPECT_EQ(state().completionDetail(),
               QStringLiteral("Copied to clipboard because focus moved from the original app to "
                              "Text Editor."));
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), std::nullopt);
     EXPECT_EQ(FeedbackDismissal::completionDelay(state().completionDetail()), 8s);
 }
 
@@ -234,7 +234,7 @@ TEST_F(AppStateOutputTest, TitlesCountWordsAndAnEmptyTextIsDone) {
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Done"));
     EXPECT_EQ(state().completionDetail(), std::nullopt);
     EXPECT_EQ(state().recordingState(), RecordingState::complete());
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
     harness_.clock.advance(1s);
     EXPECT_EQ(harness_.pasteboard->string(), QStringLiteral("earlier"));
 }
@@ -253,8 +253,8 @@ TEST_F(AppStateOutputTest, RunningNotesTakeTheTextInsteadOfTheTargetApplication)
     EXPECT_EQ(state().completionDetail(), QStringLiteral("Added to running notes."));
     EXPECT_EQ(harness_.pasteboard->string(), std::nullopt);
     EXPECT_TRUE(harness_.keystrokes.empty());
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), textEditorTarget);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), textEditorTarget);
     EXPECT_EQ(harness_.storedRecords().size(), 1);
 }
 
@@ -344,13 +344,13 @@ TEST_F(AppStateOutputTest, AKeptRecordingIsNamedAndAFailedKeepIsOnlyLogged) {
 
 TEST_F(AppStateOutputTest, PublishingAnyOtherResultForgetsTheLastTarget) {
     complete(QStringLiteral("Great to hear"));
-    ASSERT_EQ(state().outputTargetMemory().lastTranscription(), textEditorTarget);
+    ASSERT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), textEditorTarget);
     const test::EmissionCounter versions(&state(), &AppState::transcriptionVersionChanged);
 
     state().publishTranscription(QStringLiteral("From a file"),
                                  OnboardingCompletionSource::manualFileTranscription);
 
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), std::nullopt);
     EXPECT_EQ(state().lastTranscription(), QStringLiteral("From a file"));
     EXPECT_EQ(state().lastTranscriptionSource(),
               OnboardingCompletionSource::manualFileTranscription);

@@ -221,9 +221,9 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     const quint64 liveSession = state().recording().liveTranscriptionSessionGate().beginSession();
     const quint64 fileSession = state().fileTranscriptionJobs().sessionGate().beginSession();
     const qint64 startup = state().recording().recordingStartupGeneration();
-    state().outputTargetMemory().recording() =
+    state().outputTargetMemory().recordingOutputTarget() =
         TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
-    state().outputTargetMemory().lastTranscription() =
+    state().outputTargetMemory().lastTranscriptionOutputTarget() =
         TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
     state().setAudioLevel(0.4F);
     state().setAudioLevels(std::vector<float>(48, 0.4F));
@@ -245,8 +245,8 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_EQ(state().recording().transcriptionTask(), std::nullopt);
     EXPECT_EQ(state().fileTranscriptionJobs().manualImportTask(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().lastTranscription(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), std::nullopt);
     EXPECT_EQ(state().audioLevel(), 0.0F);
     EXPECT_EQ(state().audioLevels(), std::vector<float>(48, 0.0F));
     EXPECT_EQ(state().rawTranscription(), QString());

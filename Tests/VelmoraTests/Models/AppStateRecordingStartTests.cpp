@@ -69,8 +69,8 @@ TEST_F(AppStateRecordingStartTest, AStartBringsTheMicrophoneUpAndRemembersTheTar
     ASSERT_TRUE(state().recording().captureSessionGate().activeGeneration.has_value());
     EXPECT_TRUE(state().recording().audioCapture()->isCurrentCaptureGeneration(
         *state().recording().captureSessionGate().activeGeneration));
-    ASSERT_TRUE(state().outputTargetMemory().recording().has_value());
-    EXPECT_EQ(state().outputTargetMemory().recording()->processIdentifier, 4242);
+    ASSERT_TRUE(state().outputTargetMemory().recordingOutputTarget().has_value());
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget()->processIdentifier, 4242);
     EXPECT_TRUE(std::filesystem::exists(*state().recording().audioCapture()->lastRecordingURL()));
     EXPECT_TRUE(
         runEventLoopUntil([&] { return !state().recording().recordingStartupTask().has_value(); }));
@@ -178,7 +178,7 @@ TEST_F(AppStateRecordingStartTest, AMicrophoneThatCannotStartShowsStartFailed) {
     EXPECT_EQ(state().recordingState().failure()->kind(), RecordingFailure::Kind::startFailed);
     EXPECT_EQ(harness_.sounds, (std::vector{SoundEffect::recordStart, SoundEffect::error}));
     EXPECT_FALSE(state().recording().captureSessionGate().activeGeneration.has_value());
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
 }
 

@@ -195,7 +195,7 @@ TEST_P(AppStateTranscriptionEndingTest, EndsInItsFailure) {
     EXPECT_EQ(state().recordingState(), RecordingState::error(ending.failure));
     EXPECT_EQ(state().processingStage(), std::nullopt);
     EXPECT_FALSE(fs::exists(recording_));
-    EXPECT_EQ(state().outputTargetMemory().recording(), std::nullopt);
+    EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
     const QList<TranscriptionRecord> records = harness_.storedRecords();
     ASSERT_EQ(records.size(), ending.recordMessage ? 1 : 0);
     if (ending.recordMessage) {

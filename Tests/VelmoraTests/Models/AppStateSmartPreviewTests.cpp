@@ -19,8 +19,8 @@ protected:
     // Each rewrite waits until the test answers it.
     AppState& makeState() {
         AppState& state = harness_.makeState();
-        state.enhancer().override = [this](QString text,
-                                           TranscriptionMode mode) -> QCoro::Task<QString> {
+        state.enhancer().aiEnhancementOverride =
+            [this](QString text, TranscriptionMode mode) -> QCoro::Task<QString> {
             modesAsked_.push_back(mode.name);
             auto promise = std::make_shared<QPromise<QString>>();
             promise->start();
@@ -53,11 +53,11 @@ TEST_F(AppStateSmartPreviewTest, ShortTextsGetNoPreviewCountingCharactersAsSeen)
     // Nineteen characters, the accents written as combining marks.
     const QString nineteen = QStringLiteral("cafe\u0301 cafe\u0301 cafe\u0301 cafe\u0301");
     ASSERT_EQ(nineteen.size(), 23);
-    state.smartModePreviewOffer().offerFor(nineteen);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(nineteen);
     EXPECT_TRUE(pending_.empty());
 
     const QString twenty = nineteen + QStringLiteral("!");
-    state.smartModePreviewOffer().offerFor(twenty);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(twenty);
     ASSERT_EQ(pending_.size(), 1U);
     EXPECT_EQ(modesAsked_, QStringList{BuiltInModes::smart().name});
     answer(tidy);
@@ -67,7 +67,8 @@ TEST_F(AppStateSmartPreviewTest, ShortTextsGetNoPreviewCountingCharactersAsSeen)
 TEST_F(AppStateSmartPreviewTest, RewritingActiveModeGetsNoPreview) {
     harness_.modes->setActiveMode(BuiltInModes::smart());
     AppState& state = makeState();
-    state.smartModePreviewOffer().offerFor(QStringLiteral("a dictation long enough to show"));
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(
+        QStringLiteral("a dictation long enough to show"));
     EXPECT_TRUE(pending_.empty());
 }
 
@@ -75,15 +76,16 @@ TEST_F(AppStateSmartPreviewTest, NewestDictationWinsAndUnchangedTextKeepsThePrev
     AppState& state = makeState();
     const QString first = QStringLiteral("the first dictation of the day");
     const QString second = QStringLiteral("the second dictation of the day");
-    state.smartModePreviewOffer().offerFor(first);
-    state.smartModePreviewOffer().offerFor(second);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(first);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(second);
     ASSERT_EQ(pending_.size(), 2U);
     answer(tidy); // The first, cancelled meanwhile.
     EXPECT_EQ(state.smartModePreview(), std::nullopt);
     answer(tidy);
     EXPECT_EQ(state.smartModePreview(), tidy(second));
 
-    state.smartModePreviewOffer().offerFor(QStringLiteral("a third one that is already tidy"));
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(
+        QStringLiteral("a third one that is already tidy"));
     answer([](const QString& text) { return text; });
     EXPECT_EQ(state.smartModePreview(), tidy(second));
 }
@@ -91,10 +93,10 @@ TEST_F(AppStateSmartPreviewTest, NewestDictationWinsAndUnchangedTextKeepsThePrev
 TEST_F(AppStateSmartPreviewTest, DismissalStopsEveryFuturePreviewAlsoAfterARestart) {
     AppState& state = makeState();
     const QString text = QStringLiteral("a dictation long enough to show");
-    state.smartModePreviewOffer().offerFor(text);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(text);
     answer(tidy);
     ASSERT_TRUE(state.smartModePreview());
-    state.smartModePreviewOffer().offerFor(text);
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(text);
 
     state.dismissSmartPreview();
     EXPECT_EQ(state.smartModePreview(), std::nullopt);
@@ -104,13 +106,14 @@ TEST_F(AppStateSmartPreviewTest, DismissalStopsEveryFuturePreviewAlsoAfterAResta
         QString(AppPreferencesKeys::smartModePreviewDismissed)));
 
     AppState& restarted = makeState();
-    restarted.smartModePreviewOffer().offerFor(text);
+    restarted.smartModePreviewOffer().generateSmartModePreviewIfNeeded(text);
     EXPECT_TRUE(pending_.empty());
 }
 
 TEST_F(AppStateSmartPreviewTest, WithoutProviderThePreviewIsTheLocalCleanup) {
     AppState& state = harness_.makeState();
-    state.smartModePreviewOffer().offerFor(QStringLiteral("um so we ship it on friday"));
+    state.smartModePreviewOffer().generateSmartModePreviewIfNeeded(
+        QStringLiteral("um so we ship it on friday"));
     test::AppStateHarness::settle();
     ASSERT_TRUE(state.smartModePreview());
     EXPECT_FALSE(state.smartModePreview()->startsWith(QStringLiteral("um")));

@@ -50,7 +50,8 @@ QList<TranscriptionSegment> secondsOf(const QStringList& words) {
 
 std::optional<QString> label(const std::filesystem::path& file, const QStringList& words,
                              std::stop_token stop = {}) {
-    return runTask(SpeakerTurnLabeller::label(file, words.join(' '), secondsOf(words), stop));
+    return runTask(
+        SpeakerTurnLabeller::runSpeakerDiarization(file, words.join(' '), secondsOf(words), stop));
 }
 
 TEST(AppStateSpeakerLabelsTest, TwoVoicesGiveOneLinePerTurnFromTheFirstChannel) {

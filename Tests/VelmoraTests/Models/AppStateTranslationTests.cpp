@@ -86,7 +86,8 @@ TEST_F(AppStateTranslationTest, PlanFollowsTheModeOrTheSettings) {
     for (const Plan& plan : plans) {
         SCOPED_TRACE(plan.name);
         translationSetting(plan.settingOn, plan.settingTarget);
-        EXPECT_EQ(state.translator().plan(plan.detected, plan.mode), plan.expected);
+        EXPECT_EQ(state.translator().plannedTranslationStrategy(plan.detected, plan.mode),
+                  plan.expected);
     }
 }
 
@@ -95,9 +96,9 @@ TEST_F(AppStateTranslationTest, LocalWhisperTranslatesToEnglishItself) {
     AppState& state = harness_.makeState();
     state.setSelectedBackend(TranscriptionBackend::whisperLocal);
     const QString text = QStringLiteral("bonjour tout le monde");
-    EXPECT_EQ(
-        runTask(state.translator().translateIfNeeded(text, QStringLiteral("fr"), std::nullopt)),
-        text);
+    EXPECT_EQ(runTask(state.translator().applyTranslationIfNeeded(text, QStringLiteral("fr"),
+                                                                  std::nullopt)),
+              text);
     EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -109,8 +110,8 @@ TEST_F(AppStateTranslationTest, PreferredKeyedProviderTranslatesWithTheTranslati
     server_.script("POST", chatPath, {Server::json(chatAnswer(QStringLiteral("Bonjour.")))});
     AppState& state = cloudState();
 
-    EXPECT_EQ(runTask(state.translator().translateIfNeeded(QStringLiteral("Hello."), std::nullopt,
-                                                           std::nullopt)),
+    EXPECT_EQ(runTask(state.translator().applyTranslationIfNeeded(QStringLiteral("Hello."),
+                                                                  std::nullopt, std::nullopt)),
               QStringLiteral("Bonjour."));
     ASSERT_EQ(server_.requests().size(), 1U);
     EXPECT_TRUE(systemPromptOf(server_.requests().front())
@@ -126,9 +127,10 @@ TEST_F(AppStateTranslationTest, WithoutCloudKeysTheLocalServerTranslates) {
     translationSetting(true, QStringLiteral("de"));
     server_.script("POST", chatPath, {Server::json(chatAnswer(QStringLiteral("Hallo.")))});
     AppState& state = cloudState();
-    EXPECT_EQ(state.translator().availableProviders(), std::set<AIProvider>{AIProvider::ollama});
-    EXPECT_EQ(runTask(state.translator().translateIfNeeded(QStringLiteral("Hello."), std::nullopt,
-                                                           std::nullopt)),
+    EXPECT_EQ(state.translator().availableTranslationProviders(),
+              std::set<AIProvider>{AIProvider::ollama});
+    EXPECT_EQ(runTask(state.translator().applyTranslationIfNeeded(QStringLiteral("Hello."),
+                                                                  std::nullopt, std::nullopt)),
               QStringLiteral("Hallo."));
 }
 
@@ -136,7 +138,8 @@ TEST_F(AppStateTranslationTest, LocalOnlyModeOffersOnlyTheLocalServer) {
     harness_.storeAIKey(AIProvider::openAI);
     harness_.defaults->setBoolean(AppPreferencesKeys::localOnlyMode, true);
     AppState& state = cloudState();
-    EXPECT_EQ(state.translator().availableProviders(), std::set<AIProvider>{AIProvider::ollama});
+    EXPECT_EQ(state.translator().availableTranslationProviders(),
+              std::set<AIProvider>{AIProvider::ollama});
 }
 
 TEST_F(AppStateTranslationTest, ErrorsReachTheCaller) {
@@ -148,25 +151,25 @@ TEST_F(AppStateTranslationTest, ErrorsReachTheCaller) {
                  AIEnhancementError);
 
     server_.script("POST", chatPath, {Server::json("{}", 500)});
-    EXPECT_THROW(runTask(state.translator().translateIfNeeded(QStringLiteral("Hello."),
-                                                              std::nullopt, std::nullopt)),
+    EXPECT_THROW(runTask(state.translator().applyTranslationIfNeeded(QStringLiteral("Hello."),
+                                                                     std::nullopt, std::nullopt)),
                  std::exception);
     server_.script("POST", chatPath, {Server::json(R"({"choices":[]})")});
-    EXPECT_THROW(runTask(state.translator().translateIfNeeded(QStringLiteral("Hello."),
-                                                              std::nullopt, std::nullopt)),
+    EXPECT_THROW(runTask(state.translator().applyTranslationIfNeeded(QStringLiteral("Hello."),
+                                                                     std::nullopt, std::nullopt)),
                  std::exception);
 }
 
 TEST_F(AppStateTranslationTest, OverrideReplacesTheProviderCall) {
     translationSetting(true, QStringLiteral("de"));
     AppState& state = cloudState();
-    state.translator().override = [](QString text, QString target,
-                                     AIProvider provider) -> QCoro::Task<QString> {
+    state.translator().translationOverride = [](QString text, QString target,
+                                                AIProvider provider) -> QCoro::Task<QString> {
         co_return text + QStringLiteral(" → ") + target + QStringLiteral(" / ") +
             toRawValue(provider);
     };
-    EXPECT_EQ(runTask(state.translator().translateIfNeeded(QStringLiteral("Hi"), std::nullopt,
-                                                           std::nullopt)),
+    EXPECT_EQ(runTask(state.translator().applyTranslationIfNeeded(QStringLiteral("Hi"),
+                                                                  std::nullopt, std::nullopt)),
               QStringLiteral("Hi → de / Ollama (Local)"));
     EXPECT_TRUE(server_.requests().empty());
 }

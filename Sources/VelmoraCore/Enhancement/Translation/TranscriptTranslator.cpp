@@ -37,7 +37,7 @@ TranscriptTranslator::TranscriptTranslator(Services services)
     , selectedBackend_(givenHandle(std::move(services.selectedBackend), translatorName, "backend"))
     , makeEngine_(givenHandle(std::move(services.makeEngine), translatorName, "engine factory")) {}
 
-std::set<AIProvider> TranscriptTranslator::availableProviders() const {
+std::set<AIProvider> TranscriptTranslator::availableTranslationProviders() const {
     const bool localOnly = preferences_.localOnlyMode();
     std::set<AIProvider> available;
     for (const AIProvider provider : allAIProviders) {
@@ -50,8 +50,9 @@ std::set<AIProvider> TranscriptTranslator::availableProviders() const {
     return available;
 }
 
-TranslationStrategy TranscriptTranslator::plan(const std::optional<QString>& detectedLanguage,
-                                               const std::optional<TranscriptionMode>& mode) const {
+TranslationStrategy TranscriptTranslator::plannedTranslationStrategy(
+    const std::optional<QString>& detectedLanguage,
+    const std::optional<TranscriptionMode>& mode) const {
     const bool modeNamesLanguage = mode && mode->outputLanguage.has_value();
     if (modeNamesLanguage && mode->aiEnabled) {
         return TranslationStrategy::none();
@@ -76,15 +77,14 @@ TranslationStrategy TranscriptTranslator::plan(const std::optional<QString>& det
     // Each provider's key is a keyring lookup: only a translation that may
     // happen asks for them.
     if (request.isEnabled) {
-        request.availableProviders = availableProviders();
+        request.availableProviders = availableTranslationProviders();
     }
     return TranslationPlanner::plan(request);
 }
 
-QCoro::Task<QString>
-TranscriptTranslator::translateIfNeeded(QString text, std::optional<QString> detectedLanguage,
-                                        std::optional<TranscriptionMode> mode) {
-    const TranslationStrategy strategy = plan(detectedLanguage, mode);
+QCoro::Task<QString> TranscriptTranslator::applyTranslationIfNeeded(
+    QString text, std::optional<QString> detectedLanguage, std::optional<TranscriptionMode> mode) {
+    const TranslationStrategy strategy = plannedTranslationStrategy(detectedLanguage, mode);
     if (strategy.kind != TranslationStrategy::Kind::ai || !strategy.provider) {
         co_return text;
     }
@@ -97,8 +97,8 @@ TranscriptTranslator::translateIfNeeded(QString text, std::optional<QString> det
 
 QCoro::Task<QString> TranscriptTranslator::translate(QString text, QString targetLanguage,
                                                      AIProvider provider) {
-    if (override) {
-        const auto replacement = override;
+    if (translationOverride) {
+        const auto replacement = translationOverride;
         QCoro::Task<QString> replacing = replacement(text, targetLanguage, provider);
         QString result = co_await std::move(replacing);
         co_return result;

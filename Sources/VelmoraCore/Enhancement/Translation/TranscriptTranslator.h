@@ -39,22 +39,24 @@ public:
     // Every service is required.
     explicit TranscriptTranslator(Services services);
 
-    // The text translated as plan() says, else unchanged.
-    QCoro::Task<QString> translateIfNeeded(QString text, std::optional<QString> detectedLanguage,
-                                           std::optional<TranscriptionMode> mode);
+    // The text translated as plannedTranslationStrategy() says, else unchanged.
+    QCoro::Task<QString> applyTranslationIfNeeded(QString text,
+                                                  std::optional<QString> detectedLanguage,
+                                                  std::optional<TranscriptionMode> mode);
     // A mode that names a language and rewrites translates while it
     // rewrites, so it plans none.
-    TranslationStrategy plan(const std::optional<QString>& detectedLanguage,
-                             const std::optional<TranscriptionMode>& mode) const;
+    TranslationStrategy
+    plannedTranslationStrategy(const std::optional<QString>& detectedLanguage,
+                               const std::optional<TranscriptionMode>& mode) const;
     // The allowed providers (only the local server in local-only mode) that
     // are usable now: the local server always, others with a key.
-    std::set<AIProvider> availableProviders() const;
+    std::set<AIProvider> availableTranslationProviders() const;
     // The text in targetLanguage by provider, which needs a key unless it is
     // the local server (AIEnhancementError::noAPIKey()).
     QCoro::Task<QString> translate(QString text, QString targetLanguage, AIProvider provider);
 
     // When set, replaces the provider call of translate().
-    std::function<QCoro::Task<QString>(QString, QString, AIProvider)> override;
+    std::function<QCoro::Task<QString>(QString, QString, AIProvider)> translationOverride;
 
 private:
     const AppPreferences preferences_;

@@ -120,7 +120,7 @@ void AppHotkeyInteractionCoordinator::cancelStandaloneModifierHold() {
     const bool wasRecording = holdMayRecord && isRecordingActive();
     clearHoldState();
     if (wasRecording) {
-        actions_.cancelRecording(true);
+        actions_.cancelPushToTalk();
     }
 }
 

@@ -24,13 +24,17 @@ public:
     // force a long recording only asks for confirmation.
     virtual void cancelRecording(bool force) = 0;
 
-    // Stops an active recording, cancels processing (forced), or starts a
-    // recording.
+    // Discards the recording a held hotkey started, however long it ran.
+    void cancelPushToTalk() { cancelRecording(true); }
+    // Ends the transcription under way without a result.
+    void cancelProcessing() { cancelRecording(true); }
+
+    // Stops an active recording, cancels processing, or starts a recording.
     virtual void toggleRecording() {
         if (isActiveRecording()) {
             stopRecording();
         } else if (isProcessing()) {
-            cancelRecording(true);
+            cancelProcessing();
         } else {
             startRecording();
         }

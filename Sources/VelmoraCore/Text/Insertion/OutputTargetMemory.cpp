@@ -19,24 +19,25 @@ bool isExternalApplication(const TextInsertionTargetSnapshot& snapshot) {
 OutputTargetMemory::OutputTargetMemory(const AccessibilityContextProvider& contextProvider)
     : contextProvider_(contextProvider) {}
 
-void OutputTargetMemory::rememberExternal(const std::optional<FrontmostAppContext>& context) {
+void OutputTargetMemory::rememberExternalOutputTarget(
+    const std::optional<FrontmostAppContext>& context) {
     const TextInsertionTargetSnapshot snapshot =
         TextInsertionTargetSnapshot::fromFrontmostApp(context);
     if (isExternalApplication(snapshot)) {
-        remembered_ = snapshot;
+        rememberedExternalOutputTarget_ = snapshot;
     }
 }
 
-OutputTargetMemory::Target OutputTargetMemory::captureRecordingTarget() {
+OutputTargetMemory::Target OutputTargetMemory::captureRecordingOutputTarget() {
     const AccessibilityContextCapture capture = contextProvider_.captureContext();
     const TextInsertionTargetSnapshot snapshot =
         TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp);
     if (isExternalApplication(snapshot)) {
-        remembered_ = snapshot;
+        rememberedExternalOutputTarget_ = snapshot;
         return snapshot;
     }
-    if (remembered_) {
-        return remembered_;
+    if (rememberedExternalOutputTarget_) {
+        return rememberedExternalOutputTarget_;
     }
     // The desktop could not say which application has the focus: the target
     // is unknown, which is not another application (the text goes to the

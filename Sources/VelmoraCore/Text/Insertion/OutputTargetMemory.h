@@ -21,27 +21,27 @@ public:
 
     // Remembers the application seen in front, unless it is this program or
     // unidentifiable.
-    void rememberExternal(const std::optional<FrontmostAppContext>& context);
+    void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context);
     // The application in front when it is another one (also remembered),
     // else the remembered one; an unnamed target when the desktop cannot say
     // which application has the focus.
-    Target captureRecordingTarget();
+    Target captureRecordingOutputTarget();
 
     // The other application last seen in front.
-    const Target& remembered() const { return remembered_; }
+    const Target& rememberedExternalOutputTarget() const { return rememberedExternalOutputTarget_; }
     // The target of the recording under way.
-    Target& recording() { return recording_; }
-    const Target& recording() const { return recording_; }
+    Target& recordingOutputTarget() { return recordingOutputTarget_; }
+    const Target& recordingOutputTarget() const { return recordingOutputTarget_; }
     // The target the last transcription went to; none once another text
     // was published.
-    Target& lastTranscription() { return lastTranscription_; }
-    const Target& lastTranscription() const { return lastTranscription_; }
+    Target& lastTranscriptionOutputTarget() { return lastTranscriptionOutputTarget_; }
+    const Target& lastTranscriptionOutputTarget() const { return lastTranscriptionOutputTarget_; }
 
 private:
     const AccessibilityContextProvider& contextProvider_;
-    Target remembered_;
-    Target recording_;
-    Target lastTranscription_;
+    Target rememberedExternalOutputTarget_;
+    Target recordingOutputTarget_;
+    Target lastTranscriptionOutputTarget_;
 };
 
 } // namespace velmora

@@ -52,7 +52,8 @@ TEST(MenuBarPopoverEndToEndTest, InsertGivesUpTheKeyboardAndPastesIntoTheTargetA
     harness.useDesktop();
     AppState& state = harness.makeState();
     // A dictation delivered to the target.
-    state.outputTargetMemory().recording() = state.outputTargetMemory().captureRecordingTarget();
+    state.outputTargetMemory().recordingOutputTarget() =
+        state.outputTargetMemory().captureRecordingOutputTarget();
     state.setRecordingState(RecordingState::processing());
     state.dictationCompletion().completeStandardTranscription(
         {QStringLiteral("First take"),
