@@ -190,7 +190,8 @@ public:
     // interruption's message, when given, is the stage shown while
     // validating and transcribing; after the microphone went away, the note
     // says how much was kept, and a take that held no words fails as
-    // microphoneWentAway rather than as no speech.
+    // microphoneWentAway rather than as no speech, without a sound, and
+    // stays shown until the user acts.
     void stop(std::optional<CaptureInterruption> interruption);
     // Recording only.
     void pause();

@@ -179,11 +179,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
             show(RecordingState::error(wordless));
             cleanupAudioFile(*audioURL);
             ports_.forgetOutputTarget();
-            // Like every other failure without words, this one goes away
-            // after its short delay instead of staying up for good.
-            QCoro::Task<> dismissal = ports_.autoDismissErrorStateIfNeeded(
-                wordless, *ports_.errorDismissalDelay(wordless), stop);
-            co_await std::move(dismissal);
+            // Silent, and shown until the user dismisses it or starts again.
             co_return;
         }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -123,7 +124,8 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTran
 }
 
 // The engine heard no words in what was kept: the failure is the loss, not
-// "no speech", and the take stays in the library with its audio for a retry.
+// "no speech", shown silently until the user acts, and the take stays in the
+// library with its audio for a retry.
 TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsSilence) {
     heard_.clear();
     ASSERT_NO_FATAL_FAILURE(start());
@@ -139,6 +141,12 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsS
     const QList<TranscriptionRecord> records = harness_.storedRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
+
+    harness_.clock.advance(30s);
+    test::AppStateHarness::settle();
+    EXPECT_EQ(state().recordingState(),
+              RecordingState::error(RecordingFailure::microphoneWentAway(1.0)));
+    EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
 }
 
 // A transcription that fails keeps the take for a retry with the length of

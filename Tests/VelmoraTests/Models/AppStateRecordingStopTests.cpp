@@ -152,7 +152,8 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
 }
 
 // Each way a transcription can end without text: the failure shown, the
-// library record kept for a retry, the sounds, and how long it stays up.
+// library record kept for a retry, the sounds, and how long it stays up
+// (none: until the user acts).
 struct EndingCase {
     const char* name;
     double seconds;
@@ -221,6 +222,10 @@ TEST_P(AppStateTranscriptionEndingTest, EndsInItsFailure) {
     test::AppStateHarness::settle();
     EXPECT_EQ(state().recordingState().stateCase(),
               ending.dismissedAfter ? Case::idle : Case::error);
+    if (!ending.errorSound) {
+        EXPECT_EQ(harness_.sounds,
+                  (std::vector{SoundEffect::recordStart, SoundEffect::recordStop}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                    RecordingFailure::noSpeechDetected(),
                    QStringLiteral("Transcription failed: ") +
                        RecordingFailure::noSpeechDetected().message(),
-                   1.0, false, 3s},
+                   1.0, false, std::nullopt},
         EndingCase{"EngineError", 1.0, failWithServerError, false,
                    RecordingFailure::from(std::make_exception_ptr(
                        TranscriptionError::apiError(500, QStringLiteral("server fell over")))),

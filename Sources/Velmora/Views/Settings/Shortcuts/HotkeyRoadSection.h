@@ -50,7 +50,7 @@ public:
     static inline const QString inUseText = QStringLiteral("In use");
     static inline const QString changeShortcutText = QStringLiteral("Change shortcut");
     static inline const QString pressItNowText = QStringLiteral("Press it now");
-    static inline const QString copiedText = QStringLiteral("Copied to the clipboard.");
+    static inline const QString copiedText = QStringLiteral("Copied to clipboard.");
     static inline const QString copyFailedText =
         QStringLiteral("The line could not be put on the clipboard.");
     static inline const QString noDesktopTriggerText =
