@@ -309,7 +309,7 @@ public:
     // A manual import: false (after a notice) while a dictation or another
     // file is busy, false (with the "Open Dictation Settings" failure) when
     // the file is over the selected backend's size limit; otherwise starts
-    // the job in the jobs' manualImportTask, superseding any running one.
+    // the job in the jobs' fileTranscriptionTask, superseding any running one.
     bool transcribeFile(const std::filesystem::path& url);
     // One file job into the library. A manual import refused as busy
     // returns an empty text; a watched-folder job waits until the state is
@@ -328,8 +328,8 @@ public:
     historyRetranscriptionTargetsAsNow() const;
     // Transcribes the record's audio with the target's engine and model
     // (HistoryRetranscriptionRun); the derived record's text is published,
-    // a failure is shown as the recording failure unless a dictation or file
-    // job is busy, and thrown.
+    // a failure is shown as the recording failure, whatever the state was,
+    // and thrown.
     QCoro::Task<TranscriptionRecord>
     retranscribeHistoryRecord(TranscriptionRecord record, HistoryRetranscriptionTarget target,
                               TranscriptionHistoryManager& historyManager,

@@ -124,9 +124,9 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                 if (!state) {
                     return;
                 }
-                state->parts_->fileTranscriptionJobs_.sessionGate().invalidate();
+                state->parts_->fileTranscriptionJobs_.fileTranscriptionSessionGate().invalidate();
                 if (std::optional<WorkflowTask>& task =
-                        state->parts_->fileTranscriptionJobs_.manualImportTask()) {
+                        state->parts_->fileTranscriptionJobs_.fileTranscriptionTask()) {
                     task->cancel();
                     task.reset();
                 }

@@ -7,7 +7,8 @@ void AppState::Parts::publishEnhancementOutcome(const EnhancementOutcome& outcom
     if (sessions.live && *sessions.live != recording_->liveTranscriptionSessionGate().generation) {
         return;
     }
-    if (sessions.file && *sessions.file != fileTranscriptionJobs_.sessionGate().generation) {
+    if (sessions.file &&
+        *sessions.file != fileTranscriptionJobs_.fileTranscriptionSessionGate().generation) {
         return;
     }
     owner_.setLastEnhancementOutcome(outcome);

@@ -2,6 +2,7 @@
 // run's ports over this state's services, what this state publishes of a
 // job, and the failure a manual import too large for the backend shows.
 
+#include "AppStateLog.h"
 #include "AppStateParts.h"
 #include "VelmoraCore/Engines/TranscriptionLanguageResolver.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
@@ -84,14 +85,15 @@ FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
                : owner_.isProcessing()    ? Activity::processing
                                           : Activity::idle;
     };
-    ports.settings = [this] {
+    ports.request = [this](const fs::path& file) {
         const AccessibilityContextCapture context = accessibilityContextProvider_.captureContext();
         const std::optional<QString> frontmostIdentifier =
             context.frontmostApp ? context.frontmostApp->bundleIdentifier : std::nullopt;
         TranscriptionMode mode = modeManager_.modeForCurrentApp(frontmostIdentifier);
         std::optional<QString> language =
             TranscriptionLanguageResolver::resolvedLanguage(preferences_.selectedLanguage());
-        return FileTranscriptionRun::Settings{
+        return FileTranscriptionWorkflowCoordinator::Request{
+            .inputURL = file,
             .language = std::move(language),
             .backendDisplayName = owner_.currentFileTranscriptionBackendDisplayName(),
             .modelName = owner_.currentFileTranscriptionModelName(),
@@ -152,6 +154,7 @@ FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
         playSound(effect);
     };
     ports.clock = &clock_;
+    ports.log = lcAppState;
     return ports;
 }
 

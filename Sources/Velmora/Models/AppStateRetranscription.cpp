@@ -1,6 +1,7 @@
 // How AppState transcribes a library item again: the run over this state's
 // engines and preferences, and how its result or failure is shown.
 
+#include "AppStateLog.h"
 #include "AppStateParts.h"
 
 namespace velmora {
@@ -9,11 +10,7 @@ HistoryRetranscriptionRun AppState::Parts::makeHistoryRetranscriptionRun() {
     AppState* const state = &owner_;
     return HistoryRetranscriptionRun(
         engineChoice_.engineFactory(), preferences_,
-        {.isBusy = [state] { return state->isActiveRecording() || state->isProcessing(); },
-         .now =
-             [state] {
-                 return state->now();
-             }},
+        {.now = [state] { return state->now(); }, .log = lcAppState},
         {.retranscribed =
              [state](const QString& text) {
                  state->publishTranscription(text,

@@ -1,11 +1,11 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
-#include "Support/RunTask.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
-#include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionRun.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
+
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,10 @@
 namespace velmora {
 namespace {
 
-using dantrel::test::runTask;
 using FileRun = FileTranscriptionRun;
 using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(testLog, "test.FileTranscriptionRun")
 
 // Scripted ports and reports that record every call in order.
 class FileTranscriptionRunTest : public testing::Test {
@@ -29,11 +30,16 @@ protected:
     dantrel::test::ManualClock clock;
     // When set, the transcription waits this long on the clock.
     std::optional<ContinuousClock::Duration> transcriptionTime;
+    // The transcription then fails with the engine's error.
+    bool failTranscription = false;
 
     static QCoro::Task<AudioFileTranscriptionOutput>
-    heard(ContinuousClock& clock, std::optional<ContinuousClock::Duration> time) {
+    heard(ContinuousClock& clock, std::optional<ContinuousClock::Duration> time, bool fails) {
         if (time) {
             co_await sleepFor(clock, *time);
+        }
+        if (fails) {
+            throw TranscriptionError::transcriptionFailed(QStringLiteral("engine down"));
         }
         AudioFileTranscriptionOutput output;
         output.text = QStringLiteral("heard text");
@@ -49,8 +55,8 @@ protected:
         ports.activity = [] {
             return FileRun::Activity::idle;
         };
-        ports.settings = [] {
-            return FileRun::Settings{};
+        ports.request = [](const std::filesystem::path& file) {
+            return FileTranscriptionWorkflowCoordinator::Request{.inputURL = file};
         };
         ports.beginSession = [this] {
             return ++generation;
@@ -62,7 +68,7 @@ protected:
                                   std::stop_token) {
             calls.push_back(QStringLiteral("transcribe:") +
                             request.language.value_or(QStringLiteral("auto")));
-            return heard(clock, transcriptionTime);
+            return heard(clock, transcriptionTime, failTranscription);
         };
         ports.enhance = [this](QString text, TranscriptionMode, quint64) -> QCoro::Task<QString> {
             calls.push_back(QStringLiteral("enhance"));
@@ -104,6 +110,7 @@ protected:
         ports.playSound = [](SoundEffect) {
         };
         ports.clock = &clock;
+        ports.log = testLog;
 
         FileRun::Listener listener;
         listener.started = [this](const FileRun::Started& started) {
@@ -141,64 +148,7 @@ protected:
         };
         return FileRun(std::move(ports), std::move(listener));
     }
-
-    // The steps of a job in the current session.
-    QCoro::Task<FileRun::Outcome> steps(const FileRun& run, TranscriptionMode mode) {
-        return run.transcribeAndRoute("/tmp/in.m4a", settings(std::move(mode)), generation);
-    }
-
-    static FileRun::Settings settings(TranscriptionMode mode) {
-        return FileRun::Settings{.language = std::nullopt,
-                                 .backendDisplayName = QStringLiteral("Whisper"),
-                                 .modelName = std::nullopt,
-                                 .processingOptions = {},
-                                 .mode = std::move(mode),
-                                 .outputFormat = QStringLiteral("bullets")};
-    }
 };
-
-TEST_F(FileTranscriptionRunTest, AgentAndCommandModesKeepTheCleanedTranscript) {
-    for (const TranscriptionMode& mode : {BuiltInModes::agent(), BuiltInModes::command()}) {
-        calls.clear();
-        const FileRun::Outcome outcome = runTask(steps(make(), mode));
-        EXPECT_EQ(outcome.text, QStringLiteral("heard text")) << mode.name.toStdString();
-        EXPECT_FALSE(outcome.isAIEnhanced);
-        EXPECT_EQ(calls, (std::vector<QString>{"stage:Transcribing file…", "transcribe:auto",
-                                               "raw:heard text", "stage:none"}));
-    }
-}
-
-TEST_F(FileTranscriptionRunTest, ARewriteSkipsTheOutputFormatAndAPlainModeGetsIt) {
-    plan = TranslationStrategy::ai(AIProvider::openAI, QStringLiteral("en"));
-    const FileRun::Outcome rewritten = runTask(steps(make(), BuiltInModes::email()));
-    EXPECT_EQ(rewritten.text, QStringLiteral("heard text rewritten"));
-    EXPECT_TRUE(rewritten.isAIEnhanced);
-    EXPECT_EQ(rewritten.audioOutput.language, QStringLiteral("de"));
-    EXPECT_EQ(calls,
-              (std::vector<QString>{"stage:Transcribing file…", "transcribe:auto", "raw:heard text",
-                                    "stage:Enhancing with AI…", "enhancing", "enhance", "enhanced",
-                                    "plan:de", "stage:Translating…", "translate", "stage:none"}));
-
-    calls.clear();
-    plan = TranslationStrategy::none();
-    TranscriptionMode plain = BuiltInModes::email();
-    plain.aiEnabled = false;
-    const FileRun::Outcome formatted = runTask(steps(make(), plain));
-    EXPECT_EQ(formatted.text, QStringLiteral("heard text formatted"));
-    EXPECT_FALSE(formatted.isAIEnhanced);
-    EXPECT_EQ(calls,
-              (std::vector<QString>{"stage:Transcribing file…", "transcribe:auto", "raw:heard text",
-                                    "plan:de", "translate", "format:bullets", "stage:none"}));
-}
-
-TEST_F(FileTranscriptionRunTest, ATranslationErrorEndsTheRunWithoutResettingTheStage) {
-    plan = TranslationStrategy::ai(AIProvider::openAI, QStringLiteral("en"));
-    failTranslation = true;
-    TranscriptionMode plain = BuiltInModes::email();
-    plain.aiEnabled = false;
-    EXPECT_THROW(runTask(steps(make(), plain)), std::runtime_error);
-    EXPECT_EQ(calls.back(), QStringLiteral("translate"));
-}
 
 TEST(FileTranscriptionRun, RefusesMissingPorts) {
     EXPECT_THROW(FileTranscriptionRun({}, {}), std::invalid_argument);
@@ -247,6 +197,42 @@ TEST_F(FileTranscriptionRunTest, AJobMadeStaleWhileTranscribingSavesAndShowsNoth
     EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
     EXPECT_EQ(calls, (std::vector<QString>{"resolve", "started:in.m4a", "stage:Transcribing file…",
                                            "transcribe:auto"}));
+}
+
+TEST_F(FileTranscriptionRunTest, AFailureOfAJobMadeStaleOrWhoseRunIsGoneEndsCancelled) {
+    enum class Ending { superseded, runGone };
+    for (const Ending ending : {Ending::superseded, Ending::runGone}) {
+        for (const FileTranscriptionSource source :
+             {FileTranscriptionSource::manualImport, FileTranscriptionSource::watchFolder}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(ending) << "/" << static_cast<int>(source));
+            calls.clear();
+            transcriptionTime = 1s;
+            failTranscription = true;
+            auto run = std::make_unique<FileRun>(make());
+            std::exception_ptr failure;
+            bool finished = false;
+            const auto job = [&]() -> QCoro::Task<> {
+                try {
+                    co_await run->transcribe("/tmp/in.m4a", source);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                finished = true;
+            };
+            const QCoro::Task<> running = job();
+            const std::vector<QString> before = calls;
+            if (ending == Ending::superseded) {
+                ++generation;
+            } else {
+                run.reset();
+            }
+            clock.advance(1s);
+            ASSERT_TRUE(dantrel::test::runEventLoopUntil([&] { return finished; }));
+            EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
+            EXPECT_EQ(calls, before);
+        }
+    }
 }
 
 } // namespace

@@ -237,14 +237,15 @@ TEST_F(AppStateEnhancementTest, OutcomeOfASupersededSessionIsNotPublished) {
     answer(AIProvider::openAI, {Server::json(answerCarrying(AIProvider::openAI, rewrite))});
     AppState& state = makeState();
     const quint64 live = state.recording().liveTranscriptionSessionGate().beginSession();
-    const quint64 file = state.fileTranscriptionJobs().sessionGate().beginSession();
+    const quint64 file =
+        state.fileTranscriptionJobs().fileTranscriptionSessionGate().beginSession();
     state.setLastEnhancementOutcome(EnhancementOutcome{Case::skipped, QStringLiteral("newer")});
 
     state.recording().liveTranscriptionSessionGate().invalidate();
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), live), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 
-    state.fileTranscriptionJobs().sessionGate().invalidate();
+    state.fileTranscriptionJobs().fileTranscriptionSessionGate().invalidate();
     EXPECT_EQ(enhance(spoken, plainRewrite(AIProvider::openAI), std::nullopt, file), rewrite);
     EXPECT_EQ(state.lastEnhancementOutcome()->note, QStringLiteral("newer"));
 

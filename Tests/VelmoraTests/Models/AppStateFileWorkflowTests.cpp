@@ -1,5 +1,6 @@
 #include "AppStateHarness.h"
 #include "Support/EventLoopWait.h"
+#include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
@@ -102,16 +103,20 @@ TEST_F(AppStateFileWorkflowTest, ImportsAreRefusedWhileTheApplicationIsBusy) {
     };
     const fs::path file = harness_.toneFile(QStringLiteral("busy.wav"), 1.0);
     for (const Row& row : rows) {
+        const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.AppState"));
         state().setRecordingState(row.busy);
-        const quint64 gate = state().fileTranscriptionJobs().sessionGate().generation;
+        const quint64 gate =
+            state().fileTranscriptionJobs().fileTranscriptionSessionGate().generation;
         EXPECT_FALSE(state().transcribeFile(file));
         EXPECT_EQ(state().recordingState(), row.busy);
-        EXPECT_EQ(state().fileTranscriptionJobs().sessionGate().generation, gate);
-        EXPECT_FALSE(state().fileTranscriptionJobs().manualImportTask());
+        EXPECT_EQ(state().fileTranscriptionJobs().fileTranscriptionSessionGate().generation, gate);
+        EXPECT_FALSE(state().fileTranscriptionJobs().fileTranscriptionTask());
         ASSERT_TRUE(runEventLoopUntil([&] {
             const auto& calls = harness_.notificationService.notifyCalls();
             return !calls.empty() && calls.back().body.contains(row.message);
         })) << row.message.toStdString();
+        EXPECT_TRUE(log.messages().contains(
+            std::pair{QtInfoMsg, QStringLiteral("File transcription blocked: ") + row.message}));
     }
 }
 
@@ -136,7 +141,7 @@ TEST_F(AppStateFileWorkflowTest, TheSizeLimitFollowsTheSelectedBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
         const fs::path file = sparseFile(QStringLiteral("big.m4a"), row.size);
-        if (state().fileTranscriptionJobs().manualImportTask()) {
+        if (state().fileTranscriptionJobs().fileTranscriptionTask()) {
             state().cancelRecording(true);
         }
         state().setRecordingState(RecordingState::idle());
@@ -154,7 +159,7 @@ TEST_F(AppStateFileWorkflowTest, TheSizeLimitFollowsTheSelectedBackend) {
             EXPECT_EQ(failure.recoveryAction()->mainWindowTab, std::nullopt);
         }
     }
-    if (state().fileTranscriptionJobs().manualImportTask()) {
+    if (state().fileTranscriptionJobs().fileTranscriptionTask()) {
         state().cancelRecording(true);
     }
 }
@@ -202,7 +207,7 @@ TEST_F(AppStateFileWorkflowTest, AManualImportOfAnM4aEndsCopiedAndInTheLibrary) 
     EXPECT_EQ(state().recordingState().stateCase(), Case::complete);
     harness_.clock.advance(200ms);
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return state().fileTranscriptionJobs().manualImportTask()->isFinished(); }));
+        [&] { return state().fileTranscriptionJobs().fileTranscriptionTask()->isFinished(); }));
     EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
 }
 
@@ -230,7 +235,7 @@ TEST_F(AppStateFileWorkflowTest, AFailedManualImportKeepsARetryableRecordWhileTh
         // Dismissed after its delay.
         harness_.clock.advance(5s);
         ASSERT_TRUE(runEventLoopUntil(
-            [&] { return state().fileTranscriptionJobs().manualImportTask()->isFinished(); }));
+            [&] { return state().fileTranscriptionJobs().fileTranscriptionTask()->isFinished(); }));
         EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
     }
     // Only the import whose file still existed left a failed record.
@@ -302,7 +307,7 @@ TEST_F(AppStateFileWorkflowTest, ASecondImportDuringTheFirstCompletionMakesTheFi
     useLocalWhisper();
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("one.wav"), 2.0)));
     ASSERT_TRUE(waitForState(Case::complete));
-    const WorkflowTask first = *state().fileTranscriptionJobs().manualImportTask();
+    const WorkflowTask first = *state().fileTranscriptionJobs().fileTranscriptionTask();
 
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("two.wav"), 2.0)));
     EXPECT_TRUE(first.isCancelled());
@@ -316,7 +321,7 @@ TEST_F(AppStateFileWorkflowTest, ASecondImportDuringTheFirstCompletionMakesTheFi
 TEST_F(AppStateFileWorkflowTest, ACancelledJobPublishesAndSavesNothing) {
     useLocalWhisper();
     ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("long.wav"), 2.0)));
-    const WorkflowTask job = *state().fileTranscriptionJobs().manualImportTask();
+    const WorkflowTask job = *state().fileTranscriptionJobs().fileTranscriptionTask();
     state().cancelRecording(true);
     ASSERT_TRUE(runEventLoopUntil([&] { return job.isFinished(); }, 60s));
     EXPECT_EQ(state().recordingState().stateCase(), Case::idle);

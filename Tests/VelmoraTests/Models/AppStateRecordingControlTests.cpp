@@ -216,10 +216,11 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     state().recording().recordingStartupTask() = workUntilStopped(harness_.clock, startupStopped);
     state().recording().transcriptionTask() =
         workUntilStopped(harness_.clock, transcriptionStopped);
-    state().fileTranscriptionJobs().manualImportTask() =
+    state().fileTranscriptionJobs().fileTranscriptionTask() =
         workUntilStopped(harness_.clock, fileJobStopped);
     const quint64 liveSession = state().recording().liveTranscriptionSessionGate().beginSession();
-    const quint64 fileSession = state().fileTranscriptionJobs().sessionGate().beginSession();
+    const quint64 fileSession =
+        state().fileTranscriptionJobs().fileTranscriptionSessionGate().beginSession();
     const qint64 startup = state().recording().recordingStartupGeneration();
     state().outputTargetMemory().recordingOutputTarget() =
         TextInsertionTargetSnapshot{1, QStringLiteral("a"), {}};
@@ -239,11 +240,12 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_EQ(state().recordingState(), RecordingState::idle());
     EXPECT_EQ(state().recording().captureSessionGate().activeGeneration, std::nullopt);
     EXPECT_FALSE(state().recording().liveTranscriptionSessionGate().isCurrent(liveSession));
-    EXPECT_FALSE(state().fileTranscriptionJobs().sessionGate().isCurrent(fileSession));
+    EXPECT_FALSE(
+        state().fileTranscriptionJobs().fileTranscriptionSessionGate().isCurrent(fileSession));
     EXPECT_EQ(state().recording().recordingStartupGeneration(), startup + 1);
     EXPECT_EQ(state().recording().recordingStartupTask(), std::nullopt);
     EXPECT_EQ(state().recording().transcriptionTask(), std::nullopt);
-    EXPECT_EQ(state().fileTranscriptionJobs().manualImportTask(), std::nullopt);
+    EXPECT_EQ(state().fileTranscriptionJobs().fileTranscriptionTask(), std::nullopt);
     EXPECT_EQ(state().recordingStartDate(), std::nullopt);
     EXPECT_EQ(state().outputTargetMemory().recordingOutputTarget(), std::nullopt);
     EXPECT_EQ(state().outputTargetMemory().lastTranscriptionOutputTarget(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
 
@@ -102,26 +103,32 @@ TEST_F(AppStateRetranscriptionTest, AnInactiveLocalModelMakesACleanedDerivedReco
     EXPECT_EQ(harness_.storedRecords().size(), 2);
 }
 
-TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureUnlessADictationIsBusy) {
+TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureWhateverTheStateWas) {
     useTwoModels();
     const TranscriptionRecord source = recordWithAudio(false);
     const HistoryRetranscriptionTarget target =
         state().availableHistoryRetranscriptionTargets(source).front();
+    const QString missing = QStringLiteral("This Library item no longer has playable audio.");
 
-    EXPECT_THROW(runTask(state().retranscribeHistoryRecord(source, target, *harness_.history)),
-                 HistoryRetranscriptionError);
-    ASSERT_EQ(state().recordingState().stateCase(), RecordingState::Case::error);
-    EXPECT_EQ(state().recordingState().failure()->message(),
-              QStringLiteral("This Library item no longer has playable audio."));
-    EXPECT_EQ(harness_.sounds.back(), SoundEffect::error);
-    EXPECT_EQ(harness_.storedRecords().size(), 1);
-
-    // A running dictation keeps its state; the caller still hears of it.
-    for (const RecordingState& busy : {RecordingState::recording(), RecordingState::processing()}) {
-        state().setRecordingState(busy);
+    // A running dictation or file job is no shelter: the failure is shown
+    // over it, its stage cleared.
+    for (const RecordingState& before :
+         {RecordingState::idle(), RecordingState::recording(), RecordingState::processing()}) {
+        SCOPED_TRACE(static_cast<int>(before.stateCase()));
+        state().setRecordingState(before);
+        state().setProcessingStage(AppState::transcribingStage);
+        harness_.sounds.clear();
+        const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.AppState"));
         EXPECT_THROW(runTask(state().retranscribeHistoryRecord(source, target, *harness_.history)),
                      HistoryRetranscriptionError);
-        EXPECT_EQ(state().recordingState(), busy);
+        ASSERT_EQ(state().recordingState().stateCase(), RecordingState::Case::error);
+        EXPECT_EQ(state().recordingState().failure()->message(), missing);
+        EXPECT_EQ(state().processingStage(), std::nullopt);
+        ASSERT_FALSE(harness_.sounds.empty());
+        EXPECT_EQ(harness_.sounds.back(), SoundEffect::error);
+        EXPECT_TRUE(log.messages().contains(std::pair{
+            QtCriticalMsg, QStringLiteral("History retranscription failed: ") + missing}));
+        EXPECT_EQ(harness_.storedRecords().size(), 1);
     }
 }
 

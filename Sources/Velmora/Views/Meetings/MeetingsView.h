@@ -196,6 +196,9 @@ private:
     void runImportRetranscription(
         const MeetingCaptureRecord& meeting,
         const std::optional<TranscriptionReprocessRecommendation>& recommendation);
+    // Transcribes an imported meeting again from its preserved source audio,
+    // with no recommendation.
+    void retryImportedMeetingProcessing(const MeetingCaptureRecord& meeting);
     void showImportSheet();
     void closeImportSheet();
 

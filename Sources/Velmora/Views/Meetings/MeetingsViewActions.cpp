@@ -205,6 +205,10 @@ void MeetingsView::runImportRetranscription(
     }
 }
 
+void MeetingsView::retryImportedMeetingProcessing(const MeetingCaptureRecord& meeting) {
+    runImportRetranscription(meeting, std::nullopt);
+}
+
 void MeetingsView::cancelImport() {
     if (!importRun_.isRunning()) {
         return;
@@ -222,7 +226,7 @@ void MeetingsView::retryMeetingProcessing(const MeetingCaptureRecord& meeting) {
     if (std::any_of(assets.cbegin(), assets.cend(), [](const MeetingAsset& asset) {
             return asset.kind == MeetingAssetKind::importedFile;
         })) {
-        runImportRetranscription(meeting, std::nullopt);
+        retryImportedMeetingProcessing(meeting);
         return;
     }
     const MeetingLiveCaptureSession::PostProcessorFactory& factory =

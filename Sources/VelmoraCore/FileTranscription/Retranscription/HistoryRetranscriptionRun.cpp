@@ -11,16 +11,12 @@
 #include "VelmoraCore/Text/TextProcessingOptions.h"
 #include "VelmoraCore/Text/TextProcessor.h"
 
-#include <QLoggingCategory>
-
 #include <stdexcept>
 #include <utility>
 
 namespace velmora {
 
 namespace {
-
-Q_LOGGING_CATEGORY(historyRetranscriptionRunLog, "com.dantrel.HistoryRetranscriptionRun")
 
 namespace fs = std::filesystem;
 
@@ -43,8 +39,8 @@ TranscriptionResult cleanedRetranscription(TranscriptionResult heard,
 // target decodes with its own model, a cloud target with its model or the
 // provider's default.
 std::shared_ptr<TranscriptionEngine>
-retranscriptionEngine(const TranscriptionEngineFactory& engines,
-                      const HistoryRetranscriptionTarget& target) {
+makeHistoryRetranscriptionEngine(const TranscriptionEngineFactory& engines,
+                                 const HistoryRetranscriptionTarget& target) {
     return engines.makeEngine(
         transcriptionBackend(target.backend),
         {.cloudModel = target.modelIdentifier, .whisperModelID = target.modelIdentifier});
@@ -55,7 +51,7 @@ retranscriptionEngine(const TranscriptionEngineFactory& engines,
 HistoryRetranscriptionRun::HistoryRetranscriptionRun(const TranscriptionEngineFactory& engines,
                                                      AppPreferences preferences, Ports ports,
                                                      Listener listener) {
-    if (!ports.isBusy || !ports.now || !listener.retranscribed || !listener.failed) {
+    if (!ports.now || !ports.log || !listener.retranscribed || !listener.failed) {
         throw std::invalid_argument("HistoryRetranscriptionRun needs every port and report");
     }
     connection_ =
@@ -115,7 +111,7 @@ HistoryRetranscriptionRun::run(std::weak_ptr<const Connection> connection,
         std::shared_ptr<TranscriptionEngine> engine;
         TextProcessingOptions options;
         if (const std::shared_ptr<const Connection> current = connection.lock()) {
-            engine = retranscriptionEngine(*current->engines, chosen);
+            engine = makeHistoryRetranscriptionEngine(*current->engines, chosen);
             options =
                 TextProcessingOptions::fromUserDefaults(*current->preferences.defaultsPointer());
         } else {
@@ -153,14 +149,10 @@ void HistoryRetranscriptionRun::fail(const std::weak_ptr<const Connection>& conn
     if (!current) {
         return;
     }
-    qCCritical(historyRetranscriptionRunLog, "History retranscription failed: %s",
-               qUtf8Printable(describeException(error)));
-    // A dictation or file job in flight owns the state: showing this failure
-    // over it would strand its capture or its result.
-    if (current->ports.isBusy()) {
-        return;
-    }
+    const QString description = describeException(error);
     current->listener.failed(std::move(error));
+    qCCritical(current->ports.log, "History retranscription failed: %s",
+               qUtf8Printable(description));
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -25,8 +26,9 @@ class TranscriptionHistoryManager;
 // record's earlier detection); the target's own engine and model transcribe
 // the item's audio (a local target decodes with its model, the active one
 // stays active); the text is cleaned with the user's clean-up settings; the
-// derived record is added and its text published. A failure is logged,
-// shown unless a dictation or file job is busy, and thrown.
+// derived record is added and its text published. A failure is shown (over
+// whatever the state showed, a running dictation or file job too), logged
+// and thrown.
 //
 // The application is reached through the ports and the listener; a run goes
 // on after this object is gone, reports nothing then and its engine step
@@ -35,17 +37,17 @@ class HistoryRetranscriptionRun {
 public:
     // What a run needs from outside. All required.
     struct Ports {
-        // A dictation or a file job owns the shown state.
-        std::function<bool()> isBusy{};
         // The derived record's creation time.
         std::function<QDateTime()> now{};
+        // The application state's log.
+        QMessageLogger::CategoryFunction log = nullptr;
     };
 
     // What the application shows of a run. All required.
     struct Listener {
         // The derived record's text becomes the last transcription.
         std::function<void(const QString& text)> retranscribed{};
-        // The failure, shown while nothing else is busy.
+        // The failure, shown as the recording failure.
         std::function<void(std::exception_ptr error)> failed{};
     };
 

@@ -29,16 +29,17 @@ FileTranscriptionJobs::FileTranscriptionJobs(FileTranscriptionRun::Ports ports,
 
 FileTranscriptionRun::Ports FileTranscriptionJobs::withSessions(FileTranscriptionRun::Ports ports) {
     ports.beginSession = [this] {
-        return sessionGate_.beginSession();
+        return fileTranscriptionSessionGate_.beginSession();
     };
     ports.isCurrentSession = [this](quint64 session) {
-        return sessionGate_.isCurrent(session);
+        return fileTranscriptionSessionGate_.isCurrent(session);
     };
     return ports;
 }
 
 bool FileTranscriptionJobs::startManualImport(const fs::path& url) {
-    if (run_.refuseImportIfBusy()) {
+    if (run_.isBusy()) {
+        run_.notifyBlockedFileImport();
         return false;
     }
     std::error_code error;
@@ -50,12 +51,12 @@ bool FileTranscriptionJobs::startManualImport(const fs::path& url) {
             return false;
         }
     }
-    sessionGate_.invalidate();
-    if (manualImportTask_) {
-        manualImportTask_->cancel();
+    fileTranscriptionSessionGate_.invalidate();
+    if (fileTranscriptionTask_) {
+        fileTranscriptionTask_->cancel();
     }
     // The body starts at once: the run's job holds the run weakly from then.
-    manualImportTask_ = WorkflowTask::run([this, url](std::stop_token stop) {
+    fileTranscriptionTask_ = WorkflowTask::run([this, url](std::stop_token stop) {
         return manualImportBody(
             run_.transcribe(url, FileTranscriptionSource::manualImport, std::move(stop)));
     });

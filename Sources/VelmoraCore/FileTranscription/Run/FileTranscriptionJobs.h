@@ -44,7 +44,7 @@ public:
 
     // A manual import: false while busy or over the size limit; otherwise
     // makes the running job stale, stops it and starts this one in
-    // manualImportTask.
+    // fileTranscriptionTask.
     bool startManualImport(const std::filesystem::path& url);
     // One job into the library (FileTranscriptionRun::transcribe).
     QCoro::Task<QString> transcribe(std::filesystem::path url, FileTranscriptionSource source,
@@ -52,18 +52,22 @@ public:
 
     // The session of the current file job: each job begins one, cancelling
     // invalidates it.
-    FileTranscriptionSessionGate& sessionGate() { return sessionGate_; }
-    const FileTranscriptionSessionGate& sessionGate() const { return sessionGate_; }
+    FileTranscriptionSessionGate& fileTranscriptionSessionGate() {
+        return fileTranscriptionSessionGate_;
+    }
+    const FileTranscriptionSessionGate& fileTranscriptionSessionGate() const {
+        return fileTranscriptionSessionGate_;
+    }
     // The manual import started last; none before the first.
-    std::optional<WorkflowTask>& manualImportTask() { return manualImportTask_; }
+    std::optional<WorkflowTask>& fileTranscriptionTask() { return fileTranscriptionTask_; }
     const FileTranscriptionRun& run() const { return run_; }
 
 private:
     // ports with the session steps over this gate.
     FileTranscriptionRun::Ports withSessions(FileTranscriptionRun::Ports ports);
 
-    FileTranscriptionSessionGate sessionGate_;
-    std::optional<WorkflowTask> manualImportTask_;
+    FileTranscriptionSessionGate fileTranscriptionSessionGate_;
+    std::optional<WorkflowTask> fileTranscriptionTask_;
     const Admission admission_;
     // Last: its session ports reach the gate above.
     FileTranscriptionRun run_;

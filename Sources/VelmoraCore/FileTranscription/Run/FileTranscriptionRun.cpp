@@ -1,12 +1,9 @@
 #include "FileTranscriptionRun.h"
 
-#include "VelmoraCore/Enhancement/Modes/TranscriptionModeRouter.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 #include "VelmoraCore/Support/WordCount.h"
-
-#include <QLoggingCategory>
 
 #include <stdexcept>
 #include <system_error>
@@ -15,8 +12,6 @@
 namespace velmora {
 
 namespace {
-
-Q_LOGGING_CATEGORY(fileTranscriptionRunLog, "com.dantrel.FileTranscriptionRun")
 
 namespace fs = std::filesystem;
 
@@ -45,12 +40,12 @@ QString blockedImportMessage(FileTranscriptionRun::Activity activity) {
 }
 
 bool hasEveryPort(const FileTranscriptionRun::Ports& ports) {
-    return ports.resolveEngine && ports.activity && ports.settings && ports.beginSession &&
+    return ports.resolveEngine && ports.activity && ports.request && ports.beginSession &&
            ports.isCurrentSession && ports.transcribe && ports.enhance &&
            ports.enhancementSucceeded && ports.planTranslation && ports.applyTranslation &&
            ports.applyOutputFormat && ports.addToLibrary && ports.keepForRetry &&
            ports.notifyCompleted && ports.notifyError && ports.recordDiagnostics &&
-           ports.playSound && ports.clock != nullptr;
+           ports.playSound && ports.clock != nullptr && ports.log != nullptr;
 }
 
 bool hasEveryReport(const FileTranscriptionRun::Listener& listener) {
@@ -58,6 +53,26 @@ bool hasEveryReport(const FileTranscriptionRun::Listener& listener) {
            listener.enhancing && listener.transcribed && listener.importCompleted &&
            listener.returnedToIdle && listener.cancelled && listener.failureMessage &&
            listener.importFailed;
+}
+
+// The work's result, once check (which throws to refuse it) passed after it.
+template <typename T, typename Check>
+QCoro::Task<T> checkedAfter(QCoro::Task<T> work, Check check) {
+    T result = co_await std::move(work);
+    check();
+    co_return result;
+}
+
+// The rewrite while holds() still answers true after it, else text as it
+// was.
+template <typename Holds>
+QCoro::Task<QString> keptWhile(QCoro::Task<QString> rewriting, QString text, Holds holds) {
+    QString rewritten = co_await std::move(rewriting);
+    co_return holds() ? rewritten : text;
+}
+
+QCoro::Task<QString> notRewritten(QString text) {
+    co_return text;
 }
 
 } // namespace
@@ -94,30 +109,27 @@ QString FileTranscriptionRun::completionTitle(const QString& text) {
     return QStringLiteral("Copied · ") + countedNoun(words, u"word", u"words");
 }
 
-bool FileTranscriptionRun::refuseImportIfBusy() const {
-    return refuseIfBusy(connection_->ports);
+bool FileTranscriptionRun::isBusy() const {
+    return isBusy(connection_->ports);
 }
 
-bool FileTranscriptionRun::refuseIfBusy(const Ports& ports) {
-    const Activity activity = ports.activity();
-    if (activity == Activity::idle) {
-        return false;
-    }
-    const QString message = blockedImportMessage(activity);
-    qCInfo(fileTranscriptionRunLog, "File transcription blocked: %s", qUtf8Printable(message));
+bool FileTranscriptionRun::isBusy(const Ports& ports) {
+    return ports.activity() != Activity::idle;
+}
+
+void FileTranscriptionRun::notifyBlockedFileImport() const {
+    notifyBlockedFileImport(connection_->ports);
+}
+
+void FileTranscriptionRun::notifyBlockedFileImport(const Ports& ports) {
+    const QString message = blockedImportMessage(ports.activity());
+    qCInfo(ports.log, "File transcription blocked: %s", qUtf8Printable(message));
     ports.notifyError(message);
-    return true;
 }
 
 QCoro::Task<QString> FileTranscriptionRun::transcribe(fs::path url, FileTranscriptionSource source,
                                                       std::stop_token stop) {
     return job(connection_, std::move(url), source, std::move(stop));
-}
-
-QCoro::Task<FileTranscriptionRun::Outcome>
-FileTranscriptionRun::transcribeAndRoute(fs::path inputURL, Settings settings, quint64 session,
-                                         std::stop_token stop) const {
-    return steps(connection_, std::move(inputURL), std::move(settings), session, std::move(stop));
 }
 
 std::shared_ptr<const FileTranscriptionRun::Connection>
@@ -126,19 +138,95 @@ FileTranscriptionRun::current(const std::weak_ptr<const Connection>& connection,
     return live && live->ports.isCurrentSession(session) ? live : nullptr;
 }
 
+FileTranscriptionWorkflowCoordinator FileTranscriptionRun::makeFileTranscriptionWorkflowCoordinator(
+    std::weak_ptr<const Connection> connection, quint64 fileSession) {
+    using Coordinator = FileTranscriptionWorkflowCoordinator;
+    const auto requireLive = [connection] {
+        std::shared_ptr<const Connection> live = connection.lock();
+        if (!live) {
+            throw CancellationError();
+        }
+        return live;
+    };
+    const auto requireCurrent = [connection, fileSession] {
+        std::shared_ptr<const Connection> live = current(connection, fileSession);
+        if (!live) {
+            throw CancellationError();
+        }
+        return live;
+    };
+    const auto whenCurrent = [connection, fileSession](auto toListener) {
+        return [connection, fileSession, toListener](auto value) {
+            if (const std::shared_ptr<const Connection> live = current(connection, fileSession)) {
+                toListener(live->listener, std::move(value));
+            }
+        };
+    };
+
+    Coordinator::Operations operations;
+    operations.transcribeFile = [requireLive, requireCurrent](
+                                    fs::path inputURL, std::optional<QString> language,
+                                    QString backendDisplayName, std::optional<QString> modelName,
+                                    TextProcessingOptions processingOptions, std::stop_token stop) {
+        return checkedAfter(requireLive()->ports.transcribe(
+                                {.inputURL = std::move(inputURL),
+                                 .language = std::move(language),
+                                 .backendDisplayName = std::move(backendDisplayName),
+                                 .modelName = std::move(modelName),
+                                 .processingOptions = std::move(processingOptions),
+                                 .retentionPolicy = AudioFileRetentionPolicy::managedCopy,
+                                 .batchWorkload = std::nullopt,
+                                 .reprocessProfile = std::nullopt,
+                                 .onImportDiagnosticsReport = {}},
+                                std::move(stop)),
+                            requireCurrent);
+    };
+    operations.enhance = [connection, fileSession](QString text, TranscriptionMode mode) {
+        const std::shared_ptr<const Connection> live = current(connection, fileSession);
+        if (!live) {
+            return notRewritten(std::move(text));
+        }
+        QCoro::Task<QString> enhancing = live->ports.enhance(text, std::move(mode), fileSession);
+        return keptWhile(std::move(enhancing), std::move(text), [connection, fileSession] {
+            return current(connection, fileSession) != nullptr;
+        });
+    };
+    operations.planTranslation = [requireCurrent](std::optional<QString> detectedLanguage,
+                                                  const TranscriptionMode& mode) {
+        return requireCurrent()->ports.planTranslation(std::move(detectedLanguage), mode);
+    };
+    operations.applyTranslation = [requireLive, requireCurrent](QString text,
+                                                                TranslationStrategy strategy) {
+        return checkedAfter(
+            requireLive()->ports.applyTranslation(std::move(text), std::move(strategy)),
+            requireCurrent);
+    };
+    operations.applyOutputFormat = requireLive()->ports.applyOutputFormat;
+    operations.onProcessingStage =
+        whenCurrent([](const Listener& listener, std::optional<QString> stage) {
+            listener.stageChanged(std::move(stage));
+        });
+    operations.onRawTranscription = whenCurrent(
+        [](const Listener& listener, QString text) { listener.rawTranscription(text); });
+    operations.onEnhancingState = whenCurrent(
+        [](const Listener& listener, bool enhancing) { listener.enhancing(enhancing); });
+    return Coordinator(std::move(operations));
+}
+
 QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> connection,
                                                fs::path url, FileTranscriptionSource source,
                                                std::stop_token stop) {
     const bool manual = source == FileTranscriptionSource::manualImport;
     quint64 session = 0;
-    Settings settings;
+    FileTranscriptionWorkflowCoordinator::Request request;
     {
         const std::shared_ptr<const Connection> live = connection.lock();
         if (!live) {
             throw CancellationError();
         }
         live->ports.resolveEngine();
-        if (manual && refuseIfBusy(live->ports)) {
+        if (manual && isBusy(live->ports)) {
+            notifyBlockedFileImport(live->ports);
             co_return QString();
         }
     }
@@ -150,7 +238,7 @@ QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> c
             if (!live) {
                 throw CancellationError();
             }
-            if (live->ports.activity() == Activity::idle) {
+            if (!isBusy(live->ports)) {
                 session = live->ports.beginSession();
                 live->listener.started({.source = source,
                                         .fileName = QString::fromStdString(url.filename().string()),
@@ -158,7 +246,7 @@ QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> c
                 if (manual) {
                     live->ports.playSound(SoundEffect::recordStop);
                 }
-                settings = live->ports.settings();
+                request = live->ports.request(url);
                 break;
             }
             if (stop.stop_requested()) {
@@ -169,12 +257,15 @@ QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> c
         co_await std::move(waiting);
     }
 
-    const std::optional<QString> language = settings.language;
-    const QString modeName = settings.mode.name;
+    const std::optional<QString> language = request.language;
+    const QString modeName = request.mode.name;
     std::exception_ptr failure;
-    std::optional<Outcome> outcome;
+    std::optional<FileTranscriptionWorkflowCoordinator::Outcome> outcome;
     try {
-        QCoro::Task<Outcome> running = steps(connection, url, std::move(settings), session, stop);
+        const FileTranscriptionWorkflowCoordinator coordinator =
+            makeFileTranscriptionWorkflowCoordinator(connection, session);
+        QCoro::Task<FileTranscriptionWorkflowCoordinator::Outcome> running =
+            coordinator.execute(std::move(request), stop);
         outcome = co_await std::move(running);
         if (!current(connection, session)) {
             throw CancellationError();
@@ -183,11 +274,19 @@ QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> c
         failure = std::current_exception();
     }
     if (failure) {
-        if (connection.expired()) {
-            std::rethrow_exception(failure);
+        std::optional<QCoro::Task<>> shown;
+        {
+            const std::shared_ptr<const Connection> live = current(connection, session);
+            if (!live) {
+                // A newer job or the cancel owns the state: a superseded job
+                // ends cancelled, whatever ended it.
+                throw CancellationError();
+            }
+            shown = showFailure(*live, failure, url, source, language, stop);
         }
-        QCoro::Task<> failing = fail(connection, failure, session, url, source, language, stop);
-        co_await std::move(failing);
+        if (shown) {
+            co_await std::move(*shown);
+        }
         std::rethrow_exception(failure);
     }
 
@@ -215,124 +314,28 @@ QCoro::Task<QString> FileTranscriptionRun::job(std::weak_ptr<const Connection> c
     co_return text;
 }
 
-QCoro::Task<FileTranscriptionRun::Outcome>
-FileTranscriptionRun::steps(std::weak_ptr<const Connection> connection, fs::path inputURL,
-                            Settings settings, quint64 session, std::stop_token stop) {
-    const auto report = [&connection, session](const auto& toListener) {
-        if (const std::shared_ptr<const Connection> live = current(connection, session)) {
-            toListener(live->listener);
-        }
-    };
-    const auto reportStage = [&report](std::optional<QString> stage) {
-        report([&stage](const Listener& listener) { listener.stageChanged(stage); });
-    };
-    const auto requireCurrent = [&connection, session] {
-        std::shared_ptr<const Connection> live = current(connection, session);
-        if (!live) {
-            throw CancellationError();
-        }
-        return live;
-    };
-
-    reportStage(transcribingStage.toString());
-    QCoro::Task<AudioFileTranscriptionOutput> transcribing = [&] {
-        const std::shared_ptr<const Connection> live = connection.lock();
-        if (!live) {
-            throw CancellationError();
-        }
-        return live->ports.transcribe({.inputURL = inputURL,
-                                       .language = settings.language,
-                                       .backendDisplayName = settings.backendDisplayName,
-                                       .modelName = settings.modelName,
-                                       .processingOptions = settings.processingOptions,
-                                       .retentionPolicy = AudioFileRetentionPolicy::managedCopy,
-                                       .batchWorkload = std::nullopt,
-                                       .reprocessProfile = std::nullopt,
-                                       .onImportDiagnosticsReport = {}},
-                                      stop);
-    }();
-    AudioFileTranscriptionOutput output = co_await std::move(transcribing);
-    requireCurrent()->listener.rawTranscription(output.text);
-
-    const TranscriptionModeRoute route = TranscriptionModeRouter::route(settings.mode);
-    if (route.kind != TranscriptionModeRoute::Kind::standard) {
-        reportStage(std::nullopt);
-        QString text = output.text;
-        co_return Outcome{
-            .text = std::move(text), .audioOutput = std::move(output), .isAIEnhanced = false};
+std::optional<QCoro::Task<>>
+FileTranscriptionRun::showFailure(const Connection& live, const std::exception_ptr& error,
+                                  const fs::path& url, FileTranscriptionSource source,
+                                  const std::optional<QString>& language, std::stop_token stop) {
+    if (isCancelledJob(error)) {
+        live.listener.cancelled(source);
+        return std::nullopt;
     }
-
-    QString text = output.text;
-    if (route.shouldEnhance) {
-        reportStage(enhancingStage.toString());
-        report([](const Listener& listener) { listener.enhancing(true); });
-        std::optional<QCoro::Task<QString>> enhancing;
-        if (const std::shared_ptr<const Connection> live = current(connection, session)) {
-            enhancing.emplace(live->ports.enhance(text, settings.mode, session));
-        }
-        if (enhancing) {
-            QString enhanced = co_await std::move(*enhancing);
-            if (current(connection, session)) {
-                text = std::move(enhanced);
-            }
-        }
-        report([](const Listener& listener) { listener.enhancing(false); });
+    const Ports& ports = live.ports;
+    ports.recordDiagnostics(DiagnosticsEvent::fileTranscriptionFailed);
+    live.listener.stageChanged(std::nullopt);
+    if (source == FileTranscriptionSource::watchFolder) {
+        live.listener.returnedToIdle();
+        ports.notifyError(watchFolderFailurePrefix.toString() +
+                          live.listener.failureMessage(error));
+        return std::nullopt;
     }
-    const TranslationStrategy strategy =
-        requireCurrent()->ports.planTranslation(output.language, settings.mode);
-    if (strategy.kind == TranslationStrategy::Kind::ai) {
-        reportStage(translatingStage.toString());
+    std::error_code ignored;
+    if (fs::exists(url, ignored)) {
+        ports.keepForRetry(url, error, language);
     }
-    QCoro::Task<QString> translating = [&] {
-        const std::shared_ptr<const Connection> live = connection.lock();
-        if (!live) {
-            throw CancellationError();
-        }
-        return live->ports.applyTranslation(text, strategy);
-    }();
-    text = co_await std::move(translating);
-    const std::shared_ptr<const Connection> live = requireCurrent();
-    if (!route.shouldEnhance) {
-        text = live->ports.applyOutputFormat(text, settings.outputFormat);
-    }
-    live->listener.stageChanged(std::nullopt);
-    co_return Outcome{.text = std::move(text),
-                      .audioOutput = std::move(output),
-                      .isAIEnhanced = route.shouldEnhance};
-}
-
-QCoro::Task<> FileTranscriptionRun::fail(std::weak_ptr<const Connection> connection,
-                                         std::exception_ptr error, quint64 session, fs::path url,
-                                         FileTranscriptionSource source,
-                                         std::optional<QString> language, std::stop_token stop) {
-    const bool manual = source == FileTranscriptionSource::manualImport;
-    QCoro::Task<> shown;
-    {
-        // A newer job or the cancel owns the state otherwise.
-        const std::shared_ptr<const Connection> live = current(connection, session);
-        if (!live) {
-            co_return;
-        }
-        if (isCancelledJob(error)) {
-            live->listener.cancelled(source);
-            co_return;
-        }
-        const Ports& ports = live->ports;
-        ports.recordDiagnostics(DiagnosticsEvent::fileTranscriptionFailed);
-        live->listener.stageChanged(std::nullopt);
-        if (!manual) {
-            live->listener.returnedToIdle();
-            ports.notifyError(watchFolderFailurePrefix.toString() +
-                              live->listener.failureMessage(error));
-            co_return;
-        }
-        std::error_code ignored;
-        if (fs::exists(url, ignored)) {
-            ports.keepForRetry(url, error, language);
-        }
-        shown = live->listener.importFailed(error, stop);
-    }
-    co_await std::move(shown);
+    return live.listener.importFailed(error, std::move(stop));
 }
 
 } // namespace velmora

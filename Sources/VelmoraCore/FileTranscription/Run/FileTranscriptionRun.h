@@ -2,15 +2,15 @@
 
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Enhancement/Modes/TranscriptionMode.h"
-#include "VelmoraCore/Enhancement/Translation/TranslationStrategy.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionCoordinator.h"
 #include "VelmoraCore/FileTranscription/AudioFileTranscriptionOutput.h"
 #include "VelmoraCore/FileTranscription/Run/FileTranscriptionSource.h"
+#include "VelmoraCore/FileTranscription/Run/FileTranscriptionWorkflowCoordinator.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsEvent.h"
 #include "VelmoraCore/System/SoundEffect.h"
-#include "VelmoraCore/Text/TextProcessingOptions.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -31,46 +31,23 @@ namespace velmora {
 // as one sequence: the engine choice is resolved again; a manual import is
 // refused (with a notice) while a dictation or another job is busy, a watched
 // job waits until the application is free; the job begins a session and says
-// so; the settings are read; the file pipeline transcribes the file; the
-// mode's route decides on the rewrite, the translation and the output format;
-// the text is published and added to the library; then a manual import ends
-// complete and copied, a watched job idle with a notice. A failure is shown
-// (a manual import also keeps a retryable record while the file exists) and
-// thrown.
+// so; the request is read from the settings; the job's
+// FileTranscriptionWorkflowCoordinator transcribes the file and takes the
+// mode's route; the text is published and added to the library; then a
+// manual import ends complete and copied, a watched job idle with a notice. A
+// failure is shown (a manual import also keeps a retryable record while the
+// file exists) and thrown.
 //
 // Every step that touches the application is a port or a report to the
-// listener; the run owns only their order, what each route skips and the
-// session checks: once the job's session is no longer current (a newer job,
-// a cancel), its reports stop and the job ends with CancellationError. A job
-// goes on after this object is gone, reports nothing then and ends with
+// listener; the run owns only their order and the session checks: once the
+// job's session is no longer current (a newer job, a cancel), its reports
+// stop and the job ends with CancellationError, whatever error ended it. A
+// job goes on after this object is gone, reports nothing then and ends with
 // CancellationError. Main thread only.
 class FileTranscriptionRun {
 public:
     // What the application is busy with.
     enum class Activity { idle, recording, processing };
-
-    // What a job reads of the settings once it began.
-    struct Settings {
-        // None detects the language.
-        std::optional<QString> language{};
-        QString backendDisplayName{};
-        std::optional<QString> modelName{};
-        TextProcessingOptions processingOptions{};
-        // The mode of the application in front.
-        TranscriptionMode mode{};
-        // The output-format setting.
-        QString outputFormat{};
-    };
-
-    // The transcript of the steps after the file was picked.
-    struct Outcome {
-        QString text{};
-        AudioFileTranscriptionOutput audioOutput{};
-        // The mode asked for a rewrite.
-        bool isAIEnhanced = false;
-
-        bool operator==(const Outcome&) const = default;
-    };
 
     // The library record of a finished job.
     struct LibraryEntry {
@@ -85,18 +62,16 @@ public:
     // Never fails; publishes what happened for the session.
     using Enhance =
         std::function<QCoro::Task<QString>(QString text, TranscriptionMode mode, quint64 session)>;
-    using PlanTranslation = std::function<TranslationStrategy(
-        std::optional<QString> detectedLanguage, const TranscriptionMode& mode)>;
-    using ApplyTranslation =
-        std::function<QCoro::Task<QString>(QString text, TranslationStrategy strategy)>;
-    using ApplyOutputFormat = std::function<QString(const QString& text, const QString& format)>;
 
     // What a job needs from outside. All required.
     struct Ports {
         // Resolves the engine the next job transcribes with.
         std::function<void()> resolveEngine{};
         std::function<Activity()> activity{};
-        std::function<Settings()> settings{};
+        // The file's request with the settings as they are now.
+        std::function<FileTranscriptionWorkflowCoordinator::Request(
+            const std::filesystem::path& file)>
+            request{};
         // The session gate of file jobs.
         std::function<quint64()> beginSession{};
         std::function<bool(quint64 session)> isCurrentSession{};
@@ -105,9 +80,9 @@ public:
         Enhance enhance{};
         // The rewrite published last succeeded.
         std::function<bool()> enhancementSucceeded{};
-        PlanTranslation planTranslation{};
-        ApplyTranslation applyTranslation{};
-        ApplyOutputFormat applyOutputFormat{};
+        FileTranscriptionWorkflowCoordinator::PlanTranslation planTranslation{};
+        FileTranscriptionWorkflowCoordinator::ApplyTranslation applyTranslation{};
+        FileTranscriptionWorkflowCoordinator::ApplyOutputFormat applyOutputFormat{};
         std::function<void(const LibraryEntry&)> addToLibrary{};
         // Saves a failed manual import as a retryable library record.
         std::function<void(const std::filesystem::path& file, std::exception_ptr error,
@@ -119,6 +94,8 @@ public:
         std::function<void(SoundEffect effect)> playSound{};
         // Paces the watched job's wait while the application is busy.
         ContinuousClock* clock = nullptr;
+        // The application state's log.
+        QMessageLogger::CategoryFunction log = nullptr;
     };
 
     // A job began: the processing state and, for a manual import, its
@@ -155,9 +132,6 @@ public:
     };
 
     static constexpr QStringView preparingFileStage = u"Preparing file…";
-    static constexpr QStringView transcribingStage = u"Transcribing file…";
-    static constexpr QStringView enhancingStage = u"Enhancing with AI…";
-    static constexpr QStringView translatingStage = u"Translating…";
     static constexpr QStringView importBlockedWhileRecordingMessage =
         u"Can't import while recording. Stop the current recording first, then try again.";
     static constexpr QStringView importBlockedWhileProcessingMessage =
@@ -179,17 +153,11 @@ public:
     QCoro::Task<QString> transcribe(std::filesystem::path url, FileTranscriptionSource source,
                                     std::stop_token stop = {});
 
-    // The steps of a job after it began: transcription through the file
-    // pipeline, then the mode's route, the rewrite, the translation and the
-    // output format. Agent and Command modes never run a file as a spoken
-    // command: the cleaned transcript is the result. Errors of
-    // transcription, translation planning and translation end the steps
-    // unchanged, the stage and the enhancing flag then left as they were.
-    QCoro::Task<Outcome> transcribeAndRoute(std::filesystem::path inputURL, Settings settings,
-                                            quint64 session, std::stop_token stop = {}) const;
-
-    // True (after the notice) while a dictation or another job is busy.
-    bool refuseImportIfBusy() const;
+    // A dictation is starting, recording, paused or being processed, or a
+    // file job is.
+    bool isBusy() const;
+    // Logs and posts why an import cannot start now.
+    void notifyBlockedFileImport() const;
 
     // The largest file a backend takes, in bytes.
     static qint64 fileSizeLimit(TranscriptionBackend backend);
@@ -207,17 +175,23 @@ private:
         Listener listener;
     };
 
-    static QCoro::Task<Outcome> steps(std::weak_ptr<const Connection> connection,
-                                      std::filesystem::path inputURL, Settings settings,
-                                      quint64 session, std::stop_token stop);
+    // The steps of one job over the ports, each acting only while the file
+    // session is current and this object exists.
+    static FileTranscriptionWorkflowCoordinator
+    makeFileTranscriptionWorkflowCoordinator(std::weak_ptr<const Connection> connection,
+                                             quint64 fileSession);
     static QCoro::Task<QString> job(std::weak_ptr<const Connection> connection,
                                     std::filesystem::path url, FileTranscriptionSource source,
                                     std::stop_token stop);
-    static QCoro::Task<> fail(std::weak_ptr<const Connection> connection, std::exception_ptr error,
-                              quint64 session, std::filesystem::path url,
-                              FileTranscriptionSource source, std::optional<QString> language,
-                              std::stop_token stop);
-    static bool refuseIfBusy(const Ports& ports);
+    // Shows a failure of the current session: a cancellation returns a
+    // processing state to idle; a manual import's failure is shown until the
+    // returned dismissal ends; a watched job's is posted.
+    static std::optional<QCoro::Task<>>
+    showFailure(const Connection& live, const std::exception_ptr& error,
+                const std::filesystem::path& url, FileTranscriptionSource source,
+                const std::optional<QString>& language, std::stop_token stop);
+    static bool isBusy(const Ports& ports);
+    static void notifyBlockedFileImport(const Ports& ports);
     // The connection while the session is current and this object exists.
     static std::shared_ptr<const Connection>
     current(const std::weak_ptr<const Connection>& connection, quint64 session);
