@@ -49,7 +49,8 @@ bool waitForAction(GlobalHotkeyStack& stack, qsizetype before) {
 }
 
 velmora::GlobalHotkeyChord recordingChordOf(GlobalHotkeyStack& stack) {
-    const velmora::ShortcutConfiguration recording = stack.service().routing()->recordingConfig();
+    const velmora::ShortcutConfiguration recording =
+        stack.service().hotkeyShortcutRoutingCoordinatorStore().coordinator()->recordingConfig();
     return {recording.keyCode, recording.modifiers, false};
 }
 
@@ -59,7 +60,8 @@ void BM_X11GrabPressToAction(benchmark::State& state) {
     GlobalHotkeyStack stack(server.displayName());
     stack.setBehavior(velmora::HotkeyInteractionBehavior::toggle);
     stack.service().setupGlobalHotkey();
-    if (!server.isRunning() || !keyboard.isOpen() || !stack.service().hasInstallation()) {
+    if (!server.isRunning() || !keyboard.isOpen() ||
+        !stack.service().hotkeyEventTapCoordinator().hasInstallation()) {
         state.SkipWithError("no X server or no grab");
         return;
     }
@@ -90,8 +92,8 @@ void BM_PortalActivatedToAction(benchmark::State& state) {
     QDBusConnection connection = bus.connect();
     velmora::DesktopPortalFrontend frontend(connection, velmora::AppBranding::desktopApplicationId);
     std::shared_ptr<velmora::GlobalShortcutsHotkeySource> source;
-    GlobalHotkeyStack stack(QString(),
-                            velmora::HotkeyService::sourceInstallation([&] { return source; }));
+    GlobalHotkeyStack stack(QString(), velmora::AppHotkeyEventTapCoordinator::sourceInstallation(
+                                           [&] { return source; }));
     source = std::make_shared<velmora::GlobalShortcutsHotkeySource>(
         frontend, stack.clock(), [&] { return recordingChordOf(stack); },
         &velmora::AppStoreHotkeyTranslation::portalBindingOf, [](const QString&) {},
@@ -137,8 +139,8 @@ BENCHMARK(BM_PortalActivatedToAction)
 
 void BM_CompositorCommandToAction(benchmark::State& state) {
     std::shared_ptr<velmora::CompositorCommandHotkeySource> source;
-    GlobalHotkeyStack stack(QString(),
-                            velmora::HotkeyService::sourceInstallation([&] { return source; }));
+    GlobalHotkeyStack stack(QString(), velmora::AppHotkeyEventTapCoordinator::sourceInstallation(
+                                           [&] { return source; }));
     source = std::make_shared<velmora::CompositorCommandHotkeySource>(
         [&] { return recordingChordOf(stack); });
     stack.setBehavior(velmora::HotkeyInteractionBehavior::toggle);

@@ -118,19 +118,20 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
     // Each installation takes the road the roads chose last.
     , hotkeys_(
           HotkeyService::Roads{
-              [this](HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
+              [this](AppHotkeyEventTapCoordinator::EventHandlers handlers,
+                     std::vector<GlobalHotkeyChord> chords) {
                   return hotkeyRoads_.installation()(std::move(handlers), std::move(chords));
               },
-              HotkeyService::observingMonitor(hotkeyRoads_.observingSource(),
-                                              &ApplicationKeyMonitor::isApplicationActive),
+              AppHotkeyMonitorCoordinator::observingMonitor(
+                  hotkeyRoads_.observingSource(), &ApplicationKeyMonitor::isApplicationActive),
               ApplicationKeyMonitor::localMonitor(),
-              HotkeyService::repeatingTimer(clock_),
-              HotkeyService::defaultMaxInstallationRetries,
+              AppHotkeyMonitorCoordinator::repeatingTimer(clock_),
+              AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
           },
           HotkeyService::Operations{
               .postToMain = {},
               .executeShortcut =
-                  [this](const HotkeyService::Match& match) {
+                  [this](const AppHotkeyShortcutRoutingCoordinator::Match& match) {
                       shortcutExecutionCoordinator().execute(match);
                   },
               .sendError =
@@ -171,11 +172,11 @@ void AppDelegate::followHotkeyRoad() {
     }
     // A recording that runs goes on; the new road's hotkey or the pill
     // ends it.
-    if (hotkeys_.hasInstallation()) {
+    if (hotkeys_.hotkeyEventTapCoordinator().hasInstallation()) {
         hotkeys_.tearDown();
         followPermissions();
     }
-    hotkeys_.resetRetryCount();
+    hotkeys_.hotkeyEventTapCoordinator().resetInstallationRetryCount();
     hotkeys_.setupGlobalHotkey();
 }
 
@@ -346,7 +347,7 @@ void AppDelegate::defaultsChanged() {
 void AppDelegate::handlePreferencesChanged(const QSet<QString>& changed) {
     qCInfo(lcAppDelegate, "Applying changed settings");
     appState_.setSelectedBackend(appState_.resolvedBackendForCurrentConfiguration());
-    hotkeys_.preferencesChanged();
+    hotkeys_.refreshShortcutRoutingCoordinator();
     const AppPreferences preferences(defaults_);
     // A hold in progress outlives a change of other settings (the engine
     // choice a launch stores, say).

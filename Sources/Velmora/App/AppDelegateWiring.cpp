@@ -242,7 +242,8 @@ std::unique_ptr<AppWindowCoordinator> AppDelegate::makeWindowCoordinator() {
         .setOnboardingVisible =
             [self](bool visible) {
                 if (self) {
-                    self->hotkeys_.setOnboardingVisible(visible);
+                    self->hotkeys_.hotkeyShortcutRoutingCoordinatorStore().setOnboardingVisible(
+                        visible);
                 }
             },
         .updateDockVisibility =

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Platform/Portal/HotkeyRoadChoice.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QLoggingCategory>
@@ -46,7 +47,7 @@ portalSourceConfig(std::shared_ptr<const UserDefaultsStore> defaults) {
     GlobalShortcutsHotkeySource::Config config;
     config.describeChord = [defaults = std::move(defaults)](const GlobalHotkeyChord& chord) {
         return AppStoreHotkeyTranslation::portalDescriptionOf(
-            *HotkeyService::ShortcutRouting::make(defaults), chord);
+            *AppHotkeyShortcutRoutingCoordinator::makeShortcutRoutingCoordinator(defaults), chord);
     };
     return config;
 }
@@ -204,27 +205,30 @@ void HotkeyRoads::tellStatus() {
 
 GlobalHotkeyChord HotkeyRoads::recordingChord() const {
     const ShortcutConfiguration recording =
-        HotkeyService::ShortcutRouting::make(defaults_)->recordingConfig();
+        AppHotkeyShortcutRoutingCoordinator::makeShortcutRoutingCoordinator(defaults_)
+            ->recordingConfig();
     return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
 }
 
-HotkeyService::CreateInstallation HotkeyRoads::installation() {
+AppHotkeyEventTapCoordinator::CreateInstallation HotkeyRoads::installation() {
     switch (road_.value_or(firstGuess())) {
     case HotkeyRoad::compositorKeyBinding:
-        return HotkeyService::sourceInstallation([source = compositorSource_] { return source; });
+        return AppHotkeyEventTapCoordinator::sourceInstallation(
+            [source = compositorSource_] { return source; });
     case HotkeyRoad::desktopShortcutPortal:
         if (!portalSource_) {
-            return HotkeyService::sourceInstallation({});
+            return AppHotkeyEventTapCoordinator::sourceInstallation({});
         }
-        return HotkeyService::sourceInstallation([source = portalSource_] { return source; });
+        return AppHotkeyEventTapCoordinator::sourceInstallation(
+            [source = portalSource_] { return source; });
     case HotkeyRoad::x11KeyGrab:
         break;
     }
-    return HotkeyService::sourceInstallation(
+    return AppHotkeyEventTapCoordinator::sourceInstallation(
         X11HotkeySource::maker(X11HotkeySource::Mode::grab, environment_.displayName));
 }
 
-HotkeyService::MakeSource HotkeyRoads::observingSource() const {
+MakeHotkeySource HotkeyRoads::observingSource() const {
     return X11HotkeySource::maker(X11HotkeySource::Mode::observe, environment_.displayName);
 }
 

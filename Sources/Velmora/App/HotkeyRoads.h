@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QObject>
@@ -81,9 +81,9 @@ public:
     HotkeyRoad firstGuess() const { return firstGuessFor(environment_); }
     static HotkeyRoad firstGuessFor(const Environment& environment);
     // Sets the hotkey up on the road in use.
-    HotkeyService::CreateInstallation installation();
+    AppHotkeyEventTapCoordinator::CreateInstallation installation();
     // The X11 source that observes every key, for the hotkey's fall-back.
-    HotkeyService::MakeSource observingSource() const;
+    MakeHotkeySource observingSource() const;
     // A command of a later launch. Held until the first choice is made;
     // then handed to the compositor's source. False when the road in use
     // takes no commands.

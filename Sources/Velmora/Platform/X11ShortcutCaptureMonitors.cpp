@@ -2,8 +2,8 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
 
 #include <QCoreApplication>
@@ -99,9 +99,9 @@ private:
         Coordinator::LocalHandler handler;
     };
 
-    HotkeyService::MonitorToken startGlobalSource() {
+    AppHotkeyMonitorCoordinator::MonitorToken startGlobalSource() {
         const QPointer<CaptureMonitorHub> self(this);
-        return HotkeyService::observingMonitor(
+        return AppHotkeyMonitorCoordinator::observingMonitor(
             X11HotkeySource::maker(X11HotkeySource::Mode::observe, displayName_))({
             [self](const HotkeyKeyEvent& event) {
                 if (self && !event.isRepeat) {
@@ -254,7 +254,7 @@ private:
     int nextId_ = 1;
     std::map<int, Global> globals_;
     std::map<int, Local> locals_;
-    HotkeyService::MonitorToken globalSource_;
+    AppHotkeyMonitorCoordinator::MonitorToken globalSource_;
     bool filterInstalled_ = false;
     // Modifier keys held, as the program's windows saw them.
     std::set<qint64> modifiersHeld_;

@@ -2,19 +2,18 @@
 
 #include "Support/DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 
 namespace dantrel::test {
 namespace {
 
-using Routing = velmora::HotkeyService::ShortcutRouting;
-
 // The Shortcuts page's sway lines for the stored recording hotkey.
 QStringList swayBindingLines() {
     for (const velmora::HotkeyRoadGuide::BindingLines& lines :
-         velmora::HotkeyRoadGuide::compositorBindings(Routing::defaultRecordingKeyCode,
-                                                      Routing::defaultRecordingModifiers)) {
+         velmora::HotkeyRoadGuide::compositorBindings(
+             velmora::AppHotkeyShortcutRoutingCoordinator::defaultRecordingKeyCode,
+             velmora::AppHotkeyShortcutRoutingCoordinator::defaultRecordingModifiers)) {
         if (lines.desktop == QLatin1StringView("sway")) {
             return lines.lines;
         }

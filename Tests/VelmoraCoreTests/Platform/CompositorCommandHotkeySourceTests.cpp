@@ -185,12 +185,12 @@ protected:
                 return std::chrono::duration_cast<std::chrono::milliseconds>(
                     stack_.clock().now().time_since_epoch());
             });
-    GlobalHotkeyStack stack_{QString(),
-                             HotkeyService::sourceInstallation([this] { return source_; })};
+    GlobalHotkeyStack stack_{
+        QString(), AppHotkeyEventTapCoordinator::sourceInstallation([this] { return source_; })};
 };
 
 TEST_F(CompositorHotkeyStackTest, ATapTogglesAndAHoldRecordsUntilTheRelease) {
-    ASSERT_TRUE(stack_.service().hasInstallation());
+    ASSERT_TRUE(stack_.service().hotkeyEventTapCoordinator().hasInstallation());
     EXPECT_TRUE(send(HotkeyCommand::tap));
     EXPECT_EQ(stack_.calls, QStringList{"toggle"});
     EXPECT_TRUE(stack_.recording());

@@ -28,8 +28,9 @@ namespace velmora::test {
 // "cancelRecording", "shortcut:home").
 class GlobalHotkeyStack {
 public:
-    explicit GlobalHotkeyStack(const QString& displayName,
-                               HotkeyService::CreateInstallation createInstallation = {})
+    explicit GlobalHotkeyStack(
+        const QString& displayName,
+        AppHotkeyEventTapCoordinator::CreateInstallation createInstallation = {})
         : defaults_(std::make_shared<UserDefaultsStore>(folder_.filePath("defaults.json")))
         , actions_([this] { return recording_; },
                    [this](const char* call, bool recordingAfter) { record(call, recordingAfter); })
@@ -37,20 +38,23 @@ public:
                        ScheduledHandle::delayedMainActorTask(clock_))
         , service_(
               HotkeyService::Roads{
-                  countAttempts(createInstallation
-                                    ? std::move(createInstallation)
-                                    : HotkeyService::sourceInstallation(X11HotkeySource::maker(
-                                          X11HotkeySource::Mode::grab, displayName))),
-                  HotkeyService::observingMonitor(
+                  countAttempts(
+                      createInstallation
+                          ? std::move(createInstallation)
+                          : AppHotkeyEventTapCoordinator::sourceInstallation(
+                                X11HotkeySource::maker(X11HotkeySource::Mode::grab, displayName))),
+                  AppHotkeyMonitorCoordinator::observingMonitor(
                       X11HotkeySource::maker(X11HotkeySource::Mode::observe, displayName)),
                   {},
-                  HotkeyService::repeatingTimer(clock_),
-                  HotkeyService::defaultMaxInstallationRetries,
+                  AppHotkeyMonitorCoordinator::repeatingTimer(clock_),
+                  AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
               },
               HotkeyService::Operations{
                   .postToMain = {},
                   .executeShortcut =
-                      [this](const HotkeyService::Match& match) { calls.append(describe(match)); },
+                      [this](const AppHotkeyShortcutRoutingCoordinator::Match& match) {
+                          calls.append(describe(match));
+                      },
                   .sendError = [this](const QString& message) { notifications.append(message); },
                   .currentChords = {},
                   .accessibilityTrusted = {},
@@ -85,7 +89,7 @@ public:
         }
         shortcuts.insert(name, shortcut);
         defaults_->setData(QString(storageKey), encodeModeShortcutMap(shortcuts));
-        service_.preferencesChanged();
+        service_.refreshShortcutRoutingCoordinator();
     }
 
     // Runs what the hotkey thread posted so far: a marker posted now runs
@@ -101,7 +105,7 @@ public:
     QStringList notifications;
 
 private:
-    static QString describe(const HotkeyService::Match& match) {
+    static QString describe(const AppHotkeyShortcutRoutingCoordinator::Match& match) {
         return std::visit(
             [](const auto& matched) -> QString {
                 using Matched = std::decay_t<decltype(matched)>;
@@ -117,9 +121,11 @@ private:
             match);
     }
 
-    HotkeyService::CreateInstallation countAttempts(HotkeyService::CreateInstallation create) {
-        return [create = std::move(create), attempts = attempts_](
-                   HotkeyService::EventHandlers handlers, std::vector<GlobalHotkeyChord> chords) {
+    AppHotkeyEventTapCoordinator::CreateInstallation
+    countAttempts(AppHotkeyEventTapCoordinator::CreateInstallation create) {
+        return [create = std::move(create),
+                attempts = attempts_](AppHotkeyEventTapCoordinator::EventHandlers handlers,
+                                      std::vector<GlobalHotkeyChord> chords) {
             ++*attempts;
             return create(std::move(handlers), std::move(chords));
         };

@@ -3,6 +3,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/PrivateXServer.h"
 #include "VelmoraCore/Platform/X11/X11HotkeySource.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 
 #include <QProcess>
@@ -33,7 +34,7 @@ protected:
         ASSERT_TRUE(server_.isRunning());
         ASSERT_TRUE(keyboard_.isOpen());
         stack_.service().setupGlobalHotkey();
-        ASSERT_TRUE(stack_.service().hasInstallation());
+        ASSERT_TRUE(stack_.service().hotkeyEventTapCoordinator().hasInstallation());
     }
 
     // Taps the sentinel key and waits until the window has it: every key
@@ -169,12 +170,12 @@ TEST_F(GlobalHotkeyTest, AHeldShortcutActsOnceAndItsRepeatsReachTheWindow) {
 }
 
 TEST_F(GlobalHotkeyTest, OnboardingSwallowsConfiguredChordsAndCapturePassesThem) {
-    stack_.service().setOnboardingVisible(true);
+    stack_.service().hotkeyShortcutRoutingCoordinatorStore().setOnboardingVisible(true);
     keyboard_.tapChord({"Alt_L", "space"});
     sync();
     EXPECT_TRUE(stack_.calls.isEmpty());
     EXPECT_FALSE(windowGot("press space"));
-    stack_.service().setOnboardingVisible(false);
+    stack_.service().hotkeyShortcutRoutingCoordinatorStore().setOnboardingVisible(false);
 
     ShortcutCaptureState::setCapturing(true);
     keyboard_.tapChord({"Alt_L", "space"});
@@ -250,10 +251,11 @@ TEST(GlobalHotkeyCompatibilityTest, AHeldChordFallsBackToMonitorsAfterSixAttempt
         EXPECT_EQ(stack.attempts(), ++expected) << "at " << second << " s";
     }
     EXPECT_EQ(stack.attempts(), 6);
-    EXPECT_FALSE(stack.service().hasInstallation());
-    EXPECT_TRUE(stack.service().hasFallbackMonitors());
-    EXPECT_FALSE(stack.service().hasTapHealthTimer());
-    EXPECT_EQ(stack.notifications, QStringList{stack.service().fallbackNotification()});
+    EXPECT_FALSE(stack.service().hotkeyEventTapCoordinator().hasInstallation());
+    EXPECT_TRUE(stack.service().hotkeyMonitorCoordinator().hasFallbackMonitors());
+    EXPECT_FALSE(stack.service().hotkeyMonitorCoordinator().hasTapHealthTimer());
+    EXPECT_EQ(stack.notifications,
+              QStringList{HotkeyCompatibilityModeCopy::fallbackNotification(stack.defaults())});
     stack.clock().advance(60s);
     EXPECT_EQ(stack.attempts(), 6);
 
@@ -275,8 +277,8 @@ TEST(GlobalHotkeyCompatibilityTest, WithoutADisplayInAppShortcutsStillWork) {
 
     // The local monitor's handlers still route keys pressed in the
     // program's own windows.
-    EXPECT_TRUE(stack.service().handleKeyDown({49, 0x80000, false}));
-    EXPECT_TRUE(stack.service().handleKeyUp({49, 0x80000, false}));
+    EXPECT_TRUE(stack.service().handleHotkeyDown({49, 0x80000, false}));
+    EXPECT_TRUE(stack.service().handleHotkeyUp({49, 0x80000, false}));
     EXPECT_EQ(stack.calls, QStringList{"toggle"});
 }
 

@@ -674,7 +674,7 @@ TEST_F(AppDelegateHotkeyRoadTest, TheHotkeyIsSetUpAgainOnEachRoadTheRootChooses)
     // Nothing behind the frontend binds: the compositor's commands count.
     ASSERT_TRUE(runEventLoopUntil([&] {
         return delegate->hotkeyRoad() == HotkeyRoad::compositorKeyBinding &&
-               delegate->hotkeyService().hasInstallation();
+               delegate->hotkeyService().hotkeyEventTapCoordinator().hasInstallation();
     }));
     // A release on its own is taken and dropped.
     EXPECT_TRUE(delegate->applicationReceivedHotkeyCommand({HotkeyCommand::release, {}}));
@@ -685,7 +685,7 @@ TEST_F(AppDelegateHotkeyRoadTest, TheHotkeyIsSetUpAgainOnEachRoadTheRootChooses)
                delegate->portalHotkeySource()->state() == GlobalShortcutsHotkeySource::State::bound;
     }));
     EXPECT_EQ(delegate->hotkeyRoad(), HotkeyRoad::desktopShortcutPortal);
-    EXPECT_TRUE(delegate->hotkeyService().hasInstallation());
+    EXPECT_TRUE(delegate->hotkeyService().hotkeyEventTapCoordinator().hasInstallation());
     EXPECT_FALSE(delegate->applicationReceivedHotkeyCommand({HotkeyCommand::release, {}}));
     EXPECT_EQ(delegate.services().hotkeyRoadStatus()->road(), HotkeyRoad::desktopShortcutPortal);
 }

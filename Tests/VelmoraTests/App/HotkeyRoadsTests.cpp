@@ -14,7 +14,8 @@
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,10 +33,10 @@ using test::PrivatePortalBus;
 using Reason = HotkeyRoadStatus::Reason;
 using State = GlobalShortcutsHotkeySource::State;
 
-constexpr quint16 defaultKey = HotkeyService::ShortcutRouting::defaultRecordingKeyCode;
+constexpr quint16 defaultKey = AppHotkeyShortcutRoutingCoordinator::defaultRecordingKeyCode;
 const QString recordingId = AppStoreHotkeyCoordinator::recordingShortcutIdOf(
     PortalShortcutBinding::triggerOf(defaultKey,
-                                     HotkeyService::ShortcutRouting::defaultRecordingModifiers)
+                                     AppHotkeyShortcutRoutingCoordinator::defaultRecordingModifiers)
         .value_or(QString()));
 
 class HotkeyRoadsTest : public testing::Test {
@@ -74,7 +75,7 @@ protected:
     }
     HotkeyRoads::Environment waylandOnThisBus() { return session(true, &frontend); }
 
-    HotkeyService::EventHandlers handlers() {
+    AppHotkeyEventTapCoordinator::EventHandlers handlers() {
         return {
             .handleHotkeyDown =
                 [this](quint16 keyCode, quint64, bool) {
@@ -117,7 +118,7 @@ protected:
     AppHotkeyRoadStatus status{HotkeyRoad::compositorKeyBinding, nullptr, QStringLiteral("KDE")};
     QStringList told;
     QList<quint16> keyDowns;
-    std::shared_ptr<HotkeyService::Installation> installation;
+    std::shared_ptr<AppHotkeyEventTapCoordinator::Installation> installation;
 };
 
 TEST_F(HotkeyRoadsTest, ABackendThatComesLateTakesTheHotkeyOverFromTheCompositor) {

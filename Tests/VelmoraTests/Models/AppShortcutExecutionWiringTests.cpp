@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-using Match = HotkeyService::Match;
+using Match = AppHotkeyShortcutRoutingCoordinator::Match;
 
 // The application state's answers, with the starts counted instead of run.
 class CountedStarts final : public RecordingActions {
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(AppShortcutExecutionWiringTest, CommandModeStartsARecordingInTheCommandMode) {
-    coordinator_.execute(HotkeyService::CommandMode{});
+    coordinator_.execute(AppHotkeyShortcutRoutingCoordinator::CommandMode{});
     EXPECT_TRUE(harness_.commandModes->isActive());
     EXPECT_EQ(harness_.modes->activeModeId(), BuiltInModes::command().id);
     EXPECT_EQ(applicationState_.starts, 1);

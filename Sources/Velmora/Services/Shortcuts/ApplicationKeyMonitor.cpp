@@ -31,7 +31,7 @@ quint64 storedFlags(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
-ApplicationKeyMonitor::ApplicationKeyMonitor(HotkeyService::MonitorHandlers handlers,
+ApplicationKeyMonitor::ApplicationKeyMonitor(AppHotkeyMonitorCoordinator::MonitorHandlers handlers,
                                              QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -43,8 +43,9 @@ ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     }
 }
 
-HotkeyService::AddMonitor ApplicationKeyMonitor::localMonitor() {
-    return [](HotkeyService::MonitorHandlers handlers) -> HotkeyService::MonitorToken {
+AppHotkeyMonitorCoordinator::AddMonitor ApplicationKeyMonitor::localMonitor() {
+    return [](AppHotkeyMonitorCoordinator::MonitorHandlers handlers)
+               -> AppHotkeyMonitorCoordinator::MonitorToken {
         return std::make_shared<ApplicationKeyMonitor>(std::move(handlers));
     };
 }

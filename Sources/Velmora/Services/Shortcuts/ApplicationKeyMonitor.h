@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 
 #include <QObject>
 
@@ -19,12 +19,12 @@ class ApplicationKeyMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    explicit ApplicationKeyMonitor(HotkeyService::MonitorHandlers handlers,
+    explicit ApplicationKeyMonitor(AppHotkeyMonitorCoordinator::MonitorHandlers handlers,
                                    QObject* parent = nullptr);
     ~ApplicationKeyMonitor() override;
 
     // Installs a monitor on the running application; the token removes it.
-    static HotkeyService::AddMonitor localMonitor();
+    static AppHotkeyMonitorCoordinator::AddMonitor localMonitor();
     // For the global monitor: the program's own windows are in front, where
     // this monitor sees the keys.
     static bool isApplicationActive();
@@ -34,7 +34,7 @@ public:
 private:
     bool handleKey(const QKeyEvent& key, bool isPress);
 
-    const HotkeyService::MonitorHandlers handlers_;
+    const AppHotkeyMonitorCoordinator::MonitorHandlers handlers_;
     // Modifier keys pressed inside the program's windows and not released.
     std::set<qint64> modifierKeysDown_;
 };

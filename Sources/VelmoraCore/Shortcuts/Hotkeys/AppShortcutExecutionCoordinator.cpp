@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-void AppShortcutExecutionCoordinator::execute(const HotkeyService::Match& match) const {
+void AppShortcutExecutionCoordinator::execute(
+    const AppHotkeyShortcutRoutingCoordinator::Match& match) const {
     std::visit(
         [this](const auto& matched) {
             using Matched = std::decay_t<decltype(matched)>;

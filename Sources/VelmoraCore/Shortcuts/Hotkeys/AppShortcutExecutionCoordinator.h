@@ -2,7 +2,7 @@
 
 #include "VelmoraCore/Meetings/Capture/MeetingLiveCapturePhase.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 
 #include <QString>
 #include <QUuid>
@@ -34,7 +34,7 @@ struct AppShortcutExecutionCoordinator {
     std::function<void(MainWindowTab)> showWorkspaceTab;
     std::function<void(const QString&)> logInfo;
 
-    void execute(const HotkeyService::Match& match) const;
+    void execute(const AppHotkeyShortcutRoutingCoordinator::Match& match) const;
     void activateModeShortcut(const QUuid& modeID) const;
 
 private:

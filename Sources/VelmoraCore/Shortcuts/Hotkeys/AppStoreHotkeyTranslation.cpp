@@ -54,9 +54,9 @@ AppStoreHotkeyTranslation::portalBindingOf(const GlobalHotkeyChord& recording) {
 }
 
 QString
-AppStoreHotkeyTranslation::portalDescriptionOf(const HotkeyService::ShortcutRouting& routing,
+AppStoreHotkeyTranslation::portalDescriptionOf(const AppHotkeyShortcutRoutingCoordinator& routing,
                                                const GlobalHotkeyChord& chord) {
-    using Routing = HotkeyService::ShortcutRouting;
+    using Routing = AppHotkeyShortcutRoutingCoordinator;
     const std::optional<Routing::Match> match = routing.match(chord.keyCode, chord.modifiers);
     if (!match) {
         return {};

@@ -5,7 +5,7 @@
 #include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Contracts/Hotkeys/StoredHotkeyCodes.h"
 #include "VelmoraCore/Preferences/HotkeyInteractionBehavior.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
 
 #include <QMap>
 #include <QSet>
@@ -88,7 +88,7 @@ struct AppStoreHotkeyTranslation {
     // What a watched chord other than the recording hotkey does, in the
     // words the desktop shows beside it ("Command mode", a workflow's
     // title); empty for a chord `routing` binds to nothing.
-    static QString portalDescriptionOf(const HotkeyService::ShortcutRouting& routing,
+    static QString portalDescriptionOf(const AppHotkeyShortcutRoutingCoordinator& routing,
                                        const GlobalHotkeyChord& chord);
 
     // The translation on a road that reports only presses (no release): a

@@ -1,22 +1,16 @@
 #include "HotkeyService.h"
-#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Shortcuts/ShortcutStoreLookup.h"
-#include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
-#include <limits>
-
-// The routing half of HotkeyService: the routing snapshot, and which key
-// event belongs to the program, decided on the source's thread or in the
-// monitors.
+// The routing half of HotkeyService: which key event belongs to the
+// program, decided on the source's thread or in the monitors.
 
 namespace velmora {
 namespace {
@@ -30,142 +24,7 @@ bool isSupportedModifierOnlyKey(quint16 keyCode) {
     return AppStoreHotkeyTranslation::isSupportedStandaloneModifierKeyCode(keyCode);
 }
 
-// A stored key code; 0, absent, negative or beyond 16 bits mean the
-// default.
-quint16 storedKeyCode(const UserDefaultsStore& defaults, QLatin1StringView key,
-                      quint16 defaultValue) {
-    const qint64 raw = defaults.integer(QString(key));
-    if (raw <= 0 || raw > std::numeric_limits<quint16>::max()) {
-        return defaultValue;
-    }
-    return static_cast<quint16>(raw);
-}
-
-// Stored modifier flags; 0, absent or negative mean the default.
-quint64 storedModifiers(const UserDefaultsStore& defaults, QLatin1StringView key,
-                        quint64 defaultValue) {
-    const qint64 raw = defaults.integer(QString(key));
-    return raw <= 0 ? defaultValue : static_cast<quint64>(raw);
-}
-
-template <typename Action, typename Transform>
-HotkeyService::ShortcutRouting::Lookup<Action>
-storedLookup(std::shared_ptr<const UserDefaultsStore> defaults, QLatin1StringView key,
-             Transform transform) {
-    return [defaults = std::move(defaults), key = QString(key),
-            transform](quint16 keyCode, quint64 modifiers) -> std::optional<Action> {
-        return ShortcutStoreLookup::firstAction(keyCode, modifiers, *defaults, key, transform);
-    };
-}
-
-bool sameChord(const ShortcutConfiguration& config, quint16 keyCode, quint64 modifiers) {
-    return config.keyCode == keyCode &&
-           normalizedModifiers(config.modifiers) == normalizedModifiers(modifiers);
-}
-
 } // namespace
-
-HotkeyService::ShortcutRouting::ShortcutRouting(
-    ShortcutConfiguration commandModeConfig, ShortcutConfiguration recordingConfig,
-    Lookup<WorkflowShortcutAction> matchedWorkflowShortcutAction,
-    Lookup<WorkspaceShortcutAction> matchedWorkspaceShortcutAction,
-    Lookup<QUuid> matchedModeShortcutID)
-    : commandModeConfig_(commandModeConfig)
-    , recordingConfig_(recordingConfig)
-    , matchedWorkflowShortcutAction_(std::move(matchedWorkflowShortcutAction))
-    , matchedWorkspaceShortcutAction_(std::move(matchedWorkspaceShortcutAction))
-    , matchedModeShortcutID_(std::move(matchedModeShortcutID)) {}
-
-std::shared_ptr<HotkeyService::ShortcutRouting>
-HotkeyService::ShortcutRouting::make(std::shared_ptr<const UserDefaultsStore> defaults) {
-    const ShortcutConfiguration recording{
-        storedKeyCode(*defaults, AppPreferencesKeys::hotkeyKeyCode, defaultRecordingKeyCode),
-        storedModifiers(*defaults, AppPreferencesKeys::hotkeyModifiers, defaultRecordingModifiers),
-    };
-    const ShortcutConfiguration commandMode{
-        storedKeyCode(*defaults, AppPreferencesKeys::commandModeKeyCode, defaultCommandModeKeyCode),
-        storedModifiers(*defaults, AppPreferencesKeys::commandModeModifiers,
-                        defaultCommandModeModifiers),
-    };
-    const auto modeIdentifier = [](const QString& name) {
-        return UUIDStringSupport::uuidFromString(name);
-    };
-    return std::make_shared<ShortcutRouting>(
-        commandMode, recording,
-        storedLookup<WorkflowShortcutAction>(defaults, AppPreferencesKeys::workflowShortcuts,
-                                             &workflowShortcutActionFromRawValue),
-        storedLookup<WorkspaceShortcutAction>(defaults, AppPreferencesKeys::workspaceShortcuts,
-                                              &workspaceShortcutActionFromRawValue),
-        storedLookup<QUuid>(defaults, AppPreferencesKeys::modeShortcuts, modeIdentifier));
-}
-
-quint64 HotkeyService::ShortcutRouting::modifiersFromEventFlags(quint64 flags) {
-    return normalizedModifiers(flags);
-}
-
-std::optional<HotkeyService::ShortcutRouting::Match>
-HotkeyService::ShortcutRouting::match(quint16 keyCode, quint64 modifiers) const {
-    const quint64 normalized = normalizedModifiers(modifiers);
-    if (sameChord(commandModeConfig_, keyCode, normalized)) {
-        return CommandMode{};
-    }
-    if (const auto action = matchedWorkflowShortcutAction_(keyCode, normalized)) {
-        return *action;
-    }
-    if (const auto action = matchedWorkspaceShortcutAction_(keyCode, normalized)) {
-        return *action;
-    }
-    if (const auto mode = matchedModeShortcutID_(keyCode, normalized)) {
-        return *mode;
-    }
-    return std::nullopt;
-}
-
-bool HotkeyService::ShortcutRouting::isRecordingHotkey(quint16 keyCode, quint64 modifiers) const {
-    return sameChord(recordingConfig_, keyCode, modifiers);
-}
-
-bool HotkeyService::ShortcutRouting::shouldConsumeShortcutWhileOnboarding(quint16 keyCode,
-                                                                          quint64 modifiers) const {
-    if (!isOnboardingVisible()) {
-        return false;
-    }
-    return match(keyCode, modifiers).has_value() || isRecordingHotkey(keyCode, modifiers);
-}
-
-std::optional<quint16> HotkeyService::RecordingHotkeyKeyTracker::matchedKeyDownKeyCode() const {
-    const std::lock_guard guard(lock_);
-    return matchedKeyDownKeyCode_;
-}
-
-void HotkeyService::RecordingHotkeyKeyTracker::track(quint16 keyCode) {
-    const std::lock_guard guard(lock_);
-    matchedKeyDownKeyCode_ = keyCode;
-}
-
-void HotkeyService::RecordingHotkeyKeyTracker::clear() {
-    const std::lock_guard guard(lock_);
-    matchedKeyDownKeyCode_.reset();
-}
-
-bool HotkeyService::RecordingHotkeyKeyTracker::releaseIfTracked(quint16 keyCode) {
-    const std::lock_guard guard(lock_);
-    if (matchedKeyDownKeyCode_ != keyCode) {
-        return false;
-    }
-    matchedKeyDownKeyCode_.reset();
-    return true;
-}
-
-std::shared_ptr<const HotkeyService::ShortcutRouting> HotkeyService::routing() const {
-    const std::lock_guard guard(routingLock_);
-    return routing_;
-}
-
-void HotkeyService::setOnboardingVisible(bool visible) {
-    const std::lock_guard guard(routingLock_);
-    routing_->setOnboardingVisible(visible);
-}
 
 void HotkeyService::post(std::function<void()> work) {
     const std::weak_ptr<int> alive = lifetime_;
@@ -189,12 +48,12 @@ bool HotkeyService::modifierOnlyHotkeyIsDown(quint16 recordingKeyCode, quint64 f
 }
 
 void HotkeyService::cancelFromEscape() {
-    keyTracker_.clear();
+    recordingHotkeyKeyTracker_.clear();
     interaction_.reset();
     interaction_.recordingActions().cancelRecording(false);
 }
 
-bool HotkeyService::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, bool isRepeat) {
+bool HotkeyService::handleCGHotkeyDown(quint16 keyCode, quint64 flags, bool isRepeat) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
@@ -210,7 +69,7 @@ bool HotkeyService::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, bool is
     if (modifierOnlyHotkeyIsDown(recording.keyCode, flags)) {
         post([this] { interaction_.noteRegularKeyDuringStandaloneModifierHold(); });
     }
-    const quint64 modifiers = ShortcutRouting::modifiersFromEventFlags(flags);
+    const quint64 modifiers = AppHotkeyShortcutRoutingCoordinator::modifiersFromCGFlags(flags);
     if (snapshot->shouldConsumeShortcutWhileOnboarding(keyCode, modifiers)) {
         return true;
     }
@@ -227,23 +86,23 @@ bool HotkeyService::handleGrabbedKeyDown(quint16 keyCode, quint64 flags, bool is
     if (isRepeat) {
         return true;
     }
-    keyTracker_.track(keyCode);
+    recordingHotkeyKeyTracker_.track(keyCode);
     post([this] { interaction_.keyDown(false); });
     return true;
 }
 
-bool HotkeyService::handleGrabbedKeyUp(quint16 keyCode, quint64 flags) {
+bool HotkeyService::handleCGHotkeyUp(quint16 keyCode, quint64 flags) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
     const auto snapshot = routing();
     if (snapshot->shouldConsumeShortcutWhileOnboarding(
-            keyCode, ShortcutRouting::modifiersFromEventFlags(flags))) {
+            keyCode, AppHotkeyShortcutRoutingCoordinator::modifiersFromCGFlags(flags))) {
         return true;
     }
     const ShortcutConfiguration recording = snapshot->recordingConfig();
     const bool isRecording = isRecordingAtomic_.load();
-    if (!keyTracker_.releaseIfTracked(keyCode)) {
+    if (!recordingHotkeyKeyTracker_.releaseIfTracked(keyCode)) {
         if (keyCode != recording.keyCode) {
             return false;
         }
@@ -255,7 +114,7 @@ bool HotkeyService::handleGrabbedKeyUp(quint16 keyCode, quint64 flags) {
     return true;
 }
 
-void HotkeyService::handleGrabbedFlagsChanged(quint16 keyCode, quint64 flags) {
+void HotkeyService::handleCGFlagsChanged(quint16 keyCode, quint64 flags) {
     const auto snapshot = routing();
     if (ShortcutCaptureState::isCapturing() || snapshot->isOnboardingVisible()) {
         return;
@@ -291,7 +150,7 @@ bool HotkeyService::isHotkeyEvent(const HotkeyKeyEvent& event) const {
     return routing()->isRecordingHotkey(event.keyCode, event.modifierFlags);
 }
 
-bool HotkeyService::handleKeyDown(const HotkeyKeyEvent& event) {
+bool HotkeyService::handleHotkeyDown(const HotkeyKeyEvent& event) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
@@ -325,12 +184,12 @@ bool HotkeyService::handleKeyDown(const HotkeyKeyEvent& event) {
     if (event.isRepeat) {
         return true;
     }
-    keyTracker_.track(event.keyCode);
+    recordingHotkeyKeyTracker_.track(event.keyCode);
     interaction_.keyDown(false);
     return true;
 }
 
-bool HotkeyService::handleKeyUp(const HotkeyKeyEvent& event) {
+bool HotkeyService::handleHotkeyUp(const HotkeyKeyEvent& event) {
     if (ShortcutCaptureState::isCapturing()) {
         return false;
     }
@@ -339,7 +198,7 @@ bool HotkeyService::handleKeyUp(const HotkeyKeyEvent& event) {
         return true;
     }
     const ShortcutConfiguration recording = snapshot->recordingConfig();
-    if (!keyTracker_.releaseIfTracked(event.keyCode)) {
+    if (!recordingHotkeyKeyTracker_.releaseIfTracked(event.keyCode)) {
         if (event.keyCode != recording.keyCode) {
             return false;
         }

@@ -186,13 +186,13 @@ protected:
     GlobalShortcutsHotkeyStackTest() {
         stack.defaults().setInteger(AppPreferencesKeys::hotkeyKeyCode, ctrlAltD.keyCode);
         stack.defaults().setInteger(AppPreferencesKeys::hotkeyModifiers, qint64(ctrlAlt));
-        stack.service().preferencesChanged();
+        stack.service().refreshShortcutRoutingCoordinator();
     }
 
     // Binds the hotkey through the stack's own setup.
     void install() {
         stack.service().setupGlobalHotkey();
-        ASSERT_TRUE(stack.service().hasInstallation());
+        ASSERT_TRUE(stack.service().hotkeyEventTapCoordinator().hasInstallation());
         ASSERT_TRUE(waitForState(*source, State::bound));
         path = sessionPathOf(QStringLiteral("dantrel_hotkeys"));
         ASSERT_FALSE(path.isEmpty());
@@ -212,11 +212,14 @@ protected:
     }
 
     std::shared_ptr<GlobalShortcutsHotkeySource> source = makeSource([this] {
-        const ShortcutConfiguration recording = stack.service().routing()->recordingConfig();
+        const ShortcutConfiguration recording = stack.service()
+                                                    .hotkeyShortcutRoutingCoordinatorStore()
+                                                    .coordinator()
+                                                    ->recordingConfig();
         return GlobalHotkeyChord{recording.keyCode, recording.modifiers, false};
     });
-    GlobalHotkeyStack stack{QString(),
-                            HotkeyService::sourceInstallation([this] { return source; })};
+    GlobalHotkeyStack stack{
+        QString(), AppHotkeyEventTapCoordinator::sourceInstallation([this] { return source; })};
     QString path;
 };
 

@@ -1,8 +1,8 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyCompatibilityModeCopy.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 #include "VelmoraCoreTests/Shortcuts/Hotkeys/HotkeyEventScript.h"
 
-#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // An installation that holds its grabs until told to lose them.
-class FakeInstallation final : public HotkeyService::Installation {
+class FakeInstallation final : public AppHotkeyEventTapCoordinator::Installation {
 public:
     bool isEnabled() const override { return enabled; }
     void reenable() override {
@@ -40,8 +40,9 @@ protected:
         , script_(HotkeyInteractionBehavior::automatic)
         , service_(
               HotkeyService::Roads{
-                  [this](HotkeyService::EventHandlers, std::vector<GlobalHotkeyChord> chords)
-                      -> std::shared_ptr<HotkeyService::Installation> {
+                  [this](AppHotkeyEventTapCoordinator::EventHandlers,
+                         std::vector<GlobalHotkeyChord> chords)
+                      -> std::shared_ptr<AppHotkeyEventTapCoordinator::Installation> {
                       attemptTimes_.push_back(elapsedSeconds());
                       if (!grabsAvailable_) {
                           return nullptr;
@@ -50,20 +51,20 @@ protected:
                       installation_->chords = std::move(chords);
                       return installation_;
                   },
-                  [this](HotkeyService::MonitorHandlers) {
+                  [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
                       globalMonitors_ += 1;
                       return std::make_shared<int>(0);
                   },
-                  [this](HotkeyService::MonitorHandlers) {
+                  [this](AppHotkeyMonitorCoordinator::MonitorHandlers) {
                       localMonitors_ += 1;
                       return std::make_shared<int>(0);
                   },
-                  HotkeyService::repeatingTimer(script_.clock()),
-                  HotkeyService::defaultMaxInstallationRetries,
+                  AppHotkeyMonitorCoordinator::repeatingTimer(script_.clock()),
+                  AppHotkeyEventTapCoordinator::defaultMaxInstallationRetries,
               },
               HotkeyService::Operations{
                   .postToMain = [](std::function<void()> work) { work(); },
-                  .executeShortcut = [](const HotkeyService::Match&) {},
+                  .executeShortcut = [](const AppHotkeyShortcutRoutingCoordinator::Match&) {},
                   .sendError = [this](const QString& message) { notifications_.append(message); },
                   .currentChords =
                       [] {
@@ -99,18 +100,19 @@ TEST_F(AppGlobalHotkeySetupTest, FailedAttemptsRetryThenFallBackOnceAndAGrantSta
     EXPECT_EQ(attemptTimes_, (std::vector<double>{0, 1, 3, 6, 10, 15}));
     EXPECT_EQ(globalMonitors_, 1);
     EXPECT_EQ(localMonitors_, 1);
-    EXPECT_FALSE(service_.hasTapHealthTimer());
-    EXPECT_EQ(notifications_, QStringList{service_.fallbackNotification()});
+    EXPECT_FALSE(service_.hotkeyMonitorCoordinator().hasTapHealthTimer());
+    EXPECT_EQ(notifications_,
+              QStringList{HotkeyCompatibilityModeCopy::fallbackNotification(*defaults_)});
 
     // A permission grant: the count starts over, the monitors go and the
     // grabs are tried at once.
     grabsAvailable_ = true;
-    service_.resetRetryCount();
+    service_.hotkeyEventTapCoordinator().resetInstallationRetryCount();
     service_.setupGlobalHotkey();
     EXPECT_EQ(attemptTimes_.size(), 7u);
-    EXPECT_TRUE(service_.hasInstallation());
-    EXPECT_FALSE(service_.hasFallbackMonitors());
-    EXPECT_TRUE(service_.hasTapHealthTimer());
+    EXPECT_TRUE(service_.hotkeyEventTapCoordinator().hasInstallation());
+    EXPECT_FALSE(service_.hotkeyMonitorCoordinator().hasFallbackMonitors());
+    EXPECT_TRUE(service_.hotkeyMonitorCoordinator().hasTapHealthTimer());
     EXPECT_EQ(notifications_.size(), 1);
 }
 
@@ -118,9 +120,9 @@ TEST_F(AppGlobalHotkeySetupTest, ASuccessDuringTheRetriesEndsThemAndASecondSetup
     service_.setupGlobalHotkey();
     advance(1s);
     grabsAvailable_ = true;
-    service_.resetRetryCount();
+    service_.hotkeyEventTapCoordinator().resetInstallationRetryCount();
     service_.setupGlobalHotkey();
-    EXPECT_EQ(service_.installationRetryCount(), 0);
+    EXPECT_EQ(service_.hotkeyEventTapCoordinator().installationRetryCount(), 0);
     const std::shared_ptr<FakeInstallation> installed = installation_;
 
     service_.setupGlobalHotkey();
@@ -150,7 +152,7 @@ TEST_F(AppGlobalHotkeySetupTest, TheHealthCheckTakesLostGrabsAgainEveryFiveSecon
     lost->enabled = false;
     advance(10s);
     EXPECT_EQ(lost->reenables, 1);
-    EXPECT_EQ(service_.tapIsEnabled(), std::nullopt);
+    EXPECT_EQ(service_.hotkeyEventTapCoordinator().tapIsEnabled(), std::nullopt);
 }
 
 TEST_F(AppGlobalHotkeySetupTest, ChordChangesAndCapturesReachTheInstallation) {
@@ -165,50 +167,5 @@ TEST_F(AppGlobalHotkeySetupTest, ChordChangesAndCapturesReachTheInstallation) {
     EXPECT_FALSE(installation_->suspended);
 }
 
-// A permission status as the permissions manager publishes it.
-class StatusSource : public QObject {
-    Q_OBJECT
-
-public:
-    HotkeyService::PermissionRecovery::StatusSubscription subscription() {
-        return [this](std::function<void(PermissionStatus)> handler) {
-            return QObject::connect(this, &StatusSource::changed, handler);
-        };
-    }
-
-Q_SIGNALS:
-    void changed(velmora::PermissionStatus status);
-};
-
-TEST(AppPermissionRecoveryCoordinatorTest, AGrantWithoutGrabsInstallsTheHotkeyAgain) {
-    StatusSource inputMonitoring;
-    StatusSource accessibility;
-    bool hasTap = false;
-    QStringList calls;
-    HotkeyService::PermissionRecovery coordinator(
-        inputMonitoring.subscription(), accessibility.subscription(),
-        [&] { calls.append("resize"); }, [&] { return hasTap; }, [&] { calls.append("reset"); },
-        [&] { calls.append("setup"); }, [&](const QString& text) { calls.append(text); });
-    coordinator.start();
-
-    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
-    EXPECT_EQ(calls, QStringList{"resize"});
-    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
-    EXPECT_EQ(calls, QStringList{"resize"}) << "a repeated status is no change";
-    Q_EMIT accessibility.changed(PermissionStatus::granted);
-    EXPECT_EQ(calls, (QStringList{"resize", "resize", "Paste access granted", "reset", "setup"}));
-
-    hasTap = true;
-    calls.clear();
-    Q_EMIT inputMonitoring.changed(PermissionStatus::granted);
-    EXPECT_EQ(calls, QStringList{"resize"});
-
-    coordinator.stop();
-    Q_EMIT inputMonitoring.changed(PermissionStatus::denied);
-    EXPECT_EQ(calls, QStringList{"resize"});
-}
-
 } // namespace
 } // namespace velmora
-
-#include "AppGlobalHotkeySetupTests.moc"

@@ -41,7 +41,9 @@ protected:
             .postToMain =
                 [this](std::function<void()> work) { posted_.push_back(std::move(work)); },
             .executeShortcut =
-                [this](const HotkeyService::Match& match) { matches_.push_back(match); },
+                [this](const AppHotkeyShortcutRoutingCoordinator::Match& match) {
+                    matches_.push_back(match);
+                },
             .sendError = {},
             .currentChords = {},
             .accessibilityTrusted = {},
@@ -71,27 +73,27 @@ protected:
     test::RecordingScript script_;
     HotkeyService router_;
     std::deque<std::function<void()>> posted_;
-    std::vector<HotkeyService::Match> matches_;
+    std::vector<AppHotkeyShortcutRoutingCoordinator::Match> matches_;
 };
 
 TEST_F(AppHotkeyEventRouterTest, EscapeIsTakenOnlyWhileARecordingRunsOrProcesses) {
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(escape, 0, false));
     router_.recordingStateChanged(false, true);
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(escape, command, false));
+    EXPECT_TRUE(router_.handleCGHotkeyDown(escape, command, false));
     EXPECT_EQ(script_.cancelsWithoutForce(), 0) << "nothing acts before the main thread's turn";
     runPosted();
     EXPECT_EQ(script_.cancelsWithoutForce(), 1);
 }
 
 TEST_F(AppHotkeyEventRouterTest, OnlyTheExactHotkeyChordIsTaken) {
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, option | shift, false));
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, 0, false));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(space, option | shift, false));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(space, 0, false));
     // Caps lock and the device-side bits do not count.
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option | leftOption | 0x10000, false));
-    EXPECT_EQ(router_.keyTracker().matchedKeyDownKeyCode(), space);
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option | leftOption | 0x10000, false));
+    EXPECT_EQ(router_.recordingHotkeyKeyTracker().matchedKeyDownKeyCode(), space);
     // Its repeats are swallowed and do nothing.
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, true));
-    EXPECT_TRUE(router_.handleGrabbedKeyUp(space, option));
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, true));
+    EXPECT_TRUE(router_.handleCGHotkeyUp(space, option));
     runPosted();
     EXPECT_EQ(script_.calls(), QStringList{"toggle@0"});
 }
@@ -100,45 +102,57 @@ TEST_F(AppHotkeyEventRouterTest, AShortcutOnTheHotkeyChordWinsAndWorkspaceBeatsM
     bind(AppPreferencesKeys::workspaceShortcuts, "history", {space, option, "⌥Space"});
     bind(AppPreferencesKeys::modeShortcuts, "6f1c1c49-98a5-4bb4-9a43-5a3e9e0f3f11",
          {space, option, "⌥Space"});
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, false));
     runPosted();
     ASSERT_EQ(matches_.size(), 1u);
-    EXPECT_EQ(matches_[0], HotkeyService::Match(WorkspaceShortcutAction::history));
+    EXPECT_EQ(matches_[0],
+              AppHotkeyShortcutRoutingCoordinator::Match(WorkspaceShortcutAction::history));
     EXPECT_TRUE(script_.calls().isEmpty());
     // A repeat never runs a shortcut; it is not the hotkey either.
     bind(AppPreferencesKeys::workspaceShortcuts, "home", {keyH, command, "⌘H"});
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(keyH, command, true));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(keyH, command, true));
 }
 
 TEST_F(AppHotkeyEventRouterTest, UndecodableShortcutMapsLeaveTheHotkeyWorking) {
     defaults_->setData(QString(AppPreferencesKeys::workspaceShortcuts), "{not json");
     defaults_->setData(QString(AppPreferencesKeys::modeShortcuts),
                        R"({"x":{"keyCode":70000,"modifierFlags":524288,"display":"?"}})");
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(70000 & 0xFFFF, option, false));
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(70000 & 0xFFFF, option, false));
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, false));
     EXPECT_TRUE(matches_.empty());
 }
 
 TEST_F(AppHotkeyEventRouterTest, ARefreshForgetsTheHeldKey) {
-    EXPECT_TRUE(router_.handleGrabbedKeyDown(space, option, false));
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, false));
     runPosted();
     defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), keyH);
-    router_.preferencesChanged();
-    EXPECT_EQ(router_.keyTracker().matchedKeyDownKeyCode(), std::nullopt);
+    router_.refreshShortcutRoutingCoordinator();
+    EXPECT_EQ(router_.recordingHotkeyKeyTracker().matchedKeyDownKeyCode(), std::nullopt);
     // The release of the old hotkey is no release any more; one of the new
     // hotkey is.
-    EXPECT_FALSE(router_.handleGrabbedKeyUp(space, option));
-    EXPECT_TRUE(router_.handleGrabbedKeyUp(keyH, option));
+    EXPECT_FALSE(router_.handleCGHotkeyUp(space, option));
+    EXPECT_TRUE(router_.handleCGHotkeyUp(keyH, option));
+}
+
+TEST_F(AppHotkeyEventRouterTest, OnboardingSwallowsTheHotkeyAcrossASettingsChange) {
+    router_.hotkeyShortcutRoutingCoordinatorStore().setOnboardingVisible(true);
+    router_.refreshShortcutRoutingCoordinator();
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, false));
+    EXPECT_TRUE(router_.handleCGHotkeyUp(space, option));
+    EXPECT_TRUE(posted_.empty()) << "a swallowed chord does nothing";
+    router_.hotkeyShortcutRoutingCoordinatorStore().setOnboardingVisible(false);
+    EXPECT_TRUE(router_.handleCGHotkeyDown(space, option, false));
+    EXPECT_FALSE(posted_.empty());
 }
 
 TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegularKey) {
     defaults_->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), 61);
-    router_.preferencesChanged();
+    router_.refreshShortcutRoutingCoordinator();
     // The left Option key is not the right one.
-    router_.handleGrabbedFlagsChanged(58, option | leftOption);
+    router_.handleCGFlagsChanged(58, option | leftOption);
     runPosted();
     EXPECT_FALSE(script_.interaction().modifierPlanner().isPressed);
-    router_.handleGrabbedFlagsChanged(61, option | rightOption);
+    router_.handleCGFlagsChanged(61, option | rightOption);
     runPosted();
     EXPECT_TRUE(script_.interaction().modifierPlanner().isPressed);
     router_.handleObservedRegularKeyDown(keyH, option | rightOption);
@@ -149,19 +163,19 @@ TEST_F(AppHotkeyEventRouterTest, AModifierOnlyHotkeyFollowsFlagsAndEndsOnARegula
 TEST_F(AppHotkeyEventRouterTest, NothingIsRoutedWhileAChordIsCaptured) {
     ShortcutCaptureState::setCapturing(true);
     router_.recordingStateChanged(true, true);
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(space, option, false));
-    EXPECT_FALSE(router_.handleGrabbedKeyDown(escape, 0, false));
-    EXPECT_FALSE(router_.handleKeyDown({space, option, false}));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(space, option, false));
+    EXPECT_FALSE(router_.handleCGHotkeyDown(escape, 0, false));
+    EXPECT_FALSE(router_.handleHotkeyDown({space, option, false}));
     ShortcutCaptureState::setCapturing(false);
     EXPECT_TRUE(posted_.empty());
 }
 
 TEST_F(AppHotkeyEventRouterTest, MonitorsRouteEscapeLikeAnyKeyWhileIdle) {
     bind(AppPreferencesKeys::workspaceShortcuts, "home", {escape, 0, "Esc"});
-    EXPECT_TRUE(router_.handleKeyDown({escape, 0, false}));
+    EXPECT_TRUE(router_.handleHotkeyDown({escape, 0, false}));
     EXPECT_EQ(matches_.size(), 1u);
     script_.setRecording(true);
-    EXPECT_TRUE(router_.handleKeyDown({escape, 0, false}));
+    EXPECT_TRUE(router_.handleHotkeyDown({escape, 0, false}));
     EXPECT_EQ(script_.cancelsWithoutForce(), 1);
     EXPECT_EQ(matches_.size(), 1u);
 }
@@ -170,7 +184,7 @@ TEST_F(AppHotkeyEventRouterTest, PostedWorkIsDroppedOnceTheRouterIsGone) {
     auto router = std::make_unique<HotkeyService>(HotkeyService::Roads{}, operations(), defaults_,
                                                   script_.interaction(), script_.clock());
     router->recordingStateChanged(true, true);
-    EXPECT_TRUE(router->handleGrabbedKeyDown(escape, 0, false));
+    EXPECT_TRUE(router->handleCGHotkeyDown(escape, 0, false));
     router.reset();
     runPosted();
     EXPECT_EQ(script_.cancelsWithoutForce(), 0);

@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using Match = HotkeyService::Match;
+using Match = AppHotkeyShortcutRoutingCoordinator::Match;
 
 const QUuid notesMode = QUuid::fromString(QStringLiteral("{6f1c1c49-98a5-4bb4-9a43-5a3e9e0f3f11}"));
 const QUuid deletedMode =
@@ -70,7 +70,7 @@ TEST_P(AppShortcutExecutionCoordinatorTest, RunsTheMatchUnlessARecordingRefusesI
 }
 
 using Phase = MeetingLiveCapturePhase;
-using Mode = HotkeyService::CommandMode;
+using Mode = AppHotkeyShortcutRoutingCoordinator::CommandMode;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AppShortcutExecutionCoordinatorTest,

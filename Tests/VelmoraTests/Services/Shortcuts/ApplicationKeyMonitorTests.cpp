@@ -37,7 +37,7 @@ bool focus(QWidget& window) {
 
 class ApplicationKeyMonitorTest : public testing::Test {
 protected:
-    HotkeyService::MonitorToken install() {
+    AppHotkeyMonitorCoordinator::MonitorToken install() {
         return ApplicationKeyMonitor::localMonitor()({
             [this](const HotkeyKeyEvent& event) {
                 downs.push_back(event);

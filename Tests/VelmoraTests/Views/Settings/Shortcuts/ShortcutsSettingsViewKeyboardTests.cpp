@@ -101,7 +101,7 @@ public:
                 if (!detector.changedKeys().isEmpty()) {
                     reapplied.append({stack.defaults().integer(Keys::hotkeyKeyCode),
                                       stack.defaults().integer(Keys::hotkeyModifiers)});
-                    stack.service().preferencesChanged();
+                    stack.service().refreshShortcutRoutingCoordinator();
                 }
             },
             Qt::QueuedConnection);
@@ -187,7 +187,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, WhileArmedTheHotkeyStartsNothingAndThe
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
     test::GlobalHotkeyStack::settle();
     shell.stack.service().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.service().hasInstallation());
+    ASSERT_TRUE(shell.stack.service().hotkeyEventTapCoordinator().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());
@@ -255,7 +255,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, AChordIsGrabbedOnlyWhenWhollyWritten) 
     test::GlobalHotkeyStack::settle();
     shell.reapplied.clear();
     shell.stack.service().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.service().hasInstallation());
+    ASSERT_TRUE(shell.stack.service().hotkeyEventTapCoordinator().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());
@@ -267,7 +267,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, AChordIsGrabbedOnlyWhenWhollyWritten) 
     test::GlobalHotkeyStack::settle();
     EXPECT_EQ(shell.reapplied, (QList<std::pair<qint64, qint64>>{{2, 786432}}));
     shell.stack.clock().advance(30s);
-    EXPECT_TRUE(shell.stack.service().hasInstallation());
+    EXPECT_TRUE(shell.stack.service().hotkeyEventTapCoordinator().hasInstallation());
     EXPECT_EQ(shell.stack.notifications, QStringList());
 }
 
@@ -280,7 +280,7 @@ TEST_F(ShortcutsSettingsViewKeyboardTest, LeavingThePageWhileArmedGivesTheHotkey
     shell.stack.defaults().setInteger(Keys::hotkeyModifiers, 786432);
     test::GlobalHotkeyStack::settle();
     shell.stack.service().setupGlobalHotkey();
-    ASSERT_TRUE(shell.stack.service().hasInstallation());
+    ASSERT_TRUE(shell.stack.service().hotkeyEventTapCoordinator().hasInstallation());
     test::ShortcutsPageFixture fixture(shell.defaults());
     PageWindow shown(fixture);
     ASSERT_TRUE(shown.showFocused());
