@@ -2,6 +2,7 @@
 
 #include "AppBackgroundServicesCoordinator.h"
 #include "AppDelegateLog.h"
+#include "AppHotkeyRoadStatus.h"
 #include "AppTerminationSequence.h"
 #include "AppURLDispatcher.h"
 #include "AppWindowCoordinator.h"
@@ -38,6 +39,7 @@
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowNavigationModel.h"
 #include "VelmoraCore/Recording/DictationTakeFile.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraCore/Support/Process/ProcessHeap.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
@@ -140,7 +142,14 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
               .accessibilityTrusted = {},
               .inputMonitoringGranted = {},
           },
-          defaults_, interaction_, clock_) {
+          defaults_, interaction_, clock_)
+    , modifierHotkey_(hotkeyRoads_, services.hotkeyRoadStatus(), defaults_, interaction_, clock_,
+                      HotkeyService::observingMonitor(hotkeyRoads_.observingSource(),
+                                                      &ApplicationKeyMonitor::isApplicationActive),
+                      ApplicationKeyMonitor::localMonitor(), [this] {
+                          return ShortcutCaptureState::isCapturing() ||
+                                 hotkeys_.routing()->isOnboardingVisible();
+                      }) {
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =
@@ -599,6 +608,7 @@ void AppDelegate::applicationWillTerminate() {
         appState_.cancelRecording(false);
     }
     hotkeys_.tearDown();
+    modifierHotkey_.stop();
     disconnect(defaults_.get(), &UserDefaultsStore::valueChanged, this,
                &AppDelegate::defaultsChanged);
     watchFolder_.setOnFileDetected({});

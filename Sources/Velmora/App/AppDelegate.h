@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora/App/AppStoreModifierHotkeyRoad.h"
 #include "Velmora/Design/MessageBoxOwner.h"
 #include "Velmora/Views/Settings/General/TaskbarEntryState.h"
 #include "VelmoraCore/AppProfile/AppEntryPointPolicy.h"
@@ -215,6 +216,9 @@ private:
     // Where the global hotkey comes from, chosen by the root.
     HotkeyRoads& hotkeyRoads_;
     HotkeyService hotkeys_;
+    // A modifier key alone as the recording hotkey where the portal carries
+    // the hotkey.
+    AppStoreModifierHotkeyRoad modifierHotkey_;
 
     std::unique_ptr<MainWindowNavigationModel> mainWindowNavigation_;
     std::unique_ptr<SettingsWindowNavigationModel> settingsWindowNavigation_;

@@ -2,14 +2,22 @@
 
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <utility>
 
 namespace velmora {
 
 AppHotkeyRoadStatus::AppHotkeyRoadStatus(HotkeyRoad road, std::shared_ptr<Pasteboard> pasteboard,
-                                         QString currentDesktop)
-    : road_(road), pasteboard_(std::move(pasteboard)), currentDesktop_(std::move(currentDesktop)) {}
+                                         QString currentDesktop,
+                                         std::shared_ptr<UserDefaultsStore> defaults)
+    : road_(road)
+    , pasteboard_(std::move(pasteboard))
+    , currentDesktop_(std::move(currentDesktop))
+    , defaults_(std::move(defaults))
+    , modifierAloneArrives_(defaults_ && !currentDesktop_.isEmpty() &&
+                            defaults_->string(QString(modifierAloneDesktopKey)) ==
+                                currentDesktop_) {}
 
 AppHotkeyRoadStatus::~AppHotkeyRoadStatus() {
     disconnect(portalConnection_);
@@ -29,6 +37,30 @@ void AppHotkeyRoadStatus::use(HotkeyRoad road, HotkeySourceCapabilities capabili
                     &HotkeyRoadStatus::changed);
     }
     Q_EMIT changed();
+}
+
+HotkeySourceCapabilities AppHotkeyRoadStatus::capabilities() const {
+    HotkeySourceCapabilities capabilities = capabilities_;
+    // The portal binds no modifier on its own; where one arrives, it is
+    // observed instead.
+    if (road_ == HotkeyRoad::desktopShortcutPortal && modifierAloneArrives_) {
+        capabilities.seesModifierAlone = true;
+    }
+    return capabilities;
+}
+
+void AppHotkeyRoadStatus::modifierArrivalChecked(bool arrived) {
+    if (defaults_) {
+        const QString key(modifierAloneDesktopKey);
+        if (arrived) {
+            defaults_->setString(key, currentDesktop_);
+        } else if (defaults_->string(key) == currentDesktop_) {
+            defaults_->removeObject(key);
+        }
+    }
+    if (std::exchange(modifierAloneArrives_, arrived) != arrived) {
+        Q_EMIT changed();
+    }
 }
 
 void AppHotkeyRoadStatus::compositorCommandArrived() {

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
+#include <QLatin1StringView>
 #include <QMetaObject>
 
 #include <memory>
@@ -10,18 +11,27 @@ namespace velmora {
 
 class GlobalShortcutsHotkeySource;
 class Pasteboard;
+class UserDefaultsStore;
 
 // The road the root chose for the global hotkey, as the views see it: the
 // root's hotkey roads tell it the road and source in use and why, the portal's source gives the
 // desktop's trigger and its dialog, the compositor's commands say that the
-// binding runs, and lines go on the program's clipboard.
+// binding runs, and lines go on the program's clipboard. What the "Press it
+// now" check saw is kept in the settings, under the desktop it ran on: a
+// modifier-only hotkey chosen after it must go on working, and be shown as
+// usable, at the next launch.
 class AppHotkeyRoadStatus final : public HotkeyRoadStatus {
     Q_OBJECT
 
 public:
+    // Where the check's outcome is kept (the desktop's names).
+    static constexpr QLatin1StringView modifierAloneDesktopKey{"modifierAloneArrivesOnDesktop"};
+
     // `currentDesktop` is $XDG_CURRENT_DESKTOP (colon-separated names).
+    // Without `defaults` the check's outcome lasts as long as the status.
     AppHotkeyRoadStatus(HotkeyRoad road, std::shared_ptr<Pasteboard> pasteboard,
-                        QString currentDesktop);
+                        QString currentDesktop,
+                        std::shared_ptr<UserDefaultsStore> defaults = nullptr);
     ~AppHotkeyRoadStatus() override;
 
     // The road chosen, with its source's capabilities, the portal's source
@@ -35,14 +45,18 @@ public:
 
     HotkeyRoad road() const override { return road_; }
     Reason reason() const override { return reason_; }
-    HotkeySourceCapabilities capabilities() const override { return capabilities_; }
+    // The source's; on the portal a modifier on its own is seen where the
+    // check saw one arrive.
+    HotkeySourceCapabilities capabilities() const override;
     bool onlyTapsArrive() const override;
     QString currentDesktop() const override { return currentDesktop_; }
     bool isKdeDesktop() const override;
     QString desktopTrigger() const override;
     bool compositorBindingSeen() const override { return compositorBindingSeen_; }
+    bool modifierAloneArrives() const override { return modifierAloneArrives_; }
     void changeShortcut(std::function<void(bool accepted)> done) override;
     bool copyToClipboard(const QString& text) override;
+    void modifierArrivalChecked(bool arrived) override;
 
 private:
     bool desktopIs(const QString& name) const;
@@ -54,7 +68,9 @@ private:
     QMetaObject::Connection portalConnection_;
     const std::shared_ptr<Pasteboard> pasteboard_;
     const QString currentDesktop_;
+    const std::shared_ptr<UserDefaultsStore> defaults_;
     bool compositorBindingSeen_ = false;
+    bool modifierAloneArrives_ = false;
 };
 
 } // namespace velmora

@@ -421,7 +421,7 @@ void ApplicationServices::buildHotkeyRoads() {
         hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
             HotkeyRoads::firstGuessFor(roads),
             desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
-            qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), defaults_);
         desktop_.hotkeyRoad = hotkeyRoadStatus_;
     }
     hotkeyRoads_ =

@@ -168,7 +168,7 @@ void HotkeyRoads::followPortalSource() {
 std::shared_ptr<GlobalShortcutsHotkeySource> HotkeyRoads::makePortalSource() {
     return std::make_shared<GlobalShortcutsHotkeySource>(
         *environment_.portal, clock_, [this] { return recordingChord(); },
-        &AppStoreHotkeyTranslation::portalBindingOf,
+        [this](const GlobalHotkeyChord& recording) { return recordingBinding(recording); },
         [this](const QString& message) {
             // A binding the desktop declined is followed by the compositor's
             // road, which says what to do instead.
@@ -181,6 +181,16 @@ std::shared_ptr<GlobalShortcutsHotkeySource> HotkeyRoads::makePortalSource() {
             }
         },
         portalSourceConfig(defaults_));
+}
+
+PortalShortcutBinding HotkeyRoads::recordingBinding(const GlobalHotkeyChord& recording) const {
+    // A modifier on its own is observed instead where it arrives: there is
+    // nothing to bind, and nothing to refuse.
+    if (status_ != nullptr && status_->modifierAloneArrives() &&
+        AppStoreHotkeyTranslation::isSupportedStandaloneModifierKeyCode(recording.keyCode)) {
+        return {};
+    }
+    return AppStoreHotkeyTranslation::portalBindingOf(recording);
 }
 
 void HotkeyRoads::tellStatus() {

@@ -3,6 +3,7 @@
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
+#include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QObject>
@@ -37,7 +38,10 @@ class UserDefaultsStore;
 // to bind; the portal is tried again when a frontend or backend next joins.
 // Each change of road is logged once, handed to the views' status, and
 // announced by roadChanged, whose receiver sets the hotkey up on the new
-// road. Main thread only.
+// road. The portal binds no modifier key on its own: such a recording
+// hotkey is refused there, unless the status says modifiers arrive alone on
+// this desktop, where it is observed instead (AppStoreModifierHotkeyRoad)
+// and nothing is bound for it. Main thread only.
 class HotkeyRoads final : public QObject {
     Q_OBJECT
 
@@ -101,6 +105,8 @@ private:
     void followPortalSource();
     void tellStatus();
     GlobalHotkeyChord recordingChord() const;
+    // The recording hotkey as the portal binds it.
+    PortalShortcutBinding recordingBinding(const GlobalHotkeyChord& recording) const;
     std::shared_ptr<GlobalShortcutsHotkeySource> makePortalSource();
 
     const Environment environment_;

@@ -13,9 +13,11 @@
 #include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
 #include "VelmoraCore/Platform/Portal/DesktopPortalFrontend.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyShortcutRoutingCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -181,6 +183,37 @@ TEST_F(HotkeyRoadsTest, ARefusedBindingFallsBackToTheCompositorAndSaysSoOnce) {
     runEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(backend.callsOf(QStringLiteral("BindShortcuts")).size(), binds);
     EXPECT_EQ(told.size(), 1);
+}
+
+TEST_F(HotkeyRoadsTest, AModifierAloneIsRefusedAtThePortalUntilOneWasSeenToArrive) {
+    FakeGlobalShortcutsBackend backend(bus);
+    defaults->setInteger(QString(AppPreferencesKeys::hotkeyKeyCode), 61);
+    defaults->setInteger(QString(AppPreferencesKeys::hotkeyModifiers), 0x80000);
+    const auto roads = makeRoads(waylandOnThisBus());
+    const auto bound = [&] {
+        return runEventLoopUntil([&] {
+            return roads->portalSource() != nullptr &&
+                   roads->portalSource()->state() == State::bound;
+        });
+    };
+    roads->start();
+    ASSERT_TRUE(bound());
+    EXPECT_EQ(told, QStringList{AppStoreHotkeyTranslation::modifierAloneRefusal});
+    EXPECT_FALSE(status.capabilities().seesModifierAlone);
+
+    // Once modifiers arrive, the modifier is observed beside the portal:
+    // set up again, the portal binds nothing for it and says nothing.
+    status.modifierArrivalChecked(true);
+    EXPECT_TRUE(status.capabilities().seesModifierAlone);
+    told.clear();
+    installation.reset();
+    installation = roads->installation()(handlers(), {});
+    ASSERT_TRUE(bound());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    for (const BoundGlobalShortcut& shortcut : roads->portalSource()->boundShortcuts()) {
+        EXPECT_FALSE(shortcut.id.startsWith(QStringLiteral("dantrel-recording-hotkey")))
+            << shortcut.id.toStdString();
+    }
 }
 
 TEST_F(HotkeyRoadsTest, WithoutASessionBusTheCompositorRoadTakesCommandsAtOnce) {

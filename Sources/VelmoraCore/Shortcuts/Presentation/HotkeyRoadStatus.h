@@ -46,12 +46,19 @@ public:
     // The compositor's binding has run `dantrel --hotkey` in this session,
     // so the user has bound the hotkey there.
     virtual bool compositorBindingSeen() const = 0;
+    // The "Press it now" check saw a modifier key on its own arrive on this
+    // desktop, so the portal's road can observe a modifier-only hotkey
+    // instead of binding it; remembered from run to run for this desktop
+    // until a check sees none.
+    virtual bool modifierAloneArrives() const = 0;
 
     // Opens the desktop's dialog for the binding (or binds again where it
     // has none); `done` says whether the desktop took the request.
     virtual void changeShortcut(std::function<void(bool accepted)> done) = 0;
     // Puts text on the clipboard; false when it is not there afterwards.
     virtual bool copyToClipboard(const QString& text) = 0;
+    // The "Press it now" check ended: a modifier key arrived or none did.
+    virtual void modifierArrivalChecked(bool arrived) = 0;
 
 Q_SIGNALS:
     // The road, the desktop's trigger or what has been seen changed.

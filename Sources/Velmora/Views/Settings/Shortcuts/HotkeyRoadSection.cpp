@@ -194,6 +194,10 @@ void HotkeyRoadSection::buildKdeCheck() {
         arrivalCheck_.start([this](ModifierArrivalCheck::Outcome outcome) {
             pressItNowResult_->setText(ModifierArrivalCheck::text(outcome));
             pressItNowButton_->setEnabled(true);
+            // A check that could not watch says nothing of the desktop.
+            if (outcome != ModifierArrivalCheck::Outcome::cannotWatch) {
+                status_.modifierArrivalChecked(outcome == ModifierArrivalCheck::Outcome::arrived);
+            }
         });
     });
 }
@@ -231,7 +235,12 @@ void HotkeyRoadSection::refresh() {
     }
     modifierRefusal_->setText(guide_.modifierAloneRefusal);
     modifierRefusal_->setVisible(!guide_.offersModifierAlone);
-    kdeBox_->setVisible(!guide_.offersModifierAlone && status_.isKdeDesktop());
+    // The check stays at hand once it has made the modifiers usable, so it
+    // can be run again after the desktop's setting changed.
+    const bool portalSeesModifierAlone =
+        status_.road() == HotkeyRoad::desktopShortcutPortal && status_.modifierAloneArrives();
+    kdeBox_->setVisible(status_.isKdeDesktop() &&
+                        (!guide_.offersModifierAlone || portalSeesModifierAlone));
     holdReason_->setText(guide_.holdToTalkReason);
     holdReason_->setVisible(!guide_.offersHoldToTalk);
     cancelNote_->setText(guide_.cancelNote);

@@ -24,7 +24,8 @@ class VLLabel;
 // is not the session's own; where the user's desktop keeps the binding; on the portal the binding
 // the desktop reports with "Change shortcut"; on the compositor road the lines for sway, Hyprland
 // and GNOME with a Copy button each; the modifier-alone choices, disabled with the reason where the
-// road cannot honour them; on KDE the note on its legacy X11 setting with the "Press it now" check;
+// road cannot honour them (on the portal, until the "Press it now" check saw a modifier arrive);
+// on KDE the note on its legacy X11 setting with that check;
 // why Hold to talk cannot be used, where it cannot; how Escape cancels on the portal.
 class HotkeyRoadSection : public QWidget {
     Q_OBJECT

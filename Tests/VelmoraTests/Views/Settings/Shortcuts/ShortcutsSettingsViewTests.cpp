@@ -453,6 +453,8 @@ public:
     bool isKdeDesktop() const override { return kde; }
     QString desktopTrigger() const override { return trigger; }
     bool compositorBindingSeen() const override { return bindingSeen; }
+    bool modifierAloneArrives() const override { return arrives; }
+    void modifierArrivalChecked(bool arrived) override { checks.append(arrived); }
     void changeShortcut(std::function<void(bool)> done) override {
         ++changeRequests;
         done(desktopAcceptsChange);
@@ -470,6 +472,9 @@ public:
     QString desktop;
     QString trigger;
     bool bindingSeen = false;
+    bool arrives = false;
+    // What each "Press it now" check told the road.
+    QList<bool> checks;
     bool desktopAcceptsChange = true;
     int changeRequests = 0;
     QtClipboardPasteboard clipboard;
@@ -804,6 +809,9 @@ TEST_F(ShortcutsRoadTest, PressItNowSaysWhetherAModifierArrivedAtTheX11Source) {
     section.pressItNowButton().click();
     EXPECT_EQ(section.pressItNowResult().text(), ModifierArrivalCheck::cannotWatchText);
     EXPECT_TRUE(section.pressItNowButton().isEnabled());
+    // The road hears what the checks saw; one that could not watch saw
+    // nothing of the desktop.
+    EXPECT_EQ(road->checks, (QList<bool>{true, false}));
 }
 
 } // namespace shortcutsRoadTests
