@@ -143,13 +143,16 @@ AppDelegate::AppDelegate(const ApplicationServices& services, Environment enviro
               .inputMonitoringGranted = {},
           },
           defaults_, interaction_, clock_)
-    , modifierHotkey_(hotkeyRoads_, services.hotkeyRoadStatus(), defaults_, interaction_, clock_,
-                      HotkeyService::observingMonitor(hotkeyRoads_.observingSource(),
-                                                      &ApplicationKeyMonitor::isApplicationActive),
-                      ApplicationKeyMonitor::localMonitor(), [this] {
-                          return ShortcutCaptureState::isCapturing() ||
-                                 hotkeys_.routing()->isOnboardingVisible();
-                      }) {
+    , modifierHotkey_(
+          hotkeyRoads_, services.hotkeyRoadStatus(), defaults_, interaction_, clock_,
+          AppHotkeyMonitorCoordinator::observingMonitor(
+              hotkeyRoads_.observingSource(), &ApplicationKeyMonitor::isApplicationActive),
+          ApplicationKeyMonitor::localMonitor(), [this] {
+              return ShortcutCaptureState::isCapturing() ||
+                     hotkeys_.hotkeyShortcutRoutingCoordinatorStore()
+                         .coordinator()
+                         ->isOnboardingVisible();
+          }) {
     mainWindowNavigation_ =
         std::make_unique<MainWindowNavigationModel>(MainWindowTab::home, defaults_);
     settingsWindowNavigation_ =

@@ -24,13 +24,11 @@ bool isHotkeySetting(const QString& key) {
 
 } // namespace
 
-AppStoreModifierHotkeyRoad::AppStoreModifierHotkeyRoad(HotkeyRoads& roads, HotkeyRoadStatus* status,
-                                                       std::shared_ptr<UserDefaultsStore> defaults,
-                                                       AppHotkeyInteractionCoordinator& interaction,
-                                                       ContinuousClock& clock,
-                                                       HotkeyService::AddMonitor addGlobalMonitor,
-                                                       HotkeyService::AddMonitor addLocalMonitor,
-                                                       std::function<bool()> holdsKeysBack)
+AppStoreModifierHotkeyRoad::AppStoreModifierHotkeyRoad(
+    HotkeyRoads& roads, HotkeyRoadStatus* status, std::shared_ptr<UserDefaultsStore> defaults,
+    AppHotkeyInteractionCoordinator& interaction, ContinuousClock& clock,
+    AppHotkeyMonitorCoordinator::AddMonitor addGlobalMonitor,
+    AppHotkeyMonitorCoordinator::AddMonitor addLocalMonitor, std::function<bool()> holdsKeysBack)
     : roads_(roads)
     , status_(status)
     , defaults_(std::move(defaults))
@@ -102,8 +100,8 @@ bool AppStoreModifierHotkeyRoad::modifierAloneArrives() const {
     return status_ != nullptr && status_->modifierAloneArrives();
 }
 
-AppStoreModifierHotkeyCoordinator::AddMonitor
-AppStoreModifierHotkeyRoad::heldBackUnless(HotkeyService::AddMonitor addMonitor) const {
+AppStoreModifierHotkeyCoordinator::AddMonitor AppStoreModifierHotkeyRoad::heldBackUnless(
+    AppHotkeyMonitorCoordinator::AddMonitor addMonitor) const {
     if (!addMonitor) {
         return {};
     }
@@ -112,7 +110,7 @@ AppStoreModifierHotkeyRoad::heldBackUnless(HotkeyService::AddMonitor addMonitor)
         const auto heldBack = [holdsKeysBack] {
             return holdsKeysBack && holdsKeysBack();
         };
-        return addMonitor(HotkeyService::MonitorHandlers{
+        return addMonitor(AppHotkeyMonitorCoordinator::MonitorHandlers{
             .handleHotkeyDown =
                 [heldBack, keyDown = handlers.keyDown](const HotkeyKeyEvent& event) {
                     if (!event.isRepeat && !heldBack()) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreModifierHotkeyCoordinator.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
 
 #include <QObject>
 
@@ -46,8 +46,8 @@ public:
     AppStoreModifierHotkeyRoad(HotkeyRoads& roads, HotkeyRoadStatus* status,
                                std::shared_ptr<UserDefaultsStore> defaults,
                                AppHotkeyInteractionCoordinator& interaction, ContinuousClock& clock,
-                               HotkeyService::AddMonitor addGlobalMonitor,
-                               HotkeyService::AddMonitor addLocalMonitor,
+                               AppHotkeyMonitorCoordinator::AddMonitor addGlobalMonitor,
+                               AppHotkeyMonitorCoordinator::AddMonitor addLocalMonitor,
                                std::function<bool()> holdsKeysBack = {});
     ~AppStoreModifierHotkeyRoad() override;
     AppStoreModifierHotkeyRoad(const AppStoreModifierHotkeyRoad&) = delete;
@@ -67,7 +67,7 @@ private:
     std::optional<AppStoreHotkeyTranslation> wantedWatch() const;
     bool modifierAloneArrives() const;
     AppStoreModifierHotkeyCoordinator::AddMonitor
-    heldBackUnless(HotkeyService::AddMonitor addMonitor) const;
+    heldBackUnless(AppHotkeyMonitorCoordinator::AddMonitor addMonitor) const;
     AppStoreModifierHotkeyCoordinator::Callbacks interactionCallbacks();
 
     HotkeyRoads& roads_;

@@ -2,8 +2,8 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
-#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QObject>

@@ -27,7 +27,7 @@ QCoro::Task<QString> enhanceInSession(QPointer<AppState> state, quint64 session,
         co_return text;
     }
     QCoro::Task<QString> rewriting =
-        live->enhancer().enhance(std::move(text), std::move(mode), {.live = session});
+        live->enhancer().enhanceWithAI(std::move(text), std::move(mode), {.live = session});
     co_return co_await std::move(rewriting);
 }
 
@@ -38,7 +38,7 @@ QCoro::Task<QString> translateInSession(QPointer<AppState> state, quint64 sessio
     if (!live) {
         throw CancellationError();
     }
-    QCoro::Task<QString> translating = live->translator().translateIfNeeded(
+    QCoro::Task<QString> translating = live->translator().applyTranslationIfNeeded(
         std::move(text), std::move(detectedLanguage), std::move(mode));
     co_return co_await std::move(translating);
 }

@@ -134,13 +134,13 @@ AppState::Parts::makeStandardTranscriptionOutputCoordinator() {
         .clearOriginalTarget =
             [state] {
                 if (state) {
-                    state->parts_->outputTargetMemory_.recording().reset();
+                    state->parts_->outputTargetMemory_.recordingOutputTarget().reset();
                 }
             },
         .generateSmartModePreview =
             [state](const QString& rawText) {
                 if (state) {
-                    state->parts_->smartModePreviewOffer_.offerFor(rawText);
+                    state->parts_->smartModePreviewOffer_.generateSmartModePreviewIfNeeded(rawText);
                 }
             },
     };

@@ -14,9 +14,9 @@ StandardTranscriptionOutputCoordinator::StandardTranscriptionOutputCoordinator(
 StandardTranscriptionOutputCoordinator::Outcome
 StandardTranscriptionOutputCoordinator::complete(const Request& request) const {
     if (operations_.appendToRunningNotes(request.text)) {
-        operations_.updateCompletionSummary(
-            CompletionSummary::titleFor(QStringLiteral("Saved"), wordCount(request.text)),
-            runningNotesDetail);
+        operations_.updateCompletionSummary(CompletionSummary::makeCompletionTitle(
+                                                wordCount(request.text), QStringLiteral("Saved")),
+                                            runningNotesDetail);
         operations_.clearOriginalTarget();
         return {std::nullopt, true};
     }

@@ -23,7 +23,9 @@
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyEventTapCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyMonitorCoordinator.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/Presentation/ModifierArrivalCheck.h"
@@ -127,7 +129,8 @@ protected:
         });
         modifierHotkey = std::make_unique<AppStoreModifierHotkeyRoad>(
             *roads, &status, defaults, interaction, clock,
-            HotkeyService::observingMonitor(roads->observingSource()), HotkeyService::AddMonitor{});
+            AppHotkeyMonitorCoordinator::observingMonitor(roads->observingSource()),
+            AppHotkeyMonitorCoordinator::AddMonitor{});
         roads->start();
         ASSERT_TRUE(runEventLoopUntil([&] {
             return roads->portalSource() != nullptr &&
@@ -166,7 +169,7 @@ protected:
     std::unique_ptr<X11KeyboardSession> keyboard;
     QStringList told;
     std::unique_ptr<HotkeyRoads> roads;
-    std::shared_ptr<HotkeyService::Installation> installation;
+    std::shared_ptr<AppHotkeyEventTapCoordinator::Installation> installation;
     std::unique_ptr<AppStoreModifierHotkeyRoad> modifierHotkey;
 };
 
